@@ -1,0 +1,94 @@
+// A plain driver for the fuzz targets, so that every target runs in the test suite
+// without libFuzzer: it feeds the seeds, truncations and byte-flipped copies of them
+// and random buffers, all from a fixed seed. Files or folders named on the command
+// line are run too; "--write-corpus DIR" writes the seeds for libFuzzer.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "FuzzSeeds.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+std::uint64_t g_state = 0x9E3779B97F4A7C15ull;
+std::uint32_t Next() {
+  g_state ^= g_state << 13;
+  g_state ^= g_state >> 7;
+  g_state ^= g_state << 17;
+  return static_cast<std::uint32_t>(g_state);
+}
+
+void Run(const Bytes& b) {
+  // A copy of exactly the input's size, so that an overread is caught by the sanitizer.
+  std::vector<std::uint8_t> copy(b);
+  LLVMFuzzerTestOneInput(copy.empty() ? nullptr : copy.data(), copy.size());
+}
+
+std::size_t RunMutations(const Bytes& seed) {
+  std::size_t runs = 0;
+  Run(seed);
+  ++runs;
+  const std::size_t n = seed.size();
+  const std::size_t step = n > 256 ? n / 128 : 1;
+  for (std::size_t len = 0; len < n; len += step, ++runs) Run(Bytes(seed.begin(), seed.begin() + len));
+  for (int i = 0; i < 200 && n > 0; ++i, ++runs) {
+    Bytes m = seed;
+    const int flips = 1 + static_cast<int>(Next() % 4);
+    for (int f = 0; f < flips; ++f) {
+      const std::size_t at = Next() % n;
+      switch (Next() % 4) {
+        case 0: m[at] ^= static_cast<std::uint8_t>(1u << (Next() % 8)); break;
+        case 1: m[at] = 0xFF; break;
+        case 2: m[at] = 0x00; break;
+        default: m[at] = static_cast<std::uint8_t>(Next()); break;
+      }
+    }
+    Run(m);
+  }
+  return runs;
+}
+
+void RunPath(const std::filesystem::path& p, std::size_t& runs) {
+  if (std::filesystem::is_directory(p)) {
+    for (const auto& e : std::filesystem::directory_iterator(p)) RunPath(e.path(), runs);
+    return;
+  }
+  std::ifstream in(p, std::ios::binary);
+  Bytes b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  Run(b);
+  ++runs;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::size_t runs = 0;
+  const auto seeds = ZR5FuzzSeeds();
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--write-corpus") == 0 && i + 1 < argc) {
+      std::filesystem::create_directories(argv[i + 1]);
+      for (std::size_t s = 0; s < seeds.size(); ++s) {
+        std::ofstream out(std::filesystem::path(argv[i + 1]) / ("seed" + std::to_string(s)),
+                          std::ios::binary);
+        out.write(reinterpret_cast<const char*>(seeds[s].data()),
+                  static_cast<std::streamsize>(seeds[s].size()));
+      }
+      return 0;
+    }
+    RunPath(argv[i], runs);
+  }
+  for (const auto& s : seeds) runs += RunMutations(s);
+  for (int i = 0; i < 100; ++i, ++runs) {
+    Bytes b(Next() % 512);
+    for (auto& c : b) c = static_cast<std::uint8_t>(Next());
+    Run(b);
+  }
+  std::printf("%zu inputs run, %zu seeds\n", runs, seeds.size());
+  return 0;
+}

@@ -1,0 +1,33 @@
+// The developer run log beside the program ("RunLog.txt") and the DirectX error
+// reports. Every write opens and closes the file, so the log is complete up to the
+// last line after a crash; writers from any thread are serialised.
+#pragma once
+
+#include <string>
+
+#include "platform/Sync.h"
+#include "platform/WinTypes.h"
+
+class C_RunLogFile {
+ public:
+  C_RunLogFile();
+  virtual ~C_RunLogFile();
+  BOOL Open(const char* path, BOOL bTruncate);
+  BOOL Write(const char* text, BOOL bNewLine);
+  BOOL IsOpen() const;
+
+ private:
+  char m_szPath[260];
+  int m_bOpen;
+  plat::CriticalSection m_Lock;
+  int m_bBusy;
+};
+
+extern C_RunLogFile g_RunLogFile;
+
+BOOL WriteRunLog(const char* text, BOOL bNewLine);
+// The application's one-line writer that every subsystem uses.
+void WriteRunLogLine(const std::string& line);
+BOOL DXTrace(const char* where, HRESULT hr);
+const char* DDErrorText(HRESULT hr);
+const char* DIErrorText(HRESULT hr);

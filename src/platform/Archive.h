@@ -1,0 +1,199 @@
+// The class library's file and archive formats, read and written exactly:
+// little-endian integers and floats, counts, its string format and class tags.
+// Errors are thrown as CArchiveException / CFileException with their causes.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/WinTypes.h"
+
+class CException : public std::exception {
+ public:
+  const char* what() const noexcept override { return "CException"; }
+};
+
+class CFileException : public CException {
+ public:
+  enum {
+    none = 0, genericException = 1, fileNotFound = 2, badPath = 3, tooManyOpenFiles = 4,
+    accessDenied = 5, invalidFile = 6, removeCurrentDir = 7, directoryFull = 8, badSeek = 9,
+    hardIO = 10, sharingViolation = 11, lockViolation = 12, diskFull = 13, endOfFile = 14
+  };
+  CFileException(int cause, std::string fileName) : m_cause(cause), m_strFileName(std::move(fileName)) {}
+  // The class library's report text for the cause, naming the file.
+  std::string GetErrorMessage() const;
+  int m_cause;
+  std::string m_strFileName;
+};
+
+class CArchiveException : public CException {
+ public:
+  enum { none = 0, genericException = 1, readOnly = 2, endOfFile = 3, writeOnly = 4,
+         badIndex = 5, badClass = 6, badSchema = 7 };
+  CArchiveException(int cause, std::string fileName) : m_cause(cause), m_strFileName(std::move(fileName)) {}
+  std::string GetErrorMessage() const;
+  int m_cause;
+  std::string m_strFileName;
+};
+
+// A file the archive reads or writes: a disk file or memory.
+class CFile {
+ public:
+  enum OpenFlags : UINT {
+    modeRead = 0x0000, modeWrite = 0x0001, modeReadWrite = 0x0002, shareExclusive = 0x0010,
+    shareDenyWrite = 0x0020, shareDenyNone = 0x0040, modeNoTruncate = 0x1000,
+    modeCreate = 0x2000, typeBinary = 0x8000
+  };
+  enum SeekPosition { begin = 0, current = 1, end = 2 };
+  CFile() = default;
+  virtual ~CFile();
+  CFile(const CFile&) = delete;
+  CFile& operator=(const CFile&) = delete;
+  // Game path (resolved without regard to case). False with the cause filled in.
+  virtual BOOL Open(const char* path, UINT flags, CFileException* error = nullptr);
+  virtual UINT Read(void* buf, UINT count);             // bytes read, 0 at the end
+  virtual void Write(const void* buf, UINT count);      // throws CFileException
+  virtual std::int64_t Seek(std::int64_t off, UINT from);
+  virtual std::uint64_t GetLength() const;
+  virtual std::uint64_t GetPosition() const;
+  virtual void Flush();
+  virtual void Close();
+  const std::string& GetFilePath() const { return m_strFileName; }
+ protected:
+  std::string m_strFileName;
+ private:
+  std::FILE* m_fp = nullptr;
+};
+
+// A file in memory: reading from given bytes, or collecting written bytes.
+class CMemFile : public CFile {
+ public:
+  CMemFile() = default;
+  explicit CMemFile(std::vector<std::uint8_t> bytes);
+  BOOL Open(const char*, UINT, CFileException* = nullptr) override { return TRUE; }
+  UINT Read(void* buf, UINT count) override;
+  void Write(const void* buf, UINT count) override;
+  std::int64_t Seek(std::int64_t off, UINT from) override;
+  std::uint64_t GetLength() const override;
+  std::uint64_t GetPosition() const override;
+  void Flush() override {}
+  void Close() override {}
+  const std::vector<std::uint8_t>& Bytes() const { return m_bytes; }
+  std::vector<std::uint8_t> Detach();
+  void SetFileName(std::string name) { m_strFileName = std::move(name); }
+ private:
+  std::vector<std::uint8_t> m_bytes;
+  std::size_t m_pos = 0;
+};
+
+class CArchive;
+
+// Run-time class information for objects written with class tags.
+class CObject;
+struct CRuntimeClass {
+  const char* m_lpszClassName;
+  int m_nObjectSize;
+  UINT m_wSchema;  // 0xFFFF when not serialisable
+  CObject* (*m_pfnCreateObject)();
+  static CRuntimeClass* Find(const std::string& name);
+  static void Register(CRuntimeClass* cls);
+};
+
+class CObject {
+ public:
+  virtual ~CObject() = default;
+  virtual void Serialize(CArchive& ar) {}
+  virtual CRuntimeClass* GetRuntimeClass() const { return nullptr; }
+};
+
+// Declares and registers a serialisable class: DECLARE in the class, IMPLEMENT in a .cpp.
+#define ZR5_DECLARE_SERIAL(cls)                       \
+ public:                                              \
+  static CRuntimeClass class##cls;                    \
+  CRuntimeClass* GetRuntimeClass() const override { return &class##cls; } \
+  static CObject* CreateObject();
+#define ZR5_IMPLEMENT_SERIAL(cls, schema)                                                   \
+  CObject* cls::CreateObject() { return new cls; }                                          \
+  CRuntimeClass cls::class##cls = {#cls, (int)sizeof(cls), (UINT)(schema), cls::CreateObject}; \
+  static const bool s_registered_##cls = (CRuntimeClass::Register(&cls::class##cls), true);
+
+class CArchive {
+ public:
+  enum Mode { store = 0, load = 1 };
+  CArchive(CFile* file, UINT mode);
+  ~CArchive();  // flushes what was stored (a store archive should be closed with Close)
+  CArchive(const CArchive&) = delete;
+  CArchive& operator=(const CArchive&) = delete;
+
+  BOOL IsLoading() const { return m_mode == load; }
+  BOOL IsStoring() const { return m_mode == store; }
+  CFile* GetFile() const { return m_file; }
+  void Close();
+  void Flush();
+
+  // Raw bytes: Read returns the count read (short at the end); Write throws.
+  UINT Read(void* buf, UINT count);
+  void Write(const void* buf, UINT count);
+  // Reads exactly count bytes or throws CArchiveException(endOfFile).
+  void EnsureRead(void* buf, UINT count);
+
+  CArchive& operator<<(BYTE v);
+  CArchive& operator<<(char v);
+  CArchive& operator<<(WORD v);
+  CArchive& operator<<(SHORT v);
+  CArchive& operator<<(int v);
+  CArchive& operator<<(LONG v) = delete;  // LONG is int here
+  CArchive& operator<<(DWORD v);
+  CArchive& operator<<(UINT v) = delete;  // UINT is unsigned int == DWORD
+  CArchive& operator<<(std::int64_t v);
+  CArchive& operator<<(float v);
+  CArchive& operator<<(double v);
+  CArchive& operator<<(bool v) = delete;  // the class library has no bool
+  CArchive& operator<<(const std::string& s);  // the class library's string format
+
+  CArchive& operator>>(BYTE& v);
+  CArchive& operator>>(char& v);
+  CArchive& operator>>(WORD& v);
+  CArchive& operator>>(SHORT& v);
+  CArchive& operator>>(int& v);
+  CArchive& operator>>(DWORD& v);
+  CArchive& operator>>(std::int64_t& v);
+  CArchive& operator>>(float& v);
+  CArchive& operator>>(double& v);
+  CArchive& operator>>(std::string& s);
+
+  // Counts before arrays: 16 bits below 0xFFFF, else 0xFFFF and 32 bits.
+  DWORD ReadCount();
+  void WriteCount(DWORD n);
+
+  // Strings: one length byte below 255; 0xFF and 16 bits; 0xFF, 0xFFFF and 32 bits;
+  // 0xFF 0xFFFE announces a UTF-16 string (converted to the ANSI code page on read).
+  // Writes use 0xFFFE as the 16-bit limit; reads accept 0xFFFE and 0xFFFF forms.
+  // A length past the remaining bytes throws endOfFile without allocating it.
+  void WriteString(const std::string& s);
+  std::string ReadString();
+
+  // Objects with class tags (new class, class index and object index tags).
+  void WriteObject(const CObject* obj);
+  CObject* ReadObject(const CRuntimeClass* expected);  // throws badClass / badIndex / badSchema
+  UINT GetObjectSchema();
+  void SetObjectSchema(UINT schema);
+
+  std::uint64_t BytesLeft() const;  // for readers that check counts before allocating
+
+  std::string m_strFileName;
+
+ private:
+  CFile* m_file;
+  UINT m_mode;
+  bool m_closed = false;
+  UINT m_nObjectSchema = 0xFFFFFFFF;
+  std::vector<const void*> m_loadArray;            // index -> class or object
+  std::map<const void*, DWORD> m_storeMap;         // class or object -> index
+  [[noreturn]] void ThrowArchive(int cause) const;
+};

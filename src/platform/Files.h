@@ -1,0 +1,53 @@
+// Files and paths. Game paths use backslashes and the original's mixed case;
+// they are resolved against the real files without regard to case, component by
+// component, so an unchanged game folder works on a case-sensitive file system.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/WinTypes.h"
+
+namespace plat {
+
+// Turns a game path ("Data\\Mouse\\X.flk", "..\\a", "C:\\x" is not expected) into a host
+// path. Relative paths stay relative to the current folder. Each existing component is
+// matched without regard to case; components that do not exist are kept as given.
+std::string ResolvePath(std::string_view gamePath);
+
+bool FileExists(std::string_view gamePath);       // a regular file
+bool DirectoryExists(std::string_view gamePath);  // a folder
+
+// The program's folder (where the executable lies, or what tests set), without a
+// trailing separator, as a host path.
+std::string ProgramDir();
+void SetProgramDir(std::string_view hostDir);
+std::string CurrentDir();
+bool SetCurrentDir(std::string_view gamePath);
+
+bool IsReadOnly(std::string_view gamePath);
+bool SetReadOnly(std::string_view gamePath, bool readOnly);
+bool CreateFolder(std::string_view gamePath);  // one level, true when it exists afterwards
+bool RemoveFile(std::string_view gamePath);
+bool RenameFile(std::string_view from, std::string_view to);
+std::int64_t FileSize(std::string_view gamePath);  // -1 when missing
+
+// Names (not paths) of the entries matching a pattern such as "save\\*.sav" or
+// "data\\event\\script\\ALL\\*.trg"; '*' and '?' wildcards, case-insensitive.
+std::vector<std::string> ListDirectory(std::string_view gamePattern);
+
+bool ReadWholeFile(std::string_view gamePath, std::vector<std::uint8_t>& out);
+
+// Writes the bytes to a temporary file in the same folder and renames it over the
+// target, so a crash or a full disk mid-write leaves the previous file whole.
+// A read-only target is not replaced (false).
+bool WriteFileAtomic(std::string_view gamePath, std::span<const std::uint8_t> bytes);
+
+// Tests use this to make the next atomic writes fail after `bytesBeforeFailure`
+// bytes have gone to the temporary file (-1 switches the fault off).
+void SetAtomicWriteFault(std::int64_t bytesBeforeFailure);
+
+}  // namespace plat

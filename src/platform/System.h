@@ -1,0 +1,44 @@
+// Local time with CTime-style formatting, the debug-output sink and message boxes.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/WinTypes.h"
+
+class CTime {
+ public:
+  CTime() = default;
+  explicit CTime(std::int64_t t) : m_time(t) {}
+  CTime(int year, int month, int day, int hour, int min, int sec);  // local time
+  static CTime GetCurrentTime();
+  std::int64_t GetTime() const { return m_time; }
+  int GetYear() const; int GetMonth() const; int GetDay() const;
+  int GetHour() const; int GetMinute() const; int GetSecond() const;
+  int GetDayOfWeek() const;  // 1 = Sunday
+  // strftime-style format of the local time ("%H:%M, %m.%d, %Y").
+  std::string Format(const char* fmt) const;
+ private:
+  std::int64_t m_time = 0;
+};
+
+namespace plat {
+// Tests may fix the time that CTime::GetCurrentTime returns (0: the real clock).
+void SetFixedTime(std::int64_t t);
+
+// Debug output: a sink the tests can read; to stderr when ZR5_DEBUG_OUTPUT is set.
+void SetDebugOutputSink(std::function<void(const std::string&)> sink);
+
+// Message boxes: the desktop backend shows a real one; headless, the text goes to a
+// log line and the answer comes from the scripted answers (default IDOK / IDYES).
+using MessageBoxHandler = std::function<int(const std::string& text, const std::string& caption, UINT type)>;
+void SetMessageBoxHandler(MessageBoxHandler handler);  // empty: the headless one
+void PushMessageBoxAnswer(int answer);                 // headless: next answer
+const std::vector<std::string>& MessageBoxLog();       // headless: texts shown so far
+void ClearMessageBoxLog();
+}  // namespace plat
+
+void OutputDebugStringA(const char* text);
+int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type);
