@@ -35,10 +35,12 @@ bool RemoveFile(std::string_view gamePath);
 bool RenameFile(std::string_view from, std::string_view to);
 std::int64_t FileSize(std::string_view gamePath);  // -1 when missing
 
-// Names (not paths) of the entries matching a pattern such as "save\\*.sav" or
-// "data\\event\\script\\ALL\\*.trg"; '*' and '?' wildcards, case-insensitive.
+// Names (not paths) of the entries (files and folders) matching a pattern such as
+// "save\\*.sav" or "data\\event\\script\\ALL\\*.trg"; '*' and '?' wildcards,
+// case-insensitive; sorted by name without regard to case.
 std::vector<std::string> ListDirectory(std::string_view gamePattern);
 
+// The whole content of a regular file; false (and `out` empty) when it cannot be read.
 bool ReadWholeFile(std::string_view gamePath, std::vector<std::uint8_t>& out);
 
 // Writes the bytes to a temporary file in the same folder and renames it over the
@@ -46,8 +48,10 @@ bool ReadWholeFile(std::string_view gamePath, std::vector<std::uint8_t>& out);
 // A read-only target is not replaced (false).
 bool WriteFileAtomic(std::string_view gamePath, std::span<const std::uint8_t> bytes);
 
-// Tests use this to make the next atomic writes fail after `bytesBeforeFailure`
-// bytes have gone to the temporary file (-1 switches the fault off).
+// Tests use this to make every following atomic write fail after `bytesBeforeFailure`
+// bytes (or all of them, if fewer) have gone to the temporary file: the write returns
+// false, the temporary file is removed and the target is left as it was. -1 switches
+// the fault off.
 void SetAtomicWriteFault(std::int64_t bytesBeforeFailure);
 
 }  // namespace plat
