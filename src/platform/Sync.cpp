@@ -1,9 +1,211 @@
 #include "platform/Sync.h"
 
+#include <chrono>
+#include <system_error>
+
 namespace plat {
+
+namespace {
+
+// The one lock and condition variable behind every event and message queue. A
+// change to any of them wakes every waiter, which re-tests its own condition.
+struct WaitHub {
+  std::mutex mutex;
+  std::condition_variable changed;
+};
+
+WaitHub& Hub() {
+  static WaitHub hub;
+  return hub;
+}
+
+// Waits on the hub (its lock held) until ready() holds or the time is up; true
+// when ready() holds.
+template <class Ready>
+bool WaitUntilReady(std::unique_lock<std::mutex>& lock, DWORD timeoutMs, Ready ready) {
+  if (timeoutMs == INFINITE_WAIT) {
+    Hub().changed.wait(lock, ready);
+    return true;
+  }
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  return Hub().changed.wait_until(lock, deadline, ready);
+}
+
+}  // namespace
+
+// Reaches the guarded state of events and queues; every member needs the hub's lock.
+struct EventAccess {
+  static bool Signalled(const Event& e) { return e.m_state; }
+  static void Take(Event& e) {
+    if (!e.m_manual) e.m_state = false;
+  }
+  static bool HasMessage(const MessageQueue& q) { return q.HasMessageLocked(); }
+
+  // Index of the lowest-numbered signalled event, or events.size().
+  static std::size_t FirstSignalled(std::span<Event* const> events) {
+    for (std::size_t i = 0; i < events.size(); ++i)
+      if (Signalled(*events[i])) return i;
+    return events.size();
+  }
+  static bool AllSignalled(std::span<Event* const> events) {
+    for (Event* e : events)
+      if (!Signalled(*e)) return false;
+    return true;
+  }
+};
+
+namespace {
+
+bool AnyNull(std::span<Event* const> events) {
+  for (Event* e : events)
+    if (!e) return true;
+  return false;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
 
 void CriticalSection::Enter() { m_mutex.lock(); }
 void CriticalSection::Leave() { m_mutex.unlock(); }
 bool CriticalSection::TryEnter() { return m_mutex.try_lock(); }
+
+// ---------------------------------------------------------------------------
+
+Event::Event(bool manualReset, bool initialState) : m_manual(manualReset), m_state(initialState) {}
+
+void Event::Set() {
+  {
+    std::lock_guard lock(Hub().mutex);
+    m_state = true;
+  }
+  Hub().changed.notify_all();
+}
+
+void Event::Reset() {
+  std::lock_guard lock(Hub().mutex);
+  m_state = false;
+}
+
+DWORD Event::Wait(DWORD timeoutMs) {
+  Event* self = this;
+  return WaitForMultiple(std::span<Event* const>(&self, 1), false, timeoutMs);
+}
+
+DWORD WaitForMultiple(std::span<Event* const> events, bool waitAll, DWORD timeoutMs) {
+  if (events.empty() || AnyNull(events)) return WAIT_FAILED;
+  std::unique_lock lock(Hub().mutex);
+  if (waitAll) {
+    if (!WaitUntilReady(lock, timeoutMs, [&] { return EventAccess::AllSignalled(events); }))
+      return WAIT_TIMEOUT;
+    for (Event* e : events) EventAccess::Take(*e);
+    return WAIT_OBJECT_0;
+  }
+  std::size_t index = events.size();
+  auto ready = [&] {
+    index = EventAccess::FirstSignalled(events);
+    return index < events.size();
+  };
+  if (!WaitUntilReady(lock, timeoutMs, ready)) return WAIT_TIMEOUT;
+  EventAccess::Take(*events[index]);
+  return WAIT_OBJECT_0 + static_cast<DWORD>(index);
+}
+
+DWORD MsgWaitForMultiple(std::span<Event* const> events, MessageQueue& queue, DWORD timeoutMs) {
+  if (AnyNull(events)) return WAIT_FAILED;
+  std::unique_lock lock(Hub().mutex);
+  std::size_t index = events.size();
+  auto ready = [&] {
+    index = EventAccess::FirstSignalled(events);
+    return index < events.size() || EventAccess::HasMessage(queue);
+  };
+  if (!WaitUntilReady(lock, timeoutMs, ready)) return WAIT_TIMEOUT;
+  if (index < events.size()) EventAccess::Take(*events[index]);
+  return WAIT_OBJECT_0 + static_cast<DWORD>(index);
+}
+
+// ---------------------------------------------------------------------------
+
+Thread::~Thread() { Join(); }
+
+bool Thread::Start(std::function<void()> body) {
+  if (Running()) return false;
+  Join();
+  m_running = true;
+  try {
+    m_thread = std::thread([this, body = std::move(body)] {
+      body();
+      m_running = false;
+    });
+  } catch (const std::system_error&) {
+    m_running = false;
+    return false;
+  }
+  return true;
+}
+
+void Thread::Join() {
+  if (m_thread.joinable()) m_thread.join();
+}
+
+bool Thread::Running() const { return m_running; }
+
+// ---------------------------------------------------------------------------
+
+bool MessageQueue::HasMessageLocked() const { return !m_queue.empty() || m_quitPending; }
+
+void MessageQueue::Post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  {
+    std::lock_guard lock(Hub().mutex);
+    m_queue.push_back(QueuedMessage{hwnd, message, wParam, lParam});
+  }
+  Hub().changed.notify_all();
+}
+
+void MessageQueue::PostQuit(int exitCode) {
+  {
+    std::lock_guard lock(Hub().mutex);
+    m_quitPending = true;
+    m_quitCode = exitCode;
+  }
+  Hub().changed.notify_all();
+}
+
+bool MessageQueue::Peek(QueuedMessage& out, bool remove) {
+  std::lock_guard lock(Hub().mutex);
+  return PeekLocked(out, remove);
+}
+
+bool MessageQueue::PeekLocked(QueuedMessage& out, bool remove) {
+  if (!m_queue.empty()) {
+    out = m_queue.front();
+    if (remove) m_queue.pop_front();
+    return true;
+  }
+  if (m_quitPending) {
+    // The exit code travels in wParam as the int's bit pattern, as on the original.
+    out = QueuedMessage{nullptr, WM_QUIT, static_cast<WPARAM>(static_cast<LPARAM>(m_quitCode)), 0};
+    if (remove) m_quitPending = false;
+    return true;
+  }
+  return false;
+}
+
+bool MessageQueue::Get(QueuedMessage& out) {
+  std::unique_lock lock(Hub().mutex);
+  WaitUntilReady(lock, INFINITE_WAIT, [&] { return HasMessageLocked(); });
+  PeekLocked(out, true);
+  return out.message != WM_QUIT;
+}
+
+bool MessageQueue::Wait(DWORD timeoutMs) {
+  std::unique_lock lock(Hub().mutex);
+  return WaitUntilReady(lock, timeoutMs, [&] { return HasMessageLocked(); });
+}
+
+std::size_t MessageQueue::Size() const {
+  std::lock_guard lock(Hub().mutex);
+  return m_queue.size() + (m_quitPending ? 1 : 0);
+}
 
 }  // namespace plat

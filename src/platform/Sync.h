@@ -1,12 +1,17 @@
 // Threads, events, critical sections, waits on several events and a thread
 // message queue, with the behaviour the game expects of the Win32 ones.
+//
+// Time: every timed wait here counts real milliseconds on a steady clock, since the
+// threads that signal are real threads. A timed wait neither reads nor advances
+// the virtual clock of platform/Clock.h: under the virtual clock a wait that times
+// out has still taken real time, and the tick counter has not moved.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <memory>
 #include <mutex>
 #include <span>
 #include <thread>
@@ -18,6 +23,7 @@ namespace plat {
 constexpr DWORD INFINITE_WAIT = 0xFFFFFFFF;
 constexpr DWORD WAIT_OBJECT_0 = 0;
 constexpr DWORD WAIT_TIMEOUT = 258;
+constexpr DWORD WAIT_FAILED = 0xFFFFFFFF;  // no events, or a null one
 
 class CriticalSection {
  public:
@@ -31,38 +37,55 @@ class CriticalSection {
   std::recursive_mutex m_mutex;  // the Win32 one may be entered again by its owner
 };
 
+// An event, manual-reset (stays signalled until Reset) or auto-reset (the one wait
+// that takes it resets it; other waiters go on waiting). All events and message
+// queues share one lock and one condition variable, which is what lets a single
+// wait cover several of them; the game has only a handful of threads.
 class Event {
  public:
   Event(bool manualReset, bool initialState);
+  Event(const Event&) = delete;
+  Event& operator=(const Event&) = delete;
   void Set();
   void Reset();
-  // WAIT_OBJECT_0 when signalled, WAIT_TIMEOUT otherwise. An auto-reset event is
-  // reset by the wait that takes it.
+  // WAIT_OBJECT_0 when signalled, WAIT_TIMEOUT otherwise.
   DWORD Wait(DWORD timeoutMs = INFINITE_WAIT);
  private:
-  friend DWORD WaitForMultiple(std::span<Event* const>, bool, DWORD);
-  bool TakeLocked();
+  friend struct EventAccess;
   bool m_manual;
-  bool m_state;
-  std::shared_ptr<std::mutex> m_mutex;
-  std::shared_ptr<std::condition_variable_any> m_cv;
+  bool m_state;  // guarded by the shared wait lock
 };
 
-// Waits for one (waitAll false: returns WAIT_OBJECT_0 + index of the first signalled)
-// or all of the events; WAIT_TIMEOUT after timeoutMs.
+class MessageQueue;
+
+// Waits for one (waitAll false: returns WAIT_OBJECT_0 + index of the lowest-numbered
+// signalled event, and takes only that one) or all of the events (WAIT_OBJECT_0 once
+// every one is signalled at the same moment; the auto-reset ones are then all taken
+// together, and none is taken before). WAIT_TIMEOUT after timeoutMs; a timeout of 0
+// only tests. WAIT_FAILED for an empty list or a null event.
 DWORD WaitForMultiple(std::span<Event* const> events, bool waitAll, DWORD timeoutMs);
 
+// Waits for any of the events or for a message in the queue: WAIT_OBJECT_0 + index
+// for an event (events win over the queue), WAIT_OBJECT_0 + events.size() when a
+// message (the quit message included) is waiting, WAIT_TIMEOUT after timeoutMs.
+DWORD MsgWaitForMultiple(std::span<Event* const> events, MessageQueue& queue, DWORD timeoutMs);
+
+// A thread that is joined when the object goes away, so that nothing it uses can
+// be freed under it.
 class Thread {
  public:
   Thread() = default;
   ~Thread();  // joins
   Thread(const Thread&) = delete;
   Thread& operator=(const Thread&) = delete;
+  // False when a body is still running or the system cannot start a thread; a
+  // finished earlier body is joined first.
   bool Start(std::function<void()> body);
   void Join();
-  bool Running() const;
+  bool Running() const;  // the body has started and not yet returned
  private:
   std::thread m_thread;
+  std::atomic<bool> m_running{false};
 };
 
 // A thread's message queue: posts from any thread, a blocking get, a peek, and the
@@ -76,18 +99,25 @@ struct QueuedMessage {
 
 class MessageQueue {
  public:
+  // Posted messages come out in order. A WM_QUIT posted here takes its place in the
+  // line like any other message.
   void Post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  // Asks the owner to quit: the quit message comes out once every message already
+  // queued, or posted before the owner looks again, has been taken.
   void PostQuit(int exitCode);
-  // Removes the next message when there is one.
+  // Takes (or, with remove false, copies) the next message when there is one.
   bool Peek(QueuedMessage& out, bool remove = true);
-  // Waits for the next message; false when it is WM_QUIT.
+  // Waits for the next message and takes it; false when it is WM_QUIT.
   bool Get(QueuedMessage& out);
   bool Wait(DWORD timeoutMs);  // true when a message is waiting
-  std::size_t Size() const;
+  std::size_t Size() const;    // messages waiting, a pending quit included
  private:
-  mutable std::mutex m_mutex;
-  std::condition_variable m_cv;
-  std::deque<QueuedMessage> m_queue;
+  friend struct EventAccess;
+  bool HasMessageLocked() const;
+  bool PeekLocked(QueuedMessage& out, bool remove);
+  std::deque<QueuedMessage> m_queue;  // these three are guarded by the shared wait lock
+  bool m_quitPending = false;
+  int m_quitCode = 0;
 };
 
 }  // namespace plat
