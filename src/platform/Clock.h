@@ -1,18 +1,26 @@
 // The tick counter and Sleep, real or virtual. Under the virtual clock time moves
-// only when told (AdvanceVirtualClock) or when a thread sleeps.
+// only when told (AdvanceVirtualClock) or when a thread sleeps: Sleep then adds its
+// milliseconds to the clock and returns at once, so a headless run takes no real
+// time and gives the same ticks every time. Any thread may read, sleep or advance.
+// Timed waits on events and queues (platform/Sync.h) always take real time and do
+// not move the virtual clock.
 #pragma once
 
 #include "platform/WinTypes.h"
 
 namespace plat {
 
-DWORD GetTickCount();  // milliseconds, 32 bits, wraps
+// Milliseconds, 32 bits, wrapping after 2^32 ms like the original. Real: counted
+// on the steady clock; virtual: the virtual clock's value.
+DWORD GetTickCount();
+// Real: blocks for ms milliseconds (0 only yields). Virtual: advances the clock.
 void Sleep(DWORD ms);
 
+// Switches to the virtual clock, which then reads startTicks.
 void UseVirtualClock(DWORD startTicks = 0);
 void UseRealClock();
 bool IsVirtualClock();
-void AdvanceVirtualClock(DWORD ms);
+void AdvanceVirtualClock(DWORD ms);  // wraps like the tick counter
 
 }  // namespace plat
 
