@@ -1,0 +1,218 @@
+#include "platform/CodePage.h"
+
+#include <iconv.h>
+
+#include <atomic>
+#include <bit>
+#include <cstring>
+#include <cerrno>
+#include <map>
+#include <string>
+
+namespace plat {
+
+namespace {
+
+// The code pages we know. Trail bytes are given as two ranges; they only decide how
+// many bytes a bad character swallows, the tables themselves are iconv's.
+struct PageInfo {
+  UINT codePage;
+  const char* iconvName;
+  bool doubleByte;
+  BYTE trailLo1, trailHi1, trailLo2, trailHi2;
+};
+
+constexpr PageInfo kPages[] = {
+    {936, "CP936", true, 0x40, 0x7E, 0x80, 0xFE},
+    {950, "CP950", true, 0x40, 0x7E, 0xA1, 0xFE},
+    {1252, "CP1252", false, 0, 0, 0, 0},
+};
+
+std::atomic<UINT> g_acp{936};
+
+const PageInfo* FindPage(UINT codePage) {
+  if (codePage == CP_ACP) codePage = g_acp.load();
+  for (const PageInfo& page : kPages)
+    if (page.codePage == codePage) return &page;
+  return nullptr;
+}
+
+bool IsLead(const PageInfo& page, BYTE b) { return page.doubleByte && b >= 0x81 && b <= 0xFE; }
+
+bool IsTrail(const PageInfo& page, BYTE b) {
+  return (b >= page.trailLo1 && b <= page.trailHi1) || (b >= page.trailLo2 && b <= page.trailHi2);
+}
+
+constexpr const char* kUtf16 = std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
+constexpr const char* kUtf8 = "UTF-8";
+
+// iconv descriptors carry state and may not be shared between threads: each thread
+// keeps its own, opened on first use and closed when the thread ends.
+class DescriptorCache {
+ public:
+  ~DescriptorCache() {
+    for (auto& [key, cd] : m_open) iconv_close(cd);
+  }
+  iconv_t Get(const char* to, const char* from) {
+    std::string key = std::string(to) + '<' + from;
+    auto it = m_open.find(key);
+    if (it == m_open.end()) {
+      iconv_t cd = iconv_open(to, from);
+      if (cd == reinterpret_cast<iconv_t>(-1)) return cd;
+      it = m_open.emplace(std::move(key), cd).first;
+    }
+    iconv(it->second, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
+    return it->second;
+  }
+ private:
+  std::map<std::string, iconv_t> m_open;
+};
+
+thread_local DescriptorCache t_descriptors;
+
+// How many input bytes the character at the front of `rest` takes, when iconv
+// refused it. Never more than rest.size(), never 0.
+using BadLength = std::size_t (*)(const PageInfo* page, std::string_view rest);
+
+std::size_t AnsiBadLength(const PageInfo* page, std::string_view rest) {
+  if (rest.size() >= 2 && IsLead(*page, BYTE(rest[0])) && IsTrail(*page, BYTE(rest[1]))) return 2;
+  return 1;
+}
+
+std::size_t Utf16BadLength(const PageInfo*, std::string_view rest) {
+  if (rest.size() < 2 * sizeof(char16_t)) return rest.size();
+  char16_t units[2];
+  std::memcpy(units, rest.data(), sizeof units);
+  bool pair = units[0] >= 0xD800 && units[0] <= 0xDBFF && units[1] >= 0xDC00 && units[1] <= 0xDFFF;
+  return pair ? 2 * sizeof(char16_t) : sizeof(char16_t);
+}
+
+// A well-formed sequence (a character the page lacks) is taken whole; an ill-formed
+// one as far as it is a valid beginning, so that each fault gives one '?'.
+std::size_t Utf8BadLength(const PageInfo*, std::string_view rest) {
+  BYTE c = BYTE(rest[0]);
+  std::size_t need = 0;
+  BYTE lo = 0x80, hi = 0xBF;  // the range of the second byte
+  if (c >= 0xC2 && c <= 0xDF) need = 1;
+  else if (c == 0xE0) need = 2, lo = 0xA0;
+  else if (c == 0xED) need = 2, hi = 0x9F;
+  else if (c >= 0xE1 && c <= 0xEF) need = 2;
+  else if (c == 0xF0) need = 3, lo = 0x90;
+  else if (c == 0xF4) need = 3, hi = 0x8F;
+  else if (c >= 0xF1 && c <= 0xF3) need = 3;
+  std::size_t len = 1;
+  for (; len <= need && len < rest.size(); ++len) {
+    BYTE b = BYTE(rest[len]);
+    if (b < (len == 1 ? lo : 0x80) || b > (len == 1 ? hi : 0xBF)) break;
+  }
+  return len;
+}
+
+// Converts `in` with iconv; each character iconv refuses becomes `replacement`.
+// False when iconv has no such conversion.
+bool Convert(const char* to, const char* from, std::string_view in, std::string_view replacement,
+             const PageInfo* page, BadLength badLength, std::string& out) {
+  iconv_t cd = t_descriptors.Get(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  char buffer[1024];
+  char* inPtr = const_cast<char*>(in.data());
+  std::size_t inLeft = in.size();
+  while (inLeft > 0) {
+    char* outPtr = buffer;
+    std::size_t outLeft = sizeof buffer;
+    std::size_t result = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+    int error = errno;
+    out.append(buffer, outPtr - buffer);
+    if (result != static_cast<std::size_t>(-1) || error == E2BIG) continue;
+    // EILSEQ: a character it cannot convert; EINVAL: one cut off at the end.
+    std::size_t skip = error == EINVAL ? inLeft : badLength(page, std::string_view(inPtr, inLeft));
+    out.append(replacement);
+    inPtr += skip;
+    inLeft -= skip;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  }
+  return true;
+}
+
+std::string_view Bytes(std::u16string_view text) {
+  return {reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char16_t)};
+}
+
+std::u16string ToU16(const std::string& bytes) {
+  std::u16string text(bytes.size() / sizeof(char16_t), u'\0');
+  std::memcpy(text.data(), bytes.data(), text.size() * sizeof(char16_t));
+  return text;
+}
+
+constexpr std::string_view kAnsiQuestion = "?";
+constexpr char16_t kWideQuestion[] = u"?";
+
+}  // namespace
+
+bool SetACP(UINT codePage) {
+  if (codePage == CP_ACP || !FindPage(codePage)) return false;
+  g_acp.store(codePage);
+  return true;
+}
+
+std::u16string AnsiToUtf16(std::string_view ansi, UINT codePage) {
+  const PageInfo* page = FindPage(codePage);
+  std::string bytes;
+  if (!page || !Convert(kUtf16, page->iconvName, ansi, Bytes(kWideQuestion), page, AnsiBadLength, bytes))
+    return {};
+  return ToU16(bytes);
+}
+
+std::string Utf16ToAnsi(std::u16string_view text, UINT codePage) {
+  const PageInfo* page = FindPage(codePage);
+  std::string out;
+  if (!page || !Convert(page->iconvName, kUtf16, Bytes(text), kAnsiQuestion, page, Utf16BadLength, out))
+    return {};
+  return out;
+}
+
+std::string AnsiToUtf8(std::string_view ansi, UINT codePage) {
+  const PageInfo* page = FindPage(codePage);
+  std::string out;
+  if (!page || !Convert(kUtf8, page->iconvName, ansi, kAnsiQuestion, page, AnsiBadLength, out)) return {};
+  return out;
+}
+
+std::string Utf8ToAnsi(std::string_view utf8, UINT codePage) {
+  const PageInfo* page = FindPage(codePage);
+  std::string out;
+  if (!page || !Convert(page->iconvName, kUtf8, utf8, kAnsiQuestion, page, Utf8BadLength, out)) return {};
+  return out;
+}
+
+std::u16string AnsiToUtf16(std::string_view ansi) { return AnsiToUtf16(ansi, CP_ACP); }
+std::string Utf16ToAnsi(std::u16string_view text) { return Utf16ToAnsi(text, CP_ACP); }
+std::string AnsiToUtf8(std::string_view ansi) { return AnsiToUtf8(ansi, CP_ACP); }
+std::string Utf8ToAnsi(std::string_view utf8) { return Utf8ToAnsi(utf8, CP_ACP); }
+
+}  // namespace plat
+
+UINT GetACP() { return plat::g_acp.load(); }
+
+BOOL IsDBCSLeadByteEx(UINT codePage, BYTE b) {
+  const plat::PageInfo* page = plat::FindPage(codePage);
+  return page && plat::IsLead(*page, b) ? TRUE : FALSE;
+}
+
+BOOL IsDBCSLeadByte(BYTE b) { return IsDBCSLeadByteEx(plat::CP_ACP, b); }
+
+char* CharNextA(const char* p) {
+  if (*p == '\0') return const_cast<char*>(p);
+  if (IsDBCSLeadByte(BYTE(p[0])) && p[1] != '\0') return const_cast<char*>(p + 2);
+  return const_cast<char*>(p + 1);
+}
+
+char* CharPrevA(const char* start, const char* p) {
+  const char* q = start;
+  while (q < p && *q != '\0') {
+    const char* next = CharNextA(q);
+    if (next >= p) break;
+    q = next;
+  }
+  return const_cast<char*>(q);
+}
