@@ -4,10 +4,10 @@
 
 #include <atomic>
 #include <bit>
-#include <cstring>
 #include <cerrno>
-#include <map>
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace plat {
 
@@ -47,25 +47,36 @@ constexpr const char* kUtf16 = std::endian::native == std::endian::little ? "UTF
 constexpr const char* kUtf8 = "UTF-8";
 
 // iconv descriptors carry state and may not be shared between threads: each thread
-// keeps its own, opened on first use and closed when the thread ends.
+// keeps its own, opened on first use and closed when the thread ends. The names are
+// the constants above, so they are told apart by address.
 class DescriptorCache {
  public:
+  DescriptorCache() = default;
+  DescriptorCache(const DescriptorCache&) = delete;
+  DescriptorCache& operator=(const DescriptorCache&) = delete;
   ~DescriptorCache() {
-    for (auto& [key, cd] : m_open) iconv_close(cd);
+    for (const Entry& e : m_open) iconv_close(e.cd);
   }
+  // The descriptor reset to its initial state, or (iconv_t)-1 when iconv has no
+  // such conversion.
   iconv_t Get(const char* to, const char* from) {
-    std::string key = std::string(to) + '<' + from;
-    auto it = m_open.find(key);
-    if (it == m_open.end()) {
-      iconv_t cd = iconv_open(to, from);
-      if (cd == reinterpret_cast<iconv_t>(-1)) return cd;
-      it = m_open.emplace(std::move(key), cd).first;
-    }
-    iconv(it->second, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
-    return it->second;
+    for (const Entry& e : m_open)
+      if (e.to == to && e.from == from) {
+        iconv(e.cd, nullptr, nullptr, nullptr, nullptr);
+        return e.cd;
+      }
+    iconv_t cd = iconv_open(to, from);
+    if (cd != kNoDescriptor) m_open.push_back(Entry{to, from, cd});
+    return cd;
   }
+  static inline const iconv_t kNoDescriptor = reinterpret_cast<iconv_t>(-1);
  private:
-  std::map<std::string, iconv_t> m_open;
+  struct Entry {
+    const char* to;
+    const char* from;
+    iconv_t cd;
+  };
+  std::vector<Entry> m_open;
 };
 
 thread_local DescriptorCache t_descriptors;
@@ -113,7 +124,7 @@ std::size_t Utf8BadLength(const PageInfo*, std::string_view rest) {
 bool Convert(const char* to, const char* from, std::string_view in, std::string_view replacement,
              const PageInfo* page, BadLength badLength, std::string& out) {
   iconv_t cd = t_descriptors.Get(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  if (cd == DescriptorCache::kNoDescriptor) return false;
   char buffer[1024];
   char* inPtr = const_cast<char*>(in.data());
   std::size_t inLeft = in.size();
