@@ -1,0 +1,112 @@
+#include "engine/DXDialog.h"
+
+#include "engine/DialogList.h"
+#include "engine/InputSeam.h"
+
+int g_bAppQuit = 0;
+C_BaseWnd** g_ppHotButton = nullptr;
+
+namespace {
+
+void ClearHotButton() {
+  if (g_ppHotButton) *g_ppHotButton = nullptr;
+}
+
+void PollInput() {
+  if (g_pInputSeam) g_pInputSeam->PollAndTakeKey();
+}
+
+}  // namespace
+
+C_DXDialog::C_DXDialog() {
+  m_nType = WNDTYPE_DIALOG;
+  Show(TRUE);
+}
+
+C_DXDialog::~C_DXDialog() {
+  for (const ChildEntry& e : m_Children)
+    if (e.bOwned) delete e.pWnd;
+}
+
+BOOL C_DXDialog::MoveTo(int x, int y, BOOL bRedraw) {
+  const int oldX = m_nX, oldY = m_nY;
+  BOOL result = C_BaseWnd::MoveTo(x, y, bRedraw);
+  for (const ChildEntry& e : m_Children)
+    result = e.pWnd->MoveTo(e.pWnd->m_nX + x - oldX, e.pWnd->m_nY + y - oldY, bRedraw);
+  return result;
+}
+
+void C_DXDialog::Update(int* pElapsedMs) {
+  for (const ChildEntry& e : m_Children) e.pWnd->Update(pElapsedMs);
+}
+
+void C_DXDialog::ProcessMouse() {
+  C_BaseWnd::ProcessMouse();
+  if (!m_bVisible) return;
+  // A handler may add or remove children: walk by index over the current list.
+  for (std::size_t i = 0; i < m_Children.size(); ++i) m_Children[i].pWnd->ProcessMouse();
+}
+
+int C_DXDialog::Draw() {
+  if (!m_bVisible) return 0;
+  int result = 0;
+  for (const ChildEntry& e : m_Children) result = e.pWnd->Draw();
+  return result;
+}
+
+void C_DXDialog::OnEndModal() {}
+
+int C_DXDialog::DoModal() {
+  m_pSaveFocus = g_pFocusWnd;
+  SetFocus(TRUE);
+  ClearHotButton();
+  g_DialogList.m_bResetFrameTime = 1;
+  Show(TRUE);
+  PollInput();
+  g_DialogList.Push(this, FALSE);
+  OnActivate();
+  m_bEndModal = 0;
+  Invalidate();
+  while (!m_bEndModal && !g_bAppQuit) g_DialogList.RunIdle();
+  g_DialogList.Pop();
+  if (!g_bAppQuit) {
+    OnEndModal();
+    Invalidate();
+    PollInput();
+    g_pFocusWnd = m_pSaveFocus;
+    if (m_pSaveFocus) m_pSaveFocus->SetFocus(TRUE);
+    ClearHotButton();
+    g_DialogList.m_bResetFrameTime = 1;
+  }
+  return m_nResult;
+}
+
+void C_DXDialog::EndDialog(int code) {
+  m_bEndModal = 1;
+  m_nResult = code;
+  Show(FALSE);
+}
+
+void C_DXDialog::OnActivate() { g_DialogList.m_bResetFrameTime = 1; }
+
+int C_DXDialog::AddChild(C_BaseWnd* child, BOOL bOwned) {
+  m_Children.push_back(ChildEntry{bOwned != 0 && child != nullptr, child});
+  return (int)m_Children.size();
+}
+
+void C_DXDialog::RemoveChild(C_BaseWnd* child) {
+  for (auto it = m_Children.begin(); it != m_Children.end(); ++it) {
+    if (it->pWnd != child) continue;
+    const bool owned = it->bOwned;
+    m_Children.erase(it);
+    if (owned) delete child;
+    return;
+  }
+}
+
+BOOL C_DXDialog::FitToBitmap(C_BaseWnd* bitmap) {
+  if (!bitmap || !bitmap->m_bCreated) return 0;
+  const SIZE sz = bitmap->GetSize();
+  SetSize(sz.cx, sz.cy);
+  return 1;
+}

@@ -1,0 +1,64 @@
+#include "engine/DialogList.h"
+
+#include "engine/DXDialog.h"
+#include "engine/DirectDraw.h"
+#include "engine/DirtyRect.h"
+#include "engine/InputSeam.h"
+#include "engine/MessageBuffer.h"
+
+C_DialogList g_DialogList;
+
+C_DialogList::~C_DialogList() { Clear(); }
+
+int C_DialogList::Push(C_BaseWnd* wnd, BOOL bReplace) {
+  if (!m_List.empty() && bReplace && m_nModal == 0) {
+    // Only the base screen stands: the switch waits for the next message step.
+    g_MessageBuffer.Push(nullptr, nullptr, MSG_SWITCH_SCREEN, (WPARAM)wnd, 0);
+    return m_nModal;
+  }
+  m_List.push_back(wnd);
+  m_nModal = (int)m_List.size() - 1;
+  if (bReplace && wnd) {
+    wnd->Show(TRUE);
+    if (auto* dlg = dynamic_cast<C_DXDialog*>(wnd)) dlg->OnActivate();
+  }
+  return m_nModal;
+}
+
+C_BaseWnd* C_DialogList::Pop() {
+  if (m_nModal < 0) return nullptr;
+  C_BaseWnd* top = nullptr;
+  if (!m_List.empty()) {
+    top = m_List.back();
+    m_List.pop_back();
+  }
+  m_nModal = (int)m_List.size() - 1;
+  return top;
+}
+
+C_BaseWnd* C_DialogList::GetTop() const { return m_List.empty() ? nullptr : m_List.back(); }
+C_BaseWnd* C_DialogList::GetBottom() const { return m_List.empty() ? nullptr : m_List.front(); }
+
+void C_DialogList::Clear() {
+  if (!m_List.empty()) delete m_List.front();
+  m_List.clear();
+}
+
+void C_DialogList::RunIdle() {
+  if (m_pfnIdle) m_pfnIdle();
+}
+
+void C_DialogList::RunFrame(int elapsedMs) {
+  int elapsed = elapsedMs;
+  // Walk over a copy: an update may push or pop screens.
+  const std::list<C_BaseWnd*> screens = m_List;
+  for (C_BaseWnd* w : screens) w->Update(&elapsed);
+  if (C_BaseWnd* top = GetTop()) top->ProcessMouse();
+  if (!IsRectEmpty(&g_rcDirty))
+    for (C_BaseWnd* w : m_List) w->Draw();
+  if (g_pInputSeam) {
+    g_pInputSeam->PollAndTakeKey();
+    g_pInputSeam->DrawMouseShape(&elapsed);
+  }
+  if (!IsRectEmpty(&g_rcDirty) && g_lpDD) g_lpDD->UpdateFrontBuf(&g_rcDirty, &g_rcDirty);
+}

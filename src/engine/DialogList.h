@@ -1,0 +1,37 @@
+// g_DialogList: the stack of top-level screens. Every screen is updated and
+// drawn each frame, bottom to top; only the top one receives input. The modal
+// run calls the idle callback the application installs (one message, one frame).
+#pragma once
+
+#include <atomic>
+#include <list>
+
+#include "engine/BaseWnd.h"
+
+class C_DialogList {
+ public:
+  C_DialogList() = default;
+  ~C_DialogList();
+
+  int Push(C_BaseWnd* wnd, BOOL bReplace);
+  C_BaseWnd* Pop();
+  C_BaseWnd* GetTop() const;
+  C_BaseWnd* GetBottom() const;
+  int GetCount() const { return (int)m_List.size(); }
+  // Deletes the base screen, then forgets every screen without deleting it.
+  void Clear();
+  void SetIdleProc(void (*proc)()) { m_pfnIdle = proc; }
+  void RunIdle();
+  // One frame over the stack without pacing and without the queue; leaves the
+  // dirty rectangle as it is.
+  void RunFrame(int elapsedMs);
+
+  // When set, the next FramePace restarts its clock; the loading thread's
+  // pacing reads and clears it too.
+  std::atomic<int> m_bResetFrameTime{0};
+  std::list<C_BaseWnd*> m_List;
+  int m_nModal = 0;
+  void (*m_pfnIdle)() = nullptr;
+};
+
+extern C_DialogList g_DialogList;

@@ -1,0 +1,80 @@
+#include "platform/Presenter.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace plat {
+
+namespace {
+bool g_forceHeadless = false;
+}
+
+Presenter::~Presenter() = default;
+
+bool Presenter::Open(int width, int height, bool fullScreen) {
+  {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_mainThread = std::this_thread::get_id();
+    m_primary = std::make_unique<Surface>(width, height, Format());
+    if (!m_primary->Valid()) {
+      m_primary.reset();
+      return false;
+    }
+    m_fullScreen = fullScreen;
+    SetRectEmpty(&m_pending);
+  }
+  return OpenScreen(width, height, fullScreen);
+}
+
+bool Presenter::Present(const Surface& back, const RECT& dst, const RECT& src) {
+  std::lock_guard<std::mutex> lock(m_lock);
+  if (!m_primary) return false;
+  if (IsLost()) return false;
+  RECT screen = m_primary->Bounds(), changed;
+  if (!IntersectRect(&changed, &dst, &screen)) return true;
+  const bool sameSize = RectWidth(dst) == RectWidth(src) && RectHeight(dst) == RectHeight(src);
+  if (sameSize)
+    Blit(*m_primary, dst.left, dst.top, back, src, kBlitPlain);
+  else
+    StretchBlit(*m_primary, dst, back, src, kBlitPlain);
+  UnionRect(&m_pending, &m_pending, &changed);
+  if (OnMainThread()) {
+    Display(*m_primary, m_pending);
+    SetRectEmpty(&m_pending);
+  }
+  return true;
+}
+
+void Presenter::ShowPending() {
+  std::lock_guard<std::mutex> lock(m_lock);
+  if (!m_primary || IsRectEmpty(&m_pending)) return;
+  Display(*m_primary, m_pending);
+  SetRectEmpty(&m_pending);
+}
+
+std::unique_ptr<Surface> Presenter::Capture() const {
+  std::lock_guard<std::mutex> lock(m_lock);
+  if (!m_primary) return nullptr;
+  auto copy = std::make_unique<Surface>(m_primary->Width(), m_primary->Height(), m_primary->Format());
+  Blit(*copy, 0, 0, *m_primary, m_primary->Bounds());
+  return copy;
+}
+
+WindowEvents Presenter::PumpEvents() {
+  ShowPending();
+  return {};
+}
+
+bool HeadlessRequested() {
+  const char* v = std::getenv("ZR5_HEADLESS");
+  return v && *v && std::strcmp(v, "0") != 0;
+}
+
+void ForceHeadless(bool headless) { g_forceHeadless = headless; }
+
+std::unique_ptr<Presenter> MakeDefaultPresenter() {
+  if (g_forceHeadless || HeadlessRequested()) return MakeHeadlessPresenter();
+  return MakeDesktopPresenter();
+}
+
+}  // namespace plat

@@ -1,0 +1,92 @@
+// The screen behind the display: a presenter takes frames from the back buffer
+// and shows them. Two implementations stand behind this interface: the desktop
+// one (a window, or full screen on the desktop) and the headless one (a memory
+// surface the tests read).
+//
+// The screen's picture is kept in memory (the primary surface). Present copies
+// the given rectangle of the back buffer into it under the presenter's lock, so
+// any thread may present (the loading screen does); on the main thread the
+// changed part is shown at once, a frame from another thread at the main
+// thread's next Present or PumpEvents.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/Surface.h"
+#include "platform/WinTypes.h"
+
+namespace plat {
+
+struct DisplayMode {
+  int width = 0, height = 0;
+  int bitsPerPixel = 0;  // 16 for the 5-6-5 and 5-5-5 layouts
+  int refreshRate = 0;   // Hz, 0 when unknown
+};
+
+// What the window reported since the last pump.
+struct WindowEvents {
+  bool closed = false;      // the player closed the window
+  bool focusGained = false;
+  bool focusLost = false;
+};
+
+class Presenter {
+ public:
+  virtual ~Presenter();
+
+  // Opens the screen of width by height; false when it cannot be shown (frames
+  // then still reach the primary surface).
+  bool Open(int width, int height, bool fullScreen);
+  virtual void Close() {}
+  bool IsOpen() const { return m_primary != nullptr; }
+  bool IsFullScreen() const { return m_fullScreen; }
+  // The layout of the screen's pixels; the back buffer is made in it.
+  virtual PixelFormat Format() const { return PixelFormat::Rgb565(); }
+
+  // Copies src of back to dst of the screen (stretched when the sizes differ),
+  // clipped to the screen. False when the screen surface is lost: Restore then.
+  bool Present(const Surface& back, const RECT& dst, const RECT& src);
+  // Shows what other threads presented since (main thread).
+  void ShowPending();
+  // A copy of the screen as it stands.
+  std::unique_ptr<Surface> Capture() const;
+  // The screen surface can be lost (a display reset); a lost screen takes no frames.
+  virtual bool IsLost() const { return false; }
+  virtual bool Restore() { return true; }
+
+  // The display modes the adapter lists.
+  virtual std::vector<DisplayMode> ListModes() const { return {}; }
+  // Window events since the last call (main thread); also shows pending frames.
+  virtual WindowEvents PumpEvents();
+  // A point of the window in screen coordinates (the picture may be scaled).
+  virtual POINT WindowToScreen(int x, int y) const { return POINT{x, y}; }
+  virtual void ShowSystemCursor(bool show) {}
+
+ protected:
+  virtual bool OpenScreen(int width, int height, bool fullScreen) { return true; }
+  // Main thread, under the lock: the changed part rc of the primary is to be shown.
+  virtual void Display(const Surface& primary, const RECT& rc) {}
+
+  bool OnMainThread() const { return std::this_thread::get_id() == m_mainThread; }
+
+  mutable std::mutex m_lock;
+  std::unique_ptr<Surface> m_primary;
+  RECT m_pending{};  // changed by other threads, not yet shown
+  bool m_fullScreen = false;
+  std::thread::id m_mainThread;
+};
+
+// The headless presenter in the display's 5-6-5 layout or in 5-5-5.
+std::unique_ptr<Presenter> MakeHeadlessPresenter(PixelFormat format = PixelFormat::Rgb565());
+// The desktop presenter (an SDL window).
+std::unique_ptr<Presenter> MakeDesktopPresenter();
+// True when ZR5_HEADLESS is set to a value other than "0" or empty.
+bool HeadlessRequested();
+// The presenter the program uses: headless when requested or forced, else the desktop one.
+std::unique_ptr<Presenter> MakeDefaultPresenter();
+void ForceHeadless(bool headless);
+
+}  // namespace plat

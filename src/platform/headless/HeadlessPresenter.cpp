@@ -1,0 +1,35 @@
+#include "platform/headless/HeadlessPresenter.h"
+
+#include "platform/Bmp.h"
+#include "platform/Files.h"
+
+namespace plat {
+
+bool HeadlessPresenter::Restore() {
+  if (m_failRestore) return false;
+  m_lost = false;
+  return true;
+}
+
+std::vector<RECT> HeadlessPresenter::ShownRects() const {
+  std::lock_guard<std::mutex> lock(m_lock);
+  return m_shown;
+}
+
+void HeadlessPresenter::ClearShownRects() {
+  std::lock_guard<std::mutex> lock(m_lock);
+  m_shown.clear();
+}
+
+bool HeadlessPresenter::SaveFrame(const std::string& gamePath) const {
+  auto frame = Capture();
+  if (!frame) return false;
+  const std::vector<std::uint8_t> bytes = EncodeBmp16(*frame);
+  return WriteFileAtomic(gamePath, bytes);
+}
+
+std::unique_ptr<Presenter> MakeHeadlessPresenter(PixelFormat format) {
+  return std::make_unique<HeadlessPresenter>(format);
+}
+
+}  // namespace plat

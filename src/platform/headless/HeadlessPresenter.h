@@ -1,0 +1,45 @@
+// The headless presenter: the screen is a memory surface that the tests read.
+// It records which rectangles were shown, can list made-up display modes, can
+// pretend that the screen surface was lost, and saves a frame as a BMP.
+#pragma once
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "platform/Presenter.h"
+
+namespace plat {
+
+class HeadlessPresenter : public Presenter {
+ public:
+  explicit HeadlessPresenter(PixelFormat format = PixelFormat::Rgb565()) : m_format(format) {}
+
+  PixelFormat Format() const override { return m_format; }
+  bool IsLost() const override { return m_lost; }
+  bool Restore() override;
+  std::vector<DisplayMode> ListModes() const override { return m_modes; }
+
+  void SetModes(std::vector<DisplayMode> modes) { m_modes = std::move(modes); }
+  // The screen surface is lost until restored; with failRestore the restore fails too.
+  void SetLost(bool lost, bool failRestore = false) {
+    m_lost = lost;
+    m_failRestore = failRestore;
+  }
+  // The rectangles shown so far, one per present on the main thread or pending show.
+  std::vector<RECT> ShownRects() const;
+  void ClearShownRects();
+  bool SaveFrame(const std::string& gamePath) const;
+
+ protected:
+  void Display(const Surface& primary, const RECT& rc) override { m_shown.push_back(rc); }
+
+ private:
+  PixelFormat m_format;
+  std::vector<DisplayMode> m_modes;
+  std::vector<RECT> m_shown;  // guarded by the presenter's lock
+  std::atomic<bool> m_lost{false};
+  std::atomic<bool> m_failRestore{false};
+};
+
+}  // namespace plat

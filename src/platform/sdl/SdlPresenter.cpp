@@ -1,0 +1,163 @@
+#include "platform/sdl/SdlPresenter.h"
+
+#include <algorithm>
+#include <mutex>
+
+namespace plat::sdl {
+
+namespace {
+std::mutex g_hookLock;
+EventHook g_hook;
+}  // namespace
+
+void SetEventHook(EventHook hook) {
+  std::lock_guard<std::mutex> lock(g_hookLock);
+  g_hook = std::move(hook);
+}
+
+SDL_Rect ScaledRect(int winW, int winH, int w, int h) {
+  if (w <= 0 || h <= 0 || winW <= 0 || winH <= 0) return SDL_Rect{0, 0, w, h};
+  const int whole = std::min(winW / w, winH / h);
+  int dw, dh;
+  if (whole >= 1) {
+    dw = w * whole;
+    dh = h * whole;
+  } else if ((long long)winW * h <= (long long)winH * w) {
+    dw = winW;
+    dh = (int)((long long)h * winW / w);
+  } else {
+    dh = winH;
+    dw = (int)((long long)w * winH / h);
+  }
+  return SDL_Rect{(winW - dw) / 2, (winH - dh) / 2, dw, dh};
+}
+
+SdlPresenter::~SdlPresenter() { Close(); }
+
+bool SdlPresenter::OpenScreen(int width, int height, bool fullScreen) {
+  Close();
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  m_videoStarted = true;
+  m_width = width;
+  m_height = height;
+  const Uint32 flags = SDL_WINDOW_RESIZABLE | (fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  m_window = SDL_CreateWindow("ZR5", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+  if (!m_window) return false;
+  m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED);
+  if (!m_renderer) m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
+  if (!m_renderer) return false;
+  // Nearest-neighbour scaling keeps the pixels sharp at whole factors.
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  return CreateTexture();
+}
+
+bool SdlPresenter::CreateTexture() {
+  if (m_texture) SDL_DestroyTexture(m_texture);
+  m_texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, m_width, m_height);
+  return m_texture != nullptr;
+}
+
+void SdlPresenter::Close() {
+  if (m_texture) SDL_DestroyTexture(m_texture);
+  if (m_renderer) SDL_DestroyRenderer(m_renderer);
+  if (m_window) SDL_DestroyWindow(m_window);
+  m_texture = nullptr;
+  m_renderer = nullptr;
+  m_window = nullptr;
+  if (m_videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  m_videoStarted = false;
+}
+
+bool SdlPresenter::Restore() {
+  if (!m_renderer) return false;
+  std::lock_guard<std::mutex> lock(m_lock);
+  if (!CreateTexture()) return false;
+  // A new texture holds nothing: upload the whole screen.
+  if (m_primary) Display(*m_primary, m_primary->Bounds());
+  return true;
+}
+
+void SdlPresenter::Display(const Surface& primary, const RECT& rc) {
+  if (!m_texture) return;
+  const SDL_Rect r{rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top};
+  SDL_UpdateTexture(m_texture, &r, primary.Row(rc.top) + rc.left, primary.Pitch());
+  Render();
+}
+
+void SdlPresenter::Render() {
+  int ow = 0, oh = 0;
+  SDL_GetRendererOutputSize(m_renderer, &ow, &oh);
+  const SDL_Rect dst = ScaledRect(ow, oh, m_width, m_height);
+  SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+  SDL_RenderClear(m_renderer);
+  SDL_RenderCopy(m_renderer, m_texture, nullptr, &dst);
+  SDL_RenderPresent(m_renderer);
+}
+
+WindowEvents SdlPresenter::PumpEvents() {
+  WindowEvents ev;
+  SDL_Event e;
+  bool redraw = false, reset = false;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT:
+        ev.closed = true;
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) ev.focusGained = true;
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ev.focusLost = true;
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) ev.closed = true;
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+          redraw = true;
+        break;
+      case SDL_RENDER_TARGETS_RESET:
+      case SDL_RENDER_DEVICE_RESET:
+        reset = true;
+        break;
+      default:
+        break;
+    }
+    std::lock_guard<std::mutex> lock(g_hookLock);
+    if (g_hook) g_hook(e);
+  }
+  if (reset) Restore();
+  ShowPending();
+  if (redraw && m_texture) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    Render();
+  }
+  return ev;
+}
+
+POINT SdlPresenter::WindowToScreen(int x, int y) const {
+  if (!m_renderer) return POINT{x, y};
+  int ww = 0, wh = 0, ow = 0, oh = 0;
+  SDL_GetWindowSize(m_window, &ww, &wh);
+  SDL_GetRendererOutputSize(m_renderer, &ow, &oh);
+  // Window points to output pixels (high-density displays), then into the picture.
+  const double px = ww ? (double)x * ow / ww : x, py = wh ? (double)y * oh / wh : y;
+  const SDL_Rect r = ScaledRect(ow, oh, m_width, m_height);
+  if (r.w <= 0 || r.h <= 0) return POINT{x, y};
+  return POINT{(LONG)((px - r.x) * m_width / r.w), (LONG)((py - r.y) * m_height / r.h)};
+}
+
+void SdlPresenter::ShowSystemCursor(bool show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
+
+std::vector<DisplayMode> SdlPresenter::ListModes() const {
+  std::vector<DisplayMode> modes;
+  const int n = SDL_GetNumDisplayModes(0);
+  for (int i = 0; i < n; ++i) {
+    SDL_DisplayMode m;
+    if (SDL_GetDisplayMode(0, i, &m) != 0) continue;
+    int bpp = SDL_BITSPERPIXEL(m.format);
+    if (bpp == 15) bpp = 16;  // 5-5-5 counts as a 16-bit mode
+    modes.push_back(DisplayMode{m.w, m.h, bpp, m.refresh_rate});
+  }
+  return modes;
+}
+
+}  // namespace plat::sdl
+
+namespace plat {
+std::unique_ptr<Presenter> MakeDesktopPresenter() { return std::make_unique<sdl::SdlPresenter>(); }
+}  // namespace plat

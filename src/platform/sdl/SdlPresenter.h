@@ -1,0 +1,56 @@
+// The desktop presenter: one SDL window of the game's size (or full screen on the
+// desktop's own mode: the monitor's mode is never changed), the screen kept in an
+// RGB565 streaming texture. Each present uploads only the changed rectangle and
+// draws the texture scaled to the window: by the largest whole factor when the
+// picture fits, otherwise shrunk keeping its aspect.
+//
+// The desktop event pump also lives here: window events reach the presenter's
+// caller; every SDL event also goes to the event hook, where the input layer
+// takes mouse, keyboard and text events. Only src/platform/ includes this header.
+#pragma once
+
+#include <SDL.h>
+
+#include <functional>
+
+#include "platform/Presenter.h"
+
+namespace plat::sdl {
+
+using EventHook = std::function<void(const SDL_Event&)>;
+void SetEventHook(EventHook hook);
+
+// The picture's place in a window of winW by winH for a picture of w by h.
+SDL_Rect ScaledRect(int winW, int winH, int w, int h);
+
+class SdlPresenter : public Presenter {
+ public:
+  SdlPresenter() = default;
+  ~SdlPresenter() override;
+
+  void Close() override;
+  bool IsLost() const override { return m_texture == nullptr; }
+  bool Restore() override;
+  std::vector<DisplayMode> ListModes() const override;
+  WindowEvents PumpEvents() override;
+  POINT WindowToScreen(int x, int y) const override;
+  void ShowSystemCursor(bool show) override;
+
+  SDL_Window* Window() const { return m_window; }
+
+ protected:
+  bool OpenScreen(int width, int height, bool fullScreen) override;
+  void Display(const Surface& primary, const RECT& rc) override;
+
+ private:
+  bool CreateTexture();
+  void Render();
+
+  SDL_Window* m_window = nullptr;
+  SDL_Renderer* m_renderer = nullptr;
+  SDL_Texture* m_texture = nullptr;
+  int m_width = 0, m_height = 0;
+  bool m_videoStarted = false;
+};
+
+}  // namespace plat::sdl
