@@ -1,12 +1,39 @@
 // Private-profile INI functions with their defaults and case-insensitive sections
 // and keys (separate from the game's own CIniFile). Relative file names are taken
-// from the current folder; writes go through the atomic file write.
+// from the current folder and any path resolves without regard to case; writes go
+// through the atomic file write.
+//
+// Reading: "[section]" lines open a section (text after ']' is ignored); "key=value"
+// lines are its entries, key and value trimmed of blanks, and a value in matching
+// single or double quotes loses them; lines starting with ';' and lines without '='
+// are skipped. The first matching section and entry count. A NULL section or key
+// reads as missing (the lists of names those give on the original platform are not
+// used by the game).
 #pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "platform/WinTypes.h"
 
+// Copies the value (or the default, trailing blanks removed; "" for NULL) into out,
+// cut to size - 1 bytes and terminated; returns the number of bytes copied without
+// the terminator (0 when out is NULL or size is 0).
 DWORD GetPrivateProfileString(const char* section, const char* key, const char* def,
                               char* out, DWORD size, const char* file);
+// The value's leading decimal number (blanks and a sign allowed before it; text with
+// no digits reads as 0, and a negative number wraps to unsigned); the default when
+// the entry is missing or empty.
 UINT GetPrivateProfileInt(const char* section, const char* key, int def, const char* file);
+// Sets key=value in the section, adding the section or the entry when missing; a
+// NULL value removes the entry and a NULL key the whole section. The file is written
+// with CRLF line ends. FALSE when it cannot be written (read-only, no folder).
 BOOL WritePrivateProfileString(const char* section, const char* key, const char* value,
                                const char* file);
+
+namespace plat {
+// The two halves of the functions above on the file's text, for tests and fuzzing.
+std::optional<std::string> FindProfileValue(std::string_view text, std::string_view section, std::string_view key);
+std::string SetProfileValue(std::string_view text, std::string_view section, const char* key, const char* value);
+}  // namespace plat

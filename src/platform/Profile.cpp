@@ -1,0 +1,200 @@
+#include "platform/Profile.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "platform/Files.h"
+
+namespace plat {
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// One line of the file as read: a section header, an entry or anything else.
+struct Line {
+  enum Kind { kOther, kSection, kEntry } kind = kOther;
+  std::string_view text;  // without its line break
+  std::string_view name;  // section name or key, trimmed
+  std::string_view value; // entry value, trimmed
+};
+
+Line Classify(std::string_view text) {
+  Line line;
+  line.text = text;
+  const std::string_view t = Trim(text);
+  if (t.empty() || t.front() == ';') return line;
+  if (t.front() == '[') {
+    const std::size_t close = t.find(']');
+    line.kind = Line::kSection;
+    line.name = Trim(t.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
+    return line;
+  }
+  const std::size_t eq = t.find('=');
+  if (eq == std::string_view::npos) return line;
+  line.kind = Line::kEntry;
+  line.name = Trim(t.substr(0, eq));
+  line.value = Trim(t.substr(eq + 1));
+  return line;
+}
+
+std::vector<Line> SplitLines(std::string_view text) {
+  std::vector<Line> lines;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(pos, end - pos);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(Classify(line));
+    pos = end + 1;
+  }
+  return lines;
+}
+
+// A value in matching single or double quotes is read without them.
+std::string_view Unquote(std::string_view v) {
+  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+    return v.substr(1, v.size() - 2);
+  return v;
+}
+
+// Index of the line that heads the section, or lines.size().
+std::size_t FindSection(const std::vector<Line>& lines, std::string_view section) {
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (lines[i].kind == Line::kSection && EqualNoCase(lines[i].name, section)) return i;
+  return lines.size();
+}
+
+// One past the last line of the section that starts at `head`.
+std::size_t SectionEnd(const std::vector<Line>& lines, std::size_t head) {
+  std::size_t i = head + 1;
+  while (i < lines.size() && lines[i].kind != Line::kSection) ++i;
+  return i;
+}
+
+std::size_t FindEntry(const std::vector<Line>& lines, std::size_t head, std::string_view key) {
+  const std::size_t end = SectionEnd(lines, head);
+  for (std::size_t i = head + 1; i < end; ++i)
+    if (lines[i].kind == Line::kEntry && EqualNoCase(lines[i].name, key)) return i;
+  return lines.size();
+}
+
+std::string StripTrailingBlanks(const char* s) {
+  std::string out = s ? s : "";
+  while (!out.empty() && (out.back() == ' ' || out.back() == '\t')) out.pop_back();
+  return out;
+}
+
+std::string ReadText(const char* file) {
+  std::vector<std::uint8_t> bytes;
+  if (!file || !ReadWholeFile(file, bytes)) return std::string();
+  return std::string(bytes.begin(), bytes.end());
+}
+
+}  // namespace
+
+std::optional<std::string> FindProfileValue(std::string_view text, std::string_view section, std::string_view key) {
+  const std::vector<Line> lines = SplitLines(text);
+  const std::size_t head = FindSection(lines, section);
+  if (head == lines.size()) return std::nullopt;
+  const std::size_t entry = FindEntry(lines, head, key);
+  if (entry == lines.size()) return std::nullopt;
+  return std::string(Unquote(lines[entry].value));
+}
+
+std::string SetProfileValue(std::string_view text, std::string_view section, const char* key, const char* value) {
+  const std::vector<Line> lines = SplitLines(text);
+  std::vector<std::string> out;
+  for (const Line& l : lines) out.emplace_back(l.text);
+  const std::size_t head = FindSection(lines, section);
+
+  if (head == lines.size()) {
+    if (key && value) {  // a new section at the end, after a blank line
+      if (!out.empty() && !Trim(out.back()).empty()) out.emplace_back();
+      out.push_back("[" + std::string(section) + "]");
+      out.push_back(std::string(key) + "=" + value);
+    }
+  } else if (!key) {  // the whole section goes
+    out.erase(out.begin() + static_cast<std::ptrdiff_t>(head),
+              out.begin() + static_cast<std::ptrdiff_t>(SectionEnd(lines, head)));
+  } else {
+    const std::size_t entry = FindEntry(lines, head, key);
+    if (entry != lines.size()) {
+      if (value)
+        out[entry] = std::string(key) + "=" + value;
+      else
+        out.erase(out.begin() + static_cast<std::ptrdiff_t>(entry));
+    } else if (value) {  // after the section's last line that is not blank
+      std::size_t at = SectionEnd(lines, head);
+      while (at > head + 1 && Trim(lines[at - 1].text).empty()) --at;
+      out.insert(out.begin() + static_cast<std::ptrdiff_t>(at), std::string(key) + "=" + value);
+    }
+  }
+  std::string result;
+  for (const std::string& l : out) result += l + "\r\n";
+  return result;
+}
+
+}  // namespace plat
+
+using plat::IsBlank;
+using plat::ReadText;
+using plat::StripTrailingBlanks;
+
+DWORD GetPrivateProfileString(const char* section, const char* key, const char* def, char* out, DWORD size,
+                              const char* file) {
+  if (!out || size == 0) return 0;
+  std::optional<std::string> found;
+  if (section && key) found = plat::FindProfileValue(ReadText(file), section, key);
+  const std::string value = found ? *found : StripTrailingBlanks(def);
+  const std::size_t n = std::min<std::size_t>(value.size(), size - 1);
+  std::memcpy(out, value.data(), n);
+  out[n] = '\0';
+  return static_cast<DWORD>(n);
+}
+
+UINT GetPrivateProfileInt(const char* section, const char* key, int def, const char* file) {
+  if (!section || !key) return static_cast<UINT>(def);
+  const std::optional<std::string> found = plat::FindProfileValue(ReadText(file), section, key);
+  if (!found || found->empty()) return static_cast<UINT>(def);
+  // The leading decimal number, with an optional sign; the rest of the text is ignored,
+  // and text without digits reads as 0. Overflow wraps as 32-bit arithmetic does.
+  std::size_t i = 0;
+  while (i < found->size() && IsBlank((*found)[i])) ++i;
+  bool negative = false;
+  if (i < found->size() && ((*found)[i] == '-' || (*found)[i] == '+')) negative = (*found)[i++] == '-';
+  UINT n = 0;
+  for (; i < found->size() && (*found)[i] >= '0' && (*found)[i] <= '9'; ++i) n = n * 10u + static_cast<UINT>((*found)[i] - '0');
+  return negative ? 0u - n : n;
+}
+
+BOOL WritePrivateProfileString(const char* section, const char* key, const char* value, const char* file) {
+  if (!section || !file) return FALSE;
+  std::vector<std::uint8_t> bytes;
+  const bool exists = plat::ReadWholeFile(file, bytes);
+  if (!exists && plat::FileSize(file) >= 0) return FALSE;  // there but unreadable
+  const std::string text(bytes.begin(), bytes.end());
+  const std::string changed = plat::SetProfileValue(text, section, key, value);
+  if (!exists && (!key || !value)) return TRUE;  // nothing to remove
+  if (exists && changed == text) return TRUE;
+  const std::span<const std::uint8_t> out(reinterpret_cast<const std::uint8_t*>(changed.data()), changed.size());
+  return plat::WriteFileAtomic(file, out) ? TRUE : FALSE;
+}
