@@ -1,0 +1,76 @@
+// Fonts behind the text functions of platform/Text.h: a face name of the game mapped
+// to an installed face through fontconfig, FreeType faces sized the way the window
+// system sizes a font description, and a cache of rendered one-bit glyphs.
+// Internal to the platform layer.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "platform/Text.h"
+
+namespace plat {
+
+// One rendered glyph: a one-byte-per-pixel mask (0 or 1) placed relative to the pen
+// position and the top of the text cell.
+struct Glyph {
+  int left = 0;     // x of the mask's first column from the pen
+  int top = 0;      // y of the mask's first row from the top of the cell
+  int width = 0;
+  int height = 0;
+  int advance = 0;  // pen step in pixels, without the letter spacing
+  std::unique_ptr<std::uint8_t[]> mask;
+};
+
+class FontInstance;
+
+// Every call into the text system holds this lock: FreeType faces and the glyph
+// caches are shared by all fonts and threads.
+std::mutex& TextLock();
+
+// The instance for a font description; instances are shared by equal descriptions.
+std::shared_ptr<FontInstance> AcquireFontInstance(const LOGFONTA& lf);
+
+class FontInstance {
+ public:
+  ~FontInstance();
+  // The glyph of a code point: from the cache, or rendered now. With caching off the
+  // result lives until the next call.
+  const Glyph& GetGlyph(char32_t cp);
+  void SetCaching(bool on) { m_caching = on; }
+  void ClearCache();
+
+  int height = 16, ascent = 13, descent = 3;
+  int aveWidth = 8, maxWidth = 16;
+  int underlinePos = 1, underlineThickness = 1;  // rows below the baseline
+  int weight = 400;
+  bool italic = false, underline = false;
+  std::string filePath;
+
+ private:
+  friend std::shared_ptr<FontInstance> AcquireFontInstance(const LOGFONTA& lf);
+  struct FaceSlot {
+    void* face = nullptr;  // FT_Face
+    bool emboldenByOne = false;  // the face is lighter than asked: smear one pixel
+    bool shear = false;          // the face is upright where italic was asked
+  };
+  bool Render(char32_t cp, Glyph& out);
+  static void SetUpFace(FaceSlot& slot, double emX, double em, bool bold, bool italic);
+
+  FaceSlot m_primary, m_fallback;
+  bool m_caching = true;
+  using Page = std::array<std::unique_ptr<Glyph>, 256>;
+  std::array<std::unique_ptr<Page>, 256> m_pages;
+  Glyph m_scratch;
+};
+
+// The font object behind an HFONT.
+}  // namespace plat
+
+struct plat::FontObject {
+  LOGFONTA lf{};
+  std::shared_ptr<FontInstance> inst;
+};

@@ -1,0 +1,333 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/CodePage.h"
+#include "platform/Surface.h"
+#include "platform/Text.h"
+
+namespace {
+
+// A pixel buffer with a guard border around the view, so writes outside the view or
+// its clip rectangle are seen.
+struct Canvas {
+  static constexpr int kGuard = 8;
+  static constexpr std::uint16_t kGuardPixel = 0x1234;
+  int w, h, fullW;
+  std::vector<std::uint16_t> px;
+  Canvas(int width, int height, std::uint16_t fill)
+      : w(width), h(height), fullW(width + 2 * kGuard), px((size_t)fullW * (height + 2 * kGuard), kGuardPixel) {
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) At(x, y) = fill;
+  }
+  std::uint16_t& At(int x, int y) { return px[(size_t)(y + kGuard) * fullW + x + kGuard]; }
+  plat::PixelView View(RECT clip) {
+    return plat::PixelView{&At(0, 0), fullW * 2, w, h, clip};
+  }
+  plat::PixelView View() { return View(RECT{0, 0, w, h}); }
+  bool GuardIntact() const {
+    for (int y = 0; y < h + 2 * kGuard; ++y)
+      for (int x = 0; x < fullW; ++x) {
+        bool inside = y >= kGuard && y < h + kGuard && x >= kGuard && x < w + kGuard;
+        if (!inside && px[(size_t)y * fullW + x] != kGuardPixel) return false;
+      }
+    return true;
+  }
+  std::set<std::uint16_t> Colours() {
+    std::set<std::uint16_t> s;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) s.insert(At(x, y));
+    return s;
+  }
+  int Count(std::uint16_t v) {
+    int n = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) n += At(x, y) == v;
+    return n;
+  }
+};
+
+struct Font {
+  HFONT h;
+  explicit Font(const char* face, int height = 16, int weight = 400, bool italic = false, bool underline = false,
+                int width = 0)
+      : h(CreateFontA(height, width, 0, 0, weight, italic, underline, 0, DEFAULT_CHARSET, 0, 0, PROOF_QUALITY, 0,
+                      face)) {}
+  ~Font() { DeleteObject(h); }
+};
+
+const char kSongGbk[] = "\xCB\xCE\xCC\xE5";              // the Song face name in GBK
+const char kMingBig5[] = "\xB2\xD3\xA9\xFA\xC5\xE9";      // the Ming face name in Big5
+const char kNewMingBig5[] = "\xB7\x73\xB2\xD3\xA9\xFA\xC5\xE9";
+const char kZhongGbk[] = "\xD6\xD0";                      // a common ideograph in GBK
+
+class TextTest : public ::testing::Test {
+ protected:
+  void SetUp() override { plat::SetACP(936); }
+  void TearDown() override { plat::SetACP(936); }
+};
+
+TEST_F(TextTest, FaceNamesMapToInstalledFaces) {
+  struct Case {
+    const char* face;
+    UINT cp;
+    const char* fileHas;
+  } cases[] = {
+      {kSongGbk, 936, "wqy"},
+      {kMingBig5, 950, "wqy"},
+      {kNewMingBig5, 950, "wqy"},
+      {"Arial", 936, "DejaVuSans"},
+      {"Fixedsys", 936, "Mono"},
+      {"System", 936, "Mono"},
+  };
+  for (const Case& c : cases) {
+    plat::SetACP(c.cp);
+    Font f(c.face);
+    std::string path = plat::FontFilePath(f.h);
+    EXPECT_NE(path.find(c.fileHas), std::string::npos) << c.face << " -> " << path;
+  }
+}
+
+TEST_F(TextTest, CellHeightFollowsTheDescription) {
+  struct Case {
+    const char* face;
+    int height;
+    int cell;
+  } cases[] = {{kSongGbk, 16, 16}, {kSongGbk, -12, 12}, {"Arial", 15, 15}, {"Arial", 24, 24}, {"Fixedsys", 16, 16}};
+  for (const Case& c : cases) {
+    Font f(c.face, c.height);
+    TEXTMETRICA tm{};
+    ASSERT_TRUE(plat::GetFontMetrics(f.h, &tm));
+    EXPECT_EQ(tm.tmHeight, c.cell) << c.face << " " << c.height;
+    EXPECT_EQ(tm.tmAscent + tm.tmDescent, tm.tmHeight);
+    SIZE sz{};
+    plat::TextState st{f.h};
+    ASSERT_TRUE(plat::MeasureText(st, "Ag", 2, 1000, nullptr, nullptr, &sz));
+    EXPECT_EQ(sz.cy, c.cell);
+  }
+}
+
+TEST_F(TextTest, ExtentsCountBytesAndWholeCharacters) {
+  Font f(kSongGbk, 16);
+  plat::TextState st{f.h};
+  SIZE one{}, a{};
+  plat::MeasureText(st, kZhongGbk, 2, -1, nullptr, nullptr, &one);
+  plat::MeasureText(st, "a", 1, -1, nullptr, nullptr, &a);
+  ASSERT_GT(one.cx, 0);
+  ASSERT_GT(a.cx, 0);
+
+  // Heap copies of exactly the measured bytes, so any overread is caught.
+  auto measure = [&](const std::string& s, int maxExtent, int extra) {
+    st.charExtra = extra;
+    auto bytes = std::make_unique<char[]>(s.size());
+    std::memcpy(bytes.get(), s.data(), s.size());
+    std::vector<int> dx(s.size(), -1);
+    int fit = -1;
+    SIZE sz{};
+    EXPECT_TRUE(plat::MeasureText(st, bytes.get(), (int)s.size(), maxExtent, &fit, dx.data(), &sz));
+    return std::make_tuple(fit, dx, sz.cx);
+  };
+  std::string text = std::string(kZhongGbk) + "a" + kZhongGbk;  // 5 bytes, 3 characters
+  struct Case {
+    int maxExtent, extra, fit;
+  } cases[] = {
+      {1000, 0, 5}, {one.cx + a.cx, 0, 3}, {one.cx + a.cx - 1, 0, 2}, {one.cx, 0, 2},
+      {one.cx - 1, 0, 0}, {one.cx + 2 + a.cx + 2, 2, 3}, {one.cx + 2 + a.cx + 1, 2, 2},
+  };
+  for (const Case& c : cases) {
+    auto [fit, dx, cx] = measure(text, c.maxExtent, c.extra);
+    EXPECT_EQ(fit, c.fit) << c.maxExtent << " " << c.extra;
+    int e1 = one.cx + c.extra, e2 = e1 + a.cx + c.extra, e3 = e2 + one.cx + c.extra;
+    EXPECT_EQ(dx, (std::vector<int>{e1, e1, e2, e3, e3}));
+    EXPECT_EQ(cx, e3);
+  }
+
+  // A lead byte cut off at the end, or followed by NUL, is a character of its own.
+  for (std::string bad : {std::string("a\xD6", 2), std::string("\xD6\0a", 3)}) {
+    auto [fit, dx, cx] = measure(bad, 1000, 0);
+    EXPECT_EQ(fit, (int)bad.size());
+    for (size_t i = 1; i < dx.size(); ++i) EXPECT_GE(dx[i], dx[i - 1]) << i;
+    EXPECT_GT(dx.back(), bad[0] == 'a' ? dx[0] : 0);  // the lone lead byte takes room
+  }
+}
+
+TEST_F(TextTest, GlyphPixelsAreExactlyTheTextColour) {
+  // Mono rendering: on a keyed background every pixel is either the key or the text
+  // colour, in transparent mode; in opaque mode the cell is the background colour.
+  const std::uint16_t key = plat::ColorTo565(RGB(255, 0, 255));
+  const COLORREF ink = RGB(250, 250, 250);
+  for (const char* face : {kSongGbk, "Arial"}) {
+    for (int mode : {TRANSPARENT, OPAQUE}) {
+      Font f(face, 16);
+      Canvas c(120, 24, key);
+      plat::TextState st{f.h, ink, RGB(0, 0, 128), mode, 0};
+      std::string text = std::string("Ag") + kZhongGbk + "W";
+      ASSERT_TRUE(plat::DrawText(c.View(), st, 2, 3, text.data(), (int)text.size()));
+      std::set<std::uint16_t> want = {key, plat::ColorTo565(ink)};
+      if (mode == OPAQUE) want.insert(plat::ColorTo565(RGB(0, 0, 128)));
+      EXPECT_EQ(c.Colours(), want) << face << " " << mode;
+      EXPECT_GT(c.Count(plat::ColorTo565(ink)), 20);
+      // Nothing above the cell's top row.
+      for (int x = 0; x < c.w; ++x) EXPECT_EQ(c.At(x, 2), key);
+      EXPECT_TRUE(c.GuardIntact());
+    }
+  }
+}
+
+TEST_F(TextTest, DrawingStaysInsideTheClipAndBuffer) {
+  Font f(kSongGbk, 16);
+  plat::TextState st{f.h, RGB(255, 255, 255), RGB(0, 0, 0), OPAQUE, 0};
+  std::string text(60, 'W');
+  for (int i = 0; i < 10; ++i) text += kZhongGbk;
+  struct Case {
+    int x, y;
+    RECT clip;
+  } cases[] = {
+      {-7, -5, {0, 0, 40, 20}},  {30, 10, {0, 0, 40, 20}},   {-500, 0, {0, 0, 40, 20}},
+      {5, 5, {10, 8, 20, 12}},    {0, 0, {-10, -10, 100, 100}}, {0, 0, {20, 20, 10, 10}},
+  };
+  for (const Case& k : cases) {
+    Canvas c(40, 20, 0x0001);
+    ASSERT_TRUE(plat::DrawText(c.View(k.clip), st, k.x, k.y, text.data(), (int)text.size()));
+    EXPECT_TRUE(c.GuardIntact()) << k.x << "," << k.y;
+    RECT clip{};
+    RECT bounds{0, 0, 40, 20};
+    IntersectRect(&clip, &bounds, &k.clip);
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x)
+        if (!PtInRect(&clip, POINT{x, y})) EXPECT_EQ(c.At(x, y), 0x0001) << x << "," << y;
+  }
+}
+
+TEST_F(TextTest, StylesChangeTheGlyphs) {
+  auto ink = [](HFONT h, const char* s) {
+    Canvas c(80, 24, 0);
+    plat::TextState st{h, RGB(255, 255, 255), 0, TRANSPARENT, 0};
+    plat::DrawText(c.View(), st, 0, 0, s, (int)std::strlen(s));
+    return c.Count(0xFFFF);
+  };
+  Font plain(kSongGbk, 16), bold(kSongGbk, 16, 700), under(kSongGbk, 16, 400, false, true);
+  EXPECT_GT(ink(bold.h, kZhongGbk), ink(plain.h, kZhongGbk));
+  EXPECT_GT(ink(under.h, "ab"), ink(plain.h, "ab"));
+  SIZE wPlain{}, wBold{};
+  plat::MeasureText(plat::TextState{plain.h}, kZhongGbk, 2, -1, nullptr, nullptr, &wPlain);
+  plat::MeasureText(plat::TextState{bold.h}, kZhongGbk, 2, -1, nullptr, nullptr, &wBold);
+  EXPECT_EQ(wBold.cx, wPlain.cx + 1);
+  // A fixed-width face gives narrow and wide letters one advance.
+  Font fixed("Fixedsys", 16);
+  SIZE i{}, w{};
+  plat::MeasureText(plat::TextState{fixed.h}, "i", 1, -1, nullptr, nullptr, &i);
+  plat::MeasureText(plat::TextState{fixed.h}, "W", 1, -1, nullptr, nullptr, &w);
+  EXPECT_EQ(i.cx, w.cx);
+  // A width in the description narrows the letters.
+  Font narrow("Arial", 16, 400, false, false, 4);
+  SIZE n{}, a{};
+  plat::MeasureText(plat::TextState{narrow.h}, "abcdef", 6, -1, nullptr, nullptr, &n);
+  plat::MeasureText(plat::TextState{plain.h}, "abcdef", 6, -1, nullptr, nullptr, &a);
+  EXPECT_LT(n.cx, a.cx);
+}
+
+TEST_F(TextTest, CachedAndUncachedGlyphsDrawTheSame) {
+  Font f("Arial", 16);
+  std::string text = std::string("Hello, ") + kZhongGbk + " world";
+  auto draw = [&]() {
+    Canvas c(160, 20, 0);
+    plat::TextState st{f.h, RGB(255, 255, 0), 0, TRANSPARENT, 1};
+    plat::DrawText(c.View(), st, 1, 1, text.data(), (int)text.size());
+    return c.px;
+  };
+  auto cold = draw();
+  auto warm = draw();
+  plat::SetGlyphCaching(f.h, false);
+  auto uncached = draw();
+  plat::SetGlyphCaching(f.h, true);
+  plat::ClearGlyphCache(f.h);
+  EXPECT_EQ(cold, warm);
+  EXPECT_EQ(cold, uncached);
+  EXPECT_EQ(cold, draw());
+}
+
+TEST_F(TextTest, BadCallsFailCleanly) {
+  plat::TextState st{};
+  SIZE sz{};
+  EXPECT_FALSE(plat::MeasureText(st, nullptr, 3, 0, nullptr, nullptr, &sz));
+  EXPECT_FALSE(plat::MeasureText(st, "a", -1, 0, nullptr, nullptr, &sz));
+  EXPECT_TRUE(plat::MeasureText(st, "", 0, 0, nullptr, nullptr, &sz));
+  EXPECT_EQ(sz.cx, 0);
+  EXPECT_GT(sz.cy, 0);  // no font: the system font
+  Canvas c(10, 10, 0);
+  EXPECT_FALSE(plat::DrawText(c.View(), st, 0, 0, nullptr, 2));
+  EXPECT_FALSE(plat::DrawText(plat::PixelView{}, st, 0, 0, "a", 1));
+  EXPECT_EQ(CreateFontIndirectA(nullptr), nullptr);
+  EXPECT_FALSE(DeleteObject(HFONT(nullptr)));
+  LOGFONTA lf{};
+  std::memset(lf.lfFaceName, 'x', sizeof lf.lfFaceName);  // no terminator
+  HFONT h = CreateFontIndirectA(&lf);
+  ASSERT_NE(h, nullptr);
+  DeleteObject(h);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TextTest, DeviceContextKeepsTheSelectedState) {
+  plat::SetACP(936);
+  Font f("Arial", 15);
+  std::vector<std::uint16_t> px(40 * 20, 0);
+  HDC dc = plat::CreatePixelDC(plat::PixelView{px.data(), 80, 40, 20, RECT{0, 0, 40, 20}});
+  EXPECT_EQ(SelectObject(dc, f.h), nullptr);
+  EXPECT_EQ(SetTextColor(dc, RGB(255, 0, 0)), RGB(0, 0, 0));
+  EXPECT_EQ(SetBkColor(dc, RGB(0, 0, 255)), RGB(255, 255, 255));
+  EXPECT_EQ(SetBkMode(dc, TRANSPARENT), OPAQUE);
+  EXPECT_EQ(SetTextCharacterExtra(dc, 3), 0);
+  EXPECT_EQ(GetTextCharacterExtra(dc), 3);
+  SIZE withExtra{}, plain{};
+  ASSERT_TRUE(GetTextExtentPoint32A(dc, "ab", 2, &withExtra));
+  SetTextCharacterExtra(dc, 0);
+  GetTextExtentPoint32A(dc, "ab", 2, &plain);
+  EXPECT_EQ(withExtra.cx, plain.cx + 6);
+  ASSERT_TRUE(TextOutA(dc, 0, 0, "H", 1));
+  std::set<std::uint16_t> seen(px.begin(), px.end());
+  EXPECT_EQ(seen, (std::set<std::uint16_t>{0, 0xF800}));
+  EXPECT_EQ(SelectObject(dc, nullptr), f.h);
+
+  HDC measure = CreateCompatibleDC(nullptr);
+  SelectObject(measure, f.h);
+  SIZE m{};
+  EXPECT_TRUE(GetTextExtentPoint32A(measure, "ab", 2, &m));
+  EXPECT_EQ(m.cx, plain.cx);
+  EXPECT_TRUE(TextOutA(measure, 0, 0, "ab", 2));
+  TEXTMETRICA tm{};
+  EXPECT_TRUE(GetTextMetricsA(measure, &tm));
+  EXPECT_EQ(tm.tmHeight, 15);
+  DeleteDC(measure);
+  DeleteDC(dc);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TextTest, SurfaceContextsDrawInTheSurfaceFormat) {
+  Font f("Arial", 16);
+  for (auto format : {plat::PixelFormat::Rgb565(), plat::PixelFormat::Rgb555()}) {
+    plat::Surface s(30, 20, format);
+    HDC dc = plat::CreateSurfaceDC(s);
+    SelectObject(dc, f.h);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(0, 255, 0));
+    ASSERT_TRUE(TextOutA(dc, 0, 0, "M", 1));
+    std::set<std::uint16_t> seen;
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 30; ++x) seen.insert(s.Row(y)[x]);
+    EXPECT_EQ(seen, (std::set<std::uint16_t>{0, format.green}));
+    DeleteDC(dc);
+  }
+}
+
+}  // namespace
