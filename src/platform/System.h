@@ -18,7 +18,8 @@ class CTime {
   int GetYear() const; int GetMonth() const; int GetDay() const;
   int GetHour() const; int GetMinute() const; int GetSecond() const;
   int GetDayOfWeek() const;  // 1 = Sunday
-  // strftime-style format of the local time ("%H:%M, %m.%d, %Y").
+  // strftime-style format of the local time ("%H:%M, %m.%d, %Y"); "" for an empty
+  // format or one whose result would be absurdly long.
   std::string Format(const char* fmt) const;
  private:
   std::int64_t m_time = 0;
@@ -28,16 +29,21 @@ namespace plat {
 // Tests may fix the time that CTime::GetCurrentTime returns (0: the real clock).
 void SetFixedTime(std::int64_t t);
 
-// Debug output: a sink the tests can read; to stderr when ZR5_DEBUG_OUTPUT is set.
+// Debug output: a sink the tests can read (empty: none); also to stderr when
+// ZR5_DEBUG_OUTPUT is set.
 void SetDebugOutputSink(std::function<void(const std::string&)> sink);
 
 // Message boxes: the desktop backend shows a real one; headless, the text goes to a
-// log line and the answer comes from the scripted answers (default IDOK / IDYES).
+// log line (and to stderr) and the answer is the next scripted one, else the box's
+// first button (IDOK for OK and OK/Cancel boxes, IDYES for yes/no boxes, IDABORT for
+// abort/retry/ignore), except that a retry/cancel box answers IDCANCEL so a headless
+// run cannot retry for ever. A missing caption reads "Error".
 using MessageBoxHandler = std::function<int(const std::string& text, const std::string& caption, UINT type)>;
 void SetMessageBoxHandler(MessageBoxHandler handler);  // empty: the headless one
+int HeadlessMessageBox(const std::string& text, const std::string& caption, UINT type);
 void PushMessageBoxAnswer(int answer);                 // headless: next answer
-const std::vector<std::string>& MessageBoxLog();       // headless: texts shown so far
-void ClearMessageBoxLog();
+const std::vector<std::string>& MessageBoxLog();       // headless: texts shown so far (read while no box is up)
+void ClearMessageBoxLog();                             // also drops unused scripted answers
 }  // namespace plat
 
 void OutputDebugStringA(const char* text);
