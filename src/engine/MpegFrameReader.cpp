@@ -1,0 +1,235 @@
+#include "engine/MpegFrameReader.h"
+
+#include <cstring>
+
+#include "engine/Mp3Tables.h"
+#include "platform/System.h"
+
+namespace {
+
+// Header fields that later frames of a run must share with the first one: sync,
+// version bit and sampling frequency; single-channel mode is compared on its own.
+constexpr DWORD kSyncVersionMask = 0xFFF80000u;
+constexpr DWORD kSampleFreqMask = 0x00000C00u;
+
+bool IsSingleChannel(DWORD h) { return ((h >> 6) & 3) == 3; }
+
+int SideInfoBytes(int version, bool single) {
+  if (version == 1) return single ? 17 : 32;
+  return single ? 9 : 17;
+}
+
+// Frame length in bytes as the header gives it; 0 for a header no frame can have
+// (reserved layer, free-format or forbidden bit rate, reserved sampling frequency).
+int HeaderFrameLength(DWORD h) {
+  const int layerBits = (int)((h >> 17) & 3);
+  const int rateIndex = (int)((h >> 12) & 15);
+  const int freqIndex = (int)((h >> 10) & 3);
+  if (layerBits == 0 || rateIndex == 0 || rateIndex == 15 || freqIndex == 3) return 0;
+  const int version = (int)((h >> 19) & 1);
+  const int layer = 4 - layerBits;
+  const long bitRate = mp3::kBitRateKbps[version][layer - 1][rateIndex] * 1000L;
+  const long freq = mp3::kSampleRate[version][freqIndex];
+  const long factor = version == 1 ? 144 : 72;
+  return (int)(factor * bitRate / freq) + (int)((h >> 9) & 1);
+}
+
+}  // namespace
+
+C_MpegFrameReader::C_MpegFrameReader()
+    : m_lPos(0), m_hmmio(nullptr), m_dwHeader(0), m_dwFirstHeader(0), m_bHaveFirst(FALSE),
+      m_adwFrame{}, m_lStreamLength(0), m_nSubbandLimit(0), m_nJsBound(0), m_nFrameDataLength(0),
+      m_nMainDataLength(0), m_nFrameCount(0), m_bOwnHandle(FALSE) {}
+
+C_MpegFrameReader::~C_MpegFrameReader() { Close(); }
+
+void C_MpegFrameReader::Close() {
+  if (m_hmmio && m_bOwnHandle) mmioClose(m_hmmio, 0);
+  m_hmmio = nullptr;
+  m_bOwnHandle = FALSE;
+}
+
+BOOL C_MpegFrameReader::Attach(HMMIO hmmio) {
+  Close();
+  return Start(hmmio, FALSE);
+}
+
+BOOL C_MpegFrameReader::Open(const char* name) {
+  Close();
+  HMMIO h = mmioOpen(name, nullptr, MMIO_ALLOCBUF | MMIO_READ);
+  if (!h) return FALSE;
+  if (!Start(h, TRUE)) {
+    mmioClose(h, 0);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL C_MpegFrameReader::Start(HMMIO hmmio, BOOL bOwn) {
+  if (!hmmio) return FALSE;
+  m_hmmio = hmmio;
+  m_bOwnHandle = bOwn;
+  Restart(0, TRUE);
+  if (!FindFrame()) {
+    m_hmmio = nullptr;
+    m_bOwnHandle = FALSE;
+    return FALSE;
+  }
+  ParseHeader();
+  if (GetLayer() != 3) MessageBoxA(nullptr, "Sorry! Don't support this MPEG type!", "Erro", MB_OK);
+  m_lStreamLength = mmioSeek(m_hmmio, 0, SEEK_END);
+  if (m_lStreamLength < 0) m_lStreamLength = 0;
+  Restart(0, FALSE);
+  return TRUE;
+}
+
+void C_MpegFrameReader::Restart(LONG lPos, BOOL bNewFirst) {
+  m_lPos = lPos;
+  m_nFrameCount = 0;
+  if (bNewFirst) m_bHaveFirst = FALSE;
+  if (m_hmmio) mmioSeek(m_hmmio, lPos, SEEK_SET);
+}
+
+BOOL C_MpegFrameReader::IsAcceptable(DWORD h) const {
+  if (!m_bHaveFirst) {
+    if ((h >> 20) != 0xFFF) return FALSE;
+  } else if ((h & kSyncVersionMask) != (m_dwFirstHeader & kSyncVersionMask) ||
+             (h & kSampleFreqMask) != (m_dwFirstHeader & kSampleFreqMask) ||
+             IsSingleChannel(h) != IsSingleChannel(m_dwFirstHeader)) {
+    return FALSE;
+  }
+  // A header whose fields describe no frame, or a frame too short for its side
+  // information, is not a frame: the search goes on past it.
+  const int length = HeaderFrameLength(h);
+  const int version = (int)((h >> 19) & 1);
+  const int overhead = 4 + (((h >> 16) & 1) ? 0 : 2) + SideInfoBytes(version, IsSingleChannel(h));
+  return length >= overhead && length <= kMaxFrameBytes;
+}
+
+BOOL C_MpegFrameReader::FindFrame() {
+  for (;;) {
+    BYTE b[4];
+    if (mmioSeek(m_hmmio, m_lPos, SEEK_SET) < 0) return FALSE;
+    if (mmioRead(m_hmmio, reinterpret_cast<char*>(b), 4) < 4) return FALSE;
+    const DWORD h = ((DWORD)b[0] << 24) | ((DWORD)b[1] << 16) | ((DWORD)b[2] << 8) | b[3];
+    if (IsAcceptable(h)) {
+      if (!m_bHaveFirst) {
+        m_dwFirstHeader = h;
+        m_bHaveFirst = TRUE;
+      }
+      m_dwHeader = h;
+      m_lPos += 4;
+      return TRUE;
+    }
+    ++m_lPos;  // one byte further than the last try
+  }
+}
+
+void C_MpegFrameReader::ParseHeader() {
+  const int length = HeaderFrameLength(m_dwHeader);
+  const int layer = 4 - (int)((m_dwHeader >> 17) & 3);
+  m_dwHeader = (m_dwHeader & ~(3u << 17)) | ((DWORD)layer << 17);
+  const int version = GetVersion();
+  const bool single = GetMode() == 3;
+  m_nFrameDataLength = length - 4;
+  m_nMainDataLength = length - 4 - (HasCrc() ? 2 : 0) - SideInfoBytes(version, single);
+
+  // Layer I and II sub-band limit and joint-stereo bound, kept for the accessors.
+  if (layer == 1) {
+    m_nSubbandLimit = 32;
+  } else {
+    const int perChannel = GetBitRate() / (single ? 1 : 2);
+    const int freq = GetSampleFreq();
+    if (perChannel <= 48) m_nSubbandLimit = freq == 32000 ? 12 : 8;
+    else if (perChannel <= 80) m_nSubbandLimit = 27;
+    else m_nSubbandLimit = freq == 48000 ? 27 : 30;
+  }
+  m_nJsBound = GetMode() == 1 ? 4 * GetModeExt() + 4 : 0;
+  if (m_nJsBound > m_nSubbandLimit) m_nJsBound = m_nSubbandLimit;
+}
+
+int C_MpegFrameReader::FrameLength() const { return m_nFrameDataLength + 4; }
+
+const DWORD* C_MpegFrameReader::ReadFrame(int* pnMainDataLength, int* pnVersion, int* pnMode,
+                                          int* pnModeExt, int* pnSampleFreqIndex) {
+  if (!m_hmmio || !FindFrame()) return nullptr;
+  ParseHeader();
+  if (HasCrc()) m_lPos += 2;  // the CRC is not checked
+  const int bytes = m_nFrameDataLength - (HasCrc() ? 2 : 0);
+  BYTE* raw = reinterpret_cast<BYTE*>(m_adwFrame);
+  if (mmioSeek(m_hmmio, m_lPos, SEEK_SET) < 0) return nullptr;
+  if (mmioRead(m_hmmio, reinterpret_cast<char*>(raw), bytes) < bytes) return nullptr;
+  m_lPos += bytes;
+  // Big-endian words for the bit reader, the last one padded with zeros.
+  const int words = (bytes + 3) / 4;
+  std::memset(raw + bytes, 0, (std::size_t)(words * 4 - bytes));
+  for (int i = 0; i < words; ++i) {
+    const BYTE* p = raw + 4 * i;
+    m_adwFrame[i] = ((DWORD)p[0] << 24) | ((DWORD)p[1] << 16) | ((DWORD)p[2] << 8) | p[3];
+  }
+  if (pnMainDataLength) *pnMainDataLength = m_nMainDataLength;
+  if (pnVersion) *pnVersion = GetVersion();
+  if (pnMode) *pnMode = GetMode();
+  if (pnModeExt) *pnModeExt = GetModeExt();
+  if (pnSampleFreqIndex) *pnSampleFreqIndex = GetSampleFreqIndex();
+  ++m_nFrameCount;
+  return m_adwFrame;
+}
+
+LONG C_MpegFrameReader::Seek(LONG lPos) {
+  if (!m_hmmio || lPos > m_lStreamLength || lPos < 0) return -1;
+  if (lPos - 2048 < 0) {
+    Restart(0, TRUE);
+    return 0;
+  }
+  LONG target = lPos - 2048;
+  if (m_nFrameDataLength > 0 && target % m_nFrameDataLength != 0)
+    target = lPos - 2056 - (lPos - 2048) % m_nFrameDataLength;
+  if (target < 0) target = 0;
+  Restart(target, FALSE);
+  return target;
+}
+
+int C_MpegFrameReader::CountFrames() {
+  if (!m_hmmio) return 0;
+  // The accessors keep describing the frame that was current before the count.
+  const DWORD header = m_dwHeader;
+  const int dataLength = m_nFrameDataLength, mainLength = m_nMainDataLength;
+  const int limit = m_nSubbandLimit, bound = m_nJsBound;
+  Restart(0, FALSE);
+  int count = 0;
+  while (ReadFrame(nullptr, nullptr, nullptr, nullptr, nullptr)) ++count;
+  Restart(0, FALSE);
+  m_dwHeader = header;
+  m_nFrameDataLength = dataLength;
+  m_nMainDataLength = mainLength;
+  m_nSubbandLimit = limit;
+  m_nJsBound = bound;
+  return count;
+}
+
+int C_MpegFrameReader::GetSampleFreq() const {
+  const int index = GetSampleFreqIndex();
+  return index < 3 ? mp3::kSampleRate[GetVersion()][index] : 0;
+}
+
+int C_MpegFrameReader::GetBitRate() const {
+  const int layer = GetLayer();
+  if (layer < 1 || layer > 3) return 0;
+  return mp3::kBitRateKbps[GetVersion()][layer - 1][GetBitRateIndex()];
+}
+
+double C_MpegFrameReader::GetFrameDuration() const {
+  const int freq = GetSampleFreq();
+  if (!freq) return 0;
+  const int layer = GetLayer();
+  const int samples = layer == 1 ? 384 : (layer == 3 && GetVersion() == 0 ? 576 : 1152);
+  return 1000.0 * samples / freq;
+}
+
+int C_MpegFrameReader::GetEstimatedFrameCount() const {
+  const int length = FrameLength();
+  return length > 4 ? (int)(m_lStreamLength / length) : 0;
+}
+
+double C_MpegFrameReader::GetTotalDuration() const { return GetEstimatedFrameCount() * GetFrameDuration(); }
