@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <exception>
 #include <map>
 #include <memory>
@@ -15,7 +16,16 @@
 class CException : public std::exception {
  public:
   const char* what() const noexcept override { return "CException"; }
+  // The class library's report text of the error.
+  virtual std::string GetErrorMessage() const { return "No error message is available."; }
+  // The class library's standard report: the text in a message box with the
+  // application's name as caption (an exclamation icon unless type names one).
+  int ReportError(UINT type = MB_OK) const;
 };
+
+// The caption of the class library's message boxes (the program's name).
+const char* AfxGetAppName();
+void AfxSetAppName(const std::string& name);
 
 class CFileException : public CException {
  public:
@@ -24,9 +34,10 @@ class CFileException : public CException {
     accessDenied = 5, invalidFile = 6, removeCurrentDir = 7, directoryFull = 8, badSeek = 9,
     hardIO = 10, sharingViolation = 11, lockViolation = 12, diskFull = 13, endOfFile = 14
   };
-  CFileException(int cause, std::string fileName) : m_cause(cause), m_strFileName(std::move(fileName)) {}
+  CFileException(int cause = none, std::string fileName = {})
+      : m_cause(cause), m_strFileName(std::move(fileName)) {}
   // The class library's report text for the cause, naming the file.
-  std::string GetErrorMessage() const;
+  std::string GetErrorMessage() const override;
   int m_cause;
   std::string m_strFileName;
 };
@@ -35,13 +46,18 @@ class CArchiveException : public CException {
  public:
   enum { none = 0, genericException = 1, readOnly = 2, endOfFile = 3, writeOnly = 4,
          badIndex = 5, badClass = 6, badSchema = 7 };
-  CArchiveException(int cause, std::string fileName) : m_cause(cause), m_strFileName(std::move(fileName)) {}
-  std::string GetErrorMessage() const;
+  CArchiveException(int cause = none, std::string fileName = {})
+      : m_cause(cause), m_strFileName(std::move(fileName)) {}
+  std::string GetErrorMessage() const override;
   int m_cause;
   std::string m_strFileName;
 };
 
 // A file the archive reads or writes: a disk file or memory.
+// A disk file opened with modeCreate (and without modeNoTruncate) is collected in
+// memory and written at Close through the atomic write, so the previous file stays
+// whole until the new one is complete; a file destroyed while an exception unwinds
+// discards such a write. Other write modes change the file in place (the run log).
 class CFile {
  public:
   enum OpenFlags : UINT {
@@ -63,11 +79,22 @@ class CFile {
   virtual std::uint64_t GetPosition() const;
   virtual void Flush();
   virtual void Close();
+  std::int64_t SeekToEnd() { return Seek(0, end); }
+  void SeekToBegin() { Seek(0, begin); }
+  // The full path of an open disk file.
   const std::string& GetFilePath() const { return m_strFileName; }
  protected:
   std::string m_strFileName;
  private:
+  void Reset();
+  [[noreturn]] void ThrowFile(int cause) const;
   std::FILE* m_fp = nullptr;
+  UINT m_nFlags = 0;
+  bool m_bAtomic = false;                 // collected in memory, written at Close
+  std::string m_strHostPath;              // where an atomic write goes
+  std::vector<std::uint8_t> m_pending;    // the bytes of an atomic write
+  std::size_t m_nPendingPos = 0;
+  int m_nUncaught = 0;                    // exceptions in flight when it was opened
 };
 
 // A file in memory: reading from given bytes, or collecting written bytes.
@@ -125,7 +152,8 @@ class CObject {
 class CArchive {
  public:
   enum Mode { store = 0, load = 1 };
-  CArchive(CFile* file, UINT mode);
+  // bufSize is accepted for the game's calls; the file layer does the buffering.
+  CArchive(CFile* file, UINT mode, int bufSize = 4096);
   ~CArchive();  // flushes what was stored (a store archive should be closed with Close)
   CArchive(const CArchive&) = delete;
   CArchive& operator=(const CArchive&) = delete;
@@ -146,10 +174,8 @@ class CArchive {
   CArchive& operator<<(char v);
   CArchive& operator<<(WORD v);
   CArchive& operator<<(SHORT v);
-  CArchive& operator<<(int v);
-  CArchive& operator<<(LONG v) = delete;  // LONG is int here
-  CArchive& operator<<(DWORD v);
-  CArchive& operator<<(UINT v) = delete;  // UINT is unsigned int == DWORD
+  CArchive& operator<<(int v);    // also LONG
+  CArchive& operator<<(DWORD v);  // also UINT
   CArchive& operator<<(std::int64_t v);
   CArchive& operator<<(float v);
   CArchive& operator<<(double v);
@@ -178,9 +204,13 @@ class CArchive {
   void WriteString(const std::string& s);
   std::string ReadString();
 
-  // Objects with class tags (new class, class index and object index tags).
+  // Objects with class tags: a new class (0xFFFF, schema, name), a class seen before
+  // (0x8000 | index) or an object seen before (its index; 0 is null); indexes from
+  // 0x7FFF on are written as 0x7FFF and 32 bits. ReadObject returns a new object
+  // (the caller owns it) or one read before; expected, when given, is the class it
+  // must have. Throws badClass, badIndex or badSchema.
   void WriteObject(const CObject* obj);
-  CObject* ReadObject(const CRuntimeClass* expected);  // throws badClass / badIndex / badSchema
+  CObject* ReadObject(const CRuntimeClass* expected);
   UINT GetObjectSchema();
   void SetObjectSchema(UINT schema);
 
@@ -193,7 +223,19 @@ class CArchive {
   UINT m_mode;
   bool m_closed = false;
   UINT m_nObjectSchema = 0xFFFFFFFF;
-  std::vector<const void*> m_loadArray;            // index -> class or object
+  // Classes and objects share one index space; index 0 stands for null.
+  struct LoadEntry {
+    const CRuntimeClass* cls;
+    CObject* obj;
+  };
+  std::vector<LoadEntry> m_loadArray;              // index -> class or object
   std::map<const void*, DWORD> m_storeMap;         // class or object -> index
   [[noreturn]] void ThrowArchive(int cause) const;
+  void CheckLoading() const;
+  void CheckStoring() const;
+  void WriteTag(DWORD index, DWORD bigFlag, WORD smallFlag);
+  void WriteClass(const CRuntimeClass* cls);
+  // The class of a new object, or null with the index of an object already read.
+  const CRuntimeClass* ReadClass(UINT& schema, DWORD& objectIndex);
+  std::uint64_t ReadStringLength(bool& wide);
 };
