@@ -3,6 +3,7 @@
 // last line after a crash; writers from any thread are serialised.
 #pragma once
 
+#include <atomic>
 #include <string>
 
 #include "platform/Sync.h"
@@ -18,7 +19,7 @@ class C_RunLogFile {
 
  private:
   char m_szPath[260];
-  int m_bOpen;
+  std::atomic<int> m_bOpen;  // read before the lock is taken
   plat::CriticalSection m_Lock;
   int m_bBusy;
 };
