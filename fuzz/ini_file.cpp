@@ -1,0 +1,83 @@
+// The game's INI reader over any bytes: every look-up, iteration and section walk
+// must stay inside the text, keep its results terminated and end its loops.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "FuzzSeeds.h"
+#include "data/IniFile.h"
+#include "fixtures/IniText.h"
+
+namespace {
+
+constexpr int kLen = 16;
+
+// A buffer with a guard byte after the len + 1 bytes a caller provides.
+struct Buffer {
+  char bytes[kLen + 2];
+  Buffer() { std::memset(bytes, '#', sizeof(bytes)); }
+  void Check() const {
+    if (bytes[kLen + 1] != '#' || std::memchr(bytes, '\0', kLen + 1) == nullptr) std::abort();
+  }
+};
+
+// Position loops end: every step moves on, so a text of n bytes allows n steps.
+template <class Step>
+void Iterate(std::size_t size, Step step) {
+  int position = 0;
+  std::size_t steps = 0;
+  do {
+    step(position);
+    if (++steps > size + 2) std::abort();
+  } while (position != 0);
+}
+
+}  // namespace
+
+std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
+  const std::string tools = fixtures::MakeIniText(
+      {{"Tool0", {{"filename", "a.bmp"}, {"name", "Lamp"}, {"price", " 120"}}},
+       {"Tool1", {{"item", "1"}, {"item", "-2"}, {"key", "x,\"y\"\"z\",w"}}},
+       {" A ", {{"key", "value"}}}});
+  return {FuzzBytes(tools), FuzzBytes("[A]\nkey=\n[B]key=5 item=3\r\nitem"), FuzzBytes("[[[]]=item=")};
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const std::string path = "/tmp/zr5_fuzz_ini_" + std::to_string(::getpid()) + ".ini";
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  if (!fixtures::WriteTextFile(path, text)) return 0;
+  CIniFile ini;
+  if (!ini.Load(path.c_str())) return 0;
+
+  const char* sections[] = {"[A]", "[Tool0]", "[Tool1]", "["};
+  const char* keys[] = {"key", "name", "item", "="};
+  for (const char* section : sections) {
+    for (const char* key : keys) {
+      Buffer b;
+      ini.GetInt(section, key);
+      if (ini.GetString(section, key, b.bytes, kLen) >= 0) b.Check();
+      Iterate(size, [&](int& pos) { ini.GetNextInt(pos, section, key); });
+      Iterate(size, [&](int& pos) {
+        Buffer v;
+        if (ini.GetNextString(pos, section, key, v.bytes, kLen) >= 0) v.Check();
+      });
+    }
+  }
+  Iterate(size, [&](int& pos) {
+    Buffer b;
+    if (ini.GetNextSection(pos, b.bytes, kLen) >= 0) b.Check();
+  });
+
+  Csv csv;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    const int n = csv.SetLine(text.substr(start, end - start));
+    for (int i = -1; i <= n; ++i) csv.GetField(i);
+    start = end + 1;
+  }
+  GetRelativePath(MakePathInDir(text.c_str(), "%s", text.c_str()));
+  return 0;
+}
