@@ -15,7 +15,9 @@ namespace plat {
 
 // Turns a game path ("Data\\Mouse\\X.flk", "..\\a", "C:\\x" is not expected) into a host
 // path. Relative paths stay relative to the current folder. Each existing component is
-// matched without regard to case; components that do not exist are kept as given.
+// matched without regard to ASCII case (the exact name first, then the first match by
+// name); components that do not exist are kept as given. Every backslash separates
+// components: host folders may be UTF-8, so no double-byte code page is applied.
 std::string ResolvePath(std::string_view gamePath);
 
 bool FileExists(std::string_view gamePath);       // a regular file
@@ -32,7 +34,7 @@ bool IsReadOnly(std::string_view gamePath);
 bool SetReadOnly(std::string_view gamePath, bool readOnly);
 bool CreateFolder(std::string_view gamePath);  // one level, true when it exists afterwards
 bool RemoveFile(std::string_view gamePath);
-bool RenameFile(std::string_view from, std::string_view to);
+bool RenameFile(std::string_view from, std::string_view to);  // replaces an existing target
 std::int64_t FileSize(std::string_view gamePath);  // -1 when missing
 
 // Names (not paths) of the entries (files and folders) matching a pattern such as

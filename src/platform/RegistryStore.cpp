@@ -136,6 +136,10 @@ std::optional<RegValue> ParseValueData(std::string_view s) {
 
 }  // namespace
 
+RegistryStore::RegistryStore() {
+  for (std::string_view root : kRoots) CreateKey(root);
+}
+
 bool RegistryStore::IsValidPath(std::string_view path) { return Normalise(path).has_value(); }
 
 RegistryStore::Key* RegistryStore::Find(std::string_view path) {

@@ -43,6 +43,8 @@ class RegistryStore {
  public:
   static constexpr std::string_view kRoots[] = {"HKEY_LOCAL_MACHINE", "HKEY_CURRENT_USER"};
 
+  RegistryStore();  // the two roots, empty; they always exist
+
   static RegistryStore Parse(std::span<const std::uint8_t> bytes);
   std::vector<std::uint8_t> Serialize() const;
 

@@ -132,6 +132,11 @@ TEST_F(RegistryTest, HandlesAreCheckedAndSubKeysNest) {
   EXPECT_EQ(RegSetValueEx(child, "v", 0, REG_DWORD, reinterpret_cast<BYTE*>(&v), 4), ERROR_INVALID_HANDLE);
   EXPECT_EQ(RegOpenKey(nullptr, "A", &a), ERROR_INVALID_HANDLE);
   EXPECT_EQ(RegCloseKey(HKEY_LOCAL_MACHINE), ERROR_SUCCESS);  // roots are never freed
+  HKEY root = nullptr;  // the roots exist even in an empty store
+  ASSERT_EQ(RegOpenKey(HKEY_LOCAL_MACHINE, nullptr, &root), ERROR_SUCCESS);
+  SetDword(root, "top", 3);
+  EXPECT_EQ(GetDword(HKEY_LOCAL_MACHINE, "TOP"), 3u);
+  EXPECT_EQ(RegCloseKey(root), ERROR_SUCCESS);
   EXPECT_EQ(RegSetValueEx(HKEY_CURRENT_USER, "x", 0, REG_DWORD, nullptr, 4), ERROR_INVALID_PARAMETER);
 }
 
@@ -145,6 +150,7 @@ TEST_F(RegistryTest, FileFormatIsThePlainTextDescribed) {
   RegCloseKey(key);
   EXPECT_EQ(dir.Read("config/zr5/registry"),
             "ZR5 registry 1\n"
+            "[HKEY_CURRENT_USER]\n"
             "[HKEY_LOCAL_MACHINE]\n"
             "[HKEY_LOCAL_MACHINE\\Software]\n"
             "[HKEY_LOCAL_MACHINE\\Software\\G]\n"
