@@ -1,10 +1,80 @@
-// The game's entry point. Until the application object exists it only starts the
-// platform and leaves; the display work replaces this with the frame loop.
+// The game's entry point. Until the application object exists it opens the
+// display and runs the frame loop over the (empty) screen stack until the
+// window closes; headless (ZR5_HEADLESS=1 or --headless) it runs a number of
+// frames (--frames N, 60 by default) and leaves.
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "engine/DialogList.h"
+#include "engine/DirectDraw.h"
+#include "engine/DirtyRect.h"
+#include "engine/DXDialog.h"
+#include "engine/FrameLoop.h"
+#include "engine/PixelFormat.h"
+#include "engine/RunLog.h"
+#include "platform/Presenter.h"
+
+namespace {
+
+struct Options {
+  bool fullScreen = false;
+  bool headless = false;
+  long frames = 60;
+};
+
+Options ParseOptions(int argc, char** argv) {
+  Options o;
+  o.headless = plat::HeadlessRequested();
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "-f" || a == "/f") o.fullScreen = true;
+    if (a == "-w" || a == "/w") o.fullScreen = false;
+    if (a == "--headless") o.headless = true;
+    if (a == "--frames" && i + 1 < argc) {
+      o.frames = std::strtol(argv[++i], nullptr, 10);
+      o.headless = true;
+    }
+  }
+  return o;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  (void)argc;
-  (void)argv;
-  std::puts("zr5");
+  const Options opt = ParseOptions(argc, argv);
+  plat::ForceHeadless(opt.headless);
+  g_rcScreen = RECT{0, 0, 800, 600};
+
+  g_lpDD = new CDirectDraw();
+  if (!g_lpDD->CreatePrimary(nullptr, 800, 600, 16, opt.fullScreen, TRUE)) {
+    WriteRunLogLine("g_lpDD->CreatePrimary return false!");
+    std::fprintf(stderr, "g_lpDD->CreatePrimary return false!\n");
+    delete g_lpDD;
+    g_lpDD = nullptr;
+    return 1;
+  }
+  WriteRunLogLine(g_EnvironmentData.m_b565 ? "Video card is 565." : "Video card is 555.");
+
+  C_FrameLoop loop;
+  loop.m_nRepaintFrames = 50;
+  plat::Presenter* screen = g_lpDD->GetPresenter();
+  for (long frame = 0; !g_bAppQuit && (!opt.headless || frame < opt.frames); ++frame) {
+    const plat::WindowEvents ev = screen->PumpEvents();
+    if (ev.closed) g_bAppQuit = 1;
+    if (ev.focusGained) {
+      loop.m_bActive = TRUE;
+      g_DialogList.m_bResetFrameTime = 1;
+      loop.m_nRepaintFrames = 50;
+      g_rcDirty = g_rcScreen;
+    }
+    if (g_bAppQuit) break;
+    loop.RunFrame();
+  }
+
+  g_DialogList.Clear();
+  delete g_lpDD;
+  g_lpDD = nullptr;
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "platform/Presenter.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -63,6 +64,24 @@ std::unique_ptr<Surface> Presenter::Capture() const {
 WindowEvents Presenter::PumpEvents() {
   ShowPending();
   return {};
+}
+
+RECT ScaledRect(int winW, int winH, int w, int h) {
+  if (w <= 0 || h <= 0 || winW <= 0 || winH <= 0) return RECT{0, 0, w, h};
+  const int whole = std::min(winW / w, winH / h);
+  int dw, dh;
+  if (whole >= 1) {
+    dw = w * whole;
+    dh = h * whole;
+  } else if ((long long)winW * h <= (long long)winH * w) {
+    dw = winW;
+    dh = (int)((long long)h * winW / w);
+  } else {
+    dh = winH;
+    dw = (int)((long long)w * winH / h);
+  }
+  const int x = (winW - dw) / 2, y = (winH - dh) / 2;
+  return RECT{x, y, x + dw, y + dh};
 }
 
 bool HeadlessRequested() {

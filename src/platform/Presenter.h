@@ -79,6 +79,10 @@ class Presenter {
   std::thread::id m_mainThread;
 };
 
+// Where a picture of w by h goes in a window of winW by winH: scaled by the
+// largest whole factor when it fits, otherwise shrunk keeping its aspect; centred.
+RECT ScaledRect(int winW, int winH, int w, int h);
+
 // The headless presenter in the display's 5-6-5 layout or in 5-5-5.
 std::unique_ptr<Presenter> MakeHeadlessPresenter(PixelFormat format = PixelFormat::Rgb565());
 // The desktop presenter (an SDL window).

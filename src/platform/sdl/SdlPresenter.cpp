@@ -15,22 +15,7 @@ void SetEventHook(EventHook hook) {
   g_hook = std::move(hook);
 }
 
-SDL_Rect ScaledRect(int winW, int winH, int w, int h) {
-  if (w <= 0 || h <= 0 || winW <= 0 || winH <= 0) return SDL_Rect{0, 0, w, h};
-  const int whole = std::min(winW / w, winH / h);
-  int dw, dh;
-  if (whole >= 1) {
-    dw = w * whole;
-    dh = h * whole;
-  } else if ((long long)winW * h <= (long long)winH * w) {
-    dw = winW;
-    dh = (int)((long long)h * winW / w);
-  } else {
-    dh = winH;
-    dw = (int)((long long)w * winH / h);
-  }
-  return SDL_Rect{(winW - dw) / 2, (winH - dh) / 2, dw, dh};
-}
+static SDL_Rect ToSdl(const RECT& r) { return SDL_Rect{r.left, r.top, r.right - r.left, r.bottom - r.top}; }
 
 SdlPresenter::~SdlPresenter() { Close(); }
 
@@ -87,7 +72,7 @@ void SdlPresenter::Display(const Surface& primary, const RECT& rc) {
 void SdlPresenter::Render() {
   int ow = 0, oh = 0;
   SDL_GetRendererOutputSize(m_renderer, &ow, &oh);
-  const SDL_Rect dst = ScaledRect(ow, oh, m_width, m_height);
+  const SDL_Rect dst = ToSdl(ScaledRect(ow, oh, m_width, m_height));
   SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
   SDL_RenderClear(m_renderer);
   SDL_RenderCopy(m_renderer, m_texture, nullptr, &dst);
@@ -136,7 +121,7 @@ POINT SdlPresenter::WindowToScreen(int x, int y) const {
   SDL_GetRendererOutputSize(m_renderer, &ow, &oh);
   // Window points to output pixels (high-density displays), then into the picture.
   const double px = ww ? (double)x * ow / ww : x, py = wh ? (double)y * oh / wh : y;
-  const SDL_Rect r = ScaledRect(ow, oh, m_width, m_height);
+  const SDL_Rect r = ToSdl(ScaledRect(ow, oh, m_width, m_height));
   if (r.w <= 0 || r.h <= 0) return POINT{x, y};
   return POINT{(LONG)((px - r.x) * m_width / r.w), (LONG)((py - r.y) * m_height / r.h)};
 }

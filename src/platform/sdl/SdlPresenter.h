@@ -20,9 +20,6 @@ namespace plat::sdl {
 using EventHook = std::function<void(const SDL_Event&)>;
 void SetEventHook(EventHook hook);
 
-// The picture's place in a window of winW by winH for a picture of w by h.
-SDL_Rect ScaledRect(int winW, int winH, int w, int h);
-
 class SdlPresenter : public Presenter {
  public:
   SdlPresenter() = default;

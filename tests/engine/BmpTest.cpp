@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "engine/DibBmp.h"
+#include "engine/PixelFormat.h"
+#include "engine/RunLog.h"
+#include "fixtures/BmpWriter.h"
+#include "platform/TempDir.h"
+
+using fixtures::Bytes;
+
+namespace {
+
+// Six colours whose channels are 0 or 255, exact in every depth.
+const std::vector<COLORREF> kPalette = {RGB(0, 0, 0),   RGB(255, 255, 255), RGB(255, 0, 0),
+                                        RGB(0, 255, 0), RGB(0, 0, 255),     RGB(255, 255, 0)};
+
+// A 5 by 3 picture of palette indices (odd width: rows need padding).
+const std::vector<std::uint8_t> kIndices = {0, 1, 2, 3, 4,  //
+                                            5, 5, 5, 1, 1,  //
+                                            4, 3, 2, 1, 0};
+
+std::vector<std::uint8_t> Masked(int bits) {
+  std::vector<std::uint8_t> idx = kIndices;
+  for (auto& i : idx) i &= (1 << bits) - 1;
+  return idx;
+}
+
+std::vector<COLORREF> Colours(const std::vector<std::uint8_t>& idx) {
+  std::vector<COLORREF> c;
+  for (auto i : idx) c.push_back(kPalette[i]);
+  return c;
+}
+
+class Bmp : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_saved = g_EnvironmentData;
+    g_EnvironmentData.SetFromMasks(0xF800, 0x07E0, 0x001F);
+    ASSERT_TRUE(g_RunLogFile.Open((m_dir / "RunLog.txt").c_str(), TRUE));
+  }
+  void TearDown() override {
+    g_RunLogFile.Open((m_dir / "RunLog.txt").c_str(), TRUE);
+    g_EnvironmentData = m_saved;
+  }
+  std::string Log() const { return m_dir.Read("RunLog.txt"); }
+
+  void ExpectPixels(C_DibBmp& pic, const std::vector<std::uint8_t>& idx, const std::string& what) {
+    ASSERT_NE(pic.GetSurface(), nullptr) << what;
+    ASSERT_EQ(pic.GetWidth(), 5) << what;
+    ASSERT_EQ(pic.GetHeight(), 3) << what;
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 5; ++x)
+        EXPECT_EQ(pic.GetSurface()->Row(y)[x], ColorTo16(kPalette[idx[y * 5 + x]])) << what << " at " << x << "," << y;
+  }
+
+  testutil::TempDir m_dir;
+  CEnvironmentData m_saved;
+};
+
+TEST_F(Bmp, EveryDepthDecodesToKnownPixels) {
+  using namespace fixtures;
+  struct Case {
+    const char* what;
+    Bytes file;
+    std::vector<std::uint8_t> idx;
+  };
+  const std::vector<COLORREF> two = {kPalette[0], kPalette[1]};
+  const std::vector<Case> cases = {
+      {"1 bit", BmpIndexed(5, 3, 1, two, Masked(1)), Masked(1)},
+      {"4 bits", BmpIndexed(5, 3, 4, kPalette, kIndices), kIndices},
+      {"8 bits", BmpIndexed(5, 3, 8, kPalette, kIndices), kIndices},
+      {"8 bits top-down", BmpIndexed(5, 3, 8, kPalette, kIndices, true), kIndices},
+      {"8 bits, 12-byte header", BmpIndexed(5, 3, 8, kPalette, kIndices, false, kBmpRgb, true), kIndices},
+      {"RLE8", BmpIndexed(5, 3, 8, kPalette, kIndices, false, kBmpRle8), kIndices},
+      {"RLE4", BmpIndexed(5, 3, 4, kPalette, kIndices, false, kBmpRle4), kIndices},
+      {"16 bits 5-5-5", BmpDirect(5, 3, 16, Colours(kIndices)), kIndices},
+      {"16 bits bit fields", BmpDirect(5, 3, 16, Colours(kIndices), false, true), kIndices},
+      {"24 bits", BmpDirect(5, 3, 24, Colours(kIndices)), kIndices},
+      {"24 bits top-down", BmpDirect(5, 3, 24, Colours(kIndices), true), kIndices},
+      {"32 bits", BmpDirect(5, 3, 32, Colours(kIndices)), kIndices},
+      {"32 bits bit fields", BmpDirect(5, 3, 32, Colours(kIndices), false, true), kIndices},
+  };
+  for (const Case& c : cases) {
+    C_DibBmp pic;
+    EXPECT_TRUE(pic.AttachFileImage(c.file.data(), c.file.size(), "x.bmp")) << c.what;
+    ExpectPixels(pic, c.idx, c.what);
+
+    // The same bitmap as a packed DIB and as header plus rows.
+    const Bytes packed = PackedDib(c.file);
+    C_DibBmp fromPacked;
+    EXPECT_TRUE(fromPacked.AttachPackedDIB(packed.data(), packed.size())) << c.what;
+    ExpectPixels(fromPacked, c.idx, std::string(c.what) + " packed");
+  }
+  EXPECT_EQ(Log(), "");
+}
+
+TEST_F(Bmp, In555TheGreenChannelLosesItsLowBit) {
+  g_EnvironmentData.SetFromMasks(0x7C00, 0x03E0, 0x001F);
+  const Bytes file = fixtures::BmpDirect(5, 3, 16, Colours(kIndices), false, true);
+  C_DibBmp pic;
+  ASSERT_TRUE(pic.AttachFileImage(file.data(), file.size(), "x.bmp"));
+  EXPECT_EQ(pic.GetSurface()->Row(0)[1], 0x7FFF);
+  EXPECT_EQ(pic.GetSurface()->Row(0)[3], 0x03E0);
+}
+
+TEST_F(Bmp, AttachReadsAFileAndLogsWhatGoesWrong) {
+  const Bytes good = fixtures::BmpIndexed(5, 3, 8, kPalette, kIndices);
+  m_dir.Write("pic/Good.bmp", std::string(good.begin(), good.end()));
+  m_dir.Write("pic/text.bmp", "Hello, this is not a picture");
+  C_DibBmp pic;
+  // Game paths are found without regard to case.
+  EXPECT_TRUE(pic.Attach((m_dir.Path() + "/PIC/good.BMP").c_str()));
+  ExpectPixels(pic, kIndices, "file");
+  EXPECT_TRUE(pic.Restore());
+
+  const std::string missing = m_dir.Path() + "/pic/none.bmp";
+  EXPECT_FALSE(pic.Attach(missing.c_str()));
+  EXPECT_EQ(pic.GetSurface(), nullptr);
+  const std::string text = m_dir.Path() + "/pic/text.bmp";
+  EXPECT_FALSE(pic.Attach(text.c_str()));
+  EXPECT_EQ(Log(), "Can not open file  at C_DibBmp::Attach(" + missing + ").\r\n" +
+                       "Error File  Format in Attach Files at C_DibBmp::Attach(" + text + ").\r\n");
+}
+
+TEST_F(Bmp, LyingHeadersFailWithTheFormatLine) {
+  using namespace fixtures;
+  const Bytes good = BmpIndexed(5, 3, 8, kPalette, kIndices);
+  const Bytes rle = BmpIndexed(5, 3, 8, kPalette, kIndices, false, kBmpRle8);
+  const std::size_t rleRows = rle.size() - 14 - 40 - 4 * kPalette.size();
+  struct Case {
+    const char* what;
+    Bytes file;
+  };
+  auto with = [](Bytes b, auto change) {
+    change(b);
+    return b;
+  };
+  const std::vector<Case> cases = {
+      {"pixel offset past the end", with(good, [](Bytes& b) { PutU32(b, 10, 100000); })},
+      {"pixel offset inside the file header", with(good, [](Bytes& b) { PutU32(b, 10, 14); })},
+      {"header larger than the space before the rows", with(good, [](Bytes& b) { PutU32(b, 14, 124); })},
+      {"unknown header size", with(good, [](Bytes& b) { PutU32(b, 14, 200); })},
+      {"zero width", with(good, [](Bytes& b) { PutU32(b, 18, 0); })},
+      {"negative width", with(good, [](Bytes& b) { PutU32(b, 18, (std::uint32_t)-5); })},
+      {"zero height", with(good, [](Bytes& b) { PutU32(b, 22, 0); })},
+      {"huge height", with(good, [](Bytes& b) { PutU32(b, 22, 0x7FFFFFFF); })},
+      {"lowest height", with(good, [](Bytes& b) { PutU32(b, 22, 0x80000000); })},
+      {"width past the rows", with(good, [](Bytes& b) { PutU32(b, 18, 50); })},
+      {"bit depth 7", with(good, [](Bytes& b) { PutU16(b, 28, 7); })},
+      {"unknown compression", with(good, [](Bytes& b) { PutU32(b, 30, 4); })},
+      {"RLE8 with 4 bits", with(good, [](Bytes& b) { PutU32(b, 30, 1); PutU16(b, 28, 4); })},
+      {"bit fields with 8 bits", with(good, [](Bytes& b) { PutU32(b, 30, 3); })},
+      {"300 colours", with(good, [](Bytes& b) { PutU32(b, 46, 300); })},
+      {"colour table past the header area", with(good, [](Bytes& b) { PutU32(b, 46, 200); })},
+      {"rows cut short", Bytes(good.begin(), good.end() - 8)},
+      {"run past the row", with(rle, [&](Bytes& b) { b[b.size() - rleRows] = 9; })},
+      {"delta past the image", with(rle, [&](Bytes& b) {
+         const std::size_t at = b.size() - rleRows;
+         b[at] = 0, b[at + 1] = 2, b[at + 2] = 1, b[at + 3] = 9;
+       })},
+      {"literal run past the data", with(rle, [&](Bytes& b) {
+         b.resize(b.size() - rleRows + 4);
+         b[b.size() - 4] = 0, b[b.size() - 3] = 5, b[b.size() - 2] = 1, b[b.size() - 1] = 2;
+         PutU32(b, 2, (std::uint32_t)b.size());
+       })},
+      {"RLE bottom-up only", with(rle, [](Bytes& b) { PutU32(b, 22, (std::uint32_t)-3); })},
+  };
+  for (const Case& c : cases) {
+    g_RunLogFile.Open((m_dir / "RunLog.txt").c_str(), TRUE);
+    C_DibBmp pic;
+    EXPECT_FALSE(pic.AttachFileImage(c.file.data(), c.file.size(), "bad.bmp")) << c.what;
+    EXPECT_EQ(pic.GetSurface(), nullptr) << c.what;
+    EXPECT_EQ(Log(), "Error File  Format in Attach Files at C_DibBmp::Attach(bad.bmp).\r\n") << c.what;
+  }
+}
+
+TEST_F(Bmp, PackedDibWithBitFieldsStartsItsRowsAfterTheMasks) {
+  const Bytes packed = fixtures::PackedDib(fixtures::BmpDirect(5, 3, 16, Colours(kIndices), false, true));
+  C_DibBmp pic;
+  ASSERT_TRUE(pic.AttachPackedDIB(packed.data(), packed.size()));
+  ExpectPixels(pic, kIndices, "bit fields");
+  EXPECT_FALSE(pic.AttachPackedDIB(packed.data(), 30)) << "cut inside the header";
+  EXPECT_FALSE(pic.AttachPackedDIB(nullptr, 0));
+}
+
+TEST_F(Bmp, SeparateHeaderAndRows) {
+  const Bytes file = fixtures::BmpIndexed(5, 3, 4, kPalette, kIndices);
+  const std::size_t offBits = file[10] | (file[11] << 8);
+  C_DibBmp pic;
+  ASSERT_TRUE(pic.AttachDIB(file.data() + 14, offBits - 14, file.data() + offBits, file.size() - offBits));
+  ExpectPixels(pic, kIndices, "DIB");
+  EXPECT_FALSE(pic.AttachDIB(file.data() + 14, offBits - 14, file.data() + offBits, 5)) << "too few rows";
+}
+
+}  // namespace

@@ -1,0 +1,325 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "engine/DialogList.h"
+#include "engine/DirtyRect.h"
+#include "engine/MessageBuffer.h"
+#include "engine/WindowTestUtil.h"
+#include "support/HeadlessDriver.h"
+
+using namespace wndtest;
+
+namespace {
+
+// Counts its destructions, so ownership can be checked.
+class Counted : public C_BaseWnd {
+ public:
+  explicit Counted(int& deaths, int id = 0) : m_deaths(deaths) { m_nID = id; }
+  ~Counted() override { ++m_deaths; }
+  int& m_deaths;
+};
+
+std::vector<int> ChildIds(const C_DXDialog& d) {
+  std::vector<int> ids;
+  for (int i = 0; i < d.GetChildCount(); ++i) ids.push_back(d.GetChild(i)->m_nID);
+  return ids;
+}
+
+TEST(Dialog, OwnedChildrenDieWithTheDialogOthersSurvive) {
+  int deaths = 0;
+  Counted survivor(deaths);
+  {
+    C_DXDialog dlg;
+    EXPECT_EQ(dlg.GetType(), WNDTYPE_DIALOG);
+    EXPECT_EQ(dlg.AddChild(new Counted(deaths), TRUE), 1);
+    EXPECT_EQ(dlg.AddChild(&survivor, FALSE), 2);
+    EXPECT_EQ(dlg.AddChild(new Counted(deaths), TRUE), 3);
+  }
+  EXPECT_EQ(deaths, 2);
+}
+
+TEST(Dialog, RemoveChildKeepsTheOthersInOrder) {
+  int deaths = 0;
+  C_DXDialog dlg;
+  Counted* kids[4];
+  for (int i = 0; i < 4; ++i) dlg.AddChild(kids[i] = new Counted(deaths, i + 1), i != 1);
+  dlg.RemoveChild(kids[2]);  // middle, owned: deleted
+  EXPECT_EQ(ChildIds(dlg), (std::vector<int>{1, 2, 4}));
+  EXPECT_EQ(deaths, 1);
+  dlg.RemoveChild(kids[3]);  // last
+  dlg.RemoveChild(kids[0]);  // first
+  EXPECT_EQ(ChildIds(dlg), (std::vector<int>{2}));
+  Counted* unowned = kids[1];
+  dlg.RemoveChild(unowned);
+  EXPECT_EQ(dlg.GetChildCount(), 0);
+  EXPECT_EQ(deaths, 3) << "the unowned child is only forgotten";
+  delete unowned;
+}
+
+TEST(Dialog, MoveToCarriesChildrenAlong) {
+  C_DXDialog dlg;
+  C_BaseWnd a, b;
+  a.MoveTo(15, 25, FALSE);
+  b.MoveTo(100, 0, FALSE);
+  dlg.AddChild(&a, FALSE);
+  dlg.AddChild(&b, FALSE);
+  dlg.MoveTo(10, 20, FALSE);
+  dlg.MoveTo(30, 10, FALSE);
+  EXPECT_EQ(a.GetX(), 45);
+  EXPECT_EQ(a.GetY(), 35);
+  EXPECT_EQ(b.GetX(), 130);
+  EXPECT_EQ(b.GetY(), 10);
+}
+
+class Drawn : public C_BaseWnd {
+ public:
+  Drawn(std::vector<int>& order, int id, int result) : m_order(order), m_result(result) { m_nID = id; }
+  int Draw() override {
+    m_order.push_back(m_nID);
+    return m_result;
+  }
+  void Update(int* ms) override { m_updated += *ms; }
+  std::vector<int>& m_order;
+  int m_result;
+  int m_updated = 0;
+};
+
+TEST(Dialog, DrawInOrderUpdateHiddenToo) {
+  std::vector<int> order;
+  C_DXDialog dlg;
+  Drawn a(order, 1, 5), b(order, 2, 7);
+  dlg.AddChild(&a, FALSE);
+  dlg.AddChild(&b, FALSE);
+  EXPECT_EQ(dlg.Draw(), 7) << "the last child's result";
+  EXPECT_EQ(order, (std::vector<int>{1, 2}));
+  b.Show(FALSE);
+  dlg.Show(FALSE);
+  EXPECT_EQ(dlg.Draw(), 0);
+  int ms = 16;
+  dlg.Update(&ms);
+  EXPECT_EQ(b.m_updated, 16) << "hidden children are updated";
+}
+
+TEST(Dialog, FitToBitmapNeedsALoadedPicture) {
+  C_DXDialog dlg;
+  C_BaseWnd bmp;
+  bmp.SetSize(64, 32);
+  EXPECT_FALSE(dlg.FitToBitmap(nullptr));
+  EXPECT_FALSE(dlg.FitToBitmap(&bmp));
+  bmp.m_bCreated = 1;
+  EXPECT_TRUE(dlg.FitToBitmap(&bmp));
+  EXPECT_EQ(dlg.GetSize().cx, 64);
+  EXPECT_EQ(dlg.GetSize().cy, 32);
+}
+
+// ---------------------------------------------------------------------------
+// The screen stack and the queue, driven by the headless frame loop.
+
+class Stack : public ::testing::Test {
+ protected:
+  support::HeadlessDriver driver;
+  std::vector<std::string> log;
+};
+
+TEST_F(Stack, ReplacingTheOnlyScreenWaitsForTheNextMessageStep) {
+  auto* base = new RecDialog(log, "base");
+  g_DialogList.Push(base, FALSE);
+  ASSERT_EQ(g_DialogList.m_nModal, 0);
+  auto* next = new RecDialog(log, "next");
+  EXPECT_EQ(g_DialogList.Push(next, TRUE), 0);
+  EXPECT_EQ(g_DialogList.GetTop(), base) << "nothing pushed yet";
+  EXPECT_EQ(g_MessageBuffer.GetCount(), 1);
+  EXPECT_EQ(g_MessageBuffer.GetHead()->message, (UINT)MSG_SWITCH_SCREEN);
+  driver.RunFrame();
+  EXPECT_EQ(g_DialogList.GetCount(), 1);
+  EXPECT_EQ(g_DialogList.GetTop(), next);
+  delete next;  // the driver's switch deleted base
+}
+
+TEST_F(Stack, ReplacingDuringAModalRunPushesAtOnce) {
+  RecDialog base(log, "base"), modal(log, "modal"), pushed(log, "pushed");
+  g_DialogList.Push(&base, FALSE);
+  g_DialogList.Push(&modal, FALSE);
+  pushed.Show(FALSE);
+  g_DialogList.m_bResetFrameTime = 0;
+  EXPECT_EQ(g_DialogList.Push(&pushed, TRUE), 2);
+  EXPECT_EQ(g_DialogList.GetTop(), &pushed);
+  EXPECT_TRUE(pushed.IsVisible());
+  EXPECT_TRUE(g_DialogList.m_bResetFrameTime) << "activated";
+  EXPECT_EQ(g_MessageBuffer.GetCount(), 0);
+}
+
+TEST_F(Stack, PopOnAnEmptyStack) {
+  EXPECT_EQ(g_DialogList.Pop(), nullptr);
+  EXPECT_EQ(g_DialogList.m_nModal, -1);
+  EXPECT_EQ(g_DialogList.Pop(), nullptr);
+  EXPECT_EQ(g_DialogList.m_nModal, -1);
+}
+
+TEST_F(Stack, ClearDeletesOnlyTheBaseScreen) {
+  int deaths = 0;
+  Counted above(deaths);
+  g_DialogList.Push(new Counted(deaths), FALSE);
+  g_DialogList.Push(&above, FALSE);
+  g_DialogList.Clear();
+  EXPECT_EQ(deaths, 1);
+  EXPECT_EQ(g_DialogList.GetCount(), 0);
+}
+
+// Posts a second record from the handler of the first.
+class Chain : public RecDialog {
+ public:
+  using RecDialog::RecDialog;
+  void OnCommand(WPARAM* w, LPARAM* l) override {
+    RecDialog::OnCommand(w, l);
+    if (*w == 1) {
+      UINT m = WM_COMMAND;
+      WPARAM w2 = 2;
+      LPARAM l2 = 0;
+      PostNotifyTo(this, this, &m, &w2, &l2);
+    }
+  }
+};
+
+TEST_F(Stack, RecordsQueuedDuringTheStepAreHandledInTheSameFrame) {
+  Chain screen(log, "s");
+  g_DialogList.Push(&screen, FALSE);
+  UINT m = WM_COMMAND;
+  WPARAM w = 1;
+  LPARAM l = 0;
+  PostNotifyTo(&screen, nullptr, &m, &w, &l);
+  driver.RunFrame();
+  EXPECT_EQ(log, (std::vector<std::string>{"s:Command 1 0", "s:Command 2 0"}));
+  EXPECT_EQ(g_MessageBuffer.GetCount(), 0);
+}
+
+TEST_F(Stack, AFullQueueDropsTheNewRecordAndATargetlessRecordNeedsAScreen) {
+  for (int i = 0; i < C_MessageBuffer::kCapacity; ++i)
+    EXPECT_TRUE(g_MessageBuffer.Push(nullptr, nullptr, WM_COMMAND, (WPARAM)i, 0));
+  EXPECT_FALSE(g_MessageBuffer.Push(nullptr, nullptr, WM_COMMAND, 99, 0)) << "the 100th is lost";
+  EXPECT_FALSE(g_MessageBuffer.Add(nullptr));
+  driver.RunFrame();  // no screen: every record is dropped
+  EXPECT_EQ(g_MessageBuffer.GetCount(), 0);
+  EXPECT_EQ(g_MessageBuffer.GetHead(), nullptr);
+
+  RecDialog screen(log, "s");
+  g_DialogList.Push(&screen, FALSE);
+  for (int i = 0; i < 3; ++i) g_MessageBuffer.Push(nullptr, nullptr, WM_COMMAND, (WPARAM)i, 0);
+  g_MessageBuffer.RemoveHead();
+  driver.RunFrame();
+  EXPECT_EQ(log, (std::vector<std::string>{"s:Command 1 0", "s:Command 2 0"})) << "first in, first out";
+}
+
+TEST_F(Stack, AnotherThreadPostsWhileTheMainThreadDrains) {
+  std::atomic<int> received{0};
+  class Sink : public C_DXDialog {
+   public:
+    explicit Sink(std::atomic<int>& n) : m_n(n) {}
+    BOOL WindowProc(UINT* m, WPARAM* w, LPARAM* l) override {
+      if (*m == MSG_SOUND_END) ++m_n;
+      return 1;
+    }
+    std::atomic<int>& m_n;
+  } sink(received);
+  g_DialogList.Push(&sink, FALSE);
+  constexpr int kPosts = 2000;
+  std::thread music([&] {
+    for (int i = 0; i < kPosts;)
+      if (g_MessageBuffer.Push(nullptr, nullptr, MSG_SOUND_END, 7, 0)) ++i;
+  });
+  while (received < kPosts) driver.RunFrame(1);
+  music.join();
+  EXPECT_EQ(received, kPosts);
+}
+
+// ---------------------------------------------------------------------------
+// Modal runs.
+
+class Scripted : public RecDialog {
+ public:
+  Scripted(std::vector<std::string>& log, std::string name) : RecDialog(log, name) {}
+  void Update(int* ms) override {
+    ++m_frames;
+    if (m_onFrame) m_onFrame(m_frames);
+  }
+  void OnEndModal() override { Say("OnEndModal"); }
+  std::function<void(int)> m_onFrame;
+  int m_frames = 0;
+};
+
+TEST_F(Stack, EndDialogInTheFirstHandlerEndsAfterThatFrame) {
+  Scripted dlg(log, "d");
+  dlg.m_onFrame = [&](int) { dlg.EndDialog(5); };
+  const int before = driver.FramesRun();
+  EXPECT_EQ(dlg.DoModal(), 5);
+  EXPECT_EQ(driver.FramesRun() - before, 1);
+  EXPECT_FALSE(dlg.IsVisible());
+  EXPECT_EQ(g_DialogList.GetCount(), 0);
+}
+
+TEST_F(Stack, NestedModalRunsEndInnerFirstAndRestoreFocus) {
+  RecDialog base(log, "base");
+  g_DialogList.Push(&base, FALSE);
+  C_BaseWnd focusBefore;
+  g_pFocusWnd = &focusBefore;
+  Scripted outer(log, "outer"), inner(log, "inner");
+  int innerResult = 0, stackDuringInner = 0;
+  outer.m_onFrame = [&](int frame) {
+    if (frame == 2) {
+      innerResult = inner.DoModal();
+      EXPECT_EQ(g_pFocusWnd, &outer) << "the inner run gives the focus back to the outer dialog";
+    }
+    if (frame == 3) outer.EndDialog(1);
+  };
+  inner.m_onFrame = [&](int frame) {
+    stackDuringInner = g_DialogList.GetCount();
+    if (frame == 2) inner.EndDialog(2);
+  };
+  EXPECT_EQ(outer.DoModal(), 1);
+  EXPECT_EQ(innerResult, 2);
+  EXPECT_EQ(stackDuringInner, 3);
+  EXPECT_EQ(g_DialogList.GetCount(), 1);
+  EXPECT_EQ(g_pFocusWnd, &focusBefore);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "inner:OnEndModal"), 1);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "outer:OnEndModal"), 1);
+}
+
+TEST_F(Stack, DestroyingTheMainWindowEndsTheRunWithoutItsEnding) {
+  C_BaseWnd focusBefore;
+  g_pFocusWnd = &focusBefore;
+  Scripted dlg(log, "d");
+  dlg.m_onFrame = [&](int frame) {
+    if (frame == 2) g_bAppQuit = 1;
+  };
+  EXPECT_EQ(dlg.DoModal(), -1);
+  EXPECT_TRUE(std::find(log.begin(), log.end(), "d:OnEndModal") == log.end());
+  EXPECT_EQ(g_pFocusWnd, &dlg) << "the focus is not restored";
+}
+
+TEST_F(Stack, TopScreenAloneGetsInputAllScreensDraw) {
+  FakeInput in;
+  std::vector<int> order;
+  class Screen : public Drawn {
+   public:
+    Screen(std::vector<int>& order, int id, int& mouse) : Drawn(order, id, 0), m_mouse(mouse) {}
+    void OnMouseMove(UINT*, POINT*) override { m_mouse = m_nID; }
+    int& m_mouse;
+  };
+  int mouse = 0;
+  Screen bottom(order, 1, mouse), top(order, 2, mouse);
+  g_DialogList.Push(&bottom, FALSE);
+  g_DialogList.Push(&top, FALSE);
+  driver.RunFrame();
+  EXPECT_EQ(mouse, 2);
+  EXPECT_TRUE(order.empty()) << "nothing dirty, nothing drawn";
+  AddDirtyRect(nullptr);
+  driver.RunFrame();
+  EXPECT_EQ(order, (std::vector<int>{1, 2}));
+  EXPECT_EQ(top.m_updated, bottom.m_updated);
+  EXPECT_TRUE(IsRectEmpty(&g_rcDirty)) << "emptied after the present";
+  EXPECT_GE(in.polls, 2) << "the input step runs every frame";
+}
+
+}  // namespace
