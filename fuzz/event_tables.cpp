@@ -1,0 +1,31 @@
+// The exploration and work event tables: the first byte picks the table, the rest is
+// the file.
+#include <cstdint>
+#include <span>
+
+#include "FuzzSeeds.h"
+#include "data/EventTables.h"
+#include "fixtures/GameTables.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const std::span<const std::uint8_t> file(data + 1, size - 1);
+  if (data[0] % 2 == 0)
+    ReadExploreEvents(file, "fuzz");
+  else
+    ReadWorkEvents(file, "fuzz");
+  (void)WriteExploreEvents();
+  (void)WriteWorkEvents();
+  g_apMonsterExplore.clear();
+  g_apWorkEvent.clear();
+  return 0;
+}
+
+std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
+  auto x = fixtures::MakeMany<CMonsterExplore>(4, fixtures::MakeExplore);
+  auto w = fixtures::MakeMany<CWorkEvent>(4, fixtures::MakeWorkEvent);
+  std::vector<std::vector<std::uint8_t>> seeds = {fixtures::ExploreBytes(x), fixtures::WorkEventBytes(w)};
+  seeds[1].insert(seeds[1].begin(), 1);
+  seeds[0].insert(seeds[0].begin(), 0);
+  return seeds;
+}
