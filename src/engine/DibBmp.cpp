@@ -80,7 +80,9 @@ BOOL C_DibBmp::LoadFileImage(const std::uint8_t* data, std::size_t size, const c
 BOOL C_DibBmp::LoadDib(const std::uint8_t* header, std::size_t headerSize, const std::uint8_t* bits,
                        std::size_t bitsSize, bool fromFile, const char* name) {
   plat::DibInfo info;
-  if (plat::ParseDibHeader(header, headerSize, info) != plat::BmpStatus::Ok) {
+  // The rows are checked before the surface is made, so a lying size costs nothing.
+  if (plat::ParseDibHeader(header, headerSize, info) != plat::BmpStatus::Ok ||
+      plat::CheckDibRows(info, bits ? bitsSize : 0) != plat::BmpStatus::Ok) {
     if (fromFile)
       LogWithName("Error File  Format in Attach Files at C_DibBmp::Attach(%s).", name);
     else

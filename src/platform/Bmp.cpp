@@ -200,6 +200,15 @@ BmpStatus ParseBmpFile(const std::uint8_t* data, std::size_t size, DibInfo& out,
   return ParseDibHeader(info, infoSize, out);
 }
 
+BmpStatus CheckDibRows(const DibInfo& info, std::size_t size) {
+  if (info.compression == kRle8 || info.compression == kRle4) return BmpStatus::Ok;
+  if (info.width <= 0 || info.height <= 0) return BmpStatus::BadHeader;
+  const std::size_t stride = (((std::size_t)info.width * info.bitCount + 31) / 32) * 4;
+  const std::size_t used = ((std::size_t)info.width * info.bitCount + 7) / 8;
+  // The last row may lack its padding.
+  return (std::size_t)(info.height - 1) * stride + used > size ? BmpStatus::Truncated : BmpStatus::Ok;
+}
+
 BmpStatus DecodeDibRows(const DibInfo& info, const std::uint8_t* bits, std::size_t size, Surface& dst) {
   if (!dst.Valid() || dst.Width() < info.width || dst.Height() < info.height) return BmpStatus::BadHeader;
   const PixelFormat& fmt = dst.Format();
@@ -210,9 +219,7 @@ BmpStatus DecodeDibRows(const DibInfo& info, const std::uint8_t* bits, std::size
 
   const int bpp = info.bitCount;
   const std::size_t stride = (((std::size_t)info.width * bpp + 31) / 32) * 4;
-  const std::size_t used = ((std::size_t)info.width * bpp + 7) / 8;
-  // The last row may lack its padding.
-  if (!bits || (std::size_t)(info.height - 1) * stride + used > size) return BmpStatus::Truncated;
+  if (!bits || CheckDibRows(info, size) != BmpStatus::Ok) return BmpStatus::Truncated;
 
   Field f[3];
   for (int c = 0; c < 3; ++c)

@@ -46,6 +46,9 @@ BmpStatus ParsePackedDib(const std::uint8_t* data, std::size_t size, DibInfo& ou
 // A BMP file image: the 14-byte file header, then header and table up to the pixel offset.
 BmpStatus ParseBmpFile(const std::uint8_t* data, std::size_t size, DibInfo& out, const std::uint8_t*& info,
                        std::size_t& infoSize, const std::uint8_t*& bits, std::size_t& bitsSize);
+// Checks that uncompressed rows fit in bitsSize bytes (run-length rows are
+// checked while they are decoded).
+BmpStatus CheckDibRows(const DibInfo& info, std::size_t bitsSize);
 // Converts the rows into dst, which must be at least width by height.
 BmpStatus DecodeDibRows(const DibInfo& info, const std::uint8_t* bits, std::size_t bitsSize, Surface& dst);
 
