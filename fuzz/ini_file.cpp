@@ -2,6 +2,7 @@
 // must stay inside the text, keep its results terminated and end its loops.
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -49,7 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string text(reinterpret_cast<const char*>(data), size);
   if (!fixtures::WriteTextFile(path, text)) return 0;
   CIniFile ini;
-  if (!ini.Load(path.c_str())) return 0;
+  const bool loaded = ini.Load(path.c_str());
+  std::remove(path.c_str());
+  if (!loaded) return 0;
 
   const char* sections[] = {"[A]", "[Tool0]", "[Tool1]", "["};
   const char* keys[] = {"key", "name", "item", "="};
