@@ -1,0 +1,69 @@
+// The ZIP reader in both modes: any bytes must open or be refused without a crash or
+// an overread, and whatever opened must answer its accessors and its index.
+#include <cstdlib>
+
+#include "FuzzSeeds.h"
+#include "engine/ZipFile.h"
+#include "fixtures/ZipWriter.h"
+#include "platform/System.h"
+
+namespace {
+
+fixtures::ZipEntrySpec Entry(const char* name, std::string data, bool dir = false) {
+  fixtures::ZipEntrySpec e;
+  e.name = name;
+  e.data = std::move(data);
+  e.directory = dir;
+  return e;
+}
+
+void Exercise(CZipFile& zip) {
+  DWORD offset = 0, size = 0;
+  zip.FindIndexEntry(&offset, &size);
+  for (int i = 0; i < zip.GetEntryCount(); ++i) {
+    int y, mo, d, h, mi, s;
+    BOOL a, b, c, e, f;
+    const char* name = zip.GetEntryName(i);
+    if (name == nullptr) std::abort();
+    zip.GetEntryComment(i);
+    zip.GetEntryDateTime(i, &y, &mo, &d, &h, &mi, &s);
+    zip.GetEntryAttributes(i, &a, &b, &c, &e, &f);
+    zip.IsDirectory(i);
+    const DWORD n = zip.GetCompressedSize(i);
+    if (n <= 4096) {
+      std::string data(n, '\0');
+      zip.ReadAt(zip.GetDataOffset(i), data.data(), data.size());
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
+  fixtures::ZipSpec game;
+  game.entries = {Entry("ui/", "", true), Entry("ui/pic/a.bmp", "BMxxxx"), Entry("ui/b.txt", "text")};
+  fixtures::ZipSpec tool = game;
+  tool.withIndex = false;
+  tool.archiveComment = "written by another tool";
+  tool.entries[1].localExtra = std::string("UT\x05\x00\x03\x01\x02\x03\x04", 9);
+  tool.entries[2].comment = "entry comment";
+  return {fixtures::WriteZip(game).bytes, fixtures::WriteZip(tool).bytes};
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const bool quiet = (plat::SetMessageBoxHandler([](const std::string&, const std::string&, UINT) {
+                               return IDOK;
+                             }),
+                             true);
+  (void)quiet;
+  const std::vector<std::uint8_t> bytes(data, data + size);
+  {
+    CMemFile file(bytes);
+    CZipFile zip;
+    if (zip.OpenIndexed(&file)) Exercise(zip);
+  }
+  CMemFile file(bytes);
+  CZipFile zip;
+  if (zip.AttachedFile(&file)) Exercise(zip);
+  return 0;
+}

@@ -1,0 +1,563 @@
+#include "engine/TreeList.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+
+#include "engine/ZipFile.h"
+#include "platform/System.h"
+
+const char* const g_FileKindTable[16] = {"idx", "txt", "doc", "rtf", "exe", "com", "bat", "bmp",
+                                         "flc", "gmp", "tga", "jpg", "gif", "tif", "wav", "mp3"};
+
+namespace {
+
+constexpr std::size_t kNameBuffer = 256;
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+// Copies at most 255 characters into one of the per-thread result buffers.
+const char* CopyToBuffer(char (&buffer)[kNameBuffer], const char* from, std::size_t n) {
+  if (n >= kNameBuffer) n = kNameBuffer - 1;
+  std::memcpy(buffer, from, n);
+  buffer[n] = '\0';
+  return buffer;
+}
+
+// The C library's case conversions, as tables.
+struct FoldTables {
+  char lower[256], upper[256];
+  FoldTables() {
+    for (int c = 0; c < 256; ++c) {
+      lower[c] = static_cast<char>(std::tolower(c));
+      upper[c] = static_cast<char>(std::toupper(c));
+    }
+  }
+};
+const FoldTables& Folds() {
+  static const FoldTables tables;
+  return tables;
+}
+
+bool EqualNoCase(const char* a, const char* b) {
+  for (; *a && *b; ++a, ++b)
+    if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
+      return false;
+  return *a == *b;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Path helpers
+
+int GetFileKind(const char* name) {
+  const char* ext = GetFileExtension(name);
+  if (ext == nullptr) return 0;
+  for (int i = 0; i < 16; ++i)
+    if (EqualNoCase(ext, g_FileKindTable[i])) return i + 1;
+  return 0;
+}
+
+const char* GetFileExtension(const char* path) {
+  if (path == nullptr) return nullptr;
+  const char* dot = std::strrchr(path, '.');
+  if (dot == nullptr || std::strpbrk(dot, "/\\") != nullptr) return nullptr;
+  return dot + 1;
+}
+
+const char* GetFirstPathComponent(const char* path) {
+  thread_local char buffer[kNameBuffer];
+  if (path == nullptr) return nullptr;
+  if (IsSeparator(*path)) ++path;
+  const char* sep = std::strchr(path, '/');
+  if (sep == nullptr) sep = std::strchr(path, '\\');
+  if (sep == nullptr) return nullptr;
+  return CopyToBuffer(buffer, path, static_cast<std::size_t>(sep - path));
+}
+
+const char* SkipPathComponent(const char* path) {
+  if (path == nullptr) return nullptr;
+  const char* sep = std::strchr(path, '/');
+  if (sep == nullptr) sep = std::strchr(path, '\\');
+  return sep ? sep + 1 : nullptr;
+}
+
+const char* GetFileNamePart(const char* path) {
+  if (path == nullptr) return nullptr;
+  const char* sep = std::strrchr(path, '/');
+  if (sep == nullptr) sep = std::strrchr(path, '\\');
+  return sep ? sep + 1 : path;
+}
+
+const char* GetFileTitlePart(const char* path) {
+  thread_local char buffer[kNameBuffer];
+  const char* name = GetFileNamePart(path);
+  if (name == nullptr) return nullptr;
+  const char* dot = std::strchr(name, '.');
+  return CopyToBuffer(buffer, name, dot ? static_cast<std::size_t>(dot - name) : std::strlen(name));
+}
+
+BOOL CheckEntryName(std::string& name, HWND owner) {
+  while (!name.empty() && name.back() == '.') name.pop_back();
+  const std::size_t first = name.find_first_not_of(' ');
+  name.erase(0, first == std::string::npos ? name.size() : first);
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  if (name.empty() || name[0] == '.') {
+    ZipAppMessageBox(owner, "You must input name.");
+    return FALSE;
+  }
+  if (name.find_first_of("\\/:*?\"<>|") != std::string::npos) {
+    ZipAppMessageBox(owner, "The name can't include below characters:\n\t\\ / : * ? \" < > |");
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// ---------------------------------------------------------------------------
+
+CTreeList::CTreeList(int bIndexed) : m_bIndexed(bIndexed) {}
+
+CTreeList::~CTreeList() { Clear(); }
+
+BOOL CTreeList::IsFolder(const TREE_NODEtag* node) {
+  return node && (node->bFolder || (node->pInfo && node->pInfo->bDirectory));
+}
+
+void CTreeList::FoldName(std::string& name) const {
+  const char* table = m_nNameCase == 1 ? Folds().lower : m_nNameCase == 2 ? Folds().upper : nullptr;
+  if (table)
+    for (char& c : name) c = table[static_cast<unsigned char>(c)];
+}
+
+std::string_view CTreeList::FoldPath(std::string_view path, std::string& buffer) const {
+  const char* table = m_nNameCase == 1 ? Folds().lower : m_nNameCase == 2 ? Folds().upper : nullptr;
+  buffer.resize(path.size());
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    const auto c = static_cast<unsigned char>(path[i]);
+    buffer[i] = c == '\\' ? '/' : table ? table[c] : static_cast<char>(c);
+  }
+  return buffer;
+}
+
+void CTreeList::SetNameCase(int mode) {
+  if (mode != m_nNameCase) m_bPathsValid = false;
+  m_nNameCase = mode;
+}
+
+TREE_NODEtag* CTreeList::CreateRoot(const char* name) {
+  Clear();
+  m_pRoot = NewNode(true);
+  SetName(m_pRoot, name ? name : "");
+  return m_pRoot;
+}
+
+void CTreeList::Clear() {
+  m_children.Clear();
+  if (m_pRoot) FreeSubtree(m_pRoot);
+  m_pRoot = nullptr;
+  m_paths.Clear();
+  m_bPathsValid = true;
+}
+
+void CTreeList::SetEntryCount(int n) {
+  const std::size_t count = n > 0 ? static_cast<std::size_t>(n) : 0;
+  m_aRemoved.assign(count, 0);
+  m_aNewNames.assign(count, std::string());
+  m_aHasNewName.assign(count, 0);
+}
+
+TREE_NODEtag* CTreeList::NewNode(bool folder) {
+  auto* node = new TREE_NODEtag;
+  node->bFolder = folder ? 1 : 0;
+  if (!folder) {
+    if (m_bIndexed)
+      node->pIndex = std::make_unique<TREE_INDEXtag>();
+    else
+      node->pInfo = std::make_unique<TREE_INFOtag>();
+  }
+  return node;
+}
+
+void CTreeList::Forget(TREE_NODEtag* node) {
+  if (node->pParent) m_children.Erase(node);
+}
+
+void CTreeList::Remember(TREE_NODEtag* node) {
+  if (node->pParent) m_children.Insert(node);
+}
+
+void CTreeList::SetName(TREE_NODEtag* node, std::string_view name) {
+  if (node->pParent) m_bPathsValid = false;  // the root's name is no part of a path
+  Forget(node);
+  node->strName.assign(name);
+  FoldName(node->strName);
+  node->nNameLen = static_cast<int>(node->strName.size());
+  if (!IsFolder(node)) SetFileKind(node, ::GetFileKind(node->strName.c_str()));
+  Remember(node);
+}
+
+// Folders go to the head of the child list, files to its tail.
+void CTreeList::Link(TREE_NODEtag* node, TREE_NODEtag* parent) {
+  node->pParent = parent;
+  node->pNext = node->pPrev = nullptr;
+  if (IsFolder(node)) {
+    node->pNext = parent->pFirstChild;
+    if (parent->pFirstChild) parent->pFirstChild->pPrev = node;
+    parent->pFirstChild = node;
+    if (parent->pLastChild == nullptr) parent->pLastChild = node;
+  } else {
+    node->pPrev = parent->pLastChild;
+    if (parent->pLastChild) parent->pLastChild->pNext = node;
+    parent->pLastChild = node;
+    if (parent->pFirstChild == nullptr) parent->pFirstChild = node;
+  }
+  ++parent->nChildren;
+  Remember(node);
+}
+
+void CTreeList::Unlink(TREE_NODEtag* node) {
+  TREE_NODEtag* parent = node->pParent;
+  if (parent == nullptr) return;
+  Forget(node);
+  if (node->pPrev) node->pPrev->pNext = node->pNext; else parent->pFirstChild = node->pNext;
+  if (node->pNext) node->pNext->pPrev = node->pPrev; else parent->pLastChild = node->pPrev;
+  --parent->nChildren;
+  node->pParent = node->pNext = node->pPrev = nullptr;
+}
+
+// Depth first, without recursion: a name of 64 KB can nest thousands of folders.
+void CTreeList::FreeSubtree(TREE_NODEtag* node) {
+  m_bPathsValid = false;
+  Unlink(node);
+  std::vector<TREE_NODEtag*> stack{node};
+  while (!stack.empty()) {
+    TREE_NODEtag* n = stack.back();
+    stack.pop_back();
+    for (TREE_NODEtag* c = n->pFirstChild; c; c = c->pNext) {
+      stack.push_back(c);
+      Forget(c);
+    }
+    if (!IsFolder(n)) {
+      const int entry = GetEntryNumber(n);
+      if (entry >= 0 && entry < static_cast<int>(m_aRemoved.size())) m_aRemoved[entry] = 1;
+    }
+    delete n;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Look-up
+
+TREE_NODEtag* CTreeList::FindChild(TREE_NODEtag* folder, std::string_view name, int mode) {
+  bool created = false;
+  TREE_NODEtag* node = FindChildNode(folder, name, mode, &created);
+  if (created) m_bPathsValid = false;  // a file the path index does not know
+  return node;
+}
+
+TREE_NODEtag* CTreeList::FindChildNode(TREE_NODEtag* folder, std::string_view name, int mode, bool* created) {
+  if (folder == nullptr || !IsFolder(folder) || name.empty()) return nullptr;
+  char small[kNameBuffer];
+  std::string big;
+  std::string_view key;
+  const char* table = m_nNameCase == 1 ? Folds().lower : m_nNameCase == 2 ? Folds().upper : nullptr;
+  if (table == nullptr) {
+    key = name;
+  } else if (name.size() < sizeof small) {
+    for (std::size_t i = 0; i < name.size(); ++i) small[i] = table[static_cast<unsigned char>(name[i])];
+    key = std::string_view(small, name.size());
+  } else {
+    big.assign(name);
+    FoldName(big);
+    key = big;
+  }
+
+  const bool wantFolder = mode == FIND_OR_CREATE_FOLDER || mode == FIND_FOLDER;
+  TREE_NODEtag* match = nullptr;
+  int matches = 0;
+  m_children.ForEach(folder, key, [&](TREE_NODEtag* n) {
+    if ((IsFolder(n) != 0) == wantFolder) {
+      match = n;
+      ++matches;
+    }
+    return false;
+  });
+  if (matches > 1) {
+    // Names made equal by renames: the first folder from the head, the last file
+    // from the tail.
+    if (wantFolder) {
+      for (match = folder->pFirstChild; match; match = match->pNext)
+        if (IsFolder(match) && match->strName == key) break;
+    } else {
+      for (match = folder->pLastChild; match; match = match->pPrev)
+        if (!IsFolder(match) && match->strName == key) break;
+    }
+  }
+  if (match || (mode != FIND_OR_CREATE_FOLDER && mode != FIND_OR_CREATE_FILE)) return match;
+
+  TREE_NODEtag* node = NewNode(wantFolder);
+  node->strName.assign(key);
+  node->nNameLen = static_cast<int>(key.size());
+  if (!wantFolder) SetFileKind(node, ::GetFileKind(node->strName.c_str()));
+  Link(node, folder);
+  if (created && !wantFolder) *created = true;
+  return node;
+}
+
+TREE_NODEtag* CTreeList::Walk(std::string_view path, int mode) {
+  TREE_NODEtag* node = m_pRoot;
+  const int stepMode = (mode == FIND_FOLDER || mode == FIND_FILE) ? FIND_FOLDER : FIND_OR_CREATE_FOLDER;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t sep = path.find_first_of("/\\", start);
+    if (sep == std::string_view::npos) break;
+    node = FindChildNode(node, path.substr(start, sep - start), stepMode, nullptr);
+    if (node == nullptr) return nullptr;
+    start = sep + 1;
+  }
+  return FindChildNode(node, path.substr(start), mode, nullptr);
+}
+
+TREE_NODEtag* CTreeList::Lookup(std::string_view path, int mode) {
+  if (m_pRoot == nullptr) return nullptr;
+  const bool fileMode = mode == FIND_FILE || mode == FIND_OR_CREATE_FILE;
+  if (!m_bIndexed || !m_bPathsValid || !fileMode) return Walk(path, mode);
+  // The index answers exactly what the walk would: node names hold no separators
+  // and are never empty, so only a path that the walk follows to a file matches.
+  thread_local std::string buffer;
+  const std::string_view key = FoldPath(path, buffer);
+  TREE_NODEtag* node = m_paths.Find(key);
+  if (node != nullptr || mode == FIND_FILE) return node;
+  node = Walk(path, mode);
+  if (node != nullptr) m_paths.Insert(key, node);
+  return node;
+}
+
+// ---------------------------------------------------------------------------
+// Node data
+
+void CTreeList::SetEntryNumber(TREE_NODEtag* node, int entry) {
+  if (node && node->pIndex) node->pIndex->nEntry = entry;
+  if (node && node->pInfo) node->pInfo->nEntry = entry;
+}
+
+int CTreeList::GetEntryNumber(const TREE_NODEtag* node) const {
+  if (node && node->pIndex) return node->pIndex->nEntry;
+  if (node && node->pInfo) return node->pInfo->nEntry;
+  return -1;
+}
+
+void CTreeList::SetDataOffset(TREE_NODEtag* node, DWORD offset) {
+  if (node && node->pIndex) node->pIndex->dwOffset = offset;
+  if (node && node->pInfo) node->pInfo->dwOffset = offset;
+}
+
+DWORD CTreeList::GetDataOffset(const TREE_NODEtag* node) const {
+  if (node && node->pIndex) return node->pIndex->dwOffset;
+  if (node && node->pInfo) return node->pInfo->dwOffset;
+  return 0;
+}
+
+void CTreeList::SetSizes(TREE_NODEtag* node, DWORD size, DWORD compressedSize) {
+  if (node && node->pIndex) {
+    node->pIndex->dwSize = size;
+    node->pIndex->dwCompressedSize = compressedSize;
+  }
+  if (node && node->pInfo) {
+    node->pInfo->dwSize = size;
+    node->pInfo->dwCompressedSize = compressedSize;
+    node->pInfo->strSize = std::to_string(size) + "B";
+  }
+}
+
+DWORD CTreeList::GetSize(const TREE_NODEtag* node) const {
+  if (node && node->pIndex) return node->pIndex->dwSize;
+  if (node && node->pInfo) return node->pInfo->dwSize;
+  return 0;
+}
+
+DWORD CTreeList::GetCompressedSize(const TREE_NODEtag* node) const {
+  if (node && node->pIndex) return node->pIndex->dwCompressedSize;
+  if (node && node->pInfo) return node->pInfo->dwCompressedSize;
+  return 0;
+}
+
+void CTreeList::SetFileKind(TREE_NODEtag* node, int kind) {
+  if (node && node->pIndex) node->pIndex->nKind = kind;
+  if (node && node->pInfo) node->pInfo->nKind = kind;
+}
+
+int CTreeList::GetFileKind(const TREE_NODEtag* node) const {
+  if (node && node->pIndex) return node->pIndex->nKind;
+  if (node && node->pInfo) return node->pInfo->nKind;
+  return 0;
+}
+
+void CTreeList::UpdateDateText(TREE_INFOtag& i) {
+  char text[96];
+  std::snprintf(text, sizeof text, "%d-%d-%d %d:%02d:%02d", i.nYear, i.nMonth, i.nDay, i.nHour, i.nMinute,
+                i.nSecond);
+  i.strDate = text;
+}
+
+void CTreeList::UpdateAttrText(TREE_INFOtag& i) {
+  i.strAttr.clear();
+  if (i.bSystem) i.strAttr += 'S';
+  if (i.bReadOnly) i.strAttr += 'R';
+  if (i.bHidden) i.strAttr += 'H';
+  if (i.bArchive) i.strAttr += 'A';
+}
+
+void CTreeList::SetDateTime(TREE_NODEtag* node, int year, int month, int day, int hour, int minute,
+                            int second) {
+  if (node == nullptr || !node->pInfo) return;
+  TREE_INFOtag& i = *node->pInfo;
+  i.nYear = year, i.nMonth = month, i.nDay = day, i.nHour = hour, i.nMinute = minute, i.nSecond = second;
+  UpdateDateText(i);
+}
+
+BOOL CTreeList::GetDateTime(const TREE_NODEtag* node, int* year, int* month, int* day, int* hour, int* minute,
+                            int* second) const {
+  if (node == nullptr || !node->pInfo) return FALSE;
+  const TREE_INFOtag& i = *node->pInfo;
+  if (year) *year = i.nYear;
+  if (month) *month = i.nMonth;
+  if (day) *day = i.nDay;
+  if (hour) *hour = i.nHour;
+  if (minute) *minute = i.nMinute;
+  if (second) *second = i.nSecond;
+  return TRUE;
+}
+
+void CTreeList::SetAttributes(TREE_NODEtag* node, BOOL dir, BOOL system, BOOL readOnly, BOOL hidden,
+                              BOOL archive) {
+  if (node == nullptr || !node->pInfo) return;
+  TREE_INFOtag& i = *node->pInfo;
+  i.bDirectory = dir ? 1 : 0;
+  i.bSystem = system ? 1 : 0;
+  i.bReadOnly = readOnly ? 1 : 0;
+  i.bHidden = hidden ? 1 : 0;
+  i.bArchive = archive ? 1 : 0;
+  UpdateAttrText(i);
+}
+
+BOOL CTreeList::GetAttributes(const TREE_NODEtag* node, BOOL* dir, BOOL* system, BOOL* readOnly, BOOL* hidden,
+                              BOOL* archive) const {
+  if (node == nullptr || !node->pInfo) return FALSE;
+  const TREE_INFOtag& i = *node->pInfo;
+  if (dir) *dir = i.bDirectory;
+  if (system) *system = i.bSystem;
+  if (readOnly) *readOnly = i.bReadOnly;
+  if (hidden) *hidden = i.bHidden;
+  if (archive) *archive = i.bArchive;
+  return TRUE;
+}
+
+void CTreeList::SetComment(TREE_NODEtag* node, const char* text) {
+  if (node && node->pInfo) node->pInfo->strComment = text ? text : "";
+}
+
+void CTreeList::SetDescription(TREE_NODEtag* node, const char* text) {
+  if (node && node->pInfo) node->pInfo->strDesc = text ? text : "";
+}
+
+const char* CTreeList::GetDateText(const TREE_NODEtag* node) const {
+  return node && node->pInfo ? node->pInfo->strDate.c_str() : nullptr;
+}
+const char* CTreeList::GetSizeText(const TREE_NODEtag* node) const {
+  return node && node->pInfo ? node->pInfo->strSize.c_str() : nullptr;
+}
+const char* CTreeList::GetAttrText(const TREE_NODEtag* node) const {
+  return node && node->pInfo ? node->pInfo->strAttr.c_str() : nullptr;
+}
+const char* CTreeList::GetDescription(const TREE_NODEtag* node) const {
+  return node && node->pInfo ? node->pInfo->strDesc.c_str() : nullptr;
+}
+const char* CTreeList::GetComment(const TREE_NODEtag* node) const {
+  return node && node->pInfo ? node->pInfo->strComment.c_str() : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Editing
+
+std::string CTreeList::GetFullPath(const TREE_NODEtag* node) const {
+  std::vector<const TREE_NODEtag*> chain;
+  for (; node && node != m_pRoot && node->pParent; node = node->pParent) chain.push_back(node);
+  std::string path;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    if (!path.empty()) path += '/';
+    path += (*it)->strName;
+  }
+  return path;
+}
+
+BOOL CTreeList::IsEntryRemoved(int entry) const {
+  return entry >= 0 && entry < static_cast<int>(m_aRemoved.size()) && m_aRemoved[entry];
+}
+
+const char* CTreeList::GetNewName(int entry) const {
+  if (entry < 0 || entry >= static_cast<int>(m_aHasNewName.size()) || !m_aHasNewName[entry]) return nullptr;
+  return m_aNewNames[entry].c_str();
+}
+
+void CTreeList::RecordNewNames(TREE_NODEtag* node) {
+  std::vector<TREE_NODEtag*> stack{node};
+  while (!stack.empty()) {
+    TREE_NODEtag* n = stack.back();
+    stack.pop_back();
+    for (TREE_NODEtag* c = n->pFirstChild; c; c = c->pNext) stack.push_back(c);
+    if (IsFolder(n)) continue;
+    const int entry = GetEntryNumber(n);
+    if (entry >= 0 && entry < static_cast<int>(m_aNewNames.size())) {
+      m_aNewNames[entry] = GetFullPath(n);
+      m_aHasNewName[entry] = 1;
+    }
+  }
+}
+
+BOOL CTreeList::Remove(TREE_NODEtag* node) {
+  if (node == nullptr) return FALSE;
+  if (node == m_pRoot) {
+    Clear();
+    return TRUE;
+  }
+  FreeSubtree(node);
+  return TRUE;
+}
+
+BOOL CTreeList::Rename(TREE_NODEtag* node, const char* name) {
+  if (node == nullptr || name == nullptr) return FALSE;
+  SetName(node, name);
+  RecordNewNames(node);
+  return TRUE;
+}
+
+BOOL CTreeList::Move(TREE_NODEtag* node, TREE_NODEtag* folder) {
+  if (node == nullptr || folder == nullptr) return FALSE;
+  for (const TREE_NODEtag* p = folder; p; p = p->pParent) {
+    if (p == node) {
+      MessageBoxA(m_hOwner,
+                  "Can't remove selected item.\nThe destination folder is the sub-folder\nof the selected item.",
+                  "Error", MB_OK);
+      return FALSE;
+    }
+  }
+  TREE_NODEtag* dest = IsFolder(folder) ? folder : folder->pParent;
+  if (dest == nullptr) return FALSE;
+  if (node->pParent == dest) return TRUE;
+  const bool isFolder = IsFolder(node) != 0;
+  bool clash = false;
+  m_children.ForEach(dest, node->strName, [&](TREE_NODEtag* n) { return clash = (IsFolder(n) != 0) == isFolder; });
+  if (clash) {
+    ZipMessageBox(m_hOwner, "Error", "\nCan't move %s to %s, \nin %s was has a same name %s.", node->strName.c_str(),
+                  dest->strName.c_str(), node->strName.c_str(), isFolder ? "dir" : "file");
+    return FALSE;
+  }
+  m_bPathsValid = false;
+  Unlink(node);
+  Link(node, dest);
+  RecordNewNames(node);
+  return TRUE;
+}
