@@ -71,7 +71,8 @@ int CMonsterCalcData::Recalc() {
     return base + (b >= 1 ? bonus1 : 0) + (b == 2 ? bonus2 : 0);
   };
   const long long level = m_nLevel;
-  m_nMaxHP = static_cast<int>(withBonus(level * rec->m_nHPPerLevel + rec->m_nHPBase, rec->m_nHPBonus1, rec->m_nHPBonus2));
+  m_nMaxHP = static_cast<int>(
+      withBonus(level * rec->m_nHPPerLevel + rec->m_nHPBase, rec->m_nHPBonus1, rec->m_nHPBonus2));
   m_nCurHP = m_nMaxHP;
   // Attack and defence are 16-bit values: the sums wrap as they would there.
   m_nAttack = static_cast<SHORT>(withBonus(level * rec->m_nAttackPerLevel + rec->m_nAttackBase,

@@ -190,14 +190,12 @@ CCardCalcData* CRoleCalcData::GetSlotCard(int slot) {
   return GetDeckCard(m_anFightSlot[slot]);
 }
 
-void CRoleCalcData::AddReputation(int n) { m_nReputation = Clamp(static_cast<long long>(m_nReputation) + n, kMaxAttribute); }
-void CRoleCalcData::AddIntelligence(int n) {
-  m_nIntelligence = Clamp(static_cast<long long>(m_nIntelligence) + n, kMaxAttribute);
-}
-void CRoleCalcData::AddStamina(int n) { m_nStamina = Clamp(static_cast<long long>(m_nStamina) + n, kMaxAttribute); }
-void CRoleCalcData::AddCharm(int n) { m_nCharm = Clamp(static_cast<long long>(m_nCharm) + n, kMaxAttribute); }
+void CRoleCalcData::AddReputation(int n) { m_nReputation = Clamp(0LL + m_nReputation + n, kMaxAttribute); }
+void CRoleCalcData::AddIntelligence(int n) { m_nIntelligence = Clamp(0LL + m_nIntelligence + n, kMaxAttribute); }
+void CRoleCalcData::AddStamina(int n) { m_nStamina = Clamp(0LL + m_nStamina + n, kMaxAttribute); }
+void CRoleCalcData::AddCharm(int n) { m_nCharm = Clamp(0LL + m_nCharm + n, kMaxAttribute); }
 void CRoleCalcData::SetMoney(int n) { m_nMoney = Clamp(n, kMaxMoney); }
-void CRoleCalcData::AddMoney(int n) { m_nMoney = Clamp(static_cast<long long>(m_nMoney) + n, kMaxMoney); }
+void CRoleCalcData::AddMoney(int n) { m_nMoney = Clamp(0LL + m_nMoney + n, kMaxMoney); }
 
 void CRoleCalcData::SetAttributes(int reputation, int intelligence, int stamina, int charm, int money) {
   m_nReputation = m_nIntelligence = m_nStamina = m_nCharm = m_nMoney = 0;

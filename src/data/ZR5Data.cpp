@@ -208,7 +208,8 @@ void CZR5Data::FixCards() {
   const int n = static_cast<int>(m_apCardInfor.size());
   for (int k = 0; k < 16; ++k) {
     CCardInfor* rec = At(m_apCardInfor, n - 16 + k);
-    if (rec && !rec->m_EffectPath.m_apStep.empty()) rec->m_EffectPath.m_apStep[0]->m_strPicture = g_aszCardEffectPicture[k];
+    if (rec && !rec->m_EffectPath.m_apStep.empty())
+      rec->m_EffectPath.m_apStep[0]->m_strPicture = g_aszCardEffectPicture[k];
   }
 }
 

@@ -340,7 +340,8 @@ TEST_F(FighterTest, OpponentsSaveIndexLevelHitPointsAndValues) {
     n.Serialize(ar);
     ar.Close();
   }
-  const std::vector<std::uint8_t> expected = {4, 0, 40, 0, 33, 0, 0, 0, 10, 0, 0, 0, 11, 0, 0, 0, 12, 0, 0, 0, 13, 0, 0, 0};
+  const std::vector<std::uint8_t> expected = {4,  0, 40, 0, 33, 0, 0, 0, 10, 0, 0, 0,
+                                              11, 0, 0,  0, 12, 0, 0, 0, 13, 0, 0, 0};
   EXPECT_EQ(file.Bytes(), expected);
 
   CMemFile in(expected);

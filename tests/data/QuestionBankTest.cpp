@@ -32,7 +32,8 @@ TEST_F(QuestionBankTest, OneRecordOfEachBankHasItsExactBytes) {
     a->m_aAnswer[i].m_bRight = i == 2;
   }
   g_apQuesAData.push_back(std::move(a));
-  EXPECT_EQ(WriteQuesAData(), B().u32(1).u32(1).ar("Q").i32(0).ar("a").i32(0).ar("b").i32(1).ar("c").i32(0).ar("d").get());
+  EXPECT_EQ(WriteQuesAData(),
+            B().u32(1).u32(1).ar("Q").i32(0).ar("a").i32(0).ar("b").i32(1).ar("c").i32(0).ar("d").get());
 
   auto b = std::make_unique<CQuesBData>();
   b->m_strText1 = "S";

@@ -246,7 +246,8 @@ TEST(TableRecords, NpcLinesSplitIntoFiveAndKeepTheRest) {
   CDatInStream in(bytes.data(), bytes.size());
   read.Read(in);
   const std::vector<std::string> expected = {"a",   "b",   "old", "old", "old", "1",   "2",   "3",   "4",   "5",
-                                             "tail only", "old", "old", "old", "old", "old", "old", "old", "old", "old"};
+                                             "tail only",  "old", "old", "old", "old",
+                                             "old", "old", "old", "old", "old"};
   for (int i = 0; i < 20; ++i) EXPECT_EQ(read.m_astrLine[i], expected[static_cast<std::size_t>(i)]) << i;
 
 }

@@ -182,12 +182,15 @@ TEST(ZR5Data, CardFixUpsGiveTheLastSixteenCardsFixedPictures) {
   src.m_apCardInfor[30]->m_EffectPath = CEffectPath();
   CZR5Data data;
   ASSERT_TRUE(data.ReadDataFile(CZR5Data::FILE_CARD, fixtures::DatFileBytes(src, CZR5Data::FILE_CARD), "c"));
-  EXPECT_EQ(data.m_apCardInfor[23]->m_EffectPath.GetFirstPicture(), src.m_apCardInfor[23]->m_EffectPath.GetFirstPicture());
+  EXPECT_EQ(data.m_apCardInfor[23]->m_EffectPath.GetFirstPicture(),
+            src.m_apCardInfor[23]->m_EffectPath.GetFirstPicture());
   EXPECT_EQ(data.m_apCardInfor[24]->m_EffectPath.GetFirstPicture(), "data\\trw\\Fight\\wqtx\\wqsp.tgl");
   EXPECT_EQ(data.m_apCardInfor[39]->m_EffectPath.GetFirstPicture(), "data\\trw\\Fight\\wqtx\\wqsh.tgl");
   EXPECT_EQ(data.m_apCardInfor[30]->m_EffectPath.GetStepCount(), 0) << "a card without steps is left alone";
   for (int i = 24; i < 40; ++i)
-    if (i != 30) EXPECT_EQ(data.m_apCardInfor[static_cast<std::size_t>(i)]->m_EffectPath.GetFirstPicture(), g_aszCardEffectPicture[i - 24]);
+    if (i != 30)
+      EXPECT_EQ(data.m_apCardInfor[static_cast<std::size_t>(i)]->m_EffectPath.GetFirstPicture(),
+                g_aszCardEffectPicture[i - 24]);
   // Only the first step changes.
   ASSERT_GE(data.m_apCardInfor[26]->m_EffectPath.GetStepCount(), 2);
   EXPECT_EQ(data.m_apCardInfor[26]->m_EffectPath.GetPicture(1), src.m_apCardInfor[26]->m_EffectPath.GetPicture(1));
@@ -221,13 +224,17 @@ TEST(ZR5Data, NpcFixUpsSetFoldersAndWalkFiles) {
     const char* slots[4];
   };
   const Walk walks[] = {
-      {35, {"Data\\npc\\nver\\dhxb1.tgl", "Data\\npc\\nver\\dhxn1.tgl", "Data\\npc\\nver\\dhxb2.tgl", "Data\\npc\\nver\\dhxn2.tgl"}},
-      {47, {"Data\\npc\\dhwj\\dhxb1.tgl", "Data\\npc\\dhwj\\dhxb1.tgl", "Data\\npc\\dhwj\\dhxb2.tgl", "Data\\npc\\dhwj\\dhxb2.tgl"}},
-      {39, {"Data\\npc\\guke3\\dhxb1.tgl", "Data\\npc\\guke3\\dhxn1.tgl", "Data\\npc\\guke3\\dhxb2.tgl", "Data\\npc\\guke3\\dhxn2.tgl"}},
+      {35, {"Data\\npc\\nver\\dhxb1.tgl", "Data\\npc\\nver\\dhxn1.tgl", "Data\\npc\\nver\\dhxb2.tgl",
+            "Data\\npc\\nver\\dhxn2.tgl"}},
+      {47, {"Data\\npc\\dhwj\\dhxb1.tgl", "Data\\npc\\dhwj\\dhxb1.tgl", "Data\\npc\\dhwj\\dhxb2.tgl",
+            "Data\\npc\\dhwj\\dhxb2.tgl"}},
+      {39, {"Data\\npc\\guke3\\dhxb1.tgl", "Data\\npc\\guke3\\dhxn1.tgl", "Data\\npc\\guke3\\dhxb2.tgl",
+            "Data\\npc\\guke3\\dhxn2.tgl"}},
   };
   const int slots[4] = {0, 1, 4, 5};
   for (const Walk& w : walks)
-    for (int s = 0; s < 4; ++s) EXPECT_EQ(npc[static_cast<std::size_t>(w.record)]->m_astrWalk[slots[s]], w.slots[s]) << w.record;
+    for (int s = 0; s < 4; ++s)
+      EXPECT_EQ(npc[static_cast<std::size_t>(w.record)]->m_astrWalk[slots[s]], w.slots[s]) << w.record;
   EXPECT_EQ(npc[35]->m_astrWalk[2], src.m_apNpcInfor[35]->m_astrWalk[2]) << "other slots stay";
 
   for (int k = 0; k < 4; ++k) {
