@@ -85,9 +85,10 @@ class ScratchDir {
     std::filesystem::create_directories(m_path);
     m_old = std::filesystem::current_path();
     std::filesystem::current_path(m_path);
-    g_RunLogFile.Open("RunLog.txt", TRUE);
+    g_RunLogFile.Open((m_path / "RunLog.txt").string().c_str(), TRUE);
   }
   ~ScratchDir() {
+    g_RunLogFile.Open("", FALSE);  // an empty path closes the log
     std::filesystem::current_path(m_old);
     std::error_code ec;
     std::filesystem::remove_all(m_path, ec);
