@@ -110,17 +110,37 @@ void ExtractBlueChannel(const DDSURFACEDESC2* desc, WORD* out, int width, int he
   }
 }
 
-void AlphaRow32(WORD* __restrict d, const WORD* __restrict s, int n, int level, bool keyed, WORD key) {
-  const Channels c = Layout();
-  const unsigned lv = (unsigned)std::clamp(level, 0, 32), inv = 32 - lv;
-  const unsigned rs = c.rShift;
+namespace {
+
+// The 32-level blend of one row in a fixed layout. All arithmetic stays within
+// 16 bits (31 * 32 and 63 * 32 fit), so the compiler packs eight pixels a step.
+template <int RShift, unsigned GMask, bool Keyed>
+void AlphaRowFixed(WORD* __restrict d, const WORD* __restrict s, int n, unsigned lv, WORD key) {
+  const std::uint16_t a = (std::uint16_t)lv, b = (std::uint16_t)(32 - lv);
   for (int i = 0; i < n; ++i) {
-    const unsigned sp = s[i], dp = d[i];
-    const unsigned r = (((sp >> rs) & 31) * lv + ((dp >> rs) & 31) * inv) >> 5;
-    const unsigned g = (((sp & c.gMask) >> 5) * lv + ((dp & c.gMask) >> 5) * inv) >> 5;
-    const unsigned b = ((sp & 31) * lv + (dp & 31) * inv) >> 5;
-    const WORD out = (WORD)((r << rs) | (g << 5) | b);
-    d[i] = keyed && sp == key ? (WORD)dp : out;
+    const std::uint16_t sp = s[i], dp = d[i];
+    const std::uint16_t r = (std::uint16_t)((std::uint16_t)((sp >> RShift) & 31) * a + (std::uint16_t)((dp >> RShift) & 31) * b) >> 5;
+    const std::uint16_t g = (std::uint16_t)((std::uint16_t)((sp >> 5) & GMask) * a + (std::uint16_t)((dp >> 5) & GMask) * b) >> 5;
+    const std::uint16_t bl = (std::uint16_t)((std::uint16_t)(sp & 31) * a + (std::uint16_t)(dp & 31) * b) >> 5;
+    const std::uint16_t out = (std::uint16_t)((r << RShift) | (g << 5) | bl);
+    d[i] = Keyed && sp == key ? dp : out;
+  }
+}
+
+}  // namespace
+
+void AlphaRow32(WORD* __restrict d, const WORD* __restrict s, int n, int level, bool keyed, WORD key) {
+  const unsigned lv = (unsigned)std::clamp(level, 0, 32);
+  if (g_EnvironmentData.m_b565) {
+    if (keyed)
+      AlphaRowFixed<11, 63, true>(d, s, n, lv, key);
+    else
+      AlphaRowFixed<11, 63, false>(d, s, n, lv, key);
+  } else {
+    if (keyed)
+      AlphaRowFixed<10, 31, true>(d, s, n, lv, key);
+    else
+      AlphaRowFixed<10, 31, false>(d, s, n, lv, key);
   }
 }
 

@@ -121,6 +121,11 @@ bool Blit(Surface& dst, int x, int y, const Surface& src, const RECT& srcRect, u
   if (!ClipBlit(x, y, s, src.Bounds(), dclip)) return false;
   const int w = s.right - s.left, h = s.bottom - s.top;
   const bool keyed = (flags & kBlitKeyed) && src.HasColorKey();
+  // Whole rows of surfaces without padding are one block in memory.
+  if (!keyed && w * 2 == dst.Pitch() && w * 2 == src.Pitch()) {
+    std::memmove(dst.Row(y), src.Row(s.top), (std::size_t)h * dst.Pitch());
+    return true;
+  }
   // Overlapping copies within one surface go bottom-up when moving down.
   const bool upward = SameMemory(dst, src) && y > s.top;
   for (int i = 0; i < h; ++i) {
