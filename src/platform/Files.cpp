@@ -267,7 +267,7 @@ bool WriteFileAtomic(std::string_view gamePath, std::span<const std::uint8_t> by
   const std::size_t slash = target.find_last_of('/');
   std::string temp = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
   temp += "." + target.substr(slash == std::string::npos ? 0 : slash + 1) + ".XXXXXX";
-  const int fd = mkstemp(temp.data());
+  const int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return false;
 
   bool ok = true;
