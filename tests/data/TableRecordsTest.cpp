@@ -64,6 +64,13 @@ TEST(DatStream, StringsPastTheLimitOrTheDataNeverOverread) {
   EXPECT_EQ(next, 42);
   EXPECT_FALSE(in.Failed());
 
+  // A text longer than a 16-bit length can say is written cut, length and bytes agreeing.
+  CDatOutStream huge;
+  WriteDatString(huge, std::string(40000, 'y'));
+  ASSERT_EQ(huge.Bytes().size(), 2u + 32767u);
+  EXPECT_EQ(huge.Bytes()[0], 0xFF);
+  EXPECT_EQ(huge.Bytes()[1], 0x7F);
+
   char small[12];
   const Bytes version = B().dat("ZR5DataVer1X");
   CDatInStream vin(version.data(), version.size());
