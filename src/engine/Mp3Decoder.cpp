@@ -18,7 +18,9 @@ struct DecodeTables {
   float pow43[8192];
   float pow2Half[128];
   float aliasCs[8], aliasCa[8];
-  float imdct36[18][18];  // [input k][output row]; rows 0..8 give outputs 0..8, rows 9..17 outputs 18..26
+  // The 36-point inverse transform with the window of block type 0, 1 or 3 folded
+  // in: [type][input k][output i], padded to 40 outputs for whole vectors.
+  alignas(32) float imdctLong[4][18][40];
   float imdct12[6][6];    // rows 0..2 give outputs 0..2, rows 3..5 outputs 6..8
   float window[4][36];    // by block type; type 2 holds the 12-point short window
   float isRatio[7][2];    // MPEG-1 intensity positions 0..6: left and right factors
@@ -32,11 +34,6 @@ struct DecodeTables {
       aliasCs[i] = static_cast<float>(1.0 / sq);
       aliasCa[i] = static_cast<float>(c[i] / sq);
     }
-    for (int k = 0; k < 18; ++k)
-      for (int r = 0; r < 18; ++r) {
-        const int i = r < 9 ? r : 9 + r;
-        imdct36[k][r] = static_cast<float>(std::cos(kPi / 72.0 * (2 * i + 1 + 18) * (2 * k + 1)));
-      }
     for (int k = 0; k < 6; ++k)
       for (int r = 0; r < 6; ++r) {
         const int i = r < 3 ? r : 3 + r;
@@ -53,6 +50,13 @@ struct DecodeTables {
                                                                : longWin);
       window[2][i] = i < 12 ? static_cast<float>(std::sin(kPi / 12.0 * (i + 0.5))) : 0.0f;
     }
+    for (int type = 0; type < 4; ++type)
+      for (int k = 0; k < 18; ++k)
+        for (int i = 0; i < 40; ++i)
+          imdctLong[type][k][i] =
+              i < 36 && type != 2
+                  ? static_cast<float>(window[type][i] * std::cos(kPi / 72.0 * (2 * i + 1 + 18) * (2 * k + 1)))
+                  : 0.0f;
     for (int p = 0; p < 7; ++p) {
       const double t = std::tan(p * kPi / 12.0);
       isRatio[p][0] = static_cast<float>(t / (1.0 + t));
@@ -96,6 +100,61 @@ float Requant(int q, float gain) {
 
 float ScaleGain(int n) { return g_tables.pow2Half[n < 0 ? 0 : n > 127 ? 127 : n]; }
 
+// The windowed 36-point inverse transform of one sub-band's 18 values.
+using ImdctFn = void (*)(const float*, const float*, float*);
+
+void ImdctLongPlain(const float* x, const float* matrix, float* z) {
+  for (int i = 0; i < 40; ++i) z[i] = 0.0f;
+  for (int k = 0; k < 18; ++k)
+    for (int i = 0; i < 40; ++i) z[i] += x[k] * matrix[40 * k + i];
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+using V8 = float __attribute__((vector_size(32)));
+
+// Eight lanes with five independent sums, so that the multiply-adds overlap.
+__attribute__((target("avx2,fma"))) void ImdctLongAvx2(const float* x, const float* matrix, float* z) {
+  V8 a0{}, a1{}, a2{}, a3{}, a4{};
+  for (int k = 0; k < 18; ++k) {
+    const V8 v = V8{} + x[k];
+    const float* row = matrix + 40 * k;
+    V8 m0, m1, m2, m3, m4;
+    std::memcpy(&m0, row, sizeof(V8));
+    std::memcpy(&m1, row + 8, sizeof(V8));
+    std::memcpy(&m2, row + 16, sizeof(V8));
+    std::memcpy(&m3, row + 24, sizeof(V8));
+    std::memcpy(&m4, row + 32, sizeof(V8));
+    a0 += v * m0;
+    a1 += v * m1;
+    a2 += v * m2;
+    a3 += v * m3;
+    a4 += v * m4;
+  }
+  std::memcpy(z, &a0, sizeof(V8));
+  std::memcpy(z + 8, &a1, sizeof(V8));
+  std::memcpy(z + 16, &a2, sizeof(V8));
+  std::memcpy(z + 24, &a3, sizeof(V8));
+  std::memcpy(z + 32, &a4, sizeof(V8));
+}
+
+bool HasAvx2Fma() {
+  __builtin_cpu_init();  // may run before the run time's own start-up code
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+}
+// The wider form where the processor has it, chosen once.
+const ImdctFn ImdctLong = HasAvx2Fma() ? ImdctLongAvx2 : ImdctLongPlain;
+#else
+const ImdctFn ImdctLong = ImdctLongPlain;
+#endif
+
+// Clips a granule's samples to the 16-bit range and truncates them toward zero.
+void ToPcm(const float* in, short* out) {
+  for (int i = 0; i < 576; ++i) {
+    const float lo = in[i] > -32768.0f ? in[i] : -32768.0f;
+    out[i] = static_cast<short>(static_cast<int>(lo < 32767.0f ? lo : 32767.0f));
+  }
+}
+
 }  // namespace
 
 // Reads the main data of one frame, most significant bit first. The buffer has room
@@ -129,8 +188,8 @@ struct C_Mp3Decoder::BitStream {
 
 C_Mp3Decoder::C_Mp3Decoder()
     : m_nChannels(0), m_nFrameChannels(0), m_nGranules(0), m_nBandSet(0), m_nVersion(1), m_nMainDataBegin(0),
-      m_anScfsi{}, m_aGranule{}, m_aScale{}, m_afSpectrum{}, m_anQuant{}, m_anNonZero{}, m_afOverlap{},
-      m_afSubband{}, m_abReservoir{}, m_nAppended(0), m_nFilled(0), m_lReadBits(0), m_abMain{},
+      m_anScfsi{}, m_aGranule{}, m_aScale{}, m_afSpectrum{}, m_anQuant{}, m_anNonZero{}, m_anDirty{},
+      m_afOverlap{}, m_anOverlapBands{}, m_afSubband{}, m_asPcm{}, m_abReservoir{}, m_nAppended(0), m_nFilled(0), m_lReadBits(0), m_abMain{},
       m_pSpectrum(nullptr), m_adBandSums{} {}
 
 C_Mp3Decoder::~C_Mp3Decoder() = default;
@@ -154,6 +213,7 @@ void C_Mp3Decoder::Reset() {
   for (auto& f : m_pFilter)
     if (f) f->Reset();
   std::memset(m_afOverlap, 0, sizeof(m_afOverlap));
+  m_anOverlapBands[0] = m_anOverlapBands[1] = 0;
   m_nAppended = 0;
   m_nFilled = 0;
   m_lReadBits = 0;
@@ -347,8 +407,7 @@ bool C_Mp3Decoder::DecodeSpectrum(BitStream& bs, int gr, int ch, int nEndBit) {
       i += 4;
     }
   }
-  m_anNonZero[ch] = ok ? i : 0;
-  for (int k = ok ? i : 0; k < 576; ++k) q[k] = 0;
+  m_anNonZero[ch] = ok ? i : 0;  // values past this line are stale and never read
   return ok;
 }
 
@@ -358,7 +417,10 @@ void C_Mp3Decoder::Requantize(int gr, int ch) {
   const int* q = m_anQuant[ch];
   float* xr = m_afSpectrum[ch];
   const int nz = m_anNonZero[ch];
-  std::memset(xr, 0, sizeof(float) * 576);
+  // Every line below nz is written here; lines above it that the last granule
+  // touched are cleared.
+  if (m_anDirty[ch] > nz) std::memset(xr + nz, 0, sizeof(float) * (m_anDirty[ch] - nz));
+  m_anDirty[ch] = nz;
   if (nz == 0) return;
   const float global = static_cast<float>(std::pow(2.0, 0.25 * (gi.globalGain - 210)));
   const int shift = 1 + gi.sfScale;  // scale factors count in steps of 2^(-1/2) or 2^(-1)
@@ -371,7 +433,7 @@ void C_Mp3Decoder::Requantize(int gr, int ch) {
     for (; sfb < 22 && sfbL[sfb] < longEnd && sfbL[sfb] < nz; ++sfb) {
       const float gain = global * ScaleGain(shift * (sf.lng[sfb] + gi.preflag * mp3::kPretab[sfb]));
       const int end = std::min<int>(sfbL[sfb + 1], nz);
-      for (int i = sfbL[sfb]; i < end; ++i) xr[i] = q[i] ? Requant(q[i], gain) : 0.0f;
+      for (int i = sfbL[sfb]; i < end; ++i) xr[i] = Requant(q[i], gain);
     }
     if (!shortBlocks) return;
     sfb = 3;
@@ -382,7 +444,7 @@ void C_Mp3Decoder::Requantize(int gr, int ch) {
       const float gain = global * ScaleGain(4 * gi.subblockGain[w] + shift * sf.shrt[sfb][w]);
       const int start = sfbS[sfb] * 3 + w * width;
       const int end = std::min(start + width, nz);
-      for (int i = start; i < end; ++i) xr[i] = q[i] ? Requant(q[i], gain) : 0.0f;
+      for (int i = start; i < end; ++i) xr[i] = Requant(q[i], gain);
     }
   }
 }
@@ -549,13 +611,21 @@ void C_Mp3Decoder::Hybrid(int gr, int ch) {
   const float* xr = m_afSpectrum[ch];
   float* overlap = m_afOverlap[ch];
   float* out = m_afSubband[ch];
+  constexpr int kStride = C_Mp3SynthFilter::kSlotStride;
   const int active = std::min(32, (m_anNonZero[ch] + 17) / 18);
+  const int overlapBands = m_anOverlapBands[ch];
+  m_anOverlapBands[ch] = active;
   for (int sb = 0; sb < 32; ++sb) {
-    float z[36];
+    alignas(32) float z[40];
     float* ov = overlap + 18 * sb;
     if (sb >= active) {
-      for (int i = 0; i < 18; ++i) out[i * 32 + sb] = ov[i];
-      std::memset(ov, 0, sizeof(float) * 18);
+      // No new values: the output is what the last granule left, or silence.
+      if (sb < overlapBands) {
+        std::memcpy(out + kStride * sb, ov, sizeof(float) * 18);
+        std::memset(ov, 0, sizeof(float) * 18);
+      } else {
+        std::memset(out + kStride * sb, 0, sizeof(float) * 18);
+      }
     } else {
       const float* x = xr + 18 * sb;
       const int type = gi.windowSwitching && !(gi.mixed && sb < 2) ? gi.blockType : 0;
@@ -577,43 +647,45 @@ void C_Mp3Decoder::Hybrid(int gr, int ch) {
           for (int i = 0; i < 12; ++i) z[6 + 6 * w + i] += t[i] * g_tables.window[2][i];
         }
       } else {
-        float y[18] = {};
-        for (int k = 0; k < 18; ++k) {
-          const float v = x[k];
-          if (v == 0.0f) continue;
-          const float* m = g_tables.imdct36[k];
-          for (int r = 0; r < 18; ++r) y[r] += v * m[r];
-        }
-        const float* win = g_tables.window[type];
-        for (int i = 0; i < 9; ++i) {
-          z[i] = y[i] * win[i];
-          z[17 - i] = -y[i] * win[17 - i];
-          z[18 + i] = y[9 + i] * win[18 + i];
-          z[35 - i] = y[9 + i] * win[35 - i];
-        }
+        ImdctLong(x, &g_tables.imdctLong[type][0][0], z);
       }
-      for (int i = 0; i < 18; ++i) {
-        out[i * 32 + sb] = z[i] + ov[i];
-        ov[i] = z[18 + i];
+      // Overlap-add; in odd sub-bands every odd sample is negated (frequency inversion).
+      const float odd = (sb & 1) ? -1.0f : 1.0f;
+      float* row = out + kStride * sb;
+      for (int i = 0; i < 18; i += 2) {
+        row[i] = z[i] + ov[i];
+        row[i + 1] = (z[i + 1] + ov[i + 1]) * odd;
       }
+      std::memcpy(ov, z + 18, sizeof(float) * 18);
+      continue;
     }
     if (sb & 1)  // frequency inversion
-      for (int i = 1; i < 18; i += 2) out[i * 32 + sb] = -out[i * 32 + sb];
+      for (int i = 1; i < 18; i += 2) out[kStride * sb + i] = -out[kStride * sb + i];
   }
 }
 
-void C_Mp3Decoder::Synthesize(int gr, int ch, short* psOut, int nOutChannels) {
-  const float* in = m_afSubband[ch];
-  C_Mp3SynthFilter& filter = *m_pFilter[ch];
-  short* out = psOut + gr * 576 * nOutChannels + ch;
-  float pcm[32];
-  for (int t = 0; t < 18; ++t) {
-    filter.Synthesize(in + 32 * t, pcm);
-    for (int j = 0; j < 32; ++j, out += nOutChannels) {
-      const float s = pcm[j];
-      if (m_pSpectrum) *out = m_pSpectrum->OnSample(ch, s);
-      else *out = s >= 32767.0f ? 32767 : s <= -32768.0f ? -32768 : static_cast<short>(s);
-    }
+void C_Mp3Decoder::Synthesize(int ch) {
+  alignas(32) float pcm[18 * 32];
+  m_pFilter[ch]->SynthesizeGranule(m_afSubband[ch], pcm);
+  short* out = m_asPcm[ch];
+  if (m_pSpectrum) {
+    for (int i = 0; i < 576; ++i) out[i] = m_pSpectrum->OnSample(ch, pcm[i]);
+    return;
+  }
+  ToPcm(pcm, out);
+}
+
+void C_Mp3Decoder::Interleave(int gr, short* psOut) const {
+  if (m_nChannels == 1) {
+    std::memcpy(psOut + gr * 576, m_asPcm[0], sizeof(m_asPcm[0]));
+    return;
+  }
+  // A single-channel frame in a stereo stream gives the same samples to both sides.
+  const short* right = m_nFrameChannels == 2 ? m_asPcm[1] : m_asPcm[0];
+  short* out = psOut + gr * 576 * 2;
+  for (int i = 0; i < 576; ++i) {
+    out[2 * i] = m_asPcm[0][i];
+    out[2 * i + 1] = right[i];
   }
 }
 
@@ -642,7 +714,7 @@ BOOL C_Mp3Decoder::DecodeFrame(const DWORD* pdwFrame, int nMainDataLength, short
   const int firstPart = std::min(total, kReservoirBytes - ringStart);
   std::memcpy(m_abMain, m_abReservoir + ringStart, firstPart);
   std::memcpy(m_abMain + firstPart, m_abReservoir, total - firstPart);
-  std::memset(m_abMain + total, 0, sizeof(m_abMain) - total);
+  std::memset(m_abMain + total, 0, kMainPadding);
   const long totalBits = static_cast<long>(total) * 8;
 
   BitStream bs{m_abMain};
@@ -657,10 +729,7 @@ BOOL C_Mp3Decoder::DecodeFrame(const DWORD* pdwFrame, int nMainDataLength, short
         else ReadScaleFactorsLsf(bs, gr, ch, nModeExt);
         ok = bs.pos <= end && DecodeSpectrum(bs, gr, ch, static_cast<int>(end));
       }
-      if (!ok) {
-        std::memset(m_anQuant[ch], 0, sizeof(m_anQuant[ch]));
-        m_anNonZero[ch] = 0;
-      }
+      if (!ok) m_anNonZero[ch] = 0;  // the granule's channel is silent
       bs.pos = std::min(end, totalBits);
       Requantize(gr, ch);
     }
@@ -671,15 +740,14 @@ BOOL C_Mp3Decoder::DecodeFrame(const DWORD* pdwFrame, int nMainDataLength, short
       Hybrid(gr, ch);
       if (m_pSpectrum && ch == 0) {
         for (int sb = 0; sb < 32; ++sb)
-          for (int t = 0; t < 18; ++t) m_adBandSums[sb] += std::fabs(m_afSubband[0][t * 32 + sb]);
+          for (int t = 0; t < 18; ++t)
+            m_adBandSums[sb] += std::fabs(m_afSubband[0][C_Mp3SynthFilter::kSlotStride * sb + t]);
         m_pSpectrum->OnSubbandSums(m_adBandSums);
       }
-      Synthesize(gr, ch, psOut, m_nChannels);
+      Synthesize(ch);
     }
-    if (m_nFrameChannels == 1 && m_nChannels == 2) {  // a single-channel frame in a stereo stream
-      short* out = psOut + gr * 576 * 2;
-      for (int i = 0; i < 576; ++i) out[2 * i + 1] = out[2 * i];
-    }
+    Interleave(gr, psOut);
+    for (int ch = 0; ch < m_nFrameChannels; ++ch) m_anDirty[ch] = std::max(m_anDirty[ch], m_anNonZero[ch]);
   }
   m_lReadBits = static_cast<long>(start) * 8 + bs.pos;
   while (m_lReadBits >= static_cast<long>(kReservoirBytes) * 8) {

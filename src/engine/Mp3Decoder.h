@@ -23,6 +23,7 @@ class C_Mp3Spectrum {
 class C_Mp3Decoder {
  public:
   static constexpr int kReservoirBytes = 4096;
+  static constexpr int kMainPadding = 64;  // zeros after a frame's main data for the bit reader
 
   C_Mp3Decoder();
   ~C_Mp3Decoder();
@@ -66,7 +67,8 @@ class C_Mp3Decoder {
   void Reorder(int gr, int ch);
   void AliasReduce(int gr, int ch);
   void Hybrid(int gr, int ch);
-  void Synthesize(int gr, int ch, short* psOut, int nOutChannels);
+  void Synthesize(int ch);
+  void Interleave(int gr, short* psOut) const;
 
   int m_nChannels;      // output channels: 1 for single-channel mode, else 2
   int m_nFrameChannels; // channels coded in the current frame
@@ -80,15 +82,19 @@ class C_Mp3Decoder {
   alignas(32) float m_afSpectrum[2][576];
   int m_anQuant[2][576];
   int m_anNonZero[2];     // lines past which the spectrum is zero
+  int m_anDirty[2];       // lines past which the spectrum array holds zeros
   alignas(32) float m_afOverlap[2][576];
-  alignas(32) float m_afSubband[2][576];  // hybrid filter output: [sub-band][time slot]
+  int m_anOverlapBands[2];  // sub-bands whose overlap values may be non-zero
+  // Hybrid filter output: [sub-band][time slot], rows padded for the synthesis.
+  alignas(32) float m_afSubband[2][32 * C_Mp3SynthFilter::kSlotStride];
   std::unique_ptr<C_Mp3SynthFilter> m_pFilter[2];
+  alignas(32) short m_asPcm[2][576];  // one granule's samples per channel
   // Bit reservoir: a ring of main data and a linear copy of one frame's main data.
   BYTE m_abReservoir[kReservoirBytes];
   int m_nAppended;   // bytes appended (moves back by the ring size with the read position)
   int m_nFilled;     // bytes held since the last reset, at most the ring size
   long m_lReadBits;  // read position in bits
-  BYTE m_abMain[kReservoirBytes + 16];
+  BYTE m_abMain[kReservoirBytes + kMainPadding];
   C_Mp3Spectrum* m_pSpectrum;
   double m_adBandSums[32];
 };
