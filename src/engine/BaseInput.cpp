@@ -1,0 +1,356 @@
+#include "engine/BaseInput.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "engine/DialogList.h"
+#include "engine/DibBmp.h"
+#include "engine/DirectDraw.h"
+#include "engine/DirtyRect.h"
+#include "engine/RunLog.h"
+#include "platform/Clock.h"
+#include "platform/System.h"
+
+C_BaseInput* g_pInput = nullptr;
+CKeyboardMessage g_KeyboardMessage;
+
+using plat::InputDevice;
+
+namespace {
+
+constexpr int kDoubleClickDistance = 3;
+constexpr int kForgottenClick = -10;  // a position no click is near
+
+bool FocusIsEditor() { return g_pFocusWnd && g_pFocusWnd->GetType() == WNDTYPE_TEXTEDITER; }
+
+bool Contains(const RECT& outer, const RECT& inner) {
+  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+         inner.bottom <= outer.bottom;
+}
+
+}  // namespace
+
+C_BaseInput::C_BaseInput() { g_pInputSeam = this; }
+
+C_BaseInput::~C_BaseInput() {
+  Unacquire();
+  m_pCursorWnd = nullptr;
+  delete m_pCursorBack;
+  if (g_pInputSeam == this) g_pInputSeam = nullptr;
+}
+
+BOOL C_BaseInput::Create(BOOL bMouse, BOOL bKeyboard) {
+  if (m_bCreated) return m_lpDI != nullptr;
+  m_bCreated = true;
+  SetDevices(bMouse, bKeyboard);
+  m_lpDI = plat::GetInputBackend();
+  if (m_lpDI == nullptr) {
+    OutputDebugStringA("DirectInputCreateEx error\n");
+    return FALSE;
+  }
+  m_lpMouse = TRUE;
+  m_lpDI->Acquire(InputDevice::Mouse);
+  SetMousePos((g_rcScreen.left + g_rcScreen.right) / 2, (g_rcScreen.top + g_rcScreen.bottom) / 2);
+  m_lpKeyboard = TRUE;
+  m_lpDI->Acquire(InputDevice::Keyboard);
+  return TRUE;
+}
+
+void C_BaseInput::SetDevices(BOOL bMouse, BOOL bKeyboard) {
+  m_bUseMouse = bMouse;
+  m_bUseKeyboard = bKeyboard;
+}
+
+void C_BaseInput::Acquire() {
+  if (m_lpDI && m_lpMouse) m_lpDI->Acquire(InputDevice::Mouse);
+  if (m_lpDI && m_lpKeyboard) m_lpDI->Acquire(InputDevice::Keyboard);
+}
+
+void C_BaseInput::Unacquire() {
+  if (m_lpDI && m_lpMouse) m_lpDI->Unacquire(InputDevice::Mouse);
+  if (m_lpDI && m_lpKeyboard) m_lpDI->Unacquire(InputDevice::Keyboard);
+}
+
+// ---------------------------------------------------------------------------
+// The poll
+
+const DIDEVICEOBJECTDATA* C_BaseInput::LastMouseRecord() const {
+  return m_nMouseRecords ? &m_MouseData[m_nMouseRecords - 1] : nullptr;
+}
+
+const DIDEVICEOBJECTDATA* C_BaseInput::LastKeyRecord() const {
+  return m_bUseKeyboard && m_nKeyRecords ? &m_KeyData[m_nKeyRecords - 1] : nullptr;
+}
+
+// The double click belongs to the press the poll before read: it is seen one frame late.
+void C_BaseInput::CheckDoubleClick(DWORD now) {
+  const DIDEVICEOBJECTDATA* last = LastMouseRecord();
+  if (!last || last->dwOfs != DIMOFS_BUTTON0 || !(last->dwData & 0x80)) {
+    m_bDblClick = FALSE;
+    return;
+  }
+  m_bDblClick = now - m_dwLastClick < m_dwDblClickTime &&
+                std::abs(m_ptCursor.x - m_ptLastClick.x) < kDoubleClickDistance &&
+                std::abs(m_ptCursor.y - m_ptLastClick.y) < kDoubleClickDistance;
+  m_dwLastClick = now;
+  m_ptLastClick = m_ptCursor;
+  if (m_bDblClick) m_ptLastClick.x = kForgottenClick;  // a third click starts a new pair
+}
+
+// The part of the cursor picture on the screen and where it lies there.
+void C_BaseInput::RecalcCursorRects() {
+  const int left = m_ptCursor.x - m_ptHotSpot.x, top = m_ptCursor.y - m_ptHotSpot.y;
+  RECT src{0, 0, m_szCursor.cx, m_szCursor.cy};
+  RECT dst{left, top, left + m_szCursor.cx, top + m_szCursor.cy};
+  if (dst.left < g_rcScreen.left) {
+    src.left += g_rcScreen.left - dst.left;
+    dst.left = g_rcScreen.left;
+  }
+  if (dst.top < g_rcScreen.top) {
+    src.top += g_rcScreen.top - dst.top;
+    dst.top = g_rcScreen.top;
+  }
+  dst.right = std::min<LONG>(dst.right, g_rcScreen.right);
+  dst.bottom = std::min<LONG>(dst.bottom, g_rcScreen.bottom);
+  src.right = src.left + (dst.right - dst.left);
+  src.bottom = src.top + (dst.bottom - dst.top);
+  if (dst.right <= dst.left || dst.bottom <= dst.top) {
+    SetRectEmpty(&dst);
+    SetRectEmpty(&src);
+  }
+  m_rcCursorDst = dst;
+  m_rcCursorSrc = src;
+}
+
+void C_BaseInput::Poll() {
+  if (!m_bEnabled) {
+    m_nMouseRecords = m_nKeyRecords = 0;
+    m_MouseState.rgbButtons[0] = m_MouseState.rgbButtons[1] = m_MouseState.rgbButtons[2] = 0;
+    return;
+  }
+  if (m_lpDI == nullptr) return;
+  const DWORD now = plat::GetTickCount();
+  if (m_bUseMouse && m_lpMouse) {
+    if (!m_lpDI->GetMouseState(m_MouseState)) {
+      m_lpDI->Acquire(InputDevice::Mouse);
+      m_nMouseRecords = m_nKeyRecords = 0;
+      return;  // the keyboard is not read in this poll either
+    }
+    const POINT p = m_lpDI->GetCursorPos();
+    m_ptCursor.x = std::clamp<LONG>(p.x, g_rcScreen.left, g_rcScreen.right);
+    m_ptCursor.y = std::clamp<LONG>(p.y, g_rcScreen.top, g_rcScreen.bottom);
+    RecalcCursorRects();
+    if (m_pCursorWnd) m_pCursorWnd->MoveTo(m_ptCursor.x - m_ptHotSpot.x, m_ptCursor.y - m_ptHotSpot.y, FALSE);
+    CheckDoubleClick(now);
+    for (int attempt = 0;; ++attempt) {
+      DWORD n = 16;
+      const HRESULT hr = m_lpDI->GetDeviceData(InputDevice::Mouse, m_MouseData, &n);
+      m_nMouseRecords = SUCCEEDED(hr) ? n : 0;
+      if (hr != plat::DIERR_INPUTLOST || attempt == 2) break;
+      Acquire();
+      m_nKeyRecords = 0;
+    }
+  }
+  if (m_bUseKeyboard && m_lpKeyboard) {
+    if (!m_lpDI->GetKeyboardState(m_KeyState)) {
+      m_lpDI->Acquire(InputDevice::Keyboard);
+      m_nKeyRecords = 0;
+      return;
+    }
+    DWORD n = 16;
+    if (FAILED(m_lpDI->GetDeviceData(InputDevice::Keyboard, m_KeyData, &n))) {
+      Acquire();
+      n = 0;
+    }
+    m_nKeyRecords = n;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Queries
+
+BOOL C_BaseInput::IsLButtonDownEvent() {
+  const DIDEVICEOBJECTDATA* r = LastMouseRecord();
+  return r && r->dwOfs == DIMOFS_BUTTON0 && (r->dwData & 0x80);
+}
+
+BOOL C_BaseInput::IsLButtonUpEvent() {
+  const DIDEVICEOBJECTDATA* r = LastMouseRecord();
+  return r && r->dwOfs == DIMOFS_BUTTON0 && !(r->dwData & 0x80);
+}
+
+BOOL C_BaseInput::IsRButtonDownEvent() {
+  const DIDEVICEOBJECTDATA* r = LastMouseRecord();
+  return r && r->dwOfs == DIMOFS_BUTTON1 && (r->dwData & 0x80);
+}
+
+BOOL C_BaseInput::IsRButtonUpEvent() {
+  const DIDEVICEOBJECTDATA* r = LastMouseRecord();
+  return r && r->dwOfs == DIMOFS_BUTTON1 && !(r->dwData & 0x80);
+}
+
+BOOL C_BaseInput::IsKeyPressed(int key) {
+  const DIDEVICEOBJECTDATA* r = LastKeyRecord();
+  return r && (r->dwData & 0x80) && r->dwOfs == static_cast<DWORD>(key);
+}
+
+int C_BaseInput::GetPressedKey() {
+  const DIDEVICEOBJECTDATA* r = LastKeyRecord();
+  return r && (r->dwData & 0x80) ? static_cast<int>(r->dwOfs) : 0;
+}
+
+BOOL C_BaseInput::TakeKeyRelease(int key) {
+  DIDEVICEOBJECTDATA* r = m_bUseKeyboard && m_nKeyRecords ? &m_KeyData[m_nKeyRecords - 1] : nullptr;
+  if (!r || (r->dwData & 0x80) || r->dwOfs != static_cast<DWORD>(key)) return FALSE;
+  r->dwOfs = 0;
+  return TRUE;
+}
+
+int C_BaseInput::ReadKeyEvent(int* pKey, int* pSequence) {
+  const DIDEVICEOBJECTDATA* r = m_lpKeyboard ? LastKeyRecord() : nullptr;
+  if (!r) return 0;
+  if (pKey) *pKey = static_cast<int>(r->dwOfs);
+  if (pSequence) *pSequence = static_cast<int>(r->dwSequence);
+  return (r->dwData & 0x80) ? 1 : 2;
+}
+
+BOOL C_BaseInput::IsKeyDown(int key) {
+  return m_bUseKeyboard && key >= 0 && key < 256 && (m_KeyState[key] & 0x80) != 0;
+}
+
+int C_BaseInput::GetKeyEvent(UINT* pKey, UINT* pRepeat) {
+  if (pKey) *pKey = g_KeyboardMessage.m_nKey;
+  if (pRepeat) *pRepeat = g_KeyboardMessage.m_nRepeat;
+  return g_KeyboardMessage.m_nState;
+}
+
+void C_BaseInput::PollAndTakeKey() { g_KeyboardMessage.Update(); }
+
+// ---------------------------------------------------------------------------
+// The cursor
+
+void C_BaseInput::SetMousePos(int x, int y) {
+  m_ptCursor = POINT{x, y};
+  if (m_lpDI) m_lpDI->SetCursorPos(x, y);
+}
+
+void C_BaseInput::SetMouseSpeed(int speed) {
+  if (speed == 0) speed = m_lpDI ? m_lpDI->GetSystemMouseSpeed() : 10;
+  if (speed == 0) speed = 10;
+  m_nMouseSpeed = std::clamp(speed, 5, 20);
+}
+
+void C_BaseInput::ShowMouse(BOOL bShow) {
+  m_bShowCursor = bShow;
+  SetRectEmpty(&m_rcOldDst);  // the next frame draws the cursor afresh
+  SetRectEmpty(&m_rcOldSrc);
+}
+
+BOOL C_BaseInput::SetMouseShape(C_BaseWnd* shape, const POINT* hotspot) {
+  Create(TRUE, TRUE);
+  m_pCursorWnd = shape;
+  if (shape == nullptr) return TRUE;
+  shape->MoveTo(m_ptCursor.x, m_ptCursor.y, FALSE);
+  const SIZE size = shape->GetSize();
+  AddDirtyRect(&m_rcCursorDst);
+  m_szCursor = size;
+  m_ptHotSpot = hotspot ? *hotspot : POINT{0, 0};
+  RecalcCursorRects();
+  AddDirtyRect(&m_rcCursorDst);
+  SetRectEmpty(&m_rcOldDst);
+  SetRectEmpty(&m_rcOldSrc);
+  if (m_pCursorBack == nullptr) m_pCursorBack = new C_DibBmp;
+  return m_pCursorBack->CreateSurface(size.cx, size.cy) ? TRUE : FALSE;
+}
+
+// Puts back what the previous frame's cursor covered, where the screens did not
+// just redraw it themselves.
+void C_BaseInput::RestoreBackground() {
+  plat::Surface* back = g_lpDD ? g_lpDD->GetBackBuffer() : nullptr;
+  plat::Surface* saved = m_pCursorBack ? m_pCursorBack->GetSurface() : nullptr;
+  if (!back || !saved) return;
+  auto restore = [&](const RECT& s) {
+    if (s.right <= s.left || s.bottom <= s.top) return;
+    RECT from{s.left - m_rcOldDst.left + m_rcOldSrc.left, s.top - m_rcOldDst.top + m_rcOldSrc.top, 0, 0};
+    from.right = from.left + (s.right - s.left);
+    from.bottom = from.top + (s.bottom - s.top);
+    if (!plat::Blit(*back, s.left, s.top, *saved, from)) DXTrace("C_BaseInput::DrawMouseShape", DDERR_GENERIC);
+  };
+  RECT in{};
+  if (!IntersectRect(&in, &m_rcOldDst, &g_rcDirty)) {
+    restore(m_rcOldDst);
+    return;
+  }
+  const RECT& o = m_rcOldDst;
+  restore(RECT{o.left, o.top, in.left, o.bottom});
+  restore(RECT{in.right, o.top, o.right, o.bottom});
+  restore(RECT{in.left, o.top, in.right, in.top});
+  restore(RECT{in.left, in.bottom, in.right, o.bottom});
+}
+
+void C_BaseInput::SaveBackground() {
+  plat::Surface* back = g_lpDD ? g_lpDD->GetBackBuffer() : nullptr;
+  plat::Surface* saved = m_pCursorBack ? m_pCursorBack->GetSurface() : nullptr;
+  if (back && saved && !IsRectEmpty(&m_rcCursorDst))
+    plat::Blit(*saved, m_rcCursorSrc.left, m_rcCursorSrc.top, *back, m_rcCursorDst);
+}
+
+BOOL C_BaseInput::DrawMouseShape(int* pElapsedMs) {
+  if (!m_bShowCursor || m_pCursorWnd == nullptr) return TRUE;
+  const bool inside = IsRectEmpty(&m_rcOldDst) || Contains(g_rcDirty, m_rcOldDst);
+  if (!inside) RestoreBackground();
+  m_pCursorWnd->Update(pElapsedMs);
+  SaveBackground();
+  if (!inside) AddDirtyRect(&m_rcOldDst);
+  m_rcOldDst = m_rcCursorDst;
+  m_rcOldSrc = m_rcCursorSrc;
+  if (IsRectEmpty(&m_rcCursorSrc)) return TRUE;
+  AddDirtyRect(&m_rcCursorDst);
+  const int result = m_pCursorWnd->Draw();
+  if (result != 0) {
+    DXTrace("C_BaseInput::DrawMouseShape", result);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// ---------------------------------------------------------------------------
+// CKeyboardMessage
+
+BOOL CKeyboardMessage::IsKeyDown(int key) {
+  if (g_pInput && g_pInput->HasKeyboard()) return g_pInput->IsKeyDown(key);
+  plat::InputBackend* backend = plat::GetInputBackend();
+  const int vk = plat::ScanCodeToVk(key);
+  return backend && vk && backend->IsVkDown(vk);
+}
+
+BOOL CKeyboardMessage::Update() {
+  if (g_pInput) g_pInput->Poll();
+  if (FocusIsEditor() || !g_pInput || !g_pInput->HasKeyboard()) return m_nState != 0;
+  int key = 0, sequence = 0;
+  m_nState = g_pInput->ReadKeyEvent(&key, &sequence);
+  m_nKey = static_cast<UINT>(key);
+  m_nRepeat = static_cast<UINT>(sequence);
+  return m_nState != 0;
+}
+
+BOOL CKeyboardMessage::OnKeyMessage(UINT vk, UINT repeat, UINT flags, BOOL bDown) {
+  const bool keyboardInUse = g_pInput && g_pInput->HasKeyboard();
+  const bool editor = FocusIsEditor();
+  if (keyboardInUse && !editor) return FALSE;  // the devices deliver the key
+  m_nKey = static_cast<UINT>(plat::VkToScanCode(static_cast<int>(vk)));
+  m_nRepeat = repeat;
+  m_nState = bDown ? 1 : 2;
+  auto deliver = [&](C_BaseWnd* wnd) {
+    UINT f = flags;
+    if (bDown)
+      wnd->OnKeyDown(&m_nKey, &m_nRepeat, &f);
+    else
+      wnd->OnKeyUp(&m_nKey, &m_nRepeat, &f);
+  };
+  if (editor) deliver(g_pFocusWnd);
+  if (!keyboardInUse)
+    if (C_BaseWnd* top = g_DialogList.GetTop()) deliver(top);
+  m_nState = 0;
+  return FALSE;
+}

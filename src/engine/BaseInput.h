@@ -1,0 +1,133 @@
+// C_BaseInput, the one object g_pInput: reads the mouse and the keyboard once per
+// frame (at most 16 buffered records of each), keeps the last record of each
+// device, the held keys and buttons, the cursor position and the double-click
+// flag, and draws the software cursor (any window object) into the back buffer
+// over a saved background. CKeyboardMessage, the one object g_KeyboardMessage,
+// holds the key event the window tree dispatches in the coming frame. Key codes
+// are DirectInput scan codes.
+#pragma once
+
+#include "engine/BaseWnd.h"
+#include "engine/InputSeam.h"
+#include "platform/Input.h"
+#include "platform/KeyCodes.h"
+#include "platform/WinTypes.h"
+
+class C_DibBmp;
+
+using DIDEVICEOBJECTDATA = plat::InputRecord;
+using DIMOUSESTATE = plat::MouseState;
+constexpr DWORD DIMOFS_X = plat::MOUSE_OFS_X, DIMOFS_Y = plat::MOUSE_OFS_Y, DIMOFS_Z = plat::MOUSE_OFS_Z;
+constexpr DWORD DIMOFS_BUTTON0 = plat::MOUSE_OFS_BUTTON0, DIMOFS_BUTTON1 = plat::MOUSE_OFS_BUTTON1;
+
+class C_BaseInput : public C_InputSeam {
+ public:
+  C_BaseInput();
+  ~C_BaseInput() override;
+  C_BaseInput(const C_BaseInput&) = delete;
+  C_BaseInput& operator=(const C_BaseInput&) = delete;
+
+  // Only the first call does anything: opens the devices of the platform's input
+  // backend, acquires them and puts the system cursor at the centre of the screen.
+  BOOL Create(BOOL bMouse, BOOL bKeyboard);
+  void SetDevices(BOOL bMouse, BOOL bKeyboard);
+  BOOL HasMouse() const { return m_bUseMouse; }
+  BOOL HasKeyboard() const { return m_bUseKeyboard; }
+  void Poll();
+  void Acquire();
+  void Unacquire();
+  void SetEnabled(BOOL bEnabled) { m_bEnabled = bEnabled; }
+
+  // The last mouse record of the last poll.
+  BOOL IsLButtonDownEvent() override;
+  BOOL IsLButtonUpEvent() override;
+  BOOL IsRButtonDownEvent() override;
+  BOOL IsRButtonUpEvent() override;
+  BOOL IsDblClick() override { return m_bDblClick; }
+  // Held buttons of the last poll.
+  BOOL IsLButtonDown() const { return (m_MouseState.rgbButtons[0] & 0x80) != 0; }
+  BOOL IsRButtonDown() const { return (m_MouseState.rgbButtons[1] & 0x80) != 0; }
+  BOOL IsMButtonDown() const { return (m_MouseState.rgbButtons[2] & 0x80) != 0; }
+
+  // The last keyboard record of the last poll; FALSE or 0 while the keyboard is
+  // not in use.
+  BOOL IsKeyPressed(int key);
+  int GetPressedKey();
+  BOOL TakeKeyRelease(int key);
+  int ReadKeyEvent(int* pKey, int* pSequence);
+  BOOL IsKeyDown(int key) override;  // bit 7 of the state of the last poll
+
+  // The software cursor.
+  BOOL SetMouseShape(C_BaseWnd* shape, const POINT* hotspot);
+  void ShowMouse(BOOL bShow);
+  void SetMouseVisible(BOOL bShow) { m_bShowCursor = bShow; }
+  BOOL IsMouseShown() const { return m_bShowCursor; }
+  void SetMousePos(int x, int y);
+  BOOL DrawMouseShape(int* pElapsedMs) override;
+  void SetDblClickTime(DWORD ms) { m_dwDblClickTime = ms; }
+  void SetMouseSpeed(int speed);
+  int GetMouseSpeed() const { return m_nMouseSpeed; }
+
+  // What the window tree asks of the input each frame.
+  POINT GetCursorPos() override { return m_ptCursor; }
+  int GetKeyEvent(UINT* pKey, UINT* pRepeat) override;
+  void PollAndTakeKey() override;
+
+  const RECT& GetCursorDstRect() const { return m_rcCursorDst; }
+  const RECT& GetCursorSrcRect() const { return m_rcCursorSrc; }
+
+ private:
+  const DIDEVICEOBJECTDATA* LastMouseRecord() const;
+  const DIDEVICEOBJECTDATA* LastKeyRecord() const;
+  void RecalcCursorRects();
+  void CheckDoubleClick(DWORD now);
+  void RestoreBackground();
+  void SaveBackground();
+
+  plat::InputBackend* m_lpDI = nullptr;
+  BOOL m_lpKeyboard = FALSE, m_lpMouse = FALSE;  // the devices are open
+  DWORD m_nMouseRecords = 0;
+  DIDEVICEOBJECTDATA m_MouseData[16]{};
+  DIMOUSESTATE m_MouseState{};
+  DWORD m_nKeyRecords = 0;
+  DIDEVICEOBJECTDATA m_KeyData[16]{};
+  BYTE m_KeyState[256]{};
+  BOOL m_bUseMouse = FALSE, m_bUseKeyboard = FALSE;
+  DWORD m_dwDblClickTime = 300;
+  DWORD m_dwLastClick = 0;
+  BOOL m_bDblClick = FALSE;
+  POINT m_ptCursor{320, 240};
+  BOOL m_bEnabled = TRUE;
+  POINT m_ptHotSpot{0, 0};
+  SIZE m_szCursor{0, 0};
+  RECT m_rcCursorSrc{};
+  C_BaseWnd* m_pCursorWnd = nullptr;
+  RECT m_rcCursorDst{};
+  C_DibBmp* m_pCursorBack = nullptr;
+  RECT m_rcOldDst{}, m_rcOldSrc{};
+  BOOL m_bShowCursor = FALSE;
+  int m_nMouseSpeed = 10;
+  POINT m_ptLastClick{-10, -10};
+  bool m_bCreated = false;
+};
+
+class CKeyboardMessage {
+ public:
+  virtual ~CKeyboardMessage() = default;
+  virtual BOOL IsKeyDownEvent() { return m_nState == 1; }
+  virtual BOOL IsKeyUpEvent() { return m_nState == 2; }
+  virtual BOOL IsKeyDown(int key);
+  // Polls g_pInput and takes its key event, unless a text editor has the focus or
+  // the keyboard is not in use (the window's key messages serve then).
+  virtual BOOL Update();
+  // The main window's key messages (VK codes).
+  virtual BOOL OnKeyMessage(UINT vk, UINT repeat, UINT flags, BOOL bDown);
+  BOOL IsKeyPressed(int key) { return m_nState == 1 && m_nKey == static_cast<UINT>(key); }
+
+  UINT m_nKey = 0;
+  UINT m_nRepeat = 0;
+  int m_nState = 0;  // 0 none, 1 press, 2 release
+};
+
+extern C_BaseInput* g_pInput;
+extern CKeyboardMessage g_KeyboardMessage;

@@ -1,0 +1,303 @@
+// Mouse and keyboard input over the headless devices: records, double clicks, the
+// key event of a frame, the key path of the window messages, and the software cursor.
+#include <gtest/gtest.h>
+
+#include "WindowTestUtil.h"
+#include "engine/BaseInput.h"
+#include "engine/DialogList.h"
+#include "engine/DirectDraw.h"
+#include "engine/DirtyRect.h"
+#include "platform/Clock.h"
+#include "platform/sdl/SdlInput.h"
+#include "support/HeadlessDriver.h"
+#include "support/InputDriver.h"
+
+using wndtest::RecWnd;
+
+namespace {
+
+// A window that paints its rectangle in one colour, within the dirty rectangle.
+class PaintWnd : public C_BaseWnd {
+ public:
+  explicit PaintWnd(std::uint16_t colour) : m_colour(colour) {}
+  int Draw() override {
+    RECT rc{};
+    if (!IntersectRect(&rc, &m_rcWnd, &g_rcDirty)) return 0;
+    plat::Fill(*g_lpDD->GetBackBuffer(), &rc, m_colour);
+    return 0;
+  }
+  BOOL MoveTo(int x, int y, BOOL) override {
+    C_BaseWnd::MoveTo(x, y, FALSE);
+    m_rcWnd = RECT{x, y, x + m_nWidth, y + m_nHeight};
+    return TRUE;
+  }
+  void Update(int*) override { ++updates; }
+  std::uint16_t m_colour;
+  int updates = 0;
+};
+
+// A screen that records its input and paints the dirty rectangle in its colour.
+class Screen : public RecWnd {
+ public:
+  Screen(std::vector<std::string>& log, std::uint16_t colour) : RecWnd(log, "screen"), m_colour(colour) {
+    SetSize(800, 600);
+  }
+  int Draw() override {
+    plat::Fill(*g_lpDD->GetBackBuffer(), &g_rcDirty, m_colour);
+    return 0;
+  }
+  std::uint16_t m_colour;
+};
+
+class InputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    input = new C_BaseInput;
+    g_pInput = input;
+    ASSERT_TRUE(input->Create(TRUE, TRUE));
+    g_DialogList.Push(&screen, FALSE);
+    g_KeyboardMessage = CKeyboardMessage{};
+  }
+  void TearDown() override {
+    g_DialogList.m_List.clear();
+    g_pInput = nullptr;
+    delete input;
+    g_pFocusWnd = nullptr;
+  }
+  // One frame: the top screen gets the input of the last poll, then the poll.
+  void Frame(DWORD workMs = 0) { driver.RunFrame(workMs); }
+  std::vector<std::string> Events() {
+    std::vector<std::string> out;
+    for (const std::string& s : log)
+      if (s.find("Move") == std::string::npos) out.push_back(s);
+    log.clear();
+    return out;
+  }
+  std::uint16_t Pixel(int x, int y) { return driver.BackBuffer().Row(y)[x]; }
+
+  support::HeadlessDriver driver;
+  support::InputDriver devices;
+  C_BaseInput* input = nullptr;
+  std::vector<std::string> log;
+  Screen screen{log, 0x1111};
+};
+
+}  // namespace
+
+TEST(KeyCodes, TheTableOf224Entries) {
+  EXPECT_EQ(plat::g_aKeyScanCodes[0], 1);
+  EXPECT_EQ(plat::g_aKeyScanCodes[222], 223);
+  EXPECT_EQ(plat::g_aKeyScanCodes[223], 229);
+  struct Pair {
+    int scan, vk;
+  };
+  for (const Pair& p : {Pair{1, 27}, Pair{2, '1'}, Pair{11, '0'}, Pair{16, 'Q'}, Pair{30, 'A'}, Pair{50, 'M'},
+                        Pair{12, 109}, Pair{52, 110}, Pair{53, 111}, Pair{28, 13}, Pair{156, 13}, Pair{157, 163},
+                        Pair{184, 165}, Pair{87, 122}, Pair{102, 126}, Pair{199, 36}, Pair{211, 46},
+                        Pair{219, 91}, Pair{223, 95}, Pair{183, 255}, Pair{222, 255}, Pair{229, 229},
+                        Pair{84, 0}, Pair{86, 0}, Pair{224, 0}}) {
+    EXPECT_EQ(plat::ScanCodeToVk(p.scan), p.vk) << p.scan;
+  }
+  for (const Pair& p : {Pair{28, 13}, Pair{12, 109}, Pair{52, 110}, Pair{53, 111}, Pair{183, 255}, Pair{200, 38},
+                        Pair{0, 16}, Pair{0, 17}, Pair{0, 18}, Pair{0, 0}}) {
+    EXPECT_EQ(plat::VkToScanCode(p.vk), p.scan) << p.vk;
+  }
+}
+
+// Desktop scan codes are the USB keyboard usages (A 4, Enter 40, keypad Enter 88,
+// right Ctrl 228, right Alt 230, ...).
+TEST(KeyCodes, DesktopScanCodesBecomeDirectInputOnes) {
+  struct Pair {
+    int usage, scan;
+  };
+  for (const Pair& p : {Pair{4, 30}, Pair{40, 28}, Pair{88, 156}, Pair{228, 157}, Pair{230, 184}, Pair{74, 199},
+                        Pair{82, 200}, Pair{75, 201}, Pair{80, 203}, Pair{79, 205}, Pair{77, 207}, Pair{81, 208},
+                        Pair{78, 209}, Pair{73, 210}, Pair{76, 211}, Pair{227, 219}, Pair{231, 220},
+                        Pair{101, 221}, Pair{84, 181}, Pair{41, 1}, Pair{69, 88}, Pair{127, 0}}) {
+    EXPECT_EQ(plat::SdlScancodeToScanCode(p.usage), p.scan) << p.usage;
+  }
+}
+
+// The double click is found by the poll after the one that read the second press,
+// and reaches the windows one frame after that press, in place of that frame's event.
+TEST_F(InputTest, DoubleClicks) {
+  struct Case {
+    const char* what;
+    DWORD gapMs;
+    int dx;
+    bool dbl;
+  };
+  const Case cases[] = {
+      {"250 ms, same spot", 250, 0, true},
+      {"350 ms", 350, 0, false},
+      {"2 pixels away", 100, 2, true},
+      {"3 pixels away", 100, 3, false},
+  };
+  int x = 100;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    x += 100;
+    devices.Move(x, 300);
+    devices.Press();
+    Frame();  // the poll reads the press
+    Frame();  // dispatched; this poll remembers the click
+    devices.Release();
+    Frame();
+    Frame();
+    EXPECT_EQ(Events(), (std::vector<std::string>{"screen:LDown 0 " + std::to_string(x) + ",300",
+                                                  "screen:LUp " + std::to_string(x) + ",300"}));
+    plat::AdvanceVirtualClock(c.gapMs - 40);  // the four frames above and the two below take 10 ms each
+    devices.Move(x + c.dx, 300);
+    devices.Press();
+    Frame();  // reads the second press
+    devices.Release();
+    Frame();  // dispatches it; this poll finds the double click and reads the release
+    EXPECT_EQ(input->IsDblClick(), c.dbl ? TRUE : FALSE);
+    Frame();  // the double click in place of the release
+    const std::string at = std::to_string(x + c.dx) + ",300";
+    const std::vector<std::string> want{"screen:LDown 0 " + at, (c.dbl ? "screen:LDbl " : "screen:LUp ") + at};
+    EXPECT_EQ(Events(), want);
+    if (c.dbl) {
+      // A third click right after starts a new pair.
+      devices.Press();
+      Frame();
+      Frame();
+      EXPECT_FALSE(input->IsDblClick());
+      devices.Release();
+      Frame();
+      Frame();
+      Events();
+    }
+    plat::AdvanceVirtualClock(1000);
+  }
+}
+
+TEST_F(InputTest, OnlyTheLastKeyOfAFrameIsItsEvent) {
+  devices.PressKey(30);
+  devices.PressKey(48);
+  Frame();
+  EXPECT_EQ(g_KeyboardMessage.m_nState, 1);
+  EXPECT_EQ(g_KeyboardMessage.m_nKey, 48u);
+  EXPECT_TRUE(input->IsKeyPressed(48));
+  EXPECT_EQ(input->GetPressedKey(), 48);
+  EXPECT_TRUE(g_KeyboardMessage.IsKeyDown(30));
+  Frame();
+  EXPECT_EQ(Events(), (std::vector<std::string>{"screen:KeyDown 48 2 0"}));  // repeat: the record's sequence
+
+  devices.ReleaseKey(48);
+  Frame();
+  EXPECT_TRUE(g_KeyboardMessage.IsKeyUpEvent());
+  EXPECT_FALSE(input->TakeKeyRelease(30));
+  EXPECT_TRUE(input->TakeKeyRelease(48));
+  EXPECT_FALSE(input->TakeKeyRelease(48));  // taken
+  EXPECT_FALSE(g_KeyboardMessage.IsKeyDown(48));
+  Frame();
+  EXPECT_EQ(Events(), (std::vector<std::string>{"screen:KeyUp 48"}));
+  Frame();
+  EXPECT_EQ(g_KeyboardMessage.m_nState, 0);
+}
+
+// With a text editor focused, the devices' keys are not the frame's events; the
+// editor takes the window's key messages, converted to scan codes.
+TEST_F(InputTest, AFocusedEditorTakesTheWindowKeyMessages) {
+  RecWnd editor(log, "editor");
+  editor.m_nType = WNDTYPE_TEXTEDITER;
+  g_pFocusWnd = &editor;
+  devices.PressKey(30);
+  Frame();
+  EXPECT_EQ(g_KeyboardMessage.m_nState, 0);
+  EXPECT_FALSE(g_KeyboardMessage.OnKeyMessage(13, 1, 0, TRUE));
+  EXPECT_FALSE(g_KeyboardMessage.OnKeyMessage(13, 1, 0, FALSE));
+  EXPECT_EQ(g_KeyboardMessage.m_nState, 0);
+  EXPECT_EQ(Events(), (std::vector<std::string>{"editor:KeyDown 28 1 0", "editor:KeyUp 28"}));
+
+  // Without a focused editor the devices deliver keys and the messages do nothing.
+  g_pFocusWnd = nullptr;
+  g_KeyboardMessage.OnKeyMessage(13, 1, 0, TRUE);
+  EXPECT_TRUE(Events().empty());
+  // Without a keyboard device the top screen gets them.
+  input->SetDevices(TRUE, FALSE);
+  g_KeyboardMessage.OnKeyMessage(0x41, 1, 0, TRUE);
+  EXPECT_EQ(Events(), (std::vector<std::string>{"screen:KeyDown 30 1 0"}));
+  EXPECT_EQ(input->GetPressedKey(), 0);  // keyboard queries answer nothing
+  EXPECT_TRUE(g_KeyboardMessage.IsKeyDown(30));  // from the window system's key state
+}
+
+TEST_F(InputTest, LostDevicesDropOnePoll) {
+  devices.Move(400, 300);
+  devices.Press();
+  devices.Devices().LoseInput(plat::InputDevice::Mouse);
+  devices.PressKey(30);
+  Frame();
+  EXPECT_FALSE(input->IsLButtonDownEvent());
+  EXPECT_EQ(g_KeyboardMessage.m_nState, 0);  // the keyboard is not read in that poll
+  devices.Press();
+  Frame();
+  EXPECT_TRUE(input->IsLButtonDownEvent());
+  EXPECT_EQ(g_KeyboardMessage.m_nKey, 30u);
+
+  input->SetEnabled(FALSE);
+  devices.Release();
+  Frame();
+  EXPECT_FALSE(input->IsLButtonUpEvent());
+  EXPECT_FALSE(input->IsLButtonDown());
+}
+
+TEST_F(InputTest, SpeedIsClamped) {
+  input->SetMouseSpeed(0);
+  EXPECT_EQ(input->GetMouseSpeed(), 10);
+  input->SetMouseSpeed(3);
+  EXPECT_EQ(input->GetMouseSpeed(), 5);
+  input->SetMouseSpeed(25);
+  EXPECT_EQ(input->GetMouseSpeed(), 20);
+}
+
+// The cursor is drawn over a saved background: where it was is given back, also
+// when the screen redrew behind a cursor that did not move.
+TEST_F(InputTest, TheSoftwareCursorRestoresWhatItCovered) {
+  PaintWnd cursor(0xF800);
+  cursor.SetSize(16, 16);
+  const POINT hot{6, 7};
+  ASSERT_TRUE(input->SetMouseShape(&cursor, &hot));
+  input->ShowMouse(TRUE);
+  devices.Move(100, 100);
+  AddDirtyRect(nullptr);
+  Frame();  // the poll moves the cursor; nothing drawn yet where it was
+  Frame();
+  EXPECT_EQ(Pixel(94, 93), 0xF800);
+  EXPECT_EQ(Pixel(109, 108), 0xF800);
+  EXPECT_EQ(Pixel(110, 100), 0x1111);
+  EXPECT_GT(cursor.updates, 0);
+
+  // The screen changes behind a cursor that stays.
+  screen.m_colour = 0x2222;
+  AddDirtyRect(nullptr);
+  Frame();
+  EXPECT_EQ(Pixel(100, 100), 0xF800);
+  EXPECT_EQ(Pixel(200, 200), 0x2222);
+  devices.Move(300, 300);
+  Frame();  // the poll moves it
+  Frame();  // restored at the old place, drawn at the new
+  EXPECT_EQ(Pixel(100, 100), 0x2222);
+  EXPECT_EQ(Pixel(94, 93), 0x2222);
+  EXPECT_EQ(Pixel(300, 300), 0xF800);
+  auto shown = driver.CapturePrimary();
+  EXPECT_EQ(shown->Row(100)[100], 0x2222);
+  EXPECT_EQ(shown->Row(300)[300], 0xF800);
+
+  // Off the right edge the cursor stays at 800 and its picture is cut there.
+  devices.Move(900, 300);
+  Frame();
+  EXPECT_EQ(input->GetCursorPos().x, 800);
+  EXPECT_EQ(input->GetCursorDstRect().left, 794);
+  EXPECT_EQ(input->GetCursorDstRect().right, 800);
+  EXPECT_EQ(input->GetCursorSrcRect().right - input->GetCursorSrcRect().left, 6);
+  Frame();
+  EXPECT_EQ(Pixel(799, 300), 0xF800);
+  EXPECT_EQ(Pixel(300, 300), 0x2222);
+
+  input->ShowMouse(FALSE);
+  AddDirtyRect(nullptr);
+  Frame();
+  EXPECT_EQ(Pixel(799, 300), 0x2222);
+}
