@@ -36,21 +36,21 @@ BOOL C_DXDialog::MoveTo(int x, int y, BOOL bRedraw) {
   return result;
 }
 
+// Children are walked by index: a handler may add or remove children.
 void C_DXDialog::Update(int* pElapsedMs) {
-  for (const ChildEntry& e : m_Children) e.pWnd->Update(pElapsedMs);
+  for (std::size_t i = 0; i < m_Children.size(); ++i) m_Children[i].pWnd->Update(pElapsedMs);
 }
 
 void C_DXDialog::ProcessMouse() {
   C_BaseWnd::ProcessMouse();
   if (!m_bVisible) return;
-  // A handler may add or remove children: walk by index over the current list.
   for (std::size_t i = 0; i < m_Children.size(); ++i) m_Children[i].pWnd->ProcessMouse();
 }
 
 int C_DXDialog::Draw() {
   if (!m_bVisible) return 0;
   int result = 0;
-  for (const ChildEntry& e : m_Children) result = e.pWnd->Draw();
+  for (std::size_t i = 0; i < m_Children.size(); ++i) result = m_Children[i].pWnd->Draw();
   return result;
 }
 

@@ -55,7 +55,7 @@ void C_DialogList::RunFrame(int elapsedMs) {
   for (C_BaseWnd* w : screens) w->Update(&elapsed);
   if (C_BaseWnd* top = GetTop()) top->ProcessMouse();
   if (!IsRectEmpty(&g_rcDirty))
-    for (C_BaseWnd* w : m_List) w->Draw();
+    for (C_BaseWnd* w : std::list<C_BaseWnd*>(m_List)) w->Draw();
   if (g_pInputSeam) {
     g_pInputSeam->PollAndTakeKey();
     g_pInputSeam->DrawMouseShape(&elapsed);
