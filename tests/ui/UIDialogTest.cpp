@@ -1,0 +1,218 @@
+// The dialog base: controls placed relative to the dialog, the modal run ended by a
+// control's command, ownership of added and built widgets, and drawing a dialog
+// onto a surface.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "engine/BaseInput.h"
+#include "engine/DialogList.h"
+#include "engine/DirtyRect.h"
+#include "engine/PixelFormat.h"
+#include "engine/RunLog.h"
+#include "fixtures/ZipWriter.h"
+#include "platform/System.h"
+#include "support/HeadlessDriver.h"
+#include "support/InputDriver.h"
+#include "ui/UIDialog.h"
+
+namespace {
+
+// A window that behaves like a button: a left-button release inside it sends
+// WM_COMMAND with its id to its notify window.
+class ClickWnd : public C_BaseWnd {
+ public:
+  ClickWnd(int x, int y, int w, int h, int* alive = nullptr) : m_pAlive(alive) {
+    SetSize(w, h);
+    MoveTo(x, y, FALSE);
+    if (m_pAlive) ++*m_pAlive;
+  }
+  ~ClickWnd() override {
+    if (m_pAlive) --*m_pAlive;
+  }
+  BOOL MoveTo(int x, int y, BOOL) override {
+    C_BaseWnd::MoveTo(x, y, FALSE);
+    m_rcWnd = RECT{x, y, x + m_nWidth, y + m_nHeight};
+    return TRUE;
+  }
+  void OnLButtonUp(UINT*, POINT* pt) override {
+    if (!PtInRect(&m_rcWnd, *pt)) return;
+    UINT msg = WM_COMMAND;
+    WPARAM w = MAKEWPARAM(static_cast<WORD>(m_nID), 0);
+    LPARAM l = reinterpret_cast<LPARAM>(this);
+    SendNotify(&msg, &w, &l);
+  }
+  int* m_pAlive;
+};
+
+class DialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_dir = std::filesystem::temp_directory_path() / ("zr5dlg." + std::to_string(::getpid()));
+    std::filesystem::create_directories(m_dir / "pics");
+    m_old = std::filesystem::current_path();
+    std::filesystem::current_path(m_dir);
+    g_RunLogFile.Open((m_dir / "RunLog.txt").c_str(), TRUE);
+    plat::ClearMessageBoxLog();
+  }
+  void TearDown() override {
+    std::filesystem::current_path(m_old);
+    std::filesystem::remove_all(m_dir);
+    plat::ClearMessageBoxLog();
+  }
+  std::string RunLog() {
+    std::ifstream in(m_dir / "RunLog.txt", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  std::filesystem::path m_dir, m_old;
+  support::HeadlessDriver driver;
+};
+
+}  // namespace
+
+TEST_F(DialogTest, ControlsArePlacedRelativeToTheDialog) {
+  CDXDialog dlg;
+  ASSERT_TRUE(dlg.Create(5, nullptr, 100, 50));
+  EXPECT_EQ(dlg.GetDialogID(), 5);
+  ClickWnd button(10, 20, 30, 10);
+  EXPECT_EQ(dlg.AddControl(&button), 0);
+  EXPECT_EQ(button.GetX(), 110);
+  EXPECT_EQ(button.GetY(), 70);
+  EXPECT_EQ(button.GetNotifyWnd(), &dlg);
+  dlg.MoveTo(0, 0, TRUE);
+  EXPECT_EQ(button.GetX(), 10);
+  EXPECT_EQ(button.GetY(), 20);
+
+  EXPECT_EQ(dlg.AddControl(nullptr), -1);
+  EXPECT_EQ(dlg.GetControlCount(), 1);
+  EXPECT_NE(RunLog().find("CDXDialog::AddControl()::pObject==NULL\r\n"), std::string::npos);
+}
+
+TEST_F(DialogTest, ACommandEndsTheModalRunWithTheControlId) {
+  CDXDialog dlg;
+  dlg.Create(1, nullptr, 0, 0);
+  int frames = 0;
+  driver.SetBeforeFrame([&](int) {
+    if (++frames == 3) {
+      UINT msg = WM_COMMAND;
+      WPARAM w = 0x00010007;
+      LPARAM l = 0;
+      dlg.WindowProc(&msg, &w, &l);
+    }
+  });
+  EXPECT_EQ(dlg.DoModal(), 7);
+  EXPECT_EQ(g_DialogList.GetCount(), 0);
+}
+
+// The whole road of a click: injected mouse records, the poll, the dispatch through
+// the dialog to the button, its command to the dialog, the end of the run.
+TEST_F(DialogTest, AClickOnAButtonEndsTheRunWithItsId) {
+  support::InputDriver devices;
+  C_BaseInput input;
+  g_pInput = &input;
+  ASSERT_TRUE(input.Create(TRUE, TRUE));
+
+  CDXDialog dlg;
+  dlg.Create(1, nullptr, 200, 100);
+  ClickWnd other(0, 0, 40, 20), button(50, 30, 60, 20);
+  other.SetID(3);
+  button.SetID(42);
+  dlg.AddControl(&other);
+  dlg.AddControl(&button);
+  driver.SetBeforeFrame([&](int frame) {
+    if (frame == 2) devices.Click(100, 60);  // nothing there
+    if (frame == 5) devices.Click(270, 140);  // inside the button at (250, 130)
+    if (frame == 100) dlg.EndDialog(-1);      // the click was lost
+  });
+  const int result = dlg.DoModal();
+  g_pInput = nullptr;
+  EXPECT_EQ(result, 42);
+  EXPECT_GE(driver.FramesRun(), 7);
+}
+
+TEST_F(DialogTest, AddedControlsOutliveTheDialogAndBuiltOnesDoNot) {
+  int alive = 0;
+  ClickWnd added(0, 0, 10, 10, &alive);
+  {
+    CDXDialog dlg;
+    dlg.AddControl(&added);
+    dlg.AddCreatedControl(new ClickWnd(1, 1, 5, 5, &alive));
+    EXPECT_EQ(alive, 2);
+  }
+  EXPECT_EQ(alive, 1);  // the built one went with the dialog
+
+  // A modal run ends by deleting the built widgets.
+  CDXDialog dlg;
+  dlg.AddCreatedControl(new ClickWnd(1, 1, 5, 5, &alive));
+  EXPECT_EQ(alive, 2);
+  driver.SetBeforeFrame([&](int) { dlg.EndDialog(9); });
+  EXPECT_EQ(dlg.DoModal(), 9);
+  EXPECT_EQ(alive, 1);
+  EXPECT_EQ(dlg.GetCreatedCount(), 0);
+}
+
+TEST_F(DialogTest, MovesCarryBuiltWidgetsAndBackgrounds) {
+  fixtures::WriteArchiveFile((m_dir / "pics/bg.bmp").string(), fixtures::MakeBmp(64, 48, 24));
+  CDXDialog dlg;
+  dlg.SetPictureFolder("");
+  EXPECT_EQ(dlg.GetPictureFolder(), "");
+  dlg.SetPictureFolder("pics");
+  EXPECT_EQ(dlg.GetPictureFolder(), "pics\\");
+  EXPECT_FALSE(dlg.CreateFromBitmap(2, nullptr, "none.bmp", 10, 10));
+  ASSERT_EQ(plat::MessageBoxLog().size(), 1u);
+  EXPECT_EQ(plat::MessageBoxLog()[0], "load pics\\none.bmp failed");
+
+  dlg.SetSize(64, 48);
+  ASSERT_TRUE(dlg.CreateFromBitmap(2, nullptr, "bg.bmp", 10, 20));
+  EXPECT_EQ(dlg.GetLayoutBackground().GetX(), 10);
+  const RECT want{10, 20, 74, 68};
+  EXPECT_TRUE(EqualRect(dlg.GetRect(), &want));
+  auto* built = new ClickWnd(15, 25, 5, 5);
+  dlg.AddCreatedControl(built);
+  ClickWnd child(12, 22, 4, 4);
+  dlg.AddChild(&child, FALSE);
+  ASSERT_TRUE(dlg.LoadBackground("pics\\bg.bmp"));
+  EXPECT_EQ(dlg.GetBackground()->GetX(), 10);
+  EXPECT_FALSE(dlg.LoadBackground("pics\\missing.bmp"));
+
+  dlg.MoveTo(110, 220, TRUE);
+  EXPECT_EQ(built->GetX(), 115);
+  EXPECT_EQ(built->GetY(), 225);
+  EXPECT_EQ(dlg.GetLayoutBackground().GetX(), 110);
+  EXPECT_EQ(dlg.GetBackground()->GetY(), 220);
+  EXPECT_EQ(child.GetX(), 12);  // the container's own children stay
+  dlg.RemoveChild(&child);
+}
+
+TEST_F(DialogTest, DrawingTheDialogOntoASurface) {
+  fixtures::WriteArchiveFile((m_dir / "pics/bg.bmp").string(), fixtures::MakeBmp(40, 30, 24));
+  CUIDialog dlg;
+  dlg.SetSize(40, 30);
+  dlg.SetPictureFolder("pics");
+  ASSERT_TRUE(dlg.CreateFromBitmap(1, nullptr, "bg.bmp", 300, 200));
+  auto* item = new C_DXBitmap;
+  ASSERT_TRUE(item->CreateEmpty(4, 4, 310, 205, RGB(255, 0, 0)));
+  dlg.AddCreatedControl(item);
+  const std::uint16_t red = ColorTo16(RGB(255, 0, 0));
+  const plat::Surface* bg = dlg.GetLayoutBackground().GetSurface();
+
+  plat::Surface target(100, 100);
+  const POINT offset{20, 30};
+  dlg.DrawToSurface(&target, nullptr, &offset);
+  EXPECT_EQ(target.Row(30)[20], bg->Row(0)[0]);
+  EXPECT_EQ(target.Row(35)[30], red);  // (10, 5) in the dialog
+  EXPECT_EQ(target.Row(29)[20], 0);
+
+  plat::Surface fresh(100, 100);
+  const RECT outside{0, 0, 41, 30};
+  dlg.DrawToSurface(&fresh, &outside, nullptr);  // a clip beyond the dialog draws nothing
+  EXPECT_EQ(fresh.Row(5)[10], 0);
+  const POINT off{100, 0};
+  dlg.DrawToSurface(&fresh, nullptr, &off);  // an offset off the surface neither
+  EXPECT_EQ(fresh.Row(5)[10], 0);
+  const RECT left{0, 0, 8, 30};
+  dlg.DrawToSurface(&fresh, &left, nullptr);  // the item lies outside the clip
+  EXPECT_EQ(fresh.Row(5)[10], bg->Row(5)[10]);
+}
