@@ -1,0 +1,99 @@
+// Fuzz target of the MPEG audio reader and layer III decoder: the input is a sound
+// file; every frame found is decoded, then the reader seeks and counts frames.
+#include <cstdint>
+#include <vector>
+
+#include "FuzzSeeds.h"
+#include "engine/Mp3Decoder.h"
+#include "engine/MpegFrameReader.h"
+#include "fixtures/Mp3Writer.h"
+#include "platform/Mmio.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size > (1u << 20)) return 0;
+  std::vector<std::uint8_t> bytes(data, data + size);  // the memory file needs a writable pointer type
+  MMIOINFO info;
+  info.fccIOProc = FOURCC_MEM;
+  info.pchBuffer = reinterpret_cast<char*>(bytes.data());
+  info.cchBuffer = static_cast<LONG>(bytes.size());
+  HMMIO h = mmioOpen(nullptr, &info, MMIO_READ);
+  if (!h) return 0;
+  {
+    C_MpegFrameReader reader;
+    if (reader.Attach(h)) {
+      C_Mp3Decoder decoder;
+      decoder.Init(reader.GetVersion(), reader.GetMode(), reader.GetModeExt(), reader.GetSampleFreqIndex(),
+                   nullptr);
+      static short pcm[1152 * 2];
+      int mainLength = 0, version = 0, mode = 0, modeExt = 0, freq = 0;
+      for (int pass = 0; pass < 2; ++pass) {
+        int frames = 0;
+        while (frames++ < 4000) {
+          const DWORD* frame = reader.ReadFrame(&mainLength, &version, &mode, &modeExt, &freq);
+          if (!frame) break;
+          int count = 0;
+          decoder.DecodeFrame(frame, mainLength, pcm, &count, version, mode, freq, modeExt);
+        }
+        // A jump back into the middle, as a rewind or seek does.
+        decoder.Reset();
+        reader.Seek(reader.GetStreamLength() / 2);
+      }
+      reader.CountFrames();
+      reader.Close();
+    }
+  }
+  mmioClose(h, 0);
+  return 0;
+}
+
+std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
+  using fixtures::Mp3FrameSpec;
+  std::vector<std::vector<std::uint8_t>> seeds;
+  auto stream = [](const std::vector<Mp3FrameSpec>& frames, std::vector<std::uint8_t> prefix = {}) {
+    for (const Mp3FrameSpec& f : frames) {
+      const std::vector<std::uint8_t> b = fixtures::WriteMp3Frame(f);
+      prefix.insert(prefix.end(), b.begin(), b.end());
+    }
+    return prefix;
+  };
+  // Frames with sound: pairs of values in both granules, some borrowing from the
+  // reservoir; stereo variants with middle/side and intensity; MPEG-2; CRC; a tag.
+  Mp3FrameSpec loud;
+  fixtures::Mp3BitWriter w;
+  for (int gr = 0; gr < 2; ++gr) {
+    loud.granule[gr][0] = fixtures::Mp3PairsGranule(30, 200);
+    fixtures::PutMp3Pairs(w, 30);
+  }
+  loud.mainData = w.Bytes();
+  Mp3FrameSpec borrowing = loud;
+  borrowing.mainDataBegin = 40;
+  seeds.push_back(stream({loud, borrowing, loud, borrowing}));
+  Mp3FrameSpec joint;
+  joint.mode = 1;
+  joint.modeExt = 3;
+  fixtures::Mp3BitWriter j;
+  for (int gr = 0; gr < 2; ++gr) {
+    joint.granule[gr][0] = fixtures::Mp3PairsGranule(10, 190);
+    fixtures::PutMp3Pairs(j, 10);
+    joint.granule[gr][1].sfCompress = 4;
+    joint.granule[gr][1].part23Length = 33;
+    for (int band = 0; band < 11; ++band) j.Put(band % 8, 3);
+  }
+  joint.mainData = j.Bytes();
+  seeds.push_back(stream({joint, joint, joint}));
+  Mp3FrameSpec lsf;
+  lsf.version = 0;
+  lsf.bitRateIndex = 8;
+  lsf.granule[0][0] = fixtures::Mp3PairsGranule(20, 180);
+  lsf.granule[0][0].blockType = 2;
+  fixtures::Mp3BitWriter l;
+  fixtures::PutMp3Pairs(l, 20);
+  lsf.mainData = l.Bytes();
+  seeds.push_back(stream({lsf, lsf, lsf}, {'I', 'D', '3', 3, 0, 0, 0, 0, 0, 4, 'j', 'u', 'n', 'k'}));
+  Mp3FrameSpec crc = loud;
+  crc.crc = true;
+  crc.mode = 0;
+  crc.granule[0][1] = crc.granule[0][0];
+  seeds.push_back(stream({crc, crc}));
+  return seeds;
+}

@@ -1,0 +1,288 @@
+// The layer III decoder on frames written in code: the bit reservoir, the stereo
+// modes, clipping, the spectrum observer, and damaged or hostile frames.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+#include "Mp3TestUtil.h"
+#include "fixtures/Mp3Writer.h"
+
+namespace {
+
+using fixtures::Mp3FrameSpec;
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes Join(const std::vector<Mp3FrameSpec>& frames) {
+  Bytes out;
+  for (const Mp3FrameSpec& f : frames) {
+    const Bytes b = fixtures::WriteMp3Frame(f);
+    out.insert(out.end(), b.begin(), b.end());
+  }
+  return out;
+}
+
+// A single-channel MPEG-1 frame whose two granules hold the value +1 at line 0.
+Mp3FrameSpec UnitFrame() {
+  Mp3FrameSpec s;
+  fixtures::Mp3BitWriter w;
+  for (int gr = 0; gr < 2; ++gr) {
+    fixtures::Mp3GranuleSpec& g = s.granule[gr][0];
+    g.bigValues = 1;
+    g.tableSelect[0] = 1;
+    g.part23Length = 3;
+    fixtures::PutMp3UnitLine(w);
+  }
+  s.mainData = w.Bytes();
+  return s;
+}
+
+double Energy(const std::vector<short>& pcm, int channel, int channels) {
+  double e = 0;
+  for (std::size_t i = channel; i < pcm.size(); i += channels) e += static_cast<double>(pcm[i]) * pcm[i];
+  return e;
+}
+
+bool AllZero(const std::vector<short>& pcm) {
+  return std::all_of(pcm.begin(), pcm.end(), [](short s) { return s == 0; });
+}
+
+TEST(Mp3Decoder, ReservoirCarriesMainDataAcrossFrames) {
+  // Frame 2 takes its main data from the last byte of frame 1.
+  const Mp3FrameSpec own = UnitFrame();
+  Mp3FrameSpec silent;  // granules with no bits
+  Mp3FrameSpec carrier = silent;
+  carrier.mainData.assign(static_cast<std::size_t>(fixtures::Mp3MainDataLength(carrier)), 0);
+  carrier.mainData.back() = own.mainData[0];
+  Mp3FrameSpec borrowing = own;
+  borrowing.mainDataBegin = 1;
+  borrowing.mainData.clear();
+
+  const mp3test::Decoded reference = mp3test::DecodeStream(Join({silent, own, own}));
+  const mp3test::Decoded viaReservoir = mp3test::DecodeStream(Join({carrier, borrowing, own}));
+  ASSERT_EQ(reference.pcm.size(), 3u * 1152);
+  EXPECT_EQ(viaReservoir.pcm, reference.pcm);
+  EXPECT_FALSE(AllZero(std::vector<short>(reference.pcm.begin() + 1152, reference.pcm.end())));
+}
+
+TEST(Mp3Decoder, FramesReferringToUndeliveredDataGiveNoSamples) {
+  Mp3FrameSpec borrowing = UnitFrame();
+  borrowing.mainDataBegin = 1;
+  const Mp3FrameSpec own = UnitFrame();
+  Mp3FrameSpec farBack = own;
+  farBack.mainDataBegin = 511;  // more than two 396-byte frames could have left
+  const mp3test::Decoded d = mp3test::DecodeStream(Join({borrowing, own, own, farBack}));
+  EXPECT_EQ(d.frames, 4);
+  EXPECT_EQ(d.silentFrames, 1);  // only the first: the fourth finds 1,188 bytes held
+  EXPECT_EQ(d.pcm.size(), 3u * 1152);
+
+  // After a reset (a jump in the stream) the reservoir is empty again.
+  Bytes bytes = Join({own, borrowing});
+  HMMIO h = mp3test::OpenMemory(bytes);
+  C_MpegFrameReader reader;
+  ASSERT_TRUE(reader.Attach(h));
+  C_Mp3Decoder decoder;
+  ASSERT_TRUE(decoder.Init(1, 3, 0, 0, nullptr));
+  std::vector<short> out(2304);
+  int main = 0, version = 0, mode = 0, ext = 0, freq = 0, count = 0;
+  const DWORD* f = reader.ReadFrame(&main, &version, &mode, &ext, &freq);
+  EXPECT_TRUE(decoder.DecodeFrame(f, main, out.data(), &count, version, mode, freq, ext));
+  EXPECT_EQ(count, 1152);
+  decoder.Reset();
+  f = reader.ReadFrame(&main, &version, &mode, &ext, &freq);
+  EXPECT_FALSE(decoder.DecodeFrame(f, main, out.data(), &count, version, mode, freq, ext));
+  EXPECT_EQ(count, 1152);
+  reader.Close();
+  mmioClose(h, 0);
+}
+
+TEST(Mp3Decoder, SamplesPerFrameByVersionAndMode) {
+  struct Case {
+    int version, mode, channels, samples;
+  };
+  for (const Case& c : {Case{1, 3, 1, 1152}, Case{1, 0, 2, 2304}, Case{1, 1, 2, 2304}, Case{0, 3, 1, 576},
+                        Case{0, 2, 2, 1152}}) {
+    Mp3FrameSpec s;
+    s.version = c.version;
+    s.mode = c.mode;
+    const mp3test::Decoded d = mp3test::DecodeStream(Join({s, s}));
+    EXPECT_EQ(d.channels, c.channels);
+    EXPECT_EQ(d.pcm.size(), 2u * c.samples) << c.version << " " << c.mode;
+    EXPECT_TRUE(AllZero(d.pcm));
+  }
+}
+
+TEST(Mp3Decoder, ClipsToTheSixteenBitRange) {
+  Mp3FrameSpec s;
+  fixtures::Mp3BitWriter w;
+  for (int gr = 0; gr < 2; ++gr) {
+    s.granule[gr][0] = fixtures::Mp3PairsGranule(60, 255);
+    fixtures::PutMp3Pairs(w, 60);
+  }
+  s.mainData = w.Bytes();
+  const mp3test::Decoded d = mp3test::DecodeStream(Join({s, s, s}));
+  ASSERT_EQ(d.pcm.size(), 3u * 1152);
+  EXPECT_EQ(*std::max_element(d.pcm.begin(), d.pcm.end()), 32767);
+  EXPECT_EQ(*std::min_element(d.pcm.begin(), d.pcm.end()), -32768);
+}
+
+// Joint stereo frames: the left channel holds the unit line; the right channel holds
+// either nothing or (intensity) only scale factors, 3 bits for each of bands 0..10.
+Mp3FrameSpec JointFrame(int modeExt, int intensityPosition) {
+  Mp3FrameSpec s;
+  s.mode = 1;
+  s.modeExt = modeExt;
+  fixtures::Mp3BitWriter w;
+  for (int gr = 0; gr < 2; ++gr) {
+    fixtures::Mp3GranuleSpec& left = s.granule[gr][0];
+    left.bigValues = 1;
+    left.tableSelect[0] = 1;
+    left.part23Length = 3;
+    fixtures::PutMp3UnitLine(w);
+    if (intensityPosition >= 0) {
+      fixtures::Mp3GranuleSpec& right = s.granule[gr][1];
+      right.sfCompress = 4;  // slen1 3, slen2 0
+      right.part23Length = 33;
+      for (int band = 0; band < 11; ++band) w.Put(static_cast<std::uint32_t>(intensityPosition), 3);
+    }
+  }
+  s.mainData = w.Bytes();
+  return s;
+}
+
+TEST(Mp3Decoder, MiddleSideGivesBothSidesTheMiddle) {
+  const mp3test::Decoded d = mp3test::DecodeStream(Join({JointFrame(2, -1), JointFrame(2, -1)}));
+  ASSERT_EQ(d.pcm.size(), 2u * 2304);
+  EXPECT_GT(Energy(d.pcm, 0, 2), 0);
+  for (std::size_t i = 0; i < d.pcm.size(); i += 2) ASSERT_EQ(d.pcm[i], d.pcm[i + 1]) << i;
+  // Without middle/side the same frame stays left only.
+  const mp3test::Decoded plain = mp3test::DecodeStream(Join({JointFrame(0, -1), JointFrame(0, -1)}));
+  EXPECT_GT(Energy(plain.pcm, 0, 2), 0);
+  EXPECT_EQ(Energy(plain.pcm, 1, 2), 0);
+}
+
+TEST(Mp3Decoder, IntensityPositionSteersTheSound) {
+  struct Case {
+    int position;
+    bool leftLouder;
+  };
+  for (const Case& c : {Case{0, false}, Case{1, false}, Case{5, true}, Case{6, true}}) {
+    const mp3test::Decoded d =
+        mp3test::DecodeStream(Join({JointFrame(1, c.position), JointFrame(1, c.position)}));
+    ASSERT_EQ(d.pcm.size(), 2u * 2304);
+    const double left = Energy(d.pcm, 0, 2), right = Energy(d.pcm, 1, 2);
+    EXPECT_EQ(left > right, c.leftLouder) << c.position;
+    EXPECT_GT(left + right, 0);
+  }
+  // Position 0 puts everything on the right; 7 is not an intensity position, so the
+  // band stays as coded (left only).
+  const mp3test::Decoded zero = mp3test::DecodeStream(Join({JointFrame(1, 0), JointFrame(1, 0)}));
+  EXPECT_EQ(Energy(zero.pcm, 0, 2), 0);
+  const mp3test::Decoded seven = mp3test::DecodeStream(Join({JointFrame(1, 7), JointFrame(1, 7)}));
+  EXPECT_EQ(Energy(seven.pcm, 1, 2), 0);
+  EXPECT_GT(Energy(seven.pcm, 0, 2), 0);
+}
+
+class RecordingSpectrum : public C_Mp3Spectrum {
+ public:
+  short OnSample(int nChannel, double) override {
+    ++samples[nChannel];
+    return 7;
+  }
+  void OnSubbandSums(const double* sums) override { calls.emplace_back(sums, sums + 32); }
+  int samples[2] = {0, 0};
+  std::vector<std::vector<double>> calls;
+};
+
+TEST(Mp3Decoder, SpectrumObserverSeesSamplesAndSubbandSums) {
+  Bytes bytes = Join({UnitFrame()});
+  HMMIO h = mp3test::OpenMemory(bytes);
+  C_MpegFrameReader reader;
+  ASSERT_TRUE(reader.Attach(h));
+  RecordingSpectrum spectrum;
+  C_Mp3Decoder decoder;
+  ASSERT_TRUE(decoder.Init(1, 3, 0, 0, &spectrum));
+  std::vector<short> out(2304);
+  int main = 0, version = 0, mode = 0, ext = 0, freq = 0, count = 0;
+  const DWORD* f = reader.ReadFrame(&main, &version, &mode, &ext, &freq);
+  ASSERT_TRUE(decoder.DecodeFrame(f, main, out.data(), &count, version, mode, freq, ext));
+  ASSERT_EQ(count, 1152);
+  EXPECT_TRUE(std::all_of(out.begin(), out.begin() + count, [](short s) { return s == 7; }));
+  EXPECT_EQ(spectrum.samples[0], 1152);
+  ASSERT_EQ(spectrum.calls.size(), 2u);  // after each granule, running since the frame began
+  EXPECT_GT(spectrum.calls[0][0], 0);
+  EXPECT_GT(spectrum.calls[1][0], spectrum.calls[0][0]);
+  EXPECT_EQ(spectrum.calls[1][31], 0);
+  reader.Close();
+  mmioClose(h, 0);
+}
+
+// Damaged frames decode to silence (or are skipped) and never read outside the data.
+TEST(Mp3Decoder, DamagedFramesAreSilentOrSkipped) {
+  struct Case {
+    const char* what;
+    Mp3FrameSpec frame;
+    bool silent;
+  };
+  std::vector<Case> cases;
+  Mp3FrameSpec s = UnitFrame();
+  s.granule[0][0].part23Length = 4095;  // more bits than the reservoir and frame hold
+  s.granule[1][0].part23Length = 4095;
+  cases.push_back({"part2_3_length past the reservoir", s, true});
+  s = UnitFrame();
+  s.granule[0][0].tableSelect[0] = 4;  // a table the standard leaves out
+  s.granule[1][0].tableSelect[0] = 14;
+  cases.push_back({"missing Huffman table", s, true});
+  s = UnitFrame();
+  for (int gr = 0; gr < 2; ++gr) {
+    s.granule[gr][0].bigValues = 511;  // more pairs than lines, coded past the granule's bits
+    s.granule[gr][0].tableSelect[0] = 24;
+    s.granule[gr][0].part23Length = 200;
+  }
+  s.mainData.assign(400, 0xFF);
+  cases.push_back({"Huffman data past the granule", s, false});
+  s = UnitFrame();
+  for (int gr = 0; gr < 2; ++gr) {
+    s.granule[gr][0].blockType = 2;  // short blocks with every field at its limit
+    s.granule[gr][0].mixed = 1;
+    s.granule[gr][0].sfCompress = 15;
+    s.granule[gr][0].globalGain = 255;
+    s.granule[gr][0].subblockGain[0] = 7;
+    s.granule[gr][0].count1Table = 1;
+    s.granule[gr][0].part23Length = 3000;
+  }
+  s.mainData.assign(396, 0xA5);
+  cases.push_back({"mixed short blocks full of noise", s, false});
+  for (const Case& c : cases) {
+    const Mp3FrameSpec good = UnitFrame();
+    const mp3test::Decoded d = mp3test::DecodeStream(Join({good, c.frame, good}));
+    ASSERT_EQ(d.pcm.size(), 3u * 1152) << c.what;
+    if (c.silent) {
+      // The damaged frame adds nothing: only the first frame's tail rings on.
+      const mp3test::Decoded reference = mp3test::DecodeStream(Join({good, Mp3FrameSpec(), good}));
+      EXPECT_EQ(d.pcm, reference.pcm) << c.what;
+    }
+  }
+}
+
+TEST(Mp3Decoder, RandomBytesAfterAHeaderNeverCrash) {
+  std::mt19937 rng(1234);
+  for (int round = 0; round < 200; ++round) {
+    Mp3FrameSpec s;
+    s.version = round % 2;
+    s.mode = round % 4;
+    s.crc = round % 3 == 0;
+    Bytes frame = fixtures::WriteMp3Frame(s);
+    const std::size_t header = s.crc ? 6 : 4;
+    for (std::size_t i = header; i < frame.size(); ++i) frame[i] = static_cast<std::uint8_t>(rng());
+    Bytes stream;
+    for (int k = 0; k < 4; ++k) stream.insert(stream.end(), frame.begin(), frame.end());
+    stream.resize(stream.size() - rng() % 200);
+    const mp3test::Decoded d = mp3test::DecodeStream(stream);
+    EXPECT_TRUE(d.attached);
+    EXPECT_EQ(d.pcm.size() % 576, 0u);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,220 @@
+// The frame reader: header fields and lengths, the search for frames past junk and
+// tags, the rules for later frames, CRC frames, seeking and the end of the stream.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "Mp3TestUtil.h"
+#include "fixtures/Mp3Writer.h"
+#include "platform/System.h"
+
+namespace {
+
+using fixtures::Mp3FrameSpec;
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes Repeat(const Mp3FrameSpec& spec, int count) {
+  Bytes out;
+  const Bytes frame = fixtures::WriteMp3Frame(spec);
+  for (int i = 0; i < count; ++i) out.insert(out.end(), frame.begin(), frame.end());
+  return out;
+}
+
+void Append(Bytes& to, const Bytes& from) { to.insert(to.end(), from.begin(), from.end()); }
+
+// A reader attached to a memory file; both stay valid while the fixture lives.
+struct Attached {
+  explicit Attached(Bytes b) : bytes(std::move(b)), handle(mp3test::OpenMemory(bytes)) {
+    ok = reader.Attach(handle);
+  }
+  ~Attached() {
+    reader.Close();
+    mmioClose(handle, 0);
+  }
+  int ReadAll() {
+    int n = 0;
+    while (reader.ReadFrame(nullptr, nullptr, nullptr, nullptr, nullptr)) ++n;
+    return n;
+  }
+  Bytes bytes;
+  HMMIO handle;
+  C_MpegFrameReader reader;
+  BOOL ok = FALSE;
+};
+
+Mp3FrameSpec Spec(int version, int rate, int freq, int mode, bool crc = false, bool padding = false) {
+  Mp3FrameSpec s;
+  s.version = version;
+  s.bitRateIndex = rate;
+  s.sampleFreqIndex = freq;
+  s.mode = mode;
+  s.crc = crc;
+  s.padding = padding;
+  return s;
+}
+
+TEST(Mp3FrameReader, HeaderFieldsAndLengths) {
+  struct Case {
+    Mp3FrameSpec spec;
+    int freq, kbps, dataLength, mainLength;
+    double frameMs;
+  };
+  const Case cases[] = {
+      {Spec(1, 9, 0, 3), 44100, 128, 413, 396, 1152000.0 / 44100},           // 417-byte frame, mono
+      {Spec(1, 9, 0, 0, true, true), 44100, 128, 414, 380, 1152000.0 / 44100},  // padding, CRC, stereo
+      {Spec(1, 14, 1, 1), 48000, 320, 956, 924, 24.0},                       // joint stereo
+      {Spec(1, 7, 2, 2), 32000, 96, 428, 396, 36.0},                         // dual channel
+      {Spec(0, 4, 0, 3), 22050, 32, 100, 91, 576000.0 / 22050},              // MPEG-2 mono
+      {Spec(0, 1, 2, 0), 16000, 8, 32, 15, 36.0},                            // MPEG-2 stereo
+  };
+  for (const Case& c : cases) {
+    Attached a(Repeat(c.spec, 5));
+    ASSERT_TRUE(a.ok);
+    C_MpegFrameReader& r = a.reader;
+    int mainLength = 0, version = -1, mode = -1, modeExt = -1, freq = -1;
+    ASSERT_NE(r.ReadFrame(&mainLength, &version, &mode, &modeExt, &freq), nullptr);
+    EXPECT_EQ(r.GetLayer(), 3);
+    EXPECT_EQ(version, c.spec.version);
+    EXPECT_EQ(mode, c.spec.mode);
+    EXPECT_EQ(freq, c.spec.sampleFreqIndex);
+    EXPECT_EQ(r.GetSampleFreq(), c.freq);
+    EXPECT_EQ(r.GetBitRate(), c.kbps);
+    EXPECT_EQ(r.GetFrameDataLength(), c.dataLength);
+    EXPECT_EQ(mainLength, c.mainLength);
+    EXPECT_EQ(r.GetMainDataLength(), c.mainLength);
+    EXPECT_NEAR(r.GetFrameDuration(), c.frameMs, 1e-9);
+    EXPECT_EQ(r.GetStreamLength(), 5 * (c.dataLength + 4));
+    EXPECT_EQ(r.GetEstimatedFrameCount(), 5);
+    EXPECT_EQ(a.ReadAll(), 4);
+  }
+}
+
+TEST(Mp3FrameReader, JointStereoBoundAndSubbandLimit) {
+  Mp3FrameSpec s = Spec(1, 14, 1, 1);
+  s.modeExt = 2;
+  Attached a(Repeat(s, 1));
+  ASSERT_TRUE(a.ok);
+  EXPECT_EQ(a.reader.GetJsBound(), 12);
+  EXPECT_EQ(a.reader.GetSubbandLimit(), 27);  // 160 kbit/s a channel at 48 kHz
+}
+
+TEST(Mp3FrameReader, SkipsTagsAndJunkBeforeTheFirstFrame) {
+  Bytes stream = {'I', 'D', '3', 3, 0, 0, 0, 0, 1, 0};  // a tag header, then its body
+  for (int i = 0; i < 128; ++i) stream.push_back(static_cast<std::uint8_t>('a' + i % 26));
+  // Sync patterns whose other fields describe no frame: forbidden bit rate, reserved
+  // sampling frequency, reserved layer, free format.
+  Append(stream, {0xFF, 0xFB, 0xF0, 0x00, 0xFF, 0xFB, 0x9C, 0x00, 0xFF, 0xF9, 0x90, 0x00, 0xFF, 0xFB, 0x00, 0x00});
+  const Mp3FrameSpec spec = Spec(1, 9, 0, 3);
+  Append(stream, Repeat(spec, 3));
+  Attached a(stream);
+  ASSERT_TRUE(a.ok);
+  EXPECT_EQ(a.reader.GetFirstHeader(), fixtures::Mp3HeaderWord(spec));
+  EXPECT_EQ(a.ReadAll(), 3);
+  const mp3test::Decoded d = mp3test::DecodeStream(stream);
+  EXPECT_EQ(d.frames, 3);
+  EXPECT_EQ(d.pcm.size(), 3u * 1152);
+}
+
+TEST(Mp3FrameReader, StreamWithoutFramesCannotBeAttached) {
+  Bytes junk(4000);
+  for (std::size_t i = 0; i < junk.size(); ++i) junk[i] = static_cast<std::uint8_t>(i * 7 % 251);
+  Attached a(junk);
+  EXPECT_FALSE(a.ok);
+  Attached empty(Bytes{});
+  EXPECT_FALSE(empty.ok);
+}
+
+TEST(Mp3FrameReader, LaterFramesMustMatchTheFirst) {
+  const Mp3FrameSpec first = Spec(1, 9, 0, 3);
+  Bytes stream = Repeat(first, 1);
+  Append(stream, Repeat(Spec(1, 9, 1, 3), 1));  // another sampling frequency
+  Append(stream, Repeat(Spec(1, 9, 0, 0), 1));  // stereo in a single-channel stream
+  Append(stream, Repeat(Spec(0, 9, 0, 3), 1));  // MPEG-2
+  Append(stream, Repeat(Spec(1, 11, 0, 3, true), 1));  // other bit rate and a CRC: fine
+  Attached a(stream);
+  ASSERT_TRUE(a.ok);
+  EXPECT_EQ(a.ReadAll(), 2);
+}
+
+TEST(Mp3FrameReader, CrcFramesDecodeLikeFramesWithout) {
+  Mp3FrameSpec plain = Spec(1, 9, 0, 3);
+  fixtures::Mp3BitWriter w;
+  for (int gr = 0; gr < 2; ++gr) {
+    plain.granule[gr][0] = fixtures::Mp3PairsGranule(20, 200);
+    fixtures::PutMp3Pairs(w, 20);
+  }
+  plain.mainData = w.Bytes();
+  Mp3FrameSpec crc = plain;
+  crc.crc = true;
+  const mp3test::Decoded a = mp3test::DecodeStream(Repeat(plain, 4));
+  const mp3test::Decoded b = mp3test::DecodeStream(Repeat(crc, 4));
+  ASSERT_EQ(a.pcm.size(), 4u * 1152);
+  EXPECT_EQ(a.pcm, b.pcm);
+  EXPECT_NE(*std::max_element(a.pcm.begin(), a.pcm.end()), 0);
+}
+
+TEST(Mp3FrameReader, SeekRestartsNearThePosition) {
+  const Mp3FrameSpec spec = Spec(1, 9, 0, 3);  // 417-byte frames
+  Attached a(Repeat(spec, 20));
+  ASSERT_TRUE(a.ok);
+  C_MpegFrameReader& r = a.reader;
+  for (int i = 0; i < 5; ++i) ASSERT_NE(r.ReadFrame(nullptr, nullptr, nullptr, nullptr, nullptr), nullptr);
+  EXPECT_EQ(r.Seek(1000), 0);  // within the first 2,048 bytes: from the start
+  EXPECT_EQ(r.GetFramesRead(), 0);
+  EXPECT_EQ(a.ReadAll(), 20);
+  EXPECT_EQ(r.Seek(20 * 417 + 1), -1);
+  // 5000 - 2048 = 2952 is not a multiple of the 413-byte frame data: 5000 - 2056 - 61.
+  EXPECT_EQ(r.Seek(5000), 2883);
+  EXPECT_EQ(a.ReadAll(), 13);  // from the frame at 7 x 417 = 2919
+  EXPECT_EQ(r.Seek(2048 + 413 * 4), 413 * 4);
+}
+
+TEST(Mp3FrameReader, TruncatedLastFrameEndsTheStream) {
+  Bytes stream = Repeat(Spec(1, 9, 0, 3), 3);
+  stream.resize(stream.size() - 200);
+  Attached a(stream);
+  ASSERT_TRUE(a.ok);
+  EXPECT_EQ(a.ReadAll(), 2);
+  EXPECT_EQ(a.reader.ReadFrame(nullptr, nullptr, nullptr, nullptr, nullptr), nullptr);
+  EXPECT_EQ(a.reader.CountFrames(), 2);
+}
+
+TEST(Mp3FrameReader, OtherLayersAreWarnedAboutAndStillOpened) {
+  std::vector<std::string> shown;
+  plat::SetMessageBoxHandler([&](const std::string& text, const std::string& caption, UINT type) {
+    shown.push_back(caption + "|" + text + "|" + std::to_string(type));
+    return IDOK;
+  });
+  Mp3FrameSpec layer2 = Spec(1, 9, 0, 3);
+  layer2.layerBits = 2;
+  Attached a(Repeat(layer2, 2));
+  Attached b(Repeat(Spec(1, 9, 0, 0), 2));
+  plat::SetMessageBoxHandler(nullptr);
+  EXPECT_TRUE(a.ok);
+  EXPECT_EQ(a.reader.GetLayer(), 2);
+  EXPECT_TRUE(b.ok);
+  ASSERT_EQ(shown.size(), 1u);  // the layer II stream only
+  EXPECT_EQ(shown[0], "Erro|Sorry! Don't support this MPEG type!|0");
+}
+
+TEST(Mp3FrameReader, OpensFilesByNameAndCountsFrames) {
+  const std::filesystem::path path = std::filesystem::temp_directory_path() / "zr5_mp3_reader_test.mp3";
+  const Bytes stream = Repeat(Spec(0, 4, 0, 3), 7);
+  {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(stream.data()), static_cast<std::streamsize>(stream.size()));
+  }
+  C_MpegFrameReader r;
+  ASSERT_TRUE(r.Open(path.string().c_str()));
+  EXPECT_EQ(r.CountFrames(), 7);
+  EXPECT_EQ(r.GetFrameDataLength(), 100);  // the accessors still describe the first frame
+  EXPECT_NE(r.ReadFrame(nullptr, nullptr, nullptr, nullptr, nullptr), nullptr);
+  r.Close();
+  std::filesystem::remove(path);
+  EXPECT_FALSE(r.Open(path.string().c_str()));
+}
+
+}  // namespace
