@@ -1,0 +1,127 @@
+// The game's document, g_docGame: what outlives a single game and is not part of
+// the player character. It keeps the player's settings (volumes, chat colours and
+// options, hot keys) in the registry, the developer cheat flag and the online flag,
+// the tool list of "tools.inf", and the lists of the shared collection file; it
+// starts a new game and saves and loads the save slots (SaveGame.cpp).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/SaveHeader.h"
+#include "platform/Registry.h"
+#include "platform/WinTypes.h"
+
+class CArchive;
+
+// The document's registry key under HKEY_LOCAL_MACHINE.
+extern const char* const g_szRegistryKey;  // "Software\Korvant\Zarvelle3\1.00.000"
+
+// Registry helpers. The writers create or open root\subKey and report nothing; the
+// readers answer true with the stored value, or false with the default, which they
+// write back under HKEY_LOCAL_MACHINE\subKey when asked to.
+void WriteRegString(HKEY root, const char* subKey, const char* name, const std::string& text);
+void WriteRegDword(HKEY root, const char* subKey, const char* name, DWORD value);
+bool ReadRegString(HKEY key, const char* subKey, const char* name, std::string& out, const std::string& def,
+                   bool writeBack);
+bool ReadRegDword(HKEY key, const char* subKey, const char* name, int& out, int def, bool writeBack);
+
+class CGameDoc {
+ public:
+  // One tool of "tools.inf".
+  struct stTool {
+    int m_nPrice = 0;
+    std::string m_strName;
+    std::string m_strFileName;
+    std::string m_strBigFileName;
+    std::string m_strInfo;
+  };
+  // A character icon of the collection: icon, name and text.
+  struct _npcicondata {
+    std::string m_strIcon;
+    std::string m_strName;
+    std::string m_strText;
+    bool operator==(const _npcicondata&) const = default;
+  };
+
+  static constexpr int HOTKEYS = 17;
+  // Layout of m_abyHotKey.
+  enum {
+    HK_CURRENT4 = 0,    // current codes of "HotKey4".."HotKey17"
+    HK_DEFAULT4 = 14,   // their defaults
+    HK_CURRENT1 = 28,   // current codes of "HotKey1".."HotKey3"
+    HK_DEFAULT1 = 31,   // their defaults
+    HK_DIGITS = 34,     // the digit keys 1 to 9, never stored
+    HK_SIZE = 43
+  };
+
+  CGameDoc() = default;
+  virtual ~CGameDoc();
+  CGameDoc(const CGameDoc&) = delete;
+  CGameDoc& operator=(const CGameDoc&) = delete;
+
+  // Start-up: defaults, the registry, the hot-key rows, the tools and the collection
+  // file; the result of loading the collection file.
+  int Init();
+  void LoadSettings();
+  void SaveSettings();
+  void LoadTools();
+  // Starts a new game: 0 a fresh character, 1 the character carried into a new loop.
+  int NewGameData(int mode);
+
+  // The current code of "HotKey<n>" (1..17), 0 for another n; and setting it.
+  BYTE GetHotKey(int n) const;
+  void SetHotKey(int n, BYTE code);
+
+  // Save slots 0..8 and the autosave (-1).
+  bool SaveGame(int slot);
+  bool LoadGame(int slot);
+  int ReadSaveHeader(int slot, CSaveHeader* out);
+  static std::string GetSlotPath(int slot);
+
+  // The collection file "save\Golbal.sav".
+  bool SaveGlobal();
+  bool LoadGlobal();
+  void SerializeGlobal(CArchive& ar);
+  bool UpdateCardSaveInfor();
+  bool AddCardSaveInfor(int card, int exp);
+  void AddSeenBackground(const std::string& path);
+  int GetBackgroundCount() const { return static_cast<int>(m_astrBackground.size()); }
+  int GetBackground(int i, std::string& out) const;
+  void AddEventScene(const std::string& path);
+  void AddMetPeople(int id);
+  void AddNpcIcon(const std::string& icon, const std::string& name, const std::string& text);
+
+  int m_bCheat = 0;
+  int m_bOnline = 0;
+  int m_nMusicVolume = 100;
+  int m_nSoundVolume = 100;
+  int m_bFirstRun = 1;
+  int m_nMouseSpeed = 10;
+  int m_anChatColor[5] = {};  // system message, sent message, sender, received message, receiver
+  std::string m_strSrcDisk;
+  int m_anCommunity[4] = {};  // first login, show online only, login notify, chat sound
+  std::string m_strVersion;
+
+  std::vector<CCardSaveInfor> m_aCardSaveInfor;  // sorted by card number
+  std::vector<std::string> m_astrBackground;
+  std::vector<std::string> m_astrBackgroundInfo;
+  std::vector<std::string> m_astrEventScene;
+  std::vector<int> m_anMetPeople;
+  std::vector<_npcicondata> m_aNpcIcon;
+  std::vector<CSpiritLoadInfo> m_aSpiritLoadInfo;
+
+  std::vector<std::unique_ptr<stTool>> m_apTool;
+  BYTE m_abyHotKey[HK_SIZE] = {};
+
+ private:
+  void EmptyCollection();
+  // Set when the collection file could not be read: it is kept aside before the
+  // next save replaces it.
+  bool m_bGlobalDamaged = false;
+};
+
+extern CGameDoc g_docGame;
+// 1 after a game was loaded, so that the board does not load the pass's events again.
+extern int g_bPassEventsRestored;

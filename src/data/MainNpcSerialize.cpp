@@ -1,0 +1,456 @@
+// The player record of a save: the whole player character, the opponents and the
+// game-wide state of a run of play, in one fixed field order for both directions.
+// Loading reads into a scratch character and staged game-wide state, checks every
+// count against what the character can hold and the bytes left, and puts the result
+// in place only when the whole record was read.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <utility>
+
+#include "app/ShellServices.h"
+#include "data/MainNpcData.h"
+#include "data/ZR5Data.h"
+#include "engine/DibBmp.h"
+#include "engine/RunLog.h"
+#include "map/MapServices.h"
+#include "platform/Archive.h"
+
+// The game-wide state a record carries, staged until the load is committed.
+struct CLoadedWorld {
+  int m_nNpcCount = 0;
+  std::vector<std::unique_ptr<CNpcData>> m_apNpc;
+  std::vector<std::unique_ptr<CEventContent>> m_apEventContent;
+  std::vector<std::unique_ptr<CWorkContent>> m_apWorkContent;
+  CHearsay m_aHearsay[HEARSAY_KINDS];
+  CEventPool m_AllPool;
+  CEventPool m_PassPool;
+  bool m_bThief = false;
+};
+
+namespace {
+
+// Refuses a count that is negative, above a limit, or larger than the bytes left
+// could hold at minBytes per element.
+int ReadCount(CArchive& ar, std::size_t minBytes, std::size_t limit = 0x7FFFFFFF) {
+  int n = 0;
+  ar >> n;
+  if (n < 0 || static_cast<std::size_t>(n) > limit || static_cast<std::uint64_t>(n) * minBytes > ar.BytesLeft())
+    throw CArchiveException(CArchiveException::badIndex, ar.m_strFileName);
+  return n;
+}
+
+void SerializeInts(CArchive& ar, std::vector<int>& v) {
+  if (ar.IsStoring()) {
+    ar << static_cast<int>(v.size());
+    for (int x : v) ar << x;
+    return;
+  }
+  v.assign(static_cast<std::size_t>(ReadCount(ar, 4)), 0);
+  for (int& x : v) ar >> x;
+}
+
+template <std::size_t N>
+void SerializeFixed(CArchive& ar, int (&v)[N]) {
+  for (int& x : v) {
+    if (ar.IsStoring())
+      ar << x;
+    else
+      ar >> x;
+  }
+}
+
+template <class T>
+void SerializeRecords(CArchive& ar, std::vector<std::unique_ptr<T>>& list) {
+  constexpr std::size_t n = sizeof(T{}.m_anValue) / sizeof(int);
+  if (ar.IsStoring()) {
+    ar << static_cast<int>(list.size());
+    for (const auto& r : list)
+      for (int v : r->m_anValue) ar << v;
+    return;
+  }
+  list.clear();
+  const int count = ReadCount(ar, 4 * n);
+  for (int i = 0; i < count; ++i) {
+    auto r = std::make_unique<T>();
+    for (int& v : r->m_anValue) ar >> v;
+    list.push_back(std::move(r));
+  }
+}
+
+// Bags 0 and 1 and the tool bag: {count, id}; bag 2 also the extra value.
+void StoreBag(CArchive& ar, const CUnitBag& bag, bool extra) {
+  const int n = std::clamp(bag.m_nCount, 0, CUnitBag::MAX_ENTRIES);
+  ar << n;
+  for (int i = 0; i < n; ++i) {
+    ar << bag.m_aEntry[i].m_nCount << bag.m_aEntry[i].m_nId;
+    if (extra) ar << bag.m_aEntry[i].m_nExtra;
+  }
+}
+
+void LoadBag(CArchive& ar, CUnitBag& bag, bool extra) {
+  const int n = ReadCount(ar, extra ? 12 : 8, CUnitBag::MAX_ENTRIES);
+  for (int i = 0; i < n; ++i) {
+    ar >> bag.m_aEntry[i].m_nCount >> bag.m_aEntry[i].m_nId;
+    if (extra) ar >> bag.m_aEntry[i].m_nExtra;
+  }
+  bag.m_nCount = n;
+}
+
+// The refusals of a load: a run-log line and 0.
+int Refuse(const char* what, int n, int limit) {
+  char line[160];
+  std::snprintf(line, sizeof line, "CMainNpcData::SerializeData() Error::%s:%d,limit=%d", what, n, limit);
+  WriteRunLogLine(line);
+  return 0;
+}
+
+const CPassInfo* FindPass(const std::string& name) {
+  for (const auto* table : {&g_aHidePass, &g_aPass})
+    for (const auto& pass : *table)
+      if (pass.m_strName == name) return &pass;
+  return nullptr;
+}
+
+}  // namespace
+
+int CMainNpcData::SerializeData(CArchive& ar) {
+  if (ar.IsStoring()) {
+    StoreRecord(ar);
+    return 1;
+  }
+  CPlayerRecordLoad load(*this);
+  if (!load.Read(ar)) return 0;
+  load.Commit();
+  return 1;
+}
+
+void CMainNpcData::StoreRecord(CArchive& ar) {
+  ar << m_fAttackMod << m_fDefenceMod << m_fAffectionRate;
+  ar << static_cast<int>(m_aPriest.size());
+  for (const auto& p : m_aPriest) {
+    ar << p.m_nType << p.m_nTurns << p.m_bStarted;
+    if (p.m_nType == 0 && g_pMainProc) g_pMainProc->m_bThief = 1;
+  }
+  ar << m_strName << m_nIndex << m_nExp << m_nMaxHP << m_nCurHP << m_nCurMV;
+  ar << m_nReputation << m_nIntelligence << m_nStamina << m_nCharm << m_nMoney;
+  ar << m_nExtraParam << m_nSavedWork << m_nWeek << m_nStoredValue << m_nThrowSteps << m_nBout;
+  for (const auto& note : m_astrNote) ar << note;
+  SerializeFixed(ar, m_anAffection);
+  ar << m_nCurNpc << m_strNpcText << m_nCurGridType;
+
+  ar << static_cast<int>(m_aCard.size());
+  for (const auto& c : m_aCard)
+    ar << c.m_nCardIndex << static_cast<SHORT>(c.GetExp()) << static_cast<SHORT>(c.GetExtra());
+  ar << static_cast<int>(m_aDeck.size());
+  for (WORD d : m_aDeck) ar << d;
+  SerializeFixed(ar, m_anFightSlot);
+  SerializeInts(ar, m_aGirl);
+  SerializeInts(ar, m_aPeople);
+  ar << m_strCurPassName;
+  ar << static_cast<int>(m_apWorkData.size());
+  for (const auto& w : m_apWorkData) ar << w->m_byLevel << w->m_bEnabled;
+  ar << static_cast<int>(g_apNpcData.size());
+  for (auto& npc : g_apNpcData) npc->Serialize(ar);
+  StoreBag(ar, m_aBag[BAG_KIND0], false);
+  StoreBag(ar, m_aBag[BAG_KIND1], false);
+  StoreBag(ar, m_aBag[BAG_KIND3], true);
+  StoreBag(ar, m_aBag[BAG_TOOL], false);
+  ar << m_nSpiritVisits << m_anExploreCount[0] << m_anExploreCount[1] << m_anExploreCount[4] << m_anExploreCount[2]
+     << m_anExploreCount[3];
+  ar << static_cast<int>(m_astrJournal.size());
+  for (const auto& line : m_astrJournal) ar << line;
+
+  // The piece on the board has the current position.
+  CFloatSprite* piece = g_pMap ? g_pMap->m_Pieces.GetAt(0) : nullptr;
+  m_nPieceState = piece ? static_cast<SHORT>(piece->m_wState) : -1;
+  m_nPieceSquare = piece ? piece->m_nSquare : -1;
+  ar << m_nPieceState << m_nPieceSquare;
+  // The sprite itself cannot be stored; the board places the spirits again on a load.
+  ar << (m_pActiveSpirit ? 0 : -1) << m_nSpiritValue;
+  for (int row = 0; row < SHOP_ROWS; ++row) {
+    ar << m_anShopItemCount[row];
+    for (int i = 0; i < SHOP_ITEMS; ++i) ar << m_anShopRate[row][i] << m_anShopItem[row][i];
+  }
+  SerializeRecords(ar, g_apEventContent);
+  SerializeRecords(ar, g_apWorkContent);
+  for (auto* pool : {&m_aExplorePool, &m_aQuesBPool, &m_aQuesCPool, &m_aWorkEventPool}) SerializeInts(ar, *pool);
+  for (auto& kind : g_aHearsayKind) kind.Serialize(ar);
+  ar << static_cast<int>(m_aWorkSkillData.size());
+  for (const auto& s : m_aWorkSkillData) ar << s->m_bOwned << s->m_bActive << s->m_byLevel;
+  ar << m_nThiefCount << m_nHomeValue;
+  g_AllEventPool.SerializeState(ar);
+  g_PassEventPool.SerializeState(ar);
+  SerializeFixed(ar, m_anSavedValue);
+  SerializeFixed(ar, m_abFirstVisit);
+  SerializeInts(ar, m_aStartFlag);
+  try {
+    ar << m_strSavedName << m_strLetter;
+  } catch (const CArchiveException&) {
+    // The two texts are not worth the save.
+  }
+  ar << m_nLoopCount;
+  for (const auto& list : m_aReplayEvent) {
+    ar << static_cast<int>(list.size());
+    for (const auto& e : list) ar << e.m_nState;
+  }
+  ar << m_nNetWins << m_nNetLosses;
+}
+
+void CMainNpcData::AddSpiritEffect(int type, int turns) {
+  if (type < 0 || type >= SPIRIT_TYPES) return;
+  static void (*const kEffects[SPIRIT_TYPES])(int) = {PriestShenTou,    PriestMoFaMao1, PriestMoFaMao2,
+                                                       PriestBaiShouTao, PriestHeiShouTao, PriestJingShen,
+                                                       PriestMeiLiZuan,  PriestDuJiZuan};
+  m_aPriest.push_back(PRIESTFUNC{type, kEffects[type], turns, 0});
+  m_wSpiritsGained = static_cast<WORD>(m_wSpiritsGained | (1u << type));
+}
+
+int CMainNpcData::LoadRecord(CArchive& ar, CLoadedWorld& world) {
+  ResetPlayer(0);
+  m_bLevelFromExp = 1;
+  ar >> m_fAttackMod >> m_fDefenceMod >> m_fAffectionRate;
+
+  // Every spirit effect starts again; a thief has at most four turns left.
+  const int spirits = ReadCount(ar, 12);
+  for (int i = 0; i < spirits; ++i) {
+    int type = 0, turns = 0, started = 0;
+    ar >> type >> turns >> started;
+    if (type == 0) {
+      turns = std::min(turns, 4);
+      world.m_bThief = true;
+    }
+    AddSpiritEffect(type, turns);
+  }
+
+  ar >> m_strName >> m_nIndex >> m_nExp >> m_nMaxHP >> m_nCurHP >> m_nCurMV;
+  if (m_nIndex < 0 || static_cast<std::size_t>(m_nIndex) >= m_apWorkData.size())
+    return Refuse("work", m_nIndex, static_cast<int>(m_apWorkData.size()));
+  ar >> m_nReputation >> m_nIntelligence >> m_nStamina >> m_nCharm >> m_nMoney;
+  ar >> m_nExtraParam >> m_nSavedWork >> m_nWeek >> m_nStoredValue >> m_nThrowSteps >> m_nBout;
+  for (auto& note : m_astrNote) ar >> note;
+  SerializeFixed(ar, m_anAffection);
+  ar >> m_nCurNpc >> m_strNpcText >> m_nCurGridType;
+
+  m_aCard.assign(static_cast<std::size_t>(ReadCount(ar, 6)), CCardCalcData());
+  for (auto& c : m_aCard) {
+    SHORT index = 0, exp = 0, extra = 0;
+    ar >> index >> exp >> extra;
+    c.SetCard(index, static_cast<WORD>(exp));
+    c.SetExtra(extra);
+  }
+  m_aDeck.assign(static_cast<std::size_t>(ReadCount(ar, 2)), 0);
+  for (WORD& d : m_aDeck) ar >> d;
+  SerializeFixed(ar, m_anFightSlot);
+  for (int& slot : m_anFightSlot)
+    if (slot < 0 || slot > 29) slot = 0;
+  SerializeInts(ar, m_aGirl);
+  SerializeInts(ar, m_aPeople);
+  ar >> m_strCurPassName;
+
+  int n = 0;
+  ar >> n;
+  if (n < 0 || static_cast<std::size_t>(n) > m_apWorkData.size()) return Refuse("works", n, static_cast<int>(m_apWorkData.size()));
+  for (int i = 0; i < n; ++i) {
+    CWorkData& w = *m_apWorkData[static_cast<std::size_t>(i)];
+    ar >> w.m_byLevel >> w.m_bEnabled;
+    if (w.m_byLevel > 4) w.m_byLevel = 3;
+  }
+
+  // The opponents: after the reset there are as many as the larger of the list and
+  // the monster table.
+  ar >> n;
+  const int have = static_cast<int>(std::max(g_apNpcData.size(), g_ZR5Data.m_apNpcInfor.size()));
+  if (n != have) {
+    char line[128];
+    std::snprintf(line, sizeof line, "CMainNpcData::SerializeData() Error::nSize:%d,g_apNpcData.GetSize ()=%d", n, have);
+    WriteRunLogLine(line);
+  }
+  if (n < 0 || n > 2 * have) return 0;
+  if (static_cast<std::uint64_t>(n) * 24 > ar.BytesLeft())
+    throw CArchiveException(CArchiveException::endOfFile, ar.m_strFileName);
+  world.m_nNpcCount = n;
+  for (int i = 0; i < n; ++i) {
+    auto npc = std::make_unique<CNpcData>();
+    npc->Serialize(ar);
+    world.m_apNpc.push_back(std::move(npc));
+  }
+
+  LoadBag(ar, m_aBag[BAG_KIND0], false);
+  LoadBag(ar, m_aBag[BAG_KIND1], false);
+  LoadBag(ar, m_aBag[BAG_KIND3], true);
+  LoadBag(ar, m_aBag[BAG_TOOL], false);
+  ar >> m_nSpiritVisits >> m_anExploreCount[0] >> m_anExploreCount[1] >> m_anExploreCount[4] >> m_anExploreCount[2] >>
+      m_anExploreCount[3];
+  m_astrJournal.assign(static_cast<std::size_t>(ReadCount(ar, 1)), std::string());
+  for (auto& line : m_astrJournal) ar >> line;
+  ar >> m_nPieceState >> m_nPieceSquare;
+  int activeSpirit = 0;
+  ar >> activeSpirit >> m_nSpiritValue;
+  m_pActiveSpirit = nullptr;  // a sprite of another run is never restored
+  for (int row = 0; row < SHOP_ROWS; ++row) {
+    ar >> m_anShopItemCount[row];
+    if (m_anShopItemCount[row] < 0 || m_anShopItemCount[row] > SHOP_ITEMS)
+      return Refuse("shop items", m_anShopItemCount[row], SHOP_ITEMS);
+    for (int i = 0; i < SHOP_ITEMS; ++i) ar >> m_anShopRate[row][i] >> m_anShopItem[row][i];
+  }
+  SerializeRecords(ar, world.m_apEventContent);
+  SerializeRecords(ar, world.m_apWorkContent);
+  for (auto* pool : {&m_aExplorePool, &m_aQuesBPool, &m_aQuesCPool, &m_aWorkEventPool}) SerializeInts(ar, *pool);
+
+  // The work state again; taking the work up again must not add to the loaded journal.
+  const std::vector<std::string> journal = m_astrJournal;
+  ChangeWork(m_nIndex);
+  SetCurrentWorkLevel(GetWorkLevel(m_nIndex));
+  Recalc();
+  m_astrJournal = journal;
+
+  for (auto& kind : world.m_aHearsay) kind.Serialize(ar);
+  m_aWorkSkillData.clear();
+  const int skills = ReadCount(ar, 9);
+  for (int i = 0; i < skills; ++i) {
+    auto s = std::make_unique<CWorkSkillData>();
+    ar >> s->m_bOwned >> s->m_bActive >> s->m_byLevel;
+    m_aWorkSkillData.push_back(std::move(s));
+  }
+  m_bValid = 1;
+  ar >> m_nThiefCount >> m_nHomeValue;
+  world.m_AllPool = g_AllEventPool;
+  world.m_AllPool.SerializeState(ar);
+  const CPassInfo* pass = FindPass(m_strCurPassName);
+  world.m_PassPool.LoadEventFromOneDir(pass ? pass->m_strEventDir : std::string());
+  world.m_PassPool.SerializeState(ar);
+
+  SerializeFixed(ar, m_anSavedValue);
+  SerializeFixed(ar, m_abFirstVisit);
+  SerializeInts(ar, m_aStartFlag);
+  ar >> m_strSavedName >> m_strLetter;
+  ar >> m_nLoopCount;
+  for (auto& list : m_aReplayEvent) {
+    list.resize(static_cast<std::size_t>(ReadCount(ar, 4)));
+    for (auto& e : list) ar >> e.m_nState;
+  }
+  ar >> m_nNetWins >> m_nNetLosses;
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+
+CPlayerRecordLoad::CPlayerRecordLoad(CMainNpcData& target)
+    : m_Target(target), m_pScratch(std::make_unique<CMainNpcData>()), m_pWorld(std::make_unique<CLoadedWorld>()) {
+  // With the replay names in place the scratch character does not load the replay events again.
+  for (int i = 0; i < CMainNpcData::REPLAY_FOLDERS; ++i) m_pScratch->m_aReplayEvent[i] = target.m_aReplayEvent[i];
+}
+
+CPlayerRecordLoad::~CPlayerRecordLoad() = default;
+
+int CPlayerRecordLoad::Read(CArchive& ar) { return m_pScratch->LoadRecord(ar, *m_pWorld); }
+
+void CPlayerRecordLoad::Commit() {
+  CLoadedWorld& w = *m_pWorld;
+  m_Target.SwapState(*m_pScratch);
+
+  // The opponents change as they would have in place: the list grows to the monster
+  // table, loses its first entries or gains new ones, then takes the loaded values.
+  while (g_apNpcData.size() < g_ZR5Data.m_apNpcInfor.size()) g_apNpcData.push_back(std::make_unique<CNpcData>());
+  const std::size_t n = static_cast<std::size_t>(w.m_nNpcCount);
+  if (g_apNpcData.size() > n) g_apNpcData.erase(g_apNpcData.begin(), g_apNpcData.begin() + static_cast<std::ptrdiff_t>(g_apNpcData.size() - n));
+  while (g_apNpcData.size() < n) g_apNpcData.push_back(std::make_unique<CNpcData>());
+  for (std::size_t i = 0; i < n; ++i) *g_apNpcData[i] = *w.m_apNpc[i];
+
+  g_apEventContent.swap(w.m_apEventContent);
+  g_apWorkContent.swap(w.m_apWorkContent);
+  for (int k = 0; k < HEARSAY_KINDS; ++k) std::swap(g_aHearsayKind[k], w.m_aHearsay[k]);
+  std::swap(g_AllEventPool, w.m_AllPool);
+  std::swap(g_PassEventPool, w.m_PassPool);
+  if (w.m_bThief && g_pMainProc) g_pMainProc->m_bThief = 0;
+  g_nGameEnd = g_nGameEndValue = 0;
+  g_strPendingPass.clear();
+  delete g_pSceneBitmap;
+  g_pSceneBitmap = nullptr;
+}
+
+// Every member of the three classes but the replay pools' loaded events. A member
+// added to any of them must be added here too.
+void CMainNpcData::SwapState(CMainNpcData& o) {
+  CNPCBaseData& mine = *this;
+  CNPCBaseData& theirs = o;
+  const CNPCBaseData base = mine;
+  mine = theirs;
+  theirs = base;
+
+  using std::swap;
+  swap(m_anFightSlot, o.m_anFightSlot);
+  swap(m_aCard, o.m_aCard);
+  swap(m_aDeck, o.m_aDeck);
+  swap(m_aWorkSkillData, o.m_aWorkSkillData);
+  swap(m_aBag, o.m_aBag);
+  swap(m_EmptyCard, o.m_EmptyCard);
+  swap(m_nReputation, o.m_nReputation);
+  swap(m_nIntelligence, o.m_nIntelligence);
+  swap(m_nStamina, o.m_nStamina);
+  swap(m_nCharm, o.m_nCharm);
+  swap(m_nMoney, o.m_nMoney);
+
+  swap(m_aPeopleName, o.m_aPeopleName);
+  swap(m_anGirlId, o.m_anGirlId);
+  swap(m_aPeople, o.m_aPeople);
+  swap(m_aGirl, o.m_aGirl);
+  swap(m_nThrowSteps, o.m_nThrowSteps);
+  swap(m_pActiveSpirit, o.m_pActiveSpirit);
+  swap(m_nSpiritValue, o.m_nSpiritValue);
+  swap(m_nSavedWork, o.m_nSavedWork);
+  swap(m_strTitle, o.m_strTitle);
+  swap(m_nWorkValue, o.m_nWorkValue);
+  swap(m_astrStepFile, o.m_astrStepFile);
+  swap(m_astrWorkPic1, o.m_astrWorkPic1);
+  swap(m_astrWorkPic2, o.m_astrWorkPic2);
+  swap(m_astrWorkPic3, o.m_astrWorkPic3);
+  swap(m_astrWorkText, o.m_astrWorkText);
+  swap(m_nNetWins, o.m_nNetWins);
+  swap(m_nNetLosses, o.m_nNetLosses);
+  swap(m_nSpiritVisits, o.m_nSpiritVisits);
+  swap(m_anExploreCount, o.m_anExploreCount);
+  swap(m_nWeek, o.m_nWeek);
+  swap(m_nPassType, o.m_nPassType);
+  swap(m_strCurPassName, o.m_strCurPassName);
+  swap(m_nExpRest, o.m_nExpRest);
+  swap(m_nExtraParam, o.m_nExtraParam);
+  swap(m_astrJournal, o.m_astrJournal);
+  swap(m_astrNote, o.m_astrNote);
+  swap(m_anAffection, o.m_anAffection);
+  swap(m_nCurNpc, o.m_nCurNpc);
+  swap(m_strNpcText, o.m_strNpcText);
+  swap(m_nCurGridType, o.m_nCurGridType);
+  swap(m_nBout, o.m_nBout);
+  swap(m_nStoredValue, o.m_nStoredValue);
+  swap(m_apWorkData, o.m_apWorkData);
+  swap(m_nPieceState, o.m_nPieceState);
+  swap(m_nPieceSquare, o.m_nPieceSquare);
+  swap(m_strMusic, o.m_strMusic);
+  swap(m_nFurther1, o.m_nFurther1);
+  swap(m_nFurther2, o.m_nFurther2);
+  swap(m_aPriest, o.m_aPriest);
+  swap(m_fAttackMod, o.m_fAttackMod);
+  swap(m_fDefenceMod, o.m_fDefenceMod);
+  swap(m_fAffectionRate, o.m_fAffectionRate);
+  swap(m_wSpiritsGained, o.m_wSpiritsGained);
+  swap(m_anSavedValue, o.m_anSavedValue);
+  swap(m_nLastBoss, o.m_nLastBoss);
+  swap(m_nLastBossResult, o.m_nLastBossResult);
+  swap(m_aQuesBPool, o.m_aQuesBPool);
+  swap(m_aQuesCPool, o.m_aQuesCPool);
+  swap(m_aExplorePool, o.m_aExplorePool);
+  swap(m_aWorkEventPool, o.m_aWorkEventPool);
+  swap(m_anShopItem, o.m_anShopItem);
+  swap(m_anShopRate, o.m_anShopRate);
+  swap(m_anShopItemCount, o.m_anShopItemCount);
+  swap(m_strSavedName, o.m_strSavedName);
+  swap(m_strLetter, o.m_strLetter);
+  swap(m_nThiefCount, o.m_nThiefCount);
+  swap(m_nHomeValue, o.m_nHomeValue);
+  swap(m_abFirstVisit, o.m_abFirstVisit);
+  swap(m_aStartFlag, o.m_aStartFlag);
+  swap(m_nLoopCount, o.m_nLoopCount);
+  swap(m_aReplayEvent, o.m_aReplayEvent);
+}

@@ -1,0 +1,98 @@
+// Parameter changes: events, quizzes, mini-games and the ending reward or punish the
+// player by numbered parameters; one list of changes becomes one message and one
+// property animation.
+#include <algorithm>
+#include <cstdlib>
+#include <deque>
+
+#include "app/LanguageText.h"
+#include "app/ShellServices.h"
+#include "data/MainNpcData.h"
+#include "data/TextFormat.h"
+#include "screens/character/CardScreenServices.h"
+
+namespace {
+
+struct ParamInfo {
+  UINT label;      // text id of its name
+  int animKind;    // property animation bit, 0 none
+  int upperLimit;
+  const char* firstGainPicture;  // shown before the first gain of a heroine's affection
+};
+
+constexpr ParamInfo kParams[PARAM_COUNT] = {
+    {26, 1, 9999, nullptr},
+    {29, 4, 9999, nullptr},
+    {27, 8, 9999, nullptr},
+    {30, 2, 9999, nullptr},
+    {28, 16, 9999999, nullptr},
+    {31, 32, 9999, "uidata\\pvd\\select_girl_ui\\fengling.bmp"},
+    {33, 32, 9999, "uidata\\pvd\\select_girl_ui\\xiaoya.bmp"},
+    {32, 32, 9999, "uidata\\pvd\\select_girl_ui\\xiaowu.bmp"},
+    {34, 32, 9999, "uidata\\pvd\\select_girl_ui\\xiaoling.bmp"},
+    {325, 0, 9999, nullptr},
+};
+
+constexpr std::size_t kShownAtOnce = 4;
+
+}  // namespace
+
+int* CMainNpcData::GetParam(int code) {
+  switch (code) {
+    case PARAM_REPUTATION: return &m_nReputation;
+    case PARAM_INTELLIGENCE: return &m_nIntelligence;
+    case PARAM_STAMINA: return &m_nStamina;
+    case PARAM_CHARM: return &m_nCharm;
+    case PARAM_MONEY: return &m_nMoney;
+    // The affections are kept for persons 22, 25, 23, 24 in this order.
+    case PARAM_AFFECTION_A: return &m_anAffection[0];
+    case PARAM_AFFECTION_B: return &m_anAffection[3];
+    case PARAM_AFFECTION_C: return &m_anAffection[2];
+    case PARAM_AFFECTION_D: return &m_anAffection[1];
+    case PARAM_EXTRA: return &m_nExtraParam;
+    default: return nullptr;
+  }
+}
+
+void CMainNpcData::ShowParamChanges(std::vector<CChange_Paramater*>& changes, BOOL show) {
+  std::vector<CChange_Paramater*> queue;
+  if (changes.size() > kShownAtOnce) {
+    queue.assign(changes.begin() + kShownAtOnce, changes.end());
+    changes.resize(kShownAtOnce);
+  }
+  C_PlayPropertyAnimation anim;
+  anim.Create(nullptr);
+  std::string message;
+  for (CChange_Paramater* change : changes) {
+    if (!change || change->m_nValue == 0) continue;
+    int* value = GetParam(change->m_nParam);
+    if (!value) continue;
+    const ParamInfo& info = kParams[change->m_nParam];
+    const int amount = change->m_nValue;
+    if (info.firstGainPicture && *value == 0) ShowEventPicture(info.firstGainPicture, FALSE);
+    const long long result = static_cast<long long>(*value) + amount;
+    if (info.animKind) anim.AddProperty(info.animKind, amount >= 0 ? 1 : 0, amount);
+    std::string line = LoadResString(info.label);
+    if (result < 1) {
+      *value = 1;
+      line += LoadResString(130);
+    } else if (result > info.upperLimit) {
+      *value = info.upperLimit;
+      line += LoadResString(326);
+    } else {
+      *value = static_cast<int>(result);
+      line += FormatResText(LoadResString(amount >= 0 ? 24 : 25), {std::llabs(static_cast<long long>(amount))});
+    }
+    message += line + "\n";
+  }
+  if (show && !message.empty()) {
+    ShowMessage(message, 0);
+    anim.DoModal();
+  }
+  if (g_pMainProc) g_pMainProc->UpdateStatus();
+  if (!queue.empty()) {
+    ShowParamChanges(queue, TRUE);
+    // The caller's list no longer holds these, so they are freed here.
+    for (CChange_Paramater* change : queue) delete change;
+  }
+}

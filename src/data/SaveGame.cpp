@@ -1,0 +1,342 @@
+// Save slots, the autosave and the collection file. Every file is built in memory
+// and written through a temporary file that is renamed into place, so a crash or a
+// full disk leaves the previous file whole. A load reads the whole slot before any
+// of it takes effect: a damaged slot leaves the running game as it was.
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+#include "app/LanguageText.h"
+#include "app/ShellServices.h"
+#include "data/GameDoc.h"
+#include "data/IniFile.h"
+#include "data/MainNpcData.h"
+#include "data/TextFormat.h"
+#include "data/ZR5Data.h"
+#include "engine/RunLog.h"
+#include "event/StoryServices.h"
+#include "map/MapServices.h"
+#include "platform/Archive.h"
+#include "platform/Files.h"
+#include "platform/System.h"
+
+namespace {
+
+constexpr const char* kSaveFolder = ".\\save";
+constexpr const char* kGlobalFile = "save\\Golbal.sav";
+// Where a collection file that could not be read is kept before a fresh one replaces it.
+constexpr const char* kGlobalDamagedFile = "save\\Golbal.sav.damaged";
+
+// Makes a file writable where it stands: a read-only file loses the attribute, a
+// missing save folder is created. False when neither helps.
+bool PrepareTarget(const std::string& path) {
+  if (plat::FileExists(path) && plat::IsReadOnly(path) && !plat::SetReadOnly(path, false)) return false;
+  if (!plat::DirectoryExists(kSaveFolder) && !plat::CreateFolder(kSaveFolder)) return false;
+  return true;
+}
+
+bool WriteArchived(const std::string& path, const std::function<void(CArchive&)>& body) {
+  CMemFile mem;
+  mem.SetFileName(path);
+  CArchive ar(&mem, CArchive::store, 4096);
+  ar.m_strFileName = path;
+  body(ar);
+  ar.Close();
+  return plat::WriteFileAtomic(path, mem.Bytes());
+}
+
+void ShowSaveError(const std::string& path) {
+  ShowMessage(LoadResString(221), 0);
+  ShowMessage(FormatResText(LoadResString(222), {std::string("RunLog.txt"), path}), 0);
+}
+
+std::string WithoutTrailingFours(std::string name) {
+  while (!name.empty() && name.back() == '4') name.pop_back();
+  return name;
+}
+
+int ReadCount(CArchive& ar, std::size_t minBytes) {
+  int n = 0;
+  ar >> n;
+  if (n < 0 || static_cast<std::uint64_t>(n) * minBytes > ar.BytesLeft())
+    throw CArchiveException(CArchiveException::badIndex, ar.m_strFileName);
+  return n;
+}
+
+void SerializeTexts(CArchive& ar, std::vector<std::string>& texts) {
+  if (ar.IsStoring()) {
+    ar << static_cast<int>(texts.size());
+    for (const auto& t : texts) ar << t;
+    return;
+  }
+  texts.assign(static_cast<std::size_t>(ReadCount(ar, 1)), std::string());
+  for (auto& t : texts) ar >> t;
+}
+
+const char* CauseName(int cause) {
+  switch (cause) {
+    case CArchiveException::endOfFile: return "CArchiveException::endOfFile";
+    case CArchiveException::badIndex: return "CArchiveException::badIndex";
+    case CArchiveException::badClass: return "CArchiveException::badClass";
+    case CArchiveException::badSchema: return "CArchiveException::badSchema";
+    default: return "";
+  }
+}
+
+void RemoveAll(std::string& text, const std::string& part) {
+  if (part.empty()) return;
+  for (std::size_t p; (p = text.find(part)) != std::string::npos;) text.erase(p, part.size());
+}
+
+}  // namespace
+
+void CSaveHeader::Serialize(CArchive& ar) {
+  if (ar.IsStoring()) {
+    ar << m_nVersion << m_nPassType << m_strName << m_strTitle << m_strPassName << m_nWeek << m_nYear << m_nMonth
+       << m_nDay << m_nHour << m_nMinute;
+  } else {
+    ar >> m_nVersion >> m_nPassType >> m_strName >> m_strTitle >> m_strPassName >> m_nWeek >> m_nYear >> m_nMonth >>
+        m_nDay >> m_nHour >> m_nMinute;
+  }
+}
+
+std::string CGameDoc::GetSlotPath(int slot) {
+  if (slot == -1) return ".\\save\\AutoSave.sav";
+  char path[64];
+  std::snprintf(path, sizeof path, ".\\save\\sav%d.sav", slot);
+  return path;
+}
+
+// ---------------------------------------------------------------------------
+// Slots
+
+bool CGameDoc::SaveGame(int slot) {
+  UpdateCardSaveInfor();
+  SaveGlobal();
+  const std::string path = GetSlotPath(slot);
+  if (!PrepareTarget(path)) return false;
+  m_strVersion = "VersionNum 1.0.0";
+  return WriteArchived(path, [&](CArchive& ar) {
+    CSaveHeader header;
+    header.m_nVersion = 1;
+    header.m_nPassType = g_MainNpc.m_nPassType;
+    header.m_strName = g_MainNpc.GetName();
+    header.m_strTitle = g_MainNpc.m_strTitle;
+    header.m_strPassName = WithoutTrailingFours(g_MainNpc.m_strCurPassName);
+    header.m_nWeek = g_MainNpc.m_nWeek;
+    const CTime now = CTime::GetCurrentTime();
+    header.m_nYear = now.GetYear();
+    header.m_nMonth = now.GetMonth();
+    header.m_nDay = now.GetDay();
+    header.m_nHour = now.GetHour();
+    header.m_nMinute = now.GetMinute();
+    header.Serialize(ar);
+    if (!g_MainNpc.SerializeData(ar)) ShowSaveError(path);
+    static const std::vector<std::unique_ptr<CFloatSpirit>> kNoSpirits;
+    const auto& spirits = g_pMap ? g_pMap->m_apSpirit : kNoSpirits;
+    ar << static_cast<int>(spirits.size());
+    for (const auto& s : spirits) {
+      const auto& table = g_ZR5Data.m_apSpirit;
+      auto it = std::find_if(table.begin(), table.end(), [&](const auto& r) { return r.get() == s->m_pSpirit; });
+      ar << (it == table.end() ? -1 : static_cast<int>(it - table.begin())) << s->m_nOwner;
+    }
+    ar << g_strPendingPass;
+  });
+}
+
+bool CGameDoc::LoadGame(int slot) {
+  g_bPassEventsRestored = 1;
+  const std::string path = GetSlotPath(slot);
+  std::vector<std::uint8_t> bytes;
+  if (!plat::ReadWholeFile(path, bytes)) return false;
+  CMemFile mem(std::move(bytes));
+  mem.SetFileName(path);
+  try {
+    CArchive ar(&mem, CArchive::load, 4096);
+    ar.m_strFileName = path;
+    CSaveHeader header;
+    header.Serialize(ar);
+    CPlayerRecordLoad record(g_MainNpc);
+    if (!record.Read(ar)) {
+      ShowSaveError(path);
+      return false;
+    }
+    std::vector<CSpiritLoadInfo> spirits(static_cast<std::size_t>(ReadCount(ar, 8)));
+    for (auto& s : spirits) ar >> s.m_nSpirit >> s.m_nOwner;
+    std::string pendingPass;
+    ar >> pendingPass;
+    record.Commit();
+    m_aSpiritLoadInfo = std::move(spirits);
+    g_strPendingPass = std::move(pendingPass);
+    return true;
+  } catch (const CException& e) {
+    char line[600];
+    std::snprintf(line, sizeof line, "LoadGame(%s) error:%s", path.c_str(), e.GetErrorMessage().c_str());
+    WriteRunLogLine(line);
+    ShowSaveError(path);
+    return false;
+  }
+}
+
+int CGameDoc::ReadSaveHeader(int slot, CSaveHeader* out) {
+  if (!out) return 0;
+  const std::string path = GetSlotPath(slot);
+  std::vector<std::uint8_t> bytes;
+  if (!plat::ReadWholeFile(path, bytes)) {
+    out->m_nVersion = 0;
+    return 0;
+  }
+  CMemFile mem(std::move(bytes));
+  mem.SetFileName(path);
+  try {
+    CArchive ar(&mem, CArchive::load, 4096);
+    ar.m_strFileName = path;
+    out->Serialize(ar);
+  } catch (const CArchiveException& e) {
+    out->m_nVersion = 0;
+    e.ReportError();
+    char line[600];
+    std::snprintf(line, sizeof line, "Read file %s error:%s", path.c_str(), CauseName(e.m_cause));
+    WriteRunLogLine(line);
+  } catch (const CException& e) {
+    e.ReportError();
+    out->m_nVersion = 0;
+  }
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+// The collection file
+
+bool CGameDoc::SaveGlobal() {
+  if (!PrepareTarget(kGlobalFile)) return false;
+  if (m_bGlobalDamaged && plat::FileExists(kGlobalFile)) {
+    if (!plat::RenameFile(kGlobalFile, kGlobalDamagedFile)) return false;
+    WriteRunLogLine(std::string("The damaged collection file is kept as ") + kGlobalDamagedFile);
+  }
+  if (!WriteArchived(kGlobalFile, [this](CArchive& ar) { SerializeGlobal(ar); })) return false;
+  m_bGlobalDamaged = false;
+  return true;
+}
+
+bool CGameDoc::LoadGlobal() {
+  std::vector<std::uint8_t> bytes;
+  if (!plat::ReadWholeFile(kGlobalFile, bytes)) return false;
+  CMemFile mem(std::move(bytes));
+  mem.SetFileName(kGlobalFile);
+  try {
+    CArchive ar(&mem, CArchive::load, 4096);
+    ar.m_strFileName = kGlobalFile;
+    SerializeGlobal(ar);
+    return true;
+  } catch (const CException&) {
+    EmptyCollection();
+    g_bPassEventsRestored = 0;
+    m_bGlobalDamaged = true;
+    return false;
+  }
+}
+
+void CGameDoc::EmptyCollection() {
+  m_aCardSaveInfor.clear();
+  m_astrBackground.clear();
+  m_astrBackgroundInfo.clear();
+  m_astrEventScene.clear();
+  m_anMetPeople.clear();
+  m_aNpcIcon.clear();
+}
+
+void CGameDoc::SerializeGlobal(CArchive& ar) {
+  if (ar.IsStoring()) {
+    ar << static_cast<int>(m_aCardSaveInfor.size());
+    for (const auto& c : m_aCardSaveInfor) ar << c.m_nCard << c.m_nExp;
+  } else {
+    m_aCardSaveInfor.assign(static_cast<std::size_t>(ReadCount(ar, 8)), CCardSaveInfor());
+    for (auto& c : m_aCardSaveInfor) ar >> c.m_nCard >> c.m_nExp;
+  }
+  SerializeTexts(ar, m_astrBackground);
+  SerializeTexts(ar, m_astrBackgroundInfo);
+  SerializeTexts(ar, m_astrEventScene);
+  if (ar.IsStoring()) {
+    ar << static_cast<int>(m_anMetPeople.size());
+    for (int id : m_anMetPeople) ar << id;
+    ar << static_cast<int>(m_aNpcIcon.size());
+    for (const auto& icon : m_aNpcIcon) ar << icon.m_strIcon << icon.m_strName << icon.m_strText;
+    ar << g_bPassEventsRestored;
+  } else {
+    m_anMetPeople.assign(static_cast<std::size_t>(ReadCount(ar, 4)), 0);
+    for (int& id : m_anMetPeople) ar >> id;
+    m_aNpcIcon.assign(static_cast<std::size_t>(ReadCount(ar, 3)), _npcicondata());
+    for (auto& icon : m_aNpcIcon) ar >> icon.m_strIcon >> icon.m_strName >> icon.m_strText;
+    ar >> g_bPassEventsRestored;
+  }
+}
+
+bool CGameDoc::UpdateCardSaveInfor() {
+  bool added = false;
+  for (const auto& card : g_MainNpc.m_aCard)
+    if (AddCardSaveInfor(card.GetCardIndex(), card.GetExp())) added = true;
+  return added;
+}
+
+bool CGameDoc::AddCardSaveInfor(int card, int exp) {
+  for (auto it = m_aCardSaveInfor.begin(); it != m_aCardSaveInfor.end(); ++it) {
+    if (it->m_nCard == card) {
+      if (static_cast<unsigned>(exp) > static_cast<unsigned>(it->m_nExp)) it->m_nExp = exp;
+      return false;
+    }
+    if (it->m_nCard > card) {
+      m_aCardSaveInfor.insert(it, CCardSaveInfor{card, exp});
+      return true;
+    }
+  }
+  m_aCardSaveInfor.push_back(CCardSaveInfor{card, exp});
+  return true;
+}
+
+void CGameDoc::AddSeenBackground(const std::string& path) {
+  if (path.empty()) return;
+  // Paths are kept relative to the program folder.
+  const std::string folder = g_szExeDir[0] ? std::string(g_szExeDir) + "\\" : std::string();
+  std::string relative = path;
+  RemoveAll(relative, folder);
+  bool seen = false;
+  for (auto& entry : m_astrBackground) {
+    RemoveAll(entry, folder);
+    if (entry == relative) seen = true;
+  }
+  if (seen) return;
+  m_astrBackground.push_back(relative);
+  const int found = FindBackground(path);
+  if (found >= 0) {
+    m_astrBackgroundInfo.push_back(g_aBackground[static_cast<std::size_t>(found)].m_strDescription);
+  } else {
+    m_astrBackgroundInfo.emplace_back();
+    WriteRunLogLine(path + "'s intruction can not be found!");
+  }
+}
+
+int CGameDoc::GetBackground(int i, std::string& out) const {
+  if (i < 0 || i >= GetBackgroundCount()) return 0;
+  out = m_astrBackground[static_cast<std::size_t>(i)];
+  return 1;
+}
+
+void CGameDoc::AddEventScene(const std::string& path) {
+  if (!plat::FileExists(path)) {
+    WriteRunLogLine("AddEventScene(" + path + "),this File can not be opened!");
+    return;
+  }
+  if (std::find(m_astrEventScene.begin(), m_astrEventScene.end(), path) == m_astrEventScene.end())
+    m_astrEventScene.push_back(path);
+}
+
+void CGameDoc::AddMetPeople(int id) {
+  if (std::find(m_anMetPeople.begin(), m_anMetPeople.end(), id) == m_anMetPeople.end()) m_anMetPeople.push_back(id);
+}
+
+void CGameDoc::AddNpcIcon(const std::string& icon, const std::string& name, const std::string& text) {
+  for (const auto& e : m_aNpcIcon)
+    if (e.m_strIcon == icon && e.m_strName == name) return;
+  m_aNpcIcon.push_back({icon, name, text});
+}

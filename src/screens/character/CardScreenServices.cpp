@@ -1,0 +1,38 @@
+#include "screens/character/CardScreenServices.h"
+
+#include "data/CardData.h"
+
+std::vector<std::string>& CardScreenLog() {
+  static std::vector<std::string> log;
+  return log;
+}
+
+std::vector<std::vector<C_PlayPropertyAnimation::Item>>& PropertyAnimationRuns() {
+  static std::vector<std::vector<C_PlayPropertyAnimation::Item>> runs;
+  return runs;
+}
+
+int C_MixCard_UI::SetCards(const CCardCalcData* oldCard, const CCardCalcData* added, const CCardCalcData* result) {
+  if (!oldCard || !added || !result) return 0;
+  m_nResultIndex = result->GetCardIndex();
+  return 1;
+}
+
+int C_MixCard_UI::DoModal() {
+  if (m_nResultIndex < 0) return 0;
+  CardScreenLog().push_back("mix:" + std::to_string(m_nResultIndex));
+  return 1;
+}
+
+void C_CardAppear_UI::SetCard(const CCardCalcData* card, int) { m_nCardIndex = card ? card->GetCardIndex() : -1; }
+
+int C_CardAppear_UI::DoModal() {
+  if (m_nCardIndex < 0) return 0;
+  CardScreenLog().push_back("appear:" + std::to_string(m_nCardIndex));
+  return 1;
+}
+
+int C_PlayPropertyAnimation::DoModal() {
+  PropertyAnimationRuns().push_back(m_aItem);
+  return 1;
+}
