@@ -56,6 +56,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   WriteRunLogLine(g_EnvironmentData.m_b565 ? "Video card is 565." : "Video card is 555.");
+  if (!g_lpDD->m_lpddsPrimary) {
+    // No window could be opened: nothing could ever close the loop.
+    std::fprintf(stderr, "zr5: the display could not be opened (ZR5_HEADLESS=1 runs without one)\n");
+    delete g_lpDD;
+    g_lpDD = nullptr;
+    return 1;
+  }
 
   C_FrameLoop loop;
   loop.m_nRepaintFrames = 50;
