@@ -1,0 +1,142 @@
+// The 316-byte online fight record: its exact bytes, what the player sends, what a
+// fight's outcome changes, and a whole opponent rebuilt from a peer's record.
+#include <gtest/gtest.h>
+
+#include "PlayerTestSupport.h"
+#include "data/NetFightData.h"
+
+namespace {
+
+using datatest::B;
+using Bytes = std::vector<std::uint8_t>;
+
+class NetFight : public playertest::PlayerWorld {
+ protected:
+  CMainNpcData& p = g_MainNpc;
+  static Bytes ToBytes(const NetFightData& r) {
+    const auto a = r.Write();
+    return Bytes(a.begin(), a.end());
+  }
+  static int Count(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (std::size_t at = 0; (at = text.find(part, at)) != std::string::npos; at += part.size()) ++n;
+    return n;
+  }
+};
+
+TEST_F(NetFight, TheRecordOfANewCharacterByteForByte) {
+  NetFightData r;
+  r.m_aCard[5].m_dwExp = 0xDEADBEEF;  // words after the deck are left as they were
+  r.m_aCard[5].m_abyUnused[0] = 0x77;
+  EXPECT_EQ(p.InitNetDate(r), 1);
+  B expected;
+  expected.i16(0).i16(1).i32(0).i32(100).i32(100).i32s({100, 100, 100, 100, 1000});
+  expected.u8('H').u8('e').u8('r').u8('o');
+  for (int i = 0; i < 7; ++i) expected.u8(0);
+  expected.u8(0).u8(1).u8(1).u8(1).u8(1).u8(1).u8(1).u8(1);  // skills 0 and 1 in effect
+  for (int i = 0; i < 16; ++i) expected.u8(0);
+  for (int s = 0; s < 5; ++s) expected.u8(static_cast<std::uint8_t>(s));
+  for (int card : {1, 6, 22}) expected.i16(static_cast<std::int16_t>(card)).u8(0).u8(0).u32(0);
+  expected.i16(0).u8(0).u8(0).u32(0).i16(0).u8(0).u8(0).u32(0);
+  expected.i16(0).u8(0x77).u8(0).u32(0xDEADBEEF);
+  for (int i = 6; i < 30; ++i) expected.i16(0).u8(0).u8(0).u32(0);
+  ASSERT_EQ(expected.get().size(), NetFightData::SIZE);
+  EXPECT_EQ(ToBytes(r), expected.get());
+
+  NetFightData back;
+  ASSERT_TRUE(back.Read(expected.get().data(), expected.get().size()));
+  EXPECT_EQ(ToBytes(back), expected.get());
+  EXPECT_FALSE(back.Read(expected.get().data(), NetFightData::SIZE - 1));
+}
+
+TEST_F(NetFight, LongNamesManySkillsAndBigDecksAreCut) {
+  p.SetName("ABCDEFGHIJKL");
+  for (int s = 0; s < 8; ++s) p.m_aWorkSkillData[static_cast<std::size_t>(s)]->m_bOwned = 1;
+  p.m_aCard.clear();
+  p.m_aDeck.clear();
+  for (int c = 1; c <= 35; ++c) {
+    CCardCalcData card;
+    card.SetCard(c, c * 10);
+    p.m_aCard.push_back(card);
+    p.m_aDeck.push_back(static_cast<WORD>(c - 1));
+  }
+  NetFightData r;
+  p.InitNetDate(r);
+  EXPECT_EQ(std::string(r.m_szName, 11), std::string("ABCDEFGHIJ\0", 11));
+  EXPECT_EQ(r.m_aSkill[5].m_byIndex, 5);
+  EXPECT_EQ(Count(m_Dir.Log(), "error---CMainNpcData::InitNetDate():: k>6!"), 2);
+  EXPECT_EQ(Count(m_Dir.Log(), "CMainNpcData::InitNetDate()->m_aWorkSkillData::"), 6);
+  EXPECT_EQ(r.m_aCard[29].m_nIndex, 30);
+  EXPECT_EQ(r.m_aCard[29].m_dwExp & 0xFFFF, 300u);
+}
+
+TEST_F(NetFight, TheOutcomeOfAFightComesBack) {
+  p.AddExp(500);
+  NetFightData r;
+  p.InitNetDate(r);
+  r.m_nExp = 100;        // lower: no change
+  r.m_nCurHP = 100000;   // cut to the maximum
+  r.m_nMoney = 2000000000;
+  r.m_aCard[1].m_dwExp = (7u << 16) | 250u;  // card 6
+  r.m_aCard[2].m_nIndex = 9;                 // not owned
+  r.m_abySlot[1] = 200;
+  p.ApplyNetDate(r);
+  EXPECT_EQ(p.GetExp(), 500);
+  EXPECT_EQ(p.GetCurHP(), p.GetMaxHP());
+  EXPECT_EQ(p.GetMoney(), 9999999);
+  EXPECT_EQ(p.FindCard(6)->GetExp(), 250);
+  EXPECT_EQ(p.FindCard(6)->GetExtra(), 7);
+  EXPECT_FALSE(p.HasCard(9));
+  EXPECT_EQ(p.m_anFightSlot[1], 0);
+  r.m_nExp = 600;
+  p.ApplyNetDate(r);
+  EXPECT_EQ(p.GetExp(), 600);
+}
+
+TEST_F(NetFight, APeersRecordIsBoundedWhenTheOpponentIsRebuilt) {
+  NetFightData r;
+  std::memcpy(r.m_szName, "ABCDEFGHIJK", 11);  // no terminator
+  r.m_nWork = 9;
+  r.m_nWorkLevel = 2;
+  r.m_nExp = 40;
+  r.m_nCurHP = -5;
+  r.m_nMaxHP = 50000;
+  r.m_nReputation = -5;
+  r.m_nIntelligence = 20000;
+  r.m_nMoney = 2000000000;
+  r.m_aSkill[0] = {250, 1, 1, 3};  // beyond the skill list
+  r.m_aSkill[1] = {3, 1, 1, 2};
+  r.m_aSkill[2] = {4, 0, 1, 2};    // not present
+  r.m_aCard[0] = {7, {}, (2u << 16) | 300u};
+  r.m_aCard[1].m_nIndex = -1;
+  r.m_aCard[2].m_nIndex = 1000;
+  const std::uint8_t slots[5] = {3, 200, 29, 30, 0};
+  std::memcpy(r.m_abySlot, slots, 5);
+
+  CMainNpcData opponent;
+  opponent = r;
+  EXPECT_EQ(opponent.GetName(), "ABCDEFGHIJK");
+  EXPECT_EQ(opponent.GetIndex(), 9);
+  EXPECT_EQ(opponent.GetWorkLevel(9), 2);
+  EXPECT_EQ(opponent.GetLevel(), 2);
+  EXPECT_EQ(opponent.GetMaxHP(), 9999);
+  EXPECT_EQ(opponent.GetCurHP(), 0);
+  EXPECT_EQ(opponent.GetReputation(), 0);
+  EXPECT_EQ(opponent.GetIntelligence(), 9999);
+  EXPECT_EQ(opponent.GetMoney(), 9999999);
+  EXPECT_EQ(opponent.m_aWorkSkillData[3]->m_byLevel, 2);
+  EXPECT_EQ(opponent.m_aWorkSkillData[3]->m_bOwned, 1);
+  EXPECT_EQ(opponent.m_aWorkSkillData[4]->m_bOwned, 0);
+  // Card 7 and one card 0 for each of the 27 entries after it; -1 and 1000 add nothing.
+  ASSERT_EQ(opponent.m_aCard.size(), 28u);
+  EXPECT_EQ(opponent.m_aCard[0].GetCardIndex(), 7);
+  EXPECT_EQ(opponent.m_aCard[0].GetExp(), 300);
+  EXPECT_EQ(opponent.m_aCard[0].GetExtra(), 2);
+  EXPECT_EQ(opponent.m_aCard[1].GetCardIndex(), 0);
+  EXPECT_EQ(opponent.m_aDeck.size(), 28u);
+  EXPECT_EQ(std::vector<int>(opponent.m_anFightSlot, opponent.m_anFightSlot + 5), (std::vector<int>{3, 0, 29, 0, 0}));
+  // The player's own game is not touched by the rebuild.
+  EXPECT_EQ(g_MainNpc.GetName(), "Hero");
+}
+
+}  // namespace
