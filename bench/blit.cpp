@@ -175,6 +175,46 @@ void Present_memcpy(benchmark::State& s) {
   s.SetBytesProcessed((int64_t)s.iterations() * kW * kH * 2);
 }
 
+// The desktop present (SDL's dummy video driver unless a display is set): the
+// engine's presenter takes the frame into its memory and uploads the dirty
+// rectangle to its streaming texture; SDL alone uploads and draws the texture.
+void PresentDesktop_Engine(benchmark::State& s) {
+  g_EnvironmentData.SetFromMasks(0xF800, 0x07E0, 0x001F);
+  CDirectDraw dd(plat::MakeDesktopPresenter());
+  if (!dd.CreatePrimary(nullptr, kW, kH, 16, FALSE, TRUE) || !dd.m_lpddsPrimary) {
+    s.SkipWithError("no video driver");
+    return;
+  }
+  const RECT dirty{0, 0, kW, kH};
+  for (auto _ : s) benchmark::DoNotOptimize(dd.UpdateFrontBuf(&dirty, &dirty));
+  s.SetBytesProcessed((int64_t)s.iterations() * kW * kH * 2);
+}
+void PresentDesktop_SDL(benchmark::State& s) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    s.SkipWithError("no video driver");
+    return;
+  }
+  SDL_Window* win = SDL_CreateWindow("bench", 0, 0, kW, kH, 0);
+  SDL_Renderer* ren = win ? SDL_CreateRenderer(win, -1, 0) : nullptr;
+  SDL_Texture* tex = ren ? SDL_CreateTexture(ren, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, kW, kH) : nullptr;
+  if (!tex) {
+    s.SkipWithError("no renderer");
+  } else {
+    Scene sc(false);
+    for (auto _ : s) {
+      SDL_UpdateTexture(tex, nullptr, sc.back.GetSurface()->Pixels(), sc.back.GetSurface()->Pitch());
+      SDL_RenderClear(ren);
+      SDL_RenderCopy(ren, tex, nullptr, nullptr);
+      SDL_RenderPresent(ren);
+    }
+    s.SetBytesProcessed((int64_t)s.iterations() * kW * kH * 2);
+  }
+  if (tex) SDL_DestroyTexture(tex);
+  if (ren) SDL_DestroyRenderer(ren);
+  if (win) SDL_DestroyWindow(win);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
 #define SIZES ->ArgName("sprite")->Arg(0)->Arg(1)
 BENCHMARK(Copy_Engine) SIZES;
 BENCHMARK(Copy_SDL) SIZES;
@@ -190,5 +230,7 @@ BENCHMARK(Fill_SDL) SIZES;
 BENCHMARK(Present_Engine);
 BENCHMARK(Present_SDL);
 BENCHMARK(Present_memcpy);
+BENCHMARK(PresentDesktop_Engine);
+BENCHMARK(PresentDesktop_SDL);
 
 }  // namespace
