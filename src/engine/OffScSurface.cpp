@@ -12,6 +12,8 @@ void C_OffScSurface::Release() {
   delete m_lpdds;
   m_lpdds = nullptr;
   m_ddsd = DDSURFACEDESC2{};
+  m_nWidth = m_nHeight = 0;
+  SetRectEmpty(&m_rcSrc);
 }
 
 void C_OffScSurface::Attach(LPDIRECTDRAWSURFACE7 surface) {
