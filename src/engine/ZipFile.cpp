@@ -99,6 +99,15 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+// Whether two game paths name the same file (one may be absolute, the other relative).
+bool SameFile(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  const auto full = [&](const std::string& p) {
+    return std::filesystem::absolute(plat::ResolvePath(p), ec).lexically_normal();
+  };
+  return full(a) == full(b);
+}
+
 std::string SystemErrorText(int err) { return std::generic_category().message(err); }
 
 // The local time of a file's last write, or now when it cannot be read.
@@ -801,7 +810,7 @@ BOOL CZipFile::Save(const char* targetPath) {
   Put16(out.bytes, static_cast<WORD>(m_NewEOCD.strComment.size()));
   PutBytes(out.bytes, m_NewEOCD.strComment.data(), m_NewEOCD.strComment.size());
 
-  if (m_pFile && plat::ResolvePath(m_pFile->GetFilePath()) == plat::ResolvePath(targetPath)) m_pFile->Close();
+  if (m_pFile && SameFile(m_pFile->GetFilePath(), targetPath)) m_pFile->Close();
   errno = 0;
   if (!plat::WriteFileAtomic(targetPath, out.bytes)) {
     MessageBoxA(m_hOwner, SystemErrorText(errno ? errno : EIO).c_str(), "Error", MB_OK);

@@ -140,6 +140,7 @@ TEST_F(ZipSaveTest, SavingOverTheAttachedFileReplacesIt) {
   Attached a("data\\ui.zip");
   a.zip.MarkDeleted(2);
   ASSERT_TRUE(a.zip.Save("DATA\\UI.ZIP"));  // the same file, named in another case
+  EXPECT_FALSE(a.zip.ExtractFile(1, "a.bmp"));  // the attached file was closed for the save
   const auto contents = Contents("data\\ui.zip");
   EXPECT_EQ(contents.count("ui/b.txt"), 0u);
   EXPECT_EQ(contents.at("ui/c.txt"), "sea");
