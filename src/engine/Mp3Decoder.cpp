@@ -23,7 +23,9 @@ struct DecodeTables {
   alignas(32) float imdctLong[4][18][40];
   float imdct12[6][6];    // rows 0..2 give outputs 0..2, rows 3..5 outputs 6..8
   float window[4][36];    // by block type; type 2 holds the 12-point short window
-  float isRatio[7][2];    // MPEG-1 intensity positions 0..6: left and right factors
+  // MPEG-1 intensity positions 0..15 (7 marks a band as not intensity-coded; scale
+  // factors of 4 bits reach past it): left and right factors tan/(1 + tan), 1/(1 + tan).
+  float isRatio[16][2];
   float isLsf[2][32][2];  // MPEG-2: [intensity scale][position]: left and right factors
   DecodeTables() {
     for (int i = 0; i < 8192; ++i) pow43[i] = static_cast<float>(std::pow(static_cast<double>(i), 4.0 / 3.0));
@@ -57,7 +59,7 @@ struct DecodeTables {
               i < 36 && type != 2
                   ? static_cast<float>(window[type][i] * std::cos(kPi / 72.0 * (2 * i + 1 + 18) * (2 * k + 1)))
                   : 0.0f;
-    for (int p = 0; p < 7; ++p) {
+    for (int p = 0; p < 16; ++p) {
       const double t = std::tan(p * kPi / 12.0);
       isRatio[p][0] = static_cast<float>(t / (1.0 + t));
       isRatio[p][1] = static_cast<float>(1.0 / (1.0 + t));
@@ -449,8 +451,9 @@ void C_Mp3Decoder::Requantize(int gr, int ch) {
   }
 }
 
-void C_Mp3Decoder::ApplyIntensity(int from, int to, int pos, bool lsf, int sfCompress) {
-  // Lines from..to (exclusive) of the left channel carry the sound of both channels.
+void C_Mp3Decoder::ApplyIntensity(int first, int count, int step, int pos, bool lsf, int sfCompress) {
+  // These lines (count of them, step apart) of the left channel carry the sound of
+  // both channels.
   float* l = m_afSpectrum[0];
   float* r = m_afSpectrum[1];
   float kl, kr;
@@ -459,10 +462,10 @@ void C_Mp3Decoder::ApplyIntensity(int from, int to, int pos, bool lsf, int sfCom
     kl = g_tables.isLsf[sfCompress & 1][p][0];
     kr = g_tables.isLsf[sfCompress & 1][p][1];
   } else {
-    kl = g_tables.isRatio[pos][0];
-    kr = g_tables.isRatio[pos][1];
+    kl = g_tables.isRatio[pos & 15][0];
+    kr = g_tables.isRatio[pos & 15][1];
   }
-  for (int i = from; i < to; ++i) {
+  for (int k = 0, i = first; k < count; ++k, i += step) {
     const float v = l[i];
     l[i] = v * kl;
     r[i] = v * kr;
@@ -481,7 +484,7 @@ void C_Mp3Decoder::IntensityBands(int gr, int nMsStereo, bool lsf) {
   bool isLine[576] = {};
   const bool shortBlocks = gi.windowSwitching && gi.blockType == 2;
   const int sfc = m_aGranule[gr][1].sfCompress;
-  auto legal = [&](int pos, int isMax) { return lsf ? pos != isMax : pos < 7; };
+  auto legal = [&](int pos, int isMax) { return lsf ? pos != isMax : pos != 7; };
 
   if (shortBlocks) {
     const int firstShort = gi.mixed ? 3 : 0;
@@ -490,9 +493,9 @@ void C_Mp3Decoder::IntensityBands(int gr, int nMsStereo, bool lsf) {
       int last = firstShort - 1;  // last band of this window holding a non-zero right value
       for (int sfb = 12; sfb >= firstShort && last < firstShort; --sfb) {
         const int width = sfbS[sfb + 1] - sfbS[sfb];
-        const int start = sfbS[sfb] * 3 + w * width;
-        for (int i = start; i < start + width; ++i)
-          if (r[i] != 0.0f) { last = sfb; break; }
+        const int start = sfbS[sfb] * 3 + w;  // short bands are reordered: windows interleaved
+        for (int f = 0; f < width; ++f)
+          if (r[start + 3 * f] != 0.0f) { last = sfb; break; }
         if (last >= firstShort) break;
       }
       if (last >= firstShort) anyShortNonZero = true;
@@ -501,9 +504,9 @@ void C_Mp3Decoder::IntensityBands(int gr, int nMsStereo, bool lsf) {
         const int pos = sf.shrt[bandForPos][w];
         if (!legal(pos, sf.isMaxShort[bandForPos])) continue;
         const int width = sfbS[sfb + 1] - sfbS[sfb];
-        const int start = sfbS[sfb] * 3 + w * width;
-        ApplyIntensity(start, start + width, pos, lsf, sfc);
-        for (int i = start; i < start + width; ++i) isLine[i] = true;
+        const int start = sfbS[sfb] * 3 + w;
+        ApplyIntensity(start, width, 3, pos, lsf, sfc);
+        for (int f = 0; f < width; ++f) isLine[start + 3 * f] = true;
       }
     }
     if (gi.mixed && !anyShortNonZero) {
@@ -515,7 +518,7 @@ void C_Mp3Decoder::IntensityBands(int gr, int nMsStereo, bool lsf) {
         if (sfbL[sfb] <= lastLine) continue;
         const int pos = sf.lng[sfb];
         if (!legal(pos, sf.isMaxLong[sfb])) continue;
-        ApplyIntensity(sfbL[sfb], sfbL[sfb + 1], pos, lsf, sfc);
+        ApplyIntensity(sfbL[sfb], sfbL[sfb + 1] - sfbL[sfb], 1, pos, lsf, sfc);
         for (int i = sfbL[sfb]; i < sfbL[sfb + 1]; ++i) isLine[i] = true;
       }
     }
@@ -528,7 +531,7 @@ void C_Mp3Decoder::IntensityBands(int gr, int nMsStereo, bool lsf) {
       const int bandForPos = sfb == 21 ? 20 : sfb;
       const int pos = sf.lng[bandForPos];
       if (!legal(pos, sf.isMaxLong[bandForPos])) continue;
-      ApplyIntensity(sfbL[sfb], sfbL[sfb + 1], pos, lsf, sfc);
+      ApplyIntensity(sfbL[sfb], sfbL[sfb + 1] - sfbL[sfb], 1, pos, lsf, sfc);
       for (int i = sfbL[sfb]; i < sfbL[sfb + 1]; ++i) isLine[i] = true;
     }
   }
@@ -732,10 +735,10 @@ BOOL C_Mp3Decoder::DecodeFrame(const DWORD* pdwFrame, int nMainDataLength, short
       if (!ok) m_anNonZero[ch] = 0;  // the granule's channel is silent
       bs.pos = std::min(end, totalBits);
       Requantize(gr, ch);
+      Reorder(gr, ch);  // stereo processing sees short blocks in their final order
     }
     Stereo(gr, nMode, nModeExt);
     for (int ch = 0; ch < m_nFrameChannels && ch < m_nChannels; ++ch) {
-      Reorder(gr, ch);
       AliasReduce(gr, ch);
       Hybrid(gr, ch);
       if (m_pSpectrum && ch == 0) {

@@ -63,7 +63,7 @@ class C_Mp3Decoder {
   void Requantize(int gr, int ch);
   void Stereo(int gr, int nMode, int nModeExt);
   void IntensityBands(int gr, int nMsStereo, bool lsf);
-  void ApplyIntensity(int from, int to, int pos, bool lsf, int sfCompress);
+  void ApplyIntensity(int first, int count, int step, int pos, bool lsf, int sfCompress);
   void Reorder(int gr, int ch);
   void AliasReduce(int gr, int ch);
   void Hybrid(int gr, int ch);

@@ -1,5 +1,7 @@
-// Decoding of streams made by a common encoder, compared with a reference decoder's
-// output of the same files (tests/fixtures/mp3/README.md says how they were made).
+// Decoding of streams made by a common encoder, and of streams our frame writer fills
+// with pseudo-random content (block types, scale factors and stereo modes the encoder
+// leaves out), compared with a reference decoder's output of the same files
+// (tests/fixtures/mp3/README.md says how they were made).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -44,7 +46,10 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, Mp3Accuracy,
                          ::testing::Values(Reference{"cbr128.mp3", "cbr128.pcm", 2},
                                            Reference{"vbr.mp3", "vbr.pcm", 2},
                                            Reference{"mono22.mp3", "mono22.pcm", 1},
-                                           Reference{"crc.mp3", "crc.pcm", 2}),
+                                           Reference{"crc.mp3", "crc.pcm", 2},
+                                           Reference{"noise_is_ms.mp3", "noise_is_ms.pcm", 2},
+                                           Reference{"noise_stereo.mp3", "noise_stereo.pcm", 2},
+                                           Reference{"noise_lsf16.mp3", "noise_lsf16.pcm", 1}),
                          [](const auto& info) {
                            std::string n = info.param.stream;
                            return n.substr(0, n.find('.'));
