@@ -49,7 +49,7 @@ BOOL C_DXTextEditer::Create(int width, int height, int x, int y, int id, C_BaseW
   m_Label.SetMarkup(0);
   m_Label.SetSingleLine(bSingleLine);
   MakeCaret();
-  m_ptCaret = POINT{x, y};
+  m_Caret.MoveTo(x, y, FALSE);
   m_nCaretPos = m_nCaretLine = m_nScrollX = m_nScrollY = 0;
   Create(id, notify, x, y);
   return 1;
@@ -87,13 +87,18 @@ void C_DXTextEditer::SetFont(const char* face, int weight, int height, int width
 }
 
 void C_DXTextEditer::MakeCaret() {
-  m_Caret.CreateSurface(kCaretWidth, std::max(1, CaretHeight()));
-  m_Caret.Fill(m_crCaret, nullptr, 0);
+  m_Caret.CreateEmpty(kCaretWidth, std::max(1, CaretHeight()), m_Caret.GetX(), m_Caret.GetY(), m_crCaret);
+}
+
+void C_DXTextEditer::MoveCaret(int x, int y) {
+  InvalidateCaret();
+  m_Caret.MoveTo(x, y, FALSE);
+  InvalidateCaret();
 }
 
 void C_DXTextEditer::SetCaretColor(COLORREF colour) {
   m_crCaret = colour;
-  m_Caret.Fill(colour, nullptr, 0);
+  if (m_Caret.GetBmp()) m_Caret.GetBmp()->Fill(colour, nullptr, 0);
   InvalidateCaret();
 }
 
@@ -113,7 +118,7 @@ void C_DXTextEditer::ClipParts() {
   RECT clip{};
   IntersectRect(&clip, &m_rcClip, &m_rcWnd);
   m_Label.SetClipRect(clip.left, clip.top, clip.right, clip.bottom);
-  m_rcCaretClip = clip;
+  m_Caret.SetArea(&clip);
 }
 
 void C_DXTextEditer::SetArea(const RECT* area) {
@@ -159,30 +164,20 @@ void C_DXTextEditer::ProcessMouse() {
 }
 
 void C_DXTextEditer::InvalidateCaret() {
-  RECT rc{m_ptCaret.x, m_ptCaret.y, m_ptCaret.x + kCaretWidth, m_ptCaret.y + CaretHeight()};
-  RECT clipped{};
-  if (IntersectRect(&clipped, &rc, &m_rcCaretClip)) AddDirtyRect(&clipped);
+  if (!IsRectEmpty(m_Caret.GetRect())) AddDirtyRect(m_Caret.GetRect());
 }
 
 int C_DXTextEditer::Draw() {
   if (!m_bVisible) return 0;
   m_Label.Draw();
-  if (!IsFocus() || !m_bCaretShown || !g_lpDD || !m_Caret.GetSurface()) return 0;
-  RECT clip{};
-  if (!IntersectRect(&clip, &m_rcCaretClip, &g_rcDirty)) return 0;
-  m_Caret.SetSrcRect(nullptr);
-  m_Caret.DrawClipped(m_ptCaret.x, m_ptCaret.y, g_lpDD->GetBackBuffer(), &clip, FALSE);
+  if (IsFocus() && m_bCaretShown) m_Caret.Draw();
   return 0;
 }
 
 int C_DXTextEditer::DrawTo(LPDIRECTDRAWSURFACE7 surface, int x, int y) {
   if (!surface) return 0;
   m_Label.DrawTo(surface, x + m_nScrollX, y + m_nScrollY);
-  if (IsFocus() && m_Caret.GetSurface()) {
-    RECT bounds = surface->Bounds();
-    m_Caret.SetSrcRect(nullptr);
-    m_Caret.DrawClipped(m_ptCaret.x, m_ptCaret.y, surface, &bounds, FALSE);
-  }
+  if (IsFocus()) m_Caret.DrawTo(surface, m_Caret.GetX(), m_Caret.GetY());
   return 0;
 }
 
@@ -413,14 +408,12 @@ void C_DXTextEditer::PlaceCaret(bool bAfterEnd) {
   POINT p{0, 0};
   const bool atLineEnd = bAfterEnd && m_nCaretPos == ti.GetLineEnd(m_nCaretLine);
   if (!(atLineEnd ? ti.GetLineEndPos(m_nCaretLine, &p) : ti.GetCharPos(m_nCaretPos, &p))) return;
-  InvalidateCaret();
   m_bCaretShown = 1;
   m_nBlinkTime = 0;
   const int cw = kCaretWidth, ch = CaretHeight();
   if (0 <= m_nScrollX + p.x && m_nScrollX + cw + p.x <= m_nWidth && 0 <= m_nScrollY + p.y &&
       m_nScrollY + ch + p.y <= m_nHeight) {
-    m_ptCaret = POINT{m_nX + m_nScrollX + p.x, m_nY + m_nScrollY + p.y + 2};
-    InvalidateCaret();
+    MoveCaret(m_nX + m_nScrollX + p.x, m_nY + m_nScrollY + p.y + 2);
     return;
   }
   const int h = std::max(ch, ti.GetLineHeight() - ti.GetLineSpace());
@@ -428,9 +421,8 @@ void C_DXTextEditer::PlaceCaret(bool bAfterEnd) {
   if (m_nWidth < cw + p.x) m_nScrollX = m_nWidth - p.x - cw;
   if (p.y + m_nScrollY < 0) m_nScrollY = -p.y;
   if (m_nHeight < h + p.y) m_nScrollY = m_nHeight - h - p.y;
-  m_ptCaret = POINT{m_nX + m_nScrollX + p.x, m_nY + (h - ch) / 2 + p.y + m_nScrollY};
+  MoveCaret(m_nX + m_nScrollX + p.x, m_nY + (h - ch) / 2 + p.y + m_nScrollY);
   m_Label.MoveTo(m_nX + m_nScrollX, m_nY + m_nScrollY, TRUE);
-  InvalidateCaret();
 }
 
 void C_DXTextEditer::Redraw() {

@@ -12,7 +12,7 @@
 
 #include "engine/BaseWnd.h"
 #include "engine/DXStaticText.h"
-#include "engine/DibBmp.h"
+#include "engine/DXBitmap.h"
 
 class C_DXTextEditer : public C_BaseWnd {
  public:
@@ -54,13 +54,13 @@ class C_DXTextEditer : public C_BaseWnd {
 
   int GetCaretPos() const { return m_nCaretPos; }
   int GetCaretLine() const { return m_nCaretLine; }
-  POINT GetCaretScreenPos() const { return m_ptCaret; }
+  POINT GetCaretScreenPos() const { return POINT{m_Caret.GetX(), m_Caret.GetY()}; }
   POINT GetScroll() const { return POINT{m_nScrollX, m_nScrollY}; }
   BOOL IsCaretShown() const { return m_bCaretShown; }
   C_DXStaticText& GetLabel() { return m_Label; }
 
   std::string m_strText;
-  C_DibBmp m_Caret;  // the caret's picture: 2 x (font height - 2) of the caret colour
+  C_DXBitmap m_Caret;  // 2 x (font height - 2) pixels of the caret colour
   C_DXStaticText m_Label;
   int m_nCaretPos = 0;
   int m_nKnownLength = 0;
@@ -92,6 +92,7 @@ class C_DXTextEditer : public C_BaseWnd {
   void MakeCaret();
   void ClipParts();
   void InvalidateCaret();
+  void MoveCaret(int x, int y);
   int LineOf(int pos);
   int CaretHeight() const { return m_nFontHeight - 2; }
   bool ModifierHeld(int left, int right) const;
@@ -99,7 +100,5 @@ class C_DXTextEditer : public C_BaseWnd {
   void PassKey(UINT* pKey, UINT* pRepeat, UINT* pFlags);
   std::string Shown() const;
 
-  POINT m_ptCaret{0, 0};   // the caret's screen position
-  RECT m_rcCaretClip{};    // where the caret may be drawn
   bool m_bDropTrail = false;  // a refused lead byte's trail byte is still to come
 };
