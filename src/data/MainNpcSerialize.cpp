@@ -300,8 +300,9 @@ int CMainNpcData::LoadRecord(CArchive& ar, CLoadedWorld& world) {
 
   // The work state again; taking the work up again must not add to the loaded journal.
   const std::vector<std::string> journal = m_astrJournal;
+  const int storedLevel = GetWorkLevel(m_nIndex);
   ChangeWork(m_nIndex);
-  SetCurrentWorkLevel(GetWorkLevel(m_nIndex));
+  SetCurrentWorkLevel(storedLevel);
   Recalc();
   m_astrJournal = journal;
 

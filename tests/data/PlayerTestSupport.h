@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -63,8 +64,10 @@ class PlayerWorld : public ::testing::Test {
     fixtures::FillTables(g_ZR5Data, sizes);
     plat::SetRegistryFile(m_Dir.Host("registry"));
     SetTexts();
+    // A player as the program starts with, whatever earlier tests did to it.
+    g_MainNpc.~CMainNpcData();
+    new (&g_MainNpc) CMainNpcData();
     plat::srand(1);
-    for (auto& list : g_MainNpc.m_aReplayEvent) list.clear();
     g_apNpcData.clear();
     g_MainNpc.Reset(0);
     ClearStandInLogs();
