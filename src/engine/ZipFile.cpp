@@ -550,8 +550,14 @@ void CZipFile::SetAddFolder(const char* folder) {
   m_strAddFolder = f;
 }
 
+// An entry's stored bytes must lie inside the file before a buffer is made for them.
+bool CZipFile::EntryInFile(int i) const {
+  return std::uint64_t{m_aLFH[i].dwDataOffset} + m_aCDS[i].dwCompressedSize <= GetFileLength();
+}
+
 BOOL CZipFile::ExtractFile(int i, const char* path) {
-  if (!m_bOpened || i < 0 || i >= static_cast<int>(m_aLFH.size()) || path == nullptr) return FALSE;
+  if (!m_bOpened || i < 0 || i >= static_cast<int>(m_aLFH.size()) || path == nullptr || !EntryInFile(i))
+    return FALSE;
   std::vector<BYTE> data;
   try {
     data.resize(m_aCDS[i].dwCompressedSize);
@@ -655,6 +661,7 @@ BOOL CZipFile::GetNewCDSWriteBuffer(std::vector<BYTE>& out) {
 }
 
 BOOL CZipFile::CopyKeptEntry(int i, Output& out, bool writeIndex) {
+  if (!EntryInFile(i)) return FALSE;
   std::vector<BYTE> data(m_aCDS[i].dwCompressedSize);
   if (!ReadAt(m_aLFH[i].dwDataOffset, data.data(), data.size())) return FALSE;  // entry past the end
   ZIP_CDStag c = m_aCDS[i];

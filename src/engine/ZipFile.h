@@ -177,6 +177,7 @@ class CZipFile {
   BOOL read_lfhs();
   BOOL init_lfh(const ZIP_CDStag& cds, ZIP_LFHtag& lfh);
   bool IsIndexEntryAt(int i) const;
+  bool EntryInFile(int i) const;
   bool ValidEntry(int i) const { return i >= 0 && i < static_cast<int>(m_aCDS.size()); }
 
   BOOL AskCreateIndex();

@@ -254,3 +254,19 @@ TEST_F(ZipSaveTest, ExtractNeedsThePlainMode) {
   EXPECT_EQ(folder.Read("a.bmp"), "AAAA");
   EXPECT_FALSE(plain.zip.ExtractFile(9, "b.bmp"));
 }
+
+// An entry that claims more bytes than the file holds is neither extracted nor
+// copied, and the save that meets it fails without touching its target.
+TEST_F(ZipSaveTest, EntriesPastTheEndStopExtractAndSave) {
+  ZipSpec spec;
+  spec.entries = {Entry("a.bmp", "aaaa"), Entry("b.bmp", "bbbb")};
+  fixtures::ZipImage img = fixtures::WriteZip(spec);
+  img.Put32(img.centralAt[1] + 20, 0xFFFFFF00u);
+  folder.Write("lying.zip", img.bytes);
+  Attached a("lying.zip");
+  EXPECT_TRUE(a.zip.ExtractFile(0, "a.bmp"));
+  EXPECT_FALSE(a.zip.ExtractFile(1, "b.bmp"));
+  EXPECT_FALSE(folder.Exists("b.bmp"));
+  EXPECT_FALSE(a.zip.Save("out.zip"));
+  EXPECT_FALSE(folder.Exists("out.zip"));
+}
