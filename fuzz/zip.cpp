@@ -1,6 +1,9 @@
 // The ZIP reader in both modes: any bytes must open or be refused without a crash or
 // an overread, and whatever opened must answer its accessors and its index.
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
 
 #include "FuzzSeeds.h"
 #include "engine/ZipFile.h"
@@ -64,6 +67,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   CMemFile file(bytes);
   CZipFile zip;
-  if (zip.AttachedFile(&file)) Exercise(zip);
+  if (zip.AttachedFile(&file)) {
+    Exercise(zip);
+    // Whatever opened for editing must save (or refuse) and the result read back.
+    static const std::string out =
+        (std::filesystem::temp_directory_path() / ("zr5fuzz.zip." + std::to_string(::getpid()))).string();
+    if (zip.Save(out.c_str())) {
+      CFile saved;
+      if (saved.Open(out.c_str(), CFile::modeRead)) {
+        CZipFile back;
+        if (std::filesystem::file_size(out) != 0 && !back.AttachedFile(&saved)) std::abort();
+      }
+    }
+    std::error_code ec;
+    std::filesystem::remove(out, ec);
+  }
   return 0;
 }
