@@ -172,6 +172,11 @@ bool Fill(Surface& dst, const RECT* rc, std::uint16_t pixel) {
   if (!dst.Valid()) return false;
   RECT r = dst.Bounds();
   if (rc && !IntersectRect(&r, rc, &r)) return false;
+  // Whole rows without padding are one block in memory.
+  if ((r.right - r.left) * 2 == dst.Pitch()) {
+    FillRow(dst.Row(r.top), (r.bottom - r.top) * (r.right - r.left), pixel);
+    return true;
+  }
   for (int y = r.top; y < r.bottom; ++y) FillRow(dst.Row(y) + r.left, r.right - r.left, pixel);
   return true;
 }
