@@ -314,6 +314,17 @@ BOOL C_BaseInput::DrawMouseShape(int* pElapsedMs) {
   return TRUE;
 }
 
+BOOL C_BaseInput::DrawMouseDirect() {
+  plat::Surface* saved = m_pCursorBack ? m_pCursorBack->GetSurface() : nullptr;
+  plat::Presenter* screen = g_lpDD ? g_lpDD->GetPresenter() : nullptr;
+  if (!m_pCursorWnd || !saved || !screen || IsRectEmpty(&m_rcCursorSrc)) return FALSE;
+  const int w = RectWidth(m_rcCursorSrc), h = RectHeight(m_rcCursorSrc);
+  plat::Surface frame(w, h, saved->Format());
+  plat::Blit(frame, 0, 0, *saved, m_rcCursorSrc);
+  m_pCursorWnd->DrawTo(&frame, -m_rcCursorSrc.left, -m_rcCursorSrc.top);
+  return screen->Present(frame, m_rcCursorDst, RECT{0, 0, w, h}) ? TRUE : FALSE;
+}
+
 // ---------------------------------------------------------------------------
 // CKeyboardMessage
 

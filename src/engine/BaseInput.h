@@ -64,6 +64,8 @@ class C_BaseInput : public C_InputSeam {
   BOOL IsMouseShown() const { return m_bShowCursor; }
   void SetMousePos(int x, int y);
   BOOL DrawMouseShape(int* pElapsedMs) override;
+  // Draws the cursor straight onto the screen over its saved background.
+  BOOL DrawMouseDirect();
   void SetDblClickTime(DWORD ms) { m_dwDblClickTime = ms; }
   void SetMouseSpeed(int speed);
   int GetMouseSpeed() const { return m_nMouseSpeed; }

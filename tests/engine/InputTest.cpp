@@ -4,9 +4,11 @@
 
 #include "WindowTestUtil.h"
 #include "engine/BaseInput.h"
+#include "engine/DXBitmap.h"
 #include "engine/DialogList.h"
 #include "engine/DirectDraw.h"
 #include "engine/DirtyRect.h"
+#include "engine/PixelFormat.h"
 #include "platform/Clock.h"
 #include "platform/sdl/SdlInput.h"
 #include "support/HeadlessDriver.h"
@@ -300,4 +302,20 @@ TEST_F(InputTest, TheSoftwareCursorRestoresWhatItCovered) {
   AddDirtyRect(nullptr);
   Frame();
   EXPECT_EQ(Pixel(799, 300), 0x2222);
+}
+
+// Drawn straight onto the screen, the cursor covers its saved background there.
+TEST_F(InputTest, DrawingTheCursorStraightOntoTheScreen) {
+  C_DXBitmap cursor;
+  ASSERT_TRUE(cursor.CreateEmpty(8, 8, 0, 0, RGB(0, 0, 255)));
+  ASSERT_TRUE(input->SetMouseShape(&cursor, nullptr));
+  devices.Move(40, 50);
+  AddDirtyRect(nullptr);
+  Frame();
+  Frame();  // hidden, the cursor stays out of the back buffer
+  EXPECT_TRUE(input->DrawMouseDirect());
+  auto shown = driver.CapturePrimary();
+  EXPECT_EQ(shown->Row(50)[40], ColorTo16(RGB(0, 0, 255)));
+  EXPECT_EQ(shown->Row(50)[48], 0x1111);
+  EXPECT_EQ(Pixel(40, 50), 0x1111);  // the back buffer is untouched
 }
