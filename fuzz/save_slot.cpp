@@ -1,0 +1,79 @@
+// Save slots: arbitrary bytes are loaded as slot 0 over a game in progress. A load
+// either succeeds or leaves the game exactly as it was (checked by storing the
+// player record before and after).
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <unistd.h>
+
+#include "FuzzSeeds.h"
+#include "app/ShellServices.h"
+#include "data/GameDoc.h"
+#include "data/MainNpcData.h"
+#include "data/ZR5Data.h"
+#include "fixtures/GameTables.h"
+#include "platform/Archive.h"
+#include "platform/Files.h"
+#include "platform/Rand.h"
+
+namespace {
+
+void EnsureWorld() {
+  static const bool ready = [] {
+    const auto dir = std::filesystem::temp_directory_path() / ("zr5fuzz_save_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "save");
+    std::filesystem::current_path(dir);
+    fixtures::FillTables(g_ZR5Data);
+    plat::srand(1);
+    g_MainNpc.Reset(0);
+    return true;
+  }();
+  (void)ready;
+}
+
+std::vector<std::uint8_t> RecordBytes() {
+  CMemFile mem;
+  CArchive ar(&mem, CArchive::store);
+  g_MainNpc.SerializeData(ar);
+  ar.Close();
+  return mem.Bytes();
+}
+
+std::vector<std::uint8_t> SlotBytes() {
+  g_docGame.SaveGame(0);
+  std::vector<std::uint8_t> bytes;
+  plat::ReadWholeFile(".\\save\\sav0.sav", bytes);
+  return bytes;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  EnsureWorld();
+  if (!plat::WriteFileAtomic(".\\save\\sav0.sav", std::span<const std::uint8_t>(data, size))) return 0;
+  const auto before = RecordBytes();
+  if (!g_docGame.LoadGame(0) && RecordBytes() != before) std::abort();
+  ShownMessages().clear();
+  CSaveHeader header;
+  g_docGame.ReadSaveHeader(0, &header);
+  return 0;
+}
+
+std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
+  EnsureWorld();
+  std::vector<std::vector<std::uint8_t>> seeds;
+  seeds.push_back(SlotBytes());
+  g_MainNpc.SetWorkEnabled(9, 1);
+  g_MainNpc.ChangeWork(9);
+  g_MainNpc.AddCard(36, 500, FALSE);
+  g_MainNpc.AddSpirit(0, nullptr);
+  g_MainNpc.AddTool(3, FALSE);
+  g_MainNpc.m_aPeople = {3, 4};
+  g_MainNpc.m_astrJournal.push_back("a line");
+  seeds.push_back(SlotBytes());
+  g_MainNpc.Reset(0);
+  ShownMessages().clear();
+  return seeds;
+}
