@@ -10,6 +10,7 @@
 #include "engine/DirtyRect.h"
 #include "engine/PixelFormat.h"
 #include "platform/Clock.h"
+#include "platform/System.h"
 #include "platform/sdl/SdlInput.h"
 #include "support/HeadlessDriver.h"
 #include "support/InputDriver.h"
@@ -318,4 +319,19 @@ TEST_F(InputTest, DrawingTheCursorStraightOntoTheScreen) {
   EXPECT_EQ(shown->Row(50)[40], ColorTo16(RGB(0, 0, 255)));
   EXPECT_EQ(shown->Row(50)[48], 0x1111);
   EXPECT_EQ(Pixel(40, 50), 0x1111);  // the back buffer is untouched
+}
+
+TEST(InputWithoutDevices, CreateFailsAndNothingIsRead) {
+  std::string debug;
+  plat::SetDebugOutputSink([&](const std::string& s) { debug += s; });
+  {
+    C_BaseInput input;
+    EXPECT_FALSE(input.Create(TRUE, TRUE));
+    EXPECT_FALSE(input.Create(TRUE, TRUE));  // only the first call tries
+    input.Poll();
+    EXPECT_FALSE(input.IsLButtonDownEvent());
+    EXPECT_EQ(input.ReadKeyEvent(nullptr, nullptr), 0);
+  }
+  plat::SetDebugOutputSink(nullptr);
+  EXPECT_EQ(debug, "DirectInputCreateEx error\n");
 }
