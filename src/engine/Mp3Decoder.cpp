@@ -1,6 +1,7 @@
 #include "engine/Mp3Decoder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -167,7 +168,8 @@ struct C_Mp3Decoder::BitStream {
   std::uint64_t Peek() const {
     std::uint64_t v;
     std::memcpy(&v, data + (pos >> 3), 8);
-    return __builtin_bswap64(v) << (pos & 7);
+    if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+    return v << (pos & 7);
   }
   unsigned Get(int n) {
     if (n == 0) return 0;
@@ -191,7 +193,8 @@ struct C_Mp3Decoder::BitStream {
 C_Mp3Decoder::C_Mp3Decoder()
     : m_nChannels(0), m_nFrameChannels(0), m_nGranules(0), m_nBandSet(0), m_nVersion(1), m_nMainDataBegin(0),
       m_anScfsi{}, m_aGranule{}, m_aScale{}, m_afSpectrum{}, m_anQuant{}, m_anNonZero{}, m_anDirty{},
-      m_afOverlap{}, m_anOverlapBands{}, m_afSubband{}, m_asPcm{}, m_abReservoir{}, m_nAppended(0), m_nFilled(0), m_lReadBits(0), m_abMain{},
+      m_afOverlap{}, m_anOverlapBands{}, m_afSubband{}, m_asPcm{}, m_abReservoir{}, m_nAppended(0),
+      m_nFilled(0), m_lReadBits(0), m_abMain{},
       m_pSpectrum(nullptr), m_adBandSums{} {}
 
 C_Mp3Decoder::~C_Mp3Decoder() = default;
@@ -476,9 +479,8 @@ void C_Mp3Decoder::IntensityBands(int gr, int nMsStereo, bool lsf) {
   // Marks each line either intensity-coded (handled here) or not (middle/side below).
   const GranuleInfo& gi = m_aGranule[gr][1];
   const ScaleFactors& sf = m_aScale[gr][1];
-  const float* r = m_afSpectrum[1];
   float* l = m_afSpectrum[0];
-  float* rr = m_afSpectrum[1];
+  float* r = m_afSpectrum[1];
   const std::int16_t* sfbL = mp3::kSfbLong[m_nBandSet];
   const std::int16_t* sfbS = mp3::kSfbShort[m_nBandSet];
   bool isLine[576] = {};
@@ -514,7 +516,6 @@ void C_Mp3Decoder::IntensityBands(int gr, int nMsStereo, bool lsf) {
       for (int i = 35; i >= 0; --i)
         if (r[i] != 0.0f) { lastLine = i; break; }
       for (int sfb = 0; sfb < 22 && sfbL[sfb] < 36; ++sfb) {
-        if (sfbL[sfb + 1] - 1 <= lastLine) continue;
         if (sfbL[sfb] <= lastLine) continue;
         const int pos = sf.lng[sfb];
         if (!legal(pos, sf.isMaxLong[sfb])) continue;
@@ -539,9 +540,9 @@ void C_Mp3Decoder::IntensityBands(int gr, int nMsStereo, bool lsf) {
     const float s = static_cast<float>(1.0 / std::sqrt(2.0));
     for (int i = 0; i < 576; ++i) {
       if (isLine[i]) continue;
-      const float m = l[i], d = rr[i];
+      const float m = l[i], d = r[i];
       l[i] = (m + d) * s;
-      rr[i] = (m - d) * s;
+      r[i] = (m - d) * s;
     }
   }
 }
