@@ -3,6 +3,7 @@
 // format. The stream is the 44.1 kHz CBR fixture repeated to 60 seconds (each copy
 // starts with an empty reservoir, so the copies join as one stream).
 // Target: our time at most 1.5 times libmpg123's; BM_Mp3Ratio reports the ratio.
+// libmpg123 comes from Debian's libmpg123-dev; without it only our decoder is timed.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
