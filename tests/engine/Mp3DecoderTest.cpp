@@ -97,6 +97,38 @@ TEST(Mp3Decoder, FramesReferringToUndeliveredDataGiveNoSamples) {
   mmioClose(h, 0);
 }
 
+TEST(Mp3Decoder, FirstFramesAfterASeekWaitForTheReservoir) {
+  // An encoder-made stream whose frames borrow from the ones before them.
+  std::vector<std::uint8_t> bytes = mp3test::ReadFixture("cbr128.mp3");
+  ASSERT_FALSE(bytes.empty());
+  HMMIO h = mp3test::OpenMemory(bytes);
+  C_MpegFrameReader reader;
+  ASSERT_TRUE(reader.Attach(h));
+  C_Mp3Decoder decoder;
+  ASSERT_TRUE(decoder.Init(reader.GetVersion(), reader.GetMode(), reader.GetModeExt(), reader.GetSampleFreqIndex(),
+                           nullptr));
+  std::vector<short> out(2304);
+  int main = 0, version = 0, mode = 0, ext = 0, freq = 0;
+  auto decodeNext = [&](int* count) {
+    const DWORD* f = reader.ReadFrame(&main, &version, &mode, &ext, &freq);
+    EXPECT_NE(f, nullptr);
+    return f && decoder.DecodeFrame(f, main, out.data(), count, version, mode, freq, ext);
+  };
+  int count = 0;
+  for (int i = 0; i < 10; ++i) EXPECT_TRUE(decodeNext(&count));
+  EXPECT_EQ(count, 10 * 2304);
+  ASSERT_GT(reader.Seek(5000), 0);
+  decoder.Reset();
+  count = 0;
+  EXPECT_FALSE(decodeNext(&count));  // its main data began in the frame before the jump
+  EXPECT_EQ(count, 0);
+  EXPECT_TRUE(decodeNext(&count));
+  EXPECT_TRUE(decodeNext(&count));
+  EXPECT_EQ(count, 2 * 2304);
+  reader.Close();
+  mmioClose(h, 0);
+}
+
 TEST(Mp3Decoder, SamplesPerFrameByVersionAndMode) {
   struct Case {
     int version, mode, channels, samples;
