@@ -47,10 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 }
 
 std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
-  using fixtures::Mp3FrameSpec;
+  using fixtures::Mp3FrameLayout;
   std::vector<std::vector<std::uint8_t>> seeds;
-  auto stream = [](const std::vector<Mp3FrameSpec>& frames, std::vector<std::uint8_t> prefix = {}) {
-    for (const Mp3FrameSpec& f : frames) {
+  auto stream = [](const std::vector<Mp3FrameLayout>& frames, std::vector<std::uint8_t> prefix = {}) {
+    for (const Mp3FrameLayout& f : frames) {
       const std::vector<std::uint8_t> b = fixtures::WriteMp3Frame(f);
       prefix.insert(prefix.end(), b.begin(), b.end());
     }
@@ -58,17 +58,17 @@ std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
   };
   // Frames with sound: pairs of values in both granules, some borrowing from the
   // reservoir; stereo variants with middle/side and intensity; MPEG-2; CRC; a tag.
-  Mp3FrameSpec loud;
+  Mp3FrameLayout loud;
   fixtures::Mp3BitWriter w;
   for (int gr = 0; gr < 2; ++gr) {
     loud.granule[gr][0] = fixtures::Mp3PairsGranule(30, 200);
     fixtures::PutMp3Pairs(w, 30);
   }
   loud.mainData = w.Bytes();
-  Mp3FrameSpec borrowing = loud;
+  Mp3FrameLayout borrowing = loud;
   borrowing.mainDataBegin = 40;
   seeds.push_back(stream({loud, borrowing, loud, borrowing}));
-  Mp3FrameSpec joint;
+  Mp3FrameLayout joint;
   joint.mode = 1;
   joint.modeExt = 3;
   fixtures::Mp3BitWriter j;
@@ -81,7 +81,7 @@ std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
   }
   joint.mainData = j.Bytes();
   seeds.push_back(stream({joint, joint, joint}));
-  Mp3FrameSpec lsf;
+  Mp3FrameLayout lsf;
   lsf.version = 0;
   lsf.bitRateIndex = 8;
   lsf.granule[0][0] = fixtures::Mp3PairsGranule(20, 180);
@@ -90,7 +90,7 @@ std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
   fixtures::PutMp3Pairs(l, 20);
   lsf.mainData = l.Bytes();
   seeds.push_back(stream({lsf, lsf, lsf}, {'I', 'D', '3', 3, 0, 0, 0, 0, 0, 4, 'j', 'u', 'n', 'k'}));
-  Mp3FrameSpec crc = loud;
+  Mp3FrameLayout crc = loud;
   crc.crc = true;
   crc.mode = 0;
   crc.granule[0][1] = crc.granule[0][0];

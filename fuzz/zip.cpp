@@ -12,8 +12,8 @@
 
 namespace {
 
-fixtures::ZipEntrySpec Entry(const char* name, std::string data, bool dir = false) {
-  fixtures::ZipEntrySpec e;
+fixtures::ZipEntryLayout Entry(const char* name, std::string data, bool dir = false) {
+  fixtures::ZipEntryLayout e;
   e.name = name;
   e.data = std::move(data);
   e.directory = dir;
@@ -43,9 +43,9 @@ void Exercise(CZipFile& zip) {
 }  // namespace
 
 std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
-  fixtures::ZipSpec game;
+  fixtures::ZipLayout game;
   game.entries = {Entry("ui/", "", true), Entry("ui/pic/a.bmp", "BMxxxx"), Entry("ui/b.txt", "text")};
-  fixtures::ZipSpec tool = game;
+  fixtures::ZipLayout tool = game;
   tool.withIndex = false;
   tool.archiveComment = "written by another tool";
   tool.entries[1].localExtra = std::string("UT\x05\x00\x03\x01\x02\x03\x04", 9);

@@ -11,12 +11,12 @@
 
 namespace {
 
-using fixtures::Mp3FrameSpec;
+using fixtures::Mp3FrameLayout;
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes Join(const std::vector<Mp3FrameSpec>& frames) {
+Bytes Join(const std::vector<Mp3FrameLayout>& frames) {
   Bytes out;
-  for (const Mp3FrameSpec& f : frames) {
+  for (const Mp3FrameLayout& f : frames) {
     const Bytes b = fixtures::WriteMp3Frame(f);
     out.insert(out.end(), b.begin(), b.end());
   }
@@ -24,11 +24,11 @@ Bytes Join(const std::vector<Mp3FrameSpec>& frames) {
 }
 
 // A single-channel MPEG-1 frame whose two granules hold the value +1 at line 0.
-Mp3FrameSpec UnitFrame() {
-  Mp3FrameSpec s;
+Mp3FrameLayout UnitFrame() {
+  Mp3FrameLayout s;
   fixtures::Mp3BitWriter w;
   for (int gr = 0; gr < 2; ++gr) {
-    fixtures::Mp3GranuleSpec& g = s.granule[gr][0];
+    fixtures::Mp3GranuleLayout& g = s.granule[gr][0];
     g.bigValues = 1;
     g.tableSelect[0] = 1;
     g.part23Length = 3;
@@ -50,12 +50,12 @@ bool AllZero(const std::vector<short>& pcm) {
 
 TEST(Mp3Decoder, ReservoirCarriesMainDataAcrossFrames) {
   // Frame 2 takes its main data from the last byte of frame 1.
-  const Mp3FrameSpec own = UnitFrame();
-  Mp3FrameSpec silent;  // granules with no bits
-  Mp3FrameSpec carrier = silent;
+  const Mp3FrameLayout own = UnitFrame();
+  Mp3FrameLayout silent;  // granules with no bits
+  Mp3FrameLayout carrier = silent;
   carrier.mainData.assign(static_cast<std::size_t>(fixtures::Mp3MainDataLength(carrier)), 0);
   carrier.mainData.back() = own.mainData[0];
-  Mp3FrameSpec borrowing = own;
+  Mp3FrameLayout borrowing = own;
   borrowing.mainDataBegin = 1;
   borrowing.mainData.clear();
 
@@ -67,10 +67,10 @@ TEST(Mp3Decoder, ReservoirCarriesMainDataAcrossFrames) {
 }
 
 TEST(Mp3Decoder, FramesReferringToUndeliveredDataGiveNoSamples) {
-  Mp3FrameSpec borrowing = UnitFrame();
+  Mp3FrameLayout borrowing = UnitFrame();
   borrowing.mainDataBegin = 1;
-  const Mp3FrameSpec own = UnitFrame();
-  Mp3FrameSpec farBack = own;
+  const Mp3FrameLayout own = UnitFrame();
+  Mp3FrameLayout farBack = own;
   farBack.mainDataBegin = 511;  // more than two 396-byte frames could have left
   const mp3test::Decoded d = mp3test::DecodeStream(Join({borrowing, own, own, farBack}));
   EXPECT_EQ(d.frames, 4);
@@ -135,7 +135,7 @@ TEST(Mp3Decoder, SamplesPerFrameByVersionAndMode) {
   };
   for (const Case& c : {Case{1, 3, 1, 1152}, Case{1, 0, 2, 2304}, Case{1, 1, 2, 2304}, Case{0, 3, 1, 576},
                         Case{0, 2, 2, 1152}}) {
-    Mp3FrameSpec s;
+    Mp3FrameLayout s;
     s.version = c.version;
     s.mode = c.mode;
     const mp3test::Decoded d = mp3test::DecodeStream(Join({s, s}));
@@ -146,7 +146,7 @@ TEST(Mp3Decoder, SamplesPerFrameByVersionAndMode) {
 }
 
 TEST(Mp3Decoder, ClipsToTheSixteenBitRange) {
-  Mp3FrameSpec s;
+  Mp3FrameLayout s;
   fixtures::Mp3BitWriter w;
   for (int gr = 0; gr < 2; ++gr) {
     s.granule[gr][0] = fixtures::Mp3PairsGranule(60, 255);
@@ -161,19 +161,19 @@ TEST(Mp3Decoder, ClipsToTheSixteenBitRange) {
 
 // Joint stereo frames: the left channel holds the unit line; the right channel holds
 // either nothing or (intensity) only scale factors, 3 bits for each of bands 0..10.
-Mp3FrameSpec JointFrame(int modeExt, int intensityPosition) {
-  Mp3FrameSpec s;
+Mp3FrameLayout JointFrame(int modeExt, int intensityPosition) {
+  Mp3FrameLayout s;
   s.mode = 1;
   s.modeExt = modeExt;
   fixtures::Mp3BitWriter w;
   for (int gr = 0; gr < 2; ++gr) {
-    fixtures::Mp3GranuleSpec& left = s.granule[gr][0];
+    fixtures::Mp3GranuleLayout& left = s.granule[gr][0];
     left.bigValues = 1;
     left.tableSelect[0] = 1;
     left.part23Length = 3;
     fixtures::PutMp3UnitLine(w);
     if (intensityPosition >= 0) {
-      fixtures::Mp3GranuleSpec& right = s.granule[gr][1];
+      fixtures::Mp3GranuleLayout& right = s.granule[gr][1];
       right.sfCompress = 4;  // slen1 3, slen2 0
       right.part23Length = 33;
       for (int band = 0; band < 11; ++band) w.Put(static_cast<std::uint32_t>(intensityPosition), 3);
@@ -254,11 +254,11 @@ TEST(Mp3Decoder, SpectrumObserverSeesSamplesAndSubbandSums) {
 TEST(Mp3Decoder, DamagedFramesAreSilentOrSkipped) {
   struct Case {
     const char* what;
-    Mp3FrameSpec frame;
+    Mp3FrameLayout frame;
     bool silent;
   };
   std::vector<Case> cases;
-  Mp3FrameSpec s = UnitFrame();
+  Mp3FrameLayout s = UnitFrame();
   s.granule[0][0].part23Length = 4095;  // more bits than the reservoir and frame hold
   s.granule[1][0].part23Length = 4095;
   cases.push_back({"part2_3_length past the reservoir", s, true});
@@ -287,12 +287,12 @@ TEST(Mp3Decoder, DamagedFramesAreSilentOrSkipped) {
   s.mainData.assign(396, 0xA5);
   cases.push_back({"mixed short blocks full of noise", s, false});
   for (const Case& c : cases) {
-    const Mp3FrameSpec good = UnitFrame();
+    const Mp3FrameLayout good = UnitFrame();
     const mp3test::Decoded d = mp3test::DecodeStream(Join({good, c.frame, good}));
     ASSERT_EQ(d.pcm.size(), 3u * 1152) << c.what;
     if (c.silent) {
       // The damaged frame adds nothing: only the first frame's tail rings on.
-      const mp3test::Decoded reference = mp3test::DecodeStream(Join({good, Mp3FrameSpec(), good}));
+      const mp3test::Decoded reference = mp3test::DecodeStream(Join({good, Mp3FrameLayout(), good}));
       EXPECT_EQ(d.pcm, reference.pcm) << c.what;
     }
   }
@@ -301,7 +301,7 @@ TEST(Mp3Decoder, DamagedFramesAreSilentOrSkipped) {
 TEST(Mp3Decoder, RandomBytesAfterAHeaderNeverCrash) {
   std::mt19937 rng(1234);
   for (int round = 0; round < 200; ++round) {
-    Mp3FrameSpec s;
+    Mp3FrameLayout s;
     s.version = round % 2;
     s.mode = round % 4;
     s.crc = round % 3 == 0;

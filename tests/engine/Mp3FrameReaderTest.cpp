@@ -13,12 +13,12 @@
 
 namespace {
 
-using fixtures::Mp3FrameSpec;
+using fixtures::Mp3FrameLayout;
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes Repeat(const Mp3FrameSpec& spec, int count) {
+Bytes Repeat(const Mp3FrameLayout& layout, int count) {
   Bytes out;
-  const Bytes frame = fixtures::WriteMp3Frame(spec);
+  const Bytes frame = fixtures::WriteMp3Frame(layout);
   for (int i = 0; i < count; ++i) out.insert(out.end(), frame.begin(), frame.end());
   return out;
 }
@@ -45,8 +45,8 @@ struct Attached {
   BOOL ok = FALSE;
 };
 
-Mp3FrameSpec Spec(int version, int rate, int freq, int mode, bool crc = false, bool padding = false) {
-  Mp3FrameSpec s;
+Mp3FrameLayout Frame(int version, int rate, int freq, int mode, bool crc = false, bool padding = false) {
+  Mp3FrameLayout s;
   s.version = version;
   s.bitRateIndex = rate;
   s.sampleFreqIndex = freq;
@@ -58,28 +58,28 @@ Mp3FrameSpec Spec(int version, int rate, int freq, int mode, bool crc = false, b
 
 TEST(Mp3FrameReader, HeaderFieldsAndLengths) {
   struct Case {
-    Mp3FrameSpec spec;
+    Mp3FrameLayout layout;
     int freq, kbps, dataLength, mainLength;
     double frameMs;
   };
   const Case cases[] = {
-      {Spec(1, 9, 0, 3), 44100, 128, 413, 396, 1152000.0 / 44100},           // 417-byte frame, mono
-      {Spec(1, 9, 0, 0, true, true), 44100, 128, 414, 380, 1152000.0 / 44100},  // padding, CRC, stereo
-      {Spec(1, 14, 1, 1), 48000, 320, 956, 924, 24.0},                       // joint stereo
-      {Spec(1, 7, 2, 2), 32000, 96, 428, 396, 36.0},                         // dual channel
-      {Spec(0, 4, 0, 3), 22050, 32, 100, 91, 576000.0 / 22050},              // MPEG-2 mono
-      {Spec(0, 1, 2, 0), 16000, 8, 32, 15, 36.0},                            // MPEG-2 stereo
+      {Frame(1, 9, 0, 3), 44100, 128, 413, 396, 1152000.0 / 44100},           // 417-byte frame, mono
+      {Frame(1, 9, 0, 0, true, true), 44100, 128, 414, 380, 1152000.0 / 44100},  // padding, CRC, stereo
+      {Frame(1, 14, 1, 1), 48000, 320, 956, 924, 24.0},                       // joint stereo
+      {Frame(1, 7, 2, 2), 32000, 96, 428, 396, 36.0},                         // dual channel
+      {Frame(0, 4, 0, 3), 22050, 32, 100, 91, 576000.0 / 22050},              // MPEG-2 mono
+      {Frame(0, 1, 2, 0), 16000, 8, 32, 15, 36.0},                            // MPEG-2 stereo
   };
   for (const Case& c : cases) {
-    Attached a(Repeat(c.spec, 5));
+    Attached a(Repeat(c.layout, 5));
     ASSERT_TRUE(a.ok);
     C_MpegFrameReader& r = a.reader;
     int mainLength = 0, version = -1, mode = -1, modeExt = -1, freq = -1;
     ASSERT_NE(r.ReadFrame(&mainLength, &version, &mode, &modeExt, &freq), nullptr);
     EXPECT_EQ(r.GetLayer(), 3);
-    EXPECT_EQ(version, c.spec.version);
-    EXPECT_EQ(mode, c.spec.mode);
-    EXPECT_EQ(freq, c.spec.sampleFreqIndex);
+    EXPECT_EQ(version, c.layout.version);
+    EXPECT_EQ(mode, c.layout.mode);
+    EXPECT_EQ(freq, c.layout.sampleFreqIndex);
     EXPECT_EQ(r.GetSampleFreq(), c.freq);
     EXPECT_EQ(r.GetBitRate(), c.kbps);
     EXPECT_EQ(r.GetFrameDataLength(), c.dataLength);
@@ -93,7 +93,7 @@ TEST(Mp3FrameReader, HeaderFieldsAndLengths) {
 }
 
 TEST(Mp3FrameReader, JointStereoBoundAndSubbandLimit) {
-  Mp3FrameSpec s = Spec(1, 14, 1, 1);
+  Mp3FrameLayout s = Frame(1, 14, 1, 1);
   s.modeExt = 2;
   Attached a(Repeat(s, 1));
   ASSERT_TRUE(a.ok);
@@ -107,11 +107,11 @@ TEST(Mp3FrameReader, SkipsTagsAndJunkBeforeTheFirstFrame) {
   // Sync patterns whose other fields describe no frame: forbidden bit rate, reserved
   // sampling frequency, reserved layer, free format.
   Append(stream, {0xFF, 0xFB, 0xF0, 0x00, 0xFF, 0xFB, 0x9C, 0x00, 0xFF, 0xF9, 0x90, 0x00, 0xFF, 0xFB, 0x00, 0x00});
-  const Mp3FrameSpec spec = Spec(1, 9, 0, 3);
-  Append(stream, Repeat(spec, 3));
+  const Mp3FrameLayout layout = Frame(1, 9, 0, 3);
+  Append(stream, Repeat(layout, 3));
   Attached a(stream);
   ASSERT_TRUE(a.ok);
-  EXPECT_EQ(a.reader.GetFirstHeader(), fixtures::Mp3HeaderWord(spec));
+  EXPECT_EQ(a.reader.GetFirstHeader(), fixtures::Mp3HeaderWord(layout));
   EXPECT_EQ(a.ReadAll(), 3);
   const mp3test::Decoded d = mp3test::DecodeStream(stream);
   EXPECT_EQ(d.frames, 3);
@@ -128,26 +128,26 @@ TEST(Mp3FrameReader, StreamWithoutFramesCannotBeAttached) {
 }
 
 TEST(Mp3FrameReader, LaterFramesMustMatchTheFirst) {
-  const Mp3FrameSpec first = Spec(1, 9, 0, 3);
+  const Mp3FrameLayout first = Frame(1, 9, 0, 3);
   Bytes stream = Repeat(first, 1);
-  Append(stream, Repeat(Spec(1, 9, 1, 3), 1));  // another sampling frequency
-  Append(stream, Repeat(Spec(1, 9, 0, 0), 1));  // stereo in a single-channel stream
-  Append(stream, Repeat(Spec(0, 9, 0, 3), 1));  // MPEG-2
-  Append(stream, Repeat(Spec(1, 11, 0, 3, true), 1));  // other bit rate and a CRC: fine
+  Append(stream, Repeat(Frame(1, 9, 1, 3), 1));  // another sampling frequency
+  Append(stream, Repeat(Frame(1, 9, 0, 0), 1));  // stereo in a single-channel stream
+  Append(stream, Repeat(Frame(0, 9, 0, 3), 1));  // MPEG-2
+  Append(stream, Repeat(Frame(1, 11, 0, 3, true), 1));  // other bit rate and a CRC: fine
   Attached a(stream);
   ASSERT_TRUE(a.ok);
   EXPECT_EQ(a.ReadAll(), 2);
 }
 
 TEST(Mp3FrameReader, CrcFramesDecodeLikeFramesWithout) {
-  Mp3FrameSpec plain = Spec(1, 9, 0, 3);
+  Mp3FrameLayout plain = Frame(1, 9, 0, 3);
   fixtures::Mp3BitWriter w;
   for (int gr = 0; gr < 2; ++gr) {
     plain.granule[gr][0] = fixtures::Mp3PairsGranule(20, 200);
     fixtures::PutMp3Pairs(w, 20);
   }
   plain.mainData = w.Bytes();
-  Mp3FrameSpec crc = plain;
+  Mp3FrameLayout crc = plain;
   crc.crc = true;
   const mp3test::Decoded a = mp3test::DecodeStream(Repeat(plain, 4));
   const mp3test::Decoded b = mp3test::DecodeStream(Repeat(crc, 4));
@@ -157,8 +157,8 @@ TEST(Mp3FrameReader, CrcFramesDecodeLikeFramesWithout) {
 }
 
 TEST(Mp3FrameReader, SeekRestartsNearThePosition) {
-  const Mp3FrameSpec spec = Spec(1, 9, 0, 3);  // 417-byte frames
-  Attached a(Repeat(spec, 20));
+  const Mp3FrameLayout layout = Frame(1, 9, 0, 3);  // 417-byte frames
+  Attached a(Repeat(layout, 20));
   ASSERT_TRUE(a.ok);
   C_MpegFrameReader& r = a.reader;
   for (int i = 0; i < 5; ++i) ASSERT_NE(r.ReadFrame(nullptr, nullptr, nullptr, nullptr, nullptr), nullptr);
@@ -173,7 +173,7 @@ TEST(Mp3FrameReader, SeekRestartsNearThePosition) {
 }
 
 TEST(Mp3FrameReader, TruncatedLastFrameEndsTheStream) {
-  Bytes stream = Repeat(Spec(1, 9, 0, 3), 3);
+  Bytes stream = Repeat(Frame(1, 9, 0, 3), 3);
   stream.resize(stream.size() - 200);
   Attached a(stream);
   ASSERT_TRUE(a.ok);
@@ -188,10 +188,10 @@ TEST(Mp3FrameReader, OtherLayersAreWarnedAboutAndStillOpened) {
     shown.push_back(caption + "|" + text + "|" + std::to_string(type));
     return IDOK;
   });
-  Mp3FrameSpec layer2 = Spec(1, 9, 0, 3);
+  Mp3FrameLayout layer2 = Frame(1, 9, 0, 3);
   layer2.layerBits = 2;
   Attached a(Repeat(layer2, 2));
-  Attached b(Repeat(Spec(1, 9, 0, 0), 2));
+  Attached b(Repeat(Frame(1, 9, 0, 0), 2));
   plat::SetMessageBoxHandler(nullptr);
   EXPECT_TRUE(a.ok);
   EXPECT_EQ(a.reader.GetLayer(), 2);
@@ -202,7 +202,7 @@ TEST(Mp3FrameReader, OtherLayersAreWarnedAboutAndStillOpened) {
 
 TEST(Mp3FrameReader, OpensFilesByNameAndCountsFrames) {
   const std::filesystem::path path = std::filesystem::temp_directory_path() / "zr5_mp3_reader_test.mp3";
-  const Bytes stream = Repeat(Spec(0, 4, 0, 3), 7);
+  const Bytes stream = Repeat(Frame(0, 4, 0, 3), 7);
   {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(stream.data()), static_cast<std::streamsize>(stream.size()));

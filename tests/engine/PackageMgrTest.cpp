@@ -127,11 +127,11 @@ TEST(PackageList, PiecesOfAtMost79Characters) {
 }
 
 TEST_F(PackageMgrTest, APackageWithoutIndexEndsTheListWithItsMessage) {
-  fixtures::ZipSpec spec;
-  spec.withIndex = false;
-  spec.entries.push_back({"noidx/a.bmp", "x"});
+  fixtures::ZipLayout layout;
+  layout.withIndex = false;
+  layout.entries.push_back({"noidx/a.bmp", "x"});
   folder.Write("data/ui.zip", WritePackage({{"ui/a.bmp", "1"}}).bytes);
-  folder.Write("data/noidx.zip", fixtures::WriteZip(spec).bytes);
+  folder.Write("data/noidx.zip", fixtures::WriteZip(layout).bytes);
   folder.Write("package.ini", "data\\ui.zip\ndata\\noidx.zip\n");
   EXPECT_FALSE(mgr.Init("package.ini"));
   EXPECT_EQ(mgr.GetPackageCount(), 1);
@@ -273,11 +273,11 @@ TEST_F(PackageMgrTest, BitmapEntriesBecomePackedBitmaps) {
 }
 
 TEST_F(PackageMgrTest, PlainPackagesKeepTheirArchiveForEditing) {
-  fixtures::ZipSpec spec;
-  spec.entries.push_back({"ui/", "", true});
-  spec.entries.push_back({"ui/a.bmp", fixtures::MakeBmp(7, 4, 24)});
-  spec.entries.back().comment = "first";
-  folder.Write("data/ui.zip", fixtures::WriteZip(spec).bytes);
+  fixtures::ZipLayout layout;
+  layout.entries.push_back({"ui/", "", true});
+  layout.entries.push_back({"ui/a.bmp", fixtures::MakeBmp(7, 4, 24)});
+  layout.entries.back().comment = "first";
+  folder.Write("data/ui.zip", fixtures::WriteZip(layout).bytes);
   CZipPackage plain(FALSE);
   ASSERT_TRUE(plain.Open("data\\ui.zip"));
   ASSERT_NE(plain.GetZipFile(), nullptr);
@@ -293,7 +293,7 @@ TEST_F(PackageMgrTest, PlainPackagesKeepTheirArchiveForEditing) {
   std::vector<BYTE> bytes;
   DWORD size = 0;
   EXPECT_TRUE(plain.ReadEntry(node, bytes, &size));
-  EXPECT_EQ(size, spec.entries[1].data.size());
+  EXPECT_EQ(size, layout.entries[1].data.size());
 
   CZipPackage indexed;
   ASSERT_TRUE(indexed.Open("data\\ui.zip"));

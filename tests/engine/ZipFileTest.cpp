@@ -8,9 +8,9 @@
 #include "engine/ZipFile.h"
 #include "fixtures/ZipWriter.h"
 
-using fixtures::ZipEntrySpec;
+using fixtures::ZipEntryLayout;
 using fixtures::ZipImage;
-using fixtures::ZipSpec;
+using fixtures::ZipLayout;
 using pkgtest::ShownBox;
 using pkgtest::ShownBoxContaining;
 
@@ -27,25 +27,25 @@ struct MemArchive {
   CZipFile zip;
 };
 
-ZipEntrySpec File(std::string name, std::string data) {
-  ZipEntrySpec e;
+ZipEntryLayout File(std::string name, std::string data) {
+  ZipEntryLayout e;
   e.name = std::move(name);
   e.data = std::move(data);
   return e;
 }
 
-ZipEntrySpec Dir(std::string name) {
-  ZipEntrySpec e;
+ZipEntryLayout Dir(std::string name) {
+  ZipEntryLayout e;
   e.name = std::move(name);
   e.directory = true;
   return e;
 }
 
 ZipImage GamePackage() {
-  ZipSpec spec;
-  spec.entries = {Dir("ui/"), Dir("ui/pic/"), File("ui/pic/a.bmp", "AAAA"), File("ui/b.txt", "hello"),
+  ZipLayout layout;
+  layout.entries = {Dir("ui/"), Dir("ui/pic/"), File("ui/pic/a.bmp", "AAAA"), File("ui/b.txt", "hello"),
                   File("ui/empty.bin", "")};
-  return fixtures::WriteZip(spec);
+  return fixtures::WriteZip(layout);
 }
 
 class ZipFileTest : public ::testing::Test {
@@ -100,11 +100,11 @@ TEST_F(ZipFileTest, GamePackageOpensInBothModes) {
 }
 
 TEST_F(ZipFileTest, AttributesAreTheDosBits) {
-  ZipSpec spec;
-  ZipEntrySpec f = File("f.txt", "x");
+  ZipLayout layout;
+  ZipEntryLayout f = File("f.txt", "x");
   f.externalAttr = 0x81B60000 | 0x01 | 0x02 | 0x04 | 0x20;
-  spec.entries = {f, Dir("d/")};
-  MemArchive a(fixtures::WriteZip(spec).bytes);
+  layout.entries = {f, Dir("d/")};
+  MemArchive a(fixtures::WriteZip(layout).bytes);
   ASSERT_TRUE(a.zip.AttachedFile(&a.file));
   BOOL dir, sys, ro, hid, arc;
   ASSERT_TRUE(a.zip.GetEntryAttributes(0, &dir, &sys, &ro, &hid, &arc));
@@ -134,18 +134,18 @@ TEST_F(ZipFileTest, ArchivesOfOtherTools) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ZipSpec spec;
-    spec.withIndex = c.withIndex;
-    spec.archiveComment = c.comment;
-    ZipEntrySpec file = File("pics/a.bmp", "BMDATA");
+    ZipLayout layout;
+    layout.withIndex = c.withIndex;
+    layout.archiveComment = c.comment;
+    ZipEntryLayout file = File("pics/a.bmp", "BMDATA");
     if (c.extras) {
       file.localExtra = std::string("UT\x09\x00\x03\x01\x02\x03\x04\x05\x06\x07\x08", 13);
       file.centralExtra = std::string("UT\x05\x00\x03\x01\x02\x03\x04", 9);
     }
-    ZipEntrySpec stored = File("pics/b.txt", "bbb");
+    ZipEntryLayout stored = File("pics/b.txt", "bbb");
     stored.method = 8;  // the method is not examined
-    spec.entries = {Dir("pics/"), file, stored};
-    const ZipImage img = fixtures::WriteZip(spec);
+    layout.entries = {Dir("pics/"), file, stored};
+    const ZipImage img = fixtures::WriteZip(layout);
 
     plat::ClearMessageBoxLog();
     MemArchive indexed(img.bytes);
@@ -268,31 +268,31 @@ TEST_F(ZipFileTest, NullFilesAreRefusedWithTheirMessages) {
 TEST_F(ZipFileTest, IndexEntryRules) {
   struct Case {
     const char* what;
-    std::function<void(ZipSpec&)> change;
+    std::function<void(ZipLayout&)> change;
     bool isIndex;
   };
   const Case cases[] = {
-      {"written by the game", [](ZipSpec&) {}, true},
+      {"written by the game", [](ZipLayout&) {}, true},
       {"name in capitals",
-       [](ZipSpec& s) {
+       [](ZipLayout& s) {
          s.withIndex = false;
          s.entries.push_back(File("RES_INDEX.IDX", std::string(4 * 3, '\0')));
        },
        true},
       {"not the last entry",
-       [](ZipSpec& s) {
+       [](ZipLayout& s) {
          s.withIndex = false;
          s.entries.insert(s.entries.begin(), File("res_index.idx", std::string(4 * 3, '\0')));
        },
        false},
       {"one entry short",
-       [](ZipSpec& s) {
+       [](ZipLayout& s) {
          s.withIndex = false;
          s.entries.push_back(File("res_index.idx", std::string(4 * 2, '\0')));
        },
        false},
       {"in a folder",
-       [](ZipSpec& s) {
+       [](ZipLayout& s) {
          s.withIndex = false;
          s.entries.push_back(File("x/res_index.idx", std::string(4 * 3, '\0')));
        },
@@ -300,10 +300,10 @@ TEST_F(ZipFileTest, IndexEntryRules) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ZipSpec spec;
-    spec.entries = {File("a.bmp", "a"), File("b.bmp", "b")};
-    c.change(spec);
-    const ZipImage img = fixtures::WriteZip(spec);
+    ZipLayout layout;
+    layout.entries = {File("a.bmp", "a"), File("b.bmp", "b")};
+    c.change(layout);
+    const ZipImage img = fixtures::WriteZip(layout);
     MemArchive a(img.bytes);
     ASSERT_TRUE(a.zip.OpenIndexed(&a.file));
     EXPECT_EQ(a.zip.FindIndexEntry(nullptr, nullptr), c.isIndex ? TRUE : FALSE);

@@ -9,8 +9,8 @@
 #include "engine/ZipPackage.h"
 #include "fixtures/ZipWriter.h"
 
-using fixtures::ZipEntrySpec;
-using fixtures::ZipSpec;
+using fixtures::ZipEntryLayout;
+using fixtures::ZipLayout;
 using pkgtest::GameFolder;
 using pkgtest::ShownBox;
 using pkgtest::ShownBoxContaining;
@@ -18,8 +18,8 @@ using pkgtest::Str;
 
 namespace {
 
-ZipEntrySpec Entry(std::string name, std::string data, bool dir = false) {
-  ZipEntrySpec e;
+ZipEntryLayout Entry(std::string name, std::string data, bool dir = false) {
+  ZipEntryLayout e;
   e.name = std::move(name);
   e.data = std::move(data);
   e.directory = dir;
@@ -69,11 +69,11 @@ std::vector<std::uint32_t> CentralCrcs(const char* path) {
 class ZipSaveTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ZipSpec spec;
-    spec.archiveComment = "kept comment";
-    spec.entries = {Entry("ui/", "", true), Entry("ui/a.bmp", "AAAA"), Entry("ui/b.txt", "bee"),
+    ZipLayout layout;
+    layout.archiveComment = "kept comment";
+    layout.entries = {Entry("ui/", "", true), Entry("ui/a.bmp", "AAAA"), Entry("ui/b.txt", "bee"),
                     Entry("ui/c.txt", "sea")};
-    folder.Write("data/ui.zip", fixtures::WriteZip(spec).bytes);
+    folder.Write("data/ui.zip", fixtures::WriteZip(layout).bytes);
   }
   void TearDown() override { plat::SetAtomicWriteFault(-1); }
   GameFolder folder;
@@ -149,10 +149,10 @@ TEST_F(ZipSaveTest, SavingOverTheAttachedFileReplacesIt) {
 }
 
 TEST_F(ZipSaveTest, AnArchiveWithoutIndexAsksForOne) {
-  ZipSpec spec;
-  spec.withIndex = false;
-  spec.entries = {Entry("tool/a.bmp", "a")};
-  folder.Write("tool.zip", fixtures::WriteZip(spec).bytes);
+  ZipLayout layout;
+  layout.withIndex = false;
+  layout.entries = {Entry("tool/a.bmp", "a")};
+  folder.Write("tool.zip", fixtures::WriteZip(layout).bytes);
   const char* question =
       "The index file of this package don't exist.\nWould you want to create a index file for this package?";
   for (int answer : {IDNO, IDYES}) {
@@ -221,13 +221,13 @@ TEST_F(ZipSaveTest, AFailedSaveLeavesTheTargetAsItWas) {
 // Other tools may give the local header a longer extra field than the central one:
 // the data still comes from after the local header, and a save copies it whole.
 TEST_F(ZipSaveTest, LocalExtraFieldsOfOtherToolsAreSkipped) {
-  ZipSpec spec;
-  spec.withIndex = false;
-  ZipEntrySpec e = Entry("pic/a.bmp", "picture bytes");
+  ZipLayout layout;
+  layout.withIndex = false;
+  ZipEntryLayout e = Entry("pic/a.bmp", "picture bytes");
   e.localExtra = std::string("UT\x09\x00\x03\x01\x02\x03\x04\x05\x06\x07\x08", 13);
   e.centralExtra = std::string("UT\x05\x00\x03\x01\x02\x03\x04", 9);
-  spec.entries = {e};
-  folder.Write("tool.zip", fixtures::WriteZip(spec).bytes);
+  layout.entries = {e};
+  folder.Write("tool.zip", fixtures::WriteZip(layout).bytes);
   Attached a("tool.zip");
   std::filesystem::create_directories(folder.Path() / "out");
   ASSERT_TRUE(a.zip.ExtractFile(0, "out\\a.bmp"));
@@ -258,9 +258,9 @@ TEST_F(ZipSaveTest, ExtractNeedsThePlainMode) {
 // An entry that claims more bytes than the file holds is neither extracted nor
 // copied, and the save that meets it fails without touching its target.
 TEST_F(ZipSaveTest, EntriesPastTheEndStopExtractAndSave) {
-  ZipSpec spec;
-  spec.entries = {Entry("a.bmp", "aaaa"), Entry("b.bmp", "bbbb")};
-  fixtures::ZipImage img = fixtures::WriteZip(spec);
+  ZipLayout layout;
+  layout.entries = {Entry("a.bmp", "aaaa"), Entry("b.bmp", "bbbb")};
+  fixtures::ZipImage img = fixtures::WriteZip(layout);
   img.Put32(img.centralAt[1] + 20, 0xFFFFFF00u);
   folder.Write("lying.zip", img.bytes);
   Attached a("lying.zip");
