@@ -48,14 +48,40 @@ BOOL IsNoLineStartChar(const char* p) {
   return g_strNoStartSingle.find(*p) != std::string::npos;
 }
 
-const char* FindWordBreak(const char* text, const char* q) {
+namespace {
+
+// The word-break search with a given step to the previous character.
+template <class Prev>
+const char* FindWordBreakWith(const char* text, const char* q, Prev prev) {
   const char* r = q;
   do {
-    r = CharPrevA(text, r);
+    r = prev(r);
   } while (r > text && !IsDoubleByteAt(r) && !IsNoLineStartChar(r) && *r != '\n');
   if (IsDoubleByteAt(r) && r + 2 < q) return r + 2;
   if (IsNoLineStartChar(r)) return CharNextA(r);
   return r;
+}
+
+// CharPrevA over one text for every position, found in one pass: the start of the
+// character before a character boundary, or of the character holding a position.
+std::vector<int> PrevTable(const char* text, int len) {
+  std::vector<int> prev((size_t)len + 1, 0);
+  int start = 0, before = 0;
+  while (start < len) {
+    const int next = (int)(CharNextA(text + start) - text);
+    prev[(size_t)start] = before;
+    for (int p = start + 1; p < next && p <= len; ++p) prev[(size_t)p] = start;
+    before = start;
+    start = std::max(next, start + 1);
+  }
+  prev[(size_t)len] = len > 0 ? before : 0;
+  return prev;
+}
+
+}  // namespace
+
+const char* FindWordBreak(const char* text, const char* q) {
+  return FindWordBreakWith(text, q, [text](const char* p) -> const char* { return CharPrevA(text, p); });
 }
 
 // The device context that measurements use: the caller's, or a measuring context of
@@ -158,6 +184,8 @@ void C_TextInfor::StripMarkup() {
 template <class F>
 bool C_TextInfor::BreakLines(HDC dc, const char* T, int L, int width, F&& onLine) {
   std::vector<int> dx((size_t)std::max(L, 1));
+  const std::vector<int> prevOf = PrevTable(T, L);
+  auto prev = [&](const char* p) -> const char* { return T + prevOf[(size_t)(p - T)]; };
   int j = 0;
   while (j < L) {
     const char* nl = (const char*)std::memchr(T + j, '\n', (size_t)(L - j));
@@ -165,22 +193,34 @@ bool C_TextInfor::BreakLines(HDC dc, const char* T, int L, int width, F&& onLine
     while (j < paragraphEnd) {
       int fit = 0;
       SIZE size{};
-      if (!GetTextExtentExPointA(dc, T + j, paragraphEnd - j, width, &fit, dx.data(), &size)) return false;
+      // Measure a window of whole characters first: when not all of it fits, the
+      // fit and its extent are those of the whole rest; otherwise measure the rest.
+      const int rest = paragraphEnd - j;
+      int window = rest;
+      if (width < INT_MAX / 4 && rest > width + 8) {
+        const char* p = T + j;
+        while (p < T + j + width + 8) p = CharNextA(p);
+        window = std::min(rest, (int)(p - (T + j)));
+      }
+      if (!GetTextExtentExPointA(dc, T + j, window, width, &fit, dx.data(), &size)) return false;
+      if (fit == window && window < rest &&
+          !GetTextExtentExPointA(dc, T + j, rest, width, &fit, dx.data(), &size))
+        return false;
       int b = j + fit;
       int extent = fit > 0 ? dx[(size_t)fit - 1] : -1;
       if (fit == 0) b = L;  // nothing fits: the rest of the text is one line
       // Never inside a double-byte character; a lone one that does not fit stays whole.
-      const char* prev = CharPrevA(T, T + b);
-      if (CharNextA(prev) != T + b) b = (prev == T + j) ? (int)(CharNextA(prev) - T) : (int)(prev - T);
+      const char* start = prev(T + b);
+      if (CharNextA(start) != T + b) b = (start == T + j) ? (int)(CharNextA(start) - T) : (int)(start - T);
       if (T[b] == '\r') {
         ++b;  // the carriage return stays on this line
       } else if (IsNoLineStartChar(T + b)) {
-        int w = (int)(FindWordBreak(T, T + b - 1) - T);
+        int w = (int)(FindWordBreakWith(T, T + b - 1, prev) - T);
         if (w - 1 >= j) b = w;
       } else if (T[b] != 0 && T[b] != '\n' && !IsDBCSLeadByte((BYTE)T[b])) {
-        const char* before = CharPrevA(T, T + b);
+        const char* before = prev(T + b);
         if (!IsDoubleByteAt(before) && !IsNoLineStartChar(before) && *before != '\n') {
-          int w = (int)(FindWordBreak(T, T + b - 1) - T);
+          int w = (int)(FindWordBreakWith(T, T + b - 1, prev) - T);
           if (j < w - 1) b = w;
         }
       }
