@@ -48,11 +48,11 @@ class CGameDoc {
   static constexpr int HOTKEYS = 17;
   // Layout of m_abyHotKey.
   enum {
-    HK_CURRENT4 = 0,    // current codes of "HotKey4".."HotKey17"
-    HK_DEFAULT4 = 14,   // their defaults
-    HK_CURRENT1 = 28,   // current codes of "HotKey1".."HotKey3"
-    HK_DEFAULT1 = 31,   // their defaults
-    HK_DIGITS = 34,     // the digit keys 1 to 9, never stored
+    HK_CURRENT4 = 0,   // current codes of "HotKey4".."HotKey17"
+    HK_DEFAULT4 = 14,  // their defaults
+    HK_CURRENT1 = 28,  // current codes of "HotKey1".."HotKey3"
+    HK_DEFAULT1 = 31,  // their defaults
+    HK_DIGITS = 34,    // the digit keys 1 to 9, never stored
     HK_SIZE = 43
   };
 

@@ -32,13 +32,13 @@ struct SpiritType {
   int turns;
 };
 constexpr SpiritType kSpiritTypes[CMainNpcData::SPIRIT_TYPES] = {
-    {"SHEN_SHENTOU1.bmp", 5},    {"SHEN_MOFAMAO1.bmp", 7},  {"SHEN_MOFAMAO2.bmp", 7},   {"SHEN_BAISHOUTAO1.bmp", 7},
+    {"SHEN_SHENTOU1.bmp", 5},    {"SHEN_MOFAMAO1.bmp", 7},  {"SHEN_MOFAMAO2.bmp", 7},    {"SHEN_BAISHOUTAO1.bmp", 7},
     {"SHEN_HEISHOUTAO1.bmp", 5}, {"SHEN_JINGSHEN1.bmp", 1}, {"SHEN_MEILI_ZUAN1.bmp", 8}, {"SHEN_DUJI_ZUAN1.bmp", 8},
 };
 
 // The replay folders under "\Data\event\script\".
-constexpr const char* kReplayFolders[CMainNpcData::REPLAY_FOLDERS] = {
-    "001", "002", "003", "004", "006", "005-001", "005-002", "005-003", "005-004"};
+constexpr const char* kReplayFolders[CMainNpcData::REPLAY_FOLDERS] = {"001",     "002",     "003",     "004",    "006",
+                                                                      "005-001", "005-002", "005-003", "005-004"};
 
 // One shop row of a new game: the items (the last plus r, r = rand() mod 3) and percents.
 struct ShopRow {
@@ -63,9 +63,7 @@ std::vector<int> Indices(const T& table) {
   return v;
 }
 
-bool InCardTable(int index) {
-  return index >= 0 && static_cast<std::size_t>(index) < g_ZR5Data.m_apCardInfor.size();
-}
+bool InCardTable(int index) { return index >= 0 && static_cast<std::size_t>(index) < g_ZR5Data.m_apCardInfor.size(); }
 
 }  // namespace
 
@@ -153,10 +151,9 @@ CCardCalcData* CMainNpcData::FindCard(int index) {
 int CMainNpcData::HasCard(int index) { return FindCard(index) ? 1 : 0; }
 
 int CMainNpcData::HasCardAtLevel(int stage, int level) {
-  return std::any_of(m_aCard.begin(), m_aCard.end(),
-                     [&](const CCardCalcData& c) { return c.GetStage() == stage && c.GetLevel() == level; })
-             ? 1
-             : 0;
+  for (const auto& c : m_aCard)
+    if (c.GetStage() == stage && c.GetLevel() == level) return 1;
+  return 0;
 }
 
 CCardCalcData* CMainNpcData::AddCard(int index, int exp, BOOL show) { return AddCardShown(index, exp, show, -1); }
@@ -229,9 +226,8 @@ CCardCalcData* CMainNpcData::AddCardShown(int index, int exp, BOOL show, int wor
   }
   if (m_aCard[pos].GetKind() == 0) m_aDeck.push_back(static_cast<WORD>(pos));
   if (!HasCard(11)) {
-    const auto kind0 = std::count_if(m_aCard.begin(), m_aCard.end(), [](const CCardCalcData& c) {
-      return c.GetKind() == 0 && c.GetCardIndex() != 0;
-    });
+    const auto kind0 = std::count_if(m_aCard.begin(), m_aCard.end(),
+                                     [](const CCardCalcData& c) { return c.GetKind() == 0 && c.GetCardIndex() != 0; });
     if (kind0 == 10) AddCard(11, 0, fromWork ? TRUE : show);
   }
   return &m_aCard[pos];
@@ -332,9 +328,9 @@ void CMainNpcData::RemoveSpirit(int type) {
 }
 
 int CMainNpcData::HasSpirit(int type) const {
-  return std::any_of(m_aPriest.begin(), m_aPriest.end(), [type](const PRIESTFUNC& p) { return p.m_nType == type; })
-             ? 1
-             : 0;
+  for (const auto& p : m_aPriest)
+    if (p.m_nType == type) return 1;
+  return 0;
 }
 
 void CMainNpcData::RunSpiritTurn() {
@@ -360,7 +356,9 @@ int CMainNpcData::HasPeople(int id) const {
   return std::find(m_aPeople.begin(), m_aPeople.end(), id) != m_aPeople.end() ? 1 : 0;
 }
 
-void CMainNpcData::GetPeopleList(std::vector<int>& out) const { out.insert(out.end(), m_aPeople.begin(), m_aPeople.end()); }
+void CMainNpcData::GetPeopleList(std::vector<int>& out) const {
+  out.insert(out.end(), m_aPeople.begin(), m_aPeople.end());
+}
 
 std::string CMainNpcData::GetPeopleName(int id) const {
   for (const auto& p : m_aPeopleName)

@@ -199,9 +199,9 @@ void CMainNpcData::StoreRecord(CArchive& ar) {
 
 void CMainNpcData::AddSpiritEffect(int type, int turns) {
   if (type < 0 || type >= SPIRIT_TYPES) return;
-  static void (*const kEffects[SPIRIT_TYPES])(int) = {PriestShenTou,    PriestMoFaMao1, PriestMoFaMao2,
-                                                       PriestBaiShouTao, PriestHeiShouTao, PriestJingShen,
-                                                       PriestMeiLiZuan,  PriestDuJiZuan};
+  static void (*const kEffects[SPIRIT_TYPES])(int) = {PriestShenTou,    PriestMoFaMao1,   PriestMoFaMao2,
+                                                      PriestBaiShouTao, PriestHeiShouTao, PriestJingShen,
+                                                      PriestMeiLiZuan,  PriestDuJiZuan};
   m_aPriest.push_back(PRIESTFUNC{type, kEffects[type], turns, 0});
   m_wSpiritsGained = static_cast<WORD>(m_wSpiritsGained | (1u << type));
 }
@@ -250,7 +250,8 @@ int CMainNpcData::LoadRecord(CArchive& ar, CLoadedWorld& world) {
 
   int n = 0;
   ar >> n;
-  if (n < 0 || static_cast<std::size_t>(n) > m_apWorkData.size()) return Refuse("works", n, static_cast<int>(m_apWorkData.size()));
+  if (n < 0 || static_cast<std::size_t>(n) > m_apWorkData.size())
+    return Refuse("works", n, static_cast<int>(m_apWorkData.size()));
   for (int i = 0; i < n; ++i) {
     CWorkData& w = *m_apWorkData[static_cast<std::size_t>(i)];
     ar >> w.m_byLevel >> w.m_bEnabled;
@@ -263,7 +264,8 @@ int CMainNpcData::LoadRecord(CArchive& ar, CLoadedWorld& world) {
   const int have = static_cast<int>(std::max(g_apNpcData.size(), g_ZR5Data.m_apNpcInfor.size()));
   if (n != have) {
     char line[128];
-    std::snprintf(line, sizeof line, "CMainNpcData::SerializeData() Error::nSize:%d,g_apNpcData.GetSize ()=%d", n, have);
+    std::snprintf(line, sizeof line, "CMainNpcData::SerializeData() Error::nSize:%d,g_apNpcData.GetSize ()=%d", n,
+                  have);
     WriteRunLogLine(line);
   }
   if (n < 0 || n > 2 * have) return 0;
@@ -355,7 +357,8 @@ void CPlayerRecordLoad::Commit() {
   // table, loses its first entries or gains new ones, then takes the loaded values.
   while (g_apNpcData.size() < g_ZR5Data.m_apNpcInfor.size()) g_apNpcData.push_back(std::make_unique<CNpcData>());
   const std::size_t n = static_cast<std::size_t>(w.m_nNpcCount);
-  if (g_apNpcData.size() > n) g_apNpcData.erase(g_apNpcData.begin(), g_apNpcData.begin() + static_cast<std::ptrdiff_t>(g_apNpcData.size() - n));
+  if (g_apNpcData.size() > n)
+    g_apNpcData.erase(g_apNpcData.begin(), g_apNpcData.begin() + static_cast<std::ptrdiff_t>(g_apNpcData.size() - n));
   while (g_apNpcData.size() < n) g_apNpcData.push_back(std::make_unique<CNpcData>());
   for (std::size_t i = 0; i < n; ++i) *g_apNpcData[i] = *w.m_apNpc[i];
 

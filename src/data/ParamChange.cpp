@@ -14,8 +14,8 @@
 namespace {
 
 struct ParamInfo {
-  UINT label;      // text id of its name
-  int animKind;    // property animation bit, 0 none
+  UINT label;    // text id of its name
+  int animKind;  // property animation bit, 0 none
   int upperLimit;
   const char* firstGainPicture;  // shown before the first gain of a heroine's affection
 };
@@ -39,18 +39,29 @@ constexpr std::size_t kShownAtOnce = 4;
 
 int* CMainNpcData::GetParam(int code) {
   switch (code) {
-    case PARAM_REPUTATION: return &m_nReputation;
-    case PARAM_INTELLIGENCE: return &m_nIntelligence;
-    case PARAM_STAMINA: return &m_nStamina;
-    case PARAM_CHARM: return &m_nCharm;
-    case PARAM_MONEY: return &m_nMoney;
+    case PARAM_REPUTATION:
+      return &m_nReputation;
+    case PARAM_INTELLIGENCE:
+      return &m_nIntelligence;
+    case PARAM_STAMINA:
+      return &m_nStamina;
+    case PARAM_CHARM:
+      return &m_nCharm;
+    case PARAM_MONEY:
+      return &m_nMoney;
     // The affections are kept for persons 22, 25, 23, 24 in this order.
-    case PARAM_AFFECTION_A: return &m_anAffection[0];
-    case PARAM_AFFECTION_B: return &m_anAffection[3];
-    case PARAM_AFFECTION_C: return &m_anAffection[2];
-    case PARAM_AFFECTION_D: return &m_anAffection[1];
-    case PARAM_EXTRA: return &m_nExtraParam;
-    default: return nullptr;
+    case PARAM_AFFECTION_A:
+      return &m_anAffection[0];
+    case PARAM_AFFECTION_B:
+      return &m_anAffection[3];
+    case PARAM_AFFECTION_C:
+      return &m_anAffection[2];
+    case PARAM_AFFECTION_D:
+      return &m_anAffection[1];
+    case PARAM_EXTRA:
+      return &m_nExtraParam;
+    default:
+      return nullptr;
   }
 }
 

@@ -75,11 +75,16 @@ void SerializeTexts(CArchive& ar, std::vector<std::string>& texts) {
 
 const char* CauseName(int cause) {
   switch (cause) {
-    case CArchiveException::endOfFile: return "CArchiveException::endOfFile";
-    case CArchiveException::badIndex: return "CArchiveException::badIndex";
-    case CArchiveException::badClass: return "CArchiveException::badClass";
-    case CArchiveException::badSchema: return "CArchiveException::badSchema";
-    default: return "";
+    case CArchiveException::endOfFile:
+      return "CArchiveException::endOfFile";
+    case CArchiveException::badIndex:
+      return "CArchiveException::badIndex";
+    case CArchiveException::badClass:
+      return "CArchiveException::badClass";
+    case CArchiveException::badSchema:
+      return "CArchiveException::badSchema";
+    default:
+      return "";
   }
 }
 

@@ -14,9 +14,8 @@ namespace {
 struct WorkCard {
   int work, card;
 };
-constexpr WorkCard kWorkCards[] = {{1, 21},  {2, 15},  {3, 22},  {6, 33},  {8, 12},  {9, 7},
-                                   {10, 17}, {11, 14}, {15, 4},  {17, 20}, {18, 37}, {19, 3},
-                                   {20, 16}, {21, 13}, {23, 38}, {25, 39}};
+constexpr WorkCard kWorkCards[] = {{1, 21}, {2, 15},  {3, 22},  {6, 33}, {8, 12},  {9, 7},   {10, 17}, {11, 14},
+                                   {15, 4}, {17, 20}, {18, 37}, {19, 3}, {20, 16}, {21, 13}, {23, 38}, {25, 39}};
 
 // The largest number of deck cards of nonzero kind, by current work (10 for others).
 constexpr int kDeckLimit[] = {

@@ -10,8 +10,8 @@ CZRMap* g_pMap = nullptr;
 void CZRMap::RemoveSpirit(int type) {
   if (type < 0 || static_cast<std::size_t>(type) >= g_ZR5Data.m_apSpirit.size()) return;
   const CSpiritInfor* record = g_ZR5Data.m_apSpirit[static_cast<std::size_t>(type)].get();
-  auto it = std::find_if(m_apSpirit.begin(), m_apSpirit.end(),
-                         [record](const auto& s) { return s->m_pSpirit == record; });
+  auto it =
+      std::find_if(m_apSpirit.begin(), m_apSpirit.end(), [record](const auto& s) { return s->m_pSpirit == record; });
   if (it == m_apSpirit.end()) return;
   for (auto& piece : m_Pieces.m_apPiece)
     if (piece->m_pSpirit == it->get()) piece->AttachSpirit(nullptr);

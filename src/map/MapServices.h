@@ -15,8 +15,7 @@ class CZRMap;
 // A floating spirit figure on the board map.
 class CFloatSpirit {
  public:
-  explicit CFloatSpirit(const CSpiritInfor* spirit = nullptr, int owner = 0)
-      : m_pSpirit(spirit), m_nOwner(owner) {}
+  explicit CFloatSpirit(const CSpiritInfor* spirit = nullptr, int owner = 0) : m_pSpirit(spirit), m_nOwner(owner) {}
   // 0 attaches the figure to the player's piece; any other value places it on that square.
   void SetOwner(int owner, CZRMap* map) { m_nOwner = owner; }
 

@@ -46,8 +46,14 @@ TEST_F(GameDoc, FirstRunWritesEveryNumberDefaultBack) {
   const struct {
     const char* name;
     DWORD value;
-  } written[] = {{"Volume1", 100},        {"Volume2", 100},   {"FirstRun", 1},  {"ColorSystemMsg", 0xFFFFFF},
-                 {"ColorReceiver", 0xFFFFFF}, {"FirstLogin", 0}, {"ChatSound", 0}, {"HotKey1", 48},
+  } written[] = {{"Volume1", 100},
+                 {"Volume2", 100},
+                 {"FirstRun", 1},
+                 {"ColorSystemMsg", 0xFFFFFF},
+                 {"ColorReceiver", 0xFFFFFF},
+                 {"FirstLogin", 0},
+                 {"ChatSound", 0},
+                 {"HotKey1", 48},
                  {"HotKey17", 45}};
   for (const auto& w : written) {
     DWORD v = 0;

@@ -60,7 +60,8 @@ TEST_F(MainNpc, NewGameStartsFromTheFixedCharacter) {
 TEST_F(MainNpc, ShopRowsTakeOneRandomDrawEach) {
   // After srand(1) the first draws are 41 and 18467, 6334: r = 2, 2, 1.
   EXPECT_EQ(p.m_anShopItemCount[0], 7);
-  EXPECT_EQ(std::vector<int>(p.m_anShopItem[0], p.m_anShopItem[0] + 8), (std::vector<int>{20, 21, 22, 23, 24, 25, 28, 0}));
+  EXPECT_EQ(std::vector<int>(p.m_anShopItem[0], p.m_anShopItem[0] + 8),
+            (std::vector<int>{20, 21, 22, 23, 24, 25, 28, 0}));
   EXPECT_EQ(std::vector<int>(p.m_anShopRate[0], p.m_anShopRate[0] + 8),
             (std::vector<int>{20, 25, 25, 10, 5, 5, 3, 100}));
   EXPECT_EQ(p.m_anShopItemCount[2], 10);

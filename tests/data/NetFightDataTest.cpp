@@ -74,8 +74,8 @@ TEST_F(NetFight, TheOutcomeOfAFightComesBack) {
   p.AddExp(500);
   NetFightData r;
   p.InitNetDate(r);
-  r.m_nExp = 100;        // lower: no change
-  r.m_nCurHP = 100000;   // cut to the maximum
+  r.m_nExp = 100;       // lower: no change
+  r.m_nCurHP = 100000;  // cut to the maximum
   r.m_nMoney = 2000000000;
   r.m_aCard[1].m_dwExp = (7u << 16) | 250u;  // card 6
   r.m_aCard[2].m_nIndex = 9;                 // not owned
@@ -106,7 +106,7 @@ TEST_F(NetFight, APeersRecordIsBoundedWhenTheOpponentIsRebuilt) {
   r.m_nMoney = 2000000000;
   r.m_aSkill[0] = {250, 1, 1, 3};  // beyond the skill list
   r.m_aSkill[1] = {3, 1, 1, 2};
-  r.m_aSkill[2] = {4, 0, 1, 2};    // not present
+  r.m_aSkill[2] = {4, 0, 1, 2};  // not present
   r.m_aCard[0] = {7, {}, (2u << 16) | 300u};
   r.m_aCard[1].m_nIndex = -1;
   r.m_aCard[2].m_nIndex = 1000;

@@ -60,8 +60,7 @@ TEST_F(ParamChange, OneMessageAndOneAnimationPerList) {
   EXPECT_EQ(p.m_nMoney, 9999999);
   EXPECT_EQ(playertest::MessageTexts(), (std::vector<std::string>{"Money at most\nCharm at most\nExtra +2\n"}));
   ASSERT_EQ(PropertyAnimationRuns().size(), 1u);
-  EXPECT_EQ(PropertyAnimationRuns()[0],
-            (std::vector<C_PlayPropertyAnimation::Item>{{16, 1, 5000}, {2, 1, 50}}));
+  EXPECT_EQ(PropertyAnimationRuns()[0], (std::vector<C_PlayPropertyAnimation::Item>{{16, 1, 5000}, {2, 1, 50}}));
   EXPECT_EQ(board.m_nStatusUpdates, 1);
 }
 
@@ -75,8 +74,8 @@ TEST_F(ParamChange, FirstAffectionGainShowsTheHeroine) {
 }
 
 TEST_F(ParamChange, ChangesAfterTheFourthFollowInASecondShownPass) {
-  for (int code : {PARAM_REPUTATION, PARAM_INTELLIGENCE, PARAM_STAMINA, PARAM_CHARM, PARAM_MONEY, PARAM_EXTRA,
-                   PARAM_REPUTATION})
+  for (int code :
+       {PARAM_REPUTATION, PARAM_INTELLIGENCE, PARAM_STAMINA, PARAM_CHARM, PARAM_MONEY, PARAM_EXTRA, PARAM_REPUTATION})
     Add(code, 10);
   p.ShowParamChanges(m_List, FALSE);
   // The caller keeps the first four; the other three were applied and freed.

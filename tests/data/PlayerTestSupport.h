@@ -31,15 +31,39 @@ namespace playertest {
 
 inline void SetTexts() {
   const std::pair<UINT, const char*> texts[] = {
-      {16, "Hero"},          {24, " +%d"},           {25, " -%d"},          {26, "Fame"},
-      {27, "Stamina"},       {28, "Money"},          {29, "Wits"},          {30, "Charm"},
-      {31, "Feng"},          {32, "Wu"},             {33, "Ya"},            {34, "Ling"},
-      {325, "Extra"},        {130, " at least"},     {326, " at most"},     {128, "bag full"},
-      {225, "already owned"}, {745, "a collection card"}, {902, "%s brings %s"}, {903, "new card %s"},
-      {1035, "%s brings a collection card"}, {1045, "the eleventh card %s"}, {368, "week %d: %s"},
-      {221, "The game could not be saved or loaded."}, {222, "See %s about %s."},
-      {1036, "You got %s"},  {1037, "tool0"},        {1038, "tool1"},       {274, "Special31"},
-      {275, "Special32"},    {276, "Special33"},     {277, "Special34"},    {589, "Grand master"},
+      {16, "Hero"},
+      {24, " +%d"},
+      {25, " -%d"},
+      {26, "Fame"},
+      {27, "Stamina"},
+      {28, "Money"},
+      {29, "Wits"},
+      {30, "Charm"},
+      {31, "Feng"},
+      {32, "Wu"},
+      {33, "Ya"},
+      {34, "Ling"},
+      {325, "Extra"},
+      {130, " at least"},
+      {326, " at most"},
+      {128, "bag full"},
+      {225, "already owned"},
+      {745, "a collection card"},
+      {902, "%s brings %s"},
+      {903, "new card %s"},
+      {1035, "%s brings a collection card"},
+      {1045, "the eleventh card %s"},
+      {368, "week %d: %s"},
+      {221, "The game could not be saved or loaded."},
+      {222, "See %s about %s."},
+      {1036, "You got %s"},
+      {1037, "tool0"},
+      {1038, "tool1"},
+      {274, "Special31"},
+      {275, "Special32"},
+      {276, "Special33"},
+      {277, "Special34"},
+      {589, "Grand master"},
   };
   ClearResStrings();
   for (const auto& [id, text] : texts) SetResString(id, text);
@@ -144,8 +168,8 @@ inline FieldList Fields(CMainNpcData& p) {
   f.AddAll("deck", p.m_aDeck);
   for (std::size_t i = 0; i < p.m_aWorkSkillData.size(); ++i) {
     const auto& s = *p.m_aWorkSkillData[i];
-    f.Add("skill[" + std::to_string(i) + "]", std::to_string(s.m_bOwned) + "," + std::to_string(s.m_bActive) + "," +
-                                                  std::to_string(s.m_byLevel));
+    f.Add("skill[" + std::to_string(i) + "]",
+          std::to_string(s.m_bOwned) + "," + std::to_string(s.m_bActive) + "," + std::to_string(s.m_byLevel));
   }
   for (int b = 0; b < CRoleCalcData::BAG_COUNT; ++b) {
     const CUnitBag& bag = p.m_aBag[b];
@@ -223,8 +247,10 @@ inline FieldList Fields(CMainNpcData& p) {
                                                 "," + std::to_string(n.m_anSaved[3]));
   }
   f.Add("npc.size", g_apNpcData.size());
-  for (std::size_t i = 0; i < g_apEventContent.size(); ++i) f.AddAll("eventContent" + std::to_string(i), g_apEventContent[i]->m_anValue);
-  for (std::size_t i = 0; i < g_apWorkContent.size(); ++i) f.AddAll("workContent" + std::to_string(i), g_apWorkContent[i]->m_anValue);
+  for (std::size_t i = 0; i < g_apEventContent.size(); ++i)
+    f.AddAll("eventContent" + std::to_string(i), g_apEventContent[i]->m_anValue);
+  for (std::size_t i = 0; i < g_apWorkContent.size(); ++i)
+    f.AddAll("workContent" + std::to_string(i), g_apWorkContent[i]->m_anValue);
   for (int k = 0; k < HEARSAY_KINDS; ++k) f.AddAll("hearsay" + std::to_string(k), g_aHearsayKind[k].m_anHeard);
   f.AddAll("allPool", g_AllEventPool.m_abEnabled);
   f.AddAll("passPool", g_PassEventPool.m_abEnabled);

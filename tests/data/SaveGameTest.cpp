@@ -11,8 +11,8 @@ namespace {
 
 using datatest::B;
 using Bytes = std::vector<std::uint8_t>;
-using playertest::Fields;
 using playertest::FieldList;
+using playertest::Fields;
 
 class SaveGame : public playertest::PlayerWorld {
  protected:
@@ -159,8 +159,7 @@ TEST_F(SaveGame, TheHeaderByteForByte) {
   p.m_strCurPassName = "Pass44";
   p.m_nPassType = 2;
   ASSERT_TRUE(m_Doc.SaveGame(4));
-  const Bytes expected =
-      B().i32(1).i32(2).ar("Hero").ar("Clerk").ar("Pass").i32(13).i32s({2004, 2, 3, 9, 5}).get();
+  const Bytes expected = B().i32(1).i32(2).ar("Hero").ar("Clerk").ar("Pass").i32(13).i32s({2004, 2, 3, 9, 5}).get();
   const Bytes file = FileBytes(".\\save\\sav4.sav");
   ASSERT_GE(file.size(), expected.size());
   EXPECT_EQ(Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(expected.size())), expected);

@@ -102,9 +102,7 @@ TEST_F(WorkSkill, UpgradeRequirementsAreCompared) {
 
 TEST_F(WorkSkill, SkillValuesByLevel) {
   // Skill 4 is worth 9, 14 and 19 at levels 1, 2 and 3.
-  const struct {
-    int level, value;
-  } cases[] = {{0, 9}, {1, 9}, {2, 14}, {3, 19}, {5, 19}};
+  const struct { int level, value; } cases[] = {{0, 9}, {1, 9}, {2, 14}, {3, 19}, {5, 19}};
   Skill(4).m_bOwned = 1;
   for (const auto& c : cases) {
     Skill(4).m_byLevel = static_cast<BYTE>(c.level);
