@@ -241,7 +241,10 @@ TEST_F(SaveGame, ASaveThatCannotBeWrittenSaysSo) {
   EXPECT_EQ(FileBytes("save"), (Bytes{1, 2, 3}));
 }
 
-TEST_F(SaveGame, LoadingRestartsSpiritsAndRepairsSlotsAndLevels) {
+TEST_F(SaveGame, LoadingRestartsSpiritsRepairsValuesAndReloadsThePass) {
+  p.m_strCurPassName = "Forest";
+  g_aPass = {{"Forest", "open"}};
+  g_aHidePass = {{"Forest", "hidden"}};
   p.AddSpirit(0, nullptr);
   p.m_aPriest[0].m_nTurns = 5;
   p.m_aPriest[0].m_bStarted = 1;
@@ -266,6 +269,8 @@ TEST_F(SaveGame, LoadingRestartsSpiritsAndRepairsSlotsAndLevels) {
   EXPECT_EQ(std::vector<int>(p.m_anFightSlot, p.m_anFightSlot + 3), (std::vector<int>{0, 0, 29}));
   EXPECT_EQ(p.GetWorkLevel(5), 3);
   EXPECT_EQ(p.GetWorkLevel(6), 4);
+  // Hidden passes are looked up first.
+  EXPECT_EQ(g_PassEventPool.m_strFolder, "hidden");
 }
 
 TEST_F(SaveGame, FewerOpponentsThanTheTableDropTheFirstOnes) {
