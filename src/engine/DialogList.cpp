@@ -8,6 +8,11 @@
 
 C_DialogList g_DialogList;
 
+C_DialogList::C_DialogList() {
+  // Hidden from the start, without marking anything dirty.
+  m_Text.m_bVisible = 0;
+}
+
 C_DialogList::~C_DialogList() { Clear(); }
 
 int C_DialogList::Push(C_BaseWnd* wnd, BOOL bReplace) {
@@ -48,7 +53,9 @@ void C_DialogList::RunIdle() {
   if (m_pfnIdle) m_pfnIdle();
 }
 
-void C_DialogList::RunFrame(int elapsedMs) {
+void C_DialogList::RunFrame(int elapsedMs) { RunScreens(elapsedMs, true); }
+
+void C_DialogList::RunScreens(int elapsedMs, bool bWithText) {
   int elapsed = elapsedMs;
   // Walk over a copy: an update may push or pop screens.
   const std::list<C_BaseWnd*> screens = m_List;
@@ -56,6 +63,7 @@ void C_DialogList::RunFrame(int elapsedMs) {
   if (C_BaseWnd* top = GetTop()) top->ProcessMouse();
   if (!IsRectEmpty(&g_rcDirty))
     for (C_BaseWnd* w : std::list<C_BaseWnd*>(m_List)) w->Draw();
+  if (bWithText) m_Text.Draw();
   if (g_pInputSeam) {
     g_pInputSeam->PollAndTakeKey();
     g_pInputSeam->DrawMouseShape(&elapsed);

@@ -7,10 +7,11 @@
 #include <list>
 
 #include "engine/BaseWnd.h"
+#include "engine/DXStaticText.h"
 
 class C_DialogList {
  public:
-  C_DialogList() = default;
+  C_DialogList();
   ~C_DialogList();
 
   int Push(C_BaseWnd* wnd, BOOL bReplace);
@@ -25,11 +26,16 @@ class C_DialogList {
   // One frame over the stack without pacing and without the queue; leaves the
   // dirty rectangle as it is.
   void RunFrame(int elapsedMs);
+  // The screens' part of a frame: updates, the top screen's input, drawing, the
+  // input step and the present; the application's frame leaves out m_Text.
+  void RunScreens(int elapsedMs, bool bWithText);
 
   // When set, the next FramePace restarts its clock; the loading thread's
   // pacing reads and clears it too.
   std::atomic<int> m_bResetFrameTime{0};
   std::list<C_BaseWnd*> m_List;
+  // A hidden text the application sets up at start; only RunFrame draws it.
+  C_DXStaticText m_Text;
   int m_nModal = 0;
   void (*m_pfnIdle)() = nullptr;
 };

@@ -16,7 +16,7 @@ int C_FrameLoop::RunFrame() {
   }
   DeliverQueuedMessages(m_fnSwitchScreen);
   if (m_bLoadingScreen) return m_nFrameTime;
-  g_DialogList.RunFrame(m_nFrameTime);
+  g_DialogList.RunScreens(m_nFrameTime, false);
   SetRectEmpty(&g_rcDirty);
   return m_nFrameTime;
 }

@@ -234,6 +234,32 @@ TEST_F(Stack, AnotherThreadPostsWhileTheMainThreadDrains) {
   EXPECT_EQ(received, kPosts);
 }
 
+// The list's own text is hidden at start; only the list's frame draws it, the
+// application's frame leaves it out.
+TEST_F(Stack, TheListsTextIsDrawnOnlyByItsOwnFrame) {
+  EXPECT_FALSE(g_DialogList.m_Text.IsVisible());
+  C_DXStaticText& text = g_DialogList.m_Text;
+  ASSERT_TRUE(text.Create("WWWW", 80, 24, 10, 10, 0, nullptr));
+  text.SetFont("Arial", 400, 16, 0);
+  text.SetTextColor(RGB(250, 250, 250));
+  text.Show(TRUE);
+  auto lit = [&] {
+    auto frame = driver.CapturePrimary();
+    int n = 0;
+    for (int y = 10; y < 34; ++y)
+      for (int x = 10; x < 90; ++x) n += frame->Row(y)[x] != 0;
+    return n;
+  };
+  AddDirtyRect(nullptr);
+  driver.RunFrame();
+  EXPECT_EQ(lit(), 0);
+  AddDirtyRect(nullptr);
+  g_DialogList.RunFrame(10);
+  EXPECT_GT(lit(), 0);
+  text.Show(FALSE);
+  SetRectEmpty(&g_rcDirty);
+}
+
 // ---------------------------------------------------------------------------
 // Modal runs.
 
