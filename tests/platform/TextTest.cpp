@@ -199,7 +199,9 @@ TEST_F(TextTest, DrawingStaysInsideTheClipAndBuffer) {
     IntersectRect(&clip, &bounds, &k.clip);
     for (int y = 0; y < c.h; ++y)
       for (int x = 0; x < c.w; ++x)
-        if (!PtInRect(&clip, POINT{x, y})) EXPECT_EQ(c.At(x, y), 0x0001) << x << "," << y;
+        if (!PtInRect(&clip, POINT{x, y})) {
+          EXPECT_EQ(c.At(x, y), 0x0001) << x << "," << y;
+        }
   }
 }
 
