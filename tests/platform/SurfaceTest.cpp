@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <numeric>
 
 #include "platform/Bmp.h"
@@ -124,7 +125,8 @@ TEST(Presenter, ScalingByWholeFactorsOrKeepingTheAspect) {
 }
 
 TEST(Presenter, DesktopPresenterOpensAWindowAndPresents) {
-  // The tests run with SDL's dummy video driver.
+  // No display is needed: SDL's dummy video driver unless one is chosen.
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
   auto p = plat::MakeDesktopPresenter();
   if (!p->Open(800, 600, false)) GTEST_SKIP() << "no video driver";
   plat::Surface back(800, 600);
