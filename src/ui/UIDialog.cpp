@@ -25,7 +25,9 @@ BOOL CUIDialog::CreateFromBitmap(int id, C_BaseWnd* notify, const std::string& p
   }
   m_nDialogID = id;
   m_rcWnd = RECT{x, y, x + m_nWidth, y + m_nHeight};
-  Create(id, notify, x, y);
+  // The base's creation, not the virtual one: a screen whose own Create builds
+  // itself with this call would otherwise come back into it without end.
+  C_BaseWnd::Create(id, notify, x, y);
   return 1;
 }
 

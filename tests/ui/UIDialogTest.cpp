@@ -216,3 +216,25 @@ TEST_F(DialogTest, DrawingTheDialogOntoASurface) {
   dlg.DrawToSurface(&fresh, &left, nullptr);  // the item lies outside the clip
   EXPECT_EQ(fresh.Row(5)[10], bg->Row(5)[10]);
 }
+
+// A screen whose own creation builds itself over a picture: the picture's creation
+// runs the base window's creation, never the screen's again.
+TEST_F(DialogTest, AScreenMayCreateItselfOverAPictureInItsOwnCreate) {
+  fixtures::WriteArchiveFile((m_dir / "pics/bg.bmp").string(), fixtures::MakeBmp(20, 10, 24));
+  class PictureScreen : public CDXDialog {
+   public:
+    BOOL Create(int id, C_BaseWnd* notify, int x, int y) override {
+      ++creates;
+      SetPictureFolder("pics");
+      SetSize(20, 10);
+      return CreateFromBitmap(id, notify, "bg.bmp", x, y);
+    }
+    int creates = 0;
+  };
+  PictureScreen screen;
+  ASSERT_TRUE(screen.Create(8, nullptr, 30, 40));
+  EXPECT_EQ(screen.creates, 1);
+  EXPECT_EQ(screen.GetDialogID(), 8);
+  EXPECT_EQ(screen.GetX(), 30);
+  EXPECT_EQ(screen.GetLayoutBackground().GetY(), 40);
+}
