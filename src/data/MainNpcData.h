@@ -259,6 +259,7 @@ class CPlayerRecordLoad {
   CMainNpcData& m_Target;
   std::unique_ptr<CMainNpcData> m_pScratch;
   std::unique_ptr<CLoadedWorld> m_pWorld;
+  bool m_bTakesReplayPools = false;  // the target has not loaded its replay events yet
 };
 
 extern CMainNpcData g_MainNpc;

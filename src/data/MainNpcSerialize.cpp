@@ -341,8 +341,14 @@ int CMainNpcData::LoadRecord(CArchive& ar, CLoadedWorld& world) {
 
 CPlayerRecordLoad::CPlayerRecordLoad(CMainNpcData& target)
     : m_Target(target), m_pScratch(std::make_unique<CMainNpcData>()), m_pWorld(std::make_unique<CLoadedWorld>()) {
-  // With the replay names in place the scratch character does not load the replay events again.
-  for (int i = 0; i < CMainNpcData::REPLAY_FOLDERS; ++i) m_pScratch->m_aReplayEvent[i] = target.m_aReplayEvent[i];
+  // With the replay names in place the scratch character does not load the replay events
+  // again. A target that never loaded them (the player as the program starts) gets the
+  // events the scratch character's reset loads.
+  m_bTakesReplayPools = true;
+  for (int i = 0; i < CMainNpcData::REPLAY_FOLDERS; ++i) {
+    m_pScratch->m_aReplayEvent[i] = target.m_aReplayEvent[i];
+    if (!target.m_aReplayEvent[i].empty()) m_bTakesReplayPools = false;
+  }
 }
 
 CPlayerRecordLoad::~CPlayerRecordLoad() = default;
@@ -352,6 +358,9 @@ int CPlayerRecordLoad::Read(CArchive& ar) { return m_pScratch->LoadRecord(ar, *m
 void CPlayerRecordLoad::Commit() {
   CLoadedWorld& w = *m_pWorld;
   m_Target.SwapState(*m_pScratch);
+  if (m_bTakesReplayPools)
+    for (int i = 0; i < CMainNpcData::REPLAY_FOLDERS; ++i)
+      std::swap(m_Target.m_aReplayPool[i], m_pScratch->m_aReplayPool[i]);
 
   // The opponents change as they would have in place: the list grows to the monster
   // table, loses its first entries or gains new ones, then takes the loaded values.

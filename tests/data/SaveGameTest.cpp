@@ -273,6 +273,28 @@ TEST_F(SaveGame, LoadingRestartsSpiritsRepairsValuesAndReloadsThePass) {
   EXPECT_EQ(g_PassEventPool.m_strFolder, "hidden");
 }
 
+// The title screen loads a slot into the player as the program started, never reset:
+// the load is what fills the replay folders' events as well as their names.
+TEST_F(SaveGame, ALoadAtStartLoadsTheReplayEvents) {
+  SetResString(906, "First replay");
+  SetResString(907, "end of replays");
+  SetResString(1007, "end of replays");
+  p.~CMainNpcData();
+  new (&p) CMainNpcData();
+  p.Reset(0);
+  p.m_aReplayEvent[0][0].m_nState = 2;
+  ASSERT_TRUE(m_Doc.SaveGame(0));
+
+  p.~CMainNpcData();
+  new (&p) CMainNpcData();
+  ASSERT_TRUE(m_Doc.LoadGame(0));
+  const char* folders[] = {"001", "002", "003", "004", "006", "005-001", "005-002", "005-003", "005-004"};
+  for (int i = 0; i < CMainNpcData::REPLAY_FOLDERS; ++i) EXPECT_EQ(p.m_aReplayPool[i].m_strFolder, folders[i]);
+  ASSERT_EQ(p.m_aReplayEvent[0].size(), 1u);
+  EXPECT_EQ(p.m_aReplayEvent[0][0].m_strName, "First replay");
+  EXPECT_EQ(p.m_aReplayEvent[0][0].m_nState, 2);
+}
+
 TEST_F(SaveGame, FewerOpponentsThanTheTableDropTheFirstOnes) {
   g_apNpcData.resize(40);
   g_apNpcData[0]->SetLevel(33);
