@@ -329,7 +329,7 @@ BOOL C_BaseInput::DrawMouseDirect() {
 // CKeyboardMessage
 
 BOOL CKeyboardMessage::IsKeyDown(int key) {
-  if (g_pInput && g_pInput->HasKeyboard()) return g_pInput->IsKeyDown(key);
+  if (g_pInput && g_pInput->IsKeyboardInUse()) return g_pInput->IsKeyDown(key);
   plat::InputBackend* backend = plat::GetInputBackend();
   const int vk = plat::ScanCodeToVk(key);
   return backend && vk && backend->IsVkDown(vk);
@@ -337,7 +337,7 @@ BOOL CKeyboardMessage::IsKeyDown(int key) {
 
 BOOL CKeyboardMessage::Update() {
   if (g_pInput) g_pInput->Poll();
-  if (FocusIsEditor() || !g_pInput || !g_pInput->HasKeyboard()) return m_nState != 0;
+  if (FocusIsEditor() || !g_pInput || !g_pInput->IsKeyboardInUse()) return m_nState != 0;
   int key = 0, sequence = 0;
   m_nState = g_pInput->ReadKeyEvent(&key, &sequence);
   m_nKey = static_cast<UINT>(key);
@@ -346,7 +346,7 @@ BOOL CKeyboardMessage::Update() {
 }
 
 BOOL CKeyboardMessage::OnKeyMessage(UINT vk, UINT repeat, UINT flags, BOOL bDown) {
-  const bool keyboardInUse = g_pInput && g_pInput->HasKeyboard();
+  const bool keyboardInUse = g_pInput && g_pInput->IsKeyboardInUse();
   const bool editor = FocusIsEditor();
   if (keyboardInUse && !editor) return FALSE;  // the devices deliver the key
   m_nKey = static_cast<UINT>(plat::VkToScanCode(static_cast<int>(vk)));

@@ -33,6 +33,9 @@ class C_BaseInput : public C_InputSeam {
   void SetDevices(BOOL bMouse, BOOL bKeyboard);
   BOOL HasMouse() const { return m_bUseMouse; }
   BOOL HasKeyboard() const { return m_bUseKeyboard; }
+  // The keyboard is read through its device: without one (no input backend) the
+  // window's key messages carry the keys.
+  BOOL IsKeyboardInUse() const { return m_bUseKeyboard && m_lpKeyboard; }
   void Poll();
   void Acquire();
   void Unacquire();

@@ -335,3 +335,29 @@ TEST(InputWithoutDevices, CreateFailsAndNothingIsRead) {
   plat::SetDebugOutputSink(nullptr);
   EXPECT_EQ(debug, "DirectInputCreateEx error\n");
 }
+
+// Without input devices the window's key messages carry the keys to the top screen,
+// and a frame's poll leaves that path alone.
+TEST(InputWithoutDevices, WindowKeyMessagesReachTheTopScreen) {
+  support::HeadlessDriver driver;
+  std::vector<std::string> log;
+  Screen screen(log, 0x1111);
+  plat::SetDebugOutputSink([](const std::string&) {});
+  C_BaseInput input;
+  EXPECT_FALSE(input.Create(TRUE, TRUE));
+  plat::SetDebugOutputSink(nullptr);
+  g_pInput = &input;
+  g_DialogList.Push(&screen, FALSE);
+  g_KeyboardMessage = CKeyboardMessage{};
+
+  g_KeyboardMessage.OnKeyMessage(0x41, 1, 0, TRUE);
+  g_KeyboardMessage.OnKeyMessage(13, 1, 0, FALSE);
+  EXPECT_FALSE(g_KeyboardMessage.Update());
+  std::vector<std::string> keys;
+  for (const std::string& s : log)
+    if (s.find("Key") != std::string::npos) keys.push_back(s);
+  EXPECT_EQ(keys, (std::vector<std::string>{"screen:KeyDown 30 1 0", "screen:KeyUp 28"}));
+
+  g_DialogList.m_List.clear();
+  g_pInput = nullptr;
+}
