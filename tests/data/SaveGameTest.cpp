@@ -173,6 +173,153 @@ TEST_F(SaveGame, TheHeaderByteForByte) {
   EXPECT_EQ(h.m_nMinute, 5);
 }
 
+// A slot written field by field in the file's order, with a distinct value in each
+// field: loading puts every value into its own member, and saving the loaded game
+// writes the same player record, spirits and pending pass again.
+TEST_F(SaveGame, ASlotWrittenFieldByFieldLoadsAndSavesTheSameBytes) {
+  const std::size_t skills = g_ZR5Data.m_apWorkSkill.size();
+  const Bytes header = B().i32(1).i32(0).ar("H").ar("T").ar("P").i32(13).i32s({2004, 2, 3, 9, 5}).get();
+  B body;
+  body.f32(0.5f).f32(-0.5f).f32(2.0f);                          // modifiers and affection factor
+  body.i32(1).i32s({6, 3, 0});                                  // one spirit effect: type, turns, started
+  body.ar("Loaded").i16(2).i32(300).i32(250).i32(120).i16(40);  // name, work, exp, HP, MV
+  body.i32s({501, 502, 503, 504, 50005});                       // the four attributes and money
+  body.i32s({9, 7, 21, 11, 4, 6});                              // extra, saved work, week, stored, steps, bout
+  body.ar("n0").ar("n1").ar("n2").ar("n3");                     // notes
+  body.i32s({122, 125, 123, 124});                              // affection of persons 22, 25, 23, 24
+  body.i32(24).ar("npc text").i32(5);                           // person, text, square type
+  body.i32(2).i16(6).i16(150).i16(3).i16(36).i16(20).i16(-2);   // cards
+  body.i32(2).i16(1).i16(0);                                    // deck
+  body.i32s({1, 0, 1, 0, 1});                                   // fight slots
+  body.i32(1).i32(22).i32(2).i32s({3, 9});                      // girls, people
+  body.ar("Forest");
+  body.i32(36);
+  for (int w = 0; w < 36; ++w) body.u8(w == 0 ? 1 : w == 2 ? 2 : w == 7 ? 4 : 0).i32(w <= 2 || w == 7 ? 1 : 0);
+  body.i32(50);
+  for (int n = 0; n < 50; ++n)
+    body.i16(static_cast<std::int16_t>(n)).i16(n == 3 ? 4 : 0).i32(10 + n).i32s({n, 0, 0, 7});
+  body.i32(1).i32s({4, 20});           // bag 0: count, id
+  body.i32(1).i32s({2, 24});           // bag 1
+  body.i32(1).i32s({1, 30, 77});       // bag 2: count, id, extra
+  body.i32(1).i32s({3, 2});            // tools: count, kind
+  body.i32s({8, 11, 12, 15, 13, 14});  // spirit visits, counters 1, 2, 5, 3, 4
+  body.i32(1).ar("journal line");
+  body.i16(3).i32(17);  // piece state and square
+  body.i32(-1).i32(6);  // no active spirit, its value
+  for (int r = 0; r < 6; ++r) {
+    body.i32(2);
+    for (int i = 0; i < 50; ++i) body.i32(10 + i).i32(100 * r + i);  // percent, item
+  }
+  body.i32(1).i32s({1, 2, 3, 4});  // event contents
+  body.i32(1);
+  for (int i = 0; i < 13; ++i) body.i32(100 + i);               // work contents
+  body.i32(1).i32(2).i32(2).i32s({3, 1}).i32(0).i32(1).i32(5);  // explore, bank B, bank C, work events
+  for (int k = 0; k < HEARSAY_KINDS; ++k) k == 1 ? body.i32(2).i32s({4, 5}) : body.i32(0);
+  body.i32(static_cast<int>(skills));
+  for (std::size_t s = 0; s < skills; ++s)
+    body.i32(s == 2 ? 1 : 0).i32(s == 2 || s == 9 ? 1 : 0).u8(s == 2 ? 2 : s == 9 ? 3 : 0);
+  body.i32(1).i32(8);                                      // thief counter, home value
+  body.i32(3).i32s({1, 0, 1});                             // common events
+  body.i32(2).i32s({0, 1});                                // the pass's events
+  body.i32s({31, 32, 33, 34, 35, 36}).i32s({1, 0, 1, 1});  // saved values, first visits
+  body.i32(3).i32s({1, 0, 1});                             // start flags
+  body.ar("Old name").ar("Dear friend").i32(2);            // saved name, letter, loops
+  body.i32(2).i32s({1, 0});
+  for (int l = 1; l < CMainNpcData::REPLAY_FOLDERS; ++l) body.i32(0);
+  body.i32s({3, 1});                    // online wins and losses
+  body.i32(1).i32s({2, 0}).ar("Cave");  // board spirits, pending pass
+  Bytes file = header;
+  file.insert(file.end(), body.get().begin(), body.get().end());
+  PutFile(".\\save\\sav5.sav", file);
+  g_aPass = {{"Forest", "forest"}};
+
+  ASSERT_TRUE(m_Doc.LoadGame(5));
+  EXPECT_EQ(p.m_fAttackMod, 0.5f);
+  EXPECT_EQ(p.m_fDefenceMod, -0.5f);
+  EXPECT_EQ(p.m_fAffectionRate, 2.0f);
+  ASSERT_EQ(p.m_aPriest.size(), 1u);
+  EXPECT_EQ(p.m_aPriest[0].m_nType, 6);
+  EXPECT_EQ(p.m_aPriest[0].m_nTurns, 3);
+  EXPECT_EQ(p.GetName(), "Loaded");
+  EXPECT_EQ(p.GetIndex(), 2);
+  EXPECT_EQ(p.GetWorkLevel(2), 2);
+  EXPECT_EQ(p.GetWorkLevel(7), 4);
+  EXPECT_EQ(p.GetExp(), 300);
+  EXPECT_EQ(p.GetMaxHP(), 250);
+  EXPECT_EQ(p.GetCurHP(), 120);
+  EXPECT_EQ(p.GetCurMV(), 40);
+  EXPECT_EQ((std::vector<int>{p.GetReputation(), p.GetIntelligence(), p.GetStamina(), p.GetCharm(), p.GetMoney()}),
+            (std::vector<int>{501, 502, 503, 504, 50005}));
+  EXPECT_EQ(
+      (std::vector<int>{p.m_nExtraParam, p.m_nSavedWork, p.m_nWeek, p.m_nStoredValue, p.m_nThrowSteps, p.m_nBout}),
+      (std::vector<int>{9, 7, 21, 11, 4, 6}));
+  EXPECT_EQ(p.m_astrNote[3], "n3");
+  EXPECT_EQ(*p.GetParam(PARAM_AFFECTION_A), 122);
+  EXPECT_EQ(*p.GetParam(PARAM_AFFECTION_B), 124);
+  EXPECT_EQ(*p.GetParam(PARAM_AFFECTION_C), 123);
+  EXPECT_EQ(*p.GetParam(PARAM_AFFECTION_D), 125);
+  EXPECT_EQ(p.m_nCurNpc, 24);
+  EXPECT_EQ(p.m_strNpcText, "npc text");
+  EXPECT_EQ(p.m_nCurGridType, 5);
+  ASSERT_EQ(p.m_aCard.size(), 2u);
+  EXPECT_EQ(p.m_aCard[1].GetCardIndex(), 36);
+  EXPECT_EQ(p.m_aCard[1].GetExp(), 20);
+  EXPECT_EQ(p.m_aCard[1].GetExtra(), -2);
+  EXPECT_EQ(p.m_aDeck, (std::vector<WORD>{1, 0}));
+  EXPECT_EQ(p.m_anFightSlot[4], 1);
+  EXPECT_EQ(p.m_aPeople, (std::vector<int>{3, 9}));
+  EXPECT_EQ(p.m_strCurPassName, "Forest");
+  EXPECT_EQ(g_apNpcData[3]->GetLevel(), 4);
+  EXPECT_EQ(g_apNpcData[3]->GetCurHP(), 13);
+  EXPECT_EQ(g_apNpcData[3]->m_anSaved[0], 3);
+  EXPECT_EQ(p.m_aBag[CRoleCalcData::BAG_KIND3].m_aEntry[0].m_nExtra, 77);
+  EXPECT_EQ(p.m_aBag[CRoleCalcData::BAG_TOOL].m_aEntry[0].m_nId, 2);
+  EXPECT_EQ(p.m_aBag[CRoleCalcData::BAG_TOOL].m_aEntry[0].m_nCount, 3);
+  EXPECT_EQ(p.m_nSpiritVisits, 8);
+  EXPECT_EQ(std::vector<int>(p.m_anExploreCount, p.m_anExploreCount + 5), (std::vector<int>{11, 12, 13, 14, 15}));
+  EXPECT_EQ(p.m_astrJournal, (std::vector<std::string>{"journal line"}));
+  EXPECT_EQ(p.m_nPieceState, 3);
+  EXPECT_EQ(p.m_nPieceSquare, 17);
+  EXPECT_EQ(p.m_nSpiritValue, 6);
+  EXPECT_EQ(p.m_anShopRate[5][49], 59);
+  EXPECT_EQ(p.m_anShopItem[5][49], 549);
+  EXPECT_EQ(p.m_aExplorePool, (std::vector<int>{2}));
+  EXPECT_EQ(p.m_aQuesBPool, (std::vector<int>{3, 1}));
+  EXPECT_TRUE(p.m_aQuesCPool.empty());
+  EXPECT_EQ(p.m_aWorkEventPool, (std::vector<int>{5}));
+  EXPECT_EQ(g_aHearsayKind[1].m_anHeard, (std::vector<int>{4, 5}));
+  EXPECT_EQ(p.m_aWorkSkillData[9]->m_bActive, 1);
+  EXPECT_EQ(p.m_aWorkSkillData[9]->m_byLevel, 3);
+  EXPECT_EQ(p.m_nThiefCount, 1);
+  EXPECT_EQ(p.m_nHomeValue, 8);
+  EXPECT_EQ(g_AllEventPool.m_abEnabled, (std::vector<int>{1, 0, 1}));
+  EXPECT_EQ(g_PassEventPool.m_strFolder, "forest");
+  EXPECT_EQ(g_PassEventPool.m_abEnabled, (std::vector<int>{0, 1}));
+  EXPECT_EQ(p.m_anSavedValue[5], 36);
+  EXPECT_EQ(p.m_abFirstVisit[1], 0);
+  EXPECT_EQ(p.m_strSavedName, "Old name");
+  EXPECT_EQ(p.m_strLetter, "Dear friend");
+  EXPECT_EQ(p.m_nLoopCount, 2);
+  ASSERT_EQ(p.m_aReplayEvent[0].size(), 2u);
+  EXPECT_EQ(p.m_aReplayEvent[0][0].m_nState, 1);
+  EXPECT_EQ(p.m_nNetWins, 3);
+  EXPECT_EQ(p.m_nNetLosses, 1);
+  EXPECT_EQ(m_Doc.m_aSpiritLoadInfo, (std::vector<CSpiritLoadInfo>{{2, 0}}));
+  EXPECT_EQ(g_strPendingPass, "Cave");
+
+  // The board as the loaded game left it: the piece on square 17 and spirit 2 on the player.
+  auto piece = std::make_unique<CFloatSprite>();
+  piece->m_nSquare = 17;
+  piece->m_wState = 3;
+  m_Map.m_Pieces.m_apPiece.push_back(std::move(piece));
+  m_Map.m_apSpirit.push_back(std::make_unique<CFloatSpirit>(g_ZR5Data.m_apSpirit[2].get(), 0));
+  g_pMap = &m_Map;
+  ASSERT_TRUE(m_Doc.SaveGame(6));
+  const Bytes saved = FileBytes(".\\save\\sav6.sav");
+  ASSERT_GE(saved.size(), body.get().size());
+  EXPECT_EQ(Bytes(saved.end() - static_cast<std::ptrdiff_t>(body.get().size()), saved.end()), body.get());
+}
+
 TEST_F(SaveGame, TrailingFoursLeaveThePassName) {
   const struct {
     const char* name;
