@@ -82,7 +82,9 @@ TEST(RoleCalc, ExperienceCurve) {
     EXPECT_EQ(CRoleCalcData::GetExpForLevel(c.level), c.exp) << c.level;
     CRoleCalcData r;
     EXPECT_EQ(r.GetLevelForExp(c.exp), c.level) << c.exp;
-    if (c.exp > 0) EXPECT_EQ(r.GetLevelForExp(c.exp - 1), c.level - 1) << c.exp;
+    if (c.exp > 0) {
+      EXPECT_EQ(r.GetLevelForExp(c.exp - 1), c.level - 1) << c.exp;
+    }
   }
   CRoleCalcData r;
   r.m_nExp = 80;
@@ -214,6 +216,21 @@ TEST_F(FighterTest, FightSlotsAreDistinctAndReproducible) {
   const auto s = Slots(b);
   EXPECT_EQ(std::set<int>(s.begin(), s.end()).size(), 5u);
   for (int v : s) EXPECT_LT(v, 30);
+}
+
+// The draws follow the run-time generator exactly, so that a seeded game deals the
+// same slots: seed 4 repeats a value on the fifth draw of the constructor (5, drawn
+// again as 24), and every shuffle drops one draw before each slot.
+TEST_F(FighterTest, FightSlotsFollowTheGeneratorsSequence) {
+  plat::srand(4);
+  CRoleCalcData r;
+  EXPECT_EQ(Slots(r), (std::vector<int>{21, 5, 9, 26, 24}));
+  r.m_aDeck.assign(3, 0);  // 15 positions
+  r.ShuffleSlots();
+  EXPECT_EQ(Slots(r), (std::vector<int>{11, 5, 2, 0, 12}));
+  r.m_aDeck.assign(20, 0);  // 40, cut to 30 positions
+  r.ShuffleSlots();
+  EXPECT_EQ(Slots(r), (std::vector<int>{2, 4, 19, 17, 10}));
 }
 
 TEST_F(FighterTest, ItemsGoToTheBagOfTheirKind) {

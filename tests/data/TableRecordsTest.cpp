@@ -153,6 +153,89 @@ TEST(TableRecords, PopulatedRecordsWriteTheirFieldsInFileOrder) {
   EXPECT_EQ(out.Bytes(), B().u32(1).i32(1).i32(2).i32(2).i32s({10, 20, -1, 80}).dat("p.tgl").dat("s").get());
 }
 
+// Records laid out field by field as the editor stores them, every value distinct,
+// land in the members the card, monster and bag rules read (fields that share a
+// default would otherwise trade places unnoticed), and write back the same bytes.
+TEST(TableRecords, FileFieldsLandInTheMembersTheRulesRead) {
+  const Bytes card = B().u8(1).u8(0).dat("x1").dat("x2").bytes(EmptyPath()).i32(3).dat("n0").dat("n1").dat("n2")
+                         .dat("p00").dat("p01").dat("p02").dat("p10").dat("p11").dat("p12").dat("p20").dat("p21")
+                         .dat("p22").i32(2).i32(4).i32s({11, 12, 13}).i32s({21, 22, 23}).f32(1.5f).f32(2.5f)
+                         .f32(3.5f).f32(4.5f).f32(5.5f).f32(6.5f).i32s({31, 32, 33, 34, 41, 42, 43, 44, 51, 52, 53, 54})
+                         .dat("t0a").dat("t0b").dat("t1a").dat("t1b").dat("t2a").dat("t2b").dat("x3").dat("x4");
+  bool failed = true;
+  CCardInfor c = ReadRecord<CCardInfor>(card, &failed);
+  EXPECT_FALSE(failed);
+  EXPECT_TRUE(c.m_bFlag1);
+  EXPECT_FALSE(c.m_bFlag2);
+  EXPECT_EQ(c.m_nNumber, 3);
+  EXPECT_EQ(c.m_astrPicture[1][2], "p12");
+  EXPECT_EQ(c.m_nKind, 2);
+  EXPECT_EQ(c.m_nEffectIndex, 4);
+  EXPECT_EQ(c.m_anDefenceBase[0], 11);
+  EXPECT_EQ(c.m_anAttackBase[2], 23);
+  EXPECT_EQ(c.m_afDefenceGrowth[0], 1.5f);
+  EXPECT_EQ(c.m_afAttackGrowth[0], 4.5f);
+  EXPECT_EQ(c.m_anBonus[0][CCardInfor::BONUS_ATTACK30], 31);
+  EXPECT_EQ(c.m_anBonus[0][CCardInfor::BONUS_DEFENCE30], 32);
+  EXPECT_EQ(c.m_anBonus[0][CCardInfor::BONUS_ATTACK60], 33);
+  EXPECT_EQ(c.m_anBonus[0][CCardInfor::BONUS_DEFENCE60], 34);
+  EXPECT_EQ(c.m_anBonus[2][CCardInfor::BONUS_DEFENCE60], 54);
+  EXPECT_EQ(c.m_astrText[1][1], "t1b");
+  EXPECT_EQ(c.m_strExtra4, "x4");
+  EXPECT_EQ(RecordBytes(c), card);
+
+  // Field 13's pairs: (cleared, attack/level), (cleared, defence/level), (cleared,
+  // HP/level), then the attack, defence and HP bonuses of brackets 1 and 2.
+  const auto npcBytes = [](int cleared) {
+    return B().i32(6).i32(1).u8(1).i32(7).dat("b0").dat("b1").dat("b2").dat("q0").dat("q1").dat("q2").datn(3, "e")
+        .dat("f0s").dat("f0a").dat("f0d").dat("f1s").dat("f1a").dat("f1d").dat("f2s").dat("f2a").dat("f2d")
+        .i32s({101, 102, 111, 112, 121, 122}).i32s({5, 6, 7}).i32s({300, 40, 30}).i32s({1, 2, 3}).i32s({4, 5, 6})
+        .i32s({cleared, 2, cleared, 3, cleared, 10, 5, 9, 4, 8, 50, 70}).dat("m0").dat("m1").dat("m2").dat("m3")
+        .datn(2, "y").i32(77).datn(3, "z").dat("w0").dat("w1").dat("w2").dat("w3").dat("w4").dat("w5").dat("w6")
+        .dat("w7").datn(2).i32s({91, 92, 93}).get();
+  };
+  CNpcInfor n = ReadRecord<CNpcInfor>(npcBytes(9), &failed);
+  EXPECT_FALSE(failed);
+  EXPECT_EQ(n.m_nType, 1);
+  EXPECT_EQ(n.m_nCardIndex, 7);
+  EXPECT_EQ(n.m_astrName[2], "b2");
+  EXPECT_EQ(n.m_astrPicture[0], "q0");
+  EXPECT_EQ(n.m_astrAnim[1][CNpcInfor::ANIM_STAND], "f1s");
+  EXPECT_EQ(n.m_astrAnim[2][CNpcInfor::ANIM_DEFENCE], "f2d");
+  EXPECT_EQ(n.m_anBracketValue[1][1], 112);
+  EXPECT_EQ(n.m_anMaxMV[2], 7);
+  EXPECT_EQ(n.m_nHPBase, 300);
+  EXPECT_EQ(n.m_nAttackBase, 40);
+  EXPECT_EQ(n.m_nDefenceBase, 30);
+  EXPECT_EQ(n.m_nAttackPerLevel, 2);
+  EXPECT_EQ(n.m_nDefencePerLevel, 3);
+  EXPECT_EQ(n.m_nHPPerLevel, 10);
+  EXPECT_EQ(n.m_nAttackBonus1, 5);
+  EXPECT_EQ(n.m_nAttackBonus2, 9);
+  EXPECT_EQ(n.m_nDefenceBonus1, 4);
+  EXPECT_EQ(n.m_nDefenceBonus2, 8);
+  EXPECT_EQ(n.m_nHPBonus1, 50);
+  EXPECT_EQ(n.m_nHPBonus2, 70);
+  EXPECT_EQ(n.m_nValue, 77);
+  EXPECT_EQ(n.m_astrWalk[5], "w5");
+  EXPECT_EQ(n.m_anValue3[2], 93);
+  EXPECT_EQ(RecordBytes(n), npcBytes(0)) << "the cleared values are written as 0";
+
+  const Bytes unit = B().dat("U").i32(3).i32(250).dat("a").dat("b").dat("c").dat("T1").dat("T2").i32(17).u8(0)
+                         .i32s({1, 2, 3, 4, 5, 6, 7, 8}).f32(0.25f).i32(18).i32(19);
+  CUnitInfor u = ReadRecord<CUnitInfor>(unit, &failed);
+  EXPECT_FALSE(failed);
+  EXPECT_EQ(u.m_nKind, 3);
+  EXPECT_EQ(u.m_nPrice, 250);
+  EXPECT_EQ(u.m_strText1, "T1");
+  EXPECT_EQ(u.m_nValue3, 17);
+  EXPECT_FALSE(u.m_bFlag);
+  EXPECT_EQ(u.m_anValue[7], 8);
+  EXPECT_EQ(u.m_nValue4, 18);
+  EXPECT_EQ(u.m_nValue5, 19);
+  EXPECT_EQ(RecordBytes(u), unit);
+}
+
 TEST(TableRecords, CardReadFallsBackToStageZeroNamesAndBonuses) {
   CCardInfor src;
   src.m_astrName[0] = "Blade";
