@@ -212,6 +212,41 @@ TEST_F(MainNpc, SpiritEffectsStartOnceOrEveryTurn) {
   EXPECT_EQ(p.m_nThiefCount, 0);
 }
 
+TEST_F(MainNpc, ASpiritFigureArrivesOnThePieceAndLeavesTheBoard) {
+  CSpiritInfor& record = *g_ZR5Data.m_apSpirit[2];
+  const char* anims[4] = {"in1.flk", "in2.flk", "out1.flk", "out2.flk"};
+  for (int a = 0; a < 4; ++a) record.m_astrAnim[a] = anims[a];
+  // The second arrival and the first leave animation exist only as frame files.
+  for (const char* file : {"in1.flk", "in2.tgl", "out1.tgl", "out2.flk"})
+    fixtures::WriteHostFile(m_Dir.Host(file), datatest::Bytes{1});
+  CZRMap map;
+  map.m_Pieces.m_apPiece.push_back(std::make_unique<CFloatSprite>());
+  map.m_apSpirit.push_back(std::make_unique<CFloatSpirit>(&record, 12));
+  CFloatSpirit* figure = map.m_apSpirit[0].get();
+  g_pMap = &map;
+  CMainProc board;
+  g_pMainProc = &board;
+
+  p.AddSpirit(2, figure);
+  EXPECT_EQ(StoryDialogLog(), (std::vector<std::string>{"flic:in1.flk", "flic:in2.tgl",
+                                                        "bmp:data\\EVENT\\data\\explain\\SHEN_MOFAMAO2.bmp"}));
+  EXPECT_EQ(figure->m_nOwner, 0);
+  EXPECT_EQ(map.m_Pieces.GetAt(0)->m_pSpirit, figure);
+  EXPECT_EQ(p.GetActiveSpirit(), figure);
+  ASSERT_TRUE(p.HasSpirit(2));
+  EXPECT_EQ(p.m_aPriest[0].m_nTurns, 7);
+
+  StoryDialogLog().clear();
+  p.RemoveSpirit(2);
+  EXPECT_EQ(StoryDialogLog(), (std::vector<std::string>{"flic:out1.tgl", "flic:out2.flk"}));
+  EXPECT_FALSE(p.HasSpirit(2));
+  EXPECT_EQ(p.GetActiveSpirit(), nullptr);
+  EXPECT_EQ(map.m_Pieces.GetAt(0)->m_pSpirit, nullptr);
+  EXPECT_TRUE(map.m_apSpirit.empty());
+  EXPECT_EQ(board.m_nInvalidates, 1);
+  EXPECT_EQ(PriestCalls(), (std::vector<std::pair<int, int>>{{2, 0}}));
+}
+
 TEST_F(MainNpc, ReplayNamesComeFromTheStringTable) {
   SetResString(906, "A");
   SetResString(907, "B");
