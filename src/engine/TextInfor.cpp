@@ -197,9 +197,9 @@ bool C_TextInfor::BreakLines(HDC dc, const char* T, int L, int width, F&& onLine
       // fit and its extent are those of the whole rest; otherwise measure the rest.
       const int rest = paragraphEnd - j;
       int window = rest;
-      if (width < INT_MAX / 4 && rest > width + 8) {
+      if (width > 0 && width < INT_MAX / 4 && rest > width + 8) {
         const char* p = T + j;
-        while (p < T + j + width + 8) p = CharNextA(p);
+        while (p < T + j + width + 8 && *p) p = CharNextA(p);
         window = std::min(rest, (int)(p - (T + j)));
       }
       if (!GetTextExtentExPointA(dc, T + j, window, width, &fit, dx.data(), &size)) return false;
