@@ -97,12 +97,6 @@ std::size_t FindEntry(const std::vector<Line>& lines, std::size_t head, std::str
   return lines.size();
 }
 
-std::string StripTrailingBlanks(const char* s) {
-  std::string out = s ? s : "";
-  while (!out.empty() && (out.back() == ' ' || out.back() == '\t')) out.pop_back();
-  return out;
-}
-
 std::string ReadText(const char* file) {
   std::vector<std::uint8_t> bytes;
   if (!file || !ReadWholeFile(file, bytes)) return std::string();
@@ -157,14 +151,15 @@ std::string SetProfileValue(std::string_view text, std::string_view section, con
 
 using plat::IsBlank;
 using plat::ReadText;
-using plat::StripTrailingBlanks;
 
 DWORD GetPrivateProfileString(const char* section, const char* key, const char* def, char* out, DWORD size,
                               const char* file) {
   if (!out || size == 0) return 0;
   std::optional<std::string> found;
   if (section && key) found = plat::FindProfileValue(ReadText(file), section, key);
-  const std::string value = found ? *found : StripTrailingBlanks(def);
+  // The default is taken as given, trailing blanks included: the map readers' "NULL "
+  // default is the name they show for a missing entry.
+  const std::string value = found ? *found : std::string(def ? def : "");
   const std::size_t n = std::min<std::size_t>(value.size(), size - 1);
   std::memcpy(out, value.data(), n);
   out[n] = '\0';

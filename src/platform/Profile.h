@@ -17,7 +17,7 @@
 
 #include "platform/WinTypes.h"
 
-// Copies the value (or the default, trailing blanks removed; "" for NULL) into out,
+// Copies the value (or the default as given; "" for NULL) into out,
 // cut to size - 1 bytes and terminated; returns the number of bytes copied without
 // the terminator (0 when out is NULL or size is 0).
 DWORD GetPrivateProfileString(const char* section, const char* key, const char* def,

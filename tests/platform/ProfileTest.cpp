@@ -59,7 +59,7 @@ TEST_F(ProfileTest, ReadsValuesWithoutRegardToCase) {
       {"Server", "Quoted", "", " kept inside "},
       {"Server", "Half", "", "\"open"},              // quotes must match at both ends
       {"Server", "Empty", "def", ""},                // present but empty: not the default
-      {"Server", "Missing", "def  ", "def"},         // default loses its trailing blanks
+      {"Server", "Missing", "NULL ", "NULL "},       // the default keeps its trailing blank
       {"Server", "Missing", nullptr, ""},
       {"Nowhere", "Name", "x", "x"},
       {"FIGHT", "ShowResultInfo", "", "0 ; not a comment here"},
