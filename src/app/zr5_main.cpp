@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/BaseInput.h"
 #include "engine/DialogList.h"
 #include "engine/DirectDraw.h"
 #include "engine/DirtyRect.h"
@@ -14,6 +15,7 @@
 #include "engine/FrameLoop.h"
 #include "engine/PixelFormat.h"
 #include "engine/RunLog.h"
+#include "platform/Desktop.h"
 #include "platform/Presenter.h"
 
 namespace {
@@ -64,6 +66,10 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  plat::StartDevices(g_lpDD->GetPresenter(), opt.headless);
+  g_pInput = new C_BaseInput();
+  if (!g_pInput->Create(TRUE, TRUE)) WriteRunLogLine("g_pInput->Create return false!");
+
   C_FrameLoop loop;
   loop.m_nRepaintFrames = 50;
   plat::Presenter* screen = g_lpDD->GetPresenter();
@@ -81,6 +87,8 @@ int main(int argc, char** argv) {
   }
 
   g_DialogList.Clear();
+  delete g_pInput;
+  g_pInput = nullptr;
   delete g_lpDD;
   g_lpDD = nullptr;
   return 0;
