@@ -729,8 +729,9 @@ BOOL C_Mp3Decoder::DecodeFrame(const DWORD* pdwFrame, int nMainDataLength, short
       const long end = begin + m_aGranule[gr][ch].part23Length;
       bool ok = end <= totalBits;  // part2_3_length must stay inside the reservoir
       if (ok) {
+        // The mode extension means something only in joint stereo.
         if (m_nVersion) ReadScaleFactors(bs, gr, ch, nModeExt);
-        else ReadScaleFactorsLsf(bs, gr, ch, nModeExt);
+        else ReadScaleFactorsLsf(bs, gr, ch, nMode == 1 ? nModeExt : 0);
         ok = bs.pos <= end && DecodeSpectrum(bs, gr, ch, static_cast<int>(end));
       }
       if (!ok) m_anNonZero[ch] = 0;  // the granule's channel is silent

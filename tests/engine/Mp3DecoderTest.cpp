@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
 
 #include "Mp3TestUtil.h"
 #include "fixtures/Mp3Writer.h"
@@ -214,6 +215,140 @@ TEST(Mp3Decoder, IntensityPositionSteersTheSound) {
   const mp3test::Decoded seven = mp3test::DecodeStream(Join({JointFrame(1, 7), JointFrame(1, 7)}));
   EXPECT_EQ(Energy(seven.pcm, 1, 2), 0);
   EXPECT_GT(Energy(seven.pcm, 0, 2), 0);
+}
+
+// An MPEG-2 joint stereo frame (22.05 kHz, one granule) with intensity stereo: the
+// left channel holds a loud unit line at line 0; the right channel holds no values,
+// only 21 intensity positions of slen bits each (scale-factor compression isfc gives
+// slen 3, 3, 3 for 129, 4, 4, 4 for 172 and none for 0) and the intensity scale.
+Mp3FrameLayout LsfIntensityFrame(int isfc, int slen, int scale, int position) {
+  Mp3FrameLayout s;
+  s.version = 0;
+  s.mode = 1;
+  s.modeExt = 1;
+  fixtures::Mp3BitWriter w;
+  fixtures::Mp3GranuleLayout& left = s.granule[0][0];
+  left.bigValues = 1;
+  left.tableSelect[0] = 1;
+  left.globalGain = 200;
+  left.part23Length = 3;
+  fixtures::PutMp3UnitLine(w);
+  fixtures::Mp3GranuleLayout& right = s.granule[0][1];
+  right.sfCompress = 2 * isfc + scale;
+  right.part23Length = 21 * slen;
+  for (int band = 0; band < 21 && slen > 0; ++band) w.Put(static_cast<std::uint32_t>(position), slen);
+  s.mainData = w.Bytes();
+  return s;
+}
+
+TEST(Mp3Decoder, LowerSamplingFrequencyIntensityPositions) {
+  // The largest value of a position's bit width marks its band as not
+  // intensity-coded (it stays as coded: left only); other positions weigh the two
+  // sides by powers of 2^(-1/4) (scale 0) or 2^(-1/2) (scale 1).
+  struct Case {
+    int isfc, slen, scale, position;
+    double rightOverLeft;  // energy ratio; 0: the right side stays silent
+  };
+  for (const Case& c : {Case{129, 3, 0, 0, 1.0}, Case{129, 3, 0, 1, std::sqrt(2.0)}, Case{129, 3, 1, 2, 0.5},
+                        Case{129, 3, 0, 7, 0.0}, Case{172, 4, 0, 7, 4.0}, Case{172, 4, 1, 7, 16.0},
+                        Case{172, 4, 1, 15, 0.0}, Case{0, 0, 0, 0, 0.0}}) {
+    const Mp3FrameLayout f = LsfIntensityFrame(c.isfc, c.slen, c.scale, c.position);
+    const mp3test::Decoded d = mp3test::DecodeStream(Join({f, f}));
+    ASSERT_EQ(d.pcm.size(), 2u * 1152);
+    const double left = Energy(d.pcm, 0, 2), right = Energy(d.pcm, 1, 2);
+    const std::string what = "slen " + std::to_string(c.slen) + " position " + std::to_string(c.position);
+    if (c.rightOverLeft == 0) {
+      EXPECT_GT(left, 0) << what;
+      EXPECT_EQ(right, 0) << what;
+    } else {
+      EXPECT_NEAR(right / left, c.rightOverLeft, 0.03 * c.rightOverLeft) << what;
+    }
+  }
+}
+
+TEST(Mp3Decoder, ShortBlockIntensityBoundIsFoundPerWindow) {
+  // MPEG-2 short blocks with intensity stereo: the right channel has one value, in
+  // window 0 of band 11, so window 0 is intensity-coded only above band 11 while
+  // windows 1 and 2 are intensity-coded throughout (position 0: both sides equal).
+  // A left value in band 5 reaches the right side only in windows 1 and 2.
+  auto frame = [](int leftLine) {
+    Mp3FrameLayout s;
+    s.version = 0;
+    s.mode = 1;
+    s.modeExt = 1;
+    fixtures::Mp3BitWriter w;
+    for (int ch = 0; ch < 2; ++ch) {
+      fixtures::Mp3GranuleLayout& g = s.granule[0][ch];
+      g.blockType = 2;
+      g.tableSelect[0] = g.tableSelect[1] = 1;
+      g.globalGain = 200;
+      const int start = w.BitCount();
+      // Right: 36 positions of 3 bits, all 0 (scale-factor compression isfc 129).
+      if (ch == 1) {
+        g.sfCompress = 2 * 129;
+        for (int k = 0; k < 36; ++k) w.Put(0, 3);
+      }
+      const int line = ch == 0 ? leftLine : 396;  // coded order: band, then window, then line
+      if (line >= 0) {
+        for (int pair = 0; pair < line / 2; ++pair) w.Put(1, 1);  // (0, 0) in table 1
+        fixtures::PutMp3UnitLine(w);
+        g.bigValues = line / 2 + 1;
+      }
+      g.part23Length = w.BitCount() - start;
+    }
+    s.mainData = w.Bytes();
+    return s;
+  };
+  auto rightSide = [](const mp3test::Decoded& d) {
+    std::vector<short> r;
+    for (std::size_t i = 1; i < d.pcm.size(); i += 2) r.push_back(d.pcm[i]);
+    return r;
+  };
+  const mp3test::Decoded alone = mp3test::DecodeStream(Join({frame(-1), frame(-1)}));
+  ASSERT_EQ(alone.pcm.size(), 2u * 1152);
+  EXPECT_GT(Energy(alone.pcm, 1, 2), 0);
+  struct Case {
+    int leftLine;  // band 5 starts at line 24 and is 8 lines wide
+    bool reachesRight;
+  };
+  for (const Case& c : {Case{24 * 3, false}, Case{24 * 3 + 8, true}, Case{24 * 3 + 16, true}}) {
+    const mp3test::Decoded d = mp3test::DecodeStream(Join({frame(c.leftLine), frame(c.leftLine)}));
+    ASSERT_EQ(d.pcm.size(), 2u * 1152);
+    EXPECT_GT(Energy(d.pcm, 0, 2), 0) << c.leftLine;
+    EXPECT_EQ(rightSide(d) != rightSide(alone), c.reachesRight) << c.leftLine;
+  }
+}
+
+TEST(Mp3Decoder, ModeExtensionCountsOnlyInJointStereo) {
+  // An MPEG-2 stereo frame whose right channel uses scale-factor compression 500
+  // (no scale-factor bits); read as intensity positions the same value would take
+  // 16 bits. Outside joint stereo the mode extension bits change nothing.
+  auto frame = [](int mode, int modeExt) {
+    Mp3FrameLayout s;
+    s.version = 0;
+    s.mode = mode;
+    s.modeExt = modeExt;
+    fixtures::Mp3BitWriter w;
+    for (int ch = 0; ch < 2; ++ch) {
+      fixtures::Mp3GranuleLayout& g = s.granule[0][ch];
+      g.bigValues = 1;
+      g.tableSelect[0] = 1;
+      g.globalGain = 200;
+      g.sfCompress = ch == 1 ? 500 : 0;
+      g.part23Length = 3;
+      fixtures::PutMp3UnitLine(w);
+    }
+    s.mainData = w.Bytes();
+    return s;
+  };
+  for (int mode : {0, 2}) {
+    const mp3test::Decoded plain = mp3test::DecodeStream(Join({frame(mode, 0), frame(mode, 0)}));
+    ASSERT_EQ(plain.pcm.size(), 2u * 1152);
+    EXPECT_GT(Energy(plain.pcm, 1, 2), 0);
+    for (int ext = 1; ext < 4; ++ext)
+      EXPECT_EQ(mp3test::DecodeStream(Join({frame(mode, ext), frame(mode, ext)})).pcm, plain.pcm)
+          << mode << " " << ext;
+  }
 }
 
 class RecordingSpectrum : public C_Mp3Spectrum {
