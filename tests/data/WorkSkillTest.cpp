@@ -129,10 +129,23 @@ TEST_F(WorkSkill, SpecialWorkRenamesAndHealsUntilLeft) {
   ASSERT_EQ(p.EnterSpecialWork(31), 1);
   EXPECT_EQ(p.m_nSavedWork, 0);
   EXPECT_EQ(p.m_strSavedName, "Hero");
+  // Work 31 teaches skill 11 at level 3, as does work 11, never taken up: the skill
+  // goes back to that work's level and is not kept.
+  EXPECT_EQ(Skill(11).m_byLevel, 3);
+  EXPECT_EQ(Skill(11).m_bActive, 1);
   ASSERT_EQ(p.LeaveSpecialWork(), 1);
   EXPECT_EQ(p.GetName(), "Hero");
   EXPECT_EQ(p.GetIndex(), 0);
   EXPECT_EQ(p.m_nSavedWork, -1);
+  EXPECT_EQ(Skill(11).m_byLevel, 1);
+  EXPECT_EQ(Skill(11).m_bActive, 0);
+  EXPECT_EQ(Skill(11).m_bOwned, 0);
+  // A skill whose work reached level 4 comes back at that level, kept.
+  p.SetWorkLevel(13, 4);
+  ASSERT_EQ(p.EnterSpecialWork(33), 1);
+  ASSERT_EQ(p.LeaveSpecialWork(), 1);
+  EXPECT_EQ(Skill(13).m_byLevel, 4);
+  EXPECT_EQ(Skill(13).m_bActive, 1);
   EXPECT_EQ(p.LeaveSpecialWork(), 0);
 }
 
