@@ -15,6 +15,7 @@
 #include "engine/FrameLoop.h"
 #include "engine/PixelFormat.h"
 #include "engine/RunLog.h"
+#include "platform/CodePage.h"
 #include "platform/Desktop.h"
 #include "platform/Presenter.h"
 
@@ -47,6 +48,7 @@ Options ParseOptions(int argc, char** argv) {
 int main(int argc, char** argv) {
   const Options opt = ParseOptions(argc, argv);
   plat::ForceHeadless(opt.headless);
+  if (!plat::SetACPFromEnvironment()) std::fprintf(stderr, "zr5: ZR5_CODEPAGE must be 936, 950 or 1252\n");
   g_rcScreen = RECT{0, 0, 800, 600};
 
   g_lpDD = new CDirectDraw();

@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <bit>
 #include <cerrno>
 #include <cstring>
@@ -164,6 +165,12 @@ bool SetACP(UINT codePage) {
   if (codePage == CP_ACP || !FindPage(codePage)) return false;
   g_acp.store(codePage);
   return true;
+}
+
+bool SetACPFromEnvironment() {
+  const char* v = std::getenv("ZR5_CODEPAGE");
+  if (v == nullptr || *v == '\0') return true;
+  return SetACP(static_cast<UINT>(std::strtoul(v, nullptr, 10)));
 }
 
 std::u16string AnsiToUtf16(std::string_view ansi, UINT codePage) {

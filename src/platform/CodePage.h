@@ -14,6 +14,9 @@ constexpr UINT CP_ACP = 0;  // "the current ANSI code page" where a code page is
 // 936 (the default), 950, or 1252 for a single-byte page. Any other page is
 // refused (false) and the current one kept. Affects every thread.
 bool SetACP(UINT codePage);
+// The machine's ANSI code page, as a program takes it at start: ZR5_CODEPAGE (936,
+// 950 or 1252) when set and known, else the default. False when the setting is refused.
+bool SetACPFromEnvironment();
 
 // Conversions with the current ANSI code page. A character that cannot be converted
 // becomes one '?'; so does a byte sequence that is not a character (a lead byte with

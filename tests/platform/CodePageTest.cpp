@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -154,6 +155,18 @@ TEST_F(CodePageTest, AnsiCodePageSettingAndLeadBytes) {
   EXPECT_FALSE(IsDBCSLeadByteEx(CP_ACP, 0xD6));
   ASSERT_TRUE(SetACP(950));
   EXPECT_TRUE(IsDBCSLeadByte(0xA4));
+
+  // The machine's page comes from the environment at start; an unknown one is refused.
+  ASSERT_TRUE(SetACP(936));
+  ::setenv("ZR5_CODEPAGE", "950", 1);
+  EXPECT_TRUE(SetACPFromEnvironment());
+  EXPECT_EQ(GetACP(), 950u);
+  ::setenv("ZR5_CODEPAGE", "437", 1);
+  EXPECT_FALSE(SetACPFromEnvironment());
+  EXPECT_EQ(GetACP(), 950u);
+  ::unsetenv("ZR5_CODEPAGE");
+  EXPECT_TRUE(SetACPFromEnvironment());
+  EXPECT_EQ(GetACP(), 950u);
 }
 
 TEST_F(CodePageTest, CharNextStepsCharactersAndStopsAtTheEnd) {
