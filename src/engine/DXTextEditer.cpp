@@ -5,7 +5,7 @@
 
 #include "engine/DirectDraw.h"
 #include "engine/DirtyRect.h"
-#include "engine/InputSeam.h"
+#include "engine/BaseInput.h"
 #include "platform/CodePage.h"
 
 namespace {
@@ -182,7 +182,7 @@ int C_DXTextEditer::DrawTo(LPDIRECTDRAWSURFACE7 surface, int x, int y) {
 }
 
 bool C_DXTextEditer::ModifierHeld(int left, int right) const {
-  return g_pInputSeam && (g_pInputSeam->IsKeyDown(left) || g_pInputSeam->IsKeyDown(right));
+  return g_KeyboardMessage.IsKeyDown(left) || g_KeyboardMessage.IsKeyDown(right);
 }
 
 void C_DXTextEditer::Notify(UINT message) {

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "WindowTestUtil.h"
 #include "engine/DXTextEditer.h"
 #include "engine/DirectDraw.h"
 #include "engine/DirtyRect.h"
@@ -14,6 +13,7 @@
 #include "platform/CodePage.h"
 #include "platform/Imm.h"
 #include "support/HeadlessDriver.h"
+#include "support/InputDriver.h"
 #include "support/TextTyping.h"
 
 namespace {
@@ -100,7 +100,7 @@ class TextEditer : public ::testing::Test {
   }
 
   support::HeadlessDriver driver;
-  wndtest::FakeInput input;
+  support::InputDriver input;
   Owner owner;
   C_DXTextEditer edit;
 };
@@ -173,13 +173,19 @@ TEST_F(TextEditer, NotificationsAndPassedKeys) {
   multi.OnKeyDown(&key, &r, &f);
   EXPECT_EQ(multi.GetText(), "\n");
   EXPECT_EQ(owner.log, (std::vector<std::string>{"1055:6"}));
-  input.held = 29;
+  input.PressKey(29);  // left Control
   multi.OnKeyDown(&key, &r, &f);
   EXPECT_EQ(owner.log.back(), "1054:6");
   UINT a = 'a';
   multi.OnChar(&a, &r, &f);  // characters with Control held are not text
   EXPECT_EQ(multi.GetText(), "\n");
-  input.held = -1;
+  input.ReleaseKey(29);
+  input.PressKey(184);  // right Alt
+  multi.OnChar(&a, &r, &f);
+  EXPECT_EQ(multi.GetText(), "\n");
+  input.ReleaseKey(184);
+  multi.OnChar(&a, &r, &f);
+  EXPECT_EQ(multi.GetText(), "\na");
 
   // Keys reach only a focused editor.
   edit.SetFocus(FALSE);
