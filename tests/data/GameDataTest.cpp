@@ -76,6 +76,7 @@ TEST_F(GameDataTest, LoadsEverythingOnceAndLogsTheSizes) {
 TEST_F(GameDataTest, AMissingFileLeavesItsTablesEmpty) {
   std::filesystem::remove(m_dir.Host("data/EditerData/Card.dat"));
   std::filesystem::remove(m_dir.Host("data/WorkEvent/WorkEvent.wep"));
+  g_apWorkEvent.push_back(fixtures::MakeWorkEvent(0));  // emptied before the tables load
   EXPECT_EQ(InitGameData(), 1);
   EXPECT_TRUE(g_ZR5Data.m_apCardInfor.empty());
   EXPECT_TRUE(g_ZR5Data.m_apCardEffect.empty());
