@@ -181,9 +181,12 @@ TEST_F(CardTest, CollectionCardsCountCopies) {
     EXPECT_EQ(c.GetRequiredCount(), 3);
     EXPECT_EQ(c.GetPicture(), "data\\KaPian\\qeb\\wq\\kptsdy.bmp");
     EXPECT_EQ(c.GetValue(), 4800u);
+    c.SetExtra(6);
     c.AddExp(1);
     EXPECT_EQ(c.GetLevel(), 1) << rule;
     EXPECT_EQ(c.GetExp(), 3);
+    // Completing the card clears the extra value under the table rule only.
+    EXPECT_EQ(c.GetExtra(), rule == 0 ? 0 : 6) << rule;
     c.AddExp(4);
     EXPECT_EQ(c.GetExp(), 3) << "capped at the required count";
     EXPECT_EQ(c.GetPicture(), "p00");
