@@ -177,8 +177,8 @@ const DWORD* C_MpegFrameReader::ReadFrame(int* pnMainDataLength, int* pnVersion,
 }
 
 LONG C_MpegFrameReader::Seek(LONG lPos) {
-  if (!m_hmmio || lPos > m_lStreamLength || lPos < 0) return -1;
-  if (lPos - 2048 < 0) {
+  if (!m_hmmio || lPos > m_lStreamLength) return -1;
+  if (lPos < 2048) {
     Restart(0, TRUE);
     return 0;
   }

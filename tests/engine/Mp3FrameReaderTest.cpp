@@ -166,6 +166,8 @@ TEST(Mp3FrameReader, SeekRestartsNearThePosition) {
   EXPECT_EQ(r.GetFramesRead(), 0);
   EXPECT_EQ(a.ReadAll(), 20);
   EXPECT_EQ(r.Seek(20 * 417 + 1), -1);
+  EXPECT_EQ(r.Seek(-100), 0);  // before the start: from the start as well
+  EXPECT_EQ(a.ReadAll(), 20);
   // 5000 - 2048 = 2952 is not a multiple of the 413-byte frame data: 5000 - 2056 - 61.
   EXPECT_EQ(r.Seek(5000), 2883);
   EXPECT_EQ(a.ReadAll(), 13);  // from the frame at 7 x 417 = 2919
