@@ -123,8 +123,10 @@ BOOL CZR5Data::SaveFile(DataFile file, const std::string& path) {
 
 BOOL CZR5Data::ReadDataFile(DataFile file, std::span<const BYTE> bytes, const std::string& name) {
   CDatInStream in(bytes.data(), bytes.size());
-  char version[12];
-  ReadDatString(in, version, sizeof version);
+  // The whole stored text is compared: a longer one that merely begins with the
+  // version text is another version, not this one.
+  std::string version;
+  ReadDatString(in, version);
   if (in.Failed() || m_strVersion != version) return FALSE;
 
   StagedTable<CWorkInfor> work{&m_apWork};

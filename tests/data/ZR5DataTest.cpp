@@ -129,7 +129,7 @@ TEST(ZR5Data, OtherVersionTextsChangeNothing) {
   CZR5Data data;
   LoadAll(data, src);
   const Snapshot before = Snap(data);
-  for (const char* version : {"ZR5DataVer2", "ZR5Data", "", "zr5dataver1"}) {
+  for (const char* version : {"ZR5DataVer2", "ZR5Data", "", "zr5dataver1", "ZR5DataVer10"}) {
     const Bytes bytes = B().dat(version).i32(1).bytes(datatest::RecordBytes(*src.m_apSpirit[0]));
     EXPECT_FALSE(data.ReadDataFile(CZR5Data::FILE_SPIRIT, bytes, "v")) << version;
   }
@@ -187,10 +187,12 @@ TEST(ZR5Data, CardFixUpsGiveTheLastSixteenCardsFixedPictures) {
   EXPECT_EQ(data.m_apCardInfor[24]->m_EffectPath.GetFirstPicture(), "data\\trw\\Fight\\wqtx\\wqsp.tgl");
   EXPECT_EQ(data.m_apCardInfor[39]->m_EffectPath.GetFirstPicture(), "data\\trw\\Fight\\wqtx\\wqsh.tgl");
   EXPECT_EQ(data.m_apCardInfor[30]->m_EffectPath.GetStepCount(), 0) << "a card without steps is left alone";
-  for (int i = 24; i < 40; ++i)
-    if (i != 30)
+  for (int i = 24; i < 40; ++i) {
+    if (i != 30) {
       EXPECT_EQ(data.m_apCardInfor[static_cast<std::size_t>(i)]->m_EffectPath.GetFirstPicture(),
                 g_aszCardEffectPicture[i - 24]);
+    }
+  }
   // Only the first step changes.
   ASSERT_GE(data.m_apCardInfor[26]->m_EffectPath.GetStepCount(), 2);
   EXPECT_EQ(data.m_apCardInfor[26]->m_EffectPath.GetPicture(1), src.m_apCardInfor[26]->m_EffectPath.GetPicture(1));
