@@ -95,5 +95,12 @@ std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
   crc.mode = 0;
   crc.granule[0][1] = crc.granule[0][0];
   seeds.push_back(stream({crc, crc}));
+  // MPEG-2 joint stereo with intensity and middle/side over every block type.
+  fixtures::Mp3NoiseLayout noise;
+  noise.version = 0;
+  noise.bitRateIndex = 14;
+  noise.frames = 4;
+  noise.seed = 2;
+  seeds.push_back(fixtures::WriteMp3NoiseStream(noise));
   return seeds;
 }
