@@ -65,7 +65,9 @@ int CRoleCalcData::GetAttack() {
   const int a = (m_nStamina + m_nIntelligence - 200) / 2;
   int attack = m_nLevel + 15 + (a > 0 ? static_cast<int>(std::sqrt(a)) : 0);
   int v = 0;
-  if (GetWorkSkillValue(15, &v)) attack += attack * v / 100;
+  // The skill value comes from the editor tables: computed wide so that no table
+  // value can overflow it.
+  if (GetWorkSkillValue(15, &v)) attack += static_cast<int>(static_cast<long long>(attack) * v / 100);
   m_nAttack = static_cast<SHORT>(attack);
   return m_nAttack;
 }

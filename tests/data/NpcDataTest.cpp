@@ -110,6 +110,13 @@ TEST_F(FighterTest, RoleAttackDefenceAndExperience) {
     EXPECT_EQ(r.GetDefence(), c.defence) << c.charm;
   }
 
+  // A skill value no sane table holds still computes without overflow.
+  SkilledRole huge;
+  huge.m_nSkill = 0x7FFFFFFF;
+  huge.SetAttributes(0, 9999, 9999, 0, 0);
+  huge.Recalc();
+  EXPECT_EQ(huge.GetAttack(), static_cast<SHORT>(114 + 114LL * 0x7FFFFFFF / 100));
+
   CRoleCalcData r;
   r.AddExp(37);
   EXPECT_EQ(r.GetLevel(), 2);
