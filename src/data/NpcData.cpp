@@ -1,6 +1,7 @@
 #include "data/NpcData.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "data/ZR5Data.h"
 #include "platform/Archive.h"
@@ -42,7 +43,9 @@ void CNPCBaseData::SetCurHP(int n) { m_nCurHP = std::clamp(n, 0, std::max(m_nMax
 void CNPCBaseData::SetCurMV(int n) {
   m_nCurMV = static_cast<SHORT>(std::clamp(n, 0, std::max(static_cast<int>(m_nMaxMV), 0)));
 }
-void CNPCBaseData::AddCurHP(int n) { SetCurHP(m_nCurHP + n); }
+void CNPCBaseData::AddCurHP(int n) {
+  SetCurHP(static_cast<int>(std::clamp<long long>(0LL + m_nCurHP + n, INT32_MIN, INT32_MAX)));
+}
 
 // ---------------------------------------------------------------------------
 const CNpcInfor* CMonsterCalcData::Record() const {
@@ -149,7 +152,7 @@ int CNpcData::SetLevel(int level) {
 }
 
 int CNpcData::AddLevel(int n) {
-  n = std::max(n, 0);
+  n = std::clamp(n, 0, 99);  // an event's amount; more than 99 reaches the cap anyway
   m_nLevel = static_cast<SHORT>(std::min(m_nLevel + n, 99));
   UpdateLooks();
   return 1;

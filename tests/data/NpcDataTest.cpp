@@ -148,6 +148,11 @@ TEST_F(FighterTest, AttributesAndPointsStayInTheirRanges) {
   EXPECT_EQ(r.GetCurHP(), 9999);
   r.AddCurHP(-20000);
   EXPECT_EQ(r.GetCurHP(), 0);
+  r.SetCurHP(9000);
+  r.AddCurHP(0x7FFFFFFF);
+  EXPECT_EQ(r.GetCurHP(), 9999);
+  r.AddCurHP(INT32_MIN);
+  EXPECT_EQ(r.GetCurHP(), 0);
   EXPECT_EQ(r.SetMV(300, 200), 200);
   EXPECT_EQ(r.GetCurMV(), 200);
   r.SetMV(-4, 200);
@@ -332,7 +337,7 @@ TEST_F(FighterTest, OpponentsLevelsLooksAndCards) {
   EXPECT_EQ(n.m_strPicture, "pic1");
   n.AddLevel(-5);
   EXPECT_EQ(n.GetLevel(), 45);
-  n.AddLevel(100);
+  n.AddLevel(0x7FFFFFFF);
   EXPECT_EQ(n.GetLevel(), 99);
   EXPECT_EQ(n.m_strPicture, "pic2");
   n.SetCurHP(7);
