@@ -34,6 +34,14 @@ bool ClipToDesc(const DDSURFACEDESC2& d, int& x, int& y, RECT& src) {
   return ClipBltRect(&x, &y, &src, &clip) != 0;
 }
 
+// Cuts a source rectangle that the caller may have set past the picture to the
+// picture's pixels, moving the destination point along, then to the destination.
+bool ClipToPictureAndDesc(const plat::Surface& pic, const DDSURFACEDESC2& d, int& x, int& y, RECT& src) {
+  if (!d.lpSurface) return false;
+  const RECT clip{0, 0, (LONG)d.dwWidth, (LONG)d.dwHeight};
+  return plat::ClipBlit(x, y, src, pic.Bounds(), clip);
+}
+
 }  // namespace
 
 C_DibBmp::C_DibBmp() = default;
@@ -158,7 +166,7 @@ void C_DibBmp::CopyKeyedTo(DDSURFACEDESC2* dst, int x, int y) {
 BOOL C_DibBmp::DrawAlpha(DDSURFACEDESC2* dst, int x, int y, int level) {
   if (!m_lpdds || !dst || IsRectEmpty(&m_rcSrc)) return FALSE;
   RECT src = m_rcSrc;
-  if (!ClipToDesc(*dst, x, y, src)) return TRUE;
+  if (!ClipToPictureAndDesc(*m_lpdds, *dst, x, y, src)) return TRUE;
   for (int row = src.top; row < src.bottom; ++row)
     AlphaRow32(DescRow(*dst, y + row - src.top) + x, m_lpdds->Row(row) + src.left, src.right - src.left, level, false,
                0);
@@ -168,7 +176,7 @@ BOOL C_DibBmp::DrawAlpha(DDSURFACEDESC2* dst, int x, int y, int level) {
 BOOL C_DibBmp::DrawAlphaKeyed(DDSURFACEDESC2* dst, int x, int y, int level) {
   if (!m_lpdds || !dst || IsRectEmpty(&m_rcSrc)) return FALSE;
   RECT src = m_rcSrc;
-  if (!ClipToDesc(*dst, x, y, src)) return TRUE;
+  if (!ClipToPictureAndDesc(*m_lpdds, *dst, x, y, src)) return TRUE;
   for (int row = src.top; row < src.bottom; ++row)
     AlphaRow32(DescRow(*dst, y + row - src.top) + x, m_lpdds->Row(row) + src.left, src.right - src.left, level, true,
                GetColorKey16());

@@ -93,6 +93,28 @@ TEST_F(Blend, AlphaAtThirtyTwoLevels) {
   EXPECT_FALSE(pic.DrawAlpha(&d, 0, 0, 16)) << "an empty source rectangle";
 }
 
+// A source rectangle set wider than the picture blends only the picture's own
+// pixels, each where it would have landed.
+TEST_F(Blend, AlphaSourceRectanglePastThePictureStaysInsideIt) {
+  C_DibBmp pic;
+  Solid(pic, 4, 2, kWhite);
+  plat::Surface back(12, 8);
+  DDSURFACEDESC2 d = DescribeSurface(&back);
+  const RECT wide{-2, -1, 9, 6};
+  pic.SetSrcRect(&wide);
+  for (bool keyed : {false, true}) {
+    plat::Fill(back, nullptr, kBlack);
+    EXPECT_TRUE(keyed ? pic.DrawAlphaKeyed(&d, 1, 1, 32) : pic.DrawAlpha(&d, 1, 1, 32));
+    int lit = 0;
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 12; ++x) lit += back.Row(y)[x] == kWhite;
+    EXPECT_EQ(lit, 8) << keyed;
+    EXPECT_EQ(back.Row(2)[3], kWhite) << "picture pixel (0, 0) lands at (1 + 2, 1 + 1)";
+    EXPECT_EQ(back.Row(3)[6], kWhite);
+    EXPECT_EQ(back.Row(1)[2], kBlack);
+  }
+}
+
 TEST_F(Blend, HalfShadowOfWhiteOverBlackIsMidGrey) {
   C_DibBmp pic;
   Solid(pic, 5, 1, kWhite);
