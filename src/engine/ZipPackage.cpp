@@ -194,6 +194,7 @@ BOOL CZipPackage::LoadBitmapEntry(const TREE_NODEtag* node, std::vector<BYTE>& d
   const auto height = static_cast<LONG>(Get32(dib.data() + 8));
   const WORD bits = static_cast<WORD>(dib[14] | (dib[15] << 8));
   std::uint64_t colours = Get32(dib.data() + 32);
+  const std::uint64_t statedColours = colours;
   if (colours == 0 && bits > 32) {
     dib.clear();
     return FALSE;
@@ -207,8 +208,9 @@ BOOL CZipPackage::LoadBitmapEntry(const TREE_NODEtag* node, std::vector<BYTE>& d
     image = (std::int64_t{bits} * width + 31) / 32 * 4 * height;
     Put32(dib.data() + 20, static_cast<DWORD>(image));
   }
-  // Nothing larger than the entry can come out of it.
-  if (image <= 0 || colours * 4 + static_cast<std::uint64_t>(image) > size) {
+  // Nothing larger than the entry can come out of it, except a table the header
+  // does not state (at most 65536 entries: a 16-bit file holds none).
+  if (image <= 0 || statedColours * 4 + static_cast<std::uint64_t>(image) > size) {
     dib.clear();
     return FALSE;
   }

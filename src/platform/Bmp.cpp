@@ -181,6 +181,14 @@ BmpStatus ParsePackedDib(const std::uint8_t* data, std::size_t size, DibInfo& ou
                          std::size_t& bitsSize) {
   const BmpStatus s = ParseDibHeader(data, size, out);
   if (s != BmpStatus::Ok) return s;
+  // Above 8 bits a used-colour count still puts a table of that many entries
+  // before the rows (the package reader gives 16-bit pictures one). Bit-field
+  // masks after a plain info header lie at the start of that table.
+  if (out.bitCount > 8 && out.headerSize >= 40) {
+    const std::uint64_t table = std::uint64_t{out.headerSize} + 4ull * U32(data + 32);
+    if (table > size) return BmpStatus::Truncated;
+    out.rowsOffset = std::max<std::size_t>(out.rowsOffset, (std::size_t)table);
+  }
   if (out.rowsOffset > size) return BmpStatus::Truncated;
   bits = data + out.rowsOffset;
   bitsSize = size - out.rowsOffset;

@@ -4,10 +4,13 @@
 #include <iterator>
 #include <string>
 
+#include "PackageTestUtil.h"
 #include "engine/DibBmp.h"
 #include "engine/PixelFormat.h"
 #include "engine/RunLog.h"
+#include "engine/ZipPackage.h"
 #include "fixtures/BmpWriter.h"
+#include "fixtures/ZipWriter.h"
 #include "platform/TempDir.h"
 
 using fixtures::Bytes;
@@ -185,6 +188,49 @@ TEST_F(Bmp, PackedDibWithBitFieldsStartsItsRowsAfterTheMasks) {
   ExpectPixels(pic, kIndices, "bit fields");
   EXPECT_FALSE(pic.AttachPackedDIB(packed.data(), 30)) << "cut inside the header";
   EXPECT_FALSE(pic.AttachPackedDIB(nullptr, 0));
+}
+
+// Pictures above 8 bits read from a package: the package reader puts a colour
+// table of the used-colour count (for 16 bits, 65536 entries when the count is 0)
+// between the header and the rows. The packed picture must show the same pixels
+// as the loose file.
+TEST_F(Bmp, PackagedPicturesAbove8BitsMatchTheLooseFile) {
+  using namespace fixtures;
+  // A 24-bit file that carries a two-entry colour table before its rows.
+  Bytes withTable = BmpDirect(5, 3, 24, Colours(kIndices));
+  withTable.insert(withTable.begin() + 54, {1, 2, 3, 0, 4, 5, 6, 0});
+  PutU32(withTable, 46, 2);
+  PutU32(withTable, 10, 54 + 8);
+  PutU32(withTable, 2, (std::uint32_t)withTable.size());
+  const struct {
+    const char* name;
+    Bytes file;
+  } cases[] = {
+      {"ui/p555.bmp", BmpDirect(5, 3, 16, Colours(kIndices))},
+      {"ui/p565.bmp", BmpDirect(5, 3, 16, Colours(kIndices), false, true)},
+      {"ui/p24t.bmp", withTable},
+  };
+  pkgtest::GameFolder folder;
+  std::vector<std::pair<std::string, std::string>> entries;
+  for (const auto& c : cases) entries.emplace_back(c.name, std::string(c.file.begin(), c.file.end()));
+  folder.Write("data/ui.zip", WritePackage(entries).bytes);
+  CZipPackage package;
+  ASSERT_TRUE(package.Open("data\\ui.zip"));
+  for (const auto& c : cases) {
+    C_DibBmp loose;
+    ASSERT_TRUE(loose.AttachFileImage(c.file.data(), c.file.size(), c.name)) << c.name;
+    ExpectPixels(loose, kIndices, c.name);
+
+    std::string inner = c.name;
+    std::replace(inner.begin(), inner.end(), '/', '\\');
+    std::vector<BYTE> dib;
+    ASSERT_TRUE(package.LoadBitmap(inner.c_str(), dib)) << c.name;
+    C_DibBmp packed;
+    ASSERT_TRUE(packed.AttachPackedDIB(dib.data(), dib.size())) << c.name;
+    ExpectPixels(packed, kIndices, std::string(c.name) + " from the package");
+    // A block that ends inside the table is refused.
+    EXPECT_FALSE(packed.AttachPackedDIB(dib.data(), 60)) << c.name;
+  }
 }
 
 TEST_F(Bmp, SeparateHeaderAndRows) {
