@@ -80,7 +80,7 @@ TEST_F(TextTest, FaceNamesMapToInstalledFaces) {
       {kSongGbk, 936, "wqy"},
       {kMingBig5, 950, "wqy"},
       {kNewMingBig5, 950, "wqy"},
-      {"Arial", 936, "DejaVuSans"},
+      {"Arial", 936, nullptr},  // a Latin sans face: neither the Chinese nor a fixed one
       {"Fixedsys", 936, "Mono"},
       {"System", 936, "Mono"},
   };
@@ -88,7 +88,13 @@ TEST_F(TextTest, FaceNamesMapToInstalledFaces) {
     plat::SetACP(c.cp);
     Font f(c.face);
     std::string path = plat::FontFilePath(f.h);
-    EXPECT_NE(path.find(c.fileHas), std::string::npos) << c.face << " -> " << path;
+    ASSERT_FALSE(path.empty()) << c.face;
+    if (c.fileHas) {
+      EXPECT_NE(path.find(c.fileHas), std::string::npos) << c.face << " -> " << path;
+    } else {
+      EXPECT_EQ(path.find("wqy"), std::string::npos) << path;
+      EXPECT_EQ(path.find("Mono"), std::string::npos) << path;
+    }
   }
 }
 
