@@ -20,7 +20,8 @@ void StartDevices(Presenter* screen, bool headless) {
     return;
   }
   sdl::InstallMessageBoxHandler();
-  SetInputBackend(MakeSdlInput([screen](int x, int y) { return screen->WindowToScreen(x, y); }));
+  SetInputBackend(MakeSdlInput([screen](int x, int y) { return screen->WindowToScreen(x, y); },
+                               [screen](int x, int y) { return screen->ScreenToWindow(x, y); }));
   sdl::SetEventHook([](const SDL_Event& e) { sdl::HandleTextEvent(e); });
   sdl::StartTextInput();
 }

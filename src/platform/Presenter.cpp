@@ -1,6 +1,7 @@
 #include "platform/Presenter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -82,6 +83,21 @@ RECT ScaledRect(int winW, int winH, int w, int h) {
   }
   const int x = (winW - dw) / 2, y = (winH - dh) / 2;
   return RECT{x, y, x + dw, y + dh};
+}
+
+POINT WindowPointToPicture(const WindowPlacement& p, int x, int y) {
+  const int pw = p.placed.right - p.placed.left, ph = p.placed.bottom - p.placed.top;
+  if (pw <= 0 || ph <= 0) return POINT{x, y};
+  const double ox = p.winW ? (double)x * p.outW / p.winW : x, oy = p.winH ? (double)y * p.outH / p.winH : y;
+  return POINT{(LONG)((ox - p.placed.left) * p.w / pw), (LONG)((oy - p.placed.top) * p.h / ph)};
+}
+
+POINT PictureToWindowPoint(const WindowPlacement& p, int x, int y) {
+  const int pw = p.placed.right - p.placed.left, ph = p.placed.bottom - p.placed.top;
+  if (pw <= 0 || ph <= 0 || p.w <= 0 || p.h <= 0) return POINT{x, y};
+  const double ox = p.placed.left + (x + 0.5) * pw / p.w, oy = p.placed.top + (y + 0.5) * ph / p.h;
+  const double wx = p.outW ? ox * p.winW / p.outW : ox, wy = p.outH ? oy * p.winH / p.outH : oy;
+  return POINT{(LONG)std::floor(wx), (LONG)std::floor(wy)};
 }
 
 bool HeadlessRequested() {

@@ -63,6 +63,9 @@ class Presenter {
   virtual WindowEvents PumpEvents();
   // A point of the window in screen coordinates (the picture may be scaled).
   virtual POINT WindowToScreen(int x, int y) const { return POINT{x, y}; }
+  // The inverse: the window point that shows a screen point (where the cursor
+  // goes when the game places it).
+  virtual POINT ScreenToWindow(int x, int y) const { return POINT{x, y}; }
   virtual void ShowSystemCursor(bool show) {}
 
  protected:
@@ -82,6 +85,19 @@ class Presenter {
 // Where a picture of w by h goes in a window of winW by winH: scaled by the
 // largest whole factor when it fits, otherwise shrunk keeping its aspect; centred.
 RECT ScaledRect(int winW, int winH, int w, int h);
+
+// A window of winW by winH points drawn on outW by outH output pixels (more on
+// high-density displays), showing a picture of w by h at `placed` (output pixels).
+struct WindowPlacement {
+  int winW = 0, winH = 0;
+  int outW = 0, outH = 0;
+  int w = 0, h = 0;
+  RECT placed{};
+};
+// A window point as a picture point, and a picture point as the window point at
+// the centre of the area that shows it. Without a usable placement, unchanged.
+POINT WindowPointToPicture(const WindowPlacement& p, int x, int y);
+POINT PictureToWindowPoint(const WindowPlacement& p, int x, int y);
 
 // The headless presenter in the display's 5-6-5 layout or in 5-5-5.
 std::unique_ptr<Presenter> MakeHeadlessPresenter(PixelFormat format = PixelFormat::Rgb565());

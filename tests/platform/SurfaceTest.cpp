@@ -124,6 +124,40 @@ TEST(Presenter, ScalingByWholeFactorsOrKeepingTheAspect) {
   }
 }
 
+// The cursor is placed through the inverse of the mapping that reads it: a screen
+// point goes to the middle of the window area that shows it, and reads back as
+// the same point wherever the picture is shown at least whole.
+TEST(Presenter, ScreenPointsMapToTheWindowAndBack) {
+  struct Case {
+    const char* what;
+    plat::WindowPlacement p;
+    POINT screen, window;
+  } cases[] = {
+      {"same size", {800, 600, 800, 600, 800, 600, {0, 0, 800, 600}}, {100, 50}, {100, 50}},
+      {"twice", {1600, 1200, 1600, 1200, 800, 600, {0, 0, 1600, 1200}}, {100, 50}, {201, 101}},
+      {"centred", {1920, 1080, 1920, 1080, 800, 600, {560, 240, 1360, 840}}, {799, 599}, {1359, 839}},
+      {"high density", {800, 600, 1600, 1200, 800, 600, {0, 0, 1600, 1200}}, {100, 50}, {100, 50}},
+      {"three times, high density", {1200, 900, 2400, 1800, 800, 600, {0, 0, 2400, 1800}}, {7, 3}, {11, 5}},
+  };
+  for (const Case& c : cases) {
+    const POINT w = plat::PictureToWindowPoint(c.p, c.screen.x, c.screen.y);
+    EXPECT_EQ(w.x, c.window.x) << c.what;
+    EXPECT_EQ(w.y, c.window.y) << c.what;
+    for (const POINT s : {c.screen, POINT{0, 0}, POINT{799, 599}, POINT{333, 444}}) {
+      const POINT back = plat::WindowPointToPicture(c.p, plat::PictureToWindowPoint(c.p, s.x, s.y).x,
+                                                    plat::PictureToWindowPoint(c.p, s.x, s.y).y);
+      EXPECT_EQ(back.x, s.x) << c.what;
+      EXPECT_EQ(back.y, s.y) << c.what;
+    }
+  }
+  // A shrunk picture loses detail but stays within a pixel.
+  const plat::WindowPlacement half{400, 300, 400, 300, 800, 600, {0, 0, 400, 300}};
+  const POINT w = plat::PictureToWindowPoint(half, 101, 51);
+  const POINT back = plat::WindowPointToPicture(half, w.x, w.y);
+  EXPECT_LE(std::abs(back.x - 101), 1);
+  EXPECT_LE(std::abs(back.y - 51), 1);
+}
+
 TEST(Presenter, DesktopPresenterOpensAWindowAndPresents) {
   // No display is needed: SDL's dummy video driver unless one is chosen.
   setenv("SDL_VIDEODRIVER", "dummy", 0);
@@ -136,6 +170,10 @@ TEST(Presenter, DesktopPresenterOpensAWindowAndPresents) {
   auto frame = p->Capture();
   EXPECT_EQ(frame->Row(15)[15], 0xF800);
   EXPECT_EQ(frame->Row(5)[5], 0);
+  const POINT w = p->ScreenToWindow(123, 456);
+  const POINT s = p->WindowToScreen(w.x, w.y);
+  EXPECT_EQ(s.x, 123);
+  EXPECT_EQ(s.y, 456);
   p->Close();
 }
 

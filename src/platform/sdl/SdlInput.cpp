@@ -56,7 +56,8 @@ constexpr std::pair<SDL_Scancode, BYTE> kScanCodes[] = {
 
 class SdlInput : public InputBackend {
  public:
-  explicit SdlInput(std::function<POINT(int, int)> map) : m_map(std::move(map)) {
+  SdlInput(std::function<POINT(int, int)> map, std::function<POINT(int, int)> unmap)
+      : m_map(std::move(map)), m_unmap(std::move(unmap)) {
     SDL_AddEventWatch(&SdlInput::Watch, this);
   }
   ~SdlInput() override { SDL_DelEventWatch(&SdlInput::Watch, this); }
@@ -106,8 +107,10 @@ class SdlInput : public InputBackend {
     SDL_GetMouseState(&x, &y);
     return m_map ? m_map(x, y) : POINT{x, y};
   }
+  // x, y are screen coordinates: the window may show the screen scaled.
   void SetCursorPos(int x, int y) override {
-    if (SDL_Window* w = SDL_GetMouseFocus()) SDL_WarpMouseInWindow(w, x, y);
+    const POINT p = m_unmap ? m_unmap(x, y) : POINT{x, y};
+    if (SDL_Window* w = SDL_GetMouseFocus()) SDL_WarpMouseInWindow(w, p.x, p.y);
   }
   bool IsVkDown(int vk) override {
     std::lock_guard lock(m_lock);
@@ -181,7 +184,8 @@ class SdlInput : public InputBackend {
     }
   }
 
-  std::function<POINT(int, int)> m_map;
+  std::function<POINT(int, int)> m_map;    // window to screen
+  std::function<POINT(int, int)> m_unmap;  // screen to window
   std::mutex m_lock;
   Device m_mouse, m_keyboard;
   MouseState m_state;
@@ -197,8 +201,9 @@ int SdlScancodeToScanCode(int sdlScancode) {
   return 0;
 }
 
-std::unique_ptr<InputBackend> MakeSdlInput(std::function<POINT(int, int)> windowToScreen) {
-  return std::make_unique<SdlInput>(std::move(windowToScreen));
+std::unique_ptr<InputBackend> MakeSdlInput(std::function<POINT(int, int)> windowToScreen,
+                                           std::function<POINT(int, int)> screenToWindow) {
+  return std::make_unique<SdlInput>(std::move(windowToScreen), std::move(screenToWindow));
 }
 
 }  // namespace plat

@@ -15,7 +15,9 @@ namespace plat {
 // 211, the Windows and menu keys 219 to 221); 0 for keys the game has no code for.
 int SdlScancodeToScanCode(int sdlScancode);
 
-// windowToScreen maps a window point to the screen picture (the presenter's).
-std::unique_ptr<InputBackend> MakeSdlInput(std::function<POINT(int, int)> windowToScreen);
+// windowToScreen maps a window point to the screen picture (the presenter's),
+// screenToWindow a screen point back to the window (for placing the cursor).
+std::unique_ptr<InputBackend> MakeSdlInput(std::function<POINT(int, int)> windowToScreen,
+                                           std::function<POINT(int, int)> screenToWindow = {});
 
 }  // namespace plat

@@ -114,16 +114,24 @@ WindowEvents SdlPresenter::PumpEvents() {
   return ev;
 }
 
+WindowPlacement SdlPresenter::Placement() const {
+  WindowPlacement p;
+  SDL_GetWindowSize(m_window, &p.winW, &p.winH);
+  SDL_GetRendererOutputSize(m_renderer, &p.outW, &p.outH);
+  p.w = m_width;
+  p.h = m_height;
+  p.placed = ScaledRect(p.outW, p.outH, m_width, m_height);
+  return p;
+}
+
 POINT SdlPresenter::WindowToScreen(int x, int y) const {
   if (!m_renderer) return POINT{x, y};
-  int ww = 0, wh = 0, ow = 0, oh = 0;
-  SDL_GetWindowSize(m_window, &ww, &wh);
-  SDL_GetRendererOutputSize(m_renderer, &ow, &oh);
-  // Window points to output pixels (high-density displays), then into the picture.
-  const double px = ww ? (double)x * ow / ww : x, py = wh ? (double)y * oh / wh : y;
-  const SDL_Rect r = ToSdl(ScaledRect(ow, oh, m_width, m_height));
-  if (r.w <= 0 || r.h <= 0) return POINT{x, y};
-  return POINT{(LONG)((px - r.x) * m_width / r.w), (LONG)((py - r.y) * m_height / r.h)};
+  return WindowPointToPicture(Placement(), x, y);
+}
+
+POINT SdlPresenter::ScreenToWindow(int x, int y) const {
+  if (!m_renderer) return POINT{x, y};
+  return PictureToWindowPoint(Placement(), x, y);
 }
 
 void SdlPresenter::ShowSystemCursor(bool show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }

@@ -31,6 +31,7 @@ class SdlPresenter : public Presenter {
   std::vector<DisplayMode> ListModes() const override;
   WindowEvents PumpEvents() override;
   POINT WindowToScreen(int x, int y) const override;
+  POINT ScreenToWindow(int x, int y) const override;
   void ShowSystemCursor(bool show) override;
 
   SDL_Window* Window() const { return m_window; }
@@ -41,6 +42,7 @@ class SdlPresenter : public Presenter {
 
  private:
   bool CreateTexture();
+  WindowPlacement Placement() const;
   void Render();
 
   SDL_Window* m_window = nullptr;
