@@ -66,15 +66,19 @@ BOOL CDirectDraw::SetDisplayMode(int width, int height, BOOL bFullScreen, BOOL b
   ReleaseSurfaces();
   g_rcScreen = RECT{0, 0, width, height};
   m_bFullScreen = bFullScreen;
+  // Full screen keeps the desktop's own mode: setting it cannot fail on its own.
+  if (bFullScreen) OutputDebugStringA("SetDisplayMode1 succeed!\n");
   if (!m_lpDD || !m_lpDD->Open(width, height, bFullScreen != 0)) {
     DXTrace("Primary Surface Create", DDERR_GENERIC);
     return FALSE;
   }
+  if (bFullScreen) OutputDebugStringA("SetDisplayMode2 succeed!\n");
   m_lpddsPrimary = m_lpDD.get();
   if (!CreateBackBuffer(width, height)) {
     DXTrace("Back buffer Create", DDERR_OUTOFMEMORY);
     return FALSE;
   }
+  if (bFullScreen) OutputDebugStringA("SetDisplayMode3 succeed!\n");
   if (bClipper) CreateClipper();
   OutputDebugStringA("SetDisplayMode succeed!\n");
   return TRUE;

@@ -13,6 +13,7 @@
 #include "engine/RunLog.h"
 #include "fixtures/BmpWriter.h"
 #include "platform/Bmp.h"
+#include "platform/System.h"
 #include "platform/TempDir.h"
 #include "support/HeadlessDriver.h"
 
@@ -80,6 +81,33 @@ TEST_F(Display, ABackBufferThatCannotBeMadeFailsEitherMode) {
     EXPECT_EQ(dd.GetBackBuffer(), nullptr);
   }
   EXPECT_NE(Log().find("Back bufferCreate"), std::string::npos);
+}
+
+TEST_F(Display, SetDisplayModeRemakesTheSurfacesAndSaysSo) {
+  std::string debug;
+  plat::SetDebugOutputSink([&](const std::string& s) { debug += s; });
+  CDirectDraw dd(plat::MakeHeadlessPresenter());
+  ASSERT_TRUE(dd.CreatePrimary(nullptr, 800, 600, 16, FALSE, TRUE));
+  debug.clear();
+  EXPECT_TRUE(dd.SetDisplayMode(640, 480, TRUE, TRUE));
+  EXPECT_EQ(debug, "SetDisplayMode1 succeed!\nSetDisplayMode2 succeed!\nSetDisplayMode3 succeed!\n"
+                   "SetDisplayMode succeed!\n");
+  const RECT screen{0, 0, 640, 480};
+  EXPECT_TRUE(EqualRect(&g_rcScreen, &screen));
+  ASSERT_NE(dd.GetBackBuffer(), nullptr);
+  EXPECT_EQ(dd.GetBackBuffer()->Width(), 640);
+  EXPECT_EQ(dd.GetBackDesc()->lpSurface, dd.GetBackBuffer()->Pixels());
+  EXPECT_TRUE(dd.IsFullScreen());
+
+  debug.clear();
+  EXPECT_TRUE(dd.SetDisplayMode(800, 600, FALSE, TRUE));
+  EXPECT_EQ(debug, "SetDisplayMode succeed!\n");
+  EXPECT_FALSE(dd.IsFullScreen());
+
+  EXPECT_FALSE(dd.SetDisplayMode(0, 0, FALSE, TRUE));
+  EXPECT_NE(Log().find(" in module Primary Surface Create\n"), std::string::npos);
+  plat::SetDebugOutputSink(nullptr);
+  g_rcScreen = RECT{0, 0, 800, 600};
 }
 
 TEST_F(Display, PixelLayoutComesFromTheScreen) {
