@@ -28,9 +28,10 @@ constexpr int kOneStageKind = 0;
 constexpr int kLevelsPerStage = 99;
 
 // Experience of n level steps within one stage of the series rule.
-int WithinStageExp(int n) {
+long long WithinStageExp(int n) {
   if (n <= 0) return 0;
-  return static_cast<int>(static_cast<long long>(n) * ((n - 1) * g_nCardExpStep + 2 * g_nCardExpBase) / 2);
+  const long long k = n;
+  return k * ((k - 1) * g_nCardExpStep + 2 * g_nCardExpBase) / 2;
 }
 
 // Bracket of a level within its stage: below 30, 30..59, 60 and up.
@@ -43,9 +44,14 @@ long long Trunc(double v) { return std::isnan(v) ? 0 : static_cast<long long>(st
 }  // namespace
 
 int GetCardExpForLevel(int level) {
-  if (level >= g_nCardStage2Level) return g_nCardStage2Exp + WithinStageExp(level - g_nCardStage2Level);
-  if (level >= g_nCardStage1Level) return g_nCardStage1Exp + WithinStageExp(level - g_nCardStage1Level);
-  return WithinStageExp(level);
+  long long exp;
+  if (level >= g_nCardStage2Level)
+    exp = g_nCardStage2Exp + WithinStageExp(level - g_nCardStage2Level);
+  else if (level >= g_nCardStage1Level)
+    exp = g_nCardStage1Exp + WithinStageExp(level - g_nCardStage1Level);
+  else
+    exp = WithinStageExp(level);
+  return static_cast<int>(exp);
 }
 
 SHORT GetCardLevelForExp(int exp) {
@@ -180,7 +186,7 @@ int CCardCalcData::AddExp(int n) {
   if (!g_ZR5Data.m_bNewCardRule) {
     if (m_nLevel >= 98 && m_nStage == 2) return 0;
     const int before = m_nStage * kLevelsPerStage + m_nLevel;
-    SetExp(GetExp() + n);
+    SetExp(AddedExp(n));
     Recalc();
     const int gained = m_nStage * kLevelsPerStage + m_nLevel - before;
     if (gained > 0 && m_byKind == kCollectionKind) SetExtra(0);
@@ -188,13 +194,13 @@ int CCardCalcData::AddExp(int n) {
   }
   const CCardInfor* rec = Record();
   if (rec && rec->m_nKind == kCollectionKind) {
-    SetExp(GetExp() + n);
+    SetExp(AddedExp(n));
     Recalc();
     return 0;
   }
   // Experience never carries a card over a stage boundary: it stops one point short.
   const int l0 = GetCardLevelForExp(GetExp());
-  SetExp(GetExp() + n);
+  SetExp(AddedExp(n));
   const int l1 = GetCardLevelForExp(GetExp());
   for (int boundary : {g_nCardStage1Level, g_nCardStage2Level}) {
     if (l0 < boundary && l1 >= boundary) {
@@ -213,8 +219,9 @@ int CCardCalcData::SetLevel(int level, int stage) {
     stage = 0;
   }
   if (g_ZR5Data.m_bNewCardRule) {
-    const int overall = stage == 2 ? level + g_nCardStage2Level : stage == 1 ? level + g_nCardStage1Level : level;
-    SetExp(GetCardExpForLevel(overall));
+    const int first = stage == 2 ? g_nCardStage2Level : stage == 1 ? g_nCardStage1Level : 0;
+    // No range check: a level past any stage wraps as a 32-bit sum would.
+    SetExp(GetCardExpForLevel(static_cast<int>(static_cast<DWORD>(level) + static_cast<DWORD>(first))));
   } else {
     if (level < 0 || level > 98 || stage < 0 || stage > 2) return 0;
     m_nLevel = static_cast<SHORT>(level);

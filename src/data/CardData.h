@@ -87,6 +87,8 @@ class CCardCalcData : public CCardBaseData {
   void DeriveTableRule();
   void DeriveSeriesRule();
   void DeriveStrength(const CCardInfor& rec);
+  // The experience plus n as the 32-bit sum the low half is then taken from.
+  int AddedExp(int n) const { return static_cast<int>(static_cast<DWORD>(GetExp()) + static_cast<DWORD>(n)); }
 };
 
 // One card of the online trade lists: a 7-byte value record.

@@ -158,6 +158,12 @@ TEST_F(CardTest, SeriesRuleNeverCarriesACardOverAStage) {
     EXPECT_EQ(card.GetStage(), k.stage) << k.fromLevel;
     EXPECT_EQ(card.GetLevel(), k.level) << k.fromLevel;
   }
+  // Experience is kept in 16 bits, whatever the amount.
+  CCardCalcData big = Card(3, 100);
+  big.AddExp(0x7FFFFFFF);
+  EXPECT_EQ(big.GetExp(), (100 + 0x7FFFFFFFLL) & 0xFFFF);
+  for (int stage : {0, 2}) EXPECT_EQ(big.SetLevel(0x7FFFFFFF, stage), 1) << "the series rule has no range check";
+
   // Entering the next stage takes SetLevel.
   CCardCalcData s = Card(3, 0);
   EXPECT_EQ(s.SetLevel(5, 1), 1);
