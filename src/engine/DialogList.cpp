@@ -7,6 +7,11 @@
 #include "engine/MessageBuffer.h"
 
 C_DialogList g_DialogList;
+C_BaseWnd* g_pMusicPlayer = nullptr;
+
+void RunMusicStep(int frameMs) {
+  if (g_pMusicPlayer) g_pMusicPlayer->Update(&frameMs);
+}
 
 C_DialogList::C_DialogList() {
   // Hidden from the start, without marking anything dirty.
@@ -53,7 +58,10 @@ void C_DialogList::RunIdle() {
   if (m_pfnIdle) m_pfnIdle();
 }
 
-void C_DialogList::RunFrame(int elapsedMs) { RunScreens(elapsedMs, true); }
+void C_DialogList::RunFrame(int elapsedMs) {
+  RunMusicStep(elapsedMs);
+  RunScreens(elapsedMs, true);
+}
 
 void C_DialogList::RunScreens(int elapsedMs, bool bWithText) {
   int elapsed = elapsedMs;

@@ -41,3 +41,9 @@ class C_DialogList {
 };
 
 extern C_DialogList g_DialogList;
+
+// The background-music player: the frame's music step updates it with the frame
+// time (none until the player exists).
+extern C_BaseWnd* g_pMusicPlayer;
+// The music step: the player's Update with the frame time, when there is a player.
+void RunMusicStep(int frameMs);

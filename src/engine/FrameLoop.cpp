@@ -14,8 +14,10 @@ int C_FrameLoop::RunFrame() {
     --m_nRepaintFrames;
     g_rcDirty = g_rcScreen;
   }
+  RunMusicStep(m_nFrameTime);
   DeliverQueuedMessages(m_fnSwitchScreen);
   if (m_bLoadingScreen) return m_nFrameTime;
+  RunMusicStep(m_nFrameTime);
   g_DialogList.RunScreens(m_nFrameTime, false);
   SetRectEmpty(&g_rcDirty);
   return m_nFrameTime;

@@ -1,7 +1,8 @@
 // One frame of the main window in the order the application runs it: pace,
-// full repaints, the message step, then (unless the loading screen is up) the
-// screens' update, the top screen's input, drawing, the input step with the
-// cursor, and the present of the dirty rectangle, which is then emptied.
+// full repaints, the music step, the message step, then (unless the loading
+// screen is up) the music step again, the screens' update, the top screen's
+// input, drawing, the input step with the cursor, and the present of the dirty
+// rectangle, which is then emptied.
 #pragma once
 
 #include <atomic>

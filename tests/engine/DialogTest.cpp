@@ -234,6 +234,37 @@ TEST_F(Stack, AnotherThreadPostsWhileTheMainThreadDrains) {
   EXPECT_EQ(received, kPosts);
 }
 
+// The music player is updated before the message step and again before the
+// screens; while the loading screen is up the frame ends after the messages.
+TEST_F(Stack, TheMusicStepRunsAroundTheMessageStep) {
+  class Updating : public RecDialog {
+   public:
+    using RecDialog::RecDialog;
+    void Update(int* ms) override { Say("Update " + std::to_string(*ms)); }
+  };
+  Updating music(log, "music"), screen(log, "screen");
+  g_pMusicPlayer = &music;
+  g_DialogList.Push(&screen, FALSE);
+  driver.RunFrame();  // the first frame sets the clock going
+  log.clear();
+  UINT m = WM_COMMAND;
+  WPARAM w = 1;
+  LPARAM l = 0;
+  PostNotifyTo(&screen, nullptr, &m, &w, &l);
+  driver.RunFrame(25);
+  EXPECT_EQ(log, (std::vector<std::string>{"music:Update 25", "screen:Command 1 0", "music:Update 25",
+                                           "screen:Update 25"}));
+  log.clear();
+  driver.Loop().m_bLoadingScreen = true;
+  PostNotifyTo(&screen, nullptr, &m, &w, &l);
+  driver.RunFrame(30);
+  EXPECT_EQ(log, (std::vector<std::string>{"music:Update 30", "screen:Command 1 0"}));
+  log.clear();
+  g_DialogList.RunFrame(12);
+  EXPECT_EQ(log, (std::vector<std::string>{"music:Update 12", "screen:Update 12"}));
+  g_pMusicPlayer = nullptr;
+}
+
 // The list's own text is hidden at start; only the list's frame draws it, the
 // application's frame leaves it out.
 TEST_F(Stack, TheListsTextIsDrawnOnlyByItsOwnFrame) {
