@@ -190,9 +190,9 @@ BOOL C_DibBmp::DrawShadowMMX(DDSURFACEDESC2* dst, int x, int y, const RECT* rtSr
   }
   if (!m_lpdds) return FALSE;
   RECT src = rtSrc ? *rtSrc : m_rcSrc;
-  RECT bounds = m_lpdds->Bounds();
-  if (!IntersectRect(&src, &src, &bounds)) return FALSE;
-  if (!ClipToDesc(*dst, x, y, src)) return TRUE;
+  RECT bounds = m_lpdds->Bounds(), inside;
+  if (!IntersectRect(&inside, &src, &bounds)) return FALSE;
+  if (!ClipToPictureAndDesc(*m_lpdds, *dst, x, y, src)) return TRUE;
   for (int row = src.top; row < src.bottom; ++row)
     ShadowRow(DescRow(*dst, y + row - src.top) + x, m_lpdds->Row(row) + src.left, src.right - src.left, bKeyed != 0,
               GetColorKey16());
@@ -341,8 +341,7 @@ void C_DibBmp::DrawEllipse(const RECT* rc, COLORREF colour) {
 void C_DibBmp::DrawTinted(DDSURFACEDESC2* dst, int x, int y, const RECT* rcSrc, COLORREF colour, BOOL bDraw) {
   if (!bDraw || !m_lpdds || !dst) return;
   RECT src = rcSrc ? *rcSrc : m_rcSrc;
-  RECT bounds = m_lpdds->Bounds();
-  if (!IntersectRect(&src, &src, &bounds) || !ClipToDesc(*dst, x, y, src)) return;
+  if (!ClipToPictureAndDesc(*m_lpdds, *dst, x, y, src)) return;
   const bool b565 = m_lpdds->Format().b565;
   const int rShift = b565 ? 11 : 10;
   const unsigned gMax = b565 ? 63 : 31;

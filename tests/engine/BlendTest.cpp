@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
 #include <vector>
 
 #include "engine/Blend.h"
@@ -93,25 +95,31 @@ TEST_F(Blend, AlphaAtThirtyTwoLevels) {
   EXPECT_FALSE(pic.DrawAlpha(&d, 0, 0, 16)) << "an empty source rectangle";
 }
 
-// A source rectangle set wider than the picture blends only the picture's own
-// pixels, each where it would have landed.
-TEST_F(Blend, AlphaSourceRectanglePastThePictureStaysInsideIt) {
+// A source rectangle set wider than the picture draws only the picture's own
+// pixels, each where it would have landed: blended, shadowed or tinted.
+TEST_F(Blend, SourceRectanglePastThePictureStaysInsideIt) {
   C_DibBmp pic;
   Solid(pic, 4, 2, kWhite);
   plat::Surface back(12, 8);
   DDSURFACEDESC2 d = DescribeSurface(&back);
   const RECT wide{-2, -1, 9, 6};
   pic.SetSrcRect(&wide);
-  for (bool keyed : {false, true}) {
+  const std::function<void()> draws[] = {
+      [&] { EXPECT_TRUE(pic.DrawAlpha(&d, 1, 1, 32)); },
+      [&] { EXPECT_TRUE(pic.DrawAlphaKeyed(&d, 1, 1, 32)); },
+      [&] { EXPECT_TRUE(pic.DrawShadowMMX(&d, 1, 1, &wide, FALSE)); },
+      [&] { pic.DrawTinted(&d, 1, 1, &wide, RGB(0, 0, 0), TRUE); },
+  };
+  for (std::size_t i = 0; i < std::size(draws); ++i) {
     plat::Fill(back, nullptr, kBlack);
-    EXPECT_TRUE(keyed ? pic.DrawAlphaKeyed(&d, 1, 1, 32) : pic.DrawAlpha(&d, 1, 1, 32));
+    draws[i]();
     int lit = 0;
     for (int y = 0; y < 8; ++y)
-      for (int x = 0; x < 12; ++x) lit += back.Row(y)[x] == kWhite;
-    EXPECT_EQ(lit, 8) << keyed;
-    EXPECT_EQ(back.Row(2)[3], kWhite) << "picture pixel (0, 0) lands at (1 + 2, 1 + 1)";
-    EXPECT_EQ(back.Row(3)[6], kWhite);
-    EXPECT_EQ(back.Row(1)[2], kBlack);
+      for (int x = 0; x < 12; ++x) lit += back.Row(y)[x] != kBlack;
+    EXPECT_EQ(lit, 8) << i;
+    EXPECT_NE(back.Row(2)[3], kBlack) << i << ": picture pixel (0, 0) lands at (1 + 2, 1 + 1)";
+    EXPECT_NE(back.Row(3)[6], kBlack) << i;
+    EXPECT_EQ(back.Row(1)[2], kBlack) << i;
   }
 }
 
