@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "engine/DXTextEditer.h"
 #include "engine/DialogList.h"
 #include "engine/DibBmp.h"
 #include "engine/DirectDraw.h"
 #include "engine/DirtyRect.h"
+#include "engine/IME.h"
 #include "engine/RunLog.h"
 #include "platform/Clock.h"
 #include "platform/System.h"
@@ -54,6 +56,16 @@ BOOL C_BaseInput::Create(BOOL bMouse, BOOL bKeyboard) {
   m_lpKeyboard = TRUE;
   m_lpDI->Acquire(InputDevice::Keyboard);
   return TRUE;
+}
+
+BOOL C_BaseInput::IsComposing() {
+  CIME* ime = CIME::Instance();
+  return ime != nullptr && ime->IsComposing();
+}
+
+BOOL C_BaseInput::IsMultiLineEditor(C_BaseWnd* editor) {
+  const auto* e = dynamic_cast<const C_DXTextEditer*>(editor);
+  return e != nullptr && !e->IsSingleLine();
 }
 
 void C_BaseInput::SetDevices(BOOL bMouse, BOOL bKeyboard) {

@@ -47,6 +47,9 @@ class C_BaseInput : public C_InputSeam {
   BOOL IsRButtonDownEvent() override;
   BOOL IsRButtonUpEvent() override;
   BOOL IsDblClick() override { return m_bDblClick; }
+  // Keys wait while the input method composes; Enter stays with a multi-line editor.
+  BOOL IsComposing() override;
+  BOOL IsMultiLineEditor(C_BaseWnd* editor) override;
   // Held buttons of the last poll.
   BOOL IsLButtonDown() const { return (m_MouseState.rgbButtons[0] & 0x80) != 0; }
   BOOL IsRButtonDown() const { return (m_MouseState.rgbButtons[1] & 0x80) != 0; }

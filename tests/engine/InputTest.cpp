@@ -14,6 +14,7 @@
 #include "platform/sdl/SdlInput.h"
 #include "support/HeadlessDriver.h"
 #include "support/InputDriver.h"
+#include "support/TextTyping.h"
 
 using wndtest::RecWnd;
 
@@ -224,6 +225,24 @@ TEST_F(InputTest, AFocusedEditorTakesTheWindowKeyMessages) {
   EXPECT_EQ(Events(), (std::vector<std::string>{"screen:KeyDown 30 1 0"}));
   EXPECT_EQ(input->GetPressedKey(), 0);  // keyboard queries answer nothing
   EXPECT_TRUE(g_KeyboardMessage.IsKeyDown(30));  // from the window system's key state
+}
+
+// While the input method composes, the keys that build the composition reach no window.
+TEST_F(InputTest, KeysWaitWhileTheInputMethodComposes) {
+  support::ComposeText("ni");
+  support::DeliverTypedText();
+  devices.PressKey(30);
+  Frame();
+  Frame();
+  EXPECT_TRUE(Events().empty());
+
+  support::CommitComposition("\xE4\xBD\xA0");
+  support::DeliverTypedText();
+  devices.ReleaseKey(30);
+  devices.PressKey(48);
+  Frame();
+  Frame();
+  EXPECT_EQ(Events(), (std::vector<std::string>{"screen:KeyDown 48 3 0"}));  // repeat: the record's sequence
 }
 
 TEST_F(InputTest, LostDevicesDropOnePoll) {
