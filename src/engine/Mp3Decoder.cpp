@@ -7,6 +7,7 @@
 
 #include "engine/Mp3Tables.h"
 #include "engine/MpegFrameReader.h"
+#include "platform/Cpu.h"
 
 namespace {
 
@@ -140,12 +141,8 @@ __attribute__((target("avx2,fma"))) void ImdctLongAvx2(const float* x, const flo
   std::memcpy(z + 32, &a4, sizeof(V8));
 }
 
-bool HasAvx2Fma() {
-  __builtin_cpu_init();  // may run before the run time's own start-up code
-  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-}
 // The wider form where the processor has it, chosen once.
-const ImdctFn ImdctLong = HasAvx2Fma() ? ImdctLongAvx2 : ImdctLongPlain;
+const ImdctFn ImdctLong = plat::CpuHasAvx2Fma() ? ImdctLongAvx2 : ImdctLongPlain;
 #else
 const ImdctFn ImdctLong = ImdctLongPlain;
 #endif

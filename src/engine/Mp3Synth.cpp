@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/Mp3Tables.h"
+#include "platform/Cpu.h"
 
 namespace {
 
@@ -381,12 +382,8 @@ __attribute__((target("avx2,fma"))) void SynthGranuleAvx2(const float* subbands,
   }
 }
 
-bool HasAvx2Fma() {
-  __builtin_cpu_init();  // may run before the run time's own start-up code
-  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-}
 // The wider form where the processor has it, chosen once.
-const SynthGranuleFn g_synthGranule = HasAvx2Fma() ? SynthGranuleAvx2 : SynthGranulePlain;
+const SynthGranuleFn g_synthGranule = plat::CpuHasAvx2Fma() ? SynthGranuleAvx2 : SynthGranulePlain;
 #else
 const SynthGranuleFn g_synthGranule = SynthGranulePlain;
 #endif
