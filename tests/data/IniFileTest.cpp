@@ -11,29 +11,20 @@
 #include "fixtures/IniText.h"
 #include "platform/Files.h"
 #include "platform/System.h"
+#include "support/TempDir.h"
 
 namespace {
 
 class IniFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    m_dir = std::filesystem::temp_directory_path() /
-            ("zr5_ini_" + std::to_string(::getpid()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(m_dir);
-    std::filesystem::create_directories(m_dir);
-    plat::ClearMessageBoxLog();
-  }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(m_dir, ec);
-  }
+  void SetUp() override { plat::ClearMessageBoxLog(); }
   // Writes the text and loads it.
   void Load(const std::string& text) {
     ASSERT_TRUE(fixtures::WriteTextFile((m_dir / "test.ini").string(), text));
     ASSERT_TRUE(m_ini.Load((m_dir / "test.ini").string().c_str()));
   }
-  std::filesystem::path m_dir;
+  testutil::TempDir m_tmp;
+  std::filesystem::path m_dir{m_tmp.Path()};
   CIniFile m_ini;
 };
 

@@ -11,7 +11,7 @@
 #include "engine/ZipPackage.h"
 #include "fixtures/BmpWriter.h"
 #include "fixtures/ZipWriter.h"
-#include "platform/TempDir.h"
+#include "support/TempDir.h"
 
 using fixtures::Bytes;
 

@@ -14,7 +14,7 @@
 #include "fixtures/BmpWriter.h"
 #include "platform/Bmp.h"
 #include "platform/System.h"
-#include "platform/TempDir.h"
+#include "support/TempDir.h"
 #include "support/HeadlessDriver.h"
 
 namespace {

@@ -12,28 +12,19 @@
 
 #include "engine/RunLog.h"
 #include "platform/System.h"
+#include "support/TempDir.h"
 
 namespace {
 
 class RunLog : public ::testing::Test {
  protected:
-  void SetUp() override {
-    m_dir = std::filesystem::temp_directory_path() /
-            ("zr5_runlog_" + std::to_string(::getpid()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(m_dir);
-    std::filesystem::create_directories(m_dir);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(m_dir, ec);
-  }
   std::string PathOf(const char* name) const { return (m_dir / name).string(); }
   std::string Contents(const char* name) const {
     std::ifstream in(m_dir / name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
-  std::filesystem::path m_dir;
+  testutil::TempDir m_tmp;
+  std::filesystem::path m_dir{m_tmp.Path()};
 };
 
 TEST_F(RunLog, WritesNothingBeforeOpen) {

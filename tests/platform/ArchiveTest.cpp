@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/Archive.h"
+#include "support/TempDir.h"
 #include "platform/CodePage.h"
 
 namespace {
@@ -333,25 +334,14 @@ TEST(Archive, ErrorMessagesNameTheFile) {
 
 class ArchiveFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    m_dir = std::filesystem::temp_directory_path() /
-            ("zr5_archive_" + std::to_string(::getpid()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(m_dir);
-    std::filesystem::create_directories(m_dir / "Save");
-  }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::permissions(m_dir / "Save" / "a.sav", std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ec);
-    std::filesystem::remove_all(m_dir, ec);
-  }
+  void SetUp() override { std::filesystem::create_directories(m_dir / "Save"); }
   std::string Game(const std::string& rel) const { return m_dir.string() + "\\" + rel; }
   std::string Contents(const std::string& name) const {
     std::ifstream in(m_dir / "Save" / name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
-  std::filesystem::path m_dir;
+  testutil::TempDir m_tmp;
+  std::filesystem::path m_dir{m_tmp.Path()};
 };
 
 TEST_F(ArchiveFile, WritesWholeAndReadsBackThroughAGamePath) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/Files.h"
-#include "platform/TempDir.h"
+#include "support/TempDir.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "platform/Files.h"
 #include "platform/Profile.h"
-#include "platform/TempDir.h"
+#include "support/TempDir.h"
 
 namespace {
 

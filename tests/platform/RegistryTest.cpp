@@ -8,7 +8,7 @@
 #include "platform/Files.h"
 #include "platform/Registry.h"
 #include "platform/RegistryStore.h"
-#include "platform/TempDir.h"
+#include "support/TempDir.h"
 
 namespace {
 
