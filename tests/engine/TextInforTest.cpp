@@ -129,6 +129,31 @@ TEST_F(TextInforBreak, PunctuationTablesFollowTheCodePage) {
   EXPECT_FALSE(IsNoLineStartChar(""));
 }
 
+TEST_F(TextInforBreak, PunctuationTablesHoldTheClosingMarksInOrder) {
+  // The double-byte set is searched as one string, so its bytes and their order
+  // both matter: it must be exactly these characters in the code page, in order.
+  struct Table {
+    UINT codePage;
+    const char* marks;  // UTF-8
+  } tables[] = {
+      {950, "。，；：？！…—‥’”～〕）〉》」』．】｝"},
+      {936, "。，；：？！…—¨’”～〕〉）》·］｝】』」〗"},
+  };
+  for (const Table& t : tables) {
+    UseCodePage(t.codePage);
+    const std::string marks = plat::Utf8ToAnsi(t.marks, t.codePage);
+    EXPECT_EQ(g_strNoStartDouble, marks) << t.codePage;
+    for (size_t i = 0; i + 1 < marks.size(); i += 2) {
+      const std::string one = marks.substr(i, 2) + "x";
+      EXPECT_TRUE(IsNoLineStartChar(one.c_str())) << t.codePage << " pair " << i / 2;
+    }
+    // Opening marks and ordinary characters may start a line.
+    for (const char* free : {"（", "「", "《", "中", "a", "\n"})
+      EXPECT_FALSE(IsNoLineStartChar(plat::Utf8ToAnsi(free, t.codePage).c_str())) << t.codePage << " " << free;
+  }
+  for (char c : std::string(" ;,.!?\t")) EXPECT_TRUE(IsNoLineStartChar(std::string(1, c).c_str())) << int(c);
+}
+
 TEST_F(TextInforTest, MarkupBecomesRuns) {
   struct Case {
     const char* source;
