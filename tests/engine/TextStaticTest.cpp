@@ -9,9 +9,11 @@
 #include "engine/DirectDraw.h"
 #include "engine/DirtyRect.h"
 #include "engine/PixelFormat.h"
+#include "engine/RunLog.h"
 #include "platform/Clock.h"
 #include "platform/CodePage.h"
 #include "support/HeadlessDriver.h"
+#include "PackageTestUtil.h"
 
 namespace {
 
@@ -119,6 +121,18 @@ TEST_F(StaticText, RendersOnlyWhenSomethingChanged) {
   ASSERT_TRUE(empty.Create("", 10, 10, 0, 0, 2, nullptr));
   EXPECT_EQ(empty.DrawTo(&target, 0, 0), 0);
   EXPECT_EQ(empty.Draw(), 0);
+}
+
+TEST_F(StaticText, ABitmapThatCannotBeMadeFailsCreateWithALogLine) {
+  pkgtest::GameFolder folder;
+  ASSERT_TRUE(g_RunLogFile.Open((folder.Path() / "RunLog.txt").c_str(), TRUE));
+  C_DXStaticText label;
+  EXPECT_FALSE(label.Create("abc", 0, 20, 0, 0, 1, nullptr));
+  EXPECT_NE(folder.Read("RunLog.txt").find("C_DXStaticText::Create()::m_pBmp->Create(0,20)\r\n"), std::string::npos)
+      << folder.Read("RunLog.txt");
+  plat::Surface target(10, 10);
+  EXPECT_EQ(label.DrawTo(&target, 0, 0), 0);
+  EXPECT_EQ(label.Draw(), 0);
 }
 
 TEST_F(StaticText, ShowCharsKeepsDoubleByteCharactersWhole) {
