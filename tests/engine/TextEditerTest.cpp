@@ -136,6 +136,9 @@ TEST_F(TextEditer, LinesInAMultiLineEditor) {
       {"ab{ENT}cd{U}{D}", "ab\ncd", 5},
       {"中文{ENT}中{U}", "中文\n中", 2},
       {"中{ENT}中文{U}", "中\n中文", 2},  // capped at the shorter line's end
+      // A column that lands inside a double-byte character moves to its end.
+      {"a中{ENT}中{U}", "a中\n中", 3},
+      {"中{ENT}a中{U}{D}", "中\na中", 6},
       {"ab{ENT}cd{H}", "ab\ncd", 3},
       {"ab{ENT}cd{H}{L}", "ab\ncd", 2},  // across the newline: one step
       {"ab{ENT}cd{H}{L}{R}", "ab\ncd", 3},
