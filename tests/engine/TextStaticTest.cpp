@@ -286,6 +286,14 @@ TEST_F(StaticText, ShadowAndFlash) {
   EXPECT_EQ(label.m_psFlash->byState, 2);
   label.StopFlash();
   EXPECT_EQ(label.m_psFlash, nullptr);
+
+  // A duration of 0 flashes until it is stopped; stopping shows the plain text.
+  label.StartFlash(0x001F, 200, 0);
+  expectEvery(at(10050), 0x7BFF);  // 50 ms into a period, ten seconds on
+  EXPECT_EQ(label.m_psFlash->byState, 0);
+  label.StopFlash();
+  EXPECT_EQ(label.m_psFlash, nullptr);
+  EXPECT_EQ(Rendered(label), before);
 }
 
 TEST_F(StaticText, ClippingToTheAreaAndClicks) {
