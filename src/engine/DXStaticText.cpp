@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 #include "engine/DirectDraw.h"
 #include "engine/DirtyRect.h"
@@ -20,6 +19,15 @@ constexpr COLORREF kShadowColor = 0x2D2D2D;
 
 // One channel-spread 5-6-5 value: green moved up so each channel has room.
 inline std::int64_t Spread(std::uint16_t v) { return ((std::int64_t)(v & 0x07E0) << 16) | (v & 0xF81F); }
+
+// Face names compare byte by byte with ASCII letters folded, as the system's own
+// case-insensitive comparison does.
+bool SameFace(const char* a, const char* b) {
+  auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
+  for (; *a && *b; ++a, ++b)
+    if (fold((unsigned char)*a) != fold((unsigned char)*b)) return false;
+  return *a == *b;
+}
 
 }  // namespace
 
@@ -74,7 +82,7 @@ void C_DXStaticText::SetText(const char* text) {
 
 void C_DXStaticText::SetFont(const char* face, int weight, int height, int width) {
   const LOGFONT& lf = m_TextInfo.GetFont().GetLogFont();
-  if (face && strcasecmp(face, lf.lfFaceName) == 0 && weight == lf.lfWeight && height == lf.lfHeight &&
+  if (face && SameFace(face, lf.lfFaceName) && weight == lf.lfWeight && height == lf.lfHeight &&
       width == lf.lfWidth)
     return;
   m_bRenderPending = 1;

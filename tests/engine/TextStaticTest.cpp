@@ -116,6 +116,14 @@ TEST_F(StaticText, RendersOnlyWhenSomethingChanged) {
   label.SetTransparent(FALSE);
   label.SetBkColor(RGB(8, 8, 8));
   EXPECT_EQ(label.m_bRenderPending, 1);
+  // The same font, its face named in another case, changes nothing; any other
+  // height does.
+  label.SetFont("Fixedsys", 400, 16, 0);
+  label.DrawTo(&target, 0, 0);
+  label.SetFont("FIXEDsys", 400, 16, 0);
+  EXPECT_EQ(label.m_bRenderPending, 0);
+  label.SetFont("Fixedsys", 400, 17, 0);
+  EXPECT_EQ(label.m_bRenderPending, 1);
 
   C_DXStaticText empty;
   ASSERT_TRUE(empty.Create("", 10, 10, 0, 0, 2, nullptr));
