@@ -13,7 +13,7 @@
 #include "platform/Clock.h"
 #include "platform/CodePage.h"
 #include "support/HeadlessDriver.h"
-#include "PackageTestUtil.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -132,8 +132,8 @@ TEST_F(StaticText, RendersOnlyWhenSomethingChanged) {
 }
 
 TEST_F(StaticText, ABitmapThatCannotBeMadeFailsCreateWithALogLine) {
-  pkgtest::GameFolder folder;
-  ASSERT_TRUE(g_RunLogFile.Open((folder.Path() / "RunLog.txt").c_str(), TRUE));
+  testutil::TempDir folder;
+  ASSERT_TRUE(g_RunLogFile.Open((folder / "RunLog.txt").c_str(), TRUE));
   C_DXStaticText label;
   EXPECT_FALSE(label.Create("abc", 0, 20, 0, 0, 1, nullptr));
   EXPECT_NE(folder.Read("RunLog.txt").find("C_DXStaticText::Create()::m_pBmp->Create(0,20)\r\n"), std::string::npos)
