@@ -15,6 +15,7 @@
 #include "engine/FrameLoop.h"
 #include "engine/PixelFormat.h"
 #include "engine/RunLog.h"
+#include "engine/TextInfor.h"
 #include "platform/CodePage.h"
 #include "platform/Desktop.h"
 #include "platform/Presenter.h"
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
   const Options opt = ParseOptions(argc, argv);
   plat::ForceHeadless(opt.headless);
   if (!plat::SetACPFromEnvironment()) std::fprintf(stderr, "zr5: ZR5_CODEPAGE must be 936, 950 or 1252\n");
+  SetPunctuationTables(GetACP() == 936 ? 0 : 1);
   g_rcScreen = RECT{0, 0, 800, 600};
 
   g_lpDD = new CDirectDraw();
