@@ -161,7 +161,9 @@ TEST(TreePathHelpers, CheckEntryName) {
     std::string name = c.in;
     EXPECT_EQ(CheckEntryName(name), c.ok ? TRUE : FALSE) << c.in;
     EXPECT_EQ(name, c.out);
-    if (!c.box.empty()) EXPECT_TRUE(ShownBox(c.box)) << c.in;
+    if (!c.box.empty()) {
+      EXPECT_TRUE(ShownBox(c.box)) << c.in;
+    }
   }
   plat::ClearMessageBoxLog();
 }
