@@ -66,14 +66,8 @@ BOOL CZipPackage::OpenIndexed(const char* path) {
   m_pTree->CreateRoot(GetFileNamePart(path));
   const int count = m_pZip->GetEntryCount();
   for (int i = 0; i < count; ++i) {
-    const char* name = m_pZip->GetEntryName(i);
-    if (m_pZip->IsDirectory(i)) {
-      m_pTree->Lookup(name, CTreeList::FIND_OR_CREATE_FOLDER);
-      continue;
-    }
-    TREE_NODEtag* node = m_pTree->Lookup(name, CTreeList::FIND_OR_CREATE_FILE);
-    if (node == nullptr) continue;  // a name ending in a separator
-    m_pTree->SetEntryNumber(node, i);
+    TREE_NODEtag* node = AddEntryNode(i);
+    if (node == nullptr) continue;
     m_pTree->SetDataOffset(node, Get32(&index[4 * static_cast<std::size_t>(i)]));
     m_pTree->SetSizes(node, m_pZip->GetUncompressedSize(i), m_pZip->GetCompressedSize(i));
   }
@@ -81,6 +75,20 @@ BOOL CZipPackage::OpenIndexed(const char* path) {
   m_nFileLength = m_pFile->GetLength();
   m_bOpened = TRUE;
   return TRUE;
+}
+
+// Puts entry i of the open archive into the tree: a folder entry as a folder (no
+// node returned), any other as a file node carrying its entry number. Null also
+// for a name that ends in a separator.
+TREE_NODEtag* CZipPackage::AddEntryNode(int i) {
+  const char* name = m_pZip->GetEntryName(i);
+  if (m_pZip->IsDirectory(i)) {
+    m_pTree->Lookup(name, CTreeList::FIND_OR_CREATE_FOLDER);
+    return nullptr;
+  }
+  TREE_NODEtag* node = m_pTree->Lookup(name, CTreeList::FIND_OR_CREATE_FILE);
+  if (node != nullptr) m_pTree->SetEntryNumber(node, i);
+  return node;
 }
 
 BOOL CZipPackage::OpenPlain(const char* path) {
@@ -96,18 +104,12 @@ BOOL CZipPackage::OpenPlain(const char* path) {
   const int count = m_pZip->GetEntryCount();
   m_pTree->SetEntryCount(count);
   for (int i = 0; i < count; ++i) {
-    const char* name = m_pZip->GetEntryName(i);
-    if (m_pZip->IsDirectory(i)) {
-      m_pTree->Lookup(name, CTreeList::FIND_OR_CREATE_FOLDER);
-      continue;
-    }
-    TREE_NODEtag* node = m_pTree->Lookup(name, CTreeList::FIND_OR_CREATE_FILE);
+    TREE_NODEtag* node = AddEntryNode(i);
     if (node == nullptr) continue;
     int y, mo, d, h, mi, s;
     BOOL dir, sys, ro, hid, arc;
     m_pZip->GetEntryDateTime(i, &y, &mo, &d, &h, &mi, &s);
     m_pZip->GetEntryAttributes(i, &dir, &sys, &ro, &hid, &arc);
-    m_pTree->SetEntryNumber(node, i);
     m_pTree->SetDateTime(node, y, mo, d, h, mi, s);
     m_pTree->SetDataOffset(node, m_pZip->GetDataOffset(i));
     m_pTree->SetSizes(node, m_pZip->GetUncompressedSize(i), m_pZip->GetCompressedSize(i));

@@ -55,6 +55,7 @@ class CZipPackage {
   BOOL DescribeBitmap(TREE_NODEtag* node);
 
  private:
+  TREE_NODEtag* AddEntryNode(int i);
   BOOL OpenIndexed(const char* path);
   BOOL OpenPlain(const char* path);
   bool EntryRange(const TREE_NODEtag* node, DWORD& offset, DWORD& size) const;
