@@ -14,6 +14,14 @@ using Bytes = std::vector<std::uint8_t>;
 using playertest::FieldList;
 using playertest::Fields;
 
+// A pass known by its name and its event folder.
+CPass Pass(const std::string& name, const std::string& folder) {
+  CPass pass;
+  pass.m_strPass = name;
+  pass.m_strEventFile = folder;
+  return pass;
+}
+
 class SaveGame : public playertest::PlayerWorld {
  protected:
   void SetUp() override {
@@ -84,7 +92,7 @@ class SaveGame : public playertest::PlayerWorld {
     p.m_aReplayEvent[0] = {{"A", 1}, {"B", 0}};
     p.m_aReplayEvent[4] = {{"C", 2}};
     p.m_strCurPassName = "Forest44";
-    g_aPass = {{"Cave", "", "", "", "cave"}, {"Forest44", "", "", "", "forest"}};
+    g_aPass = {Pass("Cave", "cave"), Pass("Forest44", "forest")};
     g_apNpcData[3]->AddLevel(12);
     g_apNpcData[3]->m_anSaved[0] = 7;
     g_apNpcData[4]->m_nCurHP = 1;
@@ -259,7 +267,7 @@ TEST_F(SaveGame, ASlotWrittenFieldByFieldLoadsAndSavesTheSameBytes) {
   Bytes file = header;
   file.insert(file.end(), body.get().begin(), body.get().end());
   PutFile(".\\save\\sav5.sav", file);
-  g_aPass = {{"Forest", "", "", "", "forest"}};
+  g_aPass = {Pass("Forest", "forest")};
   g_AllEventPool.m_apTestSwitch = {SwitchTest({4, 5})};
   g_Switch[5] = 1;
 
@@ -426,8 +434,8 @@ TEST_F(SaveGame, ASaveThatCannotBeWrittenSaysSo) {
 
 TEST_F(SaveGame, LoadingRestartsSpiritsRepairsValuesAndReloadsThePass) {
   p.m_strCurPassName = "Forest";
-  g_aPass = {{"Forest", "", "", "", "open"}};
-  g_aHidePass = {{"Forest", "", "", "", "hidden"}};
+  g_aPass = {Pass("Forest", "open")};
+  g_aHidePass = {Pass("Forest", "hidden")};
   p.AddSpirit(0, nullptr);
   p.m_aPriest[0].m_nTurns = 5;
   p.m_aPriest[0].m_bStarted = 1;
@@ -454,6 +462,40 @@ TEST_F(SaveGame, LoadingRestartsSpiritsRepairsValuesAndReloadsThePass) {
   EXPECT_EQ(p.GetWorkLevel(6), 4);
   // Hidden passes are looked up first.
   EXPECT_EQ(g_PassEventPool.m_strFolder, "hidden");
+}
+
+// Switches come back through the switch tests of the common pool; the other switches
+// and the variables keep the values they have when the game is loaded, and a load
+// that fails puts back what the switch tests had changed.
+TEST_F(SaveGame, SwitchTestsBringTheirSwitchesBackAndVariablesStay) {
+  g_AllEventPool.m_apTestSwitch = {SwitchTest({3, 4})};
+  g_Switch[3] = 1;
+  g_Switch[10] = 1;
+  g_fVariable[2] = 2.5f;
+  ASSERT_TRUE(m_Doc.SaveGame(1));
+  g_Switch[3] = 0;
+  g_Switch[4] = 1;
+  g_Switch[10] = 0;
+  g_fVariable[2] = 0.5f;
+  ASSERT_TRUE(m_Doc.LoadGame(1));
+  EXPECT_EQ(g_Switch[3], 1);
+  EXPECT_EQ(g_Switch[4], 0);
+  EXPECT_EQ(g_Switch[10], 0);
+  EXPECT_EQ(g_fVariable[2], 0.5f);
+
+  Bytes cut = FileBytes(".\\save\\sav1.sav");
+  cut.resize(cut.size() - 3);  // into the pending pass, read after the player record
+  PutFile(".\\save\\sav2.sav", cut);
+  g_Switch[3] = 0;
+  g_Switch[4] = 1;
+  EXPECT_FALSE(m_Doc.LoadGame(2));
+  EXPECT_EQ(g_Switch[3], 0);
+  EXPECT_EQ(g_Switch[4], 1);
+
+  // A new game clears the switches and keeps the variables.
+  m_Doc.NewGameData(0);
+  EXPECT_EQ(g_Switch[4], 0);
+  EXPECT_EQ(g_fVariable[2], 0.5f);
 }
 
 // The title screen loads a slot into the player as the program started, never reset:

@@ -15,6 +15,7 @@
 #include "event/People.h"
 #include "event/SceneData.h"
 #include "event/Switch.h"
+#include "fixtures/GameTables.h"
 #include "platform/CodePage.h"
 #include "platform/Files.h"
 #include "platform/System.h"
@@ -56,6 +57,10 @@ class SceneWorld : public ::testing::Test {
   }
   // The program folder as the game writes it in front of its paths.
   std::string Exe() const { return g_szExeDir; }
+  // Writes a file (making its folders) under the scratch folder.
+  void Write(const std::string& rel, const std::string& text) const {
+    fixtures::WriteHostFile(m_Dir.Host(rel), fixtures::Bytes(text.begin(), text.end()));
+  }
 
   std::string m_strSavedProgramDir = plat::ProgramDir();
   datatest::ScratchDir m_Dir;
