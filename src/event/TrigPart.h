@@ -4,6 +4,7 @@
 // and its writer over the class library's archive, field by field in file order.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 

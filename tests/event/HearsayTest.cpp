@@ -1,4 +1,4 @@
-// Hearsay: subjects and texts, and their piece of the save file byte for byte.
+// Hearsay: subjects and texts, and how a kind is saved, byte for byte.
 #include <gtest/gtest.h>
 
 #include "SceneTestSupport.h"
