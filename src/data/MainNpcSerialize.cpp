@@ -26,6 +26,9 @@ struct CLoadedWorld {
   CEventPool m_AllPool;
   CEventPool m_PassPool;
   bool m_bThief = false;
+  // The pools' saved switch-test values go straight into the switches: the switches
+  // as they were, put back when the load is dropped.
+  std::vector<int> m_anSwitchBefore;
 };
 
 namespace {
@@ -105,10 +108,10 @@ int Refuse(const char* what, int n, int limit) {
   return 0;
 }
 
-const CPassInfo* FindPass(const std::string& name) {
+const CPass* FindPass(const std::string& name) {
   for (const auto* table : {&g_aHidePass, &g_aPass})
     for (const auto& pass : *table)
-      if (pass.m_strName == name) return &pass;
+      if (pass.m_strPass == name) return &pass;
   return nullptr;
 }
 
@@ -320,8 +323,8 @@ int CMainNpcData::LoadRecord(CArchive& ar, CLoadedWorld& world) {
   ar >> m_nThiefCount >> m_nHomeValue;
   world.m_AllPool = g_AllEventPool;
   world.m_AllPool.SerializeState(ar);
-  const CPassInfo* pass = FindPass(m_strCurPassName);
-  world.m_PassPool.LoadEventFromOneDir(pass ? pass->m_strEventDir : std::string());
+  const CPass* pass = FindPass(m_strCurPassName);
+  world.m_PassPool.LoadEventFromOneDir(pass ? pass->m_strEventFile : std::string());
   world.m_PassPool.SerializeState(ar);
 
   SerializeFixed(ar, m_anSavedValue);
@@ -349,14 +352,19 @@ CPlayerRecordLoad::CPlayerRecordLoad(CMainNpcData& target)
     m_pScratch->m_aReplayEvent[i] = target.m_aReplayEvent[i];
     if (!target.m_aReplayEvent[i].empty()) m_bTakesReplayPools = false;
   }
+  m_pWorld->m_anSwitchBefore.assign(std::begin(g_Switch), std::end(g_Switch));
 }
 
-CPlayerRecordLoad::~CPlayerRecordLoad() = default;
+CPlayerRecordLoad::~CPlayerRecordLoad() {
+  const std::vector<int>& before = m_pWorld->m_anSwitchBefore;
+  if (!before.empty()) std::copy(before.begin(), before.end(), std::begin(g_Switch));
+}
 
 int CPlayerRecordLoad::Read(CArchive& ar) { return m_pScratch->LoadRecord(ar, *m_pWorld); }
 
 void CPlayerRecordLoad::Commit() {
   CLoadedWorld& w = *m_pWorld;
+  w.m_anSwitchBefore.clear();
   m_Target.SwapState(*m_pScratch);
   if (m_bTakesReplayPools)
     for (int i = 0; i < CMainNpcData::REPLAY_FOLDERS; ++i)

@@ -314,7 +314,7 @@ void CGameDoc::AddSeenBackground(const std::string& path) {
   m_astrBackground.push_back(relative);
   const int found = FindBackground(path);
   if (found >= 0) {
-    m_astrBackgroundInfo.push_back(g_aBackground[static_cast<std::size_t>(found)].m_strDescription);
+    m_astrBackgroundInfo.push_back(g_aBackground[static_cast<std::size_t>(found)].m_strIntruction);
   } else {
     m_astrBackgroundInfo.emplace_back();
     WriteRunLogLine(path + "'s intruction can not be found!");

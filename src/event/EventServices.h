@@ -1,14 +1,16 @@
 // What the game-data loading needs of the event system: its start-up, the window
-// its commands report to, and the code-page normalisation of table texts. Until the
-// event scripting exists, InitEvent has no scene data or common events to load and
-// succeeds; the event system replaces this file pair with its own.
+// its commands report to, and the code-page normalisation of table texts. InitEvent
+// reads the scene data files; the common events it loads through the pool that
+// stands in for the event pools (StoryServices.h), which keeps none yet. The event
+// system replaces this file pair with its own.
 #pragma once
 
 #include <string>
 
 class C_BaseWnd;
 
-// Loads the scene data files and the common events; false when that fails.
+// Loads the scene data files and the common events ("ALL"), with a run-log line
+// before and after each; false when either fails.
 bool InitEvent();
 
 // The window event commands report to.

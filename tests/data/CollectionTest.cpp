@@ -16,13 +16,17 @@ class Collection : public playertest::PlayerWorld {
   void SetUp() override {
     PlayerWorld::SetUp();
     std::memcpy(m_szOldExeDir, g_szExeDir, sizeof m_szOldExeDir);
+    m_nOldExeDirLen = g_nExeDirLen;
     std::strcpy(g_szExeDir, "/game");
+    g_nExeDirLen = 5;
   }
   void TearDown() override {
     std::memcpy(g_szExeDir, m_szOldExeDir, sizeof m_szOldExeDir);
+    g_nExeDirLen = m_nOldExeDirLen;
     PlayerWorld::TearDown();
   }
   char m_szOldExeDir[MAX_PATH] = {};
+  int m_nOldExeDirLen = 0;
   CGameDoc m_Doc;
 };
 
@@ -44,18 +48,20 @@ TEST_F(Collection, CardsMergeSortedKeepingTheHighestExperience) {
 }
 
 TEST_F(Collection, BackgroundsAreKeptRelativeAndOnce) {
-  g_aBackground = {{"pic\\other.bmp", "other"}, {"/game\\pic\\bg1.bmp", "the lake"}};
+  // The table names pictures inside the background folder.
+  g_aBackground = {{"other.bmp", "other"}, {"bg1.bmp", "the lake"}};
+  const std::string folder = "Data\\event\\data\\beijing\\";
   m_Doc.AddSeenBackground("");
-  m_Doc.AddSeenBackground("/game\\pic\\bg1.bmp");
-  m_Doc.AddSeenBackground("/game\\pic\\bg1.bmp");
-  m_Doc.AddSeenBackground("pic\\bg1.bmp");
-  m_Doc.AddSeenBackground("/game\\pic\\unknown.bmp");
-  EXPECT_EQ(m_Doc.m_astrBackground, (std::vector<std::string>{"pic\\bg1.bmp", "pic\\unknown.bmp"}));
+  m_Doc.AddSeenBackground("/game\\" + folder + "bg1.bmp");
+  m_Doc.AddSeenBackground("/game\\" + folder + "bg1.bmp");
+  m_Doc.AddSeenBackground(folder + "bg1.bmp");
+  m_Doc.AddSeenBackground("/game\\" + folder + "unknown.bmp");
+  EXPECT_EQ(m_Doc.m_astrBackground, (std::vector<std::string>{folder + "bg1.bmp", folder + "unknown.bmp"}));
   EXPECT_EQ(m_Doc.m_astrBackgroundInfo, (std::vector<std::string>{"the lake", ""}));
-  EXPECT_NE(m_Dir.Log().find("/game\\pic\\unknown.bmp's intruction can not be found!"), std::string::npos);
+  EXPECT_NE(m_Dir.Log().find("/game\\" + folder + "unknown.bmp's intruction can not be found!"), std::string::npos);
   std::string path;
   EXPECT_EQ(m_Doc.GetBackground(1, path), 1);
-  EXPECT_EQ(path, "pic\\unknown.bmp");
+  EXPECT_EQ(path, folder + "unknown.bmp");
   EXPECT_EQ(m_Doc.GetBackground(2, path), 0);
   EXPECT_EQ(m_Doc.GetBackground(-1, path), 0);
 }

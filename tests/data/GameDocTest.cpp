@@ -142,6 +142,7 @@ TEST_F(GameDoc, NewGameKeepsTheCollectionAndTheSettings) {
   doc.AddCardSaveInfor(5, 100);
   g_bPassEventsRestored = 1;
   g_Switch[5] = 1;
+  g_fVariable[5] = 3.0f;
   g_MainNpc.m_nMoney = 5000;
   EXPECT_EQ(doc.NewGameData(1), 1);
   EXPECT_EQ(doc.m_nMusicVolume, 33);
@@ -149,6 +150,8 @@ TEST_F(GameDoc, NewGameKeepsTheCollectionAndTheSettings) {
   EXPECT_EQ(doc.m_aCardSaveInfor.size(), 1u);
   EXPECT_EQ(g_bPassEventsRestored, 0);
   EXPECT_EQ(g_Switch[5], 0);
+  EXPECT_EQ(g_fVariable[5], 3.0f);  // the variables outlive a new game
+  g_fVariable[5] = 0.0f;
   EXPECT_EQ(g_MainNpc.m_nLoopCount, 1);
   EXPECT_EQ(g_MainNpc.GetMoney(), 2100);
   const std::string log = m_Dir.Log();

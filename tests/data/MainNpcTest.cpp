@@ -269,14 +269,16 @@ TEST_F(MainNpc, ReplayNamesComeFromTheStringTable) {
 
 TEST_F(MainNpc, AnOnlineOpponentLeavesTheStoryAlone) {
   g_strPendingPass = "next pass";
-  g_aHearsayKind[2].m_anHeard = {7};
+  g_aHearsayKind[2].m_strName = "Places";
+  g_aHearsayKind[2].AddHearsay("the well", "");
   CMainNpcData opponent;
   opponent.Reset(0);
   EXPECT_EQ(g_strPendingPass, "next pass");
-  EXPECT_EQ(g_aHearsayKind[2].m_anHeard.size(), 1u);
+  EXPECT_EQ(g_aHearsayKind[2].m_mapSubject.size(), 1u);
   g_MainNpc.Reset(0);
   EXPECT_TRUE(g_strPendingPass.empty());
-  EXPECT_TRUE(g_aHearsayKind[2].m_anHeard.empty());
+  EXPECT_TRUE(g_aHearsayKind[2].m_mapSubject.empty());
+  EXPECT_EQ(g_aHearsayKind[2].m_strName, "Places");  // the kinds keep their names
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <new>
 #include <sstream>
 #include <string>
@@ -64,6 +65,7 @@ inline void SetTexts() {
       {276, "Special33"},
       {277, "Special34"},
       {589, "Grand master"},
+      {383, "Tales"},
   };
   ClearResStrings();
   for (const auto& [id, text] : texts) SetResString(id, text);
@@ -104,7 +106,11 @@ class PlayerWorld : public ::testing::Test {
     g_apNpcData.clear();
     g_apEventContent.clear();
     g_apWorkContent.clear();
-    for (auto& k : g_aHearsayKind) k.RemoveAll();
+    for (auto& k : g_aHearsayKind) {
+      k.RemoveAll();
+      k.m_strName.clear();
+    }
+    std::fill(std::begin(g_Switch), std::end(g_Switch), 0);
     g_AllEventPool = CEventPool();
     g_PassEventPool = CEventPool();
     g_aPass.clear();
@@ -251,9 +257,19 @@ inline FieldList Fields(CMainNpcData& p) {
     f.AddAll("eventContent" + std::to_string(i), g_apEventContent[i]->m_anValue);
   for (std::size_t i = 0; i < g_apWorkContent.size(); ++i)
     f.AddAll("workContent" + std::to_string(i), g_apWorkContent[i]->m_anValue);
-  for (int k = 0; k < HEARSAY_KINDS; ++k) f.AddAll("hearsay" + std::to_string(k), g_aHearsayKind[k].m_anHeard);
+  for (int k = 0; k < HEARSAY_KINDS; ++k) {
+    const CHearsay& kind = g_aHearsayKind[k];
+    f.Add("hearsay" + std::to_string(k), kind.m_strName);
+    for (const auto& [subject, texts] : kind.m_mapSubject) {
+      std::string all = texts ? "" : "(no list)";
+      if (texts)
+        for (const auto& t : *texts) all += t + "|";
+      f.Add("hearsay" + std::to_string(k) + "[" + subject + "]", all);
+    }
+  }
   f.AddAll("allPool", g_AllEventPool.m_abEnabled);
   f.AddAll("passPool", g_PassEventPool.m_abEnabled);
+  f.AddAll("switch", g_Switch);
   f.Add("passPoolFolder", g_PassEventPool.m_strFolder);
   return f.m_Fields;
 }

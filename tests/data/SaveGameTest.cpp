@@ -14,6 +14,14 @@ using Bytes = std::vector<std::uint8_t>;
 using playertest::FieldList;
 using playertest::Fields;
 
+// A pass known by its name and its event folder.
+CPass Pass(const std::string& name, const std::string& folder) {
+  CPass pass;
+  pass.m_strPass = name;
+  pass.m_strEventFile = folder;
+  return pass;
+}
+
 class SaveGame : public playertest::PlayerWorld {
  protected:
   void SetUp() override {
@@ -84,7 +92,7 @@ class SaveGame : public playertest::PlayerWorld {
     p.m_aReplayEvent[0] = {{"A", 1}, {"B", 0}};
     p.m_aReplayEvent[4] = {{"C", 2}};
     p.m_strCurPassName = "Forest44";
-    g_aPass = {{"Cave", "cave"}, {"Forest44", "forest"}};
+    g_aPass = {Pass("Cave", "cave"), Pass("Forest44", "forest")};
     g_apNpcData[3]->AddLevel(12);
     g_apNpcData[3]->m_anSaved[0] = 7;
     g_apNpcData[4]->m_nCurHP = 1;
@@ -92,7 +100,18 @@ class SaveGame : public playertest::PlayerWorld {
     auto work = std::make_unique<CWorkContent>();
     for (int i = 0; i < 13; ++i) work->m_anValue[i] = 100 + i;
     g_apWorkContent.push_back(std::move(work));
-    g_aHearsayKind[1].m_anHeard = {4, 5};
+    // Heard rumours: the kind named like text 383 keeps its texts, the others their subjects.
+    g_aHearsayKind[1].m_strName = "Tales";
+    g_aHearsayKind[1].AddHearsay("harbour", "a ship came");
+    g_aHearsayKind[1].AddHearsay("harbour", "a ship came");
+    g_aHearsayKind[1].AddHearsay("an inn", "the cook left");
+    g_aHearsayKind[3].m_strName = "Places";
+    g_aHearsayKind[3].AddHearsay("the well", "");
+    g_aHearsayKind[3].AddHearsay("a tower", "");
+    // Switches named in the pools' switch tests come back with the game.
+    g_AllEventPool.m_apTestSwitch = {SwitchTest({7, 8}), SwitchTest({9})};
+    g_Switch[7] = 1;
+    g_Switch[9] = 200;
     g_AllEventPool.m_abEnabled = {1, 0, 1};
     g_PassEventPool.m_strFolder = "forest";
     g_PassEventPool.m_abEnabled = {0, 1};
@@ -113,7 +132,10 @@ class SaveGame : public playertest::PlayerWorld {
     p.SetName("Other");
     p.AddCard(12, 50, FALSE);
     g_strPendingPass = "Elsewhere";
-    g_aHearsayKind[0].m_anHeard = {1};
+    g_aHearsayKind[0].AddHearsay("other", "rumour");
+    g_aHearsayKind[1].RemoveAll();
+    g_Switch[7] = 0;
+    g_Switch[9] = 1;
     m_Doc.m_aSpiritLoadInfo = {{1, 1}};
     g_pMap = nullptr;
   }
@@ -128,6 +150,16 @@ class SaveGame : public playertest::PlayerWorld {
     ASSERT_TRUE(plat::WriteFileAtomic(path, b));
   }
   std::vector<std::string> SaveFolder() const { return plat::ListDirectory("save\\*"); }
+  // A switch-test list whose entries refer to these switches.
+  static CTestSwitch SwitchTest(std::initializer_list<int> switches) {
+    CTestSwitch list;
+    for (int s : switches) {
+      CSwitch entry;
+      entry.m_pnSwitch = &g_Switch[s];
+      list.push_back(entry);
+    }
+    return list;
+  }
 };
 
 TEST_F(SaveGame, APlayedGameComesBackFieldByField) {
@@ -214,13 +246,17 @@ TEST_F(SaveGame, ASlotWrittenFieldByFieldLoadsAndSavesTheSameBytes) {
   body.i32(1);
   for (int i = 0; i < 13; ++i) body.i32(100 + i);               // work contents
   body.i32(1).i32(2).i32(2).i32s({3, 1}).i32(0).i32(1).i32(5);  // explore, bank B, bank C, work events
-  for (int k = 0; k < HEARSAY_KINDS; ++k) k == 1 ? body.i32(2).i32s({4, 5}) : body.i32(0);
+  for (int k = 0; k < HEARSAY_KINDS; ++k) {
+    if (k == 1) body.ar("Tales").i32(1).ar("b").i32(2).ar("first").ar("second");
+    else if (k == 2) body.ar("Places").i32(1).ar("a place");
+    else body.ar("").i32(0);
+  }
   body.i32(static_cast<int>(skills));
   for (std::size_t s = 0; s < skills; ++s)
     body.i32(s == 2 ? 1 : 0).i32(s == 2 || s == 9 ? 1 : 0).u8(s == 2 ? 2 : s == 9 ? 3 : 0);
   body.i32(1).i32(8);                                      // thief counter, home value
-  body.i32(3).i32s({1, 0, 1});                             // common events
-  body.i32(2).i32s({0, 1});                                // the pass's events
+  body.i32(3).i32s({1, 0, 1}).i32(1).i32(2).i32s({1, 0});  // common events, one switch test of two
+  body.i32(2).i32s({0, 1}).i32(0);                         // the pass's events, no switch test
   body.i32s({31, 32, 33, 34, 35, 36}).i32s({1, 0, 1, 1});  // saved values, first visits
   body.i32(3).i32s({1, 0, 1});                             // start flags
   body.ar("Old name").ar("Dear friend").i32(2);            // saved name, letter, loops
@@ -231,7 +267,9 @@ TEST_F(SaveGame, ASlotWrittenFieldByFieldLoadsAndSavesTheSameBytes) {
   Bytes file = header;
   file.insert(file.end(), body.get().begin(), body.get().end());
   PutFile(".\\save\\sav5.sav", file);
-  g_aPass = {{"Forest", "forest"}};
+  g_aPass = {Pass("Forest", "forest")};
+  g_AllEventPool.m_apTestSwitch = {SwitchTest({4, 5})};
+  g_Switch[5] = 1;
 
   ASSERT_TRUE(m_Doc.LoadGame(5));
   EXPECT_EQ(p.m_fAttackMod, 0.5f);
@@ -287,7 +325,13 @@ TEST_F(SaveGame, ASlotWrittenFieldByFieldLoadsAndSavesTheSameBytes) {
   EXPECT_EQ(p.m_aQuesBPool, (std::vector<int>{3, 1}));
   EXPECT_TRUE(p.m_aQuesCPool.empty());
   EXPECT_EQ(p.m_aWorkEventPool, (std::vector<int>{5}));
-  EXPECT_EQ(g_aHearsayKind[1].m_anHeard, (std::vector<int>{4, 5}));
+  EXPECT_EQ(g_aHearsayKind[1].m_strName, "Tales");
+  EXPECT_EQ(*g_aHearsayKind[1].GetList(""), (std::vector<std::string>{"b"}));
+  EXPECT_EQ(*g_aHearsayKind[1].GetList("b"), (std::vector<std::string>{"first", "second"}));
+  EXPECT_EQ(*g_aHearsayKind[2].GetList(""), (std::vector<std::string>{"a place"}));
+  EXPECT_EQ(g_aHearsayKind[2].GetList("a place"), nullptr);
+  EXPECT_EQ(g_Switch[4], 1);
+  EXPECT_EQ(g_Switch[5], 0);
   EXPECT_EQ(p.m_aWorkSkillData[9]->m_bActive, 1);
   EXPECT_EQ(p.m_aWorkSkillData[9]->m_byLevel, 3);
   EXPECT_EQ(p.m_nThiefCount, 1);
@@ -390,8 +434,8 @@ TEST_F(SaveGame, ASaveThatCannotBeWrittenSaysSo) {
 
 TEST_F(SaveGame, LoadingRestartsSpiritsRepairsValuesAndReloadsThePass) {
   p.m_strCurPassName = "Forest";
-  g_aPass = {{"Forest", "open"}};
-  g_aHidePass = {{"Forest", "hidden"}};
+  g_aPass = {Pass("Forest", "open")};
+  g_aHidePass = {Pass("Forest", "hidden")};
   p.AddSpirit(0, nullptr);
   p.m_aPriest[0].m_nTurns = 5;
   p.m_aPriest[0].m_bStarted = 1;
@@ -418,6 +462,40 @@ TEST_F(SaveGame, LoadingRestartsSpiritsRepairsValuesAndReloadsThePass) {
   EXPECT_EQ(p.GetWorkLevel(6), 4);
   // Hidden passes are looked up first.
   EXPECT_EQ(g_PassEventPool.m_strFolder, "hidden");
+}
+
+// Switches come back through the switch tests of the common pool; the other switches
+// and the variables keep the values they have when the game is loaded, and a load
+// that fails puts back what the switch tests had changed.
+TEST_F(SaveGame, SwitchTestsBringTheirSwitchesBackAndVariablesStay) {
+  g_AllEventPool.m_apTestSwitch = {SwitchTest({3, 4})};
+  g_Switch[3] = 1;
+  g_Switch[10] = 1;
+  g_fVariable[2] = 2.5f;
+  ASSERT_TRUE(m_Doc.SaveGame(1));
+  g_Switch[3] = 0;
+  g_Switch[4] = 1;
+  g_Switch[10] = 0;
+  g_fVariable[2] = 0.5f;
+  ASSERT_TRUE(m_Doc.LoadGame(1));
+  EXPECT_EQ(g_Switch[3], 1);
+  EXPECT_EQ(g_Switch[4], 0);
+  EXPECT_EQ(g_Switch[10], 0);
+  EXPECT_EQ(g_fVariable[2], 0.5f);
+
+  Bytes cut = FileBytes(".\\save\\sav1.sav");
+  cut.resize(cut.size() - 3);  // into the pending pass, read after the player record
+  PutFile(".\\save\\sav2.sav", cut);
+  g_Switch[3] = 0;
+  g_Switch[4] = 1;
+  EXPECT_FALSE(m_Doc.LoadGame(2));
+  EXPECT_EQ(g_Switch[3], 0);
+  EXPECT_EQ(g_Switch[4], 1);
+
+  // A new game clears the switches and keeps the variables.
+  m_Doc.NewGameData(0);
+  EXPECT_EQ(g_Switch[4], 0);
+  EXPECT_EQ(g_fVariable[2], 0.5f);
 }
 
 // The title screen loads a slot into the player as the program started, never reset:
