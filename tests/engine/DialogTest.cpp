@@ -255,7 +255,7 @@ TEST_F(Stack, TheMusicStepRunsAroundTheMessageStep) {
   EXPECT_EQ(log, (std::vector<std::string>{"music:Update 25", "screen:Command 1 0", "music:Update 25",
                                            "screen:Update 25"}));
   log.clear();
-  driver.Loop().m_bLoadingScreen = true;
+  driver.Window().m_bLoading = 1;
   PostNotifyTo(&screen, nullptr, &m, &w, &l);
   driver.RunFrame(30);
   EXPECT_EQ(log, (std::vector<std::string>{"music:Update 30", "screen:Command 1 0"}));
