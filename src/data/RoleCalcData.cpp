@@ -90,7 +90,8 @@ int CRoleCalcData::Recalc() {
 
 int CRoleCalcData::AddExp(int n) {
   m_nExp = static_cast<int>(std::clamp<long long>(static_cast<long long>(m_nExp) + n, INT32_MIN, INT32_MAX));
-  LevelUp(GetLevelForExp(m_nExp) - m_nLevel);
+  // The experience table runs past the last level: the level-ups stop there.
+  LevelUp(std::min(GetLevelForExp(m_nExp), static_cast<int>(MAX_LEVEL)) - m_nLevel);
   return Recalc();
 }
 
