@@ -35,6 +35,7 @@ int Clamp(long long v, int hi) { return static_cast<int>(std::clamp<long long>(v
 }  // namespace
 
 CRoleCalcData::CRoleCalcData() { DrawSlots(30, 0); }
+CRoleCalcData::CRoleCalcData(NoSlotDraw) {}
 
 void CRoleCalcData::DrawSlots(int n, int discard) {
   for (int i = 0; i < FIGHT_SLOTS; ++i) {
