@@ -126,4 +126,22 @@ TEST_F(Collection, ADamagedFileIsKeptAsideBeforeAFreshOneReplacesIt) {
   EXPECT_EQ(kept, damaged);
 }
 
+// When the damaged file cannot be put aside (here a folder holds that name), the
+// save still writes a fresh collection file.
+TEST_F(Collection, ADamagedFileThatCannotBeKeptAsideIsReplacedAllTheSame) {
+  plat::CreateFolder("save");
+  ASSERT_TRUE(plat::WriteFileAtomic("save\\Golbal.sav", datatest::B().i32(5).get()));
+  plat::CreateFolder("save\\Golbal.sav.damaged");
+  fixtures::WriteHostFile(m_Dir.Host("save/Golbal.sav.damaged/inside"), Bytes{1});
+  EXPECT_FALSE(m_Doc.LoadGlobal());
+  m_Doc.AddMetPeople(8);
+  ASSERT_TRUE(m_Doc.SaveGlobal());
+  CGameDoc other;
+  ASSERT_TRUE(other.LoadGlobal());
+  EXPECT_EQ(other.m_anMetPeople, (std::vector<int>{8}));
+  EXPECT_NE(m_Dir.Log().find("The damaged collection file could not be kept as save\\Golbal.sav.damaged; a fresh one "
+                             "replaces it"),
+            std::string::npos);
+}
+
 }  // namespace
