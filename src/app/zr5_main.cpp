@@ -7,12 +7,12 @@
 #include <cstring>
 #include <string>
 
+#include "app/PlayWnd.h"
 #include "engine/BaseInput.h"
 #include "engine/DialogList.h"
 #include "engine/DirectDraw.h"
 #include "engine/DirtyRect.h"
 #include "engine/DXDialog.h"
-#include "engine/FrameLoop.h"
 #include "engine/PixelFormat.h"
 #include "engine/RunLog.h"
 #include "engine/TextInfor.h"
@@ -74,21 +74,10 @@ int main(int argc, char** argv) {
   g_pInput = new C_BaseInput();
   if (!g_pInput->Create(TRUE, TRUE)) WriteRunLogLine("g_pInput->Create return false!");
 
-  C_FrameLoop loop;
-  loop.m_nRepaintFrames = 50;
-  plat::Presenter* screen = g_lpDD->GetPresenter();
-  for (long frame = 0; !g_bAppQuit && (!opt.headless || frame < opt.frames); ++frame) {
-    const plat::WindowEvents ev = screen->PumpEvents();
-    if (ev.closed) g_bAppQuit = 1;
-    if (ev.focusGained) {
-      loop.m_bActive = TRUE;
-      g_DialogList.m_bResetFrameTime = 1;
-      loop.m_nRepaintFrames = 50;
-      g_rcDirty = g_rcScreen;
-    }
-    if (g_bAppQuit) break;
-    loop.RunFrame();
-  }
+  CPlayWnd playWnd;
+  playWnd.Create();
+  playWnd.OnSetFocus();  // the window is shown with the focus
+  for (long frame = 0; !g_bAppQuit && (!opt.headless || frame < opt.frames); ++frame) CPlayWnd::PumpMessages();
 
   g_DialogList.Clear();
   delete g_pInput;

@@ -226,9 +226,9 @@ int CMainNpcData::LoadRecord(CArchive& ar, CLoadedWorld& world) {
     AddSpiritEffect(type, turns);
   }
 
+  // A current work outside the works table loads: every work operation checks its
+  // index and refuses such a work by itself.
   ar >> m_strName >> m_nIndex >> m_nExp >> m_nMaxHP >> m_nCurHP >> m_nCurMV;
-  if (m_nIndex < 0 || static_cast<std::size_t>(m_nIndex) >= m_apWorkData.size())
-    return Refuse("work", m_nIndex, static_cast<int>(m_apWorkData.size()));
   ar >> m_nReputation >> m_nIntelligence >> m_nStamina >> m_nCharm >> m_nMoney;
   ar >> m_nExtraParam >> m_nSavedWork >> m_nWeek >> m_nStoredValue >> m_nThrowSteps >> m_nBout;
   for (auto& note : m_astrNote) ar >> note;
@@ -343,7 +343,9 @@ int CMainNpcData::LoadRecord(CArchive& ar, CLoadedWorld& world) {
 // ---------------------------------------------------------------------------
 
 CPlayerRecordLoad::CPlayerRecordLoad(CMainNpcData& target)
-    : m_Target(target), m_pScratch(std::make_unique<CMainNpcData>()), m_pWorld(std::make_unique<CLoadedWorld>()) {
+    : m_Target(target),
+      m_pScratch(new CMainNpcData(CRoleCalcData::NoSlotDraw{})),
+      m_pWorld(std::make_unique<CLoadedWorld>()) {
   // With the replay names in place the scratch character does not load the replay events
   // again. A target that never loaded them (the player as the program starts) gets the
   // events the scratch character's reset loads.

@@ -215,9 +215,13 @@ int CGameDoc::ReadSaveHeader(int slot, CSaveHeader* out) {
 
 bool CGameDoc::SaveGlobal() {
   if (!PrepareTarget(kGlobalFile)) return false;
+  // A damaged file is kept aside when it can be; either way a fresh one is written.
   if (m_bGlobalDamaged && plat::FileExists(kGlobalFile)) {
-    if (!plat::RenameFile(kGlobalFile, kGlobalDamagedFile)) return false;
-    WriteRunLogLine(std::string("The damaged collection file is kept as ") + kGlobalDamagedFile);
+    if (plat::RenameFile(kGlobalFile, kGlobalDamagedFile))
+      WriteRunLogLine(std::string("The damaged collection file is kept as ") + kGlobalDamagedFile);
+    else
+      WriteRunLogLine(std::string("The damaged collection file could not be kept as ") + kGlobalDamagedFile +
+                      "; a fresh one replaces it");
   }
   if (!WriteArchived(kGlobalFile, [this](CArchive& ar) { SerializeGlobal(ar); })) return false;
   m_bGlobalDamaged = false;

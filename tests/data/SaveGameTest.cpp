@@ -534,6 +534,40 @@ TEST_F(SaveGame, FewerOpponentsThanTheTableDropTheFirstOnes) {
   EXPECT_EQ(g_apNpcData[39]->GetIndex(), 39);
 }
 
+// A load makes the draws of the game's own load and no more (the player's reset
+// draws one number per shop row), so a seeded sequence goes on from the same place.
+TEST_F(SaveGame, ALoadDrawsOnlyTheShopRowsRandomNumbers) {
+  PlayAWhile();
+  ASSERT_TRUE(m_Doc.SaveGame(2));
+  plat::srand(4242);
+  for (int row = 0; row < CMainNpcData::SHOP_ROWS; ++row) plat::rand();
+  const int expected[3] = {plat::rand(), plat::rand(), plat::rand()};
+  plat::srand(4242);
+  ASSERT_TRUE(m_Doc.LoadGame(2));
+  EXPECT_EQ((std::vector<int>{plat::rand(), plat::rand(), plat::rand()}),
+            std::vector<int>(expected, expected + 3));
+}
+
+// Only the opponent count stops a load: a current work outside the works table
+// loads, and the work operations refuse that work by themselves.
+TEST_F(SaveGame, ASaveWhoseWorkIsOutsideTheTableLoads) {
+  PlayAWhile();
+  p.m_nIndex = 200;
+  ASSERT_TRUE(m_Doc.SaveGame(4));
+  PlaySomethingElse();
+  ShownMessages().clear();
+  ASSERT_TRUE(m_Doc.LoadGame(4));
+  EXPECT_TRUE(ShownMessages().empty());
+  EXPECT_EQ(p.GetIndex(), 200);
+  EXPECT_EQ(p.GetName(), "Traveller");
+  EXPECT_TRUE(p.HasCard(36));
+  EXPECT_EQ(g_strPendingPass, "Cave");
+  EXPECT_EQ(p.GetWorkLevel(200), 0);
+  EXPECT_EQ(p.ChangeWork(200), 0);
+  EXPECT_EQ(p.UpgradeWork(), 0);
+  EXPECT_EQ(p.ChangeWork(2), 1) << "another work can be taken up";
+}
+
 // Every refused load shows the two texts, returns false and changes nothing.
 class RefusedLoad : public SaveGame {
  protected:
