@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "engine/RunLog.h"
 #include "platform/CodePage.h"
 #include "platform/Files.h"
 
@@ -67,6 +68,7 @@ BOOL CZipPackage::OpenIndexed(const char* path) {
   m_pTree->CreateRoot(GetFileNamePart(path));
   const int count = m_pZip->GetEntryCount();
   for (int i = 0; i < count; ++i) {
+    if (!IsReadable(path, i)) continue;
     TREE_NODEtag* node = AddEntryNode(i);
     if (node == nullptr) continue;
     m_pTree->SetDataOffset(node, Get32(&index[4 * static_cast<std::size_t>(i)]));
@@ -76,6 +78,17 @@ BOOL CZipPackage::OpenIndexed(const char* path) {
   m_nFileLength = m_pFile->GetLength();
   m_bOpened = TRUE;
   return TRUE;
+}
+
+// Only stored entries can be read: the bytes of a compressed one (which archivers
+// other than the game's tools write) are not its content. Such an entry stays out of
+// the tree, so the loose file answers for it.
+bool CZipPackage::IsReadable(const char* path, int i) const {
+  const WORD method = m_pZip->GetEntryMethod(i);
+  if (method == 0 || m_pZip->IsDirectory(i)) return true;
+  WriteRunLogLine(std::string("CZipPackage::Open(") + path + ")::" + m_pZip->GetEntryName(i) +
+                  " is compressed (method " + std::to_string(method) + "), not read.");
+  return false;
 }
 
 // Puts entry i of the open archive into the tree: a folder entry as a folder (no

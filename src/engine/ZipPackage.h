@@ -55,6 +55,7 @@ class CZipPackage {
   BOOL DescribeBitmap(TREE_NODEtag* node);
 
  private:
+  bool IsReadable(const char* path, int i) const;
   TREE_NODEtag* AddEntryNode(int i);
   BOOL OpenIndexed(const char* path);
   BOOL OpenPlain(const char* path);
