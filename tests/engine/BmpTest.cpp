@@ -230,8 +230,9 @@ TEST_F(Bmp, PackedDibWithBitFieldsStartsItsRowsAfterTheMasks) {
 
 // Pictures above 8 bits read from a package: the package reader puts a colour
 // table of the used-colour count (for 16 bits, 65536 entries when the count is 0)
-// between the header and the rows. The packed picture must show the same pixels
-// as the loose file.
+// between the header and the rows. Pictures with the 108- and 124-byte information
+// headers that image tools write keep them whole. The packed picture must show the
+// same pixels as the loose file.
 TEST_F(Bmp, PackagedPicturesAbove8BitsMatchTheLooseFile) {
   using namespace fixtures;
   // A 24-bit file that carries a two-entry colour table before its rows.
@@ -247,38 +248,6 @@ TEST_F(Bmp, PackagedPicturesAbove8BitsMatchTheLooseFile) {
       {"ui/p555.bmp", BmpDirect(5, 3, 16, Colours(kIndices))},
       {"ui/p565.bmp", BmpDirect(5, 3, 16, Colours(kIndices), false, true)},
       {"ui/p24t.bmp", withTable},
-  };
-  pkgtest::GameFolder folder;
-  std::vector<std::pair<std::string, std::string>> entries;
-  for (const auto& c : cases) entries.emplace_back(c.name, std::string(c.file.begin(), c.file.end()));
-  folder.Write("data/ui.zip", WritePackage(entries).bytes);
-  CZipPackage package;
-  ASSERT_TRUE(package.Open("data\\ui.zip"));
-  for (const auto& c : cases) {
-    C_DibBmp loose;
-    ASSERT_TRUE(loose.AttachFileImage(c.file.data(), c.file.size(), c.name)) << c.name;
-    ExpectPixels(loose, kIndices, c.name);
-
-    std::string inner = c.name;
-    std::replace(inner.begin(), inner.end(), '/', '\\');
-    std::vector<BYTE> dib;
-    ASSERT_TRUE(package.LoadBitmap(inner.c_str(), dib)) << c.name;
-    C_DibBmp packed;
-    ASSERT_TRUE(packed.AttachPackedDIB(dib.data(), dib.size())) << c.name;
-    ExpectPixels(packed, kIndices, std::string(c.name) + " from the package");
-    // A block that ends inside the table is refused.
-    EXPECT_FALSE(packed.AttachPackedDIB(dib.data(), 60)) << c.name;
-  }
-}
-
-// Image tools write 108- and 124-byte information headers; a picture packed with one
-// shows the same pixels from the package as from the loose file.
-TEST_F(Bmp, PackagedPicturesWithLargerHeadersMatchTheLooseFile) {
-  using namespace fixtures;
-  const struct {
-    const char* name;
-    Bytes file;
-  } cases[] = {
       {"ui/i8v5.bmp", WithInfoHeader(BmpIndexed(5, 3, 8, kPalette, kIndices), 124)},
       {"ui/rle8v5.bmp", WithInfoHeader(BmpIndexed(5, 3, 8, kPalette, kIndices, false, kBmpRle8), 124)},
       {"ui/rle4v4.bmp", WithInfoHeader(BmpIndexed(5, 3, 4, kPalette, kIndices, false, kBmpRle4), 108)},
@@ -304,8 +273,10 @@ TEST_F(Bmp, PackagedPicturesWithLargerHeadersMatchTheLooseFile) {
     C_DibBmp packed;
     ASSERT_TRUE(packed.AttachPackedDIB(dib.data(), dib.size())) << c.name;
     ExpectPixels(packed, kIndices, std::string(c.name) + " from the package");
+    // A block that ends inside the header or table is refused.
+    EXPECT_FALSE(packed.AttachPackedDIB(dib.data(), 60)) << c.name;
   }
-  // A header that says it is larger than the entry is refused.
+  // An entry that ends inside its larger header is refused.
   Bytes cut = WithInfoHeader(BmpIndexed(5, 3, 8, kPalette, kIndices), 124);
   cut.resize(14 + 100);
   folder.Write("data/cut.zip", WritePackage({{"cut/a.bmp", std::string(cut.begin(), cut.end())}}).bytes);
