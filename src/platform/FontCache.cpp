@@ -290,6 +290,46 @@ FT_Face OpenRequested(const FaceRequest& req, MatchedFace* matched = nullptr) {
   return OpenFace(mf);
 }
 
+// Metrics of a face measured on cells, in the Song faces' proportions: a descent of
+// 36/256 of the height.
+void CellMetrics(FontInstance& f, int h) {
+  f.height = h;
+  f.descent = (h * 36 + 128) / 256;
+  f.ascent = h - f.descent;
+  f.aveWidth = f.cellSingle;
+  f.maxWidth = f.cellDouble;
+  f.underlineThickness = std::max(1, h / 16);
+}
+
+// Metrics of a face measured by its own glyphs, sized as the window system sizes a
+// description: a positive height is the whole cell, a negative one the character
+// (em) height. em and emX get the sizes to set the face to.
+void OwnMetrics(FontInstance& f, const LOGFONTA& lf, FT_Face primary, double& em, double& emX) {
+  WinMetrics wm = primary ? MetricsOf(primary) : WinMetrics{800, 200, 500};
+  double upem = primary ? primary->units_per_EM : 1000;
+  double cellUnits = wm.ascent + wm.descent;
+  const int lh = lf.lfHeight == 0 ? 16 : lf.lfHeight;
+  double cell;
+  if (lh > 0) {
+    cell = lh;
+    em = lh * upem / cellUnits;
+  } else {
+    em = -lh;
+    cell = std::round(em * cellUnits / upem);
+  }
+  f.height = std::max(1, (int)cell);
+  f.ascent = (int)std::lround(f.height * wm.ascent / cellUnits);
+  f.descent = f.height - f.ascent;
+  emX = em;
+  if (lf.lfWidth > 0) emX = lf.lfWidth * upem / wm.avgWidth;
+  f.aveWidth = lf.lfWidth > 0 ? lf.lfWidth : std::max(1, (int)std::lround(wm.avgWidth * em / upem));
+  f.maxWidth = primary ? std::max(1, (int)std::lround(primary->max_advance_width * emX / upem)) : f.aveWidth;
+  if (primary && primary->underline_thickness > 0) {
+    f.underlineThickness = std::max(1, (int)std::lround(primary->underline_thickness * em / upem));
+    f.underlinePos = std::max(1, (int)std::lround(-primary->underline_position * em / upem));
+  }
+}
+
 }  // namespace
 
 std::mutex& TextLock() {
@@ -338,12 +378,9 @@ std::shared_ptr<FontInstance> AcquireFontInstance(const LOGFONTA& lf) {
   MatchedFace pm;
   if (!inst->cells) inst->m_primary.face = OpenRequested(req.primary, &pm);
   MatchedFace wm;
-  const auto& strikes = BitmapSongStrikes();
-  const auto strike = strikes.find(h);
-  const bool useStrike = req.bitmapSong && !italic && inst->cellDouble == h && strike != strikes.end();
-  if (useStrike) {
-    inst->m_wide.face = OpenFace(strike->second, h);
-    wm = strike->second;
+  if (req.bitmapSong && !italic && inst->cellDouble == h) {  // a strike cannot lean or narrow
+    const auto& strikes = BitmapSongStrikes();
+    if (auto it = strikes.find(h); it != strikes.end() && (inst->m_wide.face = OpenFace(it->second, h))) wm = it->second;
   }
   if (!inst->m_wide.face) inst->m_wide.face = OpenRequested(req.wide, &wm);
   inst->m_narrow.face = OpenRequested(req.narrow);
@@ -351,39 +388,10 @@ std::shared_ptr<FontInstance> AcquireFontInstance(const LOGFONTA& lf) {
   inst->filePath = inst->cells ? wm.path : pm.path;
 
   if (inst->cells) {
-    // The Song faces' proportions: a descent of 36/256 of the height.
-    inst->height = h;
-    inst->descent = (h * 36 + 128) / 256;
-    inst->ascent = h - inst->descent;
-    inst->aveWidth = inst->cellSingle;
-    inst->maxWidth = inst->cellDouble;
-    inst->underlineThickness = std::max(1, h / 16);
+    CellMetrics(*inst, h);
   } else {
-    FT_Face primary = (FT_Face)inst->m_primary.face;
-    WinMetrics wmx = primary ? MetricsOf(primary) : WinMetrics{800, 200, 500};
-    double upem = primary ? primary->units_per_EM : 1000;
-    double cellUnits = wmx.ascent + wmx.descent;
-    // A positive height is the whole cell, a negative one the character (em) height.
-    const int lh = lf.lfHeight == 0 ? 16 : lf.lfHeight;
-    double em, cell;
-    if (lh > 0) {
-      cell = lh;
-      em = lh * upem / cellUnits;
-    } else {
-      em = -lh;
-      cell = std::round(em * cellUnits / upem);
-    }
-    inst->height = std::max(1, (int)cell);
-    inst->ascent = (int)std::lround(inst->height * wmx.ascent / cellUnits);
-    inst->descent = inst->height - inst->ascent;
-    double emX = em;
-    if (lf.lfWidth > 0) emX = lf.lfWidth * upem / wmx.avgWidth;
-    inst->aveWidth = lf.lfWidth > 0 ? lf.lfWidth : std::max(1, (int)std::lround(wmx.avgWidth * em / upem));
-    inst->maxWidth = primary ? std::max(1, (int)std::lround(primary->max_advance_width * emX / upem)) : inst->aveWidth;
-    if (primary && primary->underline_thickness > 0) {
-      inst->underlineThickness = std::max(1, (int)std::lround(primary->underline_thickness * em / upem));
-      inst->underlinePos = std::max(1, (int)std::lround(-primary->underline_position * em / upem));
-    }
+    double em = 0, emX = 0;
+    OwnMetrics(*inst, lf, (FT_Face)inst->m_primary.face, em, emX);
     FontInstance::SetUpFace(inst->m_primary, emX, em, bold, italic);
   }
   if (inst->underlinePos + inst->underlineThickness > inst->descent)
