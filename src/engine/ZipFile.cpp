@@ -407,15 +407,18 @@ bool CZipFile::IsIndexEntryAt(int i) const {
          c.dwCompressedSize == 4u * static_cast<DWORD>(m_EOCD.wTotalEntries);
 }
 
+// The index's data starts after its local header's own name and extra field: other
+// archivers write a local extra field that differs from the central directory's.
 BOOL CZipFile::FindIndexEntry(DWORD* pOffset, DWORD* pSize) {
   const int last = static_cast<int>(m_aCDS.size()) - 1;
-  if (!m_bOpened || !IsIndexEntryAt(last)) {
+  BYTE h[ZIP_LFH_SIZE];
+  if (!m_bOpened || !IsIndexEntryAt(last) || !ReadAt(m_aCDS[last].dwLocalHeaderOffset, h, sizeof h) ||
+      Get32(h) != ZIP_LFH_SIGNATURE) {
     ZipAppMessageBox(m_hOwner, "Can't find the INDEX file of the package!");
     return FALSE;
   }
   const ZIP_CDStag& c = m_aCDS[last];
-  const std::uint64_t offset =
-      std::uint64_t{c.dwLocalHeaderOffset} + ZIP_LFH_SIZE + c.wNameLength + c.wExtraLength;
+  const std::uint64_t offset = std::uint64_t{c.dwLocalHeaderOffset} + ZIP_LFH_SIZE + Get16(h + 26) + Get16(h + 28);
   if (pOffset) *pOffset = static_cast<DWORD>(std::min<std::uint64_t>(offset, 0xFFFFFFFFu));
   if (pSize) *pSize = c.dwCompressedSize;
   return TRUE;
@@ -449,6 +452,8 @@ DWORD CZipFile::GetCompressedSize(int i) const {
 DWORD CZipFile::GetUncompressedSize(int i) const {
   return m_bOpened && ValidEntry(i) ? m_aCDS[i].dwUncompressedSize : 0;
 }
+
+WORD CZipFile::GetEntryMethod(int i) const { return m_bOpened && ValidEntry(i) ? m_aCDS[i].wMethod : 0; }
 
 BOOL CZipFile::GetEntryDateTime(int i, int* year, int* month, int* day, int* hour, int* minute,
                                 int* second) const {

@@ -124,6 +124,7 @@ class CZipFile {
   // Reading.
   BOOL AttachedFile(CFile* pFile);  // plain mode: every local header is read
   BOOL OpenIndexed(CFile* pFile);   // indexed mode: end record and central directory only
+  // Indexed mode: the index's data offset (past its own local header) and size.
   BOOL FindIndexEntry(DWORD* pOffset, DWORD* pSize);
   BOOL CheckIndexEntry();
   void SetOwnerWindow(HWND owner) { m_hOwner = owner; }
@@ -133,6 +134,7 @@ class CZipFile {
   const char* GetEntryComment(int i) const;
   DWORD GetCompressedSize(int i) const;
   DWORD GetUncompressedSize(int i) const;
+  WORD GetEntryMethod(int i) const;  // 0: stored (the only method read)
   BOOL GetEntryDateTime(int i, int* year, int* month, int* day, int* hour, int* minute,
                         int* second) const;
   BOOL IsDirectory(int i) const;

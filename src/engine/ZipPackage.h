@@ -36,8 +36,8 @@ class CZipPackage {
   // The file node of an inner path (ui\pic\a.bmp); null unless opened and indexed.
   TREE_NODEtag* FindEntry(std::string_view innerPath);
 
-  // The picture of a BMP entry as a packed device-independent bitmap: the 40-byte
-  // information header, the palette, the pixels.
+  // The picture of a BMP entry as a packed device-independent bitmap: the information
+  // header (40 bytes, or the file's own 108 or 124), the palette, the pixels.
   BOOL LoadBitmapEntry(const TREE_NODEtag* node, std::vector<BYTE>& dib);
   BOOL LoadBitmap(const char* innerPath, std::vector<BYTE>& dib);
   // The whole entry into a new buffer of its size.
@@ -55,6 +55,7 @@ class CZipPackage {
   BOOL DescribeBitmap(TREE_NODEtag* node);
 
  private:
+  bool IsReadable(const char* path, int i) const;
   TREE_NODEtag* AddEntryNode(int i);
   BOOL OpenIndexed(const char* path);
   BOOL OpenPlain(const char* path);

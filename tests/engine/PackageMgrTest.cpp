@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "PackageTestUtil.h"
+#include "engine/RunLog.h"
 #include "engine/ZipPackage.h"
 #include "fixtures/ZipWriter.h"
 
@@ -203,6 +204,56 @@ TEST_F(PackageMgrTest, IndexReachingPastTheFileIsRefused) {
   EXPECT_FALSE(package.Open("data\\ui.zip"));
   EXPECT_FALSE(package.IsOpened());
   EXPECT_TRUE(ShownBox("Can't find the INDEX file of the package!"));
+}
+
+// Common archivers write a local extra field that differs from the central one (an
+// extended timestamp: 13 bytes in the local header, 9 in the directory), the index
+// entry included. Every entry must still read its own bytes.
+TEST_F(PackageMgrTest, LocalExtraFieldsThatDifferFromTheDirectoryAreFollowed) {
+  const std::string local("UT\x09\x00\x03\x01\x02\x03\x04\x05\x06\x07\x08", 13);
+  const std::string central("UT\x05\x00\x03\x01\x02\x03\x04", 9);
+  fixtures::ZipLayout layout;
+  for (const auto& [name, data] : {std::pair{"ui/a.bmp", "first"}, {"ui/pic/b.bmp", "second"}, {"ui/c.bmp", "3"}}) {
+    fixtures::ZipEntryLayout e;
+    e.name = name;
+    e.data = data;
+    e.localExtra = local;
+    e.centralExtra = central;
+    layout.entries.push_back(e);
+  }
+  layout.indexLocalExtra = local;
+  layout.indexCentralExtra = central;
+  folder.Write("data/ui.zip", fixtures::WriteZip(layout).bytes);
+  folder.Write("package.ini", "data\\ui.zip\n");
+  ASSERT_TRUE(mgr.Init("package.ini"));
+  EXPECT_EQ(ReadVia("data\\ui\\a.bmp"), "first");
+  EXPECT_EQ(ReadVia("data\\ui\\pic\\b.bmp"), "second");
+  EXPECT_EQ(ReadVia("data\\ui\\c.bmp"), "3");
+  EXPECT_TRUE(pkgtest::Boxes().empty());
+}
+
+// An archiver may compress entries; their bytes are not the content. Such an entry is
+// refused with a run-log line naming it, and the loose file answers for its path.
+TEST_F(PackageMgrTest, CompressedEntriesAreRefusedAndLogged) {
+  fixtures::ZipLayout layout;
+  fixtures::ZipEntryLayout stored, deflated;
+  stored.name = "ui/a.bmp";
+  stored.data = "stored";
+  deflated.name = "ui/b.bmp";
+  deflated.data = "\x4b\xcc\x03\x00";  // compressed bytes
+  deflated.method = 8;
+  layout.entries = {stored, deflated};
+  folder.Write("data/ui.zip", fixtures::WriteZip(layout).bytes);
+  folder.Write("data/ui/b.bmp", "loose b");
+  folder.Write("package.ini", "data\\ui.zip\n");
+  ASSERT_TRUE(g_RunLogFile.Open((folder.Path() / "RunLog.txt").c_str(), TRUE));
+  ASSERT_TRUE(mgr.Init("package.ini"));
+  g_RunLogFile.Open("", FALSE);
+  EXPECT_EQ(ReadVia("data\\ui\\a.bmp"), "stored");
+  EXPECT_EQ(mgr.FindNode("data\\ui\\b.bmp"), nullptr);
+  EXPECT_EQ(ReadVia("data\\ui\\b.bmp"), "loose b");
+  EXPECT_EQ(folder.Read("RunLog.txt"),
+            "CZipPackage::Open(data\\ui.zip)::ui/b.bmp is compressed (method 8), not read.\r\n");
 }
 
 // Entry names are only names in the tree: a name climbing out of its folder is a
