@@ -121,21 +121,20 @@ void FightScreenDriver::TraceBatch(const std::vector<FightBytes>& records) {
   }
 }
 
-// The first hand card that can attack: inside the deck, not a collection card,
-// with some attack; it is selected unless it is already, then played.
+// The first hand card that can attack: not a collection card, with some attack
+// (a slot past the deck holds the empty card, which may have some); with none, the
+// first card, to draw a new hand. It is selected unless it is already, then played.
 void FightScreenDriver::PlayFirstCard(int side) {
   auto* role = dynamic_cast<CRoleCalcData*>(m_Engine.Role(side));
   if (!role) return;
-  const int deck = static_cast<int>(role->m_aDeck.size());
-  for (int i = 0; i < CFightSide::HAND; ++i) {
-    const int pos = role->m_anFightSlot[i];
+  int slot = 0;
+  for (int i = CFightSide::HAND - 1; i >= 0; --i) {
     const CCardCalcData& card = *role->GetSlotCard(i);
-    if (pos < 0 || pos >= deck || card.GetKind() == 3 || card.GetAttack() <= 0) continue;
-    if (!m_Engine.Side(side).m_abSelected[i])
-      Send(side, FightValueCommand{FIGHTCOMMAND_TYPE_SelectCard, static_cast<SHORT>(side), i}.Write());
-    Send(side, FightValueCommand{FIGHTCOMMAND_TYPE_PlayCard, static_cast<SHORT>(side), FIGHT_PLAY_ATTACK}.Write());
-    return;
+    if (card.GetKind() != 3 && card.GetAttack() > 0) slot = i;
   }
+  if (!m_Engine.Side(side).m_abSelected[slot])
+    Send(side, FightValueCommand{FIGHTCOMMAND_TYPE_SelectCard, static_cast<SHORT>(side), slot}.Write());
+  Send(side, FightValueCommand{FIGHTCOMMAND_TYPE_PlayCard, static_cast<SHORT>(side), FIGHT_PLAY_ATTACK}.Write());
 }
 
 std::vector<FightBytes> FightScreenDriver::RecordsOfType(int side, int type) const {
