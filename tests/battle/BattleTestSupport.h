@@ -92,6 +92,20 @@ struct Recorder {
     return n;
   }
   void Send(int side, const FightBytes& record) { engine.OnCommand(side, record.data(), record.size()); }
+  // Selects a hand slot and attacks with the selection.
+  void PlaySlot(int side, int slot) {
+    Send(side, Command(FIGHTCOMMAND_TYPE_SelectCard, side, slot));
+    Send(side, Command(FIGHTCOMMAND_TYPE_PlayCard, side, FIGHT_PLAY_ATTACK));
+  }
+  // Every action record a side got, read.
+  std::vector<CFightCommand_AttackAction> Actions(int side) const {
+    std::vector<CFightCommand_AttackAction> out;
+    for (const FightBytes& r : OfType(side, FIGHTCOMMAND_TYPE_AttackAction)) {
+      out.emplace_back();
+      EXPECT_TRUE(out.back().Read(r.data(), r.size()));
+    }
+    return out;
+  }
   void Clear() { records[0].clear(), records[1].clear(); }
 
   CFightManager& engine;
@@ -116,8 +130,16 @@ class BattleWorldTest : public ::testing::Test {
     CardScreenLog().clear();
   }
 
-  // A local battle of the player against a computer opponent, set up and started,
-  // with the player's screen done with its opening.
+  // A local battle of a player made from the spec against an opponent, set up and
+  // started, with the player's screen done with its opening.
+  Recorder& StartAgainst(const PlayerSpec& spec = {}, int npc = NPC_SLIME, int level = 3) {
+    m_pPlayer = MakePlayer(spec);
+    m_pOpponent = MakeOpponent(npc, level);
+    m_pRecorder = std::make_unique<Recorder>(m);
+    StartLocal(*m_pPlayer, *m_pOpponent, *m_pRecorder);
+    return *m_pRecorder;
+  }
+  // The same for fighters made already.
   void StartLocal(CMainNpcData& player, CNpcData& opponent, Recorder& rec, int limit = 60000) {
     ASSERT_TRUE(m.Setup(&player, &opponent, limit));
     m.Start();
@@ -136,7 +158,18 @@ class BattleWorldTest : public ::testing::Test {
     }
   }
 
+  // Waits until the player may attack, plays a hand slot and returns every action
+  // record the player's screen has had.
+  std::vector<CFightCommand_AttackAction> AttackOnce(Recorder& rec, int slot = 0) {
+    RunUntilCanAttack(rec, 0);
+    rec.PlaySlot(0, slot);
+    return rec.Actions(0);
+  }
+
   CFightManager m;
+  std::unique_ptr<CMainNpcData> m_pPlayer;
+  std::unique_ptr<CNpcData> m_pOpponent;
+  std::unique_ptr<Recorder> m_pRecorder;
 };
 
 }  // namespace battletest

@@ -49,6 +49,19 @@ std::vector<std::pair<std::string, int>> PlayerState(const CMainNpcData& p) {
   return v;
 }
 
+// The player of the boss battle: level 16, an ally card in the deck and the skills
+// of a summoned ally, piercing, extra turns, damage reduction, rescue, an item and
+// more experience.
+PlayerSpec BossFighter() {
+  PlayerSpec spec;
+  spec.exp = 3000;
+  spec.maxHP = 900;
+  spec.cards.push_back({CARD_ALLY, 900});
+  spec.deck.push_back(10);
+  spec.skills = {{25, 1}, {46, 1}, {38, 2}, {13, 1}, {31, 1}, {8, 1}, {33, 1}};
+  return spec;
+}
+
 // The hit-point changes the damage formula allows: v = 2ab / (a + d), less 5% to
 // plus 4%, at least 1.
 std::set<int> PossibleDamage(std::initializer_list<int> attacks, int defence, int base) {
@@ -172,13 +185,7 @@ TEST_F(FightBattle, ATimeUpBattleEndsWithResultOneForBoth) {
 }
 
 TEST_F(FightBattle, ABossBattleHasNoLimitAndEndsByHitPoints) {
-  PlayerSpec spec;
-  spec.exp = 3000;
-  spec.maxHP = 900;
-  spec.cards.push_back({CARD_ALLY, 900});
-  spec.deck.push_back(10);
-  spec.skills = {{25, 1}, {46, 1}, {38, 2}, {13, 1}, {31, 1}, {8, 1}, {33, 1}};
-  auto player = MakePlayer(spec);
+  auto player = MakePlayer(BossFighter());
   auto boss = MakeOpponent(NPC_BOSS, 8);
   Fight(*player, *boss, 5);
   EXPECT_EQ(m_pDriver->Result(0), FIGHT_RESULT_WON);
@@ -247,13 +254,7 @@ TEST_F(FightBattle, TheFirstActionsFollowTheFormulas) {
   // The boss battle: the player is level 16 (attack 45); its ally's standing
   // effect 62 may add 3/10 before the 3% of skill 24; the boss (level 8) has
   // defence 38 and a full shield of 516 / 2, which the piercing hit passes by.
-  PlayerSpec spec;
-  spec.exp = 3000;
-  spec.maxHP = 900;
-  spec.cards.push_back({CARD_ALLY, 900});
-  spec.deck.push_back(10);
-  spec.skills = {{25, 1}, {46, 1}, {38, 2}, {13, 1}, {31, 1}, {8, 1}, {33, 1}};
-  auto hero = MakePlayer(spec);
+  auto hero = MakePlayer(BossFighter());
   auto boss = MakeOpponent(NPC_BOSS, 8);
   CFightManager second;
   plat::srand(5);

@@ -46,13 +46,9 @@ TEST_F(FightEngine, WithoutTheScreenMetersStartAfterThePauseAndTheWait) {
 }
 
 TEST_F(FightEngine, AScreenThatNeverAcknowledgesHoldsTheNextTurnJustOver10s) {
-  auto player = MakePlayer();
-  auto slime = MakeOpponent(NPC_SLIME, 3);
-  Recorder rec(m);
-  StartLocal(*player, *slime, rec);
+  Recorder& rec = StartAgainst();
   RunUntilCanAttack(rec, 0);
-  rec.Send(0, Command(FIGHTCOMMAND_TYPE_SelectCard, 0, 0));
-  rec.Send(0, Command(FIGHTCOMMAND_TYPE_PlayCard, 0, FIGHT_PLAY_ATTACK));
+  rec.PlaySlot(0, 0);
   ASSERT_EQ(m.GetLastActor(), 0);
   const int mv = m.Side(1).m_nCurMV;
   m.Update(5000);
@@ -65,10 +61,8 @@ TEST_F(FightEngine, AScreenThatNeverAcknowledgesHoldsTheNextTurnJustOver10s) {
 }
 
 TEST_F(FightEngine, ABossHasNoTimeLimitNoEscapeAndAFullShield) {
-  auto player = MakePlayer();
-  auto boss = MakeOpponent(NPC_BOSS, 10);
-  Recorder rec(m);
-  StartLocal(*player, *boss, rec);
+  Recorder& rec = StartAgainst({}, NPC_BOSS, 10);
+  auto& boss = m_pOpponent;
   EXPECT_EQ(m.GetTimeLimit(), CFightManager::NO_LIMIT);
   EXPECT_FALSE(m.CanEscape());
   EXPECT_EQ(m.Side(1).m_nShield, boss->GetMaxHP() / 2);
@@ -92,10 +86,7 @@ TEST_F(FightEngine, ABossHasNoTimeLimitNoEscapeAndAFullShield) {
 
 TEST_F(FightEngine, AChargeWhileTheOtherSideWaitsDoesNothing) {
   g_ZR5Data.m_apWork[WORK_FIGHTER]->m_anMaxMV[0] = 3000;
-  auto player = MakePlayer();
-  auto slime = MakeOpponent(NPC_SLIME, 3);
-  Recorder rec(m);
-  StartLocal(*player, *slime, rec);
+  Recorder& rec = StartAgainst();
   m.Update(100);
   rec.Send(0, Command(FIGHTCOMMAND_TYPE_PlayCard, 0, FIGHT_PLAY_CHARGE));
   EXPECT_EQ(m.Side(0).m_nCurMV, 140);
@@ -109,10 +100,7 @@ TEST_F(FightEngine, AChargeWhileTheOtherSideWaitsDoesNothing) {
 }
 
 TEST_F(FightEngine, CommandsAreCheckedBeforeTheyAct) {
-  auto player = MakePlayer();
-  auto slime = MakeOpponent(NPC_SLIME, 3);
-  Recorder rec(m);
-  StartLocal(*player, *slime, rec);
+  Recorder& rec = StartAgainst();
   RunUntilCanAttack(rec, 0);
   rec.Send(0, Command(FIGHTCOMMAND_TYPE_SelectCard, 0, 0));
   const FightBytes play = Command(FIGHTCOMMAND_TYPE_PlayCard, 0, FIGHT_PLAY_ATTACK);
@@ -153,10 +141,7 @@ TEST_F(FightEngine, CommandsAreCheckedBeforeTheyAct) {
 }
 
 TEST_F(FightEngine, APlayWithNothingSelectedIsIgnored) {
-  auto player = MakePlayer();
-  auto slime = MakeOpponent(NPC_SLIME, 3);
-  Recorder rec(m);
-  StartLocal(*player, *slime, rec);
+  Recorder& rec = StartAgainst();
   RunUntilCanAttack(rec, 0);
   rec.Send(0, Command(FIGHTCOMMAND_TYPE_PlayCard, 0, FIGHT_PLAY_ATTACK));
   EXPECT_EQ(rec.CountSent(0, FIGHTCOMMAND_TYPE_Batch), 0u);
@@ -191,17 +176,11 @@ TEST_F(FightEngine, TheGambleDuelIsDrawnByItsCardAndAppliedOnce) {
   spec.cards = {{CARD_DUEL, 1}, {CARD_SWORD, 500}};
   spec.deck = {0, 1};
   spec.slots = {0, 1, 2, 3, 4};
-  auto player = MakePlayer(spec);
-  auto slime = MakeOpponent(NPC_SLIME, 3);
-  Recorder rec(m);
-  StartLocal(*player, *slime, rec);
-  RunUntilCanAttack(rec, 0);
-  rec.Send(0, Command(FIGHTCOMMAND_TYPE_SelectCard, 0, 0));
-  rec.Send(0, Command(FIGHTCOMMAND_TYPE_PlayCard, 0, FIGHT_PLAY_ATTACK));
-  const auto actions = rec.OfType(0, FIGHTCOMMAND_TYPE_AttackAction);
+  Recorder& rec = StartAgainst(spec);
+  auto& player = m_pPlayer;
+  const auto actions = AttackOnce(rec);
   ASSERT_EQ(actions.size(), 1u);
-  CFightCommand_AttackAction drawn;
-  ASSERT_TRUE(drawn.Read(actions[0].data(), actions[0].size()));
+  const CFightCommand_AttackAction drawn = actions[0];
   EXPECT_EQ(drawn.m_byCode, FIGHT_ACTION_DUEL_DRAWN);
   const int outcome = drawn.m_byDetail;
   ASSERT_LT(outcome, 4);
@@ -212,10 +191,9 @@ TEST_F(FightEngine, TheGambleDuelIsDrawnByItsCardAndAppliedOnce) {
 
   const int otherHP = m.Side(1).m_nHP;
   rec.Send(0, Command(FIGHTCOMMAND_TYPE_PlayCard, 0, FIGHT_PLAY_DUEL));
-  const auto applied = rec.OfType(0, FIGHTCOMMAND_TYPE_AttackAction);
+  const auto applied = rec.Actions(0);
   ASSERT_EQ(applied.size(), 2u);
-  CFightCommand_AttackAction a;
-  ASSERT_TRUE(a.Read(applied[1].data(), applied[1].size()));
+  const CFightCommand_AttackAction a = applied[1];
   EXPECT_EQ(a.m_byCode, FIGHT_ACTION_DUEL_APPLIED);
   EXPECT_EQ(a.m_byDetail, outcome);
   const int expectedHP[4] = {0, m.Side(1).m_nMaxHP, otherHP - otherHP / 2, otherHP};
@@ -223,7 +201,7 @@ TEST_F(FightEngine, TheGambleDuelIsDrawnByItsCardAndAppliedOnce) {
   EXPECT_EQ(m.GetDuelSide(), -1);
   rec.Send(0, Command(FIGHTCOMMAND_TYPE_ActionDone, 0));
   rec.Send(0, Command(FIGHTCOMMAND_TYPE_PlayCard, 0, FIGHT_PLAY_DUEL));
-  EXPECT_EQ(rec.OfType(0, FIGHTCOMMAND_TYPE_AttackAction).size(), 2u);  // not a second time
+  EXPECT_EQ(rec.Actions(0).size(), 2u);  // not a second time
 }
 
 TEST_F(FightEngine, BattleModesEndTheBattleForTheSkillsThatAllowThem) {
@@ -295,17 +273,11 @@ TEST_F(FightEngine, ACaptureTakesTheOpponentsCardAndWins) {
   spec.cards = {{CARD_SWORD, 500}, {CARD_AXE, 200}, {CARD_LANCE, 800}};
   spec.deck = {};
   spec.skills = {{7, 1}};
-  auto player = MakePlayer(spec);
-  auto slime = MakeOpponent(NPC_SLIME, 3);
-  Recorder rec(m);
-  StartLocal(*player, *slime, rec);
-  RunUntilCanAttack(rec, 0);
-  rec.Send(0, Command(FIGHTCOMMAND_TYPE_SelectCard, 0, 0));
-  rec.Send(0, Command(FIGHTCOMMAND_TYPE_PlayCard, 0, FIGHT_PLAY_ATTACK));
-  const auto actions = rec.OfType(0, FIGHTCOMMAND_TYPE_AttackAction);
+  Recorder& rec = StartAgainst(spec);
+  auto& player = m_pPlayer;
+  const auto actions = AttackOnce(rec);
   ASSERT_EQ(actions.size(), 1u);
-  CFightCommand_AttackAction a;
-  ASSERT_TRUE(a.Read(actions[0].data(), actions[0].size()));
+  const CFightCommand_AttackAction a = actions[0];
   EXPECT_EQ(a.m_byCapture, 1);
   EXPECT_EQ(rec.results, (std::vector<std::pair<int, int>>{{FIGHT_RESULT_WON, FIGHT_RESULT_LOST}}));
   ASSERT_NE(player->FindCard(CARD_BLADE), nullptr);
@@ -317,14 +289,10 @@ TEST_F(FightEngine, AWardBlocksAHarmfulEffectAndIsUsedUp) {
   PlayerSpec spec;
   spec.cards = {{CARD_WEAKEN, 0}, {CARD_SWORD, 0}};
   spec.deck = {};
-  auto player = MakePlayer(spec);
-  auto slime = MakeOpponent(NPC_SLIME, 3);
-  Recorder rec(m);
-  StartLocal(*player, *slime, rec);
+  Recorder& rec = StartAgainst(spec);
   *m.Side(1).State(4) = {true, 0, 1};
   RunUntilCanAttack(rec, 0);
-  rec.Send(0, Command(FIGHTCOMMAND_TYPE_SelectCard, 0, 0));
-  rec.Send(0, Command(FIGHTCOMMAND_TYPE_PlayCard, 0, FIGHT_PLAY_ATTACK));
+  rec.PlaySlot(0, 0);
   EXPECT_FALSE(m.Side(1).IsUnder(2));
   EXPECT_FALSE(m.Side(1).IsUnder(4));
   const auto attach = rec.OfType(0, FIGHTCOMMAND_TYPE_AttachAttrib);

@@ -12,11 +12,6 @@ using namespace battletest;
 
 class FightRules : public BattleWorldTest {
  protected:
-  // A local battle against the slime, started, with the player's opening done.
-  void Start(CMainNpcData& player, Recorder& rec, int npc = NPC_SLIME, int level = 3) {
-    m_pOpponent = MakeOpponent(npc, level);
-    StartLocal(player, *m_pOpponent, rec);
-  }
   FightUpgrade LastUpgrade(const Recorder& rec) {
     const auto ups = rec.OfType(0, FIGHTCOMMAND_TYPE_Upgrade);
     FightUpgrade up;
@@ -26,7 +21,6 @@ class FightRules : public BattleWorldTest {
     }
     return up;
   }
-  std::unique_ptr<CNpcData> m_pOpponent;
 };
 
 TEST_F(FightRules, DamageIsTheNominalValueLessFiveToPlusFourPercent) {
@@ -72,9 +66,7 @@ TEST_F(FightRules, TheShieldTakesDamageFirst) {
       {0, -50, false, true, 0, 450},     // no shield before: nothing goes through it
       {0, -900, false, false, 0, 0},     // hit points stop at 0
   };
-  auto player = MakePlayer();
-  Recorder rec(m);
-  Start(*player, rec);
+  StartAgainst();
   for (const Case& c : cases) {
     m.Side(1).m_nMaxHP = 500;
     m.Side(1).m_nHP = 500;
@@ -90,9 +82,7 @@ TEST_F(FightRules, SelectingACardBringsInPartnersOfItsKind) {
   PlayerSpec spec;
   spec.cards = {{CARD_SWORD, 0}, {CARD_BLADE, 0}, {CARD_DUEL, 1}, {CARD_AXE, 0}, {CARD_WEAKEN, 0}};
   spec.deck = {};
-  auto player = MakePlayer(spec);
-  Recorder rec(m);
-  Start(*player, rec);
+  Recorder& rec = StartAgainst(spec);
   const auto lastSelect = [&] {
     FightCardSelect sel;
     const auto all = rec.OfType(0, FIGHTCOMMAND_TYPE_CardSelect);
@@ -131,9 +121,7 @@ TEST_F(FightRules, TheOpponentsStandingEffectsWeakenASelection) {
   PlayerSpec spec;
   spec.cards = {{CARD_SWORD, 0}, {CARD_LANCE, 0}, {CARD_WEAKEN, 0}, {CARD_ALLY, 0}};
   spec.deck = {};
-  auto player = MakePlayer(spec);
-  Recorder rec(m);
-  Start(*player, rec);
+  Recorder& rec = StartAgainst(spec);
   struct Case {
     int standing, slot, attack, flags;
   };
@@ -159,9 +147,7 @@ TEST_F(FightRules, TheOpponentsStandingEffectsWeakenASelection) {
 }
 
 TEST_F(FightRules, AFreezeRunsTwiceAsFastForAPlayerSide) {
-  auto player = MakePlayer();
-  Recorder rec(m);
-  Start(*player, rec);
+  Recorder& rec = StartAgainst();
   for (int side = 0; side < 2; ++side) {
     *m.Side(side).State(6) = {true, 4000, 1 - side};
     m.Side(side).m_nCurMV = 0;
@@ -199,9 +185,7 @@ TEST_F(FightRules, EffectsLastHalfTheirTurnsAgainstAPlayer) {
 }
 
 TEST_F(FightRules, EffectsStartRunDownAndEnd) {
-  auto player = MakePlayer();
-  Recorder rec(m);
-  Start(*player, rec);
+  StartAgainst();
   CCardCalcData card;
   card.SetCard(CARD_POISON, 0);
   m.Side(0).AddEffect(card);  // carried by the slime, not yet started
@@ -227,9 +211,7 @@ TEST_F(FightRules, ThePoisonOfTheActingSideNeverTakesItsLastHitPoint) {
   g_ZR5Data.m_apCardEffect[8]->m_nGroup1Value1 = 1000;
   PlayerSpec spec;
   spec.work = 0;  // no healing skill
-  auto player = MakePlayer(spec);
-  Recorder rec(m);
-  Start(*player, rec);
+  Recorder& rec = StartAgainst(spec);
   m.Side(0).m_nHP = 37;
   m.Side(0).m_nShield = 0;
   CCardCalcData card;
@@ -238,11 +220,8 @@ TEST_F(FightRules, ThePoisonOfTheActingSideNeverTakesItsLastHitPoint) {
   m.Side(0).ExpireEffects();
   RunUntilCanAttack(rec, 0);
   const int hpBefore = m.Side(0).m_nHP;
-  rec.Send(0, Command(FIGHTCOMMAND_TYPE_SelectCard, 0, 0));
-  rec.Send(0, Command(FIGHTCOMMAND_TYPE_PlayCard, 0, FIGHT_PLAY_ATTACK));
-  CFightCommand_AttackAction a;
-  const auto actions = rec.OfType(0, FIGHTCOMMAND_TYPE_AttackAction);
-  ASSERT_TRUE(a.Read(actions.back().data(), actions.back().size()));
+  rec.PlaySlot(0, 0);
+  const CFightCommand_AttackAction a = rec.Actions(0).back();
   EXPECT_EQ(a.m_nFighter, 0);
   EXPECT_EQ(a.m_nPoison, -(hpBefore - 1));
   EXPECT_EQ(m.Side(0).m_nHP, 1);
@@ -250,9 +229,8 @@ TEST_F(FightRules, ThePoisonOfTheActingSideNeverTakesItsLastHitPoint) {
 
 TEST_F(FightRules, TheMaximumMVNeverDropsBelow1000) {
   g_ZR5Data.m_apCardEffect[5]->m_nGroup1Value1 = 5000;
-  auto player = MakePlayer();
-  Recorder rec(m);
-  Start(*player, rec);
+  StartAgainst();
+  auto& player = m_pPlayer;
   CCardCalcData haste;
   haste.SetCard(CARD_HASTE, 0);  // effect 5 stays with the player and starts at once
   m.Side(0).AddEffect(haste);
@@ -266,9 +244,7 @@ TEST_F(FightRules, TheMaximumMVNeverDropsBelow1000) {
 }
 
 TEST_F(FightRules, AComputerLowOnHitPointsHealsAboutEverySecondTurn) {
-  auto player = MakePlayer();
-  Recorder rec(m);
-  Start(*player, rec, NPC_HEALER, 5);
+  Recorder& rec = StartAgainst({}, NPC_HEALER, 5);
   int heals = 0;
   const int turns = 200;
   for (int i = 0; i < turns; ++i) {
@@ -277,9 +253,7 @@ TEST_F(FightRules, AComputerLowOnHitPointsHealsAboutEverySecondTurn) {
     m.Side(1).m_nCurMV = m.Side(1).m_nMaxMV;
     m.DoAttack(1);
     rec.Send(0, Command(FIGHTCOMMAND_TYPE_ActionDone, 0));
-    CFightCommand_AttackAction a;
-    const auto actions = rec.OfType(0, FIGHTCOMMAND_TYPE_AttackAction);
-    ASSERT_TRUE(a.Read(actions.back().data(), actions.back().size()));
+    const CFightCommand_AttackAction a = rec.Actions(0).back();
     if (a.m_byCode == FIGHT_ACTION_HEAL && a.m_byDetail == 49) {
       ++heals;
       EXPECT_EQ(a.m_nOwnHP, m.Side(1).m_nMaxHP / 2);
@@ -294,9 +268,8 @@ TEST_F(FightRules, TheHandDrawEndsWhenNoPositionFits) {
   PlayerSpec spec;
   spec.cards = {{CARD_SWAP, 2}};
   spec.deck = std::vector<int>(30, 0);
-  auto player = MakePlayer(spec);
-  Recorder rec(m);
-  Start(*player, rec);
+  StartAgainst(spec);
+  auto& player = m_pPlayer;
   for (WORD& c : m.Side(0).m_awUseCount) c = 1;
   m.Side(0).m_abSelected[0] = true;
   m.Side(0).m_nSelKind = 3;
@@ -308,9 +281,8 @@ TEST_F(FightRules, TheHandDrawEndsWhenNoPositionFits) {
 }
 
 TEST_F(FightRules, TheNewHandAvoidsTheOldOneAndPlayedCollectionCards) {
-  auto player = MakePlayer();
-  Recorder rec(m);
-  Start(*player, rec);
+  StartAgainst();
+  auto& player = m_pPlayer;
   for (unsigned seed = 1; seed <= 50; ++seed) {
     plat::srand(seed);
     const int before[5] = {player->m_anFightSlot[0], player->m_anFightSlot[1], player->m_anFightSlot[2],
@@ -348,9 +320,8 @@ TEST_F(FightRules, LosingCostsThreeTenthsOfTheMoneyAtMost9999) {
 }
 
 TEST_F(FightRules, EscapingWithoutItsSkillGivesNothing) {
-  auto player = MakePlayer();
-  Recorder rec(m);
-  Start(*player, rec);
+  Recorder& rec = StartAgainst();
+  auto& player = m_pPlayer;
   const int money = player->GetMoney(), exp = player->GetExp();
   m.Side(0).m_wExp = 6;
   m.EndSide(0, FightAttackEnd{0, 0, 0, 0, 0, 0, 0, FIGHT_RESULT_ESCAPED});
@@ -367,9 +338,8 @@ TEST_F(FightRules, EscapingWithoutItsSkillGivesNothing) {
 }
 
 TEST_F(FightRules, ATimeUpHalvesTheExperience) {
-  auto player = MakePlayer();
-  Recorder rec(m);
-  Start(*player, rec, NPC_ALLY, 3);  // monster value 3 x 10 + 10 = 40
+  Recorder& rec = StartAgainst({}, NPC_ALLY, 3);  // monster value 3 x 10 + 10 = 40
+  auto& player = m_pPlayer;
   ASSERT_EQ(m_pOpponent->GetMonsterValue(), 40);
   m.Side(0).m_wExp = 4;
   plat::srand(3);
@@ -390,9 +360,8 @@ TEST_F(FightRules, UsedCardsGainExperienceByKindAndLevel) {
   PlayerSpec spec;
   spec.cards = {{CARD_SWORD, 4500}, {CARD_WEAKEN, 0}, {CARD_DUEL, 0}, {CARD_BLADE, 7000}, {CARD_AXE, 2000}};
   spec.deck = {};
-  auto player = MakePlayer(spec);
-  Recorder rec(m);
-  Start(*player, rec);
+  Recorder& rec = StartAgainst(spec);
+  auto& player = m_pPlayer;
   struct Case {
     int pos, uses, expAfter;
   };

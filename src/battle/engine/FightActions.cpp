@@ -132,6 +132,11 @@ int CFightManager::OwnPoison(int s, bool immune) {
   return ToInt(std::max<long long>(poison, -std::max(side.m_nHP - 1, 0)));
 }
 
+// A computer carrier of standing effect 58 or 55 is not hurt by its poison.
+int CFightManager::ComputerPoison(int s) {
+  return OwnPoison(s, HasOwnStandingEffect(s, 58) || HasOwnStandingEffect(s, 55));
+}
+
 int CFightManager::CriticalChance(int s) {
   long long chance = 0;
   for (int e = 37; e <= 47; ++e)
@@ -344,12 +349,8 @@ void CFightManager::ComputerAttack(int s) {
   }
   const int d = 1 - s;
   CFightSide& own = m_aSide[s];
-  Queue(FightBeginAttack{static_cast<SHORT>(s)}.Write());
-  const int attack = ComputerAttackPower(s);
-  const int defence = ComputeDefencePower(d);
-  CFightCommand_AttackAction action;
-  action.m_nFighter = static_cast<SHORT>(s);
-  action.m_byCode = FIGHT_ACTION_COMPUTER;
+  int attack = 0, defence = 0;
+  CFightCommand_AttackAction action = BeginComputerAction(s, attack, defence);
   int shieldGain = 0;
   bool twice = false;
   const int damage = ComputerRule(s, attack, defence, action, shieldGain, twice);
@@ -357,12 +358,30 @@ void CFightManager::ComputerAttack(int s) {
   own.AddHP(action.m_nOwnHP);
   DealDamage(d, damage, false, false);
   if (twice) DealDamage(d, damage, false, false);
-  ApplyOwnPoison(s, action.m_nPoison);
-  RescueHeal(d);
   own.SetShield(std::min<long long>(static_cast<long long>(own.m_nShield) + shieldGain, own.m_nMaxHP / 2));
+  EndComputerAction(s, action.m_nPoison);
+}
+
+// A computer's action opens with its BeginAttack and the two powers.
+CFightCommand_AttackAction CFightManager::BeginComputerAction(int s, int& attack, int& defence) {
+  Queue(FightBeginAttack{static_cast<SHORT>(s)}.Write());
+  attack = ComputerAttackPower(s);
+  defence = ComputeDefencePower(1 - s);
+  CFightCommand_AttackAction action;
+  action.m_nFighter = static_cast<SHORT>(s);
+  action.m_byCode = FIGHT_ACTION_COMPUTER;
+  return action;
+}
+
+// And closes with its own poison, the defender's rescue, the AttackEnd with both
+// sides' end step, and its new maximum MV.
+void CFightManager::EndComputerAction(int s, int poison) {
+  const int d = 1 - s;
+  ApplyOwnPoison(s, poison);
+  RescueHeal(d);
   QueueEnd(MakeAttackEnd(s, m_aSide[d].m_nHP <= 0 ? FIGHT_RESULT_WON : FIGHT_RESULT_GOING_ON));
   EmitMaxMV(s);
-  own.m_nCurMV = 0;
+  m_aSide[s].m_nCurMV = 0;
 }
 
 // The computer's attack power, lowered by a player defender's work skill 14.
@@ -414,7 +433,7 @@ int CFightManager::ComputerHit(int s, int attack, int defence, CFightCommand_Att
   if (twice) {
     action.m_bySecondHit = 1;
   } else {
-    action.m_nPoison = ToShort(OwnPoison(s, HasOwnStandingEffect(s, 58) || HasOwnStandingEffect(s, 55)));
+    action.m_nPoison = ToShort(ComputerPoison(s));
     if (HasOwnStandingEffect(s, 52) && Roll(30)) shieldGain += own.m_nMaxHP / 10;
     if (HasOwnStandingEffect(s, 56) && Roll(30)) {
       damage = ToInt(2LL * damage);
@@ -438,13 +457,9 @@ int CFightManager::ComputerHit(int s, int attack, int defence, CFightCommand_Att
 // effect 68, or a hit through the shield.
 void CFightManager::SpecialAttack(int s) {
   const int d = 1 - s;
-  CFightSide& own = m_aSide[s];
-  Queue(FightBeginAttack{static_cast<SHORT>(s)}.Write());
-  const int attack = ComputerAttackPower(s);
-  const int defence = ComputeDefencePower(d);
-  CFightCommand_AttackAction action;
-  action.m_nFighter = static_cast<SHORT>(s);
-  action.m_nPoison = ToShort(OwnPoison(s, HasOwnStandingEffect(s, 58) || HasOwnStandingEffect(s, 55)));
+  int attack = 0, defence = 0;
+  CFightCommand_AttackAction action = BeginComputerAction(s, attack, defence);
+  action.m_nPoison = ToShort(ComputerPoison(s));
   const int r = plat::rand() % 5;
   action.m_byCode = r <= 2 ? FIGHT_ACTION_COMPUTER : FIGHT_ACTION_SPECIAL;
   action.m_byDetail = r == 4 ? 1 : 0;
@@ -453,12 +468,8 @@ void CFightManager::SpecialAttack(int s) {
   DealDamage(d, damage, r == 4, false);
   action.m_nOtherHP = ToShort(damage);
   Queue(action.Write());
-  ApplyOwnPoison(s, action.m_nPoison);
-  RescueHeal(d);
-  QueueEnd(MakeAttackEnd(s, m_aSide[d].m_nHP <= 0 ? FIGHT_RESULT_WON : FIGHT_RESULT_GOING_ON));
-  EmitMaxMV(s);
+  EndComputerAction(s, action.m_nPoison);
   EmitMaxMV(d);
-  own.m_nCurMV = 0;
 }
 
 // An entry of the active effects, or the values of the one already carried.

@@ -39,7 +39,9 @@ void CFightManager::EndSide(int side, const FightAttackEnd& end) {
   if (end.m_byResult == FIGHT_RESULT_GOING_ON || !player) return;
   CFightSide& sd = m_aSide[side];
   const int r = end.m_nFighter == side ? end.m_byResult : MirrorFightResult(end.m_byResult);
-  const CMonsterCalcData* opponent = Monster(1 - side);
+  const bool computer = !IsPlayerSide(1 - side);
+  const CMonsterCalcData* monster = Monster(1 - side);
+  const int monsterValue = monster ? monster->GetMonsterValue() : 0;
   long long exp = sd.m_wExp + 10LL;
   long long money = 0;
   FightUpgrade up;
@@ -48,8 +50,8 @@ void CFightManager::EndSide(int side, const FightAttackEnd& end) {
     case FIGHT_RESULT_MODE11:
     case FIGHT_RESULT_MODE22:
     case FIGHT_RESULT_MODE32:
-      if (opponent) {
-        exp += opponent->GetMonsterValue();
+      if (computer) {
+        exp += monsterValue;
         money = (plat::rand() % 5 + 10) * exp;
       } else {
         exp = 50;
@@ -68,7 +70,7 @@ void CFightManager::EndSide(int side, const FightAttackEnd& end) {
     case FIGHT_RESULT_TIME_UP:
     case FIGHT_RESULT_WON: {
       GainCardExp(side, r, up);
-      if (opponent) exp += opponent->GetMonsterValue();
+      if (computer) exp += monsterValue;
       if (r == FIGHT_RESULT_TIME_UP) exp /= 2;
       money = (plat::rand() % 6 + 10) * exp;
       float v = 0;

@@ -35,11 +35,6 @@ void CFightManager::SelectCard(int slot, int side) {
 void CFightManager::RecountSelection(int side, int slot) {
   CRoleCalcData& player = *Player(side);
   CFightSide& sd = m_aSide[side];
-  const int deckSize = static_cast<int>(player.m_aDeck.size());
-  const auto exists = [&](int i) {
-    const int pos = player.m_anFightSlot[i];
-    return pos >= 0 && pos < deckSize;
-  };
   int lead = sd.m_abSelected[slot] ? slot : -1;
   for (int i = 0; i < CFightSide::HAND && lead < 0; ++i)
     if (sd.m_abSelected[i]) lead = i;
@@ -55,7 +50,8 @@ void CFightManager::RecountSelection(int side, int slot) {
   int count = 1;
   for (int i = 0; i < CFightSide::HAND; ++i) {
     if (i == slot || !(alone || sd.m_abSelected[i])) continue;
-    const bool match = exists(lead) && exists(i) && leadKind != 3 && player.GetSlotCard(i)->GetKind() == leadKind;
+    // A slot past the deck holds the empty card, which matches like any other.
+    const bool match = leadKind != 3 && player.GetSlotCard(i)->GetKind() == leadKind;
     if (!match || (leadKind == 0 && count >= sd.m_byFireBalls)) {
       sd.m_abSelected[i] = false;
       continue;

@@ -534,10 +534,11 @@ void CFightManager::OnBattleMode(int s, int mode) {
     EndByMode(s, FIGHT_RESULT_MODE22);
   } else if (mode == 32 && m_bPurchase) {
     int v = 0;
-    if (!Skill(s, 32, &v)) return;
+    const CMonsterCalcData* opponent = Monster(o);
+    if (!opponent || !Skill(s, 32, &v)) return;
+    const CMonsterCalcData& monster = *opponent;
     CRoleCalcData& player = *Player(s);
     player.AddMoney(-fightmath::ToInt(static_cast<long long>(OpponentCardPrice(s)) * v / 100));
-    const CMonsterCalcData& monster = *Monster(o);
     const int exp = (monster.GetLevel() + 1) * 100;
     if (auto* main = dynamic_cast<CMainNpcData*>(&player))
       main->AddCard(monster.GetCardIndex(), exp, TRUE);

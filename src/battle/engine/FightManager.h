@@ -75,6 +75,10 @@ class CFightManager {
   // Whether the side's maximum MV changed.
   bool RecomputeMaxMV(int side);
 
+  // Closes an action of a side: its records go out as one batch, the screens of
+  // player sides wait for it, and an AttackEnd in it is checked for the end.
+  void Flush(int side);
+
   // The end of the battle.
   void EndSide(int side, const FightAttackEnd& end);
   void OnBattleEnd(const FightAttackEnd& end);
@@ -109,7 +113,6 @@ class CFightManager {
   void EmitValue(int type, int side, int value);
   void EmitAttach(int cause, int carrier, int effect, bool inForce, DWORD cardExp, int turns);
   void Queue(FightBytes record);
-  void Flush(int side);
   void RunCommand(int side, const BYTE* bytes, std::size_t length);
   void DrainCommands();
 
@@ -148,6 +151,9 @@ class CFightManager {
   void AssistHit(int s, int attack, int defence);
   void RescueHeal(int defender);
   int ComputerAttackPower(int s);
+  CFightCommand_AttackAction BeginComputerAction(int s, int& attack, int& defence);
+  void EndComputerAction(int s, int poison);
+  int ComputerPoison(int s);
   int ComputerRule(int s, int attack, int defence, CFightCommand_AttackAction& action, int& shieldGain, bool& twice);
   int ComputerHit(int s, int attack, int defence, CFightCommand_AttackAction& action, int& shieldGain, bool& twice);
   void ApplyOwnPoison(int s, int poison);
