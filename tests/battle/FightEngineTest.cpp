@@ -3,12 +3,15 @@
 // arrive during an output call, and the player's special moves.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "BattleTestSupport.h"
 #include "support/FightDriver.h"
 
 namespace {
 
 using namespace battletest;
+using support::FightTraceRow;
 
 class FightEngine : public BattleWorldTest {};
 
@@ -82,6 +85,53 @@ TEST_F(FightEngine, ABossHasNoTimeLimitNoEscapeAndAFullShield) {
   EXPECT_EQ(rec.CountSent(0, FIGHTCOMMAND_TYPE_Batch), batches);
   rec.Send(0, Command(FIGHTCOMMAND_TYPE_BattleMode, 0, 11));
   EXPECT_TRUE(m.IsRunning());
+}
+
+TEST_F(FightEngine, SixtySecondsWithoutADeathEndAsTimeUpForBoth) {
+  g_ZR5Data.m_apNpcInfor[NPC_SLIME]->m_nHPBase = 30000;
+  PlayerSpec spec;
+  spec.maxHP = 9999;
+  auto player = MakePlayer(spec);
+  auto slime = MakeOpponent(NPC_SLIME, 0);
+  ASSERT_TRUE(m.Setup(player.get(), slime.get(), 60000));
+  support::FightScreenDriver driver(m);
+  driver.SetPlays(false);
+  driver.Run();
+  ASSERT_TRUE(driver.Ended());
+  EXPECT_EQ(driver.Result(0), FIGHT_RESULT_TIME_UP);
+  EXPECT_EQ(driver.Result(1), FIGHT_RESULT_TIME_UP);
+  EXPECT_EQ(m.GetTimeUsed(), 60000u);
+  const FightTraceRow last = driver.Trace().back();
+  EXPECT_EQ(last.action, 0);
+  EXPECT_EQ(last.result, FIGHT_RESULT_TIME_UP);
+  EXPECT_EQ(player->GetCurHP(), last.hp[0]);
+}
+
+TEST_F(FightEngine, AnOnlineBattleServesBothPlayersScreens) {
+  auto host = MakePlayer();
+  PlayerSpec guestSpec;
+  guestSpec.maxHP = 300;
+  auto guest = MakePlayer(guestSpec);
+  ASSERT_TRUE(m.Setup(host.get(), guest.get(), -1));
+  EXPECT_FALSE(m.IsPaused());
+  EXPECT_EQ(m.GetTimeLimit(), CFightManager::NO_LIMIT);
+  support::FightScreenDriver driver(m);
+  driver.Run();
+  ASSERT_TRUE(driver.Ended());
+  EXPECT_EQ(driver.Result(1), MirrorFightResult(driver.Result(0)));
+  // Each screen's opening names it as the receiver.
+  for (int side = 0; side < 2; ++side) {
+    FightSetData data;
+    const FightBytes& opening = driver.Records(side).at(0);
+    ASSERT_TRUE(data.Read(opening.data(), opening.size()));
+    EXPECT_EQ(data.m_nFighter, side);
+    EXPECT_EQ(data.m_abyPlayer[1 - side], 1);
+    EXPECT_EQ(data.m_abyEscape[side], 1);
+  }
+  std::set<int> actors;
+  for (const FightTraceRow& row : driver.Trace()) actors.insert(row.actor);
+  EXPECT_EQ(actors, (std::set<int>{0, 1}));
+  EXPECT_EQ(driver.RecordsOfType(0, FIGHTCOMMAND_TYPE_Upgrade).size(), 2u);
 }
 
 TEST_F(FightEngine, AChargeWhileTheOtherSideWaitsDoesNothing) {
