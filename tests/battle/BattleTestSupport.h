@@ -130,10 +130,10 @@ class BattleWorldTest : public ::testing::Test {
     CardScreenLog().clear();
   }
 
-  // A local battle of a player made from the spec against an opponent, set up and
+  // A local battle of a player made from the profile against an opponent, set up and
   // started, with the player's screen done with its opening.
-  Recorder& StartAgainst(const PlayerSpec& spec = {}, int npc = NPC_SLIME, int level = 3) {
-    m_pPlayer = MakePlayer(spec);
+  Recorder& StartAgainst(const FighterProfile& profile = {}, int npc = NPC_SLIME, int level = 3) {
+    m_pPlayer = MakePlayer(profile);
     m_pOpponent = MakeOpponent(npc, level);
     m_pRecorder = std::make_unique<Recorder>(m);
     StartLocal(*m_pPlayer, *m_pOpponent, *m_pRecorder);

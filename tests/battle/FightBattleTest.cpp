@@ -52,14 +52,14 @@ std::vector<std::pair<std::string, int>> PlayerState(const CMainNpcData& p) {
 // The player of the boss battle: level 16, an ally card in the deck and the skills
 // of a summoned ally, piercing, extra turns, damage reduction, rescue, an item and
 // more experience.
-PlayerSpec BossFighter() {
-  PlayerSpec spec;
-  spec.exp = 3000;
-  spec.maxHP = 900;
-  spec.cards.push_back({CARD_ALLY, 900});
-  spec.deck.push_back(10);
-  spec.skills = {{25, 1}, {46, 1}, {38, 2}, {13, 1}, {31, 1}, {8, 1}, {33, 1}};
-  return spec;
+FighterProfile BossFighter() {
+  FighterProfile profile;
+  profile.exp = 3000;
+  profile.maxHP = 900;
+  profile.cards.push_back({CARD_ALLY, 900});
+  profile.deck.push_back(10);
+  profile.skills = {{25, 1}, {46, 1}, {38, 2}, {13, 1}, {31, 1}, {8, 1}, {33, 1}};
+  return profile;
 }
 
 // The hit-point changes the damage formula allows: v = 2ab / (a + d), less 5% to
@@ -144,9 +144,9 @@ TEST_F(FightBattle, AnOrdinaryBattleIsPinned) {
 
 TEST_F(FightBattle, ATimeUpBattleEndsWithResultOneForBoth) {
   g_ZR5Data.m_apNpcInfor[NPC_SLIME]->m_nHPBase = 15000;
-  PlayerSpec spec;
-  spec.maxHP = 3000;
-  auto player = MakePlayer(spec);
+  FighterProfile profile;
+  profile.maxHP = 3000;
+  auto player = MakePlayer(profile);
   auto slime = MakeOpponent(NPC_SLIME, 3);
   Fight(*player, *slime, 11, 10000);
   EXPECT_EQ(m_pDriver->Result(0), FIGHT_RESULT_TIME_UP);
@@ -303,22 +303,22 @@ struct RandomBattle {
     static constexpr int kSkills[] = {5, 7, 8, 9, 11, 13, 14, 15, 17, 18, 20, 22, 24, 25,
                                       28, 31, 32, 33, 37, 38, 40, 42, 44, 45, 46, 47};
     opponent = MakeOpponent(kNpcs[Pick(std::size(kNpcs))], Pick(60));
-    PlayerSpec spec;
-    spec.exp = Pick(20000);
-    spec.maxHP = 200 + Pick(2000);
-    spec.money = Pick(60000);
-    spec.work = Pick(3) == 0 ? 28 : WORK_FIGHTER;  // work 28 may not escape
-    spec.cards.clear();
-    spec.deck.clear();
+    FighterProfile profile;
+    profile.exp = Pick(20000);
+    profile.maxHP = 200 + Pick(2000);
+    profile.money = Pick(60000);
+    profile.work = Pick(3) == 0 ? 28 : WORK_FIGHTER;  // work 28 may not escape
+    profile.cards.clear();
+    profile.deck.clear();
     const int owned = 1 + Pick(12);
-    for (int i = 0; i < owned; ++i) spec.cards.push_back({Pick(CARD_COUNT), Pick(12000)});
+    for (int i = 0; i < owned; ++i) profile.cards.push_back({Pick(CARD_COUNT), Pick(12000)});
     const int deck = 1 + Pick(30);
-    for (int i = 0; i < deck; ++i) spec.deck.push_back(Pick(owned));
-    spec.slots.clear();
-    for (int i = 0; i < 5; ++i) spec.slots.push_back(Pick(35) - 2);
+    for (int i = 0; i < deck; ++i) profile.deck.push_back(Pick(owned));
+    profile.slots.clear();
+    for (int i = 0; i < 5; ++i) profile.slots.push_back(Pick(35) - 2);
     for (int s : kSkills)
-      if (Pick(3) == 0) spec.skills.push_back({s, 1 + Pick(3)});
-    player = MakePlayer(spec);
+      if (Pick(3) == 0) profile.skills.push_back({s, 1 + Pick(3)});
+    player = MakePlayer(profile);
   }
   int Pick(std::size_t n) { return static_cast<int>(rng() % n); }
 

@@ -89,9 +89,9 @@ TEST_F(FightEngine, ABossHasNoTimeLimitNoEscapeAndAFullShield) {
 
 TEST_F(FightEngine, SixtySecondsWithoutADeathEndAsTimeUpForBoth) {
   g_ZR5Data.m_apNpcInfor[NPC_SLIME]->m_nHPBase = 30000;
-  PlayerSpec spec;
-  spec.maxHP = 9999;
-  auto player = MakePlayer(spec);
+  FighterProfile profile;
+  profile.maxHP = 9999;
+  auto player = MakePlayer(profile);
   auto slime = MakeOpponent(NPC_SLIME, 0);
   ASSERT_TRUE(m.Setup(player.get(), slime.get(), 60000));
   support::FightScreenDriver driver(m);
@@ -109,9 +109,9 @@ TEST_F(FightEngine, SixtySecondsWithoutADeathEndAsTimeUpForBoth) {
 
 TEST_F(FightEngine, AnOnlineBattleServesBothPlayersScreens) {
   auto host = MakePlayer();
-  PlayerSpec guestSpec;
-  guestSpec.maxHP = 300;
-  auto guest = MakePlayer(guestSpec);
+  FighterProfile guestProfile;
+  guestProfile.maxHP = 300;
+  auto guest = MakePlayer(guestProfile);
   ASSERT_TRUE(m.Setup(host.get(), guest.get(), -1));
   EXPECT_FALSE(m.IsPaused());
   EXPECT_EQ(m.GetTimeLimit(), CFightManager::NO_LIMIT);
@@ -222,11 +222,11 @@ TEST_F(FightEngine, ACommandSentFromInsideTheOutputWaitsForTheCallToReturn) {
 }
 
 TEST_F(FightEngine, TheGambleDuelIsDrawnByItsCardAndAppliedOnce) {
-  PlayerSpec spec;
-  spec.cards = {{CARD_DUEL, 1}, {CARD_SWORD, 500}};
-  spec.deck = {0, 1};
-  spec.slots = {0, 1, 2, 3, 4};
-  Recorder& rec = StartAgainst(spec);
+  FighterProfile profile;
+  profile.cards = {{CARD_DUEL, 1}, {CARD_SWORD, 500}};
+  profile.deck = {0, 1};
+  profile.slots = {0, 1, 2, 3, 4};
+  Recorder& rec = StartAgainst(profile);
   auto& player = m_pPlayer;
   const auto actions = AttackOnce(rec);
   ASSERT_EQ(actions.size(), 1u);
@@ -261,9 +261,9 @@ TEST_F(FightEngine, BattleModesEndTheBattleForTheSkillsThatAllowThem) {
   const Case cases[] = {{11, 11, FIGHT_RESULT_MODE11}, {22, 22, FIGHT_RESULT_MODE22}, {22, 11, 0}, {11, 22, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
-    PlayerSpec spec;
-    spec.skills = {{c.skill, 1}};
-    auto player = MakePlayer(spec);
+    FighterProfile profile;
+    profile.skills = {{c.skill, 1}};
+    auto player = MakePlayer(profile);
     auto slime = MakeOpponent(NPC_SLIME, 3);
     CFightManager engine;
     Recorder rec(engine);
@@ -286,15 +286,15 @@ TEST_F(FightEngine, BattleModesEndTheBattleForTheSkillsThatAllowThem) {
 }
 
 TEST_F(FightEngine, BattleMode32BuysTheOpponentsCardWhenTheStartRollAllowedIt) {
-  PlayerSpec spec;
-  spec.cards = {{CARD_SWORD, 500}, {CARD_AXE, 200}};
-  spec.deck = {};
-  spec.skills = {{32, 1}};  // worth 90: a chance of 50
+  FighterProfile profile;
+  profile.cards = {{CARD_SWORD, 500}, {CARD_AXE, 200}};
+  profile.deck = {};
+  profile.skills = {{32, 1}};  // worth 90: a chance of 50
   int seed = 1;
   std::unique_ptr<CMainNpcData> player;
   auto slime = MakeOpponent(NPC_SLIME, 3);
   for (;; ++seed) {
-    player = MakePlayer(spec);
+    player = MakePlayer(profile);
     plat::srand(static_cast<unsigned>(seed));
     ASSERT_TRUE(m.Setup(player.get(), slime.get(), 60000));
     Recorder probe(m);
@@ -319,11 +319,11 @@ TEST_F(FightEngine, BattleMode32BuysTheOpponentsCardWhenTheStartRollAllowedIt) {
 
 TEST_F(FightEngine, ACaptureTakesTheOpponentsCardAndWins) {
   g_ZR5Data.m_apWorkSkill[7]->m_anValue[0] = 100;
-  PlayerSpec spec;
-  spec.cards = {{CARD_SWORD, 500}, {CARD_AXE, 200}, {CARD_LANCE, 800}};
-  spec.deck = {};
-  spec.skills = {{7, 1}};
-  Recorder& rec = StartAgainst(spec);
+  FighterProfile profile;
+  profile.cards = {{CARD_SWORD, 500}, {CARD_AXE, 200}, {CARD_LANCE, 800}};
+  profile.deck = {};
+  profile.skills = {{7, 1}};
+  Recorder& rec = StartAgainst(profile);
   auto& player = m_pPlayer;
   const auto actions = AttackOnce(rec);
   ASSERT_EQ(actions.size(), 1u);
@@ -336,10 +336,10 @@ TEST_F(FightEngine, ACaptureTakesTheOpponentsCardAndWins) {
 }
 
 TEST_F(FightEngine, AWardBlocksAHarmfulEffectAndIsUsedUp) {
-  PlayerSpec spec;
-  spec.cards = {{CARD_WEAKEN, 0}, {CARD_SWORD, 0}};
-  spec.deck = {};
-  Recorder& rec = StartAgainst(spec);
+  FighterProfile profile;
+  profile.cards = {{CARD_WEAKEN, 0}, {CARD_SWORD, 0}};
+  profile.deck = {};
+  Recorder& rec = StartAgainst(profile);
   *m.Side(1).State(4) = {true, 0, 1};
   RunUntilCanAttack(rec, 0);
   rec.PlaySlot(0, 0);

@@ -79,10 +79,10 @@ TEST_F(FightRules, TheShieldTakesDamageFirst) {
 
 TEST_F(FightRules, SelectingACardBringsInPartnersOfItsKind) {
   g_ZR5Data.m_apCardInfor[CARD_BLADE]->m_anAttackBase[0] = 20;
-  PlayerSpec spec;
-  spec.cards = {{CARD_SWORD, 0}, {CARD_BLADE, 0}, {CARD_DUEL, 1}, {CARD_AXE, 0}, {CARD_WEAKEN, 0}};
-  spec.deck = {};
-  Recorder& rec = StartAgainst(spec);
+  FighterProfile profile;
+  profile.cards = {{CARD_SWORD, 0}, {CARD_BLADE, 0}, {CARD_DUEL, 1}, {CARD_AXE, 0}, {CARD_WEAKEN, 0}};
+  profile.deck = {};
+  Recorder& rec = StartAgainst(profile);
   const auto lastSelect = [&] {
     FightCardSelect sel;
     const auto all = rec.OfType(0, FIGHTCOMMAND_TYPE_CardSelect);
@@ -118,10 +118,10 @@ TEST_F(FightRules, SelectingACardBringsInPartnersOfItsKind) {
 }
 
 TEST_F(FightRules, TheOpponentsStandingEffectsWeakenASelection) {
-  PlayerSpec spec;
-  spec.cards = {{CARD_SWORD, 0}, {CARD_LANCE, 0}, {CARD_WEAKEN, 0}, {CARD_ALLY, 0}};
-  spec.deck = {};
-  Recorder& rec = StartAgainst(spec);
+  FighterProfile profile;
+  profile.cards = {{CARD_SWORD, 0}, {CARD_LANCE, 0}, {CARD_WEAKEN, 0}, {CARD_ALLY, 0}};
+  profile.deck = {};
+  Recorder& rec = StartAgainst(profile);
   struct Case {
     int standing, slot, attack, flags;
   };
@@ -209,9 +209,9 @@ TEST_F(FightRules, EffectsStartRunDownAndEnd) {
 
 TEST_F(FightRules, ThePoisonOfTheActingSideNeverTakesItsLastHitPoint) {
   g_ZR5Data.m_apCardEffect[8]->m_nGroup1Value1 = 1000;
-  PlayerSpec spec;
-  spec.work = 0;  // no healing skill
-  Recorder& rec = StartAgainst(spec);
+  FighterProfile profile;
+  profile.work = 0;  // no healing skill
+  Recorder& rec = StartAgainst(profile);
   m.Side(0).m_nHP = 37;
   m.Side(0).m_nShield = 0;
   CCardCalcData card;
@@ -265,10 +265,10 @@ TEST_F(FightRules, AComputerLowOnHitPointsHealsAboutEverySecondTurn) {
 
 TEST_F(FightRules, TheHandDrawEndsWhenNoPositionFits) {
   // Thirty used collection cards: no position of the deck may be drawn.
-  PlayerSpec spec;
-  spec.cards = {{CARD_SWAP, 2}};
-  spec.deck = std::vector<int>(30, 0);
-  StartAgainst(spec);
+  FighterProfile profile;
+  profile.cards = {{CARD_SWAP, 2}};
+  profile.deck = std::vector<int>(30, 0);
+  StartAgainst(profile);
   auto& player = m_pPlayer;
   for (WORD& c : m.Side(0).m_awUseCount) c = 1;
   m.Side(0).m_abSelected[0] = true;
@@ -307,9 +307,9 @@ TEST_F(FightRules, TheNewHandAvoidsTheOldOneAndPlayedCollectionCards) {
 TEST_F(FightRules, LosingCostsThreeTenthsOfTheMoneyAtMost9999) {
   const std::pair<int, int> cases[] = {{1000, 700}, {50000, 40001}, {0, 0}};
   for (const auto& [money, after] : cases) {
-    PlayerSpec spec;
-    spec.money = money;
-    auto player = MakePlayer(spec);
+    FighterProfile profile;
+    profile.money = money;
+    auto player = MakePlayer(profile);
     CFightManager engine;
     Recorder rec(engine);
     auto slime = MakeOpponent(NPC_SLIME, 3);
@@ -357,10 +357,10 @@ TEST_F(FightRules, ATimeUpHalvesTheExperience) {
 }
 
 TEST_F(FightRules, UsedCardsGainExperienceByKindAndLevel) {
-  PlayerSpec spec;
-  spec.cards = {{CARD_SWORD, 4500}, {CARD_WEAKEN, 0}, {CARD_DUEL, 0}, {CARD_BLADE, 7000}, {CARD_AXE, 2000}};
-  spec.deck = {};
-  Recorder& rec = StartAgainst(spec);
+  FighterProfile profile;
+  profile.cards = {{CARD_SWORD, 4500}, {CARD_WEAKEN, 0}, {CARD_DUEL, 0}, {CARD_BLADE, 7000}, {CARD_AXE, 2000}};
+  profile.deck = {};
+  Recorder& rec = StartAgainst(profile);
   auto& player = m_pPlayer;
   struct Case {
     int pos, uses, expAfter;
