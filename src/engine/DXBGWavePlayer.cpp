@@ -38,17 +38,22 @@ BOOL C_DXBGWavePlayer::Usable() const { return m_pDevice && m_pDevice->IsReady()
 
 BOOL C_DXBGWavePlayer::StartThread() {
   for (auto& e : m_hEvents) e = std::make_unique<plat::Event>(false, false);
-  if (!m_Thread.Start([this] { ThreadMain(); })) {
+  plat::Event started(true, false);
+  if (!m_Thread.Start([this, &started] { ThreadMain(started); })) {
     for (auto& e : m_hEvents) e.reset();
     return FALSE;
   }
+  // The thread is known to handle the events before any of them can fire.
+  started.Wait();
   m_bThread = TRUE;
   return TRUE;
 }
 
-void C_DXBGWavePlayer::ThreadMain() {
+void C_DXBGWavePlayer::ThreadMain(plat::Event& started) {
   plat::Event* events[6];
   for (int i = 0; i < 6; ++i) events[i] = m_hEvents[i].get();
+  plat::BecomeHandler(events);
+  started.Set();
   for (;;) {
     const DWORD r = plat::MsgWaitForMultiple(events, m_Queue, plat::INFINITE_WAIT);
     if (r < plat::WAIT_OBJECT_0 + 6) {

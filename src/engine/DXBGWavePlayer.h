@@ -39,7 +39,7 @@ class C_DXBGWavePlayer : public C_BaseWnd {
  private:
   BOOL Usable() const;
   BOOL StartThread();
-  void ThreadMain();
+  void ThreadMain(plat::Event& started);
   void Stream(int buffer, const char* file, BOOL bLoop, BOOL bFade);
   void OnStreamEnd();
 

@@ -214,7 +214,8 @@ HRESULT C_DXSoundBuffer::OnNotify(int which) {
   DWORD play = 0;
   HRESULT hr = m_pBuffer->GetCurrentPosition(&play, nullptr);
   if (FAILED(hr)) return hr;
-  m_nBytesPlayed += ((int)play - m_nLastPlayCursor + m_nBufferSize) % m_nBufferSize;
+  // Counted modulo 2^32: a looping stream may play for hours.
+  m_nBytesPlayed = (int)((DWORD)m_nBytesPlayed + (DWORD)(((int)play - m_nLastPlayCursor + m_nBufferSize) % m_nBufferSize));
   m_nLastPlayCursor = (int)play;
   void *p1 = nullptr, *p2 = nullptr;
   DWORD n1 = 0, n2 = 0;
@@ -224,10 +225,10 @@ HRESULT C_DXSoundBuffer::OnNotify(int which) {
   if (SUCCEEDED(hr) && n2) hr = FillRegion(static_cast<BYTE*>(p2), n2);
   m_pBuffer->Unlock(p1, n1, p2, n2);
   if (FAILED(hr)) return hr;
-  // The end of a sound that does not loop: stop once (about) all of it has played.
-  const DWORD total = m_dwSoundBytes;
-  const DWORD threshold = total > (DWORD)m_nSegmentSize ? total - (DWORD)m_nSegmentSize : total;
-  if (m_bEndReached && (DWORD)m_nBytesPlayed >= threshold) m_pBuffer->Stop();
+  // A sound that does not loop stops at the first segment end after all of it has
+  // played: the count is of the bytes the reader gave (for ADPCM and MPEG files
+  // the file's own size says nothing about that).
+  if (m_bEndReached && (DWORD)m_nBytesPlayed >= m_dwSoundBytes) m_pBuffer->Stop();
   m_nWriteOffset = (int)((m_nWriteOffset + n1 + n2) % (DWORD)m_nBufferSize);
   return DS_OK;
 }

@@ -170,6 +170,15 @@ DWORD MsgWaitForMultiple(std::span<Event* const> events, MessageQueue& queue, DW
   return WAIT_OBJECT_0 + static_cast<DWORD>(index);
 }
 
+void BecomeHandler(std::span<Event* const> events) {
+  {
+    std::lock_guard lock(Hub().mutex);
+    Hub().handlers[std::this_thread::get_id()] =
+        WaitHub::Handler{std::vector<Event*>(events.begin(), events.end()), true};
+  }
+  Hub().changed.notify_all();
+}
+
 bool WaitUntilHandled(std::span<Event* const> events, DWORD timeoutMs) {
   std::unique_lock lock(Hub().mutex);
   const auto me = std::this_thread::get_id();

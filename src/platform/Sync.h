@@ -80,6 +80,10 @@ DWORD MsgWaitForMultiple(std::span<Event* const> events, MessageQueue& queue, DW
 // every time. The pointers are only compared, so events gone meanwhile are harmless.
 // False when the time ran out first.
 bool WaitUntilHandled(std::span<Event* const> events, DWORD timeoutMs);
+// Makes the calling thread the handler of these events at once, busy until its
+// first wait: a thread calls it before it lets its starter go on, so that no
+// signal can come before anyone is known to handle it.
+void BecomeHandler(std::span<Event* const> events);
 
 // A thread that is joined when the object goes away, so that nothing it uses can
 // be freed under it.
