@@ -24,6 +24,11 @@ BOOL C_DXBGWavePlayer::Init(C_DXSound* pDevice, int reserved) {
   Shutdown();
   m_pDevice = pDevice;
   m_nReserved = reserved;
+  // New buffers: the play state starts afresh too.
+  m_nCurrent = 0;
+  m_nMode = MODE_PLAYING;
+  m_nPlayFlags = FLAG_SWITCH;
+  m_szFile[0] = m_szSecondFile[0] = 0;
   for (int i = 0; i < 3; ++i) {
     m_pBuffers[i] = new C_DXSoundBuffer();
     m_pBuffers[i]->Init(i, pDevice, this);
