@@ -72,8 +72,8 @@ constexpr DWORD kMaxBufferBytes = 0x0FFFFFFF;
 // of channels x bytes per sample, 100 to 200000 samples per second.
 bool IsMixablePcm(const WAVEFORMATEX& f);
 
-// The linear gain (1.0 = 65536) of a volume in hundredths of a decibel (-10000..0).
-int VolumeToGain(LONG hundredthsDb);
+// The linear gain of a volume in hundredths of a decibel (-10000..0; 0 gives 1).
+float VolumeToGain(LONG hundredthsDb);
 
 // One sound buffer: its bytes in the buffer's format, a play cursor, a loop flag.
 // Every operation may be called from any thread.

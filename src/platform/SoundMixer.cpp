@@ -19,61 +19,107 @@ inline int Fetch(const std::uint8_t* d, std::size_t sample) {
   }
 }
 
+// The weight of the next source frame at a 32.32 position, in 1/32768ths.
+inline float Fraction(std::uint64_t pos) { return (float)((pos >> 17) & 0x7FFF) * (1.0f / 32768.0f); }
+
+inline float Blend(int a, int b, float frac) { return (float)a + (float)(b - a) * frac; }
+
 // Mixes n output frames from d, starting at the 32.32 frame position pos. At unit
 // step the frames are taken as they are; otherwise each output frame is the linear
 // blend of source frames i and i + 1, so every frame read must lie inside d.
 template <int Bits, int Ch, bool Unit>
-void MixRun(const std::uint8_t* d, std::uint64_t& pos, std::uint64_t step, int n, int* acc, int gl, int gr) {
+void MixRun(const std::uint8_t* d, std::uint64_t& pos, std::uint64_t step, int n, float* acc, float gl, float gr) {
   if constexpr (Unit) {
     const std::size_t first = (std::size_t)(pos >> 32) * Ch;
     for (int k = 0; k < n; ++k) {
       const int l = Fetch<Bits>(d, first + (std::size_t)k * Ch);
       const int r = Ch == 2 ? Fetch<Bits>(d, first + (std::size_t)k * Ch + 1) : l;
-      acc[2 * k] += (l * gl) >> 16;
-      acc[2 * k + 1] += (r * gr) >> 16;
+      acc[2 * k] += (float)l * gl;
+      acc[2 * k + 1] += (float)r * gr;
     }
     pos += (std::uint64_t)n << 32;
   } else {
     for (int k = 0; k < n; ++k) {
       const std::size_t f = (std::size_t)(pos >> 32) * Ch;
-      const int frac = (int)((pos >> 17) & 0x7FFF);
-      const int l0 = Fetch<Bits>(d, f), l1 = Fetch<Bits>(d, f + Ch);
-      const int l = l0 + (((l1 - l0) * frac) >> 15);
-      int r = l;
-      if constexpr (Ch == 2) {
-        const int r0 = Fetch<Bits>(d, f + 1), r1 = Fetch<Bits>(d, f + 1 + Ch);
-        r = r0 + (((r1 - r0) * frac) >> 15);
-      }
-      acc[2 * k] += (l * gl) >> 16;
-      acc[2 * k + 1] += (r * gr) >> 16;
+      const float frac = Fraction(pos);
+      const float l = Blend(Fetch<Bits>(d, f), Fetch<Bits>(d, f + Ch), frac);
+      const float r = Ch == 2 ? Blend(Fetch<Bits>(d, f + 1), Fetch<Bits>(d, f + 1 + Ch), frac) : l;
+      acc[2 * k] += l * gl;
+      acc[2 * k + 1] += r * gr;
       pos += step;
     }
   }
 }
 
-using RunFn = void (*)(const std::uint8_t*, std::uint64_t&, std::uint64_t, int, int*, int, int);
+// The same blend for a source at a whole fraction 1/M of the mix rate (22050 and
+// 11025 Hz): each source frame gives M output frames at fixed weights, so the
+// position need not be taken apart for every output frame. Same results.
+template <int Bits, int Ch, int M>
+void MixUpRun(const std::uint8_t* d, std::uint64_t& pos, std::uint64_t step, int n, float* acc, float gl, float gr) {
+  std::size_t f = (std::size_t)(pos >> 32);
+  int k = 0;
+  // Up to the next source frame one output frame at a time, then M at a time.
+  for (; k < n && (pos & 0xFFFFFFFFu) != 0; ++k, pos += step) {
+    const std::size_t at = (std::size_t)(pos >> 32) * Ch;
+    const float frac = Fraction(pos);
+    const float l = Blend(Fetch<Bits>(d, at), Fetch<Bits>(d, at + Ch), frac);
+    const float r = Ch == 2 ? Blend(Fetch<Bits>(d, at + 1), Fetch<Bits>(d, at + 1 + Ch), frac) : l;
+    acc[2 * k] += l * gl;
+    acc[2 * k + 1] += r * gr;
+  }
+  f = (std::size_t)(pos >> 32);
+  const int groups = (n - k) / M;
+  float* out = acc + 2 * k;
+  for (int g = 0; g < groups; ++g) {
+    const std::size_t at = (f + (std::size_t)g) * Ch;
+    const int l0 = Fetch<Bits>(d, at), l1 = Fetch<Bits>(d, at + Ch);
+    const int r0 = Ch == 2 ? Fetch<Bits>(d, at + 1) : l0, r1 = Ch == 2 ? Fetch<Bits>(d, at + 1 + Ch) : l1;
+    for (int m = 0; m < M; ++m) {
+      const float frac = (float)m / M;
+      out[2 * (g * M + m)] += Blend(l0, l1, frac) * gl;
+      out[2 * (g * M + m) + 1] += Blend(r0, r1, frac) * gr;
+    }
+  }
+  k += groups * M;
+  pos += step * (std::uint64_t)(groups * M);
+  for (; k < n; ++k, pos += step) {
+    const std::size_t at = (std::size_t)(pos >> 32) * Ch;
+    const float frac = Fraction(pos);
+    const float l = Blend(Fetch<Bits>(d, at), Fetch<Bits>(d, at + Ch), frac);
+    const float r = Ch == 2 ? Blend(Fetch<Bits>(d, at + 1), Fetch<Bits>(d, at + 1 + Ch), frac) : l;
+    acc[2 * k] += l * gl;
+    acc[2 * k + 1] += r * gr;
+  }
+}
 
-// [8 or 16 bits][mono or stereo][unit step]
-constexpr RunFn kRuns[2][2][2] = {
-    {{MixRun<8, 1, false>, MixRun<8, 1, true>}, {MixRun<8, 2, false>, MixRun<8, 2, true>}},
-    {{MixRun<16, 1, false>, MixRun<16, 1, true>}, {MixRun<16, 2, false>, MixRun<16, 2, true>}},
+using RunFn = void (*)(const std::uint8_t*, std::uint64_t&, std::uint64_t, int, float*, float, float);
+
+// [8 or 16 bits][mono or stereo][blend, unit step, half step, quarter step]
+constexpr RunFn kRuns[2][2][4] = {
+    {{MixRun<8, 1, false>, MixRun<8, 1, true>, MixUpRun<8, 1, 2>, MixUpRun<8, 1, 4>},
+     {MixRun<8, 2, false>, MixRun<8, 2, true>, MixUpRun<8, 2, 2>, MixUpRun<8, 2, 4>}},
+    {{MixRun<16, 1, false>, MixRun<16, 1, true>, MixUpRun<16, 1, 2>, MixUpRun<16, 1, 4>},
+     {MixRun<16, 2, false>, MixRun<16, 2, true>, MixUpRun<16, 2, 2>, MixUpRun<16, 2, 4>}},
 };
 
-RunFn RunFor(const MixVoice& v, bool unit) { return kRuns[v.bits == 16][v.channels == 2][unit]; }
+RunFn RunFor(const MixVoice& v, bool unit) {
+  int kind = unit ? 1 : 0;
+  if (v.step == 1ull << 31) kind = 2;
+  if (v.step == 1ull << 30) kind = 3;
+  return kRuns[v.bits == 16][v.channels == 2][kind];
+}
 
 // One output frame blended from frame `at` and frame `next` (the wrap or the end).
-void MixEdgeFrame(const MixVoice& v, const std::uint8_t* d, std::size_t at, std::size_t next, int* acc) {
-  const int frac = (int)((v.pos >> 17) & 0x7FFF);
-  int s[2];
+void MixEdgeFrame(const MixVoice& v, const std::uint8_t* d, std::size_t at, std::size_t next, float* acc) {
+  const float frac = Fraction(v.pos);
+  float s[2];
   for (int c = 0; c < 2; ++c) {
     const int ch = c < v.channels ? c : 0;
     const std::size_t a = at * v.channels + ch, b = next * v.channels + ch;
-    const int x = v.bits == 8 ? Fetch<8>(d, a) : Fetch<16>(d, a);
-    const int y = v.bits == 8 ? Fetch<8>(d, b) : Fetch<16>(d, b);
-    s[c] = x + (((y - x) * frac) >> 15);
+    s[c] = v.bits == 8 ? Blend(Fetch<8>(d, a), Fetch<8>(d, b), frac) : Blend(Fetch<16>(d, a), Fetch<16>(d, b), frac);
   }
-  acc[0] += (s[0] * v.gainL) >> 16;
-  acc[1] += (s[1] * v.gainR) >> 16;
+  acc[0] += s[0] * v.gainL;
+  acc[1] += s[1] * v.gainR;
 }
 
 void Signal(Event* e, std::vector<Event*>* fired) {
@@ -93,10 +139,10 @@ void NotifyPassed(const MixVoice& v, std::uint64_t from, std::uint64_t to, std::
 
 }  // namespace
 
-int VolumeToGain(LONG hundredthsDb) {
-  if (hundredthsDb >= 0) return 65536;
-  if (hundredthsDb <= DSBVOLUME_MIN) return 0;
-  return (int)std::lround(65536.0 * std::pow(10.0, hundredthsDb / 2000.0));
+float VolumeToGain(LONG hundredthsDb) {
+  if (hundredthsDb >= 0) return 1.0f;
+  if (hundredthsDb <= DSBVOLUME_MIN) return 0.0f;
+  return (float)std::pow(10.0, hundredthsDb / 2000.0);
 }
 
 void MixVoice::SetGains() {
@@ -124,7 +170,7 @@ void Mixer::StopVoice(MixVoice& v, std::vector<Event*>* fired) {
 }
 
 void Mixer::Mix(std::int16_t* out, int frames, std::vector<Event*>* fired) {
-  m_acc.assign((std::size_t)frames * 2, 0);
+  m_acc.assign((std::size_t)frames * 2, 0.0f);
   if (fired) fired->insert(fired->end(), m_stopsSignalled.begin(), m_stopsSignalled.end());
   m_stopsSignalled.clear();
   for (auto& v : m_voices) {
@@ -134,10 +180,11 @@ void Mixer::Mix(std::int16_t* out, int frames, std::vector<Event*>* fired) {
     else
       MixBuffer(*v, m_acc.data(), frames, fired);
   }
-  for (std::size_t i = 0; i < m_acc.size(); ++i) out[i] = (std::int16_t)std::clamp(m_acc[i], -32768, 32767);
+  for (std::size_t i = 0; i < m_acc.size(); ++i)
+    out[i] = (std::int16_t)(int)std::clamp(m_acc[i], -32768.0f, 32767.0f);
 }
 
-void Mixer::MixBuffer(MixVoice& v, int* acc, int frames, std::vector<Event*>* fired) {
+void Mixer::MixBuffer(MixVoice& v, float* acc, int frames, std::vector<Event*>* fired) {
   const bool unit = v.step == (1ull << 32);
   const std::uint64_t total = v.frames;
   const std::uint8_t* d = v.data.data();
@@ -174,7 +221,7 @@ void Mixer::MixBuffer(MixVoice& v, int* acc, int frames, std::vector<Event*>* fi
   }
 }
 
-void Mixer::MixStream(MixVoice& v, int* acc, int frames) {
+void Mixer::MixStream(MixVoice& v, float* acc, int frames) {
   const bool unit = v.step == (1ull << 32);
   const std::uint8_t* d = v.data.data() + v.streamHead * v.blockAlign;
   const std::uint64_t avail = v.StreamFrames();

@@ -26,7 +26,7 @@ struct MixVoice {
   bool looping = false;
   bool stream = false;
   LONG volume = 0, pan = 0;
-  int gainL = 65536, gainR = 65536;
+  float gainL = 1.0f, gainR = 1.0f;
   std::vector<DSBPOSITIONNOTIFY> notify;
   // The open lock: offset and length of the two regions.
   bool locked = false;
@@ -54,10 +54,10 @@ class Mixer {
   void StopVoice(MixVoice& v, std::vector<Event*>* fired);
 
  private:
-  void MixBuffer(MixVoice& v, int* acc, int frames, std::vector<Event*>* fired);
-  void MixStream(MixVoice& v, int* acc, int frames);
+  void MixBuffer(MixVoice& v, float* acc, int frames, std::vector<Event*>* fired);
+  void MixStream(MixVoice& v, float* acc, int frames);
   std::vector<std::unique_ptr<MixVoice>> m_voices;  // free slots are empty
-  std::vector<int> m_acc;
+  std::vector<float> m_acc;
   std::vector<Event*> m_stopsSignalled;  // by Stop calls since the last Mix
 };
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "platform/Sound.h"
 #include "platform/Sync.h"
 #include "platform/headless/NullSoundSink.h"
+#include "platform/sdl/SdlSoundOutput.h"
 
 using namespace plat;
 
@@ -238,6 +241,28 @@ TEST(NullSoundSink, MixesWithTheVirtualClockAndWaitsForTheNotificationHandler) {
   b.reset();
   dev.reset();
   UseRealClock();
+}
+
+}  // namespace
+
+namespace {
+
+// SDL's audio thread pulls the mix (here from SDL's silent driver, which the test
+// environment selects): a looping buffer's cursor moves in real time.
+TEST(SdlSoundOutput, TheAudioThreadMixesWhileTheBufferPlays) {
+  plat::SoundDevice dev;
+  auto output = plat::sdl::OpenSoundOutput(dev);
+  if (!output) GTEST_SKIP() << "no SDL audio driver here";
+  std::unique_ptr<plat::SoundBuffer> b;
+  ASSERT_EQ(dev.CreateBuffer(Pcm(2, 44100, 16), 44100 * 4, 0, &b), DS_OK);
+  b->Play(DSBPLAY_LOOPING);
+  DWORD play = 0;
+  for (int i = 0; i < 500 && play == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    b->GetCurrentPosition(&play, nullptr);
+  }
+  EXPECT_GT(play, 0u);
+  output.reset();  // closing waits for the audio thread
 }
 
 }  // namespace
