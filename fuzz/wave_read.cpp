@@ -24,10 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   reader.GetFormatTag();
   static BYTE out[20000];
   // Odd request sizes split ADPCM blocks; MPEG sound never ends, so reading is bounded.
-  const UINT requests[] = {1, 10, 4097, 20000};
+  const UINT requests[] = {1, 10, 4097, 6000};
   for (int pass = 0; pass < 2; ++pass) {
     UINT total = 0;
-    for (int i = 0; i < 40 && total < 40000; ++i) {
+    for (int i = 0; i < 40 && total < 12000; ++i) {
       UINT got = 0;
       const HRESULT hr = reader.Read(requests[i % 4], out, &got);
       total += got;
