@@ -14,7 +14,7 @@
 #include "engine/ImaAdpcm.h"
 #include "engine/WaveSoundRead.h"
 #include "fixtures/WavWriter.h"
-#include "platform/Mmio.h"
+#include "support/MemoryFile.h"
 #include "platform/Sound.h"
 
 namespace {
@@ -23,25 +23,10 @@ constexpr int kVoices = 16;
 constexpr int kSeconds = 10;
 constexpr int kPeriod = 512;
 
-WAVEFORMATEX Pcm(int channels, int rate, int bits) {
-  WAVEFORMATEX f;
-  f.wFormatTag = WAVE_FORMAT_PCM;
-  f.nChannels = (WORD)channels;
-  f.nSamplesPerSec = (DWORD)rate;
-  f.wBitsPerSample = (WORD)bits;
-  f.nBlockAlign = (WORD)(channels * bits / 8);
-  f.nAvgBytesPerSec = f.nBlockAlign * (DWORD)rate;
-  return f;
-}
-
 // A whole file decoded as the wave reader delivers it, with its format.
 std::vector<BYTE> DecodeFile(std::vector<std::uint8_t> file, WAVEFORMATEX* format) {
-  MMIOINFO info;
-  info.fccIOProc = FOURCC_MEM;
-  info.pchBuffer = reinterpret_cast<char*>(file.data());
-  info.cchBuffer = (LONG)file.size();
   C_WaveSoundRead reader;
-  reader.OpenHandle(mmioOpen(nullptr, &info, MMIO_READ));
+  reader.OpenHandle(support::OpenMemoryFile(file));
   std::vector<BYTE> out(reader.GetSize());
   UINT got = 0;
   reader.Read((UINT)out.size(), out.data(), &got);
@@ -60,7 +45,7 @@ struct Voices {
       const int channels = i & 2 ? 2 : 1;
       const int bits = i & 4 ? 8 : 16;
       const std::vector<std::int16_t> tone = fixtures::SineSamples(channels, rate, rate, 220 + 20 * i, 6000);
-      WAVEFORMATEX format = Pcm(channels, rate, bits);
+      WAVEFORMATEX format = plat::PcmFormat(channels, rate, bits);
       std::vector<BYTE> bytes;
       if (i >= 14) {
         bytes = DecodeFile(fixtures::WavImaAdpcm(channels, rate, tone, 512 * channels).file, &format);

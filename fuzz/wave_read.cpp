@@ -7,16 +7,12 @@
 #include "engine/WaveSoundRead.h"
 #include "fixtures/Mp3Writer.h"
 #include "fixtures/WavWriter.h"
-#include "platform/Mmio.h"
+#include "support/MemoryFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > (1u << 20)) return 0;
   std::vector<std::uint8_t> bytes(data, data + size);
-  MMIOINFO info;
-  info.fccIOProc = FOURCC_MEM;
-  info.pchBuffer = reinterpret_cast<char*>(bytes.data());
-  info.cchBuffer = static_cast<LONG>(bytes.size());
-  HMMIO h = mmioOpen(nullptr, &info, MMIO_READ);
+  HMMIO h = support::OpenMemoryFile(bytes);
   if (!h) return 0;
   C_WaveSoundRead reader;
   if (reader.OpenHandle(h) != S_OK) return 0;

@@ -104,12 +104,7 @@ bool C_WaveSoundRead::ReadFormatChunk(const MMCKINFO& ck) {
   if (!ImaAdpcmBlockFits(w.nBlockAlign, w.nChannels, m_nSamplesPerBlock)) return false;
   m_wfxSource = w;
   m_abBlock.resize(w.nBlockAlign);
-  m_wfx.wFormatTag = WAVE_FORMAT_PCM;
-  m_wfx.nChannels = w.nChannels;
-  m_wfx.nSamplesPerSec = w.nSamplesPerSec;
-  m_wfx.wBitsPerSample = (WORD)(w.wBitsPerSample * 4);
-  m_wfx.nBlockAlign = (WORD)(2 * w.nChannels);
-  m_wfx.nAvgBytesPerSec = m_wfx.nBlockAlign * w.nSamplesPerSec;
+  m_wfx = plat::PcmFormat(w.nChannels, (int)w.nSamplesPerSec, w.wBitsPerSample * 4);
   return true;
 }
 
@@ -141,12 +136,7 @@ bool C_WaveSoundRead::StartMpeg() {
                    m_pFrameReader->GetSampleFreqIndex(), nullptr);
   m_asPcm.assign(kPcmBufferBytes / 2, 0);
   m_nPcmBytes = m_nPcmPos = 0;
-  m_wfx.wFormatTag = WAVE_FORMAT_PCM;
-  m_wfx.nChannels = (WORD)(m_pFrameReader->GetMode() == 3 ? 1 : 2);
-  m_wfx.nSamplesPerSec = (DWORD)freq;
-  m_wfx.wBitsPerSample = 16;
-  m_wfx.nBlockAlign = (WORD)(2 * m_wfx.nChannels);
-  m_wfx.nAvgBytesPerSec = (DWORD)freq * m_wfx.nChannels * 2;
+  m_wfx = plat::PcmFormat(m_pFrameReader->GetMode() == 3 ? 1 : 2, freq, 16);
   return true;
 }
 

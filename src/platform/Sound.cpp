@@ -17,7 +17,29 @@ constexpr int kStreamSeconds = 4;
 
 std::uint64_t StepFor(DWORD rate) { return ((std::uint64_t)rate << 32) / kMixRate; }
 
+// Volume (pan false) or pan of a voice, both in hundredths of a decibel.
+HRESULT SetLevel(Mixer& mixer, int voice, LONG hundredthsDb, bool pan) {
+  const LONG low = pan ? DSBPAN_LEFT : DSBVOLUME_MIN, high = pan ? DSBPAN_RIGHT : DSBVOLUME_MAX;
+  if (hundredthsDb < low || hundredthsDb > high) return DSERR_INVALIDPARAM;
+  std::lock_guard lock(mixer.m_lock);
+  MixVoice& v = *mixer.Voice(voice);
+  (pan ? v.pan : v.volume) = hundredthsDb;
+  v.SetGains();
+  return DS_OK;
+}
+
 }  // namespace
+
+WAVEFORMATEX PcmFormat(int channels, int rate, int bits) {
+  WAVEFORMATEX f;
+  f.wFormatTag = WAVE_FORMAT_PCM;
+  f.nChannels = (WORD)channels;
+  f.nSamplesPerSec = (DWORD)rate;
+  f.wBitsPerSample = (WORD)bits;
+  f.nBlockAlign = (WORD)(channels * bits / 8);
+  f.nAvgBytesPerSec = f.nBlockAlign * (DWORD)rate;
+  return f;
+}
 
 bool IsMixablePcm(const WAVEFORMATEX& f) {
   return f.wFormatTag == WAVE_FORMAT_PCM && (f.nChannels == 1 || f.nChannels == 2) &&
@@ -115,14 +137,7 @@ HRESULT SoundBuffer::SetCurrentPosition(DWORD offset) {
   return DS_OK;
 }
 
-HRESULT SoundBuffer::SetVolume(LONG hundredthsDb) {
-  if (hundredthsDb < DSBVOLUME_MIN || hundredthsDb > DSBVOLUME_MAX) return DSERR_INVALIDPARAM;
-  std::lock_guard lock(m_mixer->m_lock);
-  MixVoice& v = *m_mixer->Voice(m_voice);
-  v.volume = hundredthsDb;
-  v.SetGains();
-  return DS_OK;
-}
+HRESULT SoundBuffer::SetVolume(LONG hundredthsDb) { return SetLevel(*m_mixer, m_voice, hundredthsDb, false); }
 
 HRESULT SoundBuffer::GetVolume(LONG* hundredthsDb) const {
   if (!hundredthsDb) return DSERR_INVALIDPARAM;
@@ -131,14 +146,7 @@ HRESULT SoundBuffer::GetVolume(LONG* hundredthsDb) const {
   return DS_OK;
 }
 
-HRESULT SoundBuffer::SetPan(LONG hundredthsDb) {
-  if (hundredthsDb < DSBPAN_LEFT || hundredthsDb > DSBPAN_RIGHT) return DSERR_INVALIDPARAM;
-  std::lock_guard lock(m_mixer->m_lock);
-  MixVoice& v = *m_mixer->Voice(m_voice);
-  v.pan = hundredthsDb;
-  v.SetGains();
-  return DS_OK;
-}
+HRESULT SoundBuffer::SetPan(LONG hundredthsDb) { return SetLevel(*m_mixer, m_voice, hundredthsDb, true); }
 
 HRESULT SoundBuffer::SetNotificationPositions(DWORD count, const DSBPOSITIONNOTIFY* positions) {
   if (count && !positions) return DSERR_INVALIDPARAM;
@@ -196,14 +204,7 @@ void SoundStream::Clear() {
   v.pos = 0;
 }
 
-HRESULT SoundStream::SetVolume(LONG hundredthsDb) {
-  if (hundredthsDb < DSBVOLUME_MIN || hundredthsDb > DSBVOLUME_MAX) return DSERR_INVALIDPARAM;
-  std::lock_guard lock(m_mixer->m_lock);
-  MixVoice& v = *m_mixer->Voice(m_voice);
-  v.volume = hundredthsDb;
-  v.SetGains();
-  return DS_OK;
-}
+HRESULT SoundStream::SetVolume(LONG hundredthsDb) { return SetLevel(*m_mixer, m_voice, hundredthsDb, false); }
 
 // ---------------------------------------------------------------------------
 

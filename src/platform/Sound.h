@@ -72,6 +72,9 @@ constexpr DWORD kMaxBufferBytes = 0x0FFFFFFF;
 // of channels x bytes per sample, 100 to 200000 samples per second.
 bool IsMixablePcm(const WAVEFORMATEX& f);
 
+// The format of PCM with these channels, samples per second and bits per sample.
+WAVEFORMATEX PcmFormat(int channels, int rate, int bits);
+
 // The linear gain of a volume in hundredths of a decibel (-10000..0; 0 gives 1).
 float VolumeToGain(LONG hundredthsDb);
 

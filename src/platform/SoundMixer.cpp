@@ -56,18 +56,11 @@ void MixRun(const std::uint8_t* d, std::uint64_t& pos, std::uint64_t step, int n
 // position need not be taken apart for every output frame. Same results.
 template <int Bits, int Ch, int M>
 void MixUpRun(const std::uint8_t* d, std::uint64_t& pos, std::uint64_t step, int n, float* acc, float gl, float gr) {
-  std::size_t f = (std::size_t)(pos >> 32);
-  int k = 0;
-  // Up to the next source frame one output frame at a time, then M at a time.
-  for (; k < n && (pos & 0xFFFFFFFFu) != 0; ++k, pos += step) {
-    const std::size_t at = (std::size_t)(pos >> 32) * Ch;
-    const float frac = Fraction(pos);
-    const float l = Blend(Fetch<Bits>(d, at), Fetch<Bits>(d, at + Ch), frac);
-    const float r = Ch == 2 ? Blend(Fetch<Bits>(d, at + 1), Fetch<Bits>(d, at + 1 + Ch), frac) : l;
-    acc[2 * k] += l * gl;
-    acc[2 * k + 1] += r * gr;
-  }
-  f = (std::size_t)(pos >> 32);
+  // Up to the next whole source frame one output frame at a time, then M at a time.
+  const std::uint64_t toWhole = (pos & 0xFFFFFFFFu) ? ((1ull << 32) - (pos & 0xFFFFFFFFu) + step - 1) / step : 0;
+  int k = (int)std::min<std::uint64_t>(toWhole, (std::uint64_t)n);
+  MixRun<Bits, Ch, false>(d, pos, step, k, acc, gl, gr);
+  const std::size_t f = (std::size_t)(pos >> 32);
   const int groups = (n - k) / M;
   float* out = acc + 2 * k;
   for (int g = 0; g < groups; ++g) {
@@ -82,14 +75,7 @@ void MixUpRun(const std::uint8_t* d, std::uint64_t& pos, std::uint64_t step, int
   }
   k += groups * M;
   pos += step * (std::uint64_t)(groups * M);
-  for (; k < n; ++k, pos += step) {
-    const std::size_t at = (std::size_t)(pos >> 32) * Ch;
-    const float frac = Fraction(pos);
-    const float l = Blend(Fetch<Bits>(d, at), Fetch<Bits>(d, at + Ch), frac);
-    const float r = Ch == 2 ? Blend(Fetch<Bits>(d, at + 1), Fetch<Bits>(d, at + 1 + Ch), frac) : l;
-    acc[2 * k] += l * gl;
-    acc[2 * k + 1] += r * gr;
-  }
+  MixRun<Bits, Ch, false>(d, pos, step, n - k, acc + 2 * k, gl, gr);
 }
 
 using RunFn = void (*)(const std::uint8_t*, std::uint64_t&, std::uint64_t, int, float*, float, float);

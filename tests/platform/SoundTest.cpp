@@ -18,17 +18,6 @@ using namespace plat;
 
 namespace {
 
-WAVEFORMATEX Pcm(int channels, int rate, int bits) {
-  WAVEFORMATEX f;
-  f.wFormatTag = WAVE_FORMAT_PCM;
-  f.nChannels = (WORD)channels;
-  f.nSamplesPerSec = (DWORD)rate;
-  f.wBitsPerSample = (WORD)bits;
-  f.nBlockAlign = (WORD)(channels * bits / 8);
-  f.nAvgBytesPerSec = f.nBlockAlign * (DWORD)rate;
-  return f;
-}
-
 std::unique_ptr<SoundBuffer> MakeBuffer(SoundDevice& dev, const WAVEFORMATEX& f, const void* bytes, DWORD n) {
   std::unique_ptr<SoundBuffer> b;
   EXPECT_EQ(dev.CreateBuffer(f, n, DSBCAPS_STATIC, &b), DS_OK);
@@ -50,25 +39,25 @@ TEST(SoundMixer, FormatsAreConvertedToStereoAt44100) {
   SoundDevice dev;
   // 16-bit mono at full volume comes out unchanged in both channels.
   const std::int16_t mono[4] = {1000, -2000, 32767, -32768};
-  auto a = MakeBuffer(dev, Pcm(1, 44100, 16), mono, sizeof mono);
+  auto a = MakeBuffer(dev, plat::PcmFormat(1, 44100, 16), mono, sizeof mono);
   a->Play(0);
   EXPECT_EQ(Mix(dev, 6), (std::vector<std::int16_t>{1000, 1000, -2000, -2000, 32767, 32767, -32768, -32768, 0, 0, 0, 0}));
   // 8-bit stereo: 128 is silence, each step of one is 256.
   const std::uint8_t eight[4] = {128, 129, 0, 255};
-  auto b = MakeBuffer(dev, Pcm(2, 44100, 8), eight, sizeof eight);
+  auto b = MakeBuffer(dev, plat::PcmFormat(2, 44100, 8), eight, sizeof eight);
   b->Play(0);
   EXPECT_EQ(Mix(dev, 2), (std::vector<std::int16_t>{0, 256, -32768, 32512}));
   // 22050 Hz: every second output frame lies halfway between two source frames.
   const std::int16_t half[3] = {0, 1000, -1000};
-  auto c = MakeBuffer(dev, Pcm(1, 22050, 16), half, sizeof half);
+  auto c = MakeBuffer(dev, plat::PcmFormat(1, 22050, 16), half, sizeof half);
   c->Play(0);
   const std::vector<std::int16_t> out = Mix(dev, 6);
   const std::int16_t want[6] = {0, 500, 1000, 0, -1000, -1000};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(out[2 * i], want[i]) << i;
   // Two voices add and clip.
   const std::int16_t loud[2] = {30000, -30000};
-  auto d = MakeBuffer(dev, Pcm(1, 44100, 16), loud, sizeof loud);
-  auto e = MakeBuffer(dev, Pcm(1, 44100, 16), loud, sizeof loud);
+  auto d = MakeBuffer(dev, plat::PcmFormat(1, 44100, 16), loud, sizeof loud);
+  auto e = MakeBuffer(dev, plat::PcmFormat(1, 44100, 16), loud, sizeof loud);
   d->Play(0);
   e->Play(0);
   EXPECT_EQ(Mix(dev, 2), (std::vector<std::int16_t>{32767, 32767, -32768, -32768}));
@@ -77,7 +66,7 @@ TEST(SoundMixer, FormatsAreConvertedToStereoAt44100) {
 TEST(SoundMixer, VolumeAndPanAttenuateInHundredthsOfADecibel) {
   SoundDevice dev;
   std::vector<std::int16_t> tone(100, 20000);
-  auto b = MakeBuffer(dev, Pcm(1, 44100, 16), tone.data(), 200);
+  auto b = MakeBuffer(dev, plat::PcmFormat(1, 44100, 16), tone.data(), 200);
   struct Case { LONG volume, pan; double left, right; } cases[] = {
       {0, 0, 20000, 20000},
       {-600, 0, 20000 * std::pow(10, -0.3), 20000 * std::pow(10, -0.3)},
@@ -106,7 +95,7 @@ TEST(SoundMixer, VolumeAndPanAttenuateInHundredthsOfADecibel) {
 TEST(SoundMixer, PositionNotificationsFireAsThePlayCursorPassesAndWhenTheBufferStops) {
   SoundDevice dev;
   std::unique_ptr<SoundBuffer> b;
-  ASSERT_EQ(dev.CreateBuffer(Pcm(2, 44100, 16), 400, DSBCAPS_CTRLPOSITIONNOTIFY, &b), DS_OK);
+  ASSERT_EQ(dev.CreateBuffer(plat::PcmFormat(2, 44100, 16), 400, DSBCAPS_CTRLPOSITIONNOTIFY, &b), DS_OK);
   Event first(false, false), second(false, false), stop(false, false);
   const DSBPOSITIONNOTIFY n[3] = {{199, &first}, {399, &second}, {DSBPN_OFFSETSTOP, &stop}};
   ASSERT_EQ(b->SetNotificationPositions(3, n), DS_OK);
@@ -143,7 +132,7 @@ TEST(SoundMixer, LocksHandOutTwoRegionsAcrossTheEndAndChangeOnlyWhatWasWritten) 
   SoundDevice dev;
   std::vector<std::int16_t> ramp(8);
   for (int i = 0; i < 8; ++i) ramp[i] = (std::int16_t)(i + 1);
-  auto b = MakeBuffer(dev, Pcm(1, 44100, 16), ramp.data(), 16);
+  auto b = MakeBuffer(dev, plat::PcmFormat(1, 44100, 16), ramp.data(), 16);
   void *p1 = nullptr, *p2 = nullptr;
   DWORD n1 = 0, n2 = 0;
   ASSERT_EQ(b->Lock(12, 8, &p1, &n1, &p2, &n2, 0), DS_OK);
@@ -166,14 +155,14 @@ TEST(SoundMixer, LocksHandOutTwoRegionsAcrossTheEndAndChangeOnlyWhatWasWritten) 
 TEST(SoundMixer, RefusesFormatsItCannotPlay) {
   SoundDevice dev;
   std::unique_ptr<SoundBuffer> b;
-  WAVEFORMATEX bad = Pcm(2, 44100, 16);
+  WAVEFORMATEX bad = plat::PcmFormat(2, 44100, 16);
   bad.nBlockAlign = 3;
   EXPECT_EQ(dev.CreateBuffer(bad, 400, 0, &b), DSERR_BADFORMAT);
-  EXPECT_EQ(dev.CreateBuffer(Pcm(3, 44100, 16), 600, 0, &b), DSERR_BADFORMAT);
-  EXPECT_EQ(dev.CreateBuffer(Pcm(1, 44100, 24), 600, 0, &b), DSERR_BADFORMAT);
-  EXPECT_EQ(dev.CreateBuffer(Pcm(1, 0, 16), 600, 0, &b), DSERR_BADFORMAT);
-  EXPECT_EQ(dev.CreateBuffer(Pcm(1, 44100, 16), 1, 0, &b), DSERR_INVALIDPARAM);
-  EXPECT_EQ(dev.CreateBuffer(Pcm(1, 44100, 16), 0x7FFFFFFF, 0, &b), DSERR_INVALIDPARAM);
+  EXPECT_EQ(dev.CreateBuffer(plat::PcmFormat(3, 44100, 16), 600, 0, &b), DSERR_BADFORMAT);
+  EXPECT_EQ(dev.CreateBuffer(plat::PcmFormat(1, 44100, 24), 600, 0, &b), DSERR_BADFORMAT);
+  EXPECT_EQ(dev.CreateBuffer(plat::PcmFormat(1, 0, 16), 600, 0, &b), DSERR_BADFORMAT);
+  EXPECT_EQ(dev.CreateBuffer(plat::PcmFormat(1, 44100, 16), 1, 0, &b), DSERR_INVALIDPARAM);
+  EXPECT_EQ(dev.CreateBuffer(plat::PcmFormat(1, 44100, 16), 0x7FFFFFFF, 0, &b), DSERR_INVALIDPARAM);
   EXPECT_EQ(b, nullptr);
 }
 
@@ -202,7 +191,7 @@ TEST(NullSoundSink, MixesWithTheVirtualClockAndWaitsForTheNotificationHandler) {
   NullSoundSink* sink = dev->HeadlessSink();
   ASSERT_NE(sink, nullptr);
   std::unique_ptr<SoundBuffer> b;
-  ASSERT_EQ(dev->CreateBuffer(Pcm(1, 44100, 16), 882, DSBCAPS_CTRLPOSITIONNOTIFY, &b), DS_OK);  // 10 ms
+  ASSERT_EQ(dev->CreateBuffer(plat::PcmFormat(1, 44100, 16), 882, DSBCAPS_CTRLPOSITIONNOTIFY, &b), DS_OK);  // 10 ms
   Event segment(false, false);
   const DSBPOSITIONNOTIFY n{881, &segment};
   b->SetNotificationPositions(1, &n);
@@ -254,7 +243,7 @@ TEST(SdlSoundOutput, TheAudioThreadMixesWhileTheBufferPlays) {
   auto output = plat::sdl::OpenSoundOutput(dev);
   if (!output) GTEST_SKIP() << "no SDL audio driver here";
   std::unique_ptr<plat::SoundBuffer> b;
-  ASSERT_EQ(dev.CreateBuffer(Pcm(2, 44100, 16), 44100 * 4, 0, &b), DS_OK);
+  ASSERT_EQ(dev.CreateBuffer(plat::PcmFormat(2, 44100, 16), 44100 * 4, 0, &b), DS_OK);
   b->Play(DSBPLAY_LOOPING);
   DWORD play = 0;
   for (int i = 0; i < 500 && play == 0; ++i) {
