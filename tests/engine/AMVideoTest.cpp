@@ -97,6 +97,15 @@ TEST_F(Video, ShowModeOneStretchesIntoTheCentred640By480Rectangle) {
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(rc.right, 640);
   EXPECT_EQ(s->Row(0)[0], Pixel(0x0000FF));
+  // Copied row by row at its natural size; a place near the edge copies only what fits.
+  video.SetShowMode(2);
+  video.SetPosition(700, 400);
+  plat::Fill(*g_lpDD->GetBackBuffer(), nullptr, 0);
+  DDSURFACEDESC2 desc = DescribeSurface(g_lpDD->GetBackBuffer());
+  EXPECT_TRUE(video.CopyFrameTo(&desc));  // the seek back to the start gives the first frame again
+  EXPECT_EQ(back.Row(400)[700], Pixel(0x0000FF));
+  EXPECT_EQ(back.Row(599)[799], Pixel(0xFF0000));
+  EXPECT_EQ(back.Row(399)[700], 0);
 }
 
 TEST_F(Video, PauseKeepsThePositionAndPlayResumesThere) {
