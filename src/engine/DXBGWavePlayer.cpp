@@ -111,7 +111,10 @@ BOOL C_DXBGWavePlayer::Play(const char* file, BOOL bFadeOut, const char* second,
   return TRUE;
 }
 
-void C_DXBGWavePlayer::OnStreamEnd() {
+void C_DXBGWavePlayer::OnStreamEnd(int id) {
+  // Only the end of the current buffer's stream moves the player on: a stop of the
+  // other buffer that was still on its way must not start the next piece early.
+  if (id != m_nCurrent) return;
   if (m_nMode == MODE_WAIT_FADEOUT) {
     if (m_nPlayFlags & FLAG_SWITCH) return;
     m_nCurrent = 1 - m_nCurrent;
@@ -130,7 +133,7 @@ void C_DXBGWavePlayer::OnStreamEnd() {
 
 BOOL C_DXBGWavePlayer::WindowProc(UINT* pMsg, WPARAM* pW, LPARAM* pL) {
   if (pMsg && *pMsg == MSG_SOUND_END) {
-    if (Usable() && pW && (*pW == 0 || *pW == 1)) OnStreamEnd();
+    if (Usable() && pW && (*pW == 0 || *pW == 1)) OnStreamEnd((int)*pW);
     return TRUE;
   }
   return C_BaseWnd::WindowProc(pMsg, pW, pL);

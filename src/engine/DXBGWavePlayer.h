@@ -41,7 +41,7 @@ class C_DXBGWavePlayer : public C_BaseWnd {
   BOOL StartThread();
   void ThreadMain(plat::Event& started);
   void Stream(int buffer, const char* file, BOOL bLoop, BOOL bFade);
-  void OnStreamEnd();
+  void OnStreamEnd(int id);
 
   C_DXSound* m_pDevice = nullptr;
   std::unique_ptr<plat::Event> m_hEvents[6];

@@ -73,6 +73,21 @@ TEST_F(MusicPlayer, AFadeOutEndsBeforeTheNextPieceFadesIn) {
   EXPECT_EQ(LastLeft(), -2000);
 }
 
+TEST_F(MusicPlayer, OnlyTheEndOfTheFadingBufferStartsTheNextPiece) {
+  g_BGWavePlayer.Play(m_a.c_str(), FALSE, nullptr, 0);
+  g_BGWavePlayer.Play(m_b.c_str(), TRUE, nullptr, 0);
+  ASSERT_EQ(g_BGWavePlayer.GetMode(), C_DXBGWavePlayer::MODE_WAIT_FADEOUT);
+  UINT msg = MSG_SOUND_END;
+  WPARAM other = 0;
+  LPARAM l = 0;
+  g_BGWavePlayer.WindowProc(&msg, &other, &l);  // buffer 0 never played this piece
+  EXPECT_EQ(g_BGWavePlayer.GetMode(), C_DXBGWavePlayer::MODE_WAIT_FADEOUT);
+  EXPECT_FALSE(Buffer(0).IsReady());
+  Frames(102);
+  EXPECT_EQ(g_BGWavePlayer.GetMode(), C_DXBGWavePlayer::MODE_PLAYING);
+  EXPECT_EQ(State(0), C_DXSoundBuffer::STATE_PLAYING);
+}
+
 TEST_F(MusicPlayer, CrossFadeAndCut) {
   g_BGWavePlayer.Play(m_a.c_str(), FALSE, nullptr, 0);
   Frames(5);
