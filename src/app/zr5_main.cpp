@@ -12,7 +12,9 @@
 #include "engine/DialogList.h"
 #include "engine/DirectDraw.h"
 #include "engine/DirtyRect.h"
+#include "engine/DXBGWavePlayer.h"
 #include "engine/DXDialog.h"
+#include "engine/DXSound.h"
 #include "engine/PixelFormat.h"
 #include "engine/RunLog.h"
 #include "engine/TextInfor.h"
@@ -73,6 +75,9 @@ int main(int argc, char** argv) {
   plat::StartDevices(g_lpDD->GetPresenter(), opt.headless);
   g_pInput = new C_BaseInput();
   if (!g_pInput->Create(TRUE, TRUE)) WriteRunLogLine("g_pInput->Create return false!");
+  // Without a sound device the game runs silent.
+  g_DXSound.Create(g_hMainWnd);
+  g_BGWavePlayer.Init(&g_DXSound, 0);
 
   CPlayWnd playWnd;
   playWnd.Create();
@@ -80,6 +85,8 @@ int main(int argc, char** argv) {
   for (long frame = 0; !g_bAppQuit && (!opt.headless || frame < opt.frames); ++frame) CPlayWnd::PumpMessages();
 
   g_DialogList.Clear();
+  g_BGWavePlayer.Shutdown();
+  g_DXSound.Release();
   delete g_pInput;
   g_pInput = nullptr;
   delete g_lpDD;
