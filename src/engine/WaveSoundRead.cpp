@@ -134,6 +134,7 @@ bool C_WaveSoundRead::StartMpeg() {
   if (!m_pDecoder) m_pDecoder = std::make_unique<C_Mp3Decoder>();
   m_pDecoder->Init(m_pFrameReader->GetVersion(), m_pFrameReader->GetMode(), m_pFrameReader->GetModeExt(),
                    m_pFrameReader->GetSampleFreqIndex(), nullptr);
+  m_gapless.Init(*m_pFrameReader, m_pDecoder->GetChannels());
   m_asPcm.assign(kPcmBufferBytes / 2, 0);
   m_nPcmBytes = m_nPcmPos = 0;
   m_wfx = plat::PcmFormat(m_pFrameReader->GetMode() == 3 ? 1 : 2, freq, 16);
@@ -162,6 +163,7 @@ void C_WaveSoundRead::RewindMpeg() {
   // The reservoir and the filters hold the end of the stream: a decode from the
   // start must not see them.
   m_pDecoder->Reset();
+  m_gapless.Restart();
   m_nPcmBytes = m_nPcmPos = 0;
 }
 
@@ -264,12 +266,14 @@ HRESULT C_WaveSoundRead::ReadMpeg(UINT size, BYTE* pBuffer, UINT* pCount) {
     }
     ++framesSinceRewind;
     int samples = 0;
-    if (m_pDecoder->DecodeFrame(frame, mainLength, m_asPcm.data(), &samples, version, mode, freq, modeExt) &&
-        samples > 0) {
-      m_nPcmBytes = std::min(samples * 2, kPcmBufferBytes);
-      m_nPcmPos = 0;
-      soundSinceRewind = true;
-    }
+    if (!m_pDecoder->DecodeFrame(frame, mainLength, m_asPcm.data(), &samples, version, mode, freq, modeExt) ||
+        samples <= 0)
+      continue;
+    soundSinceRewind = true;
+    // The encoder's delay at the start and padding at the end are not sound.
+    samples = m_gapless.Trim(m_asPcm.data(), std::min(samples, kPcmBufferBytes / 2));
+    m_nPcmBytes = samples * 2;
+    m_nPcmPos = 0;
   }
   *pCount = done;
   return S_OK;

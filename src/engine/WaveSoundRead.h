@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/Mp3Gapless.h"
 #include "platform/Mmio.h"
 #include "platform/Sound.h"
 #include "platform/WinTypes.h"
@@ -65,6 +66,7 @@ class C_WaveSoundRead {
   WORD m_wFormatTag = WAVE_FORMAT_PCM;
   std::unique_ptr<C_MpegFrameReader> m_pFrameReader;
   std::unique_ptr<C_Mp3Decoder> m_pDecoder;
+  C_Mp3Gapless m_gapless;  // cuts the encoder's delay and padding, so loops have no gap
   int m_nSourceKind = 0;         // 1 RIFF WAVE, 2 MPEG stream
   std::vector<short> m_asPcm;    // decoded MPEG sound
   int m_nPcmBytes = 0, m_nPcmPos = 0;

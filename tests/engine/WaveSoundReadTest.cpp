@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "Mp3TestUtil.h"
 #include "engine/WaveSoundRead.h"
 #include "fixtures/BmpWriter.h"
+#include "fixtures/Mp3Writer.h"
 #include "fixtures/WavWriter.h"
 #include "support/TempDir.h"
 
@@ -204,6 +206,34 @@ TEST_F(WaveRead, MpegFilesRepeatFromTheirStartWithAFreshDecoder) {
   EXPECT_EQ(std::memcmp(again.data(), buf.data(), again.size()), 0);
   // A file that holds no frame at all is no sound.
   EXPECT_EQ(OpenBytes(Bytes(3000, 0x11), "noise.mp3"), E_FAIL);
+}
+
+// A track whose encoder wrote its delay and padding loops seamlessly: neither the
+// delay nor the padding is heard, at the start or at the seam.
+TEST_F(WaveRead, MpegEncoderDelayAndPaddingAreCutAtEveryPass) {
+  fixtures::Mp3NoiseLayout noise;
+  noise.frames = 6;
+  noise.seed = 5;
+  fixtures::Mp3FrameLayout like;
+  like.version = noise.version;
+  like.sampleFreqIndex = noise.sampleFreqIndex;
+  like.bitRateIndex = noise.bitRateIndex;
+  like.mode = noise.mode;
+  like.modeExt = noise.modeExt;
+  std::vector<std::uint8_t> stream = fixtures::WriteMp3InfoFrame(like, noise.frames, 576, 1234);
+  const std::vector<std::uint8_t> audio = fixtures::WriteMp3NoiseStream(noise);
+  stream.insert(stream.end(), audio.begin(), audio.end());
+  const std::vector<short> twice = mp3test::DecodeGapless(stream, 2);
+  const std::size_t onePass = (std::size_t)(6 * 1152 - 576 - 1234) * 2;
+  ASSERT_EQ(twice.size(), 2 * onePass);
+
+  ASSERT_EQ(OpenBytes(Bytes(stream.begin(), stream.end()), "loop.mp3"), S_OK);
+  std::vector<BYTE> buf(twice.size() * 2);
+  UINT got = 0;
+  ASSERT_EQ(m_reader.Read((UINT)buf.size(), buf.data(), &got), S_OK);
+  ASSERT_EQ(got, buf.size());
+  const std::vector<std::int16_t> read = Samples(Bytes(buf.begin(), buf.end()));
+  EXPECT_TRUE(std::equal(read.begin(), read.end(), twice.begin()));
 }
 
 }  // namespace
