@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "PlayerTestSupport.h"
 
@@ -503,6 +504,30 @@ TEST_F(RefusedLoad, ABagAboveItsSize) {
   file.insert(at + 4, entry.begin(), entry.end());
   PutFile(".\\save\\sav0.sav", file);
   ExpectRefused(0);
+}
+
+TEST_F(RefusedLoad, ModifiersThatAreNotFiniteOrFarTooLarge) {
+  p.m_fAttackMod = 0.375f;
+  p.m_fDefenceMod = 0.625f;
+  p.m_fAffectionRate = 1.125f;
+  ASSERT_TRUE(m_Doc.SaveGame(0));
+  const Bytes whole = FileBytes(".\\save\\sav0.sav");
+  const Bytes stored = B().f32(0.375f).f32(0.625f).f32(1.125f).get();
+  const auto at = std::search(whole.begin(), whole.end(), stored.begin(), stored.end()) - whole.begin();
+  ASSERT_LT(static_cast<std::size_t>(at), whole.size());
+  const float bad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                       -std::numeric_limits<float>::infinity(), 3e9f, -1e30f};
+  for (int field = 0; field < 3; ++field) {
+    for (float v : bad) {
+      SCOPED_TRACE(testing::Message() << "field " << field << " = " << v);
+      Bytes damaged = whole;
+      const Bytes value = B().f32(v).get();
+      std::copy(value.begin(), value.end(), damaged.begin() + at + 4 * field);
+      PutFile(".\\save\\sav3.sav", damaged);
+      ExpectRefused(3);
+    }
+  }
+  EXPECT_NE(m_Dir.Log().find("CMainNpcData::SerializeData() Error::modifier:nan,limit=16"), std::string::npos);
 }
 
 TEST_F(RefusedLoad, TruncatedSlots) {
