@@ -360,6 +360,9 @@ TEST_F(SaveGame, AnInterruptedSaveLeavesThePreviousSlotWhole) {
   plat::SetAtomicWriteFault(200);
   EXPECT_FALSE(m_Doc.SaveGame(0));
   plat::SetAtomicWriteFault(-1);
+  EXPECT_NE(m_Dir.Log().find("Save file save\\Golbal.sav error:the file could not be written; the old one is kept\n"
+                             "Save file .\\save\\sav0.sav error:the file could not be written; the old one is kept\n"),
+            std::string::npos);
   EXPECT_EQ(FileBytes(".\\save\\sav0.sav"), before);
   EXPECT_EQ(FileBytes("save\\Golbal.sav"), globalBefore);
   EXPECT_EQ(SaveFolder(), (std::vector<std::string>{"Golbal.sav", "sav0.sav"}));  // no temporary file left
@@ -387,6 +390,16 @@ TEST_F(SaveGame, ASaveThatCannotBeWrittenSaysSo) {
   EXPECT_FALSE(m_Doc.SaveGame(0));
   EXPECT_FALSE(m_Doc.SaveGlobal());
   EXPECT_EQ(FileBytes("save"), (Bytes{1, 2, 3}));
+  EXPECT_NE(m_Dir.Log().find("Save file .\\save\\sav0.sav error:the file could not be written"), std::string::npos);
+}
+
+TEST_F(SaveGame, ASaveWhoseCollectionFileCannotBeWrittenFails) {
+  // A folder where the collection file should be: the slot is written, the save is not whole.
+  ASSERT_TRUE(plat::CreateFolder(".\\save") && plat::CreateFolder("save\\Golbal.sav"));
+  EXPECT_FALSE(m_Doc.SaveGame(1));
+  EXPECT_TRUE(plat::FileExists(".\\save\\sav1.sav"));
+  EXPECT_NE(m_Dir.Log().find("Save file save\\Golbal.sav error:the file could not be written"), std::string::npos);
+  EXPECT_EQ(m_Dir.Log().find("sav1.sav error"), std::string::npos);
 }
 
 TEST_F(SaveGame, LoadingRestartsSpiritsRepairsValuesAndReloadsThePass) {
