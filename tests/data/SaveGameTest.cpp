@@ -2,6 +2,7 @@
 // the header's bytes, interrupted and refused saves, and damaged slots that leave
 // the running game as it was.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <limits>
@@ -382,6 +383,16 @@ TEST_F(SaveGame, ReadOnlySlotsAreClearedAndMissingFoldersCreated) {
   CSaveHeader h;
   m_Doc.ReadSaveHeader(2, &h);
   EXPECT_EQ(h.m_strName, "Second");
+}
+
+TEST_F(SaveGame, AReadOnlyFileBehindALinkedSlotKeepsItsMode) {
+  fixtures::WriteHostFile(m_Dir.Host("elsewhere.txt"), Bytes{1, 2, 3});
+  ASSERT_TRUE(plat::SetReadOnly("elsewhere.txt", true));
+  ASSERT_TRUE(plat::CreateFolder(".\\save"));
+  ASSERT_EQ(symlink(m_Dir.Host("elsewhere.txt").c_str(), m_Dir.Host("save/sav3.sav").c_str()), 0);
+  EXPECT_FALSE(m_Doc.SaveGame(3));
+  EXPECT_TRUE(plat::IsReadOnly("elsewhere.txt"));
+  EXPECT_EQ(FileBytes("elsewhere.txt"), (Bytes{1, 2, 3}));
 }
 
 TEST_F(SaveGame, ASaveThatCannotBeWrittenSaysSo) {
