@@ -53,8 +53,10 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
       o.fullScreen = false;
     } else if (a == "--headless") {
       o.headless = true;
-    } else if (a == "--frames" && i + 1 < argc && ParseFrames(argv[i + 1])) {
-      o.frames = *ParseFrames(argv[++i]);
+    } else if (a == "--frames" && i + 1 < argc) {
+      const std::optional<long> frames = ParseFrames(argv[++i]);
+      if (!frames) return std::nullopt;
+      o.frames = *frames;
       o.headless = true;
     } else {
       return std::nullopt;
