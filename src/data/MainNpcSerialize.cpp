@@ -4,6 +4,7 @@
 // count against what the character can hold and the bytes left, and puts the result
 // in place only when the whole record was read.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -105,6 +106,23 @@ int Refuse(const char* what, int n, int limit) {
   char line[160];
   std::snprintf(line, sizeof line, "CMainNpcData::SerializeData() Error::%s:%d,limit=%d", what, n, limit);
   WriteRunLogLine(line);
+  return 0;
+}
+
+// The spirits set the modifiers to -0.5 or 1.0 and the affection factor to 0.5 or
+// 2.0. A value that is not finite or lies far beyond those comes from a damaged
+// record, and would overflow the attack, defence and affection it scales.
+constexpr float kModifierLimit = 16.0f;
+
+int RefuseModifiers(const float (&values)[3]) {
+  for (float v : values) {
+    if (std::isfinite(v) && std::fabs(v) <= kModifierLimit) continue;
+    char line[160];
+    std::snprintf(line, sizeof line, "CMainNpcData::SerializeData() Error::modifier:%g,limit=%g", double{v},
+                  double{kModifierLimit});
+    WriteRunLogLine(line);
+    return 1;
+  }
   return 0;
 }
 
@@ -213,6 +231,7 @@ int CMainNpcData::LoadRecord(CArchive& ar, CLoadedWorld& world) {
   ResetPlayer(0);
   m_bLevelFromExp = 1;
   ar >> m_fAttackMod >> m_fDefenceMod >> m_fAffectionRate;
+  if (RefuseModifiers({m_fAttackMod, m_fDefenceMod, m_fAffectionRate})) return 0;
 
   // Every spirit effect starts again; a thief has at most four turns left.
   const int spirits = ReadCount(ar, 12);

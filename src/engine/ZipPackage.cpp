@@ -7,6 +7,7 @@
 #include "engine/RunLog.h"
 #include "platform/CodePage.h"
 #include "platform/Files.h"
+#include "platform/Surface.h"
 
 CZipPackageMgr* g_pPackage = nullptr;
 
@@ -230,6 +231,12 @@ BOOL CZipPackage::LoadBitmapEntry(const TREE_NODEtag* node, std::vector<BYTE>& d
   if (colours == 0 && bits <= 16) {
     colours = std::uint64_t{1} << bits;
     Put32(dib.data() + 32, static_cast<DWORD>(colours));
+  }
+  // Sizes are computed wide, and only for a pixel count a surface can hold.
+  const auto magnitude = [](LONG v) { return v < 0 ? -std::int64_t{v} : std::int64_t{v}; };
+  if (magnitude(width) * magnitude(height) > plat::Surface::kMaxPixels) {
+    dib.clear();
+    return FALSE;
   }
   std::int64_t image = Get32(dib.data() + 20);
   if (image == 0) {

@@ -126,7 +126,7 @@ BmpStatus ParseDibHeader(const std::uint8_t* p, std::size_t size, DibInfo& out) 
   if (w <= 0 || h == 0) return BmpStatus::BadHeader;
   out.topDown = h < 0;
   if (h < 0) h = -h;
-  if (w > Surface::kMaxSide || h > Surface::kMaxSide) return BmpStatus::BadHeader;
+  if (w > Surface::kMaxSide || h > Surface::kMaxSide || w * h > Surface::kMaxPixels) return BmpStatus::BadHeader;
   out.width = (int)w;
   out.height = (int)h;
 

@@ -134,6 +134,22 @@ TEST_F(GameDoc, ToolListEndsAtTheFirstMissingSection) {
   EXPECT_TRUE(none.m_apTool.empty());
 }
 
+TEST_F(GameDoc, APriceTooLargeForANumberIsNeverFree) {
+  const std::string ini =
+      "[Tool0]\r\nname=Gem\r\nprice=99999999999\r\n"
+      "[Tool1]\r\nname=Stone\r\nprice=-99999999999\r\n"
+      "[Tool2]\r\nname=Coin\r\nprice=2147483647\r\n";
+  fixtures::WriteHostFile(m_Dir.Host("uidata/pvd/tools/tools.inf"), datatest::Bytes(ini.begin(), ini.end()));
+  CGameDoc doc;
+  doc.LoadTools();
+  ASSERT_EQ(doc.m_apTool.size(), 3u);
+  EXPECT_EQ(doc.m_apTool[0]->m_nPrice, INT_MAX);
+  EXPECT_EQ(doc.m_apTool[1]->m_nPrice, 0);
+  EXPECT_EQ(doc.m_apTool[2]->m_nPrice, INT_MAX);
+  EXPECT_NE(m_Dir.Log().find("uidata\\pvd\\tools\\tools.inf: the price of [Tool0] is too large: 99999999999"),
+            std::string::npos);
+}
+
 TEST_F(GameDoc, NewGameKeepsTheCollectionAndTheSettings) {
   CGameDoc doc;
   doc.Init();

@@ -2,8 +2,10 @@
 // the header's bytes, interrupted and refused saves, and damaged slots that leave
 // the running game as it was.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "PlayerTestSupport.h"
 
@@ -403,6 +405,9 @@ TEST_F(SaveGame, AnInterruptedSaveLeavesThePreviousSlotWhole) {
   plat::SetAtomicWriteFault(200);
   EXPECT_FALSE(m_Doc.SaveGame(0));
   plat::SetAtomicWriteFault(-1);
+  EXPECT_NE(m_Dir.Log().find("Save file save\\Golbal.sav error:the file could not be written; the old one is kept\n"
+                             "Save file .\\save\\sav0.sav error:the file could not be written; the old one is kept\n"),
+            std::string::npos);
   EXPECT_EQ(FileBytes(".\\save\\sav0.sav"), before);
   EXPECT_EQ(FileBytes("save\\Golbal.sav"), globalBefore);
   EXPECT_EQ(SaveFolder(), (std::vector<std::string>{"Golbal.sav", "sav0.sav"}));  // no temporary file left
@@ -424,12 +429,32 @@ TEST_F(SaveGame, ReadOnlySlotsAreClearedAndMissingFoldersCreated) {
   EXPECT_EQ(h.m_strName, "Second");
 }
 
+TEST_F(SaveGame, AReadOnlyFileBehindALinkedSlotKeepsItsMode) {
+  fixtures::WriteHostFile(m_Dir.Host("elsewhere.txt"), Bytes{1, 2, 3});
+  ASSERT_TRUE(plat::SetReadOnly("elsewhere.txt", true));
+  ASSERT_TRUE(plat::CreateFolder(".\\save"));
+  ASSERT_EQ(symlink(m_Dir.Host("elsewhere.txt").c_str(), m_Dir.Host("save/sav3.sav").c_str()), 0);
+  EXPECT_FALSE(m_Doc.SaveGame(3));
+  EXPECT_TRUE(plat::IsReadOnly("elsewhere.txt"));
+  EXPECT_EQ(FileBytes("elsewhere.txt"), (Bytes{1, 2, 3}));
+}
+
 TEST_F(SaveGame, ASaveThatCannotBeWrittenSaysSo) {
   // A file where the save folder should be: neither the folder nor the slot can be made.
   fixtures::WriteHostFile(m_Dir.Host("save"), Bytes{1, 2, 3});
   EXPECT_FALSE(m_Doc.SaveGame(0));
   EXPECT_FALSE(m_Doc.SaveGlobal());
   EXPECT_EQ(FileBytes("save"), (Bytes{1, 2, 3}));
+  EXPECT_NE(m_Dir.Log().find("Save file .\\save\\sav0.sav error:the file could not be written"), std::string::npos);
+}
+
+TEST_F(SaveGame, ASaveWhoseCollectionFileCannotBeWrittenFails) {
+  // A folder where the collection file should be: the slot is written, the save is not whole.
+  ASSERT_TRUE(plat::CreateFolder(".\\save") && plat::CreateFolder("save\\Golbal.sav"));
+  EXPECT_FALSE(m_Doc.SaveGame(1));
+  EXPECT_TRUE(plat::FileExists(".\\save\\sav1.sav"));
+  EXPECT_NE(m_Dir.Log().find("Save file save\\Golbal.sav error:the file could not be written"), std::string::npos);
+  EXPECT_EQ(m_Dir.Log().find("sav1.sav error"), std::string::npos);
 }
 
 TEST_F(SaveGame, LoadingRestartsSpiritsRepairsValuesAndReloadsThePass) {
@@ -615,6 +640,30 @@ TEST_F(RefusedLoad, ABagAboveItsSize) {
   file.insert(at + 4, entry.begin(), entry.end());
   PutFile(".\\save\\sav0.sav", file);
   ExpectRefused(0);
+}
+
+TEST_F(RefusedLoad, ModifiersThatAreNotFiniteOrFarTooLarge) {
+  p.m_fAttackMod = 0.375f;
+  p.m_fDefenceMod = 0.625f;
+  p.m_fAffectionRate = 1.125f;
+  ASSERT_TRUE(m_Doc.SaveGame(0));
+  const Bytes whole = FileBytes(".\\save\\sav0.sav");
+  const Bytes stored = B().f32(0.375f).f32(0.625f).f32(1.125f).get();
+  const auto at = std::search(whole.begin(), whole.end(), stored.begin(), stored.end()) - whole.begin();
+  ASSERT_LT(static_cast<std::size_t>(at), whole.size());
+  const float bad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                       -std::numeric_limits<float>::infinity(), 3e9f, -1e30f};
+  for (int field = 0; field < 3; ++field) {
+    for (float v : bad) {
+      SCOPED_TRACE(testing::Message() << "field " << field << " = " << v);
+      Bytes damaged = whole;
+      const Bytes value = B().f32(v).get();
+      std::copy(value.begin(), value.end(), damaged.begin() + at + 4 * field);
+      PutFile(".\\save\\sav3.sav", damaged);
+      ExpectRefused(3);
+    }
+  }
+  EXPECT_NE(m_Dir.Log().find("CMainNpcData::SerializeData() Error::modifier:nan,limit=16"), std::string::npos);
 }
 
 TEST_F(RefusedLoad, TruncatedSlots) {

@@ -171,6 +171,9 @@ TEST_F(Bmp, LyingHeadersFailWithTheFormatLine) {
          PutU32(b, 2, (std::uint32_t)b.size());
        })},
       {"RLE bottom-up only", with(rle, [](Bytes& b) { PutU32(b, 22, (std::uint32_t)-3); })},
+      // A few bytes of runs would fill 512 MB of surface.
+      {"RLE of 16384 by 16384", with(rle, [](Bytes& b) { PutU32(b, 18, 16384); PutU32(b, 22, 16384); })},
+      {"more pixels than a picture may have", with(good, [](Bytes& b) { PutU32(b, 18, 8193); PutU32(b, 22, 8192); })},
   };
   for (const Case& c : cases) {
     g_RunLogFile.Open((m_dir / "RunLog.txt").c_str(), TRUE);

@@ -7,6 +7,7 @@
 #include "PackageTestUtil.h"
 #include "engine/RunLog.h"
 #include "engine/ZipPackage.h"
+#include "fixtures/BmpWriter.h"
 #include "fixtures/ZipWriter.h"
 
 using fixtures::WritePackage;
@@ -279,6 +280,15 @@ TEST_F(PackageMgrTest, BitmapEntriesBecomePackedBitmaps) {
   notBm[0] = 'X';
   std::string hugePalette = bmp8;
   hugePalette[14 + 32] = '\xFF', hugePalette[14 + 33] = '\xFF';  // 65535 colours in a small entry
+  // No image size, so it is computed from a width and height that claim the largest sizes.
+  std::string huge = bmp24;
+  for (int at : {14 + 4, 14 + 8}) huge.replace(at, 4, "\xFF\xFF\xFF\x7F");
+  huge.replace(14 + 20, 4, std::string(4, '\0'));
+  // A few bytes of runs that claim 16384 by 16384 pixels.
+  fixtures::Bytes runs = fixtures::BmpIndexed(2, 2, 8, {0, 0xFFFFFF}, {0, 1, 1, 0}, false, fixtures::kBmpRle8);
+  fixtures::PutU32(runs, 18, 16384);
+  fixtures::PutU32(runs, 22, 16384);
+  fixtures::PutU32(runs, 34, static_cast<std::uint32_t>(runs.size() - 14 - 40 - 2 * 4));  // the runs' size
   folder.Write("data/ui.zip", WritePackage({{"ui/a24.bmp", bmp24},
                                             {"ui/a8.bmp", bmp8},
                                             {"ui/bmp.txt", bmp24},
@@ -286,7 +296,9 @@ TEST_F(PackageMgrTest, BitmapEntriesBecomePackedBitmaps) {
                                             {"ui/core.bmp", core},
                                             {"ui/notbm.bmp", notBm},
                                             {"ui/short.bmp", bmp24.substr(0, 30)},
-                                            {"ui/palette.bmp", hugePalette}})
+                                            {"ui/palette.bmp", hugePalette},
+                                            {"ui/huge.bmp", huge},
+                                            {"ui/runs.bmp", std::string(runs.begin(), runs.end())}})
                                   .bytes);
   folder.Write("package.ini", "data\\ui.zip\n");
   ASSERT_TRUE(mgr.Init("package.ini"));
@@ -314,7 +326,8 @@ TEST_F(PackageMgrTest, BitmapEntriesBecomePackedBitmaps) {
   EXPECT_EQ(std::string(dib.begin() + 40, dib.end()), bmp8.substr(54));
 
   for (const char* refused : {"data\\ui\\bmp.txt", "data\\ui\\empty.bmp", "data\\ui\\core.bmp",
-                              "data\\ui\\notbm.bmp", "data\\ui\\short.bmp", "data\\ui\\palette.bmp"}) {
+                              "data\\ui\\notbm.bmp", "data\\ui\\short.bmp", "data\\ui\\palette.bmp",
+                              "data\\ui\\huge.bmp", "data\\ui\\runs.bmp"}) {
     EXPECT_FALSE(load(refused, dib)) << refused;
     EXPECT_TRUE(dib.empty());
   }
