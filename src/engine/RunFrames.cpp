@@ -6,6 +6,8 @@
 #include <ostream>
 #include <string>
 
+#include "engine/AlphaRun.h"
+#include "engine/DibHeader.h"
 #include "platform/Archive.h"
 #include "platform/Files.h"
 
@@ -194,6 +196,67 @@ bool CRunFrames::WriteTo(std::ostream& out) const {
   if (!IsLoaded()) return false;
   out.write(reinterpret_cast<const char*>(m_Block.data()), static_cast<std::streamsize>(m_Block.size()));
   return static_cast<bool>(out);
+}
+
+// ---------------------------------------------------------------------------
+// Changes in place
+
+void CRunFrames::MirrorX(void (*reverse)(BYTE* data, int n, DWORD kind)) {
+  if (!IsLoaded()) return;
+  const int width = Width();
+  const DWORD kind = Kind();
+  ForEachRun([&](DWORD run) {
+    const int n = RunLength(run);
+    reverse(RunData(run), n, kind);
+    SetRunX(run, width - n - RunX(run));
+  });
+  const RECT b = Bounds();
+  SetBounds(RECT{width - b.right, b.top, width - b.left, b.bottom});
+}
+
+void CRunFrames::FlipY() {
+  if (!IsLoaded()) return;
+  const int height = Height();
+  ForEachRun([&](DWORD run) { SetRunY(run, height - 1 - RunY(run)); });
+  const RECT b = Bounds();
+  SetBounds(RECT{b.left, height - b.bottom, b.right, height - b.top});
+}
+
+void CRunFrames::ConvertLayout(BOOL b565) {
+  if (!IsLoaded() || Is565() == (b565 != 0)) return;
+  SetField(RUNFILE_LAYOUT, b565 ? 1 : 0);
+  ForEachRun([&](DWORD run) {
+    BYTE* c = RunData(run);
+    for (int i = 0, n = RunLength(run); i < n; ++i, c += 2) {
+      const WORD v = static_cast<WORD>(c[0] | (c[1] << 8));
+      Write16(c, b565 ? Layout555To565(v) : Layout565To555(v));
+    }
+  });
+}
+
+// ---------------------------------------------------------------------------
+// Bitmaps
+
+void ConvertDib16(BYTE* bits, std::size_t stride, int width, int height, bool to565) {
+  for (int r = 0; r < height; ++r) {
+    WORD* p = Dib16Row(bits, stride, height, r);
+    for (int x = 0; x < width; ++x) p[x] = to565 ? Layout555To565(p[x]) : Layout565To555(p[x]);
+  }
+}
+
+void CRunFrames::NewDib16(std::vector<BYTE>& header, std::vector<BYTE>& bits, COLORREF background) const {
+  const int width = Width(), height = Height();
+  const std::size_t stride = DibStride(width, 16);
+  DibHeader h;
+  h.width = width;
+  h.height = height;
+  h.bitCount = 16;
+  h.sizeImage = static_cast<DWORD>(stride * height);
+  header = h.Bytes();
+  bits.assign(stride * height, 0);
+  if (background == 0) return;
+  const WORD bg = FrameFileColour(background, Is565());
+  for (int r = 0; r < height; ++r) std::fill_n(Dib16Row(bits.data(), stride, height, r), width, bg);
 }
 
 // ---------------------------------------------------------------------------

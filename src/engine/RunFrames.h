@@ -96,6 +96,21 @@ class CRunFrames {
       for (DWORD run : runs) f(run);
   }
 
+  // ---- changes in place (nothing without a loaded image)
+  // Every run's column becomes width - n - x and reverse(pixels, n, kind) turns its
+  // pixels around; the bounds follow.
+  void MirrorX(void (*reverse)(BYTE* data, int n, DWORD kind));
+  // Every run's row becomes height - 1 - y; the order of the runs stays.
+  void FlipY();
+  // The n 16-bit colours at the start of each run's data change to the layout
+  // asked for; nothing when the header already names it.
+  void ConvertLayout(BOOL b565);
+
+  // ---- bitmaps
+  // A new bottom-up 16-bit bitmap of the header's size, cleared for a background
+  // of 0, else filled with the background in the image's layout.
+  void NewDib16(std::vector<BYTE>& header, std::vector<BYTE>& bits, COLORREF background) const;
+
   // ---- building: a default header with count frames, runs added frame by frame
   void BeginBuild(DWORD kind, int frameCount);
   bool IsBuilding() const { return m_bBuilding; }
@@ -129,6 +144,13 @@ class CRunFrames {
   bool m_bBuilding = false;
   std::vector<BuiltFrame> m_aBuilt;
 };
+
+// Row r (0 at the top) of a bottom-up 16-bit bitmap.
+inline WORD* Dib16Row(BYTE* bits, std::size_t stride, int height, int r) {
+  return reinterpret_cast<WORD*>(bits + stride * static_cast<std::size_t>(height - 1 - r));
+}
+// Turns every pixel of a 16-bit bitmap into the other layout.
+void ConvertDib16(BYTE* bits, std::size_t stride, int width, int height, bool to565);
 
 // The default header of a new store: magic, kind, delay 100, 5-6-5, reserved 1
 // and empty bounds (0x7FFFFF, 0x7FFFFF, 0, 0).

@@ -201,98 +201,62 @@ bool CTgaData::ConvertTga(const std::string& name, int frame) {
 // ---------------------------------------------------------------------------
 // Changing the frames in place
 
-void CTgaData::MirrorX() {
-  if (!m_Frames.IsLoaded()) return;
-  const int width = m_Frames.Width();
-  const bool bgra = m_Frames.Kind() == TGL_KIND_BGRA;
-  m_Frames.ForEachRun([&](DWORD run) {
-    const int n = m_Frames.RunLength(run);
-    BYTE* data = m_Frames.RunData(run);
-    if (bgra) {
-      for (int i = 0, j = n - 1; i < j; ++i, --j) std::swap_ranges(data + 4 * i, data + 4 * i + 4, data + 4 * j);
-    } else {
-      for (int i = 0, j = n - 1; i < j; ++i, --j) std::swap_ranges(data + 2 * i, data + 2 * i + 2, data + 2 * j);
-      std::reverse(data + 2 * n, data + 3 * n);
-    }
-    m_Frames.SetRunX(run, width - n - m_Frames.RunX(run));
-  });
-  const RECT b = m_Frames.Bounds();
-  m_Frames.SetBounds(RECT{width - b.right, b.top, width - b.left, b.bottom});
+namespace {
+
+// Kind 100: n colours, then n opacities; kind 200: n four-byte pixels.
+void ReverseTglPixels(BYTE* data, int n, DWORD kind) {
+  if (kind == TGL_KIND_BGRA) {
+    for (int i = 0, j = n - 1; i < j; ++i, --j) std::swap_ranges(data + 4 * i, data + 4 * i + 4, data + 4 * j);
+    return;
+  }
+  for (int i = 0, j = n - 1; i < j; ++i, --j) std::swap_ranges(data + 2 * i, data + 2 * i + 2, data + 2 * j);
+  std::reverse(data + 2 * n, data + 3 * n);
 }
 
-void CTgaData::FlipY() {
-  if (!m_Frames.IsLoaded()) return;
-  const int height = m_Frames.Height();
-  m_Frames.ForEachRun([&](DWORD run) { m_Frames.SetRunY(run, height - 1 - m_Frames.RunY(run)); });
-  const RECT b = m_Frames.Bounds();
-  m_Frames.SetBounds(RECT{b.left, height - b.bottom, b.right, height - b.top});
-}
+}  // namespace
+
+void CTgaData::MirrorX() { m_Frames.MirrorX(ReverseTglPixels); }
+
+void CTgaData::FlipY() { m_Frames.FlipY(); }
 
 void CTgaData::ConvertFormat(BOOL b565) {
   // Kind 200 holds no 16-bit colours: its pixels stay as they are.
-  if (!m_Frames.IsLoaded() || m_Frames.Is565() == (b565 != 0) || m_Frames.Kind() == TGL_KIND_BGRA) return;
-  m_Frames.SetField(RUNFILE_LAYOUT, b565 ? 1 : 0);
-  m_Frames.ForEachRun([&](DWORD run) {
-    BYTE* c = m_Frames.RunData(run);
-    for (int i = 0, n = m_Frames.RunLength(run); i < n; ++i, c += 2)
-      Store16(c, b565 ? Layout555To565(Load16(c)) : Layout565To555(Load16(c)));
-  });
+  if (m_Frames.Kind() != TGL_KIND_BGRA) m_Frames.ConvertLayout(b565);
 }
 
 // ---------------------------------------------------------------------------
 // Bitmaps
 
-namespace {
-
-// Rows of a bottom-up bitmap in a caller's buffer, checked against its size.
-struct DibRows {
-  BYTE* bits;
-  std::size_t stride;
-  int width, height;
-  BYTE* Row(int r) const { return bits + stride * static_cast<std::size_t>(height - 1 - r); }
-  WORD* Pixel16(int r, int x) const { return reinterpret_cast<WORD*>(Row(r)) + x; }
-};
-
-void ConvertBitmap16(const DibRows& rows, bool to565) {
-  for (int r = 0; r < rows.height; ++r) {
-    WORD* p = reinterpret_cast<WORD*>(rows.Row(r));
-    for (int x = 0; x < rows.width; ++x) p[x] = to565 ? Layout555To565(p[x]) : Layout565To555(p[x]);
-  }
-}
-
-}  // namespace
-
 BOOL CTgaData::GetFrameDIB(int frame, std::vector<BYTE>& header, std::vector<BYTE>& bits, BOOL b565,
                            COLORREF background) {
   if (!m_Frames.IsLoaded() || !m_Frames.HasFrame(frame)) return 0;
-  const bool bgra = m_Frames.Kind() == TGL_KIND_BGRA;
-  const int width = m_Frames.Width(), height = m_Frames.Height(), bitCount = bgra ? 32 : 16;
-  const std::size_t stride = DibStride(width, bitCount);
-  DibHeader h;
-  h.width = width;
-  h.height = height;
-  h.bitCount = bitCount;
-  h.sizeImage = static_cast<DWORD>(stride * height);
-  header = h.Bytes();
-  bits.assign(stride * height, 0);
-  const DibRows rows{bits.data(), stride, width, height};
+  const int width = m_Frames.Width(), height = m_Frames.Height();
   const bool store565 = m_Frames.Is565();
-  if (bgra) {
-    const DWORD bg = (GetRValue(background) << 16) | (GetGValue(background) << 8) | GetBValue(background);
-    for (int r = 0; r < height; ++r)
-      for (int x = 0; x < width; ++x) std::memcpy(rows.Row(r) + 4 * x, &bg, 4);
-  } else if (background != 0) {
-    const WORD bg = FrameFileColour(background, store565);
-    for (int r = 0; r < height; ++r) std::fill_n(rows.Pixel16(r, 0), width, bg);
+  if (m_Frames.Kind() == TGL_KIND_BGRA) {
+    const std::size_t stride = DibStride(width, 32);
+    DibHeader h;
+    h.width = width;
+    h.height = height;
+    h.bitCount = 32;
+    h.sizeImage = static_cast<DWORD>(stride * height);
+    header = h.Bytes();
+    bits.assign(stride * height, 0);
+    // A bitmap pixel holds blue first, a COLORREF red.
+    const BYTE bg[4] = {GetBValue(background), GetGValue(background), GetRValue(background), 0};
+    for (std::size_t at = 0; at + 4 <= bits.size(); at += 4) std::memcpy(&bits[at], bg, 4);
+    for (DWORD run : m_Frames.Runs(frame)) {
+      BYTE* row = bits.data() + stride * static_cast<std::size_t>(height - 1 - m_Frames.RunY(run));
+      BlendAlphaRun32(row + 4 * m_Frames.RunX(run), m_Frames.RunData(run), m_Frames.RunLength(run));
+    }
+    return 1;
   }
+  m_Frames.NewDib16(header, bits, background);
+  const std::size_t stride = DibStride(width, 16);
   for (DWORD run : m_Frames.Runs(frame)) {
-    const int x = m_Frames.RunX(run), y = m_Frames.RunY(run), n = m_Frames.RunLength(run);
-    if (bgra)
-      BlendAlphaRun32(rows.Row(y) + 4 * x, m_Frames.RunData(run), n);
-    else
-      BlendAlphaRun(rows.Pixel16(y, x), RunColours(run), RunAlpha(run), n, store565);
+    WORD* row = Dib16Row(bits.data(), stride, height, m_Frames.RunY(run));
+    BlendAlphaRun(row + m_Frames.RunX(run), RunColours(run), RunAlpha(run), m_Frames.RunLength(run), store565);
   }
-  if (!bgra && (b565 != 0) != store565) ConvertBitmap16(rows, b565 != 0);
+  if ((b565 != 0) != store565) ConvertDib16(bits.data(), stride, width, height, b565 != 0);
   return 1;
 }
 
@@ -333,15 +297,16 @@ BOOL CTgaData::DrawFrameOnDIB(int frame, std::vector<BYTE>& header, std::vector<
     header = nh.Bytes();
     bits = std::move(out);
   }
-  const DibRows rows{bits.data(), DibStride(h.width, own), h.width, h.height};
+  const std::size_t stride = DibStride(h.width, own);
   const bool store565 = m_Frames.Is565();
   for (DWORD run : m_Frames.Runs(frame)) {
     const int row = y + m_Frames.RunY(run), col = x + m_Frames.RunX(run), n = m_Frames.RunLength(run);
     if (bgra)
-      BlendAlphaRun32(rows.Row(row) + 4 * col, m_Frames.RunData(run), n);
+      BlendAlphaRun32(bits.data() + stride * static_cast<std::size_t>(h.height - 1 - row) + 4 * col,
+                      m_Frames.RunData(run), n);
     else
-      BlendAlphaRun(rows.Pixel16(row, col), RunColours(run), RunAlpha(run), n, store565);
+      BlendAlphaRun(Dib16Row(bits.data(), stride, h.height, row) + col, RunColours(run), RunAlpha(run), n, store565);
   }
-  if (!bgra && store565) ConvertBitmap16(rows, false);
+  if (!bgra && store565) ConvertDib16(bits.data(), stride, h.width, h.height, false);
   return 1;
 }
