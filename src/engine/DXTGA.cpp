@@ -9,9 +9,9 @@
 #include "engine/DirectDraw.h"
 #include "engine/DirtyRect.h"
 #include "engine/FileName.h"
+#include "engine/PackageRead.h"
 #include "engine/PixelFormat.h"
 #include "engine/RunLog.h"
-#include "engine/ZipPackage.h"
 
 C_DXTGA::C_DXTGA() = default;
 
@@ -42,16 +42,9 @@ BOOL C_DXTGA::Load(const char* name, BOOL bMirror) {
   DropData();
   m_pData = new CTgaData;
   const BOOL b565 = g_EnvironmentData.m_b565;
-  BOOL ok = 0;
-  bool inPackage = false;
-  if (g_pPackage) {
-    auto lock = g_pPackage->Lock();  // the package's file position is shared
-    if (CFile* entry = g_pPackage->SeekToEntry(file.c_str())) {
-      inPackage = true;
-      ok = m_pData->LoadFromPackage(entry, b565);
-    }
-  }
-  if (!inPackage) ok = m_pData->LoadFile(file.c_str(), b565);
+  const BOOL ok = ReadFromPackageOrDisk(
+      g_pPackage, file.c_str(), [&](CFile* entry) { return m_pData->LoadFromPackage(entry, b565); },
+      [&] { return m_pData->LoadFile(file.c_str(), b565); });
   if (!ok) {
     char line[600];
     std::snprintf(line, sizeof line, "Load File %s return false!", file.c_str());
