@@ -10,11 +10,9 @@
 #include "engine/TgaData.h"
 
 // Drawing options among the play flags; grey wins over level, level over tint.
-enum : int {
-  TGA_DRAW_LEVEL = 0x80,
-  TGA_DRAW_TINT = 0x100,
-  TGA_DRAW_GREY = 0x200,
-};
+constexpr int TGA_DRAW_LEVEL = 0x80;
+constexpr int TGA_DRAW_TINT = 0x100;
+constexpr int TGA_DRAW_GREY = 0x200;
 
 class C_DXTGA : public C_ImageList {
  public:

@@ -15,11 +15,9 @@
 enum : int { IMAGELIST_NEW = 0, IMAGELIST_STOPPED = 1, IMAGELIST_PAUSED = 2, IMAGELIST_PLAYING = 4 };
 
 // Play flags; 0x100 and up are drawing options of the subclasses.
-enum : int {
-  IMAGELIST_LOOP = 0x1,
-  IMAGELIST_REVERSE = 0x2,
-  IMAGELIST_REPORT = 0x10,
-};
+constexpr int IMAGELIST_LOOP = 0x1;
+constexpr int IMAGELIST_REVERSE = 0x2;
+constexpr int IMAGELIST_REPORT = 0x10;
 
 class C_ImageList : public C_BaseWnd {
  public:
