@@ -27,6 +27,7 @@ DWORD Read32(const BYTE* p) {
 void Write32(BYTE* p, DWORD v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<BYTE>(v >> (8 * i));
 }
+LONG Minus(LONG a, LONG b) { return static_cast<LONG>(static_cast<DWORD>(a) - static_cast<DWORD>(b)); }
 void Write16(BYTE* p, WORD v) {
   p[0] = static_cast<BYTE>(v);
   p[1] = static_cast<BYTE>(v >> 8);
@@ -210,8 +211,9 @@ void CRunFrames::MirrorX(void (*reverse)(BYTE* data, int n, DWORD kind)) {
     reverse(RunData(run), n, kind);
     SetRunX(run, width - n - RunX(run));
   });
+  // The bounds come from the file: 32-bit arithmetic that wraps, as the stored words do.
   const RECT b = Bounds();
-  SetBounds(RECT{width - b.right, b.top, width - b.left, b.bottom});
+  SetBounds(RECT{Minus(width, b.right), b.top, Minus(width, b.left), b.bottom});
 }
 
 void CRunFrames::FlipY() {
@@ -219,7 +221,7 @@ void CRunFrames::FlipY() {
   const int height = Height();
   ForEachRun([&](DWORD run) { SetRunY(run, height - 1 - RunY(run)); });
   const RECT b = Bounds();
-  SetBounds(RECT{b.left, height - b.bottom, b.right, height - b.top});
+  SetBounds(RECT{b.left, Minus(height, b.bottom), b.right, Minus(height, b.top)});
 }
 
 void CRunFrames::ConvertLayout(BOOL b565) {
