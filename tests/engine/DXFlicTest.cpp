@@ -3,10 +3,13 @@
 // and copies of empty widgets.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <sstream>
+#include <thread>
 
 #include "PackageTestUtil.h"
 #include "engine/DXFlic.h"
+#include "engine/DXTGA.h"
 #include "engine/DirectDraw.h"
 #include "engine/DirtyRect.h"
 #include "engine/PixelFormat.h"
@@ -267,4 +270,33 @@ TEST_F(DXFlicTest, CopiesOfAnEmptyWidgetTakeItsSettings) {
   RECT rc;
   EXPECT_TRUE(many[2].GetFrameRect(&rc));
   EXPECT_EQ(rc.right, 4);
+}
+
+TEST_F(DXFlicTest, LoadsFromOnePackageOnTwoThreadsStayWhole) {
+  // The background loader and the main thread read the same package file: each
+  // read keeps the package to itself from the look-up to its last byte.
+  const Bytes flk = fixtures::Flk(Frames());
+  fixtures::TglFile tglFile;
+  tglFile.width = 300;
+  tglFile.height = 1;
+  tglFile.frames.push_back({{{0, 0, std::vector<std::uint16_t>(300, 0x1234), std::vector<std::uint8_t>(300, 200), {}}}});
+  const Bytes tgl = fixtures::Tgl(tglFile);
+  folder.Write("data/mix.zip",
+               fixtures::WritePackage({{"mix/a.flk", pkgtest::Str(flk)}, {"mix/b.tgl", pkgtest::Str(tgl)}}).bytes);
+  folder.Write("package.ini", "data\\mix.zip\r\n");
+  g_pPackage = new CZipPackageMgr;
+  ASSERT_TRUE(g_pPackage->Init("package.ini"));
+  std::atomic<int> failures{0};
+  std::thread loader([&] {
+    for (int i = 0; i < 40; ++i) {
+      C_DXTGA tga;
+      if (!tga.Load("data\\mix\\b.tgl", FALSE) || tga.GetFrameWidth() != 300) ++failures;
+    }
+  });
+  for (int i = 0; i < 40; ++i) {
+    C_DXFlic flic;
+    if (!flic.Load("data\\mix\\a.flc", FALSE) || Image(flic.GetData()) != flk) ++failures;
+  }
+  loader.join();
+  EXPECT_EQ(failures.load(), 0);
 }
