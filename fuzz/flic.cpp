@@ -4,14 +4,12 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "FuzzSeeds.h"
 #include "engine/FlicData.h"
 #include "fixtures/FlicWriter.h"
 #include "platform/Archive.h"
-#include "platform/System.h"
 #include "ui/Flic.h"
 
 std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
@@ -34,11 +32,7 @@ std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool quiet = (plat::SetMessageBoxHandler([](const std::string&, const std::string&, UINT) {
-                               return IDOK;
-                             }),
-                             true);
-  (void)quiet;
+  QuietMessageBoxes();
   const std::vector<std::uint8_t> bytes(data, data + size);
   CMemFile file(bytes);
   FLIC flic;
@@ -47,8 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // The conversion reads the file by name; small pictures only, to keep runs short.
   if (flic.IsLoaded() && std::int64_t{flic.GetWidth()} * flic.GetHeight() <= 4096) {
-    static const std::string path =
-        (std::filesystem::temp_directory_path() / ("zr5fuzz.flc." + std::to_string(::getpid()))).string();
+    static const std::string path = FuzzTempFile("flc");
     if (std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size))) {
       CFlicData store;

@@ -5,7 +5,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "FuzzSeeds.h"
@@ -22,8 +21,7 @@ std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::string path =
-      (std::filesystem::temp_directory_path() / ("zr5fuzz.tga." + std::to_string(::getpid()))).string();
+  static const std::string path = FuzzTempFile("tga");
   if (!(std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data),
                                                        static_cast<std::streamsize>(size))))
     return 0;

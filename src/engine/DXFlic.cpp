@@ -52,19 +52,14 @@ void GlowRun(WORD* d, const BYTE* s, int n) {
 
 C_DXFlic::C_DXFlic() = default;
 
-C_DXFlic::C_DXFlic(const C_DXFlic& other) : C_ImageList() {
+C_DXFlic::C_DXFlic(const C_DXFlic& other) : C_FrameStoreList() {
   // The frame callback moves like the owning pointer of old: the source gives it up.
   TakeSettings(const_cast<C_DXFlic&>(other));
   m_bCreated = 0;
   m_wFillColour = other.m_wFillColour;
 }
 
-C_DXFlic::~C_DXFlic() { DropData(); }
-
-void C_DXFlic::DropData() {
-  if (m_bOwned) delete m_pData;
-  m_pData = nullptr;
-}
+C_DXFlic::~C_DXFlic() = default;
 
 // ---------------------------------------------------------------------------
 // Loading
@@ -72,21 +67,12 @@ void C_DXFlic::DropData() {
 BOOL C_DXFlic::Load(const char* name, BOOL bMirror) {
   Stop();
   if (name == nullptr) return 0;
-  if (HasFrames() && SameNameNoCase(name, m_strFile)) {
-    if ((bMirror != 0) != (m_bMirrored != 0)) m_pData->MirrorX();
-    m_bMirrored = bMirror;
-    return 1;
-  }
-  m_strFile = name;
+  if (ReuseLoaded(name, bMirror)) return 1;
   const bool flc = HasExtension(name, ".flc");
   const std::string first = flc ? WithExtension(name, ".flk") : std::string(name);
   const std::string second = flc ? std::string(name) : WithExtension(name, ".flc");
 
-  m_bCreated = 0;
-  m_rcArea = g_rcScreen;
-  DropData();
-  m_bOwned = 1;
-  m_pData = new CFlicData;
+  StartLoad(name);
   const BOOL b565 = g_EnvironmentData.m_b565;
   BOOL ok = ReadFromPackageOrDisk(
       g_pPackage, first.c_str(), [&](CFile* entry) { return m_pData->LoadFromPackage(entry, b565); },
@@ -111,23 +97,9 @@ BOOL C_DXFlic::Load(const char* name, BOOL bMirror) {
 }
 
 BOOL C_DXFlic::AttachData(CFlicData* store, BOOL bOwned) {
-  if (store == nullptr) return 0;
-  m_bCreated = 0;
-  m_rcArea = g_rcScreen;
-  if (store != m_pData) DropData();
-  m_pData = store;
-  m_strFile.clear();
-  m_bOwned = bOwned;
-  m_bMirrored = 0;
-  SetUpFromData();
-  Invalidate();
-  return 1;
-}
-
-void C_DXFlic::SetUpFromData() {
-  m_bCreated = 1;
-  SetUpFrames(static_cast<unsigned>(m_pData->GetFrameDelay()), m_pData->GetFrameCount(), m_pData->GetWidth(),
-              m_pData->GetHeight());
+  const BOOL ok = C_FrameStoreList::AttachData(store, bOwned);
+  if (ok) m_bMirrored = 0;
+  return ok;
 }
 
 BOOL C_DXFlic::SetFillColour(BOOL bOn, BYTE red, BYTE green, BYTE blue) {
@@ -140,31 +112,6 @@ BOOL C_DXFlic::SetFillColour(BOOL bOn, BYTE red, BYTE green, BYTE blue) {
   m_wFillColour = m_pData->Is565()
                       ? static_cast<WORD>(((red >> 3) << 11) | ((green >> 2) << 5) | (blue >> 3))
                       : static_cast<WORD>(((red >> 3) << 10) | ((green >> 3) << 5) | (blue >> 3));
-  return 1;
-}
-
-void C_DXFlic::MirrorFrames() {
-  if (m_pData) m_pData->MirrorX();
-}
-
-void C_DXFlic::FlipFrames() {
-  if (m_pData) m_pData->FlipY();
-}
-
-// ---------------------------------------------------------------------------
-// Frames
-
-int C_DXFlic::GetFrameCount() { return m_pData ? m_pData->GetFrameCount() : 0; }
-int C_DXFlic::GetFrameWidth() { return m_pData ? m_pData->GetWidth() : 0; }
-int C_DXFlic::GetFrameHeight() { return m_pData ? m_pData->GetHeight() : 0; }
-
-BOOL C_DXFlic::GetFrameRect(RECT* rc) {
-  if (rc == nullptr) return m_pData != nullptr;
-  if (m_pData == nullptr) {
-    SetRectEmpty(rc);
-    return 0;
-  }
-  *rc = m_pData->GetBounds();
   return 1;
 }
 

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "engine/FlicData.h"
-#include "engine/ImageList.h"
+#include "engine/FrameStoreList.h"
 
 // Drawing options among the play flags.
 constexpr int FLIC_DRAW_MIRROR = 0x4;
@@ -15,7 +15,7 @@ constexpr int FLIC_DRAW_FLIP = 0x8;
 constexpr int FLIC_DRAW_FILL = 0x20;
 constexpr int FLIC_DRAW_GLOW = 0x40;
 
-class C_DXFlic : public C_ImageList {
+class C_DXFlic : public C_FrameStoreList<CFlicData> {
  public:
   C_DXFlic();
   // A copy of a widget that holds no frames takes every setting; the frame
@@ -25,10 +25,6 @@ class C_DXFlic : public C_ImageList {
 
   int Draw() override;
   int DrawTo(LPDIRECTDRAWSURFACE7 surface, int x, int y) override;
-  int GetFrameCount() override;
-  int GetFrameWidth() override;
-  int GetFrameHeight() override;
-  BOOL GetFrameRect(RECT* rc) override;
 
   virtual int DrawFrameEx(LPDIRECTDRAWSURFACE7 surface, const RECT* src, int x, int y, int flags) { return 0; }
   // The part src (frame coordinates) of the current frame with its corner at (x, y),
@@ -38,24 +34,16 @@ class C_DXFlic : public C_ImageList {
 
   // ".flc" names read the ".flk" of the same name first; other names fall back to ".flc".
   BOOL Load(const char* name, BOOL bMirror);
+  // As the base's, and the frames count as not mirrored.
   BOOL AttachData(CFlicData* store, BOOL bOwned);
   // Sets or clears the one-colour mode; 1 when the colour was set.
   BOOL SetFillColour(BOOL bOn, BYTE red, BYTE green, BYTE blue);
-  void MirrorFrames();
-  void FlipFrames();
   // The glow blend of the current frame into locked memory, whole or the part clip.
   void DrawGlow(DDSURFACEDESC2* desc, int x, int y);
   void DrawGlowClipped(DDSURFACEDESC2* desc, const RECT* clip, int x, int y);
 
-  CFlicData* GetData() const { return m_pData; }
   WORD GetFillColour() const { return m_wFillColour; }
 
  private:
-  bool HasFrames() const { return m_bCreated && m_pData != nullptr; }
-  void DropData();
-  void SetUpFromData();
-
-  CFlicData* m_pData = nullptr;
-  BOOL m_bOwned = 1;
   WORD m_wFillColour = 0;
 };

@@ -68,23 +68,19 @@ void C_DXPlayer::TakeSize(bool failedTga) {
   m_rcWnd = *active->GetRect();
 }
 
-BOOL C_DXPlayer::AttachFlicData(CFlicData* store, BOOL bOwned) {
-  const BOOL ok = m_pFlic->AttachData(store, bOwned);
+// The widget's result becomes the loaded flag, its frame size and rectangle the player's.
+template <class Widget, class Store>
+BOOL C_DXPlayer::Attach(Widget* widget, Store* store, BOOL bOwned) {
+  const BOOL ok = widget->AttachData(store, bOwned);
   m_bCreated = ok;
-  m_nWidth = m_pFlic->GetFrameWidth();
-  m_nHeight = m_pFlic->GetFrameHeight();
-  m_rcWnd = *m_pFlic->GetRect();
+  m_nWidth = widget->GetFrameWidth();
+  m_nHeight = widget->GetFrameHeight();
+  m_rcWnd = *widget->GetRect();
   return ok;
 }
 
-BOOL C_DXPlayer::AttachTgaData(CTgaData* store, BOOL bOwned) {
-  const BOOL ok = m_pTga->AttachData(store, bOwned);
-  m_bCreated = ok;
-  m_nWidth = m_pTga->GetFrameWidth();
-  m_nHeight = m_pTga->GetFrameHeight();
-  m_rcWnd = *m_pTga->GetRect();
-  return ok;
-}
+BOOL C_DXPlayer::AttachFlicData(CFlicData* store, BOOL bOwned) { return Attach(m_pFlic, store, bOwned); }
+BOOL C_DXPlayer::AttachTgaData(CTgaData* store, BOOL bOwned) { return Attach(m_pTga, store, bOwned); }
 
 BOOL C_DXPlayer::IsPlaying() {
   C_ImageList* active = Active();

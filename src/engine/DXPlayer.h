@@ -63,6 +63,8 @@ class C_DXPlayer : public C_BaseWnd {
 
  private:
   void TakeSize(bool failedTga);
+  template <class Widget, class Store>
+  BOOL Attach(Widget* widget, Store* store, BOOL bOwned);
 
   C_DXFlic* m_pFlic;
   C_DXTGA* m_pTga;

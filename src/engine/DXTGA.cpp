@@ -15,12 +15,7 @@
 
 C_DXTGA::C_DXTGA() = default;
 
-C_DXTGA::~C_DXTGA() { DropData(); }
-
-void C_DXTGA::DropData() {
-  if (m_bOwned) delete m_pData;
-  m_pData = nullptr;
-}
+C_DXTGA::~C_DXTGA() = default;
 
 // ---------------------------------------------------------------------------
 // Loading
@@ -28,19 +23,11 @@ void C_DXTGA::DropData() {
 BOOL C_DXTGA::Load(const char* name, BOOL bMirror) {
   Stop();
   if (name == nullptr) return 0;
-  if (HasFrames() && SameNameNoCase(name, m_strFile)) {
-    if ((bMirror != 0) != (m_bMirrored != 0)) m_pData->MirrorX();
-    m_bMirrored = bMirror;
-    return 1;
-  }
+  if (ReuseLoaded(name, bMirror)) return 1;
   const std::string file = HasExtension(name, ".lra") ? WithExtension(name, ".tgl") : std::string(name);
   if (!HasExtension(file, ".tgl")) return 0;
 
-  m_strFile = name;
-  m_bCreated = 0;
-  m_rcArea = g_rcScreen;
-  DropData();
-  m_pData = new CTgaData;
+  StartLoad(name);
   const BOOL b565 = g_EnvironmentData.m_b565;
   const BOOL ok = ReadFromPackageOrDisk(
       g_pPackage, file.c_str(), [&](CFile* entry) { return m_pData->LoadFromPackage(entry, b565); },
@@ -54,54 +41,12 @@ BOOL C_DXTGA::Load(const char* name, BOOL bMirror) {
   }
   m_bMirrored = bMirror;
   if (bMirror) m_pData->MirrorX();
-  m_bOwned = 1;
   SetUpFromData();
   return 1;
-}
-
-BOOL C_DXTGA::AttachData(CTgaData* store, BOOL bOwned) {
-  if (store == nullptr) return 0;
-  m_bCreated = 0;
-  m_rcArea = g_rcScreen;
-  if (store != m_pData) DropData();
-  m_pData = store;
-  m_strFile.clear();
-  m_bOwned = bOwned;
-  SetUpFromData();
-  Invalidate();
-  return 1;
-}
-
-void C_DXTGA::SetUpFromData() {
-  m_bCreated = 1;
-  SetUpFrames(static_cast<unsigned>(m_pData->GetFrameDelay()), m_pData->GetFrameCount(), m_pData->GetWidth(),
-              m_pData->GetHeight());
-}
-
-void C_DXTGA::MirrorFrames() {
-  if (m_pData) m_pData->MirrorX();
-}
-
-void C_DXTGA::FlipFrames() {
-  if (m_pData) m_pData->FlipY();
 }
 
 // ---------------------------------------------------------------------------
 // Frames
-
-int C_DXTGA::GetFrameCount() { return m_pData ? m_pData->GetFrameCount() : 0; }
-int C_DXTGA::GetFrameWidth() { return m_pData ? m_pData->GetWidth() : 0; }
-int C_DXTGA::GetFrameHeight() { return m_pData ? m_pData->GetHeight() : 0; }
-
-BOOL C_DXTGA::GetFrameRect(RECT* rc) {
-  if (rc == nullptr) return m_pData != nullptr;
-  if (m_pData == nullptr) {
-    SetRectEmpty(rc);
-    return 0;
-  }
-  *rc = m_pData->GetBounds();
-  return 1;
-}
 
 int C_DXTGA::HitTest(int x, int y, int frame) {
   if (m_pData == nullptr) return 0;

@@ -6,7 +6,7 @@
 // and answers a pixel-exact hit test.
 #pragma once
 
-#include "engine/ImageList.h"
+#include "engine/FrameStoreList.h"
 #include "engine/TgaData.h"
 
 // Drawing options among the play flags; grey wins over level, level over tint.
@@ -14,23 +14,17 @@ constexpr int TGA_DRAW_LEVEL = 0x80;
 constexpr int TGA_DRAW_TINT = 0x100;
 constexpr int TGA_DRAW_GREY = 0x200;
 
-class C_DXTGA : public C_ImageList {
+class C_DXTGA : public C_FrameStoreList<CTgaData> {
  public:
   C_DXTGA();
   ~C_DXTGA() override;
 
   int Draw() override;
   int DrawTo(LPDIRECTDRAWSURFACE7 surface, int x, int y) override;
-  int GetFrameCount() override;
   int HitTest(int x, int y, int frame) override;
-  int GetFrameWidth() override;
-  int GetFrameHeight() override;
-  BOOL GetFrameRect(RECT* rc) override;
 
   // ".lra" names are read as ".tgl"; other names than ".tgl" are refused.
   BOOL Load(const char* name, BOOL bMirror);
-  // Shows a store loaded elsewhere; 0 for none.
-  BOOL AttachData(CTgaData* store, BOOL bOwned);
   int DrawToSurface(LPDIRECTDRAWSURFACE7 surface);
 
   // One frame into locked 16-bit memory at (x, y); the clipped form draws the part
@@ -44,25 +38,14 @@ class C_DXTGA : public C_ImageList {
   // The source rectangle's size scaled to width by height (nearest pixel).
   BOOL DrawScaled(int frame, DDSURFACEDESC2* desc, int x, int y, int width, int height);
 
-  void MirrorFrames();
-  void FlipFrames();
-
-  CTgaData* GetData() const { return m_pData; }
-  BOOL IsOwned() const { return m_bOwned; }
   // Level (0..255) of TGA_DRAW_LEVEL and TGA_DRAW_TINT; tint colour of TGA_DRAW_TINT.
   void SetLevel(int level) { m_bBlend = static_cast<BYTE>(level); }
   void SetTint(COLORREF colour) { m_nBlendValue = static_cast<int>(colour); }
 
  private:
-  bool HasFrames() const { return m_bCreated && m_pData != nullptr; }
   bool Drawable(int frame) const;
-  void DropData();
-  void SetUpFromData();
   // Blends n pixels of a run, from its pixel `from` on, in the widget's mode.
   void BlendRun(WORD* dst, DWORD run, int from, int n) const;
   template <class Op>
   BOOL ForEachClippedRun(int frame, DDSURFACEDESC2* desc, int x, int y, const RECT* clip, Op op);
-
-  CTgaData* m_pData = nullptr;
-  BOOL m_bOwned = 1;
 };

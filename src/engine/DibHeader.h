@@ -24,6 +24,16 @@ struct DibHeader {
   int xPelsPerMeter = 0, yPelsPerMeter = 0;
   DWORD clrUsed = 0;
 
+  // A plain bottom-up bitmap of the size and depth, with its image size.
+  static DibHeader Plain(int width, int height, int bitCount) {
+    DibHeader h;
+    h.width = width;
+    h.height = height;
+    h.bitCount = bitCount;
+    h.sizeImage = static_cast<DWORD>(DibStride(width, bitCount) * static_cast<std::size_t>(height));
+    return h;
+  }
+
   std::vector<BYTE> Bytes() const {
     std::vector<BYTE> h(kDibHeaderSize, 0);
     auto put = [&](std::size_t at, DWORD v, int n) {

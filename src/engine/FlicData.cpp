@@ -137,11 +137,7 @@ BOOL CFlicData::CreateFromBitmap(const BYTE* bits, int width, int height, BOOL b
   m_bLoaded = 0;
   if (bits == nullptr || width <= 0 || height <= 0) return 0;
   m_Frames.BeginBuild(kFlkKind, 1);
-  DibHeader h;
-  h.width = width;
-  h.height = height;
-  h.bitCount = 24;
-  const std::vector<BYTE> header = h.Bytes();
+  const std::vector<BYTE> header = DibHeader::Plain(width, height, 24).Bytes();
   AddDibFrame(header.data(), header.size(), bits, DibStride(width, 24) * static_cast<std::size_t>(height), 0, bKey,
               bKeyTop);
   return Finish();

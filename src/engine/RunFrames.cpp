@@ -249,12 +249,7 @@ void ConvertDib16(BYTE* bits, std::size_t stride, int width, int height, bool to
 void CRunFrames::NewDib16(std::vector<BYTE>& header, std::vector<BYTE>& bits, COLORREF background) const {
   const int width = Width(), height = Height();
   const std::size_t stride = DibStride(width, 16);
-  DibHeader h;
-  h.width = width;
-  h.height = height;
-  h.bitCount = 16;
-  h.sizeImage = static_cast<DWORD>(stride * height);
-  header = h.Bytes();
+  header = DibHeader::Plain(width, height, 16).Bytes();
   bits.assign(stride * height, 0);
   if (background == 0) return;
   const WORD bg = FrameFileColour(background, Is565());

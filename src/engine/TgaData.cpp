@@ -234,12 +234,7 @@ BOOL CTgaData::GetFrameDIB(int frame, std::vector<BYTE>& header, std::vector<BYT
   const bool store565 = m_Frames.Is565();
   if (m_Frames.Kind() == TGL_KIND_BGRA) {
     const std::size_t stride = DibStride(width, 32);
-    DibHeader h;
-    h.width = width;
-    h.height = height;
-    h.bitCount = 32;
-    h.sizeImage = static_cast<DWORD>(stride * height);
-    header = h.Bytes();
+    header = DibHeader::Plain(width, height, 32).Bytes();
     bits.assign(stride * height, 0);
     // A bitmap pixel holds blue first, a COLORREF red.
     const BYTE bg[4] = {GetBValue(background), GetGValue(background), GetRValue(background), 0};

@@ -105,80 +105,72 @@ class function_3param_interface {
 // ---------------------------------------------------------------------------
 // The implementations: the member function called on the stored object.
 
-template <class T, class M = void (T::*)()>
-class callback_obj_impl : public callback_base {
- public:
-  callback_obj_impl(T* obj, M fn) : m_pObj(obj), m_pFn(fn) {}
-  void operator()() override { (m_pObj->*m_pFn)(); }
+template <class T, class M>
+class bound_member {
+ protected:
+  bound_member(T* obj, M fn) : m_pObj(obj), m_pFn(fn) {}
+  template <class... A>
+  decltype(auto) Call(A&&... args) {
+    return (m_pObj->*m_pFn)(std::forward<A>(args)...);
+  }
 
  private:
   T* m_pObj;
   M m_pFn;
 };
 
+template <class T, class M = void (T::*)()>
+class callback_obj_impl : public callback_base, private bound_member<T, M> {
+ public:
+  callback_obj_impl(T* obj, M fn) : bound_member<T, M>(obj, fn) {}
+  void operator()() override { this->Call(); }
+};
+
 template <class I, class T, class M>
-class function_1param_impl : public I {
+class function_1param_impl : public I, private bound_member<T, M> {
  public:
   using A = typename I::argument_type;
   using R = typename I::result_type;
-  function_1param_impl(T* obj, M fn) : m_pObj(obj), m_pFn(fn) {}
-  R operator()(A a) override { return static_cast<R>((m_pObj->*m_pFn)(std::forward<A>(a))); }
-
- private:
-  T* m_pObj;
-  M m_pFn;
+  function_1param_impl(T* obj, M fn) : bound_member<T, M>(obj, fn) {}
+  R operator()(A a) override { return static_cast<R>(this->Call(std::forward<A>(a))); }
 };
 
 // Returns the member's result, converted to the interface's (a bool widens to int).
 template <class I, class T, class M>
-class function_2param_impl : public I {
+class function_2param_impl : public I, private bound_member<T, M> {
  public:
   using A = typename I::first_argument_type;
   using B = typename I::second_argument_type;
   using R = typename I::result_type;
-  function_2param_impl(T* obj, M fn) : m_pObj(obj), m_pFn(fn) {}
-  R operator()(A a, B b) override {
-    return static_cast<R>((m_pObj->*m_pFn)(std::forward<A>(a), std::forward<B>(b)));
-  }
-
- private:
-  T* m_pObj;
-  M m_pFn;
+  function_2param_impl(T* obj, M fn) : bound_member<T, M>(obj, fn) {}
+  R operator()(A a, B b) override { return static_cast<R>(this->Call(std::forward<A>(a), std::forward<B>(b))); }
 };
 
 template <class I, class T, class M>
-class function_2param_impl_no_return : public I {
+class function_2param_impl_no_return : public I, private bound_member<T, M> {
  public:
   using A = typename I::first_argument_type;
   using B = typename I::second_argument_type;
   using R = typename I::result_type;
-  function_2param_impl_no_return(T* obj, M fn) : m_pObj(obj), m_pFn(fn) {}
+  function_2param_impl_no_return(T* obj, M fn) : bound_member<T, M>(obj, fn) {}
   R operator()(A a, B b) override {
-    (m_pObj->*m_pFn)(std::forward<A>(a), std::forward<B>(b));
+    this->Call(std::forward<A>(a), std::forward<B>(b));
     return R();
   }
-
- private:
-  T* m_pObj;
-  M m_pFn;
 };
 
 template <class I, class T, class M>
-class function_3param_impl_noreturn : public I {
+class function_3param_impl_noreturn : public I, private bound_member<T, M> {
  public:
   using A = typename I::first_argument_type;
   using B = typename I::second_argument_type;
   using C = typename I::third_argument_type;
   using R = typename I::result_type;
-  function_3param_impl_noreturn(T* obj, M fn) : m_pObj(obj), m_pFn(fn) {}
+  function_3param_impl_noreturn(T* obj, M fn) : bound_member<T, M>(obj, fn) {}
   R operator()(A a, B b, C c) override {
-    (m_pObj->*m_pFn)(std::forward<A>(a), std::forward<B>(b), std::forward<C>(c));
+    this->Call(std::forward<A>(a), std::forward<B>(b), std::forward<C>(c));
     return R();
   }
-
- private:
-  T* m_pObj;
-  M m_pFn;
 };
 
 // ---------------------------------------------------------------------------
