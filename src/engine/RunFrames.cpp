@@ -127,6 +127,18 @@ bool CRunFrames::CheckFrames() {
       runs.push_back(r);
     }
   }
+  return RunsApart();
+}
+
+// Runs that share bytes would change each other when one is mirrored or converted
+// (a pixel written over another run's length): refused. A run listed twice is one run.
+bool CRunFrames::RunsApart() const {
+  std::vector<std::pair<DWORD, std::uint64_t>> spans;
+  for (const auto& runs : m_aFrameRuns)
+    for (DWORD r : runs) spans.emplace_back(r, r + m_Format.RunBytes(Kind(), Get32(r + 4)));
+  std::sort(spans.begin(), spans.end());
+  for (std::size_t i = 1; i < spans.size(); ++i)
+    if (spans[i].first != spans[i - 1].first && spans[i].first < spans[i - 1].second) return false;
   return true;
 }
 

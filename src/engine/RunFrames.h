@@ -6,9 +6,9 @@
 // the shape of a run, which RunFileFormat describes.
 //
 // Every offset, count and size in an image is checked once when it is taken:
-// tables and runs lie between the header and the frame table, every run holds at
-// least one pixel and lies inside the header's width and height. An image that
-// fails any check is refused whole.
+// tables and runs lie between the header and the frame table, runs share no
+// bytes, every run holds at least one pixel and lies inside the header's width
+// and height. An image that fails any check is refused whole.
 #pragma once
 
 #include <cstdint>
@@ -137,6 +137,7 @@ class CRunFrames {
   int Signed16(std::size_t at) const;
   void Put16(std::size_t at, WORD v);
   bool CheckFrames();
+  bool RunsApart() const;
 
   const RunFileFormat& m_Format;
   std::vector<BYTE> m_Block;  // the header alone while building

@@ -223,6 +223,7 @@ TEST(FlicData, LyingFilesAreRefused) {
       {"magic", 0, 0x004C4754},  // a TGL's
       {"size past the end", 8, static_cast<std::uint32_t>(img.bytes.size() + 4)},
       {"run longer than its bytes", img.runAt[0][1] + 4, 3},
+      {"runs sharing bytes", img.runAt[0][0] + 4, 4},
       {"run table count", img.tableAt[1], 7},
       {"frame table entry", img.frameTableAt + 4, 3},
   };

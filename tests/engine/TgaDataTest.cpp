@@ -357,6 +357,7 @@ TEST(TgaData, LyingFilesAreRefusedWhole) {
       {"run count past the tables", table, 1000},
       {"run offset outside", table + 4, 0xFFFFFFF0},
       {"run of no pixels", run0 + 4, 0},
+      {"runs sharing bytes", run0 + 4, 5},  // the first run then reaches into the second
       {"run past the frame's width", run0 + 4, 8},
       {"run past the end", run0 + 4, 0x7FFFFFFF},
       {"run left of the frame", run0, 0xFFFF, true},
