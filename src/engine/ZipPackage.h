@@ -19,6 +19,8 @@
 #include "engine/ZipFile.h"
 #include "platform/Archive.h"
 
+class CFlicData;
+
 class CZipPackage {
  public:
   explicit CZipPackage(int bIndexed = TRUE);
@@ -93,6 +95,10 @@ class CZipPackageMgr {
   // From a package through the reusable buffer, returning the entry size; else the
   // loose file, returning the buffer's size; 0 when neither can be read.
   DWORD ReadFileToBuffer(const char* path, std::vector<BYTE>& buffer);
+  // Has the FLK store read its frames from the package that holds the path, in the
+  // display's layout; false when none holds it or the frames cannot be read.
+  // (Defined with CFlicData.)
+  BOOL LoadFlic(CFlicData* data, const char* path);
 
   std::unique_lock<std::recursive_mutex> Lock() { return std::unique_lock(m_Lock); }
 
