@@ -58,9 +58,15 @@ bool ReadRoomChipFile(const char* path, CHIPFILE_HEADER& header, std::vector<std
   OpenForReading(file, path);
   CArchive ar(&file, CArchive::load);
   ar.m_strFileName = path;
+  const bool ok = ReadRoomChipFile(ar, header, sprites);
+  ar.Close();
+  return ok;
+}
+
+bool ReadRoomChipFile(CArchive& ar, CHIPFILE_HEADER& header, std::vector<std::unique_ptr<CSprite>>& sprites) {
   ReadChipHeader(ar, header);
   if (!IsValidChipHeader(header)) {
-    LogChipFileBad(path);
+    LogChipFileBad(ar.m_strFileName.c_str());
     return false;
   }
   g_nChipVersion = header.dwVersion;
@@ -68,7 +74,6 @@ bool ReadRoomChipFile(const char* path, CHIPFILE_HEADER& header, std::vector<std
   ar >> skipped;  // a room chip file carries no terrains
   ReadSpriteTable(ar, sprites);
   ar >> skipped;
-  ar.Close();
-  LogChipFileOk(path);
+  LogChipFileOk(ar.m_strFileName.c_str());
   return true;
 }

@@ -73,6 +73,8 @@ void ReadSpriteTable(CArchive& ar, std::vector<std::unique_ptr<CSprite>>& table)
 // or "... Ok". False for a bad header; throws CFileException when the file cannot
 // be opened and CArchiveException when it is damaged.
 bool ReadRoomChipFile(const char* path, CHIPFILE_HEADER& header, std::vector<std::unique_ptr<CSprite>>& sprites);
+// The same from an archive; the log lines name the archive's file.
+bool ReadRoomChipFile(CArchive& ar, CHIPFILE_HEADER& header, std::vector<std::unique_ptr<CSprite>>& sprites);
 
 // The chip file's log lines, with the path.
 void LogChipFileBad(const char* path);

@@ -192,6 +192,13 @@ bool CZRMap::LoadChipFile(const char* path) {
   OpenForReading(file, path);
   CArchive ar(&file, CArchive::load);
   ar.m_strFileName = path;
+  const bool ok = ReadChipFile(ar);
+  ar.Close();
+  return ok;
+}
+
+bool CZRMap::ReadChipFile(CArchive& ar) {
+  const char* path = ar.m_strFileName.c_str();
   ReadChipHeader(ar, m_ChipHeader);
   if (!IsValidChipHeader(m_ChipHeader)) {
     LogChipFileBad(path);
@@ -203,7 +210,6 @@ bool CZRMap::LoadChipFile(const char* path) {
     terrain->m_pBaseTerrain = terrain->m_nBaseTerrainId ? GetTerrain(terrain->m_nBaseTerrainId) : nullptr;
   ReadSpriteTable(ar, m_aSprite);
   ReadChipTable(ar, m_aGrid, kGridKindMin);
-  ar.Close();
   LogChipFileOk(path);
   return true;
 }

@@ -33,6 +33,8 @@ class CZRMap : public C_Map {
   // Reads the chip file at a full path into the three tables; false for a bad
   // header. Throws as ReadMapFile does.
   bool LoadChipFile(const char* path);
+  // The same from an archive; the log lines name the archive's file.
+  bool ReadChipFile(CArchive& ar);
 
   // The square kind, terrain or sprite of a chip id; null outside the tables.
   CGrid* GetGridItem(DWORD chipId);
