@@ -35,13 +35,7 @@ BOOL IsValidMapSize(const MAPFILE_HEADER& h) {
 }
 
 void ReadSpriteTable(CArchive& ar, std::vector<std::unique_ptr<CSprite>>& table) {
-  const DWORD count = archive_table::ReadCount(ar, SPRITE_RECORD_MIN);
-  table.clear();
-  for (DWORD i = 0; i < count; ++i) {
-    auto sprite = std::make_unique<CSprite>();
-    sprite->Serialize(ar);
-    table.push_back(std::move(sprite));
-  }
+  ReadChipTable(ar, table, SPRITE_RECORD_MIN);
 }
 
 void LogChipFileBad(const char* path) { WriteRunLogLine("ChipInfo: \"" + std::string(path) + "\" is bad!!\r\n"); }

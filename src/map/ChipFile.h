@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "data/ArchiveTable.h"
 #include "platform/Archive.h"
 #include "platform/WinTypes.h"
 
@@ -64,8 +65,20 @@ BOOL IsValidMapSize(int columns, int rows, int width, int height);
 constexpr std::uint64_t CHIP_PREFIX_MIN = 13;   // id, an empty name line, kind, flags
 constexpr std::uint64_t SPRITE_RECORD_MIN = CHIP_PREFIX_MIN + 28;
 
-// Reads a count and that many sprite records into a table (replacing it); each
-// sprite loads its pictures.
+// Reads a count and that many chip records into a table, replacing it; each chip
+// loads its pictures as it is read. The count is checked against the bytes left
+// with the smallest record.
+template <class T>
+void ReadChipTable(CArchive& ar, std::vector<std::unique_ptr<T>>& table, std::uint64_t minRecord) {
+  const DWORD count = archive_table::ReadCount(ar, minRecord);
+  table.clear();
+  for (DWORD i = 0; i < count; ++i) {
+    auto chip = std::make_unique<T>();
+    chip->Serialize(ar);
+    table.push_back(std::move(chip));
+  }
+}
+// The sprite table of a chip file.
 void ReadSpriteTable(CArchive& ar, std::vector<std::unique_ptr<CSprite>>& table);
 
 // The chip file of a room or shop map (a full path): the header and its check, then

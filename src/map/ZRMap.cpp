@@ -176,17 +176,6 @@ void CZRMap::ReadItems(CArchive& ar, std::vector<std::unique_ptr<ZRSprite>>& lis
   }
 }
 
-template <class T>
-void CZRMap::ReadChipTable(CArchive& ar, std::vector<std::unique_ptr<T>>& table, std::uint64_t minRecord) {
-  const DWORD count = archive_table::ReadCount(ar, minRecord);
-  table.clear();
-  for (DWORD i = 0; i < count; ++i) {
-    auto chip = std::make_unique<T>();
-    chip->Serialize(ar);
-    table.push_back(std::move(chip));
-  }
-}
-
 bool CZRMap::LoadChipFile(const char* path) {
   CFile file;
   OpenForReading(file, path);

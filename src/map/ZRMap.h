@@ -73,9 +73,6 @@ class CZRMap : public C_Map {
   void ReadSquares(CArchive& ar);
   void ReadItems(CArchive& ar, std::vector<std::unique_ptr<ZRSprite>>& list, bool second);
   void SkipEmbeddedBitmap(CArchive& ar);
-  // Reads one chip table of a chip file, replacing the old one.
-  template <class T>
-  void ReadChipTable(CArchive& ar, std::vector<std::unique_ptr<T>>& table, std::uint64_t minRecord);
   void FreeSquares();
   void FreeItems();
 };
