@@ -139,10 +139,9 @@ class CPartCompiler {
   void CardHalf(const CTrigFunction& f);
   void GoToGrid(const CTrigFunction& f, int position);
   void FightBoss(const CTrigFunction& f, int position);
-  void GoToPass(const CTrigFunction& f, int position);
-  void PlayAvi(const CTrigFunction& f, int position);
-  void PlayBmp(const CTrigFunction& f, int position);
-  void PopInterface(const CTrigFunction& f, int position);
+  // A command whose one field is the action's second text.
+  template <class T, std::string T::*kField>
+  void TextCommand(const CTrigFunction& f, int position);
   void Variable(const CTrigFunction& f, int position);
   void Parameter(const CTrigFunction& f, int position);
 
@@ -204,10 +203,10 @@ const CPartCompiler::ActionRule CPartCompiler::kActionRules[] = {
     {Named<TXT_ITEM_AND_CARD>, &CPartCompiler::ItemAndCard},
     {Named<TXT_GOTO_GRID>, &CPartCompiler::GoToGrid},
     {Named<TXT_FIGHT_BOSS>, &CPartCompiler::FightBoss},
-    {Named<TXT_GOTO_PASS>, &CPartCompiler::GoToPass},
-    {Named<TXT_PLAY_AVI>, &CPartCompiler::PlayAvi},
-    {Named<TXT_PLAY_BMP>, &CPartCompiler::PlayBmp},
-    {Named<TXT_POP_INTERFACE>, &CPartCompiler::PopInterface},
+    {Named<TXT_GOTO_PASS>, &CPartCompiler::TextCommand<CGoTo_Pass, &CGoTo_Pass::m_strPass>},
+    {Named<TXT_PLAY_AVI>, &CPartCompiler::TextCommand<CPlay_Avi, &CPlay_Avi::m_strFile>},
+    {Named<TXT_PLAY_BMP>, &CPartCompiler::TextCommand<CPlay_Bmp, &CPlay_Bmp::m_strFile>},
+    {Named<TXT_POP_INTERFACE>, &CPartCompiler::TextCommand<CPop_Interface, &CPop_Interface::m_strName>},
     {Fixed<kVariableEqualTo>, &CPartCompiler::Variable},
     {Named<TXT_PARAMETER>, &CPartCompiler::Parameter},
 };
@@ -455,27 +454,10 @@ void CPartCompiler::FightBoss(const CTrigFunction& f, int) {
   AddCommand(std::move(command));
 }
 
-void CPartCompiler::GoToPass(const CTrigFunction& f, int) {
-  auto command = std::make_unique<CGoTo_Pass>();
-  command->m_strPass = f.m_Arg2.m_strText;
-  AddCommand(std::move(command));
-}
-
-void CPartCompiler::PlayAvi(const CTrigFunction& f, int) {
-  auto command = std::make_unique<CPlay_Avi>();
-  command->m_strFile = f.m_Arg2.m_strText;
-  AddCommand(std::move(command));
-}
-
-void CPartCompiler::PlayBmp(const CTrigFunction& f, int) {
-  auto command = std::make_unique<CPlay_Bmp>();
-  command->m_strFile = f.m_Arg2.m_strText;
-  AddCommand(std::move(command));
-}
-
-void CPartCompiler::PopInterface(const CTrigFunction& f, int) {
-  auto command = std::make_unique<CPop_Interface>();
-  command->m_strName = f.m_Arg2.m_strText;
+template <class T, std::string T::*kField>
+void CPartCompiler::TextCommand(const CTrigFunction& f, int) {
+  auto command = std::make_unique<T>();
+  (*command).*kField = f.m_Arg2.m_strText;
   AddCommand(std::move(command));
 }
 

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <iomanip>
 #include <new>
 #include <sstream>
@@ -54,18 +53,8 @@ class EventWorld : public SceneWorld {
     SceneWorld::TearDown();
   }
 
-  // The lines of "EventLog.txt" in the current folder (CR LF removed).
-  std::vector<std::string> EventLogLines() const {
-    std::ifstream in(m_Dir.Host("EventLog.txt"), std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<std::string> lines;
-    std::size_t pos = 0, crlf;
-    while ((crlf = text.find("\r\n", pos)) != std::string::npos) {
-      lines.push_back(text.substr(pos, crlf - pos));
-      pos = crlf + 2;
-    }
-    return lines;
-  }
+  // The lines of "EventLog.txt" in the current folder.
+  std::vector<std::string> EventLogLines() const { return m_Dir.LogLines("EventLog.txt"); }
 };
 
 // The backgrounds of the commands run so far: the first command of every event and
@@ -73,7 +62,8 @@ class EventWorld : public SceneWorld {
 inline std::vector<std::string> BackgroundsRun() {
   std::vector<std::string> names;
   for (const GAMEMSG_PLAYERCOMMAND* c : RunCommandLog())
-    if (c->m_nType == PLAYERCMD_CHANGE_BACKGROUND) names.push_back(static_cast<const CChange_BackGround*>(c)->m_strFile);
+    if (c->m_nType == PLAYERCMD_CHANGE_BACKGROUND)
+      names.push_back(static_cast<const CChange_BackGround*>(c)->m_strFile);
   return names;
 }
 
