@@ -24,11 +24,13 @@ struct CLoadedWorld {
   std::vector<std::unique_ptr<CEventContent>> m_apEventContent;
   std::vector<std::unique_ptr<CWorkContent>> m_apWorkContent;
   CHearsay m_aHearsay[HEARSAY_KINDS];
-  CEventPool m_AllPool;
+  // The pools' saved state, put in place on commit: the common pool's flags and
+  // switch values, and the pass pool loaded again from the saved pass's folder.
+  CEventPoolState m_AllState;
   CEventPool m_PassPool;
+  CEventPoolState m_PassState;
   bool m_bThief = false;
-  // The pools' saved switch-test values go straight into the switches: the switches
-  // as they were, put back when the load is dropped.
+  // The switches as they were, put back when the load is dropped.
   std::vector<int> m_anSwitchBefore;
 };
 
@@ -340,11 +342,10 @@ int CMainNpcData::LoadRecord(CArchive& ar, CLoadedWorld& world) {
   }
   m_bValid = 1;
   ar >> m_nThiefCount >> m_nHomeValue;
-  world.m_AllPool = g_AllEventPool;
-  world.m_AllPool.SerializeState(ar);
+  world.m_AllState = g_AllEventPool.ReadState(ar);
   const CPass* pass = FindPass(m_strCurPassName);
   world.m_PassPool.LoadEventFromOneDir(pass ? pass->m_strEventFile : std::string());
-  world.m_PassPool.SerializeState(ar);
+  world.m_PassState = world.m_PassPool.ReadState(ar);
 
   SerializeFixed(ar, m_anSavedValue);
   SerializeFixed(ar, m_abFirstVisit);
@@ -403,8 +404,9 @@ void CPlayerRecordLoad::Commit() {
   g_apEventContent.swap(w.m_apEventContent);
   g_apWorkContent.swap(w.m_apWorkContent);
   for (int k = 0; k < HEARSAY_KINDS; ++k) std::swap(g_aHearsayKind[k], w.m_aHearsay[k]);
-  std::swap(g_AllEventPool, w.m_AllPool);
+  g_AllEventPool.ApplyState(w.m_AllState);
   std::swap(g_PassEventPool, w.m_PassPool);
+  g_PassEventPool.ApplyState(w.m_PassState);
   if (w.m_bThief && g_pMainProc) g_pMainProc->m_bThief = 0;
   g_nGameEnd = g_nGameEndValue = 0;
   g_strPendingPass.clear();

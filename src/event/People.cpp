@@ -6,7 +6,7 @@
 #include "data/DataPath.h"
 #include "data/IniFile.h"
 #include "engine/RunLog.h"
-#include "event/EventServices.h"
+#include "event/TextNormalize.h"
 #include "platform/Files.h"
 
 std::vector<CPeople> g_aPeople;

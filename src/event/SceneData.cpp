@@ -6,7 +6,7 @@
 
 #include "data/IniFile.h"
 #include "engine/RunLog.h"
-#include "event/EventServices.h"
+#include "event/TextNormalize.h"
 #include "event/Hearsay.h"
 #include "event/People.h"
 #include "platform/Files.h"

@@ -8,50 +8,12 @@
 #include "platform/Archive.h"
 #include "platform/Files.h"
 
-CEventPool g_AllEventPool;
-CEventPool g_PassEventPool;
 std::string g_strPendingPass;
 int g_nGameEnd = 0;
 int g_nGameEndValue = 0;
 C_DibBmp* g_pSceneBitmap = nullptr;
 std::vector<std::unique_ptr<CEventContent>> g_apEventContent;
 std::vector<std::unique_ptr<CWorkContent>> g_apWorkContent;
-
-namespace {
-
-// A list of ints: a count, then the values; the count is checked against the bytes left.
-void SerializeInts(CArchive& ar, std::vector<int>& values) {
-  if (ar.IsStoring()) {
-    ar << static_cast<int>(values.size());
-    for (int v : values) ar << v;
-    return;
-  }
-  int n = 0;
-  ar >> n;
-  if (n < 0 || static_cast<std::uint64_t>(n) * 4 > ar.BytesLeft())
-    throw CArchiveException(CArchiveException::badIndex, ar.m_strFileName);
-  values.assign(static_cast<std::size_t>(n), 0);
-  for (int& v : values) ar >> v;
-}
-
-}  // namespace
-
-int CEventPool::LoadEventFromOneDir(const std::string& folder) {
-  m_strFolder = folder;
-  m_abEnabled.clear();
-  m_apTestSwitch.clear();
-  return 1;
-}
-
-void CEventPool::SerializeState(CArchive& ar) {
-  SerializeInts(ar, m_abEnabled);
-  SerializeSwitchTests(ar, m_apTestSwitch);
-}
-
-void CEventPool::ResetState() {
-  std::fill(std::begin(g_Switch), std::end(g_Switch), 0);
-  std::fill(m_abEnabled.begin(), m_abEnabled.end(), 1);
-}
 
 std::vector<std::string>& StoryDialogLog() {
   static std::vector<std::string> log;

@@ -26,22 +26,6 @@ void StoreValues(CArchive& ar, const CTestSwitch& list) {
   }
 }
 
-// Reads one saved list into list, or past it when list is null.
-void LoadValues(CArchive& ar, CTestSwitch* list) {
-  const int k = ReadSignedCount(ar, 4);
-  for (int i = 0; i < k; ++i) {
-    int value = 0;
-    ar >> value;
-    if (!list || static_cast<std::size_t>(i) >= list->size()) continue;
-    CSwitch& s = (*list)[static_cast<std::size_t>(i)];
-    if (!s.m_pnSwitch) {
-      s.m_pOwnCell = std::make_shared<int>(0);
-      s.m_pnSwitch = s.m_pOwnCell.get();
-    }
-    *s.m_pnSwitch = value;
-  }
-}
-
 }  // namespace
 
 int* GetSwitchCell(int index) { return index >= 0 && index < SWITCH_COUNT ? &g_Switch[index] : nullptr; }
@@ -91,15 +75,37 @@ int TestSwitchList(const CTestSwitch& list) {
   return result;
 }
 
-void SerializeSwitchTests(CArchive& ar, std::vector<CTestSwitch>& lists) {
+void SerializeSwitchTests(CArchive& ar, std::vector<std::unique_ptr<CTestSwitch>>& lists) {
   if (ar.IsStoring()) {
     ar << static_cast<int>(lists.size());
-    for (const CTestSwitch& list : lists) StoreValues(ar, list);
+    for (const auto& list : lists) StoreValues(ar, *list);
     return;
   }
+  ApplySwitchTestValues(ReadSwitchTestValues(ar, lists.size()), lists);
+}
+
+std::vector<std::vector<int>> ReadSwitchTestValues(CArchive& ar, std::size_t listCount) {
   const int c = ReadSignedCount(ar, 4);
-  if (static_cast<std::size_t>(c) != lists.size())
-    WriteRunLogLine("switch is inconsistent at switch with Event Editor");
-  for (int i = 0; i < c; ++i)
-    LoadValues(ar, static_cast<std::size_t>(i) < lists.size() ? &lists[static_cast<std::size_t>(i)] : nullptr);
+  if (static_cast<std::size_t>(c) != listCount) WriteRunLogLine("switch is inconsistent at switch with Event Editor");
+  std::vector<std::vector<int>> values(static_cast<std::size_t>(c));
+  for (auto& list : values) {
+    list.resize(static_cast<std::size_t>(ReadSignedCount(ar, 4)));
+    for (int& value : list) ar >> value;
+  }
+  return values;
+}
+
+void ApplySwitchTestValues(const std::vector<std::vector<int>>& values,
+                           std::vector<std::unique_ptr<CTestSwitch>>& lists) {
+  for (std::size_t l = 0; l < values.size() && l < lists.size(); ++l) {
+    CTestSwitch& list = *lists[l];
+    for (std::size_t i = 0; i < values[l].size() && i < list.size(); ++i) {
+      CSwitch& s = list[i];
+      if (!s.m_pnSwitch) {
+        s.m_pOwnCell = std::make_shared<int>(0);
+        s.m_pnSwitch = s.m_pOwnCell.get();
+      }
+      *s.m_pnSwitch = values[l][i];
+    }
+  }
 }

@@ -55,8 +55,14 @@ using CTestSwitch = std::vector<CSwitch>;
 int TestSwitchList(const CTestSwitch& list);
 
 // The saved values of the switch-test lists of an event pool: a list count, then for
-// each list its entry count and each entry's switch value. Loading writes the values
-// into the switches of the lists and entries that exist (an entry without a switch
-// gets a cell of its own) and reads past the rest, with a run-log line when the count
-// of lists differs from the pool's.
-void SerializeSwitchTests(CArchive& ar, std::vector<CTestSwitch>& lists);
+// each list its entry count and each entry's switch value (writing an entry without
+// a switch shows "Switch is scared" and writes 1). Loading is ReadSwitchTestValues
+// and then ApplySwitchTestValues.
+void SerializeSwitchTests(CArchive& ar, std::vector<std::unique_ptr<CTestSwitch>>& lists);
+// Reads the saved values, checking each count against the bytes left, with a
+// run-log line when the count of lists differs from listCount.
+std::vector<std::vector<int>> ReadSwitchTestValues(CArchive& ar, std::size_t listCount);
+// Writes the values into the switches of the lists and entries that exist (an entry
+// without a switch gets a cell of its own); the other values are dropped.
+void ApplySwitchTestValues(const std::vector<std::vector<int>>& values,
+                           std::vector<std::unique_ptr<CTestSwitch>>& lists);

@@ -5,7 +5,7 @@
 #include "data/ArchiveTable.h"
 #include "data/DataPath.h"
 #include "engine/RunLog.h"
-#include "event/StoryServices.h"
+#include "event/EventPool.h"
 #include "platform/Files.h"
 
 const char* const kTrgFolder = "\\Data\\event\\script\\";

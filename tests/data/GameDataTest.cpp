@@ -87,6 +87,17 @@ TEST_F(GameDataTest, LoadsEverythingOnceAndLogsTheSizes) {
   EXPECT_TRUE(g_apWorkEvent.empty());
 }
 
+// A game folder without common events cannot start: the event start-up says why.
+TEST_F(GameDataTest, AnEmptyScriptFolderFailsTheStart) {
+  std::filesystem::remove_all(m_dir.Host("data/event/script/ALL"));
+  std::filesystem::create_directories(m_dir.Host("data/event/script/ALL"));
+  EXPECT_EQ(InitGameData(), 0);
+  auto expected = SizeLines(m_sizes.works, m_sizes.cards, m_sizes.units, m_sizes.workTypes, m_sizes.spirits);
+  expected.resize(expected.size() - 2);
+  expected.push_back("No .trg files found.");
+  EXPECT_EQ(m_dir.LogLines(), expected);
+}
+
 TEST_F(GameDataTest, AMissingFileLeavesItsTablesEmpty) {
   std::filesystem::remove(m_dir.Host("data/EditerData/Card.dat"));
   std::filesystem::remove(m_dir.Host("data/WorkEvent/WorkEvent.wep"));

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <new>
 #include <sstream>
 #include <string>
@@ -16,11 +17,13 @@
 #include "app/LanguageText.h"
 #include "app/ShellServices.h"
 #include "data/GameDoc.h"
+#include "data/IniFile.h"
 #include "data/MainNpcData.h"
 #include "data/ZR5Data.h"
 #include "engine/DibBmp.h"
 #include "event/StoryServices.h"
 #include "fixtures/GameTables.h"
+#include "fixtures/SceneFiles.h"
 #include "map/MapServices.h"
 #include "platform/Files.h"
 #include "platform/Rand.h"
@@ -89,6 +92,11 @@ class PlayerWorld : public ::testing::Test {
     sizes.npcs = 50;
     fixtures::FillTables(g_ZR5Data, sizes);
     plat::SetRegistryFile(m_Dir.Host("registry"));
+    // The event folders, under the program folder: the common events and the
+    // replay folders that a reset loads.
+    plat::SetProgramDir(m_Dir.Path());
+    GetModulePath();
+    fixtures::WriteTrgFiles(m_Dir.Path(), fixtures::DefaultSceneFiles().eventFiles);
     SetTexts();
     // A player as the program starts with, whatever earlier tests did to it.
     g_MainNpc.~CMainNpcData();
@@ -121,9 +129,47 @@ class PlayerWorld : public ::testing::Test {
     g_ZR5Data.FreeAll();
     ClearResStrings();
     ClearStandInLogs();
+    plat::SetProgramDir(m_strSavedProgramDir);
+    GetModulePath();
   }
+  std::string m_strSavedProgramDir = plat::ProgramDir();
   datatest::ScratchDir m_Dir;
 };
+
+// Replaces the event files of a script folder with one, "events.trg": a one-part
+// event of kind 0 for each {name, group}; events of one group become one group head
+// and its alternatives.
+inline void WriteEventFolder(const std::string& hostDir, const std::string& folder,
+                             const std::vector<std::pair<std::string, std::string>>& events) {
+  std::filesystem::remove_all(std::filesystem::path(hostDir) / "data/event/script" / folder);
+  std::vector<CTrigEvent> trg;
+  for (const auto& [name, group] : events) trg.push_back(fixtures::MakeOnePartEvent(name, group));
+  fixtures::WriteTrgFile(hostDir, folder, "events.trg", fixtures::TrgBytes(trg));
+}
+
+// Sets the enabled flags of a pool's events, list by list, each entry and then its
+// alternatives.
+inline void SetPoolFlags(CEventPool& pool, const std::vector<int>& flags) {
+  std::size_t next = 0;
+  for (auto& list : pool.m_aEvent)
+    for (auto& event : list) {
+      if (next < flags.size()) event->m_bEnable = flags[next++];
+      for (auto& alternative : event->m_apAlternative)
+        if (next < flags.size()) alternative->m_bEnable = flags[next++];
+    }
+}
+
+// The events of a pool with their enabled flags, in the order SetPoolFlags takes them.
+inline std::vector<std::string> PoolFlags(const CEventPool& pool) {
+  std::vector<std::string> flags;
+  for (const auto& list : pool.m_aEvent)
+    for (const auto& event : list) {
+      flags.push_back(event->m_strName + "=" + std::to_string(event->m_bEnable));
+      for (const auto& alternative : event->m_apAlternative)
+        flags.push_back(alternative->m_strName + "=" + std::to_string(alternative->m_bEnable));
+    }
+  return flags;
+}
 
 // Every field of the player, the opponents and the story state a save carries,
 // named, so that two states compare field by field.
@@ -267,10 +313,9 @@ inline FieldList Fields(CMainNpcData& p) {
       f.Add("hearsay" + std::to_string(k) + "[" + subject + "]", all);
     }
   }
-  f.AddAll("allPool", g_AllEventPool.m_abEnabled);
-  f.AddAll("passPool", g_PassEventPool.m_abEnabled);
+  f.AddAll("allPool", PoolFlags(g_AllEventPool));
+  f.AddAll("passPool", PoolFlags(g_PassEventPool));
   f.AddAll("switch", g_Switch);
-  f.Add("passPoolFolder", g_PassEventPool.m_strFolder);
   return f.m_Fields;
 }
 

@@ -55,8 +55,8 @@ class SaveGame : public playertest::PlayerWorld {
     p.AddSpirit(0, nullptr);
     p.m_aPriest[0].m_nTurns = 3;
     p.AddSpirit(6, nullptr);
-    std::vector<CChange_Paramater*> changes = {new CChange_Paramater(PARAM_AFFECTION_C, 5),
-                                               new CChange_Paramater(PARAM_CHARM, 30)};
+    std::vector<CChange_Paramater*> changes = {new CChange_Paramater("", PARAM_AFFECTION_C, 5),
+                                               new CChange_Paramater("", PARAM_CHARM, 30)};
     p.ShowParamChanges(changes, FALSE);
     for (auto* c : changes) delete c;
     p.m_aPeople = {3, 9};
@@ -110,13 +110,17 @@ class SaveGame : public playertest::PlayerWorld {
     g_aHearsayKind[3].m_strName = "Places";
     g_aHearsayKind[3].AddHearsay("the well", "");
     g_aHearsayKind[3].AddHearsay("a tower", "");
-    // Switches named in the pools' switch tests come back with the game.
-    g_AllEventPool.m_apTestSwitch = {SwitchTest({7, 8}), SwitchTest({9})};
+    // The events' flags and the switches named in the pools' switch tests come back
+    // with the game; the pass's events from the pass's folder.
+    playertest::WriteEventFolder(m_Dir.Path(), "ALL", {{"a", "ga"}, {"b", "ga"}, {"c", "gc"}});
+    ASSERT_TRUE(g_AllEventPool.LoadEventFromOneDir("ALL"));
+    playertest::SetPoolFlags(g_AllEventPool, {1, 0, 1});
+    g_AllEventPool.m_apTestSwitch = SwitchTests({{7, 8}, {9}});
     g_Switch[7] = 1;
     g_Switch[9] = 200;
-    g_AllEventPool.m_abEnabled = {1, 0, 1};
-    g_PassEventPool.m_strFolder = "forest";
-    g_PassEventPool.m_abEnabled = {0, 1};
+    playertest::WriteEventFolder(m_Dir.Path(), "forest", {{"f1", "g1"}, {"f2", "g2"}});
+    ASSERT_TRUE(g_PassEventPool.LoadEventFromOneDir("forest"));
+    playertest::SetPoolFlags(g_PassEventPool, {0, 1});
     g_strPendingPass = "Cave";
     // The board: the player's piece and two spirits.
     auto piece = std::make_unique<CFloatSprite>();
@@ -138,6 +142,7 @@ class SaveGame : public playertest::PlayerWorld {
     g_aHearsayKind[1].RemoveAll();
     g_Switch[7] = 0;
     g_Switch[9] = 1;
+    g_PassEventPool.Clear();
     m_Doc.m_aSpiritLoadInfo = {{1, 1}};
     g_pMap = nullptr;
   }
@@ -152,15 +157,18 @@ class SaveGame : public playertest::PlayerWorld {
     ASSERT_TRUE(plat::WriteFileAtomic(path, b));
   }
   std::vector<std::string> SaveFolder() const { return plat::ListDirectory("save\\*"); }
-  // A switch-test list whose entries refer to these switches.
-  static CTestSwitch SwitchTest(std::initializer_list<int> switches) {
-    CTestSwitch list;
-    for (int s : switches) {
-      CSwitch entry;
-      entry.m_pnSwitch = &g_Switch[s];
-      list.push_back(entry);
+  // Switch-test lists whose entries refer to these switches.
+  static std::vector<std::unique_ptr<CTestSwitch>> SwitchTests(std::initializer_list<std::vector<int>> lists) {
+    std::vector<std::unique_ptr<CTestSwitch>> tests;
+    for (const auto& switches : lists) {
+      tests.push_back(std::make_unique<CTestSwitch>());
+      for (int s : switches) {
+        CSwitch entry;
+        entry.m_pnSwitch = &g_Switch[s];
+        tests.back()->push_back(entry);
+      }
     }
-    return list;
+    return tests;
   }
 };
 
@@ -257,8 +265,10 @@ TEST_F(SaveGame, ASlotWrittenFieldByFieldLoadsAndSavesTheSameBytes) {
   for (std::size_t s = 0; s < skills; ++s)
     body.i32(s == 2 ? 1 : 0).i32(s == 2 || s == 9 ? 1 : 0).u8(s == 2 ? 2 : s == 9 ? 3 : 0);
   body.i32(1).i32(8);                                      // thief counter, home value
-  body.i32(3).i32s({1, 0, 1}).i32(1).i32(2).i32s({1, 0});  // common events, one switch test of two
-  body.i32(2).i32s({0, 1}).i32(0);                         // the pass's events, no switch test
+  // The common events: list 0 holds a (with its alternative b) and c, the other six
+  // lists are empty; one switch test of two. The pass's events: f1 and f2 in list 0.
+  body.i32(2).i32s({1, 1, 0}).i32s({1, 0}).i32s({0, 0, 0, 0, 0, 0}).i32(1).i32(2).i32s({1, 0});
+  body.i32(2).i32s({0, 0}).i32s({1, 0}).i32s({0, 0, 0, 0, 0, 0}).i32(0);
   body.i32s({31, 32, 33, 34, 35, 36}).i32s({1, 0, 1, 1});  // saved values, first visits
   body.i32(3).i32s({1, 0, 1});                             // start flags
   body.ar("Old name").ar("Dear friend").i32(2);            // saved name, letter, loops
@@ -270,7 +280,10 @@ TEST_F(SaveGame, ASlotWrittenFieldByFieldLoadsAndSavesTheSameBytes) {
   file.insert(file.end(), body.get().begin(), body.get().end());
   PutFile(".\\save\\sav5.sav", file);
   g_aPass = {Pass("Forest", "forest")};
-  g_AllEventPool.m_apTestSwitch = {SwitchTest({4, 5})};
+  playertest::WriteEventFolder(m_Dir.Path(), "ALL", {{"a", "ga"}, {"b", "ga"}, {"c", "gc"}});
+  ASSERT_TRUE(g_AllEventPool.LoadEventFromOneDir("ALL"));
+  g_AllEventPool.m_apTestSwitch = SwitchTests({{4, 5}});
+  playertest::WriteEventFolder(m_Dir.Path(), "forest", {{"f1", "g1"}, {"f2", "g2"}});
   g_Switch[5] = 1;
 
   ASSERT_TRUE(m_Doc.LoadGame(5));
@@ -338,9 +351,8 @@ TEST_F(SaveGame, ASlotWrittenFieldByFieldLoadsAndSavesTheSameBytes) {
   EXPECT_EQ(p.m_aWorkSkillData[9]->m_byLevel, 3);
   EXPECT_EQ(p.m_nThiefCount, 1);
   EXPECT_EQ(p.m_nHomeValue, 8);
-  EXPECT_EQ(g_AllEventPool.m_abEnabled, (std::vector<int>{1, 0, 1}));
-  EXPECT_EQ(g_PassEventPool.m_strFolder, "forest");
-  EXPECT_EQ(g_PassEventPool.m_abEnabled, (std::vector<int>{0, 1}));
+  EXPECT_EQ(playertest::PoolFlags(g_AllEventPool), (std::vector<std::string>{"a=1", "b=0", "c=1"}));
+  EXPECT_EQ(playertest::PoolFlags(g_PassEventPool), (std::vector<std::string>{"f1=0", "f2=1"}));
   EXPECT_EQ(p.m_anSavedValue[5], 36);
   EXPECT_EQ(p.m_abFirstVisit[1], 0);
   EXPECT_EQ(p.m_strSavedName, "Old name");
@@ -461,6 +473,8 @@ TEST_F(SaveGame, LoadingRestartsSpiritsRepairsValuesAndReloadsThePass) {
   p.m_strCurPassName = "Forest";
   g_aPass = {Pass("Forest", "open")};
   g_aHidePass = {Pass("Forest", "hidden")};
+  playertest::WriteEventFolder(m_Dir.Path(), "open", {{"in the open pass", ""}});
+  playertest::WriteEventFolder(m_Dir.Path(), "hidden", {{"in the hidden pass", ""}});
   p.AddSpirit(0, nullptr);
   p.m_aPriest[0].m_nTurns = 5;
   p.m_aPriest[0].m_bStarted = 1;
@@ -486,14 +500,14 @@ TEST_F(SaveGame, LoadingRestartsSpiritsRepairsValuesAndReloadsThePass) {
   EXPECT_EQ(p.GetWorkLevel(5), 3);
   EXPECT_EQ(p.GetWorkLevel(6), 4);
   // Hidden passes are looked up first.
-  EXPECT_EQ(g_PassEventPool.m_strFolder, "hidden");
+  EXPECT_EQ(playertest::PoolFlags(g_PassEventPool), (std::vector<std::string>{"in the hidden pass=1"}));
 }
 
 // Switches come back through the switch tests of the common pool; the other switches
 // and the variables keep the values they have when the game is loaded, and a load
 // that fails puts back what the switch tests had changed.
 TEST_F(SaveGame, SwitchTestsBringTheirSwitchesBackAndVariablesStay) {
-  g_AllEventPool.m_apTestSwitch = {SwitchTest({3, 4})};
+  g_AllEventPool.m_apTestSwitch = SwitchTests({{3, 4}});
   g_Switch[3] = 1;
   g_Switch[10] = 1;
   g_fVariable[2] = 2.5f;
@@ -538,8 +552,9 @@ TEST_F(SaveGame, ALoadAtStartLoadsTheReplayEvents) {
   p.~CMainNpcData();
   new (&p) CMainNpcData();
   ASSERT_TRUE(m_Doc.LoadGame(0));
-  const char* folders[] = {"001", "002", "003", "004", "006", "005-001", "005-002", "005-003", "005-004"};
-  for (int i = 0; i < CMainNpcData::REPLAY_FOLDERS; ++i) EXPECT_EQ(p.m_aReplayPool[i].m_strFolder, folders[i]);
+  for (int i = 0; i < CMainNpcData::REPLAY_FOLDERS; ++i)
+    EXPECT_EQ(playertest::PoolFlags(p.m_aReplayPool[i]),
+              (std::vector<std::string>{std::string("Replay ") + fixtures::kReplayFolders[i] + "=1"}));
   ASSERT_EQ(p.m_aReplayEvent[0].size(), 1u);
   EXPECT_EQ(p.m_aReplayEvent[0][0].m_strName, "First replay");
   EXPECT_EQ(p.m_aReplayEvent[0][0].m_nState, 2);

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "SceneTestSupport.h"
-#include "event/EventServices.h"
+#include "event/EventPool.h"
 #include "event/SceneLookup.h"
 #include "fixtures/IniText.h"
 #include "fixtures/SceneFiles.h"
@@ -156,6 +156,7 @@ TEST_F(SceneData, SwitchNamesAreLinesAndAnEmptyLineNamesASwitch) {
 
 TEST_F(SceneData, MissingFilesLeaveTheirTablesEmpty) {
   g_aPass.resize(1);
+  fixtures::WriteTrgFiles(m_Dir.Path(), {fixtures::DefaultSceneFiles().eventFiles[0]});  // the common events
   EXPECT_EQ(InitEvent(), true);  // the start-up goes on without any scene file
   EXPECT_TRUE(g_aPass.empty());
   EXPECT_TRUE(g_aGridName.empty());

@@ -79,8 +79,10 @@ TEST_F(Switches, TheSwitchTest) {
 TEST_F(Switches, SavedValuesOfTheSwitchTests) {
   g_Switch[3] = 1;
   g_Switch[4] = 7;
-  std::vector<CTestSwitch> lists = {{Entry(&g_Switch[3], true, 1), Entry(&g_Switch[4], false, 1)},
-                                    {Entry(nullptr, true, 1)}};
+  std::vector<std::unique_ptr<CTestSwitch>> lists;
+  lists.push_back(
+      std::make_unique<CTestSwitch>(CTestSwitch{Entry(&g_Switch[3], true, 1), Entry(&g_Switch[4], false, 1)}));
+  lists.push_back(std::make_unique<CTestSwitch>(CTestSwitch{Entry(nullptr, true, 1)}));
   const Bytes stored = archive_table::StoreArchive([&](CArchive& ar) { SerializeSwitchTests(ar, lists); });
   EXPECT_EQ(stored, B().i32(2).i32(2).i32s({1, 7}).i32(1).i32(1).get());  // no switch: the value 1
   EXPECT_EQ(plat::MessageBoxLog().size(), 1u);
@@ -95,8 +97,8 @@ TEST_F(Switches, SavedValuesOfTheSwitchTests) {
   EXPECT_EQ(ar.BytesLeft(), 4u);
   EXPECT_EQ(g_Switch[3], 0);
   EXPECT_EQ(g_Switch[4], 9);
-  ASSERT_NE(lists[1][0].m_pnSwitch, nullptr);  // an entry without a switch got a cell of its own
-  EXPECT_EQ(*lists[1][0].m_pnSwitch, 4);
+  ASSERT_NE((*lists[1])[0].m_pnSwitch, nullptr);  // an entry without a switch got a cell of its own
+  EXPECT_EQ(*(*lists[1])[0].m_pnSwitch, 4);
   EXPECT_EQ(m_Dir.LogLines(), (std::vector<std::string>{"switch is inconsistent at switch with Event Editor"}));
   std::vector<int> expected(SWITCH_COUNT, 0);
   expected[4] = 9;
