@@ -1,13 +1,16 @@
 // The game's entry point. Until the application object exists it opens the
 // display and runs the frame loop over the (empty) screen stack until the
 // window closes; headless (ZR5_HEADLESS=1 or --headless) it runs a number of
-// frames (--frames N, 60 by default) and leaves.
+// frames (--frames N, 60 by default) and leaves. The game folder is named with
+// --game DIR (or ZR5_GAME_DIR), else it is the current folder; a second start on
+// the same folder brings the running game's window to the front and ends.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "app/PlayWnd.h"
+#include "app/ProgramFolder.h"
 #include "engine/BaseInput.h"
 #include "engine/DialogList.h"
 #include "engine/DirectDraw.h"
@@ -19,8 +22,11 @@
 #include "engine/RunLog.h"
 #include "engine/TextInfor.h"
 #include "platform/CodePage.h"
+#include "platform/CrashReport.h"
 #include "platform/Desktop.h"
+#include "platform/Files.h"
 #include "platform/Presenter.h"
+#include "platform/SingleInstance.h"
 
 namespace {
 
@@ -28,6 +34,7 @@ struct Options {
   bool fullScreen = false;
   bool headless = false;
   long frames = 60;
+  std::string gameDir;
 };
 
 Options ParseOptions(int argc, char** argv) {
@@ -38,6 +45,7 @@ Options ParseOptions(int argc, char** argv) {
     if (a == "-f" || a == "/f") o.fullScreen = true;
     if (a == "-w" || a == "/w") o.fullScreen = false;
     if (a == "--headless") o.headless = true;
+    if (a == "--game" && i + 1 < argc) o.gameDir = argv[++i];
     if (a == "--frames" && i + 1 < argc) {
       o.frames = std::strtol(argv[++i], nullptr, 10);
       o.headless = true;
@@ -51,6 +59,16 @@ Options ParseOptions(int argc, char** argv) {
 int main(int argc, char** argv) {
   const Options opt = ParseOptions(argc, argv);
   plat::ForceHeadless(opt.headless);
+  if (!EnterProgramFolder(ChooseGameDir(opt.gameDir))) {
+    std::fprintf(stderr, "zr5: the game folder cannot be entered\n");
+    return 1;
+  }
+  plat::SingleInstance instance;
+  if (instance.Acquire(InstanceName(plat::ProgramDir())) == plat::SingleInstance::Result::Second) {
+    instance.AskFirstToRaise();
+    return 0;
+  }
+  plat::InstallCrashHandler(plat::ProgramDir());
   if (!plat::SetACPFromEnvironment()) std::fprintf(stderr, "zr5: ZR5_CODEPAGE must be 936, 950 or 1252\n");
   SetPunctuationTables(GetACP() == 936 ? 0 : 1);
   g_rcScreen = RECT{0, 0, 800, 600};
