@@ -32,7 +32,10 @@ class Line {
     m_text[m_size] = 0;
     return *this;
   }
+  // At least `digits` digits (0: as many as the value needs).
   Line& Hex(std::uint64_t value, int digits) {
+    while (digits < 16 && (value >> (4 * digits)) != 0) ++digits;
+    if (digits == 0) digits = 1;
     char buf[24];
     int n = 0;
     buf[n++] = '0';
@@ -106,7 +109,7 @@ void Where(Line& line, std::uintptr_t address) {
   line.Hex(address, 16);
   if (const Module* m = ModuleOf(address)) {
     line << " " << m->name << "+";
-    line.Hex(address - m->base, 1);
+    line.Hex(address - m->base, 0);
   } else {
     line << " ?";
   }
