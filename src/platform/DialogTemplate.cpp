@@ -76,10 +76,10 @@ class TemplateReader {
   bool m_ok = true;
 };
 
-void ReadHeader(TemplateReader& r, DialogTemplate& t, std::uint16_t& count) {
-  if (t.extended) {
-    r.U16();  // version
-    r.U16();  // signature
+// The styles come in another order, with a help id first, in the extended form.
+template <class T>
+void ReadStyles(TemplateReader& r, bool extended, T& t) {
+  if (extended) {
     t.helpId = r.U32();
     t.exStyle = r.U32();
     t.style = r.U32();
@@ -87,11 +87,24 @@ void ReadHeader(TemplateReader& r, DialogTemplate& t, std::uint16_t& count) {
     t.style = r.U32();
     t.exStyle = r.U32();
   }
-  count = r.U16();
+}
+
+template <class T>
+void ReadRect(TemplateReader& r, T& t) {
   t.x = r.I16();
   t.y = r.I16();
   t.cx = r.I16();
   t.cy = r.I16();
+}
+
+void ReadHeader(TemplateReader& r, DialogTemplate& t, std::uint16_t& count) {
+  if (t.extended) {
+    r.U16();  // version
+    r.U16();  // signature
+  }
+  ReadStyles(r, t.extended, t);
+  count = r.U16();
+  ReadRect(r, t);
   t.menu = r.Name();
   t.windowClass = r.Name();
   t.title = r.Text();
@@ -108,18 +121,8 @@ void ReadHeader(TemplateReader& r, DialogTemplate& t, std::uint16_t& count) {
 
 void ReadItem(TemplateReader& r, bool extended, DialogItem& item) {
   r.AlignDword();
-  if (extended) {
-    item.helpId = r.U32();
-    item.exStyle = r.U32();
-    item.style = r.U32();
-  } else {
-    item.style = r.U32();
-    item.exStyle = r.U32();
-  }
-  item.x = r.I16();
-  item.y = r.I16();
-  item.cx = r.I16();
-  item.cy = r.I16();
+  ReadStyles(r, extended, item);
+  ReadRect(r, item);
   item.id = extended ? r.U32() : r.U16();
   item.windowClass = r.Name();
   item.title = r.Name();
