@@ -27,11 +27,8 @@ class LanguageText : public ::testing::Test {
   std::string RunLog() const { return m_dir.Read("RunLog.txt"); }
 
   static fixtures::LanguageDll Library() {
-    fixtures::LanguageDll dll;
-    dll.String(1, "Zarvelle").String(36, "Level %d to %d").String(320, "You got %s")
-        .RawData(1002, fixtures::ScreenMask({{0, 0, 800, 116}, {0, 554, 800, 600}}))
-        .IconGroup(128, {{.size = 32}, {.size = 16, .bitCount = 8}})
-        .Dialog(146, fixtures::TextPromptDialog());
+    fixtures::LanguageDll dll = fixtures::StartUpLanguageDll("Zarvelle");
+    dll.String(36, "Level %d to %d").String(320, "You got %s");
     return dll;
   }
 
