@@ -13,7 +13,7 @@
 namespace {
 
 fixtures::LanguageDll SeedLibrary(bool extendedDialog) {
-  fixtures::DialogSpec prompt = fixtures::TextPromptDialog();
+  fixtures::DialogDef prompt = fixtures::TextPromptDialog();
   prompt.extended = extendedDialog;
   prompt.title = "Prompt";
   fixtures::LanguageDll dll;
@@ -44,7 +44,7 @@ void LookUp(const plat::ResourceLibrary& lib) {
 }  // namespace
 
 std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
-  fixtures::DialogSpec extended = fixtures::TextPromptDialog();
+  fixtures::DialogDef extended = fixtures::TextPromptDialog();
   extended.extended = true;
   return {SeedLibrary(false).Build().bytes, SeedLibrary(true).Build(true).bytes,
           fixtures::DialogTemplateBytes(fixtures::TextPromptDialog()), fixtures::DialogTemplateBytes(extended),

@@ -8,8 +8,8 @@
 
 namespace {
 
-fixtures::DialogSpec RichDialog(bool extended) {
-  fixtures::DialogSpec d = fixtures::TextPromptDialog();
+fixtures::DialogDef RichDialog(bool extended) {
+  fixtures::DialogDef d = fixtures::TextPromptDialog();
   d.extended = extended;
   d.title = "输入";
   d.menu = "MENU1";
@@ -17,7 +17,7 @@ fixtures::DialogSpec RichDialog(bool extended) {
   d.weight = 700;
   d.italic = 1;
   d.charset = 134;
-  fixtures::DialogItemSpec custom;
+  fixtures::DialogItemDef custom;
   custom.className = "SysListView32";
   custom.text = "list";
   custom.id = extended ? 70000 : 1001;
@@ -75,9 +75,9 @@ TEST(DialogTemplate, BothFormsReadBackWhole) {
 }
 
 TEST(DialogTemplate, NumberedFieldsAndNoFont) {
-  fixtures::DialogSpec d;
+  fixtures::DialogDef d;
   d.style = WS_POPUP;  // no font block
-  fixtures::DialogItemSpec icon;
+  fixtures::DialogItemDef icon;
   icon.classNumber = plat::kDlgStatic;
   icon.id = 3;
   d.items = {icon};
