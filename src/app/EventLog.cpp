@@ -1,28 +1,36 @@
 #include "app/EventLog.h"
 
-#include <atomic>
+#include <memory>
+#include <mutex>
 
 #include "engine/RunLog.h"
 #include "platform/System.h"
 
 namespace {
 
-C_RunLogFile& EventLogFile() {
-  static C_RunLogFile file;
-  return file;
-}
+constexpr const char* kEventLogName = "EventLog.txt";
+// 24 dashes, then hour and minute, month and day, and the year.
+constexpr const char* kHeaderFormat = "------------------------%H:%M, %m.%d, %Y";
 
-std::atomic<bool> g_bHeaderWritten{false};
+std::mutex g_eventLogLock;
+std::unique_ptr<C_RunLogFile> g_pEventLogFile;
+bool g_bHeaderWritten = false;
 
 }  // namespace
 
 void WriteEventLog(const std::string& line) {
-  C_RunLogFile& file = EventLogFile();
-  if (!g_bHeaderWritten.exchange(true) && file.Open("EventLog.txt", FALSE)) {
-    const std::string header = CTime::GetCurrentTime().Format("------------------------%H:%M, %m.%d, %Y");
-    file.Write(header.c_str(), TRUE);
+  std::lock_guard<std::mutex> hold(g_eventLogLock);
+  if (!g_pEventLogFile) g_pEventLogFile = std::make_unique<C_RunLogFile>();
+  if (!g_bHeaderWritten) {
+    if (g_pEventLogFile->Open(kEventLogName, FALSE))
+      g_pEventLogFile->Write(CTime::GetCurrentTime().Format(kHeaderFormat).c_str(), TRUE);
+    g_bHeaderWritten = true;
   }
-  if (file.IsOpen()) file.Write(line.c_str(), TRUE);
+  if (g_pEventLogFile->IsOpen()) g_pEventLogFile->Write(line.c_str(), TRUE);
 }
 
-void RestartEventLog() { g_bHeaderWritten = false; }
+void CloseEventLog() {
+  std::lock_guard<std::mutex> hold(g_eventLogLock);
+  g_pEventLogFile.reset();
+  g_bHeaderWritten = false;
+}

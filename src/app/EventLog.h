@@ -1,13 +1,12 @@
-// The event log "EventLog.txt" in the current folder: the story events that fire,
-// one line each. The file is appended to across runs; each run's lines follow a
-// header line with the time of its first event line.
+// The event log "EventLog.txt" in the current (program) folder: one line for each
+// story event that fires, as the caller writes it (no time stamp, no prefix). The
+// file is kept from run to run; each run's lines follow one header line with the
+// time of the run's first event, so a run in which no event fires adds nothing.
 #pragma once
 
 #include <string>
 
-// Appends the line (and CR LF). The first line of a run opens the log and writes
-// the header "------------------------%H:%M, %m.%d, %Y" before it.
 void WriteEventLog(const std::string& line);
-
-// Makes the next line open a new block with its own header, as a new run would.
-void RestartEventLog();
+// Ends this run's block, as the end of the program does: the next line opens a
+// new block with its header.
+void CloseEventLog();

@@ -1,8 +1,11 @@
 // The game's entry point. Until the application object exists it opens the
 // display and runs the frame loop over the (empty) screen stack until the
 // window closes; headless (ZR5_HEADLESS=1 or --headless) it runs a number of
-// frames (--frames N, 60 by default) and leaves. An option it does not know, or
-// a bad count, prints the usage line and ends the program with status 2.
+// frames (--frames N, 60 by default) and leaves. The game folder is named with
+// --game DIR (or ZR5_GAME_DIR), else it is the current folder; a second start on
+// the same folder brings the running game's window to the front and ends. An
+// option it does not know, or a bad value, prints the usage line and ends the
+// program with status 2.
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +14,7 @@
 #include <string>
 
 #include "app/PlayWnd.h"
+#include "app/ProgramFolder.h"
 #include "engine/BaseInput.h"
 #include "engine/DialogList.h"
 #include "engine/DirectDraw.h"
@@ -22,9 +26,12 @@
 #include "engine/RunLog.h"
 #include "engine/TextInfor.h"
 #include "platform/CodePage.h"
+#include "platform/CrashReport.h"
 #include "platform/Decimal.h"
 #include "platform/Desktop.h"
+#include "platform/Files.h"
 #include "platform/Presenter.h"
+#include "platform/SingleInstance.h"
 
 namespace {
 
@@ -32,9 +39,10 @@ struct Options {
   bool fullScreen = false;
   bool headless = false;
   long frames = 60;
+  std::string gameDir;
 };
 
-constexpr const char* kUsage = "usage: zr5 [-w | -f] [--headless] [--frames N]\n";
+constexpr const char* kUsage = "usage: zr5 [-w | -f] [--game DIR] [--headless] [--frames N]\n";
 
 // A frame count: digits only, at most INT_MAX.
 std::optional<long> ParseFrames(const char* text) {
@@ -53,6 +61,8 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
       o.fullScreen = true;
     } else if (a == "-w" || a == "/w") {
       o.fullScreen = false;
+    } else if (a == "--game" && i + 1 < argc) {
+      o.gameDir = argv[++i];
     } else if (a == "--headless") {
       o.headless = true;
     } else if (a == "--frames" && i + 1 < argc) {
@@ -77,6 +87,16 @@ int main(int argc, char** argv) {
   }
   const Options& opt = *parsed;
   plat::ForceHeadless(opt.headless);
+  if (!EnterProgramFolder(ChooseGameDir(opt.gameDir))) {
+    std::fprintf(stderr, "zr5: the game folder cannot be entered\n");
+    return 1;
+  }
+  plat::SingleInstance instance;
+  if (instance.Acquire(InstanceName(plat::ProgramDir())) == plat::SingleInstance::Result::Second) {
+    instance.AskFirstToRaise();
+    return 0;
+  }
+  plat::InstallCrashHandler(plat::ProgramDir());
   if (!plat::SetACPFromEnvironment()) std::fprintf(stderr, "zr5: ZR5_CODEPAGE must be 936, 950 or 1252\n");
   SetPunctuationTables(GetACP() == 936 ? 0 : 1);
   g_rcScreen = RECT{0, 0, 800, 600};

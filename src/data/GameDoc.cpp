@@ -107,6 +107,7 @@ int CGameDoc::Init() {
   m_nMusicVolume = m_nSoundVolume = 100;
   m_bFirstRun = 1;
   m_nMouseSpeed = 10;
+  m_strCheatCode = kDefaultCheatCode;
   LoadSettings();
   for (int n = 1; n <= HOTKEYS; ++n) {
     const int pos = HotKeyPos(n);
@@ -125,6 +126,7 @@ void CGameDoc::LoadSettings() {
     return;
   const char* sub = g_szRegistryKey;
   ReadRegString(key, sub, "SrcDisk", m_strSrcDisk, "", false);
+  ReadRegString(key, sub, "CheatCode", m_strCheatCode, kDefaultCheatCode, false);
   ReadRegDword(key, sub, "Volume1", m_nMusicVolume, 100, true);
   ReadRegDword(key, sub, "Volume2", m_nSoundVolume, 100, true);
   m_nMusicVolume = std::clamp(m_nMusicVolume, 0, 100);

@@ -70,6 +70,14 @@ class CGameDoc {
   // Starts a new game: 0 a fresh character, 1 the character carried into a new loop.
   int NewGameData(int mode);
 
+  // The access code of the developer cheat prompt: the setting "CheatCode", by
+  // default the code the game was built with. It is never written back, so the
+  // code stays out of the settings unless someone puts it there.
+  static constexpr const char* kDefaultCheatCode = "GodModeSwitch = on";
+  const std::string& GetCheatCode() const { return m_strCheatCode; }
+  // Whether a typed text is the code (exactly; an empty code matches nothing).
+  bool IsCheatCode(const std::string& typed) const { return !m_strCheatCode.empty() && typed == m_strCheatCode; }
+
   // The current code of "HotKey<n>" (1..17), 0 for another n; and setting it.
   BYTE GetHotKey(int n) const;
   void SetHotKey(int n, BYTE code);
@@ -121,6 +129,7 @@ class CGameDoc {
 
  private:
   void EmptyCollection();
+  std::string m_strCheatCode{kDefaultCheatCode};
   // Set when the collection file could not be read: it is kept aside before the
   // next save replaces it.
   bool m_bGlobalDamaged = false;

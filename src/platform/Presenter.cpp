@@ -1,6 +1,7 @@
 #include "platform/Presenter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -63,8 +64,20 @@ std::unique_ptr<Surface> Presenter::Capture() const {
 }
 
 WindowEvents Presenter::PumpEvents() {
+  RaiseIfRequested();
   ShowPending();
   return {};
+}
+
+namespace {
+std::atomic<bool> g_bRaiseRequested{false};
+}
+
+void RequestWindowRaise() { g_bRaiseRequested = true; }
+bool TakeWindowRaiseRequest() { return g_bRaiseRequested.exchange(false); }
+
+void Presenter::RaiseIfRequested() {
+  if (TakeWindowRaiseRequest()) Raise();
 }
 
 RECT ScaledRect(int winW, int winH, int w, int h) {

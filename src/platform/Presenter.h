@@ -10,6 +10,7 @@
 // thread's next Present or PumpEvents.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -67,9 +68,15 @@ class Presenter {
   // goes when the game places it).
   virtual POINT ScreenToWindow(int x, int y) const { return POINT{x, y}; }
   virtual void ShowSystemCursor(bool show) {}
+  // Brings the window to the front, restored when it was minimised (main thread).
+  virtual void Raise() {}
+  // The window's icon, 32-bit pixels with alpha, rows top-down (0xAARRGGBB).
+  virtual void SetIcon(int width, int height, const std::vector<std::uint32_t>& argb) {}
 
  protected:
   virtual bool OpenScreen(int width, int height, bool fullScreen) { return true; }
+  // Called by every event pump: a raise that another thread asked for happens here.
+  void RaiseIfRequested();
   // Main thread, under the lock: the changed part rc of the primary is to be shown.
   virtual void Display(const Surface& primary, const RECT& rc) {}
 
@@ -81,6 +88,11 @@ class Presenter {
   bool m_fullScreen = false;
   std::thread::id m_mainThread;
 };
+
+// Another copy of the program asked this one to come to the front: any thread may
+// ask; the presenter's next event pump on the main thread raises the window.
+void RequestWindowRaise();
+bool TakeWindowRaiseRequest();
 
 // Where a picture of w by h goes in a window of winW by winH: scaled by the
 // largest whole factor when it fits, otherwise shrunk keeping its aspect; centred.

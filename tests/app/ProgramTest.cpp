@@ -23,12 +23,12 @@ TEST(Zr5Program, UnknownOptionsAndBadValuesPrintTheUsageAndExitWith2) {
   const std::vector<std::vector<std::string>> bad = {
       {"--frames", "abc"}, {"--frames", "-1"},       {"--frames"},    {"--frames", "99999999999999999999"},
       {"--frames", "5x"},  {"--frames", " 5"},       {"--bogus"},     {"-x"},
-      {"-f", "extra"},     {"--headless", "--frame", "3"},
+      {"-f", "extra"},     {"--headless", "--frame", "3"}, {"--game"},
   };
   for (const auto& args : bad) {
     const ProgramRun run = RunZr5(args, kHeadless);
     EXPECT_EQ(run.status, 2) << args[0] << " " << (args.size() > 1 ? args[1] : "");
-    EXPECT_EQ(run.errors, "usage: zr5 [-w | -f] [--headless] [--frames N]\n") << args[0];
+    EXPECT_EQ(run.errors, "usage: zr5 [-w | -f] [--game DIR] [--headless] [--frames N]\n") << args[0];
   }
   for (const std::vector<std::string>& good : {std::vector<std::string>{"--headless", "--frames", "2"},
                                                std::vector<std::string>{"-w", "--frames", "0"}}) {

@@ -78,6 +78,37 @@ TEST_F(GameDoc, StoredValuesAreClampedAndCutToTheirByte) {
   EXPECT_EQ(doc.m_strSrcDisk, "D:\\Game");
 }
 
+// The cheat prompt's access code is a setting with the built-in code as its
+// default; it is never written to the settings, and an empty one opens nothing.
+TEST_F(GameDoc, TheCheatCodeIsASetting) {
+  {
+    CGameDoc doc;
+    doc.Init();
+    EXPECT_EQ(doc.GetCheatCode(), "GodModeSwitch = on");
+    EXPECT_TRUE(doc.IsCheatCode("GodModeSwitch = on"));
+    for (const char* wrong : {"godmodeswitch = on", "GodModeSwitch=on", "GodModeSwitch = on ", ""})
+      EXPECT_FALSE(doc.IsCheatCode(wrong)) << wrong;
+    doc.SaveSettings();
+  }
+  Restart();
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKey(HKEY_LOCAL_MACHINE, g_szRegistryKey, &key), ERROR_SUCCESS);
+  char text[64] = {};
+  DWORD type = 0, size = sizeof text;
+  EXPECT_EQ(RegQueryValueEx(key, "CheatCode", nullptr, &type, reinterpret_cast<BYTE*>(text), &size),
+            ERROR_FILE_NOT_FOUND);
+  RegCloseKey(key);
+
+  WriteRegString(HKEY_LOCAL_MACHINE, g_szRegistryKey, "CheatCode", "open sesame");
+  CGameDoc doc;
+  doc.Init();
+  EXPECT_TRUE(doc.IsCheatCode("open sesame"));
+  EXPECT_FALSE(doc.IsCheatCode("GodModeSwitch = on"));
+  WriteRegString(HKEY_LOCAL_MACHINE, g_szRegistryKey, "CheatCode", "");
+  doc.Init();
+  EXPECT_FALSE(doc.IsCheatCode(""));
+}
+
 TEST_F(GameDoc, SettingsAndHotKeysSurviveARestart) {
   {
     CGameDoc doc;

@@ -265,13 +265,13 @@ TEST_F(MainNpc, ASpiritFigureArrivesOnThePieceAndLeavesTheBoard) {
 }
 
 TEST_F(MainNpc, ReplayNamesComeFromTheStringTable) {
-  SetResString(906, "A");
-  SetResString(907, "B");
-  SetResString(908, "--next--");
-  SetResString(909, "C");
-  SetResString(910, "END");
-  SetResString(916, "--next--");
-  SetResString(1007, "END");
+  support::SetResString(906, "A");
+  support::SetResString(907, "B");
+  support::SetResString(908, "--next--");
+  support::SetResString(909, "C");
+  support::SetResString(910, "END");
+  support::SetResString(916, "--next--");
+  support::SetResString(1007, "END");
   for (auto& list : p.m_aReplayEvent) list.clear();
   p.LoadReplayEvents();
   ASSERT_EQ(p.m_aReplayEvent[0].size(), 2u);
@@ -279,7 +279,7 @@ TEST_F(MainNpc, ReplayNamesComeFromTheStringTable) {
   ASSERT_EQ(p.m_aReplayEvent[1].size(), 1u);
   EXPECT_EQ(p.m_aReplayEvent[1][0].m_strName, "C");
   // Filled lists are not loaded again.
-  SetResString(906, "Z");
+  support::SetResString(906, "Z");
   p.LoadReplayEvents();
   EXPECT_EQ(p.m_aReplayEvent[0][0].m_strName, "A");
 }

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "DataTestSupport.h"
-#include "app/LanguageText.h"
 #include "app/ShellServices.h"
 #include "data/GameDoc.h"
 #include "data/IniFile.h"
@@ -30,11 +29,12 @@
 #include "platform/Registry.h"
 #include "platform/System.h"
 #include "screens/character/CardScreenServices.h"
+#include "support/ResourceTexts.h"
 
 namespace playertest {
 
 inline void SetTexts() {
-  const std::pair<UINT, const char*> texts[] = {
+  const std::vector<std::pair<UINT, std::string>> texts = {
       {16, "Hero"},
       {24, " +%d"},
       {25, " -%d"},
@@ -70,8 +70,7 @@ inline void SetTexts() {
       {589, "Grand master"},
       {383, "Tales"},
   };
-  ClearResStrings();
-  for (const auto& [id, text] : texts) SetResString(id, text);
+  support::SetResStrings(texts);
 }
 
 inline void ClearStandInLogs() {
@@ -127,7 +126,7 @@ class PlayerWorld : public ::testing::Test {
     g_strPendingPass.clear();
     g_bPassEventsRestored = 0;
     g_ZR5Data.FreeAll();
-    ClearResStrings();
+    support::ClearResStrings();
     ClearStandInLogs();
     plat::SetProgramDir(m_strSavedProgramDir);
     GetModulePath();

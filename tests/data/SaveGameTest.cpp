@@ -540,9 +540,9 @@ TEST_F(SaveGame, SwitchTestsBringTheirSwitchesBackAndVariablesStay) {
 // The title screen loads a slot into the player as the program started, never reset:
 // the load is what fills the replay folders' events as well as their names.
 TEST_F(SaveGame, ALoadAtStartLoadsTheReplayEvents) {
-  SetResString(906, "First replay");
-  SetResString(907, "end of replays");
-  SetResString(1007, "end of replays");
+  support::SetResString(906, "First replay");
+  support::SetResString(907, "end of replays");
+  support::SetResString(1007, "end of replays");
   p.~CMainNpcData();
   new (&p) CMainNpcData();
   p.Reset(0);

@@ -83,7 +83,7 @@ TEST_F(EventCompiler, MissingKeywordTextsNameNothing) {
   part.AddTest(WithValues(MakeTrgFunction("FightBossWin"), -1, 4));
   part.AddAction(MakeTrgFunction("", {"x"}, "y", {}, "z"));
   part.m_Record.m_strText = "";
-  ClearResStrings();
+  support::ClearResStrings();
   CEventPool pool;
   pool.AddEvent({fixtures::MakeTrgEvent({part})});
   ASSERT_EQ(pool.m_aEvent[0].size(), 1u);

@@ -147,7 +147,7 @@ TEST_F(EventFiring, TheEventLogAndTheReplayRecords) {
   EXPECT_EQ(g_MainNpc.m_aReplayEvent[0][0].m_nState, 0);
 
   // Another run of the game opens a block of its own below.
-  RestartEventLog();
+  CloseEventLog();
   m_Pool.ResetState();
   EXPECT_EQ(m_Pool.TriggerEvent(1), 1);
   EXPECT_EQ(EventLogLines().size(), 11u);

@@ -39,7 +39,7 @@ class EventWorld : public SceneWorld {
     FreshPlayer();
     plat::srand(1);
     RunCommandLog().clear();
-    RestartEventLog();
+    CloseEventLog();
     plat::SetFixedTime(CTime(2004, 2, 3, 9, 5, 0).GetTime());
   }
   void TearDown() override {

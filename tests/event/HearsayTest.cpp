@@ -35,7 +35,7 @@ class Hearsay : public eventtest::SceneWorld {
  protected:
   void SetUp() override {
     SceneWorld::SetUp();
-    SetResString(383, "Tales");
+    support::SetResString(383, "Tales");
   }
 };
 

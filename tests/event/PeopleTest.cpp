@@ -87,7 +87,7 @@ class PeoplePictures : public People {
  protected:
   void SetUp() override {
     People::SetUp();
-    SetResString(484, "normal");
+    support::SetResString(484, "normal");
     for (const char* file : {"cook0.bmp", "cook1.bmp", "bea1.bmp"})
       Write(std::string("data/event/data/bodybmp/") + file, fixtures::MakeBmp(8, 6, 24));
     Write("data/event/data/headflc/cook.bmp", fixtures::MakeBmp(4, 4, 24));

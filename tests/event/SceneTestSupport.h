@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <string>
 
-#include "app/LanguageText.h"
 #include "data/DataTestSupport.h"
 #include "data/IniFile.h"
 #include "event/Hearsay.h"
@@ -19,6 +18,7 @@
 #include "platform/CodePage.h"
 #include "platform/Files.h"
 #include "platform/System.h"
+#include "support/ResourceTexts.h"
 
 namespace eventtest {
 
@@ -38,7 +38,7 @@ inline void ClearSceneState() {
   }
   std::fill(std::begin(g_Switch), std::end(g_Switch), 0);
   std::fill(std::begin(g_fVariable), std::end(g_fVariable), 0.0f);
-  ClearResStrings();
+  support::ClearResStrings();
   plat::ClearMessageBoxLog();
 }
 

@@ -96,7 +96,7 @@ TEST(TrigPart, CopiesKeepEveryFieldButTheSecondReservedValue) {
 }
 
 TEST(TrigPart, KeywordTestsAndTalkActions) {
-  SetResString(48, "keyword");
+  support::SetResString(48, "keyword");
   CTrigPartEvent root = MakeTrgPart(0, -1);
   root.AddTest(MakeTrgFunction("t1", {"a"}));
   EXPECT_EQ(root.HasKeywordTest(), 0);
@@ -111,7 +111,7 @@ TEST(TrigPart, KeywordTestsAndTalkActions) {
   event.AddPart(root, -1);
   EXPECT_EQ(event.RootHasKeywordTest(), 1);
   EXPECT_EQ(event.CountTalkActions(), 2);
-  ClearResStrings();
+  support::ClearResStrings();
 }
 
 TEST(TrigTree, SlotsParentsAndCounts) {

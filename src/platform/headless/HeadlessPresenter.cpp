@@ -30,6 +30,7 @@ bool HeadlessPresenter::SaveFrame(const std::string& gamePath) const {
 
 WindowEvents HeadlessPresenter::PumpEvents() {
   if (m_pumpHook) m_pumpHook();
+  RaiseIfRequested();
   const WindowEvents ev = m_queued;
   m_queued = WindowEvents{};
   ShowPending();

@@ -37,6 +37,15 @@ class HeadlessPresenter : public Presenter {
   // Reported (with what the hook adds) by the next pump.
   void QueueWindowEvents(const WindowEvents& ev);
   void SetPumpHook(std::function<void()> hook) { m_pumpHook = std::move(hook); }
+  // What the program asked of its window: raises, and the last icon's size.
+  void Raise() override { ++m_nRaises; }
+  int RaiseCount() const { return m_nRaises; }
+  void SetIcon(int width, int height, const std::vector<std::uint32_t>& argb) override {
+    m_iconWidth = width;
+    m_iconHeight = height;
+  }
+  int IconWidth() const { return m_iconWidth; }
+  int IconHeight() const { return m_iconHeight; }
 
  protected:
   void Display(const Surface& primary, const RECT& rc) override { m_shown.push_back(rc); }
@@ -49,6 +58,8 @@ class HeadlessPresenter : public Presenter {
   std::atomic<bool> m_failRestore{false};
   WindowEvents m_queued;
   std::function<void()> m_pumpHook;
+  int m_nRaises = 0;
+  int m_iconWidth = 0, m_iconHeight = 0;
 };
 
 }  // namespace plat

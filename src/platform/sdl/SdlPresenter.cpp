@@ -91,6 +91,7 @@ void SdlPresenter::Render() {
 }
 
 WindowEvents SdlPresenter::PumpEvents() {
+  RaiseIfRequested();
   WindowEvents ev;
   SDL_Event e;
   bool redraw = false, reset = false;
@@ -146,6 +147,21 @@ POINT SdlPresenter::ScreenToWindow(int x, int y) const {
 }
 
 void SdlPresenter::ShowSystemCursor(bool show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
+
+void SdlPresenter::Raise() {
+  if (!m_window) return;
+  if (SDL_GetWindowFlags(m_window) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(m_window);
+  SDL_RaiseWindow(m_window);
+}
+
+void SdlPresenter::SetIcon(int width, int height, const std::vector<std::uint32_t>& argb) {
+  if (!m_window || width <= 0 || height <= 0 || argb.size() != static_cast<std::size_t>(width) * height) return;
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(argb.data()), width, height, 32,
+                                                         width * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (!icon) return;
+  SDL_SetWindowIcon(m_window, icon);  // the window keeps its own copy
+  SDL_FreeSurface(icon);
+}
 
 std::vector<DisplayMode> SdlPresenter::ListModes() const {
   std::vector<DisplayMode> modes;

@@ -33,6 +33,8 @@ class SdlPresenter : public Presenter {
   POINT WindowToScreen(int x, int y) const override;
   POINT ScreenToWindow(int x, int y) const override;
   void ShowSystemCursor(bool show) override;
+  void Raise() override;
+  void SetIcon(int width, int height, const std::vector<std::uint32_t>& argb) override;
 
   SDL_Window* Window() const { return m_window; }
 
