@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/Archive.h"
+#include "ui/UICtrlData.h"
 
 namespace uis {
 
@@ -28,6 +29,22 @@ inline int ReadInt(CArchive& ar) {
 }
 
 inline std::string ReadText(CArchive& ar) { return ar.ReadString(); }
+
+// A colour key as the records store it: flag, x, y.
+inline void ReadColorKey(CArchive& ar, UIColorKey& key) {
+  key.bEnable = ReadInt(ar);
+  key.x = ReadInt(ar);
+  key.y = ReadInt(ar);
+}
+
+// A font as most records store it: face, weight, height (and the width where the
+// record has one).
+inline void ReadFont(CArchive& ar, UIFont& font, bool withWidth) {
+  font.strFace = ReadText(ar);
+  font.nWeight = ReadInt(ar);
+  font.nHeight = ReadInt(ar);
+  if (withWidth) font.nWidth = ReadInt(ar);
+}
 
 inline void SkipInts(CArchive& ar, int n) {
   for (int i = 0; i < n; ++i) (void)ReadInt(ar);

@@ -59,7 +59,7 @@ class CUIStopReading : public CException {
 
 class CUICtrlData {
  public:
-  explicit CUICtrlData(int type) : m_nClassType(type) {}
+  explicit CUICtrlData(int type) : m_nType(type), m_nClassType(type) {}
   virtual ~CUICtrlData() = default;
   CUICtrlData(const CUICtrlData&) = delete;
   CUICtrlData& operator=(const CUICtrlData&) = delete;
@@ -68,7 +68,7 @@ class CUICtrlData {
   // does nothing.
   virtual void Serialize(CArchive& ar);
 
-  // A new empty record of the type's class. Any other type: the message box
+  // A new empty record of the type's class, its type set. Any other type: the message box
   // "<place>,line:803" titled "Error!", a quit request with exit code -1, and none.
   static std::unique_ptr<CUICtrlData> CreateByType(int type);
 

@@ -25,9 +25,7 @@ void CUIButtonData::Serialize(CArchive& ar) {
   m_strCaption = ReadText(ar);
   m_Font.strFace = ReadText(ar);
   SkipInts(ar, 1);
-  m_ColorKey.bEnable = ReadInt(ar);
-  m_ColorKey.x = ReadInt(ar);
-  m_ColorKey.y = ReadInt(ar);
+  ReadColorKey(ar, m_ColorKey);
   m_Font.nWeight = ReadInt(ar);
   m_Font.nHeight = ReadInt(ar);
   m_Font.nWidth = ReadInt(ar);
@@ -71,9 +69,7 @@ void CUITGAData::Serialize(CArchive& ar) {
 void CUIBitmapData::Serialize(CArchive& ar) {
   CUICtrlData::Serialize(ar);
   if (!ar.IsLoading()) return;
-  m_ColorKey.bEnable = ReadInt(ar);
-  m_ColorKey.x = ReadInt(ar);
-  m_ColorKey.y = ReadInt(ar);
+  ReadColorKey(ar, m_ColorKey);
   m_bAlpha = ReadInt(ar);
   m_nAlpha = ReadInt(ar);
 }
@@ -114,9 +110,7 @@ void CUIListBoxData::Serialize(CArchive& ar) {
   m_nMarginX = ReadInt(ar);
   m_nMarginY = ReadInt(ar);
   if (VersionAtLeast("6.1")) {
-    m_Font.strFace = ReadText(ar);
-    m_Font.nWeight = ReadInt(ar);
-    m_Font.nHeight = ReadInt(ar);
+    ReadFont(ar, m_Font, false);
     m_crText = ReadColor(ar);
     SkipInts(ar, 1);
   }
@@ -168,9 +162,7 @@ void CUICommoBoxData::Serialize(CArchive& ar) {
   m_nDropButton = ReadInt(ar);
   if (VersionAtLeast("6.1")) {
     SkipInts(ar, 3);
-    m_Font.strFace = ReadText(ar);
-    m_Font.nWeight = ReadInt(ar);
-    m_Font.nHeight = ReadInt(ar);
+    ReadFont(ar, m_Font, false);
     m_crText = ReadColor(ar);
   }
   m_pDropList = ResolveRef(m_nDropList, kDropList);
@@ -186,10 +178,7 @@ void CUITextEditerData::Serialize(CArchive& ar) {
   BYTE unused = 0;
   ar >> unused;
   SkipInts(ar, 1);
-  m_Font.strFace = ReadText(ar);
-  m_Font.nWeight = ReadInt(ar);
-  m_Font.nHeight = ReadInt(ar);
-  m_Font.nWidth = ReadInt(ar);
+  ReadFont(ar, m_Font, true);
   m_crText = ReadColor(ar);
 }
 
@@ -203,9 +192,7 @@ void CUICheckRadioData::Serialize(CArchive& ar) {
   m_nCheck = ReadInt(ar);
   m_strCaption = ReadText(ar);
   m_strImage = ReadText(ar);
-  m_Font.strFace = ReadText(ar);
-  m_Font.nWeight = ReadInt(ar);
-  m_Font.nHeight = ReadInt(ar);
+  ReadFont(ar, m_Font, false);
   SkipInts(ar, 1);
   m_crCaption = ReadColor(ar);
   SkipInts(ar, 1);

@@ -85,9 +85,7 @@ void CUIDlgData::Serialize(CArchive& ar) {
   m_nY = ReadInt(ar);
   m_nID = ReadInt(ar);
   m_strName = ReadText(ar);
-  m_ColorKey.bEnable = ReadInt(ar);
-  m_ColorKey.x = ReadInt(ar);
-  m_ColorKey.y = ReadInt(ar);
+  ReadColorKey(ar, m_ColorKey);
   m_nExIDEnd = ReadInt(ar);
   if (m_nExIDEnd < GetCount()) {
     const std::string text = PlaceText(kCtrlDataPlace, "line", kExIDEndLine, "\nm_nExIDEnd\xA4\xA3\xB9\xEF");

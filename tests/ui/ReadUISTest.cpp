@@ -481,7 +481,11 @@ TEST_F(LayoutTest, AnUnknownControlTypeEndsTheReading) {
   }
   EXPECT_EQ(CUICtrlData::CreateByType(-1), nullptr);
   EXPECT_EQ(TakeQuit(), -1);
-  for (int type = 0; type < UICTRL_TYPE_COUNT; ++type) EXPECT_EQ(CUICtrlData::CreateByType(type)->GetType(), type);
+  for (int type = 0; type < UICTRL_TYPE_COUNT; ++type) {
+    const auto rec = CUICtrlData::CreateByType(type);
+    EXPECT_EQ(rec->GetType(), type);
+    EXPECT_EQ(rec->m_nType, type);
+  }
 }
 
 TEST_F(LayoutTest, AnExIDEndBelowTheControlCountIsToldAndReadingGoesOn) {
