@@ -65,7 +65,7 @@ void ReadLayout(CArchive& ar, UILayoutContent& layout, const VersionCheck& check
   SkipInts(ar, 1);
 }
 
-void ShowReadError() { MessageBoxA(nullptr, kReadErrorText, AfxGetAppName(), MB_OK); }
+void ShowReadError() { uis::ShowLibraryMessage(kReadErrorText); }
 
 }  // namespace
 
@@ -122,8 +122,7 @@ std::string CReadUIS::GetPictureName(int index) const {
 
 int CReadUIS::GetDialogID(int index) const {
   if (const CUIDlgData* dlg = GetDialog(index)) return dlg->m_nID;
-  MessageBoxA(nullptr, uis::PlaceText(uis::kReadUISPlace, "line:", kDialogIDLine, "").c_str(), AfxGetAppName(),
-              MB_OK);
+  uis::ShowLibraryMessage(uis::PlaceText(uis::kReadUISPlace, "line:", kDialogIDLine, ""));
   return -1;
 }
 

@@ -7,8 +7,8 @@ using namespace uis;
 
 namespace {
 
-// Least bytes one element takes in the file: a control with its type word, a page,
-// a group.
+// Least bytes one element takes in the file: a control (its type word and a common
+// part of empty texts), a page, a group.
 constexpr std::uint64_t kMinControl = 4 + 44;
 constexpr std::uint64_t kMinPage = 4;
 constexpr std::uint64_t kMinGroup = 4 + 16;
