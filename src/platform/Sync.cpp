@@ -282,4 +282,11 @@ std::size_t MessageQueue::Size() const {
   return m_queue.size() + (m_quitPending ? 1 : 0);
 }
 
+MessageQueue& MainThreadQueue() {
+  static MessageQueue queue;
+  return queue;
+}
+
 }  // namespace plat
+
+void PostQuitMessage(int nExitCode) { plat::MainThreadQueue().PostQuit(nExitCode); }

@@ -135,4 +135,12 @@ class MessageQueue {
   int m_quitCode = 0;
 };
 
+// The main thread's message queue: the window messages that the application's loop
+// takes from it (a quit request among them).
+MessageQueue& MainThreadQueue();
+
 }  // namespace plat
+
+// Asks the main thread's message loop to end the program with this exit code: the
+// quit message goes to the main thread's queue (the game asks only from there).
+void PostQuitMessage(int nExitCode);

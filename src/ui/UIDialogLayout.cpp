@@ -1,5 +1,5 @@
-// Building a CUIDialog from a dialog record of the layout file belongs with the
-// layout reader; until that reader exists a dialog has no record to build from.
+// Building a CUIDialog from a dialog record of the layout file (ui/ReadUIS.h) needs
+// the engine widgets of every control type; until they exist a dialog builds nothing.
 #include "ui/UIDialog.h"
 
 BOOL CUIDialog::CreateFromLayout(CReadUIS* layout, int index, C_BaseWnd* notify) { return 0; }
