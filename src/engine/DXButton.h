@@ -86,6 +86,8 @@ class C_DXButton : public C_BaseWnd {
   void ClearAutoRepeat();
   static BOOL SetSelfSoundVolume(int* pVolume);
   BOOL SetSelfSound(const char* clickWave, const char* hoverWave);
+  C_DXSoundBuffer* GetSelfClickSound() const { return m_pOwnClickSound; }
+  C_DXSoundBuffer* GetSelfHoverSound() const { return m_pOwnHoverSound; }
 
   // Callbacks called instead of WM_COMMAND and of the 1034 reports; owned unless
   // none. A callback may delete the button.

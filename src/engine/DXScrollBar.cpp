@@ -83,8 +83,8 @@ BOOL C_DXScrollBar::CreateEx(const ScrollBarInfo& info) {
   if (info.bNextKeyed) m_NextButton.SetColorKey(TRUE, 0, 0);
   if (info.bThumbKeyed) m_Thumb[0].SetColorKey(0, 0, TRUE);
   if (info.bBackKeyed) m_Back.SetColorKey(0, 0, TRUE);
-  Layout();
-  ShowArrows();
+  // Laid out and placed again: the next arrow goes to the end of the size just set.
+  MoveTo(m_nX, m_nY, TRUE);
   return 1;
 }
 
