@@ -96,8 +96,9 @@ class WidgetWorld : public ::testing::Test {
     devices.Move(x, y);
     Settle();
   }
+  // The mouse comes there first, as a hand brings it, then the button goes down.
   void Press(int x, int y) {
-    devices.Move(x, y);
+    MoveTo(x, y);
     devices.Press();
     Settle();
   }
