@@ -195,6 +195,14 @@ void C_DXButton::ReleaseHot() {
   if (m_pHotButton == this) m_pHotButton = nullptr;
 }
 
+void C_DXButton::LeaveMouse() {
+  ReleaseHot();
+  m_bHover = 0;
+  m_bPressed = 0;
+  if (m_pAutoRepeat) m_pAutoRepeat->byState = 0;
+  if (m_nState == STATE_HOVER || m_nState == STATE_PRESSED) SetState(RestState());
+}
+
 void C_DXButton::Enable(BOOL bEnable) { SetState(bEnable ? STATE_NORMAL : STATE_DISABLED); }
 
 void C_DXButton::SetCheck(BOOL bCheck) {

@@ -95,6 +95,10 @@ class C_DXButton : public C_BaseWnd {
   void SetEnterCallback(callback_base* callback) { m_pEnterCallback.reset(callback); }
   void SetLeaveCallback(callback_base* callback) { m_pLeaveCallback.reset(callback); }
 
+  // Lets go of the mouse (the button scrolled out of view under it): not hot, not
+  // hovered or pressed, its look back at rest.
+  void LeaveMouse();
+
   void Click();
   void NotifyEnter();
   void NotifyLeave();

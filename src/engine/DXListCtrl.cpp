@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/DXButton.h"
 #include "engine/DirtyRect.h"
 #include "platform/KeyCodes.h"
 
@@ -141,7 +142,8 @@ void C_DXListCtrl::PlaceCentred(C_BaseWnd* wnd, int row, int column, int firstRo
 
 // Cells far from the rows in view lose their windows; cells near them get theirs
 // back (the grid is their notify window, as when they were inserted); the cells in
-// view are placed.
+// view are placed. A button that leaves the view under the mouse lets go of it,
+// since only the windows in view take input.
 void C_DXListCtrl::Refresh() {
   const int nearFirst = std::max(0, m_nFirstRow - kNearRows), nearEnd = m_nFirstRow + m_nRows + kNearRows;
   for (CLCItem* cell : m_aCells) {
@@ -151,8 +153,12 @@ void C_DXListCtrl::Refresh() {
       continue;
     }
     if (content.GetWnd() == nullptr && content.Create()) content.GetWnd()->SetNotifyWnd(this);
-    if (C_BaseWnd* wnd = content.GetWnd(); wnd && InView(*cell))
+    C_BaseWnd* wnd = content.GetWnd();
+    if (wnd == nullptr) continue;
+    if (InView(*cell))
       PlaceCentred(wnd, cell->m_nRow, cell->m_nColumn, m_nFirstRow, m_nFirstColumn);
+    else if (wnd == C_DXButton::m_pHotButton)
+      static_cast<C_DXButton*>(wnd)->LeaveMouse();
   }
 }
 
