@@ -12,6 +12,7 @@
 #include "engine/DirtyRect.h"
 #include "engine/FileName.h"
 #include "engine/RunLog.h"
+#include "engine/WndWatch.h"
 
 C_BaseWnd* C_DXButton::m_pHotButton = nullptr;
 C_DXSoundBuffer* C_DXButton::m_pHoverSound = nullptr;
@@ -429,9 +430,9 @@ void C_DXButton::OnLButtonDown(UINT*, POINT* pPoint) {
   m_pHotButton = this;
   PlayFromStart(m_pOwnClickSound, m_pClickSound);
   if (m_pAutoRepeat && m_pAutoRepeat->byState == 0) {
-    const auto alive = m_Alive.Watch();
+    const C_WndWatch watch(this);
     Click();
-    if (alive.expired()) return;
+    if (watch.Gone()) return;
     if (m_pAutoRepeat) m_pAutoRepeat->byState = 1;
   }
 }
@@ -448,9 +449,9 @@ void C_DXButton::OnLButtonUp(UINT*, POINT* pPoint) {
     if (m_pAutoRepeat) {
       m_pAutoRepeat->byState = 0;  // the presses clicked already
     } else {
-      const auto alive = m_Alive.Watch();
+      const C_WndWatch watch(this);
       Click();
-      if (alive.expired()) return;
+      if (watch.Gone()) return;
     }
     // The click opened a modal run or switched the screen: nothing is under the mouse.
     if (m_pHotButton == nullptr && m_nState != STATE_DISABLED) {
@@ -502,9 +503,9 @@ void C_DXButton::OnMouseMove(UINT* pFlags, POINT* pPoint) {
         m_bHover = 1;
         PlayFromStart(m_pOwnHoverSound, m_pHoverSound);
         if (m_bHoverNotify) {
-          const auto alive = m_Alive.Watch();
+          const C_WndWatch watch(this);
           NotifyEnter();
-          if (alive.expired()) return;
+          if (watch.Gone()) return;
         }
       }
     }
@@ -532,9 +533,9 @@ void C_DXButton::Update(int* pElapsedMs) {
     if (m_nKeyPressElapsed >= 2 * m_nKeyPressTime) {
       m_bKeyPressRunning = 0;
       m_nKeyPressElapsed = 0;
-      const auto alive = m_Alive.Watch();
+      const C_WndWatch watch(this);
       Click();
-      if (alive.expired()) return;
+      if (watch.Gone()) return;
     }
   }
   m_Caption.Update(pElapsedMs);

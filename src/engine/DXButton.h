@@ -12,7 +12,6 @@
 
 #include <vector>
 
-#include "engine/AliveFlag.h"
 #include "engine/AutoRepeat.h"
 #include "engine/BaseWnd.h"
 #include "engine/DXStaticText.h"
@@ -149,7 +148,6 @@ class C_DXButton : public C_BaseWnd {
   owning_ptr<callback_base> m_pEnterCallback;
   owning_ptr<callback_base> m_pLeaveCallback;
   AUTOREPEAT* m_pAutoRepeat = nullptr;
-  C_AliveFlag m_Alive;
 };
 
 // The left mouse button is held at the last poll (no input object: not held).

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/FileName.h"
+#include "engine/WndWatch.h"
 
 namespace {
 
@@ -241,10 +242,10 @@ BOOL C_DXRadioGroup::MoveTo(int x, int y, BOOL bInvalidate) {
 // Walked by index: a notification may delete the group. The items of a hidden
 // group are not drawn, and take no clicks either.
 void C_DXRadioGroup::ProcessMouse() {
-  const auto alive = m_Alive.Watch();
+  const C_WndWatch watch(this);
   C_BaseWnd::ProcessMouse();
   if (!m_bVisible) return;
-  for (std::size_t i = 0; !alive.expired() && i < m_aItems.size(); ++i) m_aItems[i]->ProcessMouse();
+  for (std::size_t i = 0; !watch.Gone() && i < m_aItems.size(); ++i) m_aItems[i]->ProcessMouse();
 }
 
 int C_DXRadioGroup::Draw() {

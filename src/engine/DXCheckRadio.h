@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/AliveFlag.h"
 #include "engine/BaseWnd.h"
 #include "engine/DXBitmap.h"
 #include "engine/DXStaticText.h"
@@ -98,5 +97,4 @@ class C_DXRadioGroup : public C_BaseWnd {
   int m_nItemWidth = 0, m_nItemHeight = 0;
   int m_nSel = -1;
   std::vector<C_DXCheckRadio*> m_aItems;
-  C_AliveFlag m_Alive;
 };

@@ -1,6 +1,7 @@
 #include "engine/DXCommoBox.h"
 
 #include "engine/DirtyRect.h"
+#include "engine/WndWatch.h"
 
 C_DXCommoBox::C_DXCommoBox() { m_nType = WNDTYPE_COMMOBOX; }
 
@@ -74,9 +75,9 @@ void C_DXCommoBox::ResetContent() {
 
 BOOL C_DXCommoBox::SetCurSel(int index) {
   if (m_pList == nullptr || index < 0 || index >= m_pList->GetCount()) return 0;
-  const auto alive = m_Alive.Watch();
+  const C_WndWatch watch(this);
   m_pList->SetCurSel(index);  // a change comes back as 1625, which reports 1175
-  if (alive.expired()) return 1;
+  if (watch.Gone()) return 1;
   m_Edit.SetText(m_pList->GetCurText());
   m_nCurSel = index;
   return 1;
@@ -84,9 +85,9 @@ BOOL C_DXCommoBox::SetCurSel(int index) {
 
 void C_DXCommoBox::DropDownModal() {
   if (m_pList == nullptr || m_pList->GetCount() == 0) return;
-  const auto alive = m_Alive.Watch();
+  const C_WndWatch watch(this);
   const int result = m_pList->DoModal();
-  if (!alive.expired() && result > 0) m_Edit.SetText(m_pList->GetCurText());
+  if (!watch.Gone() && result > 0) m_Edit.SetText(m_pList->GetCurText());
 }
 
 // ---------------------------------------------------------------------------
@@ -124,9 +125,9 @@ BOOL C_DXCommoBox::MoveTo(int x, int y, BOOL bInvalidate) {
 BOOL C_DXCommoBox::WindowProc(UINT* pMsg, WPARAM* pW, LPARAM* pL) {
   if (*pMsg == MSG_STATICTEXT_CLICK) return 1;
   if (*pMsg == MSG_LISTBOX_SELECT) {
-    const auto alive = m_Alive.Watch();
+    const C_WndWatch watch(this);
     OnSelect((int)HIWORD(*pW));
-    if (!alive.expired()) CloseList();
+    if (!watch.Gone()) CloseList();
     return 1;
   }
   return C_BaseWnd::WindowProc(pMsg, pW, pL);
@@ -160,9 +161,9 @@ void C_DXCommoBox::OnCommand(WPARAM* pW, LPARAM* pL) {
   if (m_pList == nullptr) return;
   m_pList->SetFocus(TRUE);
   m_pList->Show(!m_pList->IsVisible());
-  const auto alive = m_Alive.Watch();
+  const C_WndWatch watch(this);
   m_pList->SetCurSel(m_nCurSel);
-  if (alive.expired()) return;
+  if (watch.Gone()) return;
   RECT bounds;
   m_pList->GetBounds(&bounds);
   AddDirtyRect(&bounds);
@@ -174,9 +175,9 @@ void C_DXCommoBox::OnLButtonDown(UINT*, POINT* pPoint) {
   RECT bounds;
   m_pList->GetBounds(&bounds);
   if (PtInRect(&bounds, *pPoint)) return;
-  const auto alive = m_Alive.Watch();
+  const C_WndWatch watch(this);
   m_pList->SetCurSel(m_nCurSel);
-  if (!alive.expired() && m_pList->IsVisible()) CloseList();
+  if (!watch.Gone() && m_pList->IsVisible()) CloseList();
 }
 
 // ---------------------------------------------------------------------------
@@ -190,13 +191,13 @@ void C_DXCommoBox::Update(int* pElapsedMs) {
 // A hidden box takes no input at all.
 void C_DXCommoBox::ProcessMouse() {
   if (!m_bVisible) return;
-  const auto alive = m_Alive.Watch();
+  const C_WndWatch watch(this);
   if (m_pButton) m_pButton->ProcessMouse();
-  if (alive.expired()) return;
+  if (watch.Gone()) return;
   if (m_pList) m_pList->ProcessMouse();
-  if (alive.expired()) return;
+  if (watch.Gone()) return;
   if (m_bEditable) m_Edit.ProcessMouse();
-  if (alive.expired()) return;
+  if (watch.Gone()) return;
   C_BaseWnd::ProcessMouse();
 }
 

@@ -5,7 +5,6 @@
 // owns its button and its list and is the notify window of both.
 #pragma once
 
-#include "engine/AliveFlag.h"
 #include "engine/BaseWnd.h"
 #include "engine/DXBitmap.h"
 #include "engine/DXButton.h"
@@ -65,5 +64,4 @@ class C_DXCommoBox : public C_BaseWnd {
   RECT m_rcArea{};
   int m_nCurSel = -1;
   C_DXTextEditer m_Edit;
-  C_AliveFlag m_Alive;
 };

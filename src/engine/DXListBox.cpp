@@ -7,6 +7,7 @@
 #include "engine/DXTGA.h"
 #include "engine/DirtyRect.h"
 #include "engine/FileName.h"
+#include "engine/WndWatch.h"
 #include "platform/KeyCodes.h"
 
 int C_DXListBox::s_nLastHoverIndex = -1;
@@ -306,10 +307,10 @@ void C_DXListBox::Invalidate() {
 // The rows and the bar take no input of a hidden list (a closed drop-down).
 void C_DXListBox::ProcessMouse() {
   if (!m_bVisible) return;
-  const auto alive = m_Alive.Watch();
+  const C_WndWatch watch(this);
   C_DXDialog::ProcessMouse();
-  for (int n = 0; !alive.expired() && n < DrawnRows(); ++n) m_aRows[(std::size_t)n]->ProcessMouse();
-  if (!alive.expired() && m_pScrollBar && GetCount() > m_nRows) m_pScrollBar->ProcessMouse();
+  for (int n = 0; !watch.Gone() && n < DrawnRows(); ++n) m_aRows[(std::size_t)n]->ProcessMouse();
+  if (!watch.Gone() && m_pScrollBar && GetCount() > m_nRows) m_pScrollBar->ProcessMouse();
 }
 
 int C_DXListBox::Draw() {

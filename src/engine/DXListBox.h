@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/AliveFlag.h"
 #include "engine/DXBitmap.h"
 #include "engine/DXDialog.h"
 #include "engine/DXScrollBar.h"
@@ -120,7 +119,6 @@ class C_DXListBox : public C_DXDialog {
   C_BaseWnd* m_pBackground = nullptr;
   RECT m_rcArea{};
   C_DXBitmap m_SecondPicture;
-  C_AliveFlag m_Alive;
 
   // The row index the mouse last found over any text list box.
   static int s_nLastHoverIndex;

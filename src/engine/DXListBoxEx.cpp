@@ -2,6 +2,7 @@
 
 #include "engine/DirtyRect.h"
 #include "engine/InputSeam.h"
+#include "engine/WndWatch.h"
 #include "platform/KeyCodes.h"
 
 C_DXListBoxEx::C_DXListBoxEx() {
@@ -163,9 +164,9 @@ BOOL C_DXListBoxEx::SetCurSel(int index) {
   }
   ScrollBarToFirst();
   if (!m_bModal) {
-    const auto alive = m_Alive.Watch();
+    const C_WndWatch watch(this);
     OnSelChange(m_nCurSel);
-    if (alive.expired()) return 1;
+    if (watch.Gone()) return 1;
     Notify(MSG_LISTBOXEX_SELECT, m_nCurSel);
   }
   return 1;
@@ -305,12 +306,12 @@ void C_DXListBoxEx::Update(int* pElapsedMs) {
 // The items and the bar of a hidden list take no input.
 void C_DXListBoxEx::ProcessMouse() {
   if (!m_bVisible) return;
-  const auto alive = m_Alive.Watch();
+  const C_WndWatch watch(this);
   C_DXDialog::ProcessMouse();
-  if (alive.expired()) return;
+  if (watch.Gone()) return;
   if (!ForEachVisible([&](C_BaseWnd& item) {
         item.ProcessMouse();
-        return !alive.expired();
+        return !watch.Gone();
       }))
     return;
   if (m_pScrollBar && ItemLines() > m_nLines) m_pScrollBar->ProcessMouse();
@@ -335,22 +336,22 @@ int C_DXListBoxEx::Draw() {
 void C_DXListBoxEx::OnLButtonUp(UINT*, POINT* pPoint) {
   const int index = HitTest(pPoint);
   if (index < 0) return;
-  const auto alive = m_Alive.Watch();
+  const C_WndWatch watch(this);
   SetCurSel(index);
-  if (alive.expired()) return;
+  if (watch.Gone()) return;
   OnItemClick(index);
-  if (alive.expired()) return;
+  if (watch.Gone()) return;
   Notify(MSG_LISTBOXEX_RELEASE, m_nCurSel);
 }
 
 void C_DXListBoxEx::OnLButtonDblClk(UINT*, POINT* pPoint) {
   const int index = HitTest(pPoint);
   if (index < 0) return;
-  const auto alive = m_Alive.Watch();
+  const C_WndWatch watch(this);
   SetCurSel(index);
-  if (alive.expired()) return;
+  if (watch.Gone()) return;
   OnItemDblClk(index);
-  if (alive.expired()) return;
+  if (watch.Gone()) return;
   Notify(MSG_LISTBOXEX_DBLCLK, m_nCurSel);
 }
 

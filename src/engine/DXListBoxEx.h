@@ -15,7 +15,6 @@
 #include <utility>
 #include <vector>
 
-#include "engine/AliveFlag.h"
 #include "engine/DXBitmap.h"
 #include "engine/DXDialog.h"
 #include "engine/DXScrollBar.h"
@@ -122,5 +121,4 @@ class C_DXListBoxEx : public C_DXDialog {
   int m_nItemsPerLine = 0;
   int m_nItemWidth = 0, m_nItemHeight = 0;
   int m_bModal = 0;
-  C_AliveFlag m_Alive;
 };

@@ -4,6 +4,7 @@
 
 #include "engine/DXButton.h"
 #include "engine/DirtyRect.h"
+#include "engine/WndWatch.h"
 #include "platform/KeyCodes.h"
 
 C_DXListCtrl::C_DXListCtrl() { m_nType = WNDTYPE_LISTCTRL; }
@@ -319,14 +320,14 @@ int C_DXListCtrl::DrawTo(LPDIRECTDRAWSURFACE7 surface, int x, int y) {
 // that may lie under cells in view.
 void C_DXListCtrl::ProcessMouse() {
   if (!m_bVisible) return;
-  const auto alive = m_Alive.Watch();
+  const C_WndWatch watch(this);
   C_DXDialog::ProcessMouse();
-  if (alive.expired()) return;
+  if (watch.Gone()) return;
   ForEachWindowInView([&](C_BaseWnd& wnd, CLCItem&) {
     wnd.ProcessMouse();
-    return !alive.expired();
+    return !watch.Gone();
   });
-  if (!alive.expired() && m_bBarMouse && m_pScrollBar) m_pScrollBar->ProcessMouse();
+  if (!watch.Gone() && m_bBarMouse && m_pScrollBar) m_pScrollBar->ProcessMouse();
 }
 
 // ---------------------------------------------------------------------------
@@ -379,11 +380,11 @@ void C_DXListCtrl::OnLButtonUp(UINT*, POINT* pPoint) {
   if (cell == nullptr || cell != pressed) return;
   C_BaseWnd* wnd = cell->m_pContain->GetWnd();
   if (wnd == nullptr || !PtInRect(wnd->GetRect(), *pPoint)) return;
-  const auto alive = m_Alive.Watch();
+  const C_WndWatch watch(this);
   OnCellWndClick(wnd);
-  if (alive.expired()) return;
+  if (watch.Gone()) return;
   OnCellClick(row, column);
-  if (alive.expired()) return;
+  if (watch.Gone()) return;
   Notify(MSG_LISTCTRL_CLICK, LOWORD(m_nID), (LPARAM)((DWORD)(column & 0xFFFF) << 16 | (DWORD)(row & 0xFFFF)));
 }
 

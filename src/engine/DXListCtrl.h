@@ -9,7 +9,6 @@
 
 #include <vector>
 
-#include "engine/AliveFlag.h"
 #include "engine/DXDialog.h"
 #include "engine/DXScrollBar.h"
 #include "engine/LCItem.h"
@@ -99,5 +98,4 @@ class C_DXListCtrl : public C_DXDialog {
   C_DXScrollBar* m_pScrollBar = nullptr;
   CLCItem* m_pPressedCell = nullptr;
   BYTE m_bBarMouse = 0;
-  C_AliveFlag m_Alive;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/WndWatch.h"
 #include "platform/KeyCodes.h"
 
 namespace {
@@ -336,12 +337,12 @@ int C_DXScrollBar::DrawTo(LPDIRECTDRAWSURFACE7 surface, int sx, int sy) {
 
 void C_DXScrollBar::ProcessMouse() {
   if (!m_bShown || !m_bMouseEnabled) return;
-  const auto alive = m_Alive.Watch();
+  const C_WndWatch watch(this);
   if (!m_bDragging) {
     m_PrevButton.ProcessMouse();
-    if (alive.expired()) return;
+    if (watch.Gone()) return;
     m_NextButton.ProcessMouse();
-    if (alive.expired()) return;
+    if (watch.Gone()) return;
   }
   C_BaseWnd::ProcessMouse();
 }
@@ -349,13 +350,13 @@ void C_DXScrollBar::ProcessMouse() {
 void C_DXScrollBar::OnLButtonDown(UINT*, POINT* pPoint) {
   if (!PtInRect(&m_rcWnd, *pPoint)) return;
   const POINT p = Relative(pPoint);
-  const auto alive = m_Alive.Watch();
+  const C_WndWatch watch(this);
   if (PtInRect(&m_rcPageBack, p)) {
     PageUp();
-    if (!alive.expired() && m_pAutoRepeat) m_pAutoRepeat->byState = 1;
+    if (!watch.Gone() && m_pAutoRepeat) m_pAutoRepeat->byState = 1;
   } else if (PtInRect(&m_rcPageForward, p)) {
     PageDown();
-    if (!alive.expired() && m_pAutoRepeat) m_pAutoRepeat->byState = 11;
+    if (!watch.Gone() && m_pAutoRepeat) m_pAutoRepeat->byState = 11;
   } else {
     if (m_pAutoRepeat) m_pAutoRepeat->byState = 0;
     if (PtInRect(&m_rcThumb, p)) {
@@ -382,9 +383,9 @@ void C_DXScrollBar::OnMouseMove(UINT*, POINT* pPoint) {
     const int steps = k > 0 ? range * d / k : 0;
     const int pos = std::max(m_nMin, std::min(m_nDragStartPos + steps, m_nMax - m_nPage));
     // The arrows follow as they do for every other move.
-    const auto alive = m_Alive.Watch();
+    const C_WndWatch watch(this);
     Move(pos, SB_THUMBTRACK);
-    if (!alive.expired() && !IsLButtonHeld()) m_bDragging = 0;
+    if (!watch.Gone() && !IsLButtonHeld()) m_bDragging = 0;
     return;
   }
   if (m_pAutoRepeat && m_pAutoRepeat->byState != 0) StepAutoRepeat(p);

@@ -8,7 +8,6 @@
 // focus.
 #pragma once
 
-#include "engine/AliveFlag.h"
 #include "engine/AutoRepeat.h"
 #include "engine/BaseWnd.h"
 #include "engine/DXBitmap.h"
@@ -126,5 +125,4 @@ class C_DXScrollBar : public C_BaseWnd {
   int m_nLength = 0;
   AUTOREPEAT* m_pAutoRepeat = nullptr;
   int m_bMouseEnabled = 1;
-  C_AliveFlag m_Alive;
 };
