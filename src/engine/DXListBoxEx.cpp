@@ -333,26 +333,24 @@ int C_DXListBoxEx::Draw() {
 // ---------------------------------------------------------------------------
 // Mouse and keys
 
-void C_DXListBoxEx::OnLButtonUp(UINT*, POINT* pPoint) {
-  const int index = HitTest(pPoint);
+// A click or a double click on an item selects it, runs the hook and reports.
+void C_DXListBoxEx::ItemEvent(const POINT* pt, void (C_DXListBoxEx::*hook)(int), UINT message) {
+  const int index = HitTest(pt);
   if (index < 0) return;
   const C_WndWatch watch(this);
   SetCurSel(index);
   if (watch.Gone()) return;
-  OnItemClick(index);
+  (this->*hook)(index);
   if (watch.Gone()) return;
-  Notify(MSG_LISTBOXEX_RELEASE, m_nCurSel);
+  Notify(message, m_nCurSel);
+}
+
+void C_DXListBoxEx::OnLButtonUp(UINT*, POINT* pPoint) {
+  ItemEvent(pPoint, &C_DXListBoxEx::OnItemClick, MSG_LISTBOXEX_RELEASE);
 }
 
 void C_DXListBoxEx::OnLButtonDblClk(UINT*, POINT* pPoint) {
-  const int index = HitTest(pPoint);
-  if (index < 0) return;
-  const C_WndWatch watch(this);
-  SetCurSel(index);
-  if (watch.Gone()) return;
-  OnItemDblClk(index);
-  if (watch.Gone()) return;
-  Notify(MSG_LISTBOXEX_DBLCLK, m_nCurSel);
+  ItemEvent(pPoint, &C_DXListBoxEx::OnItemDblClk, MSG_LISTBOXEX_DBLCLK);
 }
 
 void C_DXListBoxEx::OnMouseMove(UINT*, POINT* pPoint) {

@@ -102,6 +102,7 @@ class C_DXListBoxEx : public C_DXDialog {
   static CLBItemEXOp* Op(C_BaseWnd* wnd) { return dynamic_cast<CLBItemEXOp*>(wnd); }
   void ScrollBarToFirst();
   void Notify(UINT message, LPARAM l);
+  void ItemEvent(const POINT* pt, void (C_DXListBoxEx::*hook)(int), UINT message);
   void ReEvaluateHover();
   void DeleteOwnedItems();
   void End();

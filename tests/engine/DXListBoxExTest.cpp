@@ -152,20 +152,9 @@ TEST_F(ListBoxEx, TheModalRunPutsTheSelectionBackOnCancel) {
 
 // The scroll bar takes the mouse only while there are more lines than shown.
 TEST_F(ListBoxEx, TheScrollBarWorksOnlyWithMoreLinesThanShown) {
-  StripPicture("pic/arrow.bmp", 12, 12, {0xA0A0A0, 0xB0B0B0, 0xC0C0C0, 0x404040});
-  Plain("pic/thumb.bmp", 12, 12, 0xE0E0E0);
   C_DXListBoxEx list;
   Make(list, 4, 1, 4);
-  auto* bar = new C_DXScrollBar;
-  ScrollBarInfo info;
-  info.bSinglePiece = TRUE;
-  info.nLength = 80;
-  info.bLengthWithArrows = TRUE;
-  info.pszPrevImage = info.pszNextImage = "pic\\arrow.bmp";
-  info.pszThumbImage = "pic\\thumb.bmp";
-  info.x = 150;
-  info.y = 100;
-  ASSERT_TRUE(bar->CreateEx(info));
+  C_DXScrollBar* bar = NewBar(150, 100, 80, FALSE);
   list.SetScrollBar(bar, true);
   screen.AddChild(&list, FALSE);
   const POINT next{bar->GetNextButton()->GetX() + 5, bar->GetNextButton()->GetY() + 5};

@@ -15,8 +15,6 @@ class ListBox : public widgettest::WidgetWorld {
  protected:
   ListBox() {
     Plain("pic/list.bmp", 200, 88, 0x303030);
-    StripPicture("pic/arrow.bmp", 12, 12, {0xA0A0A0, 0xB0B0B0, 0xC0C0C0, 0x404040});
-    Plain("pic/thumb.bmp", 12, 12, 0xE0E0E0);
   }
   // Four rows of 20 pixels at (x + 4, y + 4), ten strings "s0" to "s9".
   void Make(C_DXListBox& list, int id, int x, int y, int strings = 10) {
@@ -124,15 +122,7 @@ TEST_F(ListBox, TheScrollBarMovesTheRows) {
   C_DXListBox list;
   Make(list, 10, 100, 100);
   list.SetItemTextColor(0x0000FF, 5);
-  auto* bar = new C_DXScrollBar;
-  ScrollBarInfo info;
-  info.pNotifyWnd = nullptr;
-  info.bSinglePiece = TRUE;
-  info.nLength = 80;
-  info.bLengthWithArrows = TRUE;
-  info.pszPrevImage = info.pszNextImage = "pic\\arrow.bmp";
-  info.pszThumbImage = "pic\\thumb.bmp";
-  ASSERT_TRUE(bar->CreateEx(info));
+  C_DXScrollBar* bar = NewBar(0, 0, 80, FALSE);
   ASSERT_TRUE(list.SetScrollBar(bar));
   EXPECT_EQ(bar->GetX(), 100 + 200 - 4 - 12);
   EXPECT_EQ(list.GetRow(0)->GetSize().cx, 200 - 8 - 12) << "the rows make room for the bar";

@@ -94,18 +94,9 @@ TEST_F(ListCtrl, ScrollingKeepsWindowsOnlyNearTheView) {
 // made again with their ids, and a click on one reports the cell with 1674 and the
 // button's own command to the grid.
 TEST_F(ListCtrl, ButtonsMadeAgainKeepTheirIds) {
-  StripPicture("pic/arrow.bmp", 12, 12, {0xA0A0A0, 0xB0B0B0, 0xC0C0C0, 0x404040});
-  Plain("pic/thumb.bmp", 12, 12, 0xE0E0E0);
   Grid grid;
   FillButtons(grid, 20);
-  auto* bar = new C_DXScrollBar;  // no notify window: the grid owns it and feeds it
-  ScrollBarInfo info;
-  info.bSinglePiece = TRUE;
-  info.nLength = 80;
-  info.bLengthWithArrows = TRUE;
-  info.pszPrevImage = info.pszNextImage = "pic\\arrow.bmp";
-  info.pszThumbImage = "pic\\thumb.bmp";
-  ASSERT_TRUE(bar->CreateEx(info));
+  C_DXScrollBar* bar = NewBar(0, 0, 80, FALSE);  // no notify window: the grid owns it and feeds it
   ASSERT_TRUE(grid.SetScrollBar(bar, 5));
   EXPECT_EQ(bar->GetX(), 305);
   grid.ScrollHome();

@@ -29,8 +29,6 @@ class Widgets : public widgettest::WidgetWorld {
  protected:
   Widgets() {
     StripPicture("pic/btn.bmp", 40, 15, {0x0000FF, 0x00FF00, 0xFF0000, 0x808080});
-    StripPicture("pic/arrow.bmp", 12, 12, {0xA0A0A0, 0xB0B0B0, 0xC0C0C0, 0x404040});
-    Plain("pic/thumb.bmp", 12, 12, 0xE0E0E0);
     StripPicture("pic/check.bmp", 12, 12, {0x202080, 0x20C020});
     Plain("pic/list.bmp", 200, 88, 0x303030);
     Plain("pic/combo.bmp", 120, 20, 0x402020);
@@ -41,19 +39,9 @@ class Widgets : public widgettest::WidgetWorld {
     b->CreateButton(id, notify, x, y, "pic\\btn.bmp", FALSE);
     return b;
   }
-  C_DXScrollBar* NewBar(int x, int y, int max) {
-    auto* bar = new C_DXScrollBar;
-    ScrollBarInfo info;
-    info.pNotifyWnd = &owner;
-    info.x = x;
-    info.y = y;
-    info.bHorizontal = TRUE;
-    info.bSinglePiece = TRUE;
-    info.nLength = 100;
-    info.pszPrevImage = info.pszNextImage = "pic\\arrow.bmp";
-    info.pszThumbImage = "pic\\thumb.bmp";
-    info.nPage = 1;
-    bar->CreateEx(info);
+  // A horizontal bar of length 100 between its arrows, over 0..max.
+  C_DXScrollBar* NewRangeBar(int x, int y, int max) {
+    C_DXScrollBar* bar = NewBar(x, y, 124, TRUE, &owner);
     bar->SetRange(0, max);
     return bar;
   }
@@ -169,8 +157,12 @@ TEST_F(Widgets, EveryWidgetCanBeDeletedFromItsOwnNotification) {
          return b;
        },
        0, [&] { Click(110, 105); }},
-      {"scroll bar arrow", [&] { return NewBar(100, 300, 10); }, WM_HSCROLL, [&] { Click(100 + 112 - 6, 305); }},
-      {"scroll bar page", [&] { return NewBar(100, 300, 10); }, WM_HSCROLL, [&] { Click(180, 305); }},
+      {"scroll bar arrow", [&] { return NewRangeBar(100, 300, 10); }, WM_HSCROLL, 
+       [&] {
+         const C_DXButton* next = static_cast<C_DXScrollBar*>(victim)->GetNextButton();
+         Click(next->GetX() + 5, next->GetY() + 5);
+       }},
+      {"scroll bar page", [&] { return NewRangeBar(100, 300, 10); }, WM_HSCROLL, [&] { Click(180, 305); }},
       {"check box",
        [&] {
          auto* c = new C_DXCheckRadio;

@@ -17,6 +17,7 @@
 #include "PackageTestUtil.h"
 #include "engine/BaseInput.h"
 #include "engine/DXDialog.h"
+#include "engine/DXScrollBar.h"
 #include "engine/DialogList.h"
 #include "engine/DirectDraw.h"
 #include "engine/DirtyRect.h"
@@ -132,6 +133,27 @@ class WidgetWorld : public ::testing::Test {
   }
   std::string Plain(const std::string& name, int width, int height, COLORREF colour) {
     return StripPicture(name, width, height, {colour});
+  }
+  // A single-piece bar with 12-pixel arrows and thumb, its length counted with the
+  // arrows; a bar without a notify window is fed by the list that takes it.
+  C_DXScrollBar* NewBar(int x, int y, int length, BOOL bHorizontal, C_BaseWnd* notify = nullptr) {
+    if (!folder.Exists("pic/arrow.bmp")) {
+      StripPicture("pic/arrow.bmp", 12, 12, {0xA0A0A0, 0xB0B0B0, 0xC0C0C0, 0x404040});
+      Plain("pic/thumb.bmp", 12, 12, 0xE0E0E0);
+    }
+    auto* bar = new C_DXScrollBar;
+    ScrollBarInfo info;
+    info.pNotifyWnd = notify;
+    info.x = x;
+    info.y = y;
+    info.bHorizontal = bHorizontal;
+    info.bSinglePiece = TRUE;
+    info.nLength = length;
+    info.bLengthWithArrows = TRUE;
+    info.pszPrevImage = info.pszNextImage = "pic\\arrow.bmp";
+    info.pszThumbImage = "pic\\thumb.bmp";
+    EXPECT_TRUE(bar->CreateEx(info));
+    return bar;
   }
   std::uint16_t Pixel(int x, int y) { return driver.BackBuffer().Row(y)[x]; }
   std::string RunLog() { return folder.Read("RunLog.txt"); }
