@@ -3,6 +3,8 @@
 // sounds and callbacks.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "WidgetTestUtil.h"
 #include "engine/DXButton.h"
 #include "engine/DXSound.h"
@@ -222,6 +224,23 @@ TEST_F(Button, TheAreaCutsTheStripsInPlace) {
   EXPECT_EQ(Pixel(110, 105), ColorTo16(kNormal));
   EXPECT_EQ(Pixel(110, 114), ColorTo16(kNormal));
   EXPECT_EQ(Pixel(110, 115), widgettest::Screen::kBack);
+}
+
+// The background loader's thread loads a button's picture while the frame runs:
+// the main thread skips the button until its loaded flag is published, and then
+// finds it whole.
+TEST_F(Button, APictureLoadedOnAnotherThreadIsPublishedWhole) {
+  C_DXButton b;
+  b.CreateButton(8, &owner, 100, 100, "pic\\none.bmp", FALSE);
+  ASSERT_FALSE(b.m_bCreated);
+  screen.AddChild(&b, FALSE);
+  devices.Move(110, 105);
+  std::thread loader([&] { b.SetImage("pic\\btn.bmp", FALSE); });
+  while (!b.m_bCreated) Frame();
+  loader.join();
+  EXPECT_EQ(b.GetStrip(3), (RECT{0, 45, 40, 60}));
+  Settle();
+  EXPECT_EQ(b.GetState(), C_DXButton::STATE_HOVER);
 }
 
 // Sounds: the own ones when loaded, the shared ones otherwise; a checked
