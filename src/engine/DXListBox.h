@@ -6,6 +6,7 @@
 // while modal), double clicks on the rows 1626.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 

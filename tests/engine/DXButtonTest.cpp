@@ -209,6 +209,32 @@ TEST_F(Button, CallbacksReplaceTheNotifications) {
   EXPECT_TRUE(owner.notes.empty());
 }
 
+// A frame-file picture (anything but ".bmp") gives the strips the same way.
+TEST_F(Button, AFrameFilePictureShowsItsStripsToo) {
+  fixtures::ArgbPicture pic = fixtures::ArgbPicture::Filled(40, 60, 0xFF0000FF);
+  const std::uint32_t bands[4] = {0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFF808080};
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 40; ++x) pic.At(x, y) = bands[y / 15];
+  folder.Write("pic/btn.tgl", fixtures::Tgl(fixtures::TglFromPictures({pic})));
+  // The blend of an opaque pixel may lose the lowest bit: the band is told by its
+  // strongest channel.
+  auto band = [](std::uint16_t p) {
+    const int r = p >> 11, g = (p >> 5) & 63, b = p & 31;
+    return b > 24 && r < 4 ? "blue" : g > 48 && r < 4 ? "green" : r > 24 && g < 8 ? "red" : "other";
+  };
+  C_DXButton b;
+  ASSERT_TRUE(b.CreateButton(7, &owner, 100, 100, "pic\\btn.tgl", FALSE));
+  screen.AddChild(&b, FALSE);
+  ASSERT_TRUE(b.m_bCreated);
+  EXPECT_EQ(b.GetSize().cy, 15);
+  EXPECT_STREQ(band(Shown(b)), "blue");
+  MoveTo(120, 105);
+  EXPECT_STREQ(band(Shown(b)), "green");
+  Press(120, 105);
+  EXPECT_STREQ(band(Shown(b)), "red");
+  EXPECT_EQ(Pixel(120, 115), widgettest::Screen::kBack) << "one strip only";
+}
+
 // Part of a button outside its area is cut off, in place.
 TEST_F(Button, TheAreaCutsTheStripsInPlace) {
   C_DXButton b;
