@@ -5,6 +5,7 @@
 #include "engine/DirtyRect.h"
 #include "engine/InputSeam.h"
 #include "engine/MessageBuffer.h"
+#include "engine/WndWatch.h"
 
 C_BaseWnd* g_pFocusWnd = nullptr;
 C_InputSeam* g_pInputSeam = nullptr;
@@ -31,6 +32,7 @@ C_BaseWnd::C_BaseWnd() = default;
 C_BaseWnd::~C_BaseWnd() { ForgetWindow(this); }
 
 void ForgetWindow(C_BaseWnd* wnd) {
+  C_WndWatch::Forget(wnd);
   if (g_pFocusWnd == wnd) g_pFocusWnd = nullptr;
   if (g_ppHotButton && *g_ppHotButton == wnd) *g_ppHotButton = nullptr;
   if (g_pMusicPlayer == wnd) g_pMusicPlayer = nullptr;
@@ -139,7 +141,9 @@ void C_BaseWnd::Update(int*) {}
 
 void C_BaseWnd::ProcessMouse() {
   if (!m_bVisible || !g_pInputSeam) return;
-  ProcessKeyboard();
+  const C_WndWatch watch(this);
+  ProcessKeyboard();  // a key handler may delete the window
+  if (watch.Gone()) return;
   UINT flags = 0;
   POINT pt = g_pInputSeam->GetCursorPos();
   C_InputSeam& in = *g_pInputSeam;

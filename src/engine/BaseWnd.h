@@ -125,8 +125,8 @@ extern C_BaseWnd* g_pFocusWnd;
 
 // Clears every global reference to a window that is going away: the focus, the
 // hot button, the cursor's shape, the music player, the focus a modal run will
-// restore, and the queued notifications addressed to it (dropped) or sent by it
-// (kept, without their sender). The base destructor calls it, so every widget
+// restore, the queued notifications addressed to it (dropped) or sent by it
+// (kept, without their sender), and the watches of calls running on it. The base destructor calls it, so every widget
 // and screen is covered.
 void ForgetWindow(C_BaseWnd* wnd);
 

@@ -187,6 +187,16 @@ BOOL C_DXBitmap::AttachBmp(C_DibBmp* bmp) {
   return TRUE;
 }
 
+void C_DXBitmap::ReplaceBmp(C_DibBmp* bmp) {
+  DropBmp();
+  m_pBmp = bmp;
+  m_bOwnBmp = TRUE;
+  m_nWidth = bmp->GetWidth();
+  m_nHeight = bmp->GetHeight();
+  m_rcSrc = RECT{0, 0, m_nWidth, m_nHeight};
+  RecalcRect();
+}
+
 BOOL C_DXBitmap::SetColorKey(int x, int y, BOOL bOn) {
   m_ptKey = POINT{x, y};
   m_bColorKey = bOn;

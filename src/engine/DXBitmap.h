@@ -50,6 +50,10 @@ class C_DXBitmap : public C_BaseWnd {
   const POINT& GetDrawPos() const { return m_ptDraw; }
   const RECT& GetArea() const { return m_rcArea; }
 
+ protected:
+  // An owned picture in place of the loaded one (the file name stays), shown whole.
+  void ReplaceBmp(C_DibBmp* bmp);
+
  private:
   BOOL Load(const char* file);
   void DropBmp();

@@ -2,6 +2,7 @@
 
 #include "engine/DialogList.h"
 #include "engine/InputSeam.h"
+#include "engine/WndWatch.h"
 
 int g_bAppQuit = 0;
 C_BaseWnd** g_ppHotButton = nullptr;
@@ -46,10 +47,12 @@ void C_DXDialog::Update(int* pElapsedMs) {
   for (std::size_t i = 0; i < m_Children.size(); ++i) m_Children[i].pWnd->Update(pElapsedMs);
 }
 
+// A handler may delete the dialog itself (its owner answering a notification).
 void C_DXDialog::ProcessMouse() {
+  const C_WndWatch watch(this);
   C_BaseWnd::ProcessMouse();
-  if (!m_bVisible) return;
-  for (std::size_t i = 0; i < m_Children.size(); ++i) m_Children[i].pWnd->ProcessMouse();
+  if (watch.Gone() || !m_bVisible) return;
+  for (std::size_t i = 0; i < m_Children.size() && !watch.Gone(); ++i) m_Children[i].pWnd->ProcessMouse();
 }
 
 int C_DXDialog::Draw() {

@@ -2,6 +2,7 @@
 
 #include "engine/BaseInput.h"
 #include "engine/DXDialog.h"
+#include "engine/DXListBox.h"
 #include "engine/DialogList.h"
 #include "engine/DirtyRect.h"
 #include "engine/FramePace.h"
@@ -19,6 +20,7 @@ void ResetEngineState() {
   g_MessageBuffer.Clear();
   g_pFocusWnd = nullptr;
   if (g_ppHotButton) *g_ppHotButton = nullptr;
+  C_DXListBox::ResetLastHover();
   g_bAppQuit = 0;
   g_rcScreen = RECT{0, 0, 800, 600};
   SetRectEmpty(&g_rcDirty);

@@ -5,7 +5,8 @@
 
 // The keyboard event, the display's pixel layout, the music player, the screen
 // stack (emptied, not deleted, with its modal state, idle procedure and frame
-// clock flag), the notification queue, the focus and the hot button, the end of
-// the program, the screen and dirty rectangles, the frame pacing and the input
-// objects (forgotten, not deleted: they belong to whoever made them).
+// clock flag), the notification queue, the focus and the hot button, the text
+// lists' last hovered row, the end of the program, the screen and dirty
+// rectangles, the frame pacing and the input objects (forgotten, not deleted:
+// they belong to whoever made them).
 void ResetEngineState();

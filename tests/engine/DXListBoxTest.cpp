@@ -1,0 +1,254 @@
+// The text list box and the combo box over it: the highlight that follows the
+// mouse, clicks and keys, the scroll bar, the modal run, and the combo's drop list.
+#include <gtest/gtest.h>
+
+#include "WidgetTestUtil.h"
+#include "engine/DXCommoBox.h"
+#include "engine/DXListBox.h"
+#include "platform/KeyCodes.h"
+
+namespace {
+
+using widgettest::Note;
+
+class ListBox : public widgettest::WidgetWorld {
+ protected:
+  ListBox() {
+    Plain("pic/list.bmp", 200, 88, 0x303030);
+  }
+  // Four rows of 20 pixels at (x + 4, y + 4), ten strings "s0" to "s9".
+  void Make(C_DXListBox& list, int id, int x, int y, int strings = 10) {
+    ASSERT_TRUE(list.Create(id, &owner, "pic\\list.bmp", x, y, 4, 4, 4, nullptr));
+    for (int i = 0; i < strings; ++i) list.AddString(("s" + std::to_string(i)).c_str(), 100 + i, 0);
+    screen.AddChild(&list, FALSE);
+  }
+  static int RowY(const C_DXListBox& list, int row) { return list.GetY() + 4 + 20 * row + 10; }
+  // The selections reported with 1625.
+  std::vector<int> Selections(int id) {
+    std::vector<int> out;
+    for (const Note& n : owner.Take(MSG_LISTBOX_SELECT)) {
+      EXPECT_EQ(LOWORD(n.w), id);
+      out.push_back(HIWORD(n.w));
+    }
+    return out;
+  }
+  std::vector<std::string> RowTexts(C_DXListBox& list) {
+    std::vector<std::string> out;
+    for (int n = 0; n < list.GetRowCount(); ++n) out.push_back(list.GetRow(n)->GetText());
+    return out;
+  }
+};
+
+// The highlight follows the mouse without a word; the click reports.
+TEST_F(ListBox, HoverSelectsSilentlyAndTheClickReports) {
+  C_DXListBox list;
+  ASSERT_TRUE(list.Create(10, &owner, "pic\\list.bmp", 100, 100, 4, 4, 4, nullptr));
+  EXPECT_EQ(list.GetCurSel(), 0) << "an empty list has selection 0";
+  for (int i = 0; i < 10; ++i) list.AddString(("s" + std::to_string(i)).c_str(), 100 + i, 0);
+  screen.AddChild(&list, FALSE);
+  EXPECT_EQ(*list.GetRow(3)->GetRect(), (RECT{104, 164, 296, 184}));
+
+  MoveTo(150, RowY(list, 2));
+  EXPECT_EQ(list.GetCurSel(), 2);
+  EXPECT_EQ(g_pFocusWnd, &list);
+  EXPECT_FALSE(list.GetRow(2)->IsTransparent()) << "highlighted";
+  EXPECT_TRUE(list.GetRow(0)->IsTransparent());
+  EXPECT_TRUE(Selections(10).empty());
+  Click(150, RowY(list, 2));
+  EXPECT_EQ(Selections(10), (std::vector<int>{2}));
+  DoubleClick(150, RowY(list, 1));
+  EXPECT_EQ(owner.Take(MSG_LISTBOX_ACTIVATE), (std::vector<Note>{{MSG_LISTBOX_ACTIVATE, 1u << 16 | 10, 0}}));
+  EXPECT_EQ(list.GetItemData(list.GetCurSel()), 101u);
+}
+
+// The keys with the focus; each move reports the selection.
+TEST_F(ListBox, KeysMoveTheSelectionAndTheWindow) {
+  C_DXListBox list;
+  Make(list, 10, 100, 100);
+  Click(150, RowY(list, 2));
+  MoveTo(600, 500);
+  owner.notes.clear();
+  struct Step {
+    int key;
+    int sel, first;
+  };
+  const Step steps[] = {
+      {DIK_END, 9, 6},  {DIK_HOME, 0, 0},   {DIK_NEXT, 4, 4},  {DIK_NEXT, 8, 5},
+      {DIK_NEXT, 9, 6}, {DIK_PRIOR, 5, 2},  {DIK_RIGHT, 4, 2}, {DIK_LEFT, 5, 2},
+      {DIK_UP, 4, 2},   {DIK_DOWN, 5, 2},   {DIK_DOWN, 6, 3},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.key);
+    Key(s.key);
+    EXPECT_EQ(list.GetCurSel(), s.sel);
+    EXPECT_EQ(list.GetFirstVisible(), s.first);
+    EXPECT_EQ(Selections(10), (std::vector<int>{s.sel}));
+  }
+  EXPECT_EQ(RowTexts(list), (std::vector<std::string>{"s3", "s4", "s5", "s6"}));
+  EXPECT_FALSE(list.GetRow(3)->IsTransparent());
+
+  list.SetCurSel(0);
+  EXPECT_EQ(list.GetFirstVisible(), 3) << "setting the selection does not scroll";
+
+  C_DXListBox few;
+  Make(few, 11, 400, 100, 3);
+  few.SetFocus(TRUE);
+  Key(DIK_END);
+  EXPECT_EQ(few.GetCurSel(), 2);
+  EXPECT_EQ(few.GetFirstVisible(), 0);
+  Key(DIK_HOME);
+  Key(DIK_NEXT);
+  EXPECT_EQ(few.GetCurSel(), 2);
+  EXPECT_EQ(few.GetFirstVisible(), 0) << "everything fits: nothing scrolls";
+}
+
+// One memory of the hovered row serves all text lists: the same row index in a
+// second list does nothing until another index has been hovered.
+TEST_F(ListBox, TheLastHoveredRowIsSharedByAllLists) {
+  C_DXListBox a, b;
+  Make(a, 10, 100, 100);
+  Make(b, 11, 400, 100);
+  MoveTo(150, RowY(a, 1));
+  EXPECT_EQ(a.GetCurSel(), 1);
+  MoveTo(450, RowY(b, 1));
+  EXPECT_EQ(b.GetCurSel(), 0);
+  MoveTo(450, RowY(b, 2));
+  MoveTo(450, RowY(b, 1));
+  EXPECT_EQ(b.GetCurSel(), 1);
+}
+
+// A vertical bar inside the list scrolls its rows; strings keep their own colours.
+TEST_F(ListBox, TheScrollBarMovesTheRows) {
+  C_DXListBox list;
+  Make(list, 10, 100, 100);
+  list.SetItemTextColor(0x0000FF, 5);
+  C_DXScrollBar* bar = NewBar(0, 0, 80, FALSE);
+  ASSERT_TRUE(list.SetScrollBar(bar));
+  EXPECT_EQ(bar->GetX(), 100 + 200 - 4 - 12);
+  EXPECT_EQ(list.GetRow(0)->GetSize().cx, 200 - 8 - 12) << "the rows make room for the bar";
+  const POINT next{bar->GetNextButton()->GetX() + 5, bar->GetNextButton()->GetY() + 5};
+  for (int i = 0; i < 3; ++i) Click(next.x, next.y);
+  EXPECT_EQ(list.GetFirstVisible(), 3);
+  EXPECT_EQ(RowTexts(list), (std::vector<std::string>{"s3", "s4", "s5", "s6"}));
+  COLORREF text = 0;
+  list.GetRow(2)->GetColors(&text, nullptr, nullptr);
+  EXPECT_EQ(text, 0x0000FFu);
+  EXPECT_TRUE(Selections(10).empty()) << "scrolling selects nothing";
+}
+
+// Modal: clicks select without reporting, a double click still activates, a click
+// outside ends the run with -1 and keeps the selection; a run the owner ends with
+// 0 puts the selection back.
+TEST_F(ListBox, TheModalRun) {
+  C_DXListBox list;
+  ASSERT_TRUE(list.Create(10, &owner, "pic\\list.bmp", 100, 100, 4, 4, 4, nullptr));
+  for (int i = 0; i < 10; ++i) list.AddString(("s" + std::to_string(i)).c_str(), 0, 0);
+  const int row3 = RowY(list, 3);
+  const int first = driver.FramesRun();
+  driver.SetBeforeFrame([&](int frame) {
+    switch (frame - first) {
+      case 2: devices.Move(150, row3); break;
+      case 4: devices.Press(); break;
+      case 6: devices.Release(); break;
+      case 8: devices.Press(); break;
+      case 9: devices.Release(); break;
+      case 10: devices.Press(); break;
+      case 11: devices.Release(); break;
+      case 20: devices.Move(600, 500); break;
+      case 22: devices.Press(); break;
+      case 24: devices.Release(); break;
+      case 200: list.EndDialog(99); break;  // the run did not end
+      default: break;
+    }
+  });
+  EXPECT_EQ(list.DoModal(), -1);
+  EXPECT_EQ(list.GetCurSel(), 3);
+  EXPECT_TRUE(Selections(10).empty());
+  EXPECT_EQ(owner.Take(MSG_LISTBOX_ACTIVATE), (std::vector<Note>{{MSG_LISTBOX_ACTIVATE, 3u << 16 | 10, 0}}));
+  EXPECT_FALSE(list.IsVisible());
+
+  const int start = driver.FramesRun();
+  driver.SetBeforeFrame([&](int frame) {
+    if (frame == start + 2) devices.Move(150, RowY(list, 1));
+    if (frame == start + 4) devices.Press();
+    if (frame == start + 6) devices.Release();
+    if (frame == start + 8) list.EndDialog(0);
+  });
+  EXPECT_EQ(list.DoModal(), 0);
+  EXPECT_EQ(list.GetCurSel(), 3) << "put back";
+  EXPECT_EQ(Selections(10), (std::vector<int>{3}));
+}
+
+// ---------------------------------------------------------------------------
+// The combo box
+
+class ComboBox : public ListBox {
+ protected:
+  ComboBox() {
+    Plain("pic/combo.bmp", 120, 20, 0x402020);
+    StripPicture("pic/drop.bmp", 20, 20, {0x808000, 0xA0A000, 0xC0C000, 0x404000});
+    Plain("pic/droplist.bmp", 120, 80, 0x202040);
+  }
+  // A box at (x, y) with the strings "c0" to "c4" (item data 10 to 14).
+  void Make(C_DXCommoBox& box, int x, int y) {
+    ASSERT_TRUE(box.CreateWithPicture(20, x, y, "pic\\combo.bmp", &owner, FALSE));
+    auto* button = new C_DXButton;
+    button->CreateButton(21, nullptr, 0, 0, "pic\\drop.bmp", FALSE);
+    auto* list = new C_DXListBox;
+    list->Create(22, nullptr, "pic\\droplist.bmp", 0, 0, 4, 2, 0, nullptr);
+    ASSERT_TRUE(box.SetDropControls(button, list));
+    for (int i = 0; i < 5; ++i) box.AddString(("c" + std::to_string(i)).c_str(), 10 + i, 0);
+    screen.AddChild(&box, FALSE);
+  }
+  void Drop(C_DXCommoBox& box) { Click(box.GetX() + 110, box.GetY() + 10); }
+  POINT Row(C_DXCommoBox& box, int n) { return POINT{box.GetX() + 50, box.GetList()->GetY() + 20 * n + 10}; }
+  std::vector<Note> Choices() { return owner.Take(MSG_COMBO_SELECT); }
+};
+
+TEST_F(ComboBox, AChoiceGoesIntoTheFieldAndIsReported) {
+  C_DXCommoBox box;
+  Make(box, 100, 100);
+  EXPECT_EQ(box.GetCurSel(), -1) << "no choice yet, whatever the list holds";
+  EXPECT_FALSE(box.IsDropped());
+  Drop(box);
+  ASSERT_TRUE(box.IsDropped());
+  EXPECT_EQ(box.GetList()->GetY(), 120) << "below the box";
+  const POINT row2 = Row(box, 2);
+  Click(row2.x, row2.y);
+  EXPECT_EQ(Choices(), (std::vector<Note>{{MSG_COMBO_SELECT, 2u << 16 | 20, 12}}));
+  EXPECT_EQ(box.GetEdit().GetText(), "c2");
+  EXPECT_EQ(box.GetCurSel(), 2);
+  EXPECT_FALSE(box.IsDropped());
+
+  // Hovering another row and clicking outside puts the list's selection back.
+  Drop(box);
+  const POINT row0 = Row(box, 0);
+  MoveTo(row0.x, row0.y);
+  EXPECT_EQ(box.GetList()->GetCurSel(), 0);
+  Click(600, 500);
+  EXPECT_EQ(Choices(), (std::vector<Note>{{MSG_COMBO_SELECT, 2u << 16 | 20, 12}}));
+  EXPECT_FALSE(box.IsDropped());
+
+  Drop(box);
+  Click(row2.x, row2.y);
+  EXPECT_EQ(Choices().size(), 1u) << "the row already chosen is reported again";
+
+  EXPECT_TRUE(box.SetCurSel(2));
+  EXPECT_TRUE(Choices().empty()) << "the list's selection did not change";
+  EXPECT_TRUE(box.SetCurSel(4));
+  EXPECT_EQ(Choices(), (std::vector<Note>{{MSG_COMBO_SELECT, 4u << 16 | 20, 14}}));
+  EXPECT_EQ(box.GetEdit().GetText(), "c4");
+  EXPECT_FALSE(box.SetCurSel(5));
+}
+
+TEST_F(ComboBox, TheListOpensUpwardWithoutRoomBelow) {
+  C_DXCommoBox box;
+  Make(box, 100, 510);  // 510 + 20 + 80 passes 600
+  Drop(box);
+  EXPECT_EQ(box.GetList()->GetY(), 430);
+  const POINT row1 = Row(box, 1);
+  Click(row1.x, row1.y);
+  EXPECT_EQ(box.GetEdit().GetText(), "c1");
+}
+
+}  // namespace
