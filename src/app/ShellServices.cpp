@@ -5,6 +5,7 @@
 #include "data/MainNpcData.h"
 
 CMainProc* g_pMainProc = nullptr;
+C_DXFlic g_MouseCursor;
 
 namespace {
 int g_nMessageAnswer = 6;

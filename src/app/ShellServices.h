@@ -9,7 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "engine/DXFlic.h"
 #include "platform/WinTypes.h"
+#include "ui/UIDialog.h"
 
 // The game's message box: 6 or 7 from its buttons. Style 0 counts as 7.
 int ShowMessage(const std::string& text, int style);
@@ -25,19 +27,26 @@ struct ShownMessage {
 std::vector<ShownMessage>& ShownMessages();
 void SetMessageAnswer(int answer);
 
-// The main board screen, while it exists.
-class CMainProc {
+// The main board screen, while it exists. The walking piece reports the steps left
+// to its window procedure.
+class CMainProc : public CDXDialog {
  public:
-  virtual ~CMainProc() = default;
   // Refreshes the status display from the player character.
   virtual void UpdateStatus() { ++m_nStatusUpdates; }
-  virtual void Invalidate() { ++m_nInvalidates; }
+  void Invalidate() override {
+    ++m_nInvalidates;
+    CDXDialog::Invalidate();
+  }
 
   int m_bThief = 0;  // set while the thief spirit is active
   int m_nStatusUpdates = 0;
   int m_nInvalidates = 0;
 };
 extern CMainProc* g_pMainProc;
+
+// The normal mouse cursor, "Data\mouse\mouse001_48.flk" with hot spot (6, 7), which
+// start-up loads.
+extern C_DXFlic g_MouseCursor;
 
 // The effect functions of the eight spirit types: 1 when the effect starts (types
 // 3 and 4 every turn), 0 when it ends.
