@@ -12,13 +12,13 @@
 
 #include "engine/DXBitmap.h"
 #include "engine/DXPlayer.h"
+#include "engine/DXSound.h"
 #include "map/Locus.h"
 #include "map/MapItem.h"
 #include "map/PathGraph.h"
 #include "map/PathSearch.h"
 #include "map/Sprite.h"
 
-class C_DXSoundBuffer;
 class C_Map;
 class CFloatSpirit;
 class CMainNpcData;

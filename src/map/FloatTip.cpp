@@ -101,7 +101,7 @@ void CFloatTip::SetVisible(BOOL bVisible) {
 BOOL CFloatTip::IsSameText(const char* text) const { return GetText() == (text ? text : ""); }
 
 void PlaceTipAtMouse(int x, int y, int cursorHeight) {
-  const int height = g_FloatTip.GetTextSize().cy;
+  const int height = g_FloatTip.GetSize().cy;
   if (y - height <= 10)
     g_FloatTip.SetPosition(x, y + cursorHeight + 2);
   else
