@@ -177,6 +177,14 @@ void CFloatSprite::StartEffect() {
   g_pChangeEffect->Play();
 }
 
+void CFloatSprite::BeginEffect(int state) {
+  g_bPieceBusy = 1;
+  m_nEffectState = state;
+  m_bHideInEffect = 1;
+  StartEffect();
+  PlayStepSound("sound\\Tfxtx.Wav", FALSE);
+}
+
 void CFloatSprite::MoveItemTo(POINT p, C_Map* map, BOOL bScroll) {
   if (!m_pItem) return;
   const POINT old = m_pItem->m_ptFoot;
@@ -541,9 +549,7 @@ void CFloatSprite::JumpToGrid(QUARTERTREE* target, C_Map* map) {
   switch (m_nEffectState) {
     case 0:
       g_pJumpTargetNode = target;
-      m_nEffectState = 1;
-      StartEffect();
-      PlayStepSound("sound\\Tfxtx.Wav", FALSE);
+      BeginEffect(1);
       break;
     case 1: {
       QUARTERTREE* to = g_pJumpTargetNode;
@@ -560,9 +566,7 @@ void CFloatSprite::JumpToGrid(QUARTERTREE* target, C_Map* map) {
         if (g_pMap) g_pMap->SortDrawList();
       }
       g_pJumpTargetNode = nullptr;
-      m_bHideInEffect = 1;
-      StartEffect();
-      PlayStepSound("sound\\Tfxtx.Wav", FALSE);
+      BeginEffect(m_nEffectState);
       break;
     }
     case 2:

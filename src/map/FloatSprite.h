@@ -174,6 +174,9 @@ class CFloatSprite : public CSprite {
   BOOL EffectStep(C_Map* map);
   BOOL JumpPhaseStep();
   void StartEffect();
+  // An effect of the piece begins in a state: the piece is busy, the change
+  // effect and its sound start again.
+  void BeginEffect(int state);
   void PlayStepSound(const char* file, BOOL bLoop);
   void StartJumpTarget(POINT to);
   // The square link of the current node, null when none.

@@ -98,11 +98,7 @@ int CFloatSprite::ChangeWorkLook(int index, C_Map* map) {
 int CFloatSprite::Appear(CMainNpcData* character, C_Map* map) {
   if (!character) return 0;
   m_pSpirit = nullptr;
-  g_bPieceBusy = 1;
-  m_nEffectState = 5;
-  m_bHideInEffect = 1;
-  StartEffect();
-  PlayStepSound("sound\\Tfxtx.Wav", FALSE);
+  BeginEffect(5);
   LoadLook(character);
   m_nMoveMode = MOVE_STAND;
   UpdateLook(map);
@@ -132,11 +128,7 @@ int CFloatSprite::ChangeLookStep(CMainNpcData* character, C_Map* map) {
   switch (m_nEffectState) {
     case 0:
       g_pPendingLookNpc = character;
-      m_nEffectState = 6;
-      g_bPieceBusy = 1;
-      m_bHideInEffect = 1;
-      StartEffect();
-      PlayStepSound("sound\\Tfxtx.Wav", FALSE);
+      BeginEffect(6);
       return 1;
     case 6: {
       m_nEffectState = 7;

@@ -23,12 +23,8 @@ void CFloatTip::RenderText() {
   RECT rc{0, 0, std::min<LONG>(measured.cx, m_pBmp->GetWidth()), std::min<LONG>(measured.cy, m_pBmp->GetHeight())};
   OffsetRect(&rc, 2, 2);
 
-  HDC dc = plat::CreateSurfaceDC(*m_pBmp->GetSurface());
-  HFONT old = SelectObject(dc, m_TextInfo.GetFont().GetFont());
-  SetTextCharacterExtra(dc, m_TextInfo.GetCharSpace());
-  ::SetBkColor(dc, m_crBack);
-  ::SetTextColor(dc, m_crText);
-  SetBkMode(dc, TRANSPARENT);
+  HFONT old = nullptr;
+  HDC dc = BeginTextDC(&old);
   const char* T = text.c_str();
   const int lastChar = m_nLastChar < 0 ? static_cast<int>(text.size()) : m_nLastChar;
   const int step = m_TextInfo.GetFontHeight() + m_TextInfo.GetLineSpace();
@@ -51,8 +47,7 @@ void CFloatTip::RenderText() {
       TextOutA(dc, 2 + at.x - lineStart.x, 2 + line * step, T + run.nStart, run.nEnd - run.nStart);
     }
   }
-  SelectObject(dc, old);
-  DeleteDC(dc);
+  EndTextDC(dc, old);
 
   InflateRect(&rc, 2, 2);
   m_szText = SIZE{rc.right - rc.left, rc.bottom - rc.top};

@@ -155,9 +155,6 @@ class CZRMap : public C_Map {
   void PlaceAll();
   void RedrawCells();
   void DrawCell(int column, int row, POINT at);
-  // Moves the buffer window so that it stays on the map along one axis; returns
-  // whether it moved. lo and hi are the buffer's edges, view its view offset.
-  void KeepBufferOnMap(LONG& lo, LONG& hi, LONG& viewLo, LONG& viewHi, LONG size, int buffer, int margin);
   BOOL ShowSquareTip(QUARTERTREE* node, POINT mapPoint, POINT mouse);
   // The node of the player's piece item chip 0: the last such item of m_apDraw.
   ZRSprite* FindPieceItem() const;

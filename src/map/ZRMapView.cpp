@@ -19,6 +19,28 @@ const LONG kViewTop = g_MapViewRect.top;
 
 RECT SizedAt(LONG left, LONG top, LONG width, LONG height) { return RECT{left, top, left + width, top + height}; }
 
+// Keeps the buffer window on the map along one axis (lo and hi its edges): at the
+// map's start the view goes to the buffer's start, at the map's end to the last
+// place it may take (margin before the buffer's end). True when it had to move.
+bool KeepBufferOnMap(LONG& lo, LONG& hi, LONG& viewLo, LONG& viewHi, LONG size, int buffer, int margin) {
+  const LONG viewSize = viewHi - viewLo;
+  if (lo < 0) {
+    lo = 0;
+    hi = buffer;
+    viewLo = 0;
+    viewHi = viewSize;
+    return true;
+  }
+  if (hi > size) {
+    lo = size - buffer;
+    hi = size;
+    viewHi = buffer - margin;
+    viewLo = viewHi - viewSize;
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void CZRMap::MapToScreen(POINT* out, POINT mapPoint) {
@@ -38,21 +60,6 @@ void CZRMap::PlaceAll() {
     if (item->m_pOwner) item->m_pOwner->PlaceItem(*item, this);
   for (ZRSprite* item : m_apDraw)
     if (item->m_pOwner) item->m_pOwner->PlaceItem(*item, this);
-}
-
-void CZRMap::KeepBufferOnMap(LONG& lo, LONG& hi, LONG& viewLo, LONG& viewHi, LONG size, int buffer, int margin) {
-  const LONG viewSize = viewHi - viewLo;
-  if (lo < 0) {
-    hi -= lo;
-    lo = 0;
-    viewLo = 0;
-    viewHi = viewSize;
-  } else if (hi > size) {
-    lo = size - buffer;
-    hi = size;
-    viewHi = buffer - margin;
-    viewLo = viewHi - viewSize;
-  }
 }
 
 void CZRMap::CenterOn(POINT mapPoint, BOOL bRecentre) {
@@ -90,29 +97,17 @@ LONG BufferStep(LONG viewLo, LONG viewHi, int buffer, int cell, int margin) {
 // Moves the buffer window by a step along one axis and the view back by it, both
 // kept on the map.
 void StepBuffer(LONG step, LONG& lo, LONG& hi, LONG& viewLo, LONG& viewHi, LONG size, int buffer, int margin) {
-  const LONG viewSize = viewHi - viewLo;
   lo += step;
   hi += step;
-  if (lo < 0) {
-    hi -= lo;
-    lo = 0;
+  if (KeepBufferOnMap(lo, hi, viewLo, viewHi, size, buffer, margin)) return;
+  viewLo -= step;
+  viewHi -= step;
+  if (viewLo < 0) {
+    viewHi -= viewLo;
     viewLo = 0;
-    viewHi = viewSize;
-  } else if (hi > size) {
-    lo -= hi - size;
-    hi = size;
+  } else if (viewHi > buffer - margin) {
+    viewLo -= viewHi - (buffer - margin);
     viewHi = buffer - margin;
-    viewLo = viewHi - viewSize;
-  } else {
-    viewLo -= step;
-    viewHi -= step;
-    if (viewLo < 0) {
-      viewHi -= viewLo;
-      viewLo = 0;
-    } else if (viewHi > buffer - margin) {
-      viewLo -= viewHi - (buffer - margin);
-      viewHi = buffer - margin;
-    }
   }
 }
 

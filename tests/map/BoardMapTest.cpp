@@ -56,6 +56,14 @@ class BoardMap : public maptest::MapWorld {
     for (const auto& s : m_Map.m_apFloatSpirit) squares.insert(s->m_nOwner);
     return squares;
   }
+  // The fork board on 40 by 100 cells, much larger than the view.
+  static fixtures::BoardFiles WideBoard() {
+    auto board = fixtures::ForkBoard();
+    board.map.cols = 40;
+    board.map.rows = 100;
+    board.map.cells.assign(4000, MAPFILE_CELL{0x10000, 0, 0});
+    return board;
+  }
   CZRMap m_Map;
 };
 
@@ -150,11 +158,7 @@ TEST_F(BoardMap, AMissingMapFailsWithItsLogLine) {
 // The view
 
 TEST_F(BoardMap, CentringShowsThePointBelowTheViewsMiddleAndStopsAtTheEdges) {
-  auto board = fixtures::ForkBoard();
-  board.map.cols = 40;
-  board.map.rows = 100;
-  board.map.cells.assign(4000, MAPFILE_CELL{0x10000, 0, 0});
-  Load(board);
+  Load(WideBoard());
   POINT at;
   m_Map.CenterOn(POINT{1300, 800}, TRUE);
   m_Map.MapToScreen(&at, POINT{1300, 800});
@@ -176,11 +180,7 @@ TEST_F(BoardMap, CentringShowsThePointBelowTheViewsMiddleAndStopsAtTheEdges) {
 }
 
 TEST_F(BoardMap, ScrollingMovesTheBufferInWholeCellsAndStopsAtTheMapsEdge) {
-  auto board = fixtures::ForkBoard();
-  board.map.cols = 40;
-  board.map.rows = 100;
-  board.map.cells.assign(4000, MAPFILE_CELL{0x10000, 0, 0});
-  Load(board);
+  Load(WideBoard());
   m_Map.CenterOn(POINT{1300, 800}, TRUE);
   m_Map.m_bRedrawCells = FALSE;
   const ZRGrid& square = *m_Map.m_apGrid[0];

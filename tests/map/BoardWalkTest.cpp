@@ -3,6 +3,8 @@
 // jumps, and the ends of a walk that has nowhere to go.
 #include "BoardTestSupport.h"
 #include "map/DirChooseDlg.h"
+#include "map/MapGeometry.h"
+#include "platform/System.h"
 
 namespace {
 
@@ -232,6 +234,42 @@ TEST_F(BoardWalk, LinksOfTheLastSquareJumpThePieceOn) {
   EXPECT_EQ(Piece().m_qtCurGrid, Node(9));
   ASSERT_EQ(ReportMessages(), (std::vector<UINT>{MSG_BOARD_ARRIVED}));
   EXPECT_EQ(m_Board.m_aReport[0].w, 9u);
+}
+
+TEST_F(BoardWalk, ASquareScreenBorrowsThePieceAndGivesItBack) {
+  LoadAndPlace();
+  CFloatSprite& piece = Piece();
+  CFloatSpirit* spirit = m_pMap->AddSpirit(2);
+  spirit->SetOwner(0, m_pMap.get());
+  ZRSprite* boardItem = piece.m_pItem;
+  const int boardDir = piece.m_nDir;
+  piece.SaveBoardState();
+  EXPECT_EQ(piece.m_pSpirit, nullptr);
+  ZRSprite roomItem;
+  piece.BindItem(&roomItem);
+  piece.m_nDir = DIR8_LEFT;
+  g_rcMapClip = RECT{0, 0, 800, 600};
+  g_bHandCursor = 1;
+
+  piece.RestoreBoardState();
+  EXPECT_EQ(piece.m_pItem, boardItem);
+  EXPECT_EQ(piece.m_nDir, boardDir);
+  EXPECT_EQ(piece.m_pSpirit, spirit);
+  EXPECT_EQ(piece.m_pSavedItem, nullptr);
+  EXPECT_EQ(g_bHandCursor, 0);
+  EXPECT_TRUE(EqualRect(&g_rcMapClip, &g_MapViewRect));
+}
+
+TEST_F(BoardWalk, ThePieceIsSentToASquareOfAType) {
+  LoadAndPlace();
+  Piece().JumpToGridType(7, m_pMap.get());
+  EXPECT_EQ(Piece().m_qtCurGrid, Node(7));
+  EXPECT_EQ(P(Piece().ItemPos()), std::make_pair(528, 419));
+  plat::ClearMessageBoxLog();
+  Piece().JumpToGridType(9, m_pMap.get());
+  EXPECT_EQ(Piece().m_qtCurGrid, Node(7)) << "no square of that type: the piece stays";
+  ASSERT_EQ(plat::MessageBoxLog().size(), 1u);
+  EXPECT_NE(plat::MessageBoxLog()[0].find("There is not any special grid on the map!!!"), std::string::npos);
 }
 
 TEST_F(BoardWalk, ALinkThatLeadsNowhereEndsTheWalk) {

@@ -5,6 +5,7 @@
 
 #include <set>
 
+#include "CellMapSupport.h"
 #include "MapTestSupport.h"
 #include "data/MainNpcData.h"
 #include "data/NpcData.h"
@@ -36,23 +37,15 @@ class Pieces : public maptest::MapWorld {
 };
 
 // A square map of walkable cells, the screen being the map.
-class SquareMap : public C_Map {
+class SquareMap : public maptest::BlockedCellMap {
  public:
-  SquareMap(int cols, int rows) {
-    m_nCellCols = cols;
-    m_nCellRows = rows;
-    C_BaseMap::SetSize(cols, rows);
-  }
-  BOOL IsWalkable(int column, int row) override {
-    return column >= 0 && column < m_nCellCols && row >= 0 && row < m_nCellRows && !m_blocked.count({column, row});
-  }
+  using BlockedCellMap::BlockedCellMap;
   void PointToCell(POINT* out, POINT p) override { *out = PixelToCell(p.x, p.y); }
   void ScrollBy(POINT* out, int dx, int dy) override {
     m_aScroll.push_back({dx, dy});
     *out = POINT{dx, dy};
   }
   SIZE GetMapSize() override { return SIZE{1000, 600}; }
-  std::set<std::pair<int, int>> m_blocked;
   std::vector<std::pair<int, int>> m_aScroll;
 };
 
