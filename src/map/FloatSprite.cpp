@@ -224,7 +224,8 @@ void CFloatSprite::Run(int steps, C_Map* map) {
   UpdateLook(map);
   LeaveSquare(map);
   map->CenterOn(ItemPos(), TRUE);
-  map->m_bScrollEnabled = FALSE;
+  // The player scrolls the board again once the walk is over, even at once.
+  map->m_bScrollEnabled = m_nMoveMode == MOVE_STAND ? TRUE : FALSE;
 }
 
 void CFloatSprite::LeaveSquare(C_Map* map) {

@@ -156,12 +156,11 @@ class CZRMap : public C_Map {
   void RedrawCells();
   void DrawCell(int column, int row, POINT at);
   BOOL ShowSquareTip(QUARTERTREE* node, POINT mapPoint, POINT mouse);
-  // The node of the player's piece item chip 0: the last such item of m_apDraw.
+  // The player's piece's item: the last item of m_apDraw with chip index 0.
   ZRSprite* FindPieceItem() const;
   void InsertPieceItem(ZRSprite* item);
   // Whether a spirit item's spirit is shown (other items count as shown).
   BOOL IsDrawnItem(const ZRSprite* item) const;
-  QUARTERTREE* PickNode(const std::vector<QUARTERTREE*>& candidates);
   // Draws random nodes until one qualifies, then takes the first that does; null
   // when none does.
   template <class Pred>

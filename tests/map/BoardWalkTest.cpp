@@ -27,6 +27,7 @@ TEST_F(BoardWalk, AWalkOfThreeSquaresTakesFifteenStepsAHopAndReportsAsItGoes) {
   Walk(3);
   EXPECT_EQ(g_bPieceBusy, 1);
   EXPECT_EQ(piece.m_nMoveMode, MOVE_BOARD);
+  EXPECT_FALSE(m_pMap->m_bScrollEnabled) << "no scrolling by the player while the piece walks";
   Frames(14);
   EXPECT_NE(P(piece.ItemPos()), std::make_pair(357, 388));
   Frames(1);
@@ -133,6 +134,7 @@ TEST_F(BoardWalk, AWalkThatCannotLeaveItsSquareEndsThere) {
   LoadAndPlace(9, DIR_UPLEFT);
   Walk(3);
   EXPECT_EQ(g_bPieceBusy, 0);
+  EXPECT_TRUE(m_pMap->m_bScrollEnabled);
   Frames(2);
   ASSERT_EQ(ReportMessages(), (std::vector<UINT>{MSG_BOARD_ARRIVED}));
   EXPECT_EQ(m_Board.m_aReport[0].w, 9u);
