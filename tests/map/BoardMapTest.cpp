@@ -92,7 +92,9 @@ TEST_F(BoardMap, ThePathGraphLinksNeighboursBothWays) {
   EXPECT_EQ(c->apLink[DIR_DOWNRIGHT], m_Map.FindNodeBySquareId(5));
   for (int n = 0; n < m_Map.GetNodeCount(); ++n)
     for (int d = 0; d < 4; ++d)
-      if (const QUARTERTREE* to = m_Map.GetNode(n)->apLink[d]) EXPECT_EQ(to->apLink[3 - d], m_Map.GetNode(n));
+      if (const QUARTERTREE* to = m_Map.GetNode(n)->apLink[d]) {
+        EXPECT_EQ(to->apLink[3 - d], m_Map.GetNode(n));
+      }
   const QUARTERTREE* lone = m_Map.FindNodeBySquareId(9);
   EXPECT_EQ(lone->apLink[DIR_UPLEFT], m_Map.FindNodeBySquareId(10));
   EXPECT_EQ(CountLinks(lone, -1), 1);
