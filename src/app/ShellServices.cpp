@@ -7,6 +7,7 @@
 CMainProc* g_pMainProc = nullptr;
 int g_bPassingGrid = 0;
 C_BaseWnd* g_pEventWnd = nullptr;
+C_DXFlic g_MouseCursor;
 
 namespace {
 int g_nMessageAnswer = 6;

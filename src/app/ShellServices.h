@@ -10,7 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "engine/DXFlic.h"
 #include "platform/WinTypes.h"
+#include "ui/UIDialog.h"
 
 class C_BaseWnd;
 
@@ -28,13 +30,16 @@ struct ShownMessage {
 std::vector<ShownMessage>& ShownMessages();
 void SetMessageAnswer(int answer);
 
-// The main board screen, while it exists.
-class CMainProc {
+// The main board screen, while it exists. The walking piece reports the steps left
+// to its window procedure.
+class CMainProc : public CDXDialog {
  public:
-  virtual ~CMainProc() = default;
   // Refreshes the status display from the player character.
   virtual void UpdateStatus() { ++m_nStatusUpdates; }
-  virtual void Invalidate() { ++m_nInvalidates; }
+  void Invalidate() override {
+    ++m_nInvalidates;
+    CDXDialog::Invalidate();
+  }
 
   int m_bThief = 0;  // set while the thief spirit is active
   int m_nStatusUpdates = 0;
@@ -45,6 +50,10 @@ extern CMainProc* g_pMainProc;
 extern C_BaseWnd* g_pEventWnd;
 // 1 while the player's piece only passes over a square (the board sets it).
 extern int g_bPassingGrid;
+
+// The normal mouse cursor, "Data\mouse\mouse001_48.flk" with hot spot (6, 7), which
+// start-up loads.
+extern C_DXFlic g_MouseCursor;
 
 // The effect functions of the eight spirit types: 1 when the effect starts (types
 // 3 and 4 every turn), 0 when it ends.

@@ -11,7 +11,8 @@
 #include "data/ZR5Data.h"
 #include "engine/DibBmp.h"
 #include "engine/RunLog.h"
-#include "map/MapServices.h"
+#include "map/FSGroup.h"
+#include "map/ZRMap.h"
 #include "platform/Files.h"
 #include "platform/Rand.h"
 #include "screens/character/CardScreenServices.h"
@@ -309,8 +310,7 @@ void CMainNpcData::AddSpirit(int type, CFloatSpirit* sprite) {
     explain.LoadPicture(std::string("data\\EVENT\\data\\explain\\") + t.picture, TRUE, 0, 0);
     explain.DoModal();
     sprite->SetOwner(0, g_pMap);
-    if (g_pMap)
-      if (CFloatSprite* piece = g_pMap->m_Pieces.GetAt(0)) piece->AttachSpirit(sprite);
+    if (CFloatSprite* piece = g_FSGroup.GetAt(0)) piece->AttachSpirit(sprite);
     SetActiveSpirit(sprite);
   }
 }
@@ -323,10 +323,8 @@ void CMainNpcData::RemoveSpirit(int type) {
   // The record's next two animations show the spirit leaving.
   PlaySpiritAnims(type, 2);
   m_pActiveSpirit = nullptr;
-  if (g_pMap) {
-    if (CFloatSprite* piece = g_pMap->m_Pieces.GetAt(0)) piece->AttachSpirit(nullptr);
-    g_pMap->RemoveSpirit(type);
-  }
+  if (CFloatSprite* piece = g_FSGroup.GetAt(0)) piece->AttachSpirit(nullptr);
+  if (g_pMap) g_pMap->RemoveSpirit(type);
   if (g_pMainProc) g_pMainProc->Invalidate();
   if (effect) effect(0);
 }

@@ -14,7 +14,8 @@
 #include "data/ZR5Data.h"
 #include "engine/DibBmp.h"
 #include "engine/RunLog.h"
-#include "map/MapServices.h"
+#include "map/FSGroup.h"
+#include "map/ZRMap.h"
 #include "platform/Archive.h"
 
 // The game-wide state a record carries, staged until the load is committed.
@@ -184,10 +185,10 @@ void CMainNpcData::StoreRecord(CArchive& ar) {
   ar << static_cast<int>(m_astrJournal.size());
   for (const auto& line : m_astrJournal) ar << line;
 
-  // The piece on the board has the current position.
-  CFloatSprite* piece = g_pMap ? g_pMap->m_Pieces.GetAt(0) : nullptr;
-  m_nPieceState = piece ? static_cast<SHORT>(piece->m_wState) : -1;
-  m_nPieceSquare = piece ? piece->m_nSquare : -1;
+  // The piece on the board has the current position: its square and its direction.
+  const CFloatSprite* piece = g_pMap ? g_FSGroup.GetAt(0) : nullptr;
+  m_nPieceState = piece ? static_cast<SHORT>(piece->m_nDir) : -1;
+  m_nPieceSquare = piece && piece->m_qtCurGrid ? piece->m_qtCurGrid->pGrid->m_nId : -1;
   ar << m_nPieceState << m_nPieceSquare;
   // The sprite itself cannot be stored; the board places the spirits again on a load.
   ar << (m_pActiveSpirit ? 0 : -1) << m_nSpiritValue;

@@ -15,7 +15,7 @@
 #include "data/ZR5Data.h"
 #include "engine/RunLog.h"
 #include "event/StoryServices.h"
-#include "map/MapServices.h"
+#include "map/ZRMap.h"
 #include "platform/Archive.h"
 #include "platform/Files.h"
 #include "platform/System.h"
@@ -144,13 +144,9 @@ bool CGameDoc::SaveGame(int slot) {
     header.Serialize(ar);
     if (!g_MainNpc.SerializeData(ar)) ShowSaveError(path);
     static const std::vector<std::unique_ptr<CFloatSpirit>> kNoSpirits;
-    const auto& spirits = g_pMap ? g_pMap->m_apSpirit : kNoSpirits;
+    const auto& spirits = g_pMap ? g_pMap->m_apFloatSpirit : kNoSpirits;
     ar << static_cast<int>(spirits.size());
-    for (const auto& s : spirits) {
-      const auto& table = g_ZR5Data.m_apSpirit;
-      auto it = std::find_if(table.begin(), table.end(), [&](const auto& r) { return r.get() == s->m_pSpirit; });
-      ar << (it == table.end() ? -1 : static_cast<int>(it - table.begin())) << s->m_nOwner;
-    }
+    for (const auto& s : spirits) ar << s->GetSpiritIndex() << s->m_nOwner;
     ar << g_strPendingPass;
   });
   return Written(path, written) && global;

@@ -255,12 +255,8 @@ void C_DXStaticText::RenderText() {
   m_bRenderPending = 0;
   if (!m_pBmp || !m_pBmp->GetSurface() || m_nFirstChar >= m_nLastChar) return;
 
-  HDC dc = plat::CreateSurfaceDC(*m_pBmp->GetSurface());
-  HFONT old = SelectObject(dc, m_TextInfo.GetFont().GetFont());
-  SetTextCharacterExtra(dc, m_TextInfo.GetCharSpace());
-  ::SetBkColor(dc, m_crBack);
-  ::SetTextColor(dc, m_crText);
-  SetBkMode(dc, TRANSPARENT);
+  HFONT old = nullptr;
+  HDC dc = BeginTextDC(&old);
   const std::string& text = m_TextInfo.GetText();
   const char* T = text.c_str();
   if (m_nLastChar < 0) m_nLastChar = (int)text.size();
@@ -302,10 +298,24 @@ void C_DXStaticText::RenderText() {
       TextOutA(dc, pos.x, pos.y - s, T + run.nStart, run.nEnd - run.nStart);
     }
   }
-  SelectObject(dc, old);
-  DeleteDC(dc);
+  EndTextDC(dc, old);
   if (m_bTransparent) m_pBmp->SetColorKey(m_crBack);
   if (m_psFlash && m_psFlash->byState == 0) SaveFlashCopy();
+}
+
+HDC C_DXStaticText::BeginTextDC(HFONT* pOldFont) {
+  HDC dc = plat::CreateSurfaceDC(*m_pBmp->GetSurface());
+  *pOldFont = SelectObject(dc, m_TextInfo.GetFont().GetFont());
+  SetTextCharacterExtra(dc, m_TextInfo.GetCharSpace());
+  ::SetBkColor(dc, m_crBack);
+  ::SetTextColor(dc, m_crText);
+  SetBkMode(dc, TRANSPARENT);
+  return dc;
+}
+
+void C_DXStaticText::EndTextDC(HDC dc, HFONT oldFont) {
+  SelectObject(dc, oldFont);
+  DeleteDC(dc);
 }
 
 void C_DXStaticText::SaveFlashCopy() {

@@ -95,6 +95,12 @@ class C_DXStaticText : public C_BaseWnd {
   int m_bShadow = 0;
   FlashRecord* m_psFlash = nullptr;
 
+ protected:
+  // A device context on the label's bitmap with the label's font, character
+  // spacing and colours and a transparent background; EndTextDC gives it back.
+  HDC BeginTextDC(HFONT* pOldFont);
+  void EndTextDC(HDC dc, HFONT oldFont);
+
  private:
   void RecalcRects();
   void DoFlash();

@@ -4,7 +4,10 @@
 
 #include "data/NpcData.h"
 #include "map/MapGeometry.h"
-#include "map/MapServices.h"
+#include "map/FSGroup.h"
+
+C_Map* g_pRoomMap = nullptr;
+C_Map* g_pWalkMap = nullptr;
 
 void C_BaseMap::SetSize(int columns, int rows) {
   if (columns != -1) m_nColumns = columns;

@@ -62,6 +62,13 @@ class C_Map : public C_BaseWnd, public C_BaseMap {
   // A free position next to mapPoint, seen from the cell under screenPoint.
   virtual void GetFreePosNear(POINT* out, POINT mapPoint, POINT screenPoint) { *out = POINT{0, 0}; }
 
+  // What a piece walking a map asks of it beyond the table above: the size of the
+  // map in pixels (the room maps' view follows the piece within it), and the map
+  // point of a cell centre of a searched path (the walk map scales its cells to its
+  // picture; the other maps keep them).
+  virtual SIZE GetMapSize() { return SIZE{0, 0}; }
+  virtual POINT ScalePoint(POINT cellCentre) { return cellCentre; }
+
   RECT m_rcBuffer{};  // the board's buffer window; the room and shop maps' view
   RECT m_rcView{};    // the board's view offset inside its back buffer
   int m_nCellCols = 0;  // the walk-cell grid, which bounds the free-cell search
@@ -69,3 +76,8 @@ class C_Map : public C_BaseWnd, public C_BaseMap {
   int m_nExit1 = 0;  // the room and shop maps' first exit area
   BOOL m_bScrollEnabled = FALSE;  // the player may scroll the board with the arrow keys
 };
+
+// The maps of the square screens while they run: the room or shop map and the walk
+// map; null when none.
+extern C_Map* g_pRoomMap;
+extern C_Map* g_pWalkMap;

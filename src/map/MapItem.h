@@ -10,6 +10,7 @@
 #include "engine/DXBitmap.h"
 #include "platform/WinTypes.h"
 
+class C_Map;
 class CGrid;
 class CSprite;
 
@@ -43,6 +44,9 @@ class ZRSprite {
   void DrawTo(LPDIRECTDRAWSURFACE7 surface);
   void DrawFirstTo(LPDIRECTDRAWSURFACE7 surface);
   void SetArea(const RECT* area);
+  // The mouse-over of the item at a map point, every frame: after 500 ms over it the
+  // tip shows its owner's name, and the hand is the cursor while the mouse is over it.
+  void HoverTest(POINT point, C_Map* map);
 
   int m_nId = 0;
   DWORD m_nChip = 0;          // 0x20000 + n a sprite, below 0x10000 a piece, 0x40000 on a spirit
@@ -54,5 +58,22 @@ class ZRSprite {
   CSprite* m_pOwner = nullptr;  // the sprite, piece or spirit that draws it
   BYTE m_bHover = 0;           // the mouse is over it
   int m_nHoverTime = 0;        // how long, in milliseconds
+  DWORD m_dwLastTick = 0;
+};
+
+// One named area of a room or walk map that the mouse can point at.
+class ZRMapHitPosition {
+ public:
+  // The mouse-over of the area, as ZRSprite::HoverTest with the area's rectangle,
+  // number and name.
+  void HoverTest(POINT point);
+
+  char m_szName[25] = {};  // at most 24 characters
+  DWORD m_nNumber = 0;
+  int m_nHit = 0;           // negative: the mouse ignores the area
+  RECT m_rc{};              // in map pixels
+  POINT m_ptWalk{-1, -1};   // where the piece walks to, (-1, -1) none
+  BYTE m_bHover = 0;
+  int m_nHoverTime = 0;
   DWORD m_dwLastTick = 0;
 };

@@ -161,12 +161,16 @@ BOOL Intersects(const RECT& a, const RECT& b) {
 
 }  // namespace
 
+RECT MapVisibleRect(const C_Map* map) {
+  const RECT& buf = map->m_rcBuffer;
+  const RECT& view = map->m_rcView;
+  return RECT{buf.left - view.left, buf.top - view.top, buf.right + view.right, buf.bottom + view.bottom};
+}
+
 BOOL CSprite::HitTestItem(POINT point, C_Map* map, const ZRSprite& item) {
   if (!map) return FALSE;
   const RECT picture = RectAt(item.m_ptPic, SIZE{m_nMainWidth, m_nMainHeight});
-  const RECT& buf = map->m_rcBuffer;
-  const RECT& view = map->m_rcView;
-  const RECT visible{buf.left - view.left, buf.top - view.top, buf.right + view.right, buf.bottom + view.bottom};
+  const RECT visible = MapVisibleRect(map);
   RECT inside;
   return IntersectRect(&inside, &picture, &visible) && PtInRect(&inside, point);
 }

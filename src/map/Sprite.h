@@ -48,6 +48,10 @@ class CSpriteLayer : public CObject {
   DWORD m_nMode = LAYER_NORMAL;
 };
 
+// The rectangle of map pixels within which a map's items can be hit: the buffer
+// window widened by the view offset.
+RECT MapVisibleRect(const C_Map* map);
+
 class CSprite : public CChip {
  public:
   CSprite();

@@ -5,6 +5,7 @@
 
 #include "data/ArchiveTable.h"
 #include "engine/RunLog.h"
+#include "map/FSGroup.h"
 #include "map/MapGeometry.h"
 
 CZRMap* g_pMap = nullptr;
@@ -29,16 +30,27 @@ std::string ChipFileName(const MAPFILE_HEADER& header) {
 
 }  // namespace
 
-CZRMap::CZRMap() = default;
-
-CZRMap::~CZRMap() {
-  FreeItems();
-  FreeSquares();
+CZRMap::CZRMap() {
+  m_rcBuffer = RECT{0, 0, BUFFER_WIDTH, BUFFER_HEIGHT};
+  m_rcView = RECT{0, 0, VIEW_WIDTH, VIEW_HEIGHT};
+  m_bmpBuffer.CreateSurface(BUFFER_WIDTH, BUFFER_HEIGHT);
+  m_bmpView.AttachBmp(&m_bmpBuffer);
+  m_bmpView.SetArea(&g_MapViewRect);
+  m_bmpView.MoveTo(g_MapViewRect.left - 32, g_MapViewRect.top - 16, FALSE);
+  g_rcMapClip = g_MapViewRect;
+  m_bListsReady = TRUE;
+  m_bScrollEnabled = TRUE;
 }
+
+CZRMap::~CZRMap() { FreeMap(); }
 
 void CZRMap::FreeSquares() { m_apGrid.clear(); }
 
 void CZRMap::FreeItems() {
+  // The draw order and the pieces may still point at the items.
+  m_apDrawOrder.clear();
+  for (auto* list : {&m_apBackItem, &m_apItem})
+    for (auto& item : *list) ForgetMapItem(item.get());
   m_apBackItem.clear();
   m_apItem.clear();
 }
@@ -171,7 +183,10 @@ void CZRMap::ReadItems(CArchive& ar, std::vector<std::unique_ptr<ZRSprite>>& lis
         WriteRunLogLine(kOldVersionLine);
       }
     }
-    if (CSprite* sprite = GetSprite(item->m_nChip)) sprite->BindItem(item.get());
+    // Only sprites of the chip file draw the items of a map file: an item naming the
+    // player's piece or a spirit would take the piece away from the board.
+    if (item->m_nChip >= CHIP_TERRAIN_BASE && item->m_nChip < CHIP_SPIRIT_BASE)
+      if (CSprite* sprite = GetSprite(item->m_nChip)) sprite->BindItem(item.get());
     list.push_back(std::move(item));
   }
 }
@@ -224,9 +239,12 @@ CTerrainLayer* CZRMap::GetTerrainLayer(DWORD chipId, int variant) {
 }
 
 CSprite* CZRMap::GetSprite(DWORD chipIndex) {
-  // The player's piece and the floating spirits are not sprites of the chip file;
-  // their items are bound when the pieces place them.
-  if (chipIndex < CHIP_TERRAIN_BASE || chipIndex >= CHIP_SPIRIT_BASE) return nullptr;
+  if (chipIndex < CHIP_TERRAIN_BASE) return g_FSGroup.GetAt(0);
+  if (chipIndex >= CHIP_SPIRIT_BASE) {
+    for (auto& spirit : m_apFloatSpirit)
+      if (spirit->m_nId == chipIndex) return spirit.get();
+    return nullptr;
+  }
   return TableEntry(m_aSprite, chipIndex, CHIP_SPRITE_BASE);
 }
 

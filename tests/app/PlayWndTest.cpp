@@ -152,7 +152,7 @@ TEST_F(PlayWnd, TheSwitchReplacesTheBaseScreen) {
 
 // The main board is never deleted by a switch.
 TEST_F(PlayWnd, TheSwitchKeepsTheMainBoard) {
-  class Board : public C_DXDialog, public CMainProc {};
+  class Board : public CMainProc {};
   Board board;
   g_pMainProc = &board;
   g_DialogList.Push(&board, FALSE);

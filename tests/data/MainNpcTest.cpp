@@ -237,10 +237,10 @@ TEST_F(MainNpc, ASpiritFigureArrivesOnThePieceAndLeavesTheBoard) {
   for (const char* file : {"in1.flk", "in2.tgl", "out1.tgl", "out2.flk"})
     fixtures::WriteHostFile(m_Dir.Host(file), datatest::Bytes{1});
   CZRMap map;
-  map.m_Pieces.m_apPiece.push_back(std::make_unique<CFloatSprite>());
-  map.m_apSpirit.push_back(std::make_unique<CFloatSpirit>(&record, 12));
-  CFloatSpirit* figure = map.m_apSpirit[0].get();
   g_pMap = &map;
+  CFloatSpirit* figure = map.AddSpirit(2);
+  ASSERT_NE(figure, nullptr);
+  figure->SetOwner(12, &map);
   CMainProc board;
   g_pMainProc = &board;
 
@@ -248,7 +248,7 @@ TEST_F(MainNpc, ASpiritFigureArrivesOnThePieceAndLeavesTheBoard) {
   EXPECT_EQ(StoryDialogLog(), (std::vector<std::string>{"flic:in1.flk", "flic:in2.tgl",
                                                         "bmp:data\\EVENT\\data\\explain\\SHEN_MOFAMAO2.bmp"}));
   EXPECT_EQ(figure->m_nOwner, 0);
-  EXPECT_EQ(map.m_Pieces.GetAt(0)->m_pSpirit, figure);
+  EXPECT_EQ(g_FSGroup.GetAt(0)->m_pSpirit, figure);
   EXPECT_EQ(p.GetActiveSpirit(), figure);
   ASSERT_TRUE(p.HasSpirit(2));
   EXPECT_EQ(p.m_aPriest[0].m_nTurns, 7);
@@ -258,8 +258,8 @@ TEST_F(MainNpc, ASpiritFigureArrivesOnThePieceAndLeavesTheBoard) {
   EXPECT_EQ(StoryDialogLog(), (std::vector<std::string>{"flic:out1.tgl", "flic:out2.flk"}));
   EXPECT_FALSE(p.HasSpirit(2));
   EXPECT_EQ(p.GetActiveSpirit(), nullptr);
-  EXPECT_EQ(map.m_Pieces.GetAt(0)->m_pSpirit, nullptr);
-  EXPECT_TRUE(map.m_apSpirit.empty());
+  EXPECT_EQ(g_FSGroup.GetAt(0)->m_pSpirit, nullptr);
+  EXPECT_TRUE(map.m_apFloatSpirit.empty());
   EXPECT_EQ(board.m_nInvalidates, 1);
   EXPECT_EQ(PriestCalls(), (std::vector<std::pair<int, int>>{{2, 0}}));
 }

@@ -32,7 +32,22 @@ class SaveGame : public playertest::PlayerWorld {
   }
   void TearDown() override {
     g_pMap = nullptr;
+    g_FSGroup.GetAt(0)->m_nDir = 0;
     PlayerWorld::TearDown();
+  }
+
+  // The board: the player's piece on square 17 facing down-right, and the spirits
+  // of the given records standing on the given squares (0: following the player).
+  void PutOnBoard(std::initializer_list<std::pair<int, int>> spirits) {
+    auto square = std::make_unique<ZRGrid>();
+    square->m_nId = 17;
+    m_Map.m_apGrid.push_back(std::move(square));
+    m_Map.BuildPathGraph();
+    CFloatSprite& piece = *g_FSGroup.GetAt(0);
+    piece.m_qtCurGrid = m_Map.FindNodeBySquareId(17);
+    piece.m_nDir = DIR_DOWNRIGHT;
+    for (auto [record, owner] : spirits) m_Map.AddSpirit(record)->m_nOwner = owner;
+    g_pMap = &m_Map;
   }
 
   CMainNpcData& p = g_MainNpc;
@@ -123,13 +138,7 @@ class SaveGame : public playertest::PlayerWorld {
     playertest::SetPoolFlags(g_PassEventPool, {0, 1});
     g_strPendingPass = "Cave";
     // The board: the player's piece and two spirits.
-    auto piece = std::make_unique<CFloatSprite>();
-    piece->m_nSquare = 17;
-    piece->m_wState = 3;
-    m_Map.m_Pieces.m_apPiece.push_back(std::move(piece));
-    m_Map.m_apSpirit.push_back(std::make_unique<CFloatSpirit>(g_ZR5Data.m_apSpirit[2].get(), 0));
-    m_Map.m_apSpirit.push_back(std::make_unique<CFloatSpirit>(g_ZR5Data.m_apSpirit[5].get(), 40));
-    g_pMap = &m_Map;
+    PutOnBoard({{2, 0}, {5, 40}});
   }
 
   // Another game in progress, that a failed load must leave as it is.
@@ -366,12 +375,7 @@ TEST_F(SaveGame, ASlotWrittenFieldByFieldLoadsAndSavesTheSameBytes) {
   EXPECT_EQ(g_strPendingPass, "Cave");
 
   // The board as the loaded game left it: the piece on square 17 and spirit 2 on the player.
-  auto piece = std::make_unique<CFloatSprite>();
-  piece->m_nSquare = 17;
-  piece->m_wState = 3;
-  m_Map.m_Pieces.m_apPiece.push_back(std::move(piece));
-  m_Map.m_apSpirit.push_back(std::make_unique<CFloatSpirit>(g_ZR5Data.m_apSpirit[2].get(), 0));
-  g_pMap = &m_Map;
+  PutOnBoard({{2, 0}});
   ASSERT_TRUE(m_Doc.SaveGame(6));
   const Bytes saved = FileBytes(".\\save\\sav6.sav");
   ASSERT_GE(saved.size(), body.get().size());

@@ -209,6 +209,7 @@ TEST_F(Sprites, TheHitTestIsTheMainPictureInsideTheMapsBuffer) {
   item.m_ptPic = POINT{100, 50};
   CZRMap map;
   map.m_rcBuffer = RECT{0, 0, 120, 600};
+  map.m_rcView = RECT{0, 0, 0, 0};
   EXPECT_TRUE(s.HitTestItem(POINT{100, 50}, &map, item));
   EXPECT_TRUE(s.HitTestItem(POINT{119, 79}, &map, item));
   EXPECT_FALSE(s.HitTestItem(POINT{120, 60}, &map, item));  // past the buffer

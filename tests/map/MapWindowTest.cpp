@@ -9,7 +9,8 @@
 #include "data/NpcData.h"
 #include "map/Map.h"
 #include "map/MapGeometry.h"
-#include "map/MapServices.h"
+#include "map/FSGroup.h"
+#include "map/ZRMap.h"
 
 namespace {
 
@@ -159,26 +160,30 @@ TEST(MapWindow, TheFreeNeighbourSearchOfABigGridEnds) {
 
 TEST(MapWindow, APersonMetOnAMapGetsARecordOnceAndAPieceFromTheGroup) {
   g_apNpcData.clear();
-  g_FSGroup.m_aNpcCalls.clear();
+  g_FSGroup.RemoveNpcs();
   auto known = std::make_unique<CNpcData>();
   known->SetIndex(7);
-  CNpcData* knownRecord = known.get();
+  known->SetName("Known");
   g_apNpcData.push_back(std::move(known));
   CellMap map(1, 1, {});
-  g_FSGroup.m_nNpcPieceResult = 4;
 
-  EXPECT_EQ(map.GetNpcPiece(7, 9), 4);
+  EXPECT_EQ(map.GetNpcPiece(7, 9), 1);
   EXPECT_EQ(g_apNpcData.size(), 1u);
-  EXPECT_EQ(map.GetNpcPiece(3, 5), 4);
+  EXPECT_EQ(g_FSGroup.GetAt(1)->m_nNpcIndex, 7);
+  EXPECT_EQ(g_FSGroup.GetAt(1)->m_nDir, 9);
+  EXPECT_STREQ(g_FSGroup.GetAt(1)->m_szName, "Known");
+  // The same person again keeps the piece and takes the new direction.
+  EXPECT_EQ(map.GetNpcPiece(7, 5), 1);
+  EXPECT_EQ(g_FSGroup.GetAt(1)->m_nDir, 5);
+  // A person without a record gets one and a piece of its own.
+  EXPECT_EQ(map.GetNpcPiece(3, 5), 2);
   ASSERT_EQ(g_apNpcData.size(), 2u);
   EXPECT_EQ(g_apNpcData[1]->GetIndex(), 3);
-  ASSERT_EQ(g_FSGroup.m_aNpcCalls.size(), 2u);
-  EXPECT_EQ(g_FSGroup.m_aNpcCalls[0].person, knownRecord);
-  EXPECT_EQ(g_FSGroup.m_aNpcCalls[0].direction, 9);
-  EXPECT_EQ(g_FSGroup.m_aNpcCalls[1].person, g_apNpcData[1].get());
-  EXPECT_EQ(g_FSGroup.m_aNpcCalls[1].map, &map);
+  EXPECT_EQ(g_FSGroup.GetAt(2)->m_nNpcIndex, 3);
+  EXPECT_EQ(g_FSGroup.GetCount(), 3);
+  g_FSGroup.RemoveNpcs();
+  EXPECT_EQ(g_FSGroup.GetCount(), 1);
   g_apNpcData.clear();
-  g_FSGroup.m_aNpcCalls.clear();
 }
 
 }  // namespace

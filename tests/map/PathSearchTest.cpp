@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "CellMapSupport.h"
 #include "map/Map.h"
 #include "map/PathSearch.h"
 
@@ -205,19 +206,7 @@ TEST(PathSearch, ASearchObjectReusesItsNodesAndFindsTheSame) {
   EXPECT_EQ(reused.GetNodeCount(), farNodes);
 }
 
-// A map whose walkable cells are listed.
-class CellMap : public C_Map {
- public:
-  CellMap(int cols, int rows) {
-    m_nCellCols = cols;
-    m_nCellRows = rows;
-    C_BaseMap::SetSize(cols, rows);
-  }
-  BOOL IsWalkable(int column, int row) override {
-    return column >= 0 && row >= 0 && column < m_nCellCols && row < m_nCellRows && !m_blocked.count({column, row});
-  }
-  std::set<Node> m_blocked;
-};
+using CellMap = maptest::BlockedCellMap;
 
 TEST(PathSearch, ThePieceWalksTheCellsOfAMap) {
   for (int row = -3; row < 6; ++row)
