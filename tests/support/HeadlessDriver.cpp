@@ -34,6 +34,9 @@ HeadlessDriver::HeadlessDriver(plat::PixelFormat format, DWORD startTicks) {
 }
 
 HeadlessDriver::~HeadlessDriver() {
+  // What a test left in the engine's globals must not reach the window's own
+  // widgets as they go.
+  ResetEngineState();
   m_pWnd.reset();
   m_presenter->SetPumpHook(nullptr);
   delete g_lpDD;
