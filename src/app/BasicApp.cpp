@@ -61,9 +61,11 @@ void StartFailure(const char* text) {
 
 plat::Presenter* Screen() { return g_lpDD ? g_lpDD->GetPresenter() : nullptr; }
 
+// Around the opening video both cursors hide. Afterwards the system cursor stays
+// off over the window (its cursor message removes it): the software cursor is drawn.
 void ShowCursors(bool show) {
   if (g_pInput) g_pInput->ShowMouse(show ? TRUE : FALSE);
-  if (plat::Presenter* screen = Screen()) screen->ShowSystemCursor(show);
+  if (plat::Presenter* screen = Screen()) screen->ShowSystemCursor(false);
 }
 
 // An opponent for the test battle: one whose level is fixed and who carries a card.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/BackgroundLoader.h"
@@ -43,6 +44,8 @@
 
 namespace {
 
+// The threads of this process. A sanitizer may add a thread of its own when the
+// first thread starts: the test starts one before it counts.
 int ThreadCount() {
   int n = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/task")) ++n;
@@ -101,6 +104,7 @@ class BasicAppTest : public ::testing::Test {
 };
 
 TEST_F(BasicAppTest, StartUpBringsEverythingUpAndShutDownTakesItDownWithItsThreads) {
+  std::thread([] {}).join();
   const int threadsBefore = ThreadCount();
   Options();
   ASSERT_TRUE(app.InitInstance());
