@@ -44,28 +44,19 @@ BOOL CBackgroundLoader::Start() {
   return TRUE;
 }
 
-int CBackgroundLoader::Append(std::unique_ptr<CLoadDataStruct> request) {
+int CBackgroundLoader::Append(C_BaseWnd* target, const std::string& file, CCardCalcData* card, int id, int flag) {
+  auto r = std::make_unique<CLoadDataStruct>(CLoadDataStruct{target, file, card, id, flag});
   std::lock_guard<std::mutex> hold(m_QueueLock);
-  m_aQueue.push_back(std::move(request));
+  m_aQueue.push_back(std::move(r));
   return 1;
 }
 
 int CBackgroundLoader::Add(C_BaseWnd* target, const std::string& file, int id, int flag) {
-  auto r = std::make_unique<CLoadDataStruct>();
-  r->m_pWnd = target;
-  r->m_strFile = file;
-  r->m_nID = id;
-  r->m_nFlag = flag;
-  return Append(std::move(r));
+  return Append(target, file, nullptr, id, flag);
 }
 
 int CBackgroundLoader::AddUnlocked(C_BaseWnd* target, CCardCalcData* card, int id, int flag) {
-  auto r = std::make_unique<CLoadDataStruct>();
-  r->m_pWnd = target;
-  r->m_pCard = card;
-  r->m_nID = id;
-  r->m_nFlag = flag;
-  return Append(std::move(r));
+  return Append(target, std::string(), card, id, flag);
 }
 
 int CBackgroundLoader::GetQueueSize() const {

@@ -73,7 +73,7 @@ class CBackgroundLoader {
   void WorkerMain();
   void WaitForWake();
   static void LoadOne(const CLoadDataStruct& request);
-  int Append(std::unique_ptr<CLoadDataStruct> request);
+  int Append(C_BaseWnd* target, const std::string& file, CCardCalcData* card, int id, int flag);
   bool HasWorkLocked() const { return !m_aQueue.empty() || m_pCurrent; }
   // Waits up to ms of real time for a finished request or an idle worker.
   void WaitForProgress(DWORD ms);
