@@ -35,6 +35,7 @@
 #include "platform/Desktop.h"
 #include "platform/Files.h"
 #include "platform/Rand.h"
+#include "platform/Sync.h"
 #include "platform/System.h"
 #include "ui/ReadUIS.h"
 
@@ -287,12 +288,17 @@ BOOL CBasicApp::OnIdle(LONG) {
 }
 
 int CBasicApp::RunMessageLoop() {
+  // Every message that waits is handled before the idle frame.
   for (long n = 0; !g_bAppQuit && (m_Options.frames < 0 || n < m_Options.frames); ++n) {
-    if (g_pPlayWnd) g_pPlayWnd->DispatchMessages();
+    if (g_pPlayWnd) {
+      g_pPlayWnd->DispatchMessages();
+      while (!g_bAppQuit && plat::MainThreadQueue().Size() > 0 && !g_pPlayWnd->TakePostedMessage()) {
+      }
+    }
     if (g_bAppQuit) break;
     OnIdle(n);
   }
-  return g_pPlayWnd ? g_pPlayWnd->m_nExitCode : 0;
+  return g_pPlayWnd ? g_pPlayWnd->GetExitCode() : 0;
 }
 
 int CBasicApp::Run() {
@@ -320,7 +326,7 @@ void FreeGameData() {
 }
 
 int CBasicApp::ExitInstance() {
-  const int exitCode = g_pPlayWnd ? g_pPlayWnd->m_nExitCode : 0;
+  const int exitCode = g_pPlayWnd ? g_pPlayWnd->GetExitCode() : 0;
   m_Instance.Release();
   if (m_bSecondInstance) return 0;
   WriteRunLogLine("\n--------------------------------------------------------");

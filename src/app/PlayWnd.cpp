@@ -159,7 +159,6 @@ void CPlayWnd::OnKeyUp(UINT vk, UINT repeat, UINT flags) { g_KeyboardMessage.OnK
 void CPlayWnd::DispatchMessages() {
   DispatchWindowEvents();
   DispatchTextMessages();
-  DispatchPostedMessages();
 }
 
 void CPlayWnd::DispatchWindowEvents() {
@@ -186,19 +185,16 @@ int CPlayWnd::DispatchTextMessages() {
   return n;
 }
 
-int CPlayWnd::DispatchPostedMessages() {
-  int n = 0;
+BOOL CPlayWnd::TakePostedMessage() {
   plat::QueuedMessage msg;
-  while (plat::MainThreadQueue().Peek(msg)) {
-    ++n;
-    if (msg.message == WM_QUIT) {
-      m_nExitCode = static_cast<int>(msg.wParam);
-      g_bAppQuit = 1;  // every modal run ends, and then the program's loop
-      break;
-    }
+  if (!plat::MainThreadQueue().Peek(msg)) return FALSE;
+  if (msg.message != WM_QUIT) {
     WindowProc(msg.message, msg.wParam, msg.lParam);
+    return FALSE;
   }
-  return n;
+  m_nExitCode = static_cast<int>(static_cast<LPARAM>(msg.wParam));
+  g_bAppQuit = 1;  // every modal run ends, and then the program's loop
+  return TRUE;
 }
 
 // ---------------------------------------------------------------------------
@@ -233,6 +229,7 @@ void CPlayWnd::RunCheatPrompt() {
 void CPlayWnd::PumpMessages() {
   if (g_pPlayWnd == nullptr) return;
   g_pPlayWnd->DispatchMessages();
+  if (g_pPlayWnd->TakePostedMessage()) return;  // the program ends: no further frame
   g_pPlayWnd->RunFrame(0);
 }
 

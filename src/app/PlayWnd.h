@@ -63,17 +63,21 @@ class CPlayWnd {
   void OnKeyUp(UINT vk, UINT repeat, UINT flags);
 
   // Handles what the window received since the last pass: its events (closing,
-  // focus), the input method's messages and typed characters, then the messages
-  // posted to the main thread (keys, online messages; a quit request ends every
-  // modal run and the program's loop).
+  // focus), then the input method's messages and typed characters.
   void DispatchMessages();
   void DispatchWindowEvents();
-  // Each returns the number of messages handled.
+  // Returns the number of messages handled.
   int DispatchTextMessages();
-  int DispatchPostedMessages();
+  // Takes at most one message posted to the program's thread and hands it to the
+  // window procedure (keys, online messages); a quit request (PostQuitMessage)
+  // ends the program's loop and every modal run instead, and its code becomes the
+  // exit code (1 then).
+  BOOL TakePostedMessage();
+  int GetExitCode() const { return m_nExitCode; }
   // One frame; the argument has no effect.
   void RunFrame(int unused = 0);
-  // The idle procedure: the window's messages, then one frame.
+  // The idle procedure: the window's messages and one posted message, then one
+  // frame (none when the program is to end).
   static void PumpMessages();
   // Deferred screen switch (notification 1074): with one screen on the stack the
   // new screen replaces it (the old one is deleted when bDelete, unless it is the

@@ -217,7 +217,7 @@ TEST_F(PlayWnd, PostedMessagesReachTheirHandlers) {
   Post(WM_KEYUP, 0x0D, 1);    // Enter
   Post(WM_MOUSEWHEEL, 120 << 16);
   Post(MSG_NET, 1025, 0);  // no board yet: dropped
-  driver.RunFrame();
+  driver.RunFrames(4);     // one a pass
   EXPECT_EQ(top.m_aKeys, (std::vector<int>{1, -28}));
   ASSERT_FALSE(top.m_aMessages.empty());
   EXPECT_EQ(top.m_aMessages[0], (std::pair<UINT, WPARAM>{WM_MOUSEWHEEL, 120 << 16}));
@@ -233,7 +233,7 @@ TEST_F(PlayWnd, PostedMessagesReachTheirHandlers) {
   };
   EXPECT_EQ(modal.DoModal(), -1);
   EXPECT_TRUE(g_bAppQuit);
-  EXPECT_EQ(driver.Window().m_nExitCode, 3);
+  EXPECT_EQ(driver.Window().GetExitCode(), 3);
   g_pMainProc = nullptr;
   g_DialogList.m_List.clear();
 }
