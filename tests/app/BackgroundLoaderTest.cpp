@@ -191,8 +191,12 @@ TEST_F(BackgroundLoaderTest, StopEndsTheWorkerAndDropsTheQueue) {
   loader.Add(&waiting, "", 2, 0);
   loader.Wake();
   ASSERT_TRUE(Entered(slow));
-  gate.Set();
-  loader.Stop();
+  std::thread opener([&] {
+    plat::Event(false, false).Wait(50);
+    gate.Set();
+  });
+  loader.Stop();  // while the first request is under way
+  opener.join();
   EXPECT_FALSE(loader.IsRunning());
   EXPECT_EQ(loader.GetQueueSize(), 0);
   EXPECT_EQ(log.Ids(), std::vector<int>{1});
