@@ -1,6 +1,9 @@
 // Loading a full game's worth of tables (hundreds of cards and characters, the
 // banks and the event tables) beside reading the same files' bytes, to show what the
 // parsing, the staging and the text normalisation cost over the file reads.
+// The game loads the tables once, into empty tables: every iteration starts so, the
+// freeing of the previous iteration's tables untimed. Target: the whole load at most
+// 10 times the reading of the bytes.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -53,6 +56,9 @@ void BM_ReadTableFileBytes(benchmark::State& state) {
 void BM_LoadTables(benchmark::State& state) {
   const std::int64_t bytes = PrepareDataSet();
   for (auto _ : state) {
+    state.PauseTiming();
+    FreeGameData();
+    state.ResumeTiming();
     g_ZR5Data.LoadWorkData(fixtures::kWorkDat);
     g_ZR5Data.LoadCardData(fixtures::kCardDat);
     g_ZR5Data.LoadUintData(fixtures::kUintDat);
@@ -75,7 +81,10 @@ void BM_LoadTables(benchmark::State& state) {
 void BM_InitGameData(benchmark::State& state) {
   const std::int64_t bytes = PrepareDataSet();
   for (auto _ : state) {
+    state.PauseTiming();
+    FreeGameData();
     g_bGameDataLoaded = 0;
+    state.ResumeTiming();
     benchmark::DoNotOptimize(InitGameData());
   }
   state.SetBytesProcessed(state.iterations() * bytes);
