@@ -6,6 +6,7 @@
 // 10 times the reading of the bytes.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -92,8 +93,36 @@ void BM_InitGameData(benchmark::State& state) {
   g_bGameDataLoaded = 0;
 }
 
+// The bytes read and the whole load in turn in each iteration, so that the ratio comes
+// from the same moments of a busy machine: "ratio" is the load's time over the read's.
+void BM_LoadOverRead(benchmark::State& state) {
+  PrepareDataSet();
+  std::vector<std::uint8_t> buf;
+  double read = 0, load = 0;
+  for (auto _ : state) {
+    FreeGameData();
+    g_bGameDataLoaded = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (const char* f : kFiles) {
+      plat::ReadWholeFile(f, buf);
+      benchmark::DoNotOptimize(buf.data());
+    }
+    const auto t1 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(InitGameData());
+    const auto t2 = std::chrono::steady_clock::now();
+    read += std::chrono::duration<double>(t1 - t0).count();
+    load += std::chrono::duration<double>(t2 - t1).count();
+  }
+  state.counters["ratio"] = load / read;
+  state.counters["read_us"] = 1e6 * read / static_cast<double>(state.iterations());
+  state.counters["load_us"] = 1e6 * load / static_cast<double>(state.iterations());
+  FreeGameData();
+  g_bGameDataLoaded = 0;
+}
+
 }  // namespace
 
+BENCHMARK(BM_LoadOverRead)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadTableFileBytes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadTables)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_InitGameData)->Unit(benchmark::kMicrosecond);

@@ -12,7 +12,7 @@ constexpr const char* kNum[5] = {"1.tgl", "2.tgl", "3.tgl", "4.tgl", "5.tgl"};
 
 template <std::size_t N>
 void BuildNames(std::string (&out)[N], const std::string& prefix, const char* const (&names)[N]) {
-  for (std::size_t i = 0; i < N; ++i) out[i] = prefix + names[i];
+  for (std::size_t i = 0; i < N; ++i) out[i].assign(prefix).append(names[i]);
 }
 
 template <std::size_t N>

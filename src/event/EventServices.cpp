@@ -6,9 +6,6 @@ C_BaseWnd* g_pEventWnd = nullptr;
 
 bool InitEvent() { return true; }
 
-void NormalizeCodePage(std::string& text) {
-  if (text.empty()) return;
-  text = plat::Utf16ToAnsi(plat::AnsiToUtf16(text));
-}
+void NormalizeCodePage(std::string& text) { plat::RoundTripAnsi(text); }
 
 void NormalizeCodePageStr(std::string& text) { NormalizeCodePage(text); }

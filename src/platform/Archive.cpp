@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <typeinfo>
 #include <limits>
 #include <utility>
 
@@ -368,6 +369,8 @@ void CRuntimeClass::Register(CRuntimeClass* cls) {
 CArchive::CArchive(CFile* file, UINT mode, int /*bufSize*/)
     : m_file(file), m_mode((mode & 1) ? load : store) {
   if (m_file) m_strFileName = m_file->GetFilePath();
+  // Tables are read from memory field by field: those reads go straight to the bytes.
+  if (m_file && typeid(*m_file) == typeid(CMemFile)) m_mem = static_cast<CMemFile*>(m_file);
   m_loadArray.push_back(LoadEntry{nullptr, nullptr});  // index 0: null
 }
 
@@ -397,7 +400,7 @@ void CArchive::Flush() {}
 
 UINT CArchive::Read(void* buf, UINT count) {
   CheckLoading();
-  return m_file->Read(buf, count);
+  return m_mem ? m_mem->CMemFile::Read(buf, count) : m_file->Read(buf, count);
 }
 
 void CArchive::Write(const void* buf, UINT count) {
@@ -521,13 +524,23 @@ std::string CArchive::ReadString() {
   const std::uint64_t n = ReadStringLength(wide);
   const std::uint64_t bytes = wide ? n * 2 : n;
   if (bytes > BytesLeft()) ThrowArchive(CArchiveException::endOfFile);
-  std::vector<std::uint8_t> raw(static_cast<std::size_t>(bytes));
-  for (std::size_t done = 0; done < raw.size();) {
-    const UINT chunk = static_cast<UINT>(std::min<std::size_t>(raw.size() - done, 1u << 30));
-    EnsureRead(raw.data() + done, chunk);
+  // A narrow string is read straight into the result.
+  std::string narrow;
+  std::vector<std::uint8_t> raw;
+  std::uint8_t* to = nullptr;
+  if (wide) {
+    raw.resize(static_cast<std::size_t>(bytes));
+    to = raw.data();
+  } else {
+    narrow.resize(static_cast<std::size_t>(bytes));
+    to = reinterpret_cast<std::uint8_t*>(narrow.data());
+  }
+  for (std::size_t done = 0; done < bytes;) {
+    const UINT chunk = static_cast<UINT>(std::min<std::size_t>(bytes - done, 1u << 30));
+    EnsureRead(to + done, chunk);
     done += chunk;
   }
-  if (!wide) return std::string(raw.begin(), raw.end());
+  if (!wide) return narrow;
   std::u16string text(static_cast<std::size_t>(n), u'\0');
   for (std::size_t i = 0; i < text.size(); ++i) {
     text[i] = static_cast<char16_t>(raw[2 * i] | (raw[2 * i + 1] << 8));

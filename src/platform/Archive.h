@@ -220,6 +220,7 @@ class CArchive {
 
  private:
   CFile* m_file;
+  CMemFile* m_mem = nullptr;  // m_file when it is a memory file: read without a virtual call
   UINT m_mode;
   bool m_closed = false;
   UINT m_nObjectSchema = 0xFFFFFFFF;
