@@ -50,6 +50,12 @@ void CTreeChildIndex::Rehash(std::size_t capacity) {
   }
 }
 
+void CTreeChildIndex::Reserve(std::size_t n) {
+  std::size_t capacity = 64;
+  while (capacity < (n + 1) * 4) capacity *= 2;
+  if (capacity > m_slots.size()) Rehash(capacity);
+}
+
 void CTreeChildIndex::Insert(TREE_NODEtag* node) {
   if ((m_used + 1) * 2 > m_slots.size()) {
     std::size_t capacity = 64;
@@ -109,9 +115,19 @@ void CTreePathIndex::Rehash(std::size_t capacity) {
   }
 }
 
+void CTreePathIndex::Reserve(std::size_t n) {
+  std::size_t capacity = 64;
+  while (capacity < (n + 1) * 2) capacity *= 2;
+  if (capacity > m_slots.size()) Rehash(capacity);
+  m_chars.reserve(n * 24);  // a typical path's length
+}
+
 void CTreePathIndex::Insert(std::string_view path, TREE_NODEtag* node) {
+  Insert(path, HashTreeBytes(path.data(), path.size(), 0), node);
+}
+
+void CTreePathIndex::Insert(std::string_view path, std::uint64_t h, TREE_NODEtag* node) {
   if ((m_count + 1) * 2 > m_slots.size()) Rehash(m_slots.empty() ? 64 : m_slots.size() * 2);
-  const std::uint64_t h = HashTreeBytes(path.data(), path.size(), 0);
   Slot& s = m_slots[Probe(path, h)];
   if (s.node == nullptr) {
     s = Slot{h, m_chars.size(), path.size(), node};
@@ -123,6 +139,10 @@ void CTreePathIndex::Insert(std::string_view path, TREE_NODEtag* node) {
 }
 
 TREE_NODEtag* CTreePathIndex::Find(std::string_view path) const {
+  return Find(path, HashTreeBytes(path.data(), path.size(), 0));
+}
+
+TREE_NODEtag* CTreePathIndex::Find(std::string_view path, std::uint64_t h) const {
   if (m_slots.empty()) return nullptr;
-  return m_slots[Probe(path, HashTreeBytes(path.data(), path.size(), 0))].node;
+  return m_slots[Probe(path, h)].node;
 }

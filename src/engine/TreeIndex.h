@@ -19,6 +19,7 @@ std::uint64_t HashTreeBytes(const char* p, std::size_t n, std::uint64_t seed);
 class CTreeChildIndex {
  public:
   void Clear();
+  void Reserve(std::size_t n);
   void Insert(TREE_NODEtag* node);  // under its parent and name as they are now
   void Erase(TREE_NODEtag* node);   // call before its parent or name changes
 
@@ -54,8 +55,12 @@ class CTreeChildIndex {
 class CTreePathIndex {
  public:
   void Clear();
+  void Reserve(std::size_t n);
   void Insert(std::string_view path, TREE_NODEtag* node);  // an equal path is replaced
   TREE_NODEtag* Find(std::string_view path) const;
+  // The same with the path's hash (HashTreeBytes, seed 0) worked out once by the caller.
+  void Insert(std::string_view path, std::uint64_t hash, TREE_NODEtag* node);
+  TREE_NODEtag* Find(std::string_view path, std::uint64_t hash) const;
 
  private:
   struct Slot {

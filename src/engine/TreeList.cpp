@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <new>
 
 #include "engine/ZipFile.h"
 #include "platform/System.h"
@@ -40,23 +41,20 @@ const FoldTables& Folds() {
   return tables;
 }
 
-bool EqualNoCase(const char* a, const char* b) {
-  for (; *a && *b; ++a, ++b)
-    if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
-      return false;
-  return *a == *b;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
 // Path helpers
 
+// Every extension of the table has three letters, written in lower case.
 int GetFileKind(const char* name) {
   const char* ext = GetFileExtension(name);
-  if (ext == nullptr) return 0;
+  if (ext == nullptr || !ext[0] || !ext[1] || !ext[2] || ext[3]) return 0;
+  const char* lower = Folds().lower;
+  const char folded[3] = {lower[static_cast<unsigned char>(ext[0])], lower[static_cast<unsigned char>(ext[1])],
+                          lower[static_cast<unsigned char>(ext[2])]};
   for (int i = 0; i < 16; ++i)
-    if (EqualNoCase(ext, g_FileKindTable[i])) return i + 1;
+    if (std::memcmp(folded, g_FileKindTable[i], 3) == 0) return i + 1;
   return 0;
 }
 
@@ -117,6 +115,37 @@ BOOL CheckEntryName(std::string& name, HWND owner) {
 
 // ---------------------------------------------------------------------------
 
+CTreeNodePool::~CTreeNodePool() = default;
+
+TREE_NODEtag* CTreeNodePool::New() {
+  Slot* slot = m_free;
+  if (slot) {
+    m_free = slot->next;
+  } else {
+    if (m_used == kChunk) {
+      m_chunks.push_back(std::unique_ptr<Slot[]>(new Slot[kChunk]));
+      m_used = 0;
+    }
+    slot = &m_chunks.back()[m_used++];
+  }
+  return new (&slot->node) TREE_NODEtag;
+}
+
+void CTreeNodePool::Delete(TREE_NODEtag* node) {
+  node->~TREE_NODEtag();
+  Slot* slot = reinterpret_cast<Slot*>(node);
+  slot->next = m_free;
+  m_free = slot;
+}
+
+void CTreeNodePool::Release() {
+  m_chunks.clear();
+  m_used = kChunk;
+  m_free = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+
 CTreeList::CTreeList(int bIndexed) : m_bIndexed(bIndexed) {}
 
 CTreeList::~CTreeList() { Clear(); }
@@ -143,6 +172,7 @@ std::string_view CTreeList::FoldPath(std::string_view path, std::string& buffer)
 
 void CTreeList::SetNameCase(int mode) {
   if (mode != m_nNameCase) m_bPathsValid = false;
+  ForgetLastFolder();
   m_nNameCase = mode;
 }
 
@@ -157,8 +187,15 @@ void CTreeList::Clear() {
   m_children.Clear();
   if (m_pRoot) FreeSubtree(m_pRoot);
   m_pRoot = nullptr;
+  m_nodes.Release();  // every node was below the root
   m_paths.Clear();
   m_bPathsValid = true;
+  ForgetLastFolder();
+}
+
+void CTreeList::Reserve(std::size_t n) {
+  m_children.Reserve(n);
+  if (m_bIndexed) m_paths.Reserve(n);
 }
 
 void CTreeList::SetEntryCount(int n) {
@@ -169,11 +206,11 @@ void CTreeList::SetEntryCount(int n) {
 }
 
 TREE_NODEtag* CTreeList::NewNode(bool folder) {
-  auto* node = new TREE_NODEtag;
+  TREE_NODEtag* node = m_nodes.New();
   node->bFolder = folder ? 1 : 0;
   if (!folder) {
     if (m_bIndexed)
-      node->pIndex = std::make_unique<TREE_INDEXtag>();
+      node->pIndex = &node->index;
     else
       node->pInfo = std::make_unique<TREE_INFOtag>();
   }
@@ -190,6 +227,7 @@ void CTreeList::Remember(TREE_NODEtag* node) {
 
 void CTreeList::SetName(TREE_NODEtag* node, std::string_view name) {
   if (node->pParent) m_bPathsValid = false;  // the root's name is no part of a path
+  ForgetLastFolder();
   Forget(node);
   node->strName.assign(name);
   FoldName(node->strName);
@@ -220,6 +258,7 @@ void CTreeList::Link(TREE_NODEtag* node, TREE_NODEtag* parent) {
 void CTreeList::Unlink(TREE_NODEtag* node) {
   TREE_NODEtag* parent = node->pParent;
   if (parent == nullptr) return;
+  ForgetLastFolder();
   Forget(node);
   if (node->pPrev) node->pPrev->pNext = node->pNext; else parent->pFirstChild = node->pNext;
   if (node->pNext) node->pNext->pPrev = node->pPrev; else parent->pLastChild = node->pPrev;
@@ -243,7 +282,7 @@ void CTreeList::FreeSubtree(TREE_NODEtag* node) {
       const int entry = GetEntryNumber(n);
       if (entry >= 0 && entry < static_cast<int>(m_aRemoved.size())) m_aRemoved[entry] = 1;
     }
-    delete n;
+    m_nodes.Delete(n);
   }
 }
 
@@ -273,7 +312,11 @@ TREE_NODEtag* CTreeList::FindChildNode(TREE_NODEtag* folder, std::string_view na
     FoldName(big);
     key = big;
   }
+  return FindFolded(folder, key, mode, created);
+}
 
+TREE_NODEtag* CTreeList::FindFolded(TREE_NODEtag* folder, std::string_view key, int mode, bool* created) {
+  if (folder == nullptr || !IsFolder(folder) || key.empty()) return nullptr;
   const bool wantFolder = mode == FIND_OR_CREATE_FOLDER || mode == FIND_FOLDER;
   TREE_NODEtag* match = nullptr;
   int matches = 0;
@@ -306,32 +349,43 @@ TREE_NODEtag* CTreeList::FindChildNode(TREE_NODEtag* folder, std::string_view na
   return node;
 }
 
-TREE_NODEtag* CTreeList::Walk(std::string_view path, int mode) {
+// Folders are found (or, for modes 0 and 1, made) down to the last "/", starting from
+// the folder the last walk ended in when the path goes through it; the last
+// component is then found with the mode asked for.
+TREE_NODEtag* CTreeList::WalkFolded(std::string_view key, int mode) {
+  const std::size_t last = key.rfind('/');
+  std::string_view folderPath = last == std::string_view::npos ? std::string_view() : key.substr(0, last);
   TREE_NODEtag* node = m_pRoot;
-  const int stepMode = (mode == FIND_FOLDER || mode == FIND_FILE) ? FIND_FOLDER : FIND_OR_CREATE_FOLDER;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t sep = path.find_first_of("/\\", start);
-    if (sep == std::string_view::npos) break;
-    node = FindChildNode(node, path.substr(start, sep - start), stepMode, nullptr);
-    if (node == nullptr) return nullptr;
-    start = sep + 1;
+  if (!folderPath.empty() && m_pLastFolder && folderPath == m_strLastFolder) {
+    node = m_pLastFolder;
+  } else if (last != std::string_view::npos) {
+    const int stepMode = (mode == FIND_FOLDER || mode == FIND_FILE) ? FIND_FOLDER : FIND_OR_CREATE_FOLDER;
+    for (std::size_t start = 0;;) {
+      const std::size_t sep = key.find('/', start);
+      if (sep == std::string_view::npos || sep > last) break;
+      node = FindFolded(node, key.substr(start, sep - start), stepMode, nullptr);
+      if (node == nullptr) return nullptr;
+      start = sep + 1;
+    }
+    m_pLastFolder = node;
+    m_strLastFolder.assign(folderPath);
   }
-  return FindChildNode(node, path.substr(start), mode, nullptr);
+  return FindFolded(node, key.substr(last == std::string_view::npos ? 0 : last + 1), mode, nullptr);
 }
 
 TREE_NODEtag* CTreeList::Lookup(std::string_view path, int mode) {
   if (m_pRoot == nullptr) return nullptr;
   const bool fileMode = mode == FIND_FILE || mode == FIND_OR_CREATE_FILE;
-  if (!m_bIndexed || !m_bPathsValid || !fileMode) return Walk(path, mode);
-  // The index answers exactly what the walk would: node names hold no separators
-  // and are never empty, so only a path that the walk follows to a file matches.
   thread_local std::string buffer;
   const std::string_view key = FoldPath(path, buffer);
-  TREE_NODEtag* node = m_paths.Find(key);
+  if (!m_bIndexed || !m_bPathsValid || !fileMode) return WalkFolded(key, mode);
+  // The index answers exactly what the walk would: node names hold no separators
+  // and are never empty, so only a path that the walk follows to a file matches.
+  const std::uint64_t hash = HashTreeBytes(key.data(), key.size(), 0);
+  TREE_NODEtag* node = m_paths.Find(key, hash);
   if (node != nullptr || mode == FIND_FILE) return node;
-  node = Walk(path, mode);
-  if (node != nullptr) m_paths.Insert(key, node);
+  node = WalkFolded(key, mode);
+  if (node != nullptr) m_paths.Insert(key, hash, node);
   return node;
 }
 

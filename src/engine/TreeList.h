@@ -45,9 +45,42 @@ struct TREE_NODEtag {
   TREE_NODEtag* pLastChild = nullptr;
   TREE_NODEtag* pNext = nullptr;
   TREE_NODEtag* pPrev = nullptr;
-  std::unique_ptr<TREE_INFOtag> pInfo;    // files, plain mode
-  std::unique_ptr<TREE_INDEXtag> pIndex;  // files, indexed mode
-  DWORD dwFlags = 0;                      // the caller's
+  std::unique_ptr<TREE_INFOtag> pInfo;  // files, plain mode
+  TREE_INDEXtag* pIndex = nullptr;      // files, indexed mode: the node's own record below
+  DWORD dwFlags = 0;                    // the caller's
+  TREE_INDEXtag index;
+
+  TREE_NODEtag() = default;
+  TREE_NODEtag(const TREE_NODEtag&) = delete;
+  TREE_NODEtag& operator=(const TREE_NODEtag&) = delete;
+};
+
+// The nodes of a tree come from chunks that the tree owns, so that a package of tens
+// of thousands of entries costs no allocation per node; a freed node's place is used
+// again.
+class CTreeNodePool {
+ public:
+  CTreeNodePool() = default;
+  ~CTreeNodePool();
+  CTreeNodePool(const CTreeNodePool&) = delete;
+  CTreeNodePool& operator=(const CTreeNodePool&) = delete;
+
+  TREE_NODEtag* New();
+  void Delete(TREE_NODEtag* node);
+  // Gives the chunks back; every node must have been deleted.
+  void Release();
+
+ private:
+  union Slot {
+    Slot() {}
+    ~Slot() {}
+    TREE_NODEtag node;
+    Slot* next;
+  };
+  static constexpr std::size_t kChunk = 1024;
+  std::vector<std::unique_ptr<Slot[]>> m_chunks;
+  std::size_t m_used = kChunk;  // slots taken from the last chunk
+  Slot* m_free = nullptr;
 };
 
 // The file kinds by extension: position 1 to 16 in this list, 0 for any other.
@@ -77,6 +110,8 @@ class CTreeList {
 
   TREE_NODEtag* CreateRoot(const char* name);
   void Clear();
+  // Makes room for about n entries, so that building the tree grows nothing.
+  void Reserve(std::size_t n);
   void SetEntryCount(int n);
   void SetNameCase(int mode);
   int GetNameCase() const { return m_nNameCase; }
@@ -138,8 +173,11 @@ class CTreeList {
   void FoldName(std::string& name) const;
   // Folds a requested path as names are folded, with "/" for every separator.
   std::string_view FoldPath(std::string_view path, std::string& buffer) const;
-  TREE_NODEtag* Walk(std::string_view path, int mode);
+  // The node of a path already folded, with "/" for every separator.
+  TREE_NODEtag* WalkFolded(std::string_view key, int mode);
   TREE_NODEtag* FindChildNode(TREE_NODEtag* folder, std::string_view name, int mode, bool* created);
+  TREE_NODEtag* FindFolded(TREE_NODEtag* folder, std::string_view key, int mode, bool* created);
+  void ForgetLastFolder() { m_pLastFolder = nullptr; }
   void SetName(TREE_NODEtag* node, std::string_view name);
   TREE_NODEtag* NewNode(bool folder);
   void Link(TREE_NODEtag* node, TREE_NODEtag* parent);
@@ -165,4 +203,10 @@ class CTreeList {
   CTreeChildIndex m_children;
   CTreePathIndex m_paths;
   bool m_bPathsValid = true;
+  // The folder the last walk ended in, by its folded path: entries come grouped by
+  // folder, so the next one usually needs no walk. Forgotten whenever a node is
+  // unlinked or renamed.
+  TREE_NODEtag* m_pLastFolder = nullptr;
+  std::string m_strLastFolder;
+  CTreeNodePool m_nodes;
 };

@@ -172,13 +172,26 @@ class CZipFile {
   BOOL check_format();
   BOOL read_eocds();
   BOOL check_zip_format();
-  BOOL read_cds();
-  BOOL init_cds(std::size_t& pos, ZIP_CDStag& cds);
+  // Parses the central directory: into full records, or (indexed mode) into the
+  // compact ones that reading needs.
+  BOOL read_cds(bool fullRecords = true);
+  BOOL init_cds(std::size_t& pos, ZIP_CDStag& cds, bool copyTexts = true);
+  void KeepCompact(const ZIP_CDStag& cds, std::size_t namePos);
   BOOL read_lfhs();
   BOOL init_lfh(const ZIP_CDStag& cds, ZIP_LFHtag& lfh);
   bool IsIndexEntryAt(int i) const;
   bool EntryInFile(int i) const;
   bool ValidEntry(int i) const { return i >= 0 && i < static_cast<int>(m_aCDS.size()); }
+  // The fields of entry i that the readers ask for, from whichever records were made;
+  // a null name for an entry that does not exist.
+  struct Fields {
+    DWORD dwCompressedSize = 0, dwUncompressedSize = 0, dwExternalAttr = 0, dwLocalHeaderOffset = 0;
+    WORD wTime = 0, wDate = 0, wNameLength = 0, wExtraLength = 0;
+    const char* name = nullptr;
+    const char* comment = nullptr;
+  };
+  Fields EntryFields(int i) const;
+  int RecordCount() const { return static_cast<int>(m_aCDS.empty() ? m_aCompact.size() : m_aCDS.size()); }
 
   BOOL AskCreateIndex();
   void MarkReplacedEntries(const std::vector<std::string>& files);
@@ -197,6 +210,15 @@ class CZipFile {
   std::vector<BYTE> m_pZipCDSBuffer;
   ZIP_EOCDtag m_EOCD;
   std::vector<ZIP_CDStag> m_aCDS;
+  // An indexed open keeps compact records instead, with every name and comment in one
+  // text, each followed by a NUL: no allocation per entry.
+  struct Compact {
+    DWORD dwCompressedSize, dwUncompressedSize, dwExternalAttr, dwLocalHeaderOffset;
+    WORD wTime, wDate, wNameLength, wExtraLength;
+    std::size_t nameAt, commentAt;
+  };
+  std::vector<Compact> m_aCompact;
+  std::string m_strCompactTexts;
   std::vector<ZIP_LFHtag> m_aLFH;
   ZIP_EOCDtag m_NewEOCD;
   std::vector<ZIP_CDStag> m_aNewCDS;

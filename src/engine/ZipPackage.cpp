@@ -65,6 +65,7 @@ BOOL CZipPackage::OpenIndexed(const char* path) {
 
   m_pTree->CreateRoot(GetFileNamePart(path));
   const int count = m_pZip->GetEntryCount();
+  m_pTree->Reserve(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) {
     TREE_NODEtag* node = AddEntryNode(i);
     if (node == nullptr) continue;
