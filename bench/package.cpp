@@ -6,6 +6,7 @@
 // freeing its vector.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -130,6 +131,31 @@ void BM_BareParseCentralDirectory(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_BareParseCentralDirectory)->ArgName("free")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The open and the bare parse in turn in each iteration, so that the ratio comes from
+// the same moments of a busy machine: "ratio" is the open's time over the parse's,
+// each with its closing or freeing.
+void BM_OpenOverBareParse(benchmark::State& state) {
+  Requests();
+  double open = 0, parse = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    {
+      CZipPackageMgr mgr;
+      if (!mgr.Init("package.ini")) state.SkipWithError("open failed");
+      benchmark::DoNotOptimize(mgr.GetPackage(0));
+    }
+    const auto t1 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(BareParse("data/ui.zip").size());
+    const auto t2 = std::chrono::steady_clock::now();
+    open += std::chrono::duration<double>(t1 - t0).count();
+    parse += std::chrono::duration<double>(t2 - t1).count();
+  }
+  state.counters["ratio"] = open / parse;
+  state.counters["open_ms"] = 1e3 * open / static_cast<double>(state.iterations());
+  state.counters["parse_ms"] = 1e3 * parse / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_OpenOverBareParse)->Unit(benchmark::kMillisecond);
 
 void BM_LookupPackage(benchmark::State& state) {
   const auto& requests = Requests();

@@ -315,12 +315,13 @@ TREE_NODEtag* CTreeList::FindChildNode(TREE_NODEtag* folder, std::string_view na
   return FindFolded(folder, key, mode, created);
 }
 
-TREE_NODEtag* CTreeList::FindFolded(TREE_NODEtag* folder, std::string_view key, int mode, bool* created) {
+TREE_NODEtag* CTreeList::FindFolded(TREE_NODEtag* folder, std::string_view key, int mode, bool* created,
+                                    bool knownAbsent) {
   if (folder == nullptr || !IsFolder(folder) || key.empty()) return nullptr;
   const bool wantFolder = mode == FIND_OR_CREATE_FOLDER || mode == FIND_FOLDER;
   TREE_NODEtag* match = nullptr;
   int matches = 0;
-  m_children.ForEach(folder, key, [&](TREE_NODEtag* n) {
+  if (!knownAbsent) m_children.ForEach(folder, key, [&](TREE_NODEtag* n) {
     if ((IsFolder(n) != 0) == wantFolder) {
       match = n;
       ++matches;
@@ -352,7 +353,7 @@ TREE_NODEtag* CTreeList::FindFolded(TREE_NODEtag* folder, std::string_view key, 
 // Folders are found (or, for modes 0 and 1, made) down to the last "/", starting from
 // the folder the last walk ended in when the path goes through it; the last
 // component is then found with the mode asked for.
-TREE_NODEtag* CTreeList::WalkFolded(std::string_view key, int mode) {
+TREE_NODEtag* CTreeList::WalkFolded(std::string_view key, int mode, bool knownAbsent) {
   const std::size_t last = key.rfind('/');
   std::string_view folderPath = last == std::string_view::npos ? std::string_view() : key.substr(0, last);
   TREE_NODEtag* node = m_pRoot;
@@ -370,7 +371,7 @@ TREE_NODEtag* CTreeList::WalkFolded(std::string_view key, int mode) {
     m_pLastFolder = node;
     m_strLastFolder.assign(folderPath);
   }
-  return FindFolded(node, key.substr(last == std::string_view::npos ? 0 : last + 1), mode, nullptr);
+  return FindFolded(node, key.substr(last == std::string_view::npos ? 0 : last + 1), mode, nullptr, knownAbsent);
 }
 
 TREE_NODEtag* CTreeList::Lookup(std::string_view path, int mode) {
@@ -384,7 +385,8 @@ TREE_NODEtag* CTreeList::Lookup(std::string_view path, int mode) {
   const std::uint64_t hash = HashTreeBytes(key.data(), key.size(), 0);
   TREE_NODEtag* node = m_paths.Find(key, hash);
   if (node != nullptr || mode == FIND_FILE) return node;
-  node = WalkFolded(key, mode);
+  // The path index knows every file, so the file to be made is not there yet.
+  node = WalkFolded(key, mode, true);
   if (node != nullptr) m_paths.Insert(key, hash, node);
   return node;
 }

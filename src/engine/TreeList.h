@@ -174,9 +174,12 @@ class CTreeList {
   // Folds a requested path as names are folded, with "/" for every separator.
   std::string_view FoldPath(std::string_view path, std::string& buffer) const;
   // The node of a path already folded, with "/" for every separator.
-  TREE_NODEtag* WalkFolded(std::string_view key, int mode);
+  // With knownAbsent the last component is known not to be there as a node of the
+  // kind asked for, and is made without searching.
+  TREE_NODEtag* WalkFolded(std::string_view key, int mode, bool knownAbsent = false);
   TREE_NODEtag* FindChildNode(TREE_NODEtag* folder, std::string_view name, int mode, bool* created);
-  TREE_NODEtag* FindFolded(TREE_NODEtag* folder, std::string_view key, int mode, bool* created);
+  TREE_NODEtag* FindFolded(TREE_NODEtag* folder, std::string_view key, int mode, bool* created,
+                           bool knownAbsent = false);
   void ForgetLastFolder() { m_pLastFolder = nullptr; }
   void SetName(TREE_NODEtag* node, std::string_view name);
   TREE_NODEtag* NewNode(bool folder);
