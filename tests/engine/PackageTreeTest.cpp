@@ -210,6 +210,28 @@ TEST_F(TreeTest, RenameAndMoveRecordNewFullNames) {
   EXPECT_TRUE(pkgtest::Boxes().empty());
 }
 
+// A walk may start from the folder the last one ended in, but never from one that
+// has since been moved or removed (whose place a new node may have taken).
+TEST_F(TreeTest, WalksDoNotStartFromAFolderThatMovedOrWent) {
+  tree.SetEntryCount(5);
+  TREE_NODEtag* other = tree.Lookup("ui/other", CTreeList::FIND_OR_CREATE_FOLDER);
+  File("ui/pic/a.bmp", 0);
+  TREE_NODEtag* pic = tree.Lookup("ui/pic", CTreeList::FIND_FOLDER);
+  File("ui/pic/b.bmp", 1);  // the last walk ended in ui/pic
+  ASSERT_TRUE(tree.Move(pic, other));
+  TREE_NODEtag* c = File("ui/pic/c.bmp", 2);
+  EXPECT_TRUE(tree.GetFullPath(c) == "ui/pic/c.bmp");
+  EXPECT_NE(c->pParent, pic) << "a new ui/pic, not the moved one";
+  EXPECT_EQ(tree.Lookup("ui/other/pic/b.bmp", CTreeList::FIND_FILE)->pParent, pic);
+
+  File("ui/pic/d.bmp", 3);
+  ASSERT_TRUE(tree.Remove(c->pParent));
+  EXPECT_EQ(tree.Lookup("ui/pic/d.bmp", CTreeList::FIND_FILE), nullptr);
+  TREE_NODEtag* e = File("ui/pic/e.bmp", 4);
+  EXPECT_TRUE(tree.GetFullPath(e) == "ui/pic/e.bmp");
+  EXPECT_EQ(CTreeList::GetChildCount(tree.Lookup("ui/pic", CTreeList::FIND_FOLDER)), 1);
+}
+
 TEST_F(TreeTest, MovesThatCannotBeAreRefused) {
   File("ui/pic/sub/b.bmp", 1);
   TREE_NODEtag* pic = tree.Lookup("ui/pic", CTreeList::FIND_FOLDER);
