@@ -59,6 +59,14 @@ const std::vector<std::string>& Requests() {
   return requests;
 }
 
+// Frees what an iteration made, timed or not.
+template <class T>
+void Drop(benchmark::State& state, std::unique_ptr<T>& made, bool timed) {
+  if (!timed) state.PauseTiming();
+  made.reset();
+  if (!timed) state.ResumeTiming();
+}
+
 // range 0: 1 times the closing too (the manager's destruction), 0 leaves it out.
 void BM_OpenPackage20000(benchmark::State& state) {
   Requests();
@@ -67,13 +75,7 @@ void BM_OpenPackage20000(benchmark::State& state) {
     auto mgr = std::make_unique<CZipPackageMgr>();
     if (!mgr->Init("package.ini") || mgr->GetPackageCount() != 1) state.SkipWithError("open failed");
     benchmark::DoNotOptimize(mgr->GetPackage(0));
-    if (withClose) {
-      mgr.reset();
-    } else {
-      state.PauseTiming();
-      mgr.reset();
-      state.ResumeTiming();
-    }
+    Drop(state, mgr, withClose);
   }
 }
 BENCHMARK(BM_OpenPackage20000)->ArgName("close")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
@@ -121,13 +123,7 @@ void BM_BareParseCentralDirectory(benchmark::State& state) {
     auto entries = std::make_unique<std::vector<BareEntry>>(BareParse("data/ui.zip"));
     if (entries->size() != kFolders * kFilesPerFolder + 1) state.SkipWithError("parse failed");
     benchmark::DoNotOptimize(entries->data());
-    if (withFree) {
-      entries.reset();
-    } else {
-      state.PauseTiming();
-      entries.reset();
-      state.ResumeTiming();
-    }
+    Drop(state, entries, withFree);
   }
 }
 BENCHMARK(BM_BareParseCentralDirectory)->ArgName("free")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
