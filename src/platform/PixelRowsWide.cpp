@@ -43,8 +43,8 @@ WIDE void FillWide(std::uint16_t* d, int n, std::uint16_t pixel) {
     std::memset(d, pixel & 0xFF, (std::size_t)n * 2);
     return;
   }
-  if (n < kLanes) {
-    PlainPixelRows().Fill(d, n, pixel);
+  if (n < 256) {  // short rows: the compiler's own loop starts faster
+    for (int i = 0; i < n; ++i) d[i] = pixel;
     return;
   }
   const V16 v = Splat(pixel);

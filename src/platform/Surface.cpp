@@ -209,12 +209,13 @@ bool Fill(Surface& dst, const RECT* rc, std::uint16_t pixel) {
   if (!dst.Valid()) return false;
   RECT r = dst.Bounds();
   if (rc && !IntersectRect(&r, rc, &r)) return false;
+  const auto fill = ActivePixelRows().Fill;
   // Whole rows without padding are one block in memory.
   if ((r.right - r.left) * 2 == dst.Pitch()) {
-    FillRow(dst.Row(r.top), (r.bottom - r.top) * (r.right - r.left), pixel);
+    fill(dst.Row(r.top), (r.bottom - r.top) * (r.right - r.left), pixel);
     return true;
   }
-  for (int y = r.top; y < r.bottom; ++y) FillRow(dst.Row(y) + r.left, r.right - r.left, pixel);
+  for (int y = r.top; y < r.bottom; ++y) fill(dst.Row(y) + r.left, r.right - r.left, pixel);
   return true;
 }
 
