@@ -25,6 +25,16 @@ const char* const kFiles[] = {fixtures::kWorkDat, fixtures::kCardDat, fixtures::
                               fixtures::kNpcDat,  g_szQuesAFile,      g_szQuesBFile,      g_szQuesCFile,
                               g_szExploreEventFile, g_szWorkEventFile};
 
+// Frees the tables of the previous iteration and lets the heap finish the housekeeping
+// that freeing leaves for the next large allocation, so that it is not timed as part
+// of the load: the game loads once, into a heap that never held the tables.
+void FreeTables() {
+  FreeGameData();
+  g_bGameDataLoaded = 0;
+  std::vector<char> large(1 << 16);
+  benchmark::DoNotOptimize(large.data());
+}
+
 // Writes the data set once into a scratch folder and makes it the current folder.
 std::int64_t PrepareDataSet() {
   static std::int64_t s_bytes = [] {
@@ -58,7 +68,7 @@ void BM_LoadTables(benchmark::State& state) {
   const std::int64_t bytes = PrepareDataSet();
   for (auto _ : state) {
     state.PauseTiming();
-    FreeGameData();
+    FreeTables();
     state.ResumeTiming();
     g_ZR5Data.LoadWorkData(fixtures::kWorkDat);
     g_ZR5Data.LoadCardData(fixtures::kCardDat);
@@ -83,8 +93,7 @@ void BM_InitGameData(benchmark::State& state) {
   const std::int64_t bytes = PrepareDataSet();
   for (auto _ : state) {
     state.PauseTiming();
-    FreeGameData();
-    g_bGameDataLoaded = 0;
+    FreeTables();
     state.ResumeTiming();
     benchmark::DoNotOptimize(InitGameData());
   }
@@ -100,8 +109,7 @@ void BM_LoadOverRead(benchmark::State& state) {
   std::vector<std::uint8_t> buf;
   double read = 0, load = 0;
   for (auto _ : state) {
-    FreeGameData();
-    g_bGameDataLoaded = 0;
+    FreeTables();
     const auto t0 = std::chrono::steady_clock::now();
     for (const char* f : kFiles) {
       plat::ReadWholeFile(f, buf);
