@@ -160,7 +160,7 @@ void BM_LookupPackage(benchmark::State& state) {
   std::size_t i = 0;
   for (auto _ : state) {
     TREE_NODEtag* node = mgr.FindNode(requests[i].c_str());
-    benchmark::DoNotOptimize(node);
+    benchmark::DoNotOptimize(mgr.GetPackage(0)->GetTree()->GetDataOffset(node));  // as a read does next
     if (++i == requests.size()) i = 0;
   }
 }
@@ -168,7 +168,7 @@ BENCHMARK(BM_LookupPackage);
 
 // The same names in a hash map keyed by the request as given: the cost a look-up is
 // compared with. The map is probed with a view of the caller's C string, so no key
-// is built.
+// is built. Both read what they found, as a caller does next.
 struct ViewHash {
   using is_transparent = void;
   std::size_t operator()(std::string_view v) const { return std::hash<std::string_view>{}(v); }
@@ -181,7 +181,7 @@ void BM_LookupUnorderedMap(benchmark::State& state) {
   for (auto _ : state) {
     const char* request = requests[i].c_str();  // a C string, as the game's callers pass it
     auto it = map.find(std::string_view(request, std::strlen(request)));
-    benchmark::DoNotOptimize(it);
+    benchmark::DoNotOptimize(it->second);
     if (++i == requests.size()) i = 0;
   }
 }

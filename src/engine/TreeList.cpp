@@ -184,18 +184,12 @@ TREE_NODEtag* CTreeList::CreateRoot(const char* name) {
 }
 
 void CTreeList::Clear() {
-  m_children.Clear();
   if (m_pRoot) FreeSubtree(m_pRoot);
   m_pRoot = nullptr;
   m_nodes.Release();  // every node was below the root
   m_paths.Clear();
   m_bPathsValid = true;
   ForgetLastFolder();
-}
-
-void CTreeList::Reserve(std::size_t n) {
-  m_children.Reserve(n);
-  if (m_bIndexed) m_paths.Reserve(n);
 }
 
 void CTreeList::SetEntryCount(int n) {
@@ -218,11 +212,14 @@ TREE_NODEtag* CTreeList::NewNode(bool folder) {
 }
 
 void CTreeList::Forget(TREE_NODEtag* node) {
-  if (node->pParent) m_children.Erase(node);
+  if (node->pParent && node->pParent->pChildTable) node->pParent->pChildTable->Erase(node);
 }
 
 void CTreeList::Remember(TREE_NODEtag* node) {
-  if (node->pParent) m_children.Insert(node);
+  TREE_NODEtag* parent = node->pParent;
+  if (parent == nullptr) return;
+  if (!parent->pChildTable) parent->pChildTable = std::make_unique<CTreeChildTable>();
+  parent->pChildTable->Insert(node);
 }
 
 void CTreeList::SetName(TREE_NODEtag* node, std::string_view name) {
@@ -266,7 +263,8 @@ void CTreeList::Unlink(TREE_NODEtag* node) {
   node->pParent = node->pNext = node->pPrev = nullptr;
 }
 
-// Depth first, without recursion: a name of 64 KB can nest thousands of folders.
+// Depth first, without recursion: a name of 64 KB can nest thousands of folders. A
+// folder's children table goes with it.
 void CTreeList::FreeSubtree(TREE_NODEtag* node) {
   m_bPathsValid = false;
   Unlink(node);
@@ -274,10 +272,7 @@ void CTreeList::FreeSubtree(TREE_NODEtag* node) {
   while (!stack.empty()) {
     TREE_NODEtag* n = stack.back();
     stack.pop_back();
-    for (TREE_NODEtag* c = n->pFirstChild; c; c = c->pNext) {
-      stack.push_back(c);
-      Forget(c);
-    }
+    for (TREE_NODEtag* c = n->pFirstChild; c; c = c->pNext) stack.push_back(c);
     if (!IsFolder(n)) {
       const int entry = GetEntryNumber(n);
       if (entry >= 0 && entry < static_cast<int>(m_aRemoved.size())) m_aRemoved[entry] = 1;
@@ -315,13 +310,12 @@ TREE_NODEtag* CTreeList::FindChildNode(TREE_NODEtag* folder, std::string_view na
   return FindFolded(folder, key, mode, created);
 }
 
-TREE_NODEtag* CTreeList::FindFolded(TREE_NODEtag* folder, std::string_view key, int mode, bool* created,
-                                    bool knownAbsent) {
+TREE_NODEtag* CTreeList::FindFolded(TREE_NODEtag* folder, std::string_view key, int mode, bool* created) {
   if (folder == nullptr || !IsFolder(folder) || key.empty()) return nullptr;
   const bool wantFolder = mode == FIND_OR_CREATE_FOLDER || mode == FIND_FOLDER;
   TREE_NODEtag* match = nullptr;
   int matches = 0;
-  if (!knownAbsent) m_children.ForEach(folder, key, [&](TREE_NODEtag* n) {
+  if (folder->pChildTable) folder->pChildTable->ForEach(key, [&](TREE_NODEtag* n) {
     if ((IsFolder(n) != 0) == wantFolder) {
       match = n;
       ++matches;
@@ -353,7 +347,7 @@ TREE_NODEtag* CTreeList::FindFolded(TREE_NODEtag* folder, std::string_view key, 
 // Folders are found (or, for modes 0 and 1, made) down to the last "/", starting from
 // the folder the last walk ended in when the path goes through it; the last
 // component is then found with the mode asked for.
-TREE_NODEtag* CTreeList::WalkFolded(std::string_view key, int mode, bool knownAbsent) {
+TREE_NODEtag* CTreeList::WalkFolded(std::string_view key, int mode, bool* created) {
   const std::size_t last = key.rfind('/');
   std::string_view folderPath = last == std::string_view::npos ? std::string_view() : key.substr(0, last);
   TREE_NODEtag* node = m_pRoot;
@@ -364,31 +358,42 @@ TREE_NODEtag* CTreeList::WalkFolded(std::string_view key, int mode, bool knownAb
     for (std::size_t start = 0;;) {
       const std::size_t sep = key.find('/', start);
       if (sep == std::string_view::npos || sep > last) break;
-      node = FindFolded(node, key.substr(start, sep - start), stepMode, nullptr);
+      node = FindFolded(node, key.substr(start, sep - start), stepMode);
       if (node == nullptr) return nullptr;
       start = sep + 1;
     }
     m_pLastFolder = node;
     m_strLastFolder.assign(folderPath);
   }
-  return FindFolded(node, key.substr(last == std::string_view::npos ? 0 : last + 1), mode, nullptr, knownAbsent);
+  return FindFolded(node, key.substr(last == std::string_view::npos ? 0 : last + 1), mode, created);
 }
 
 TREE_NODEtag* CTreeList::Lookup(std::string_view path, int mode) {
   if (m_pRoot == nullptr) return nullptr;
-  const bool fileMode = mode == FIND_FILE || mode == FIND_OR_CREATE_FILE;
   thread_local std::string buffer;
   const std::string_view key = FoldPath(path, buffer);
-  if (!m_bIndexed || !m_bPathsValid || !fileMode) return WalkFolded(key, mode);
-  // The index answers exactly what the walk would: node names hold no separators
-  // and are never empty, so only a path that the walk follows to a file matches.
+  const bool byPath = m_bIndexed && m_bPathsValid && (mode == FIND_FILE || mode == FIND_OR_CREATE_FILE);
+  if (!byPath) return WalkFolded(key, mode);
+  // The index answers exactly what the walk would: it holds every file, one per path.
   const std::uint64_t hash = HashTreeBytes(key.data(), key.size(), 0);
-  TREE_NODEtag* node = m_paths.Find(key, hash);
-  if (node != nullptr || mode == FIND_FILE) return node;
-  // The path index knows every file, so the file to be made is not there yet.
-  node = WalkFolded(key, mode, true);
-  if (node != nullptr) m_paths.Insert(key, hash, node);
+  if (mode == FIND_FILE) return m_paths.Find(hash, [&](const TREE_NODEtag* n) { return PathIs(n, key); });
+  bool created = false;
+  TREE_NODEtag* node = WalkFolded(key, mode, &created);
+  if (created) m_paths.Add(hash, node);
   return node;
+}
+
+bool CTreeList::PathIs(const TREE_NODEtag* node, std::string_view key) const {
+  for (;;) {
+    const std::string_view name = node->strName;
+    if (key.size() < name.size() || key.substr(key.size() - name.size()) != name) return false;
+    key.remove_suffix(name.size());
+    node = node->pParent;
+    if (node == nullptr) return false;
+    if (node == m_pRoot) return key.empty();
+    if (key.empty() || key.back() != '/') return false;
+    key.remove_suffix(1);
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -605,7 +610,8 @@ BOOL CTreeList::Move(TREE_NODEtag* node, TREE_NODEtag* folder) {
   if (node->pParent == dest) return TRUE;
   const bool isFolder = IsFolder(node) != 0;
   bool clash = false;
-  m_children.ForEach(dest, node->strName, [&](TREE_NODEtag* n) { return clash = (IsFolder(n) != 0) == isFolder; });
+  if (dest->pChildTable)
+    dest->pChildTable->ForEach(node->strName, [&](TREE_NODEtag* n) { return clash = (IsFolder(n) != 0) == isFolder; });
   if (clash) {
     ZipMessageBox(m_hOwner, "Error", "\nCan't move %s to %s, \nin %s was has a same name %s.", node->strName.c_str(),
                   dest->strName.c_str(), node->strName.c_str(), isFolder ? "dir" : "file");

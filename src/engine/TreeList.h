@@ -49,6 +49,7 @@ struct TREE_NODEtag {
   TREE_INDEXtag* pIndex = nullptr;      // files, indexed mode: the node's own record below
   DWORD dwFlags = 0;                    // the caller's
   TREE_INDEXtag index;
+  std::unique_ptr<CTreeChildTable> pChildTable;  // folders with children: them by name
 
   TREE_NODEtag() = default;
   TREE_NODEtag(const TREE_NODEtag&) = delete;
@@ -110,8 +111,9 @@ class CTreeList {
 
   TREE_NODEtag* CreateRoot(const char* name);
   void Clear();
-  // Makes room for about n entries, so that building the tree grows nothing.
-  void Reserve(std::size_t n);
+  // Readies the look-up structures for what was added; the package layer calls it once
+  // its tree is built (a look-up would otherwise do it).
+  void FinishBuilding() { m_paths.Build(); }
   void SetEntryCount(int n);
   void SetNameCase(int mode);
   int GetNameCase() const { return m_nNameCase; }
@@ -174,18 +176,18 @@ class CTreeList {
   // Folds a requested path as names are folded, with "/" for every separator.
   std::string_view FoldPath(std::string_view path, std::string& buffer) const;
   // The node of a path already folded, with "/" for every separator.
-  // With knownAbsent the last component is known not to be there as a node of the
-  // kind asked for, and is made without searching.
-  TREE_NODEtag* WalkFolded(std::string_view key, int mode, bool knownAbsent = false);
-  TREE_NODEtag* FindChildNode(TREE_NODEtag* folder, std::string_view name, int mode, bool* created);
-  TREE_NODEtag* FindFolded(TREE_NODEtag* folder, std::string_view key, int mode, bool* created,
-                           bool knownAbsent = false);
+  // created tells whether a file was made.
+  TREE_NODEtag* WalkFolded(std::string_view key, int mode, bool* created = nullptr);
+  TREE_NODEtag* FindChildNode(TREE_NODEtag* folder, std::string_view name, int mode, bool* created = nullptr);
+  TREE_NODEtag* FindFolded(TREE_NODEtag* folder, std::string_view key, int mode, bool* created = nullptr);
+  // Whether the node's names below the root, joined with "/", are the folded key.
+  bool PathIs(const TREE_NODEtag* node, std::string_view key) const;
   void ForgetLastFolder() { m_pLastFolder = nullptr; }
   void SetName(TREE_NODEtag* node, std::string_view name);
   TREE_NODEtag* NewNode(bool folder);
   void Link(TREE_NODEtag* node, TREE_NODEtag* parent);
   void Unlink(TREE_NODEtag* node);
-  void Forget(TREE_NODEtag* node);  // out of the children index
+  void Forget(TREE_NODEtag* node);  // out of its parent's children table
   void Remember(TREE_NODEtag* node);
   void RecordNewNames(TREE_NODEtag* node);
   void FreeSubtree(TREE_NODEtag* node);
@@ -199,11 +201,9 @@ class CTreeList {
   TREE_NODEtag* m_pRoot = nullptr;
   int m_nNameCase = 1;
   int m_bIndexed;
-  // Children by (parent, name), so that a step down a folder of thousands of entries
-  // is one probe rather than a walk along its children; and in indexed trees the
-  // files by whole path, filled by the look-ups that create them and given up (for
-  // the walk) once anything else adds, renames, moves or removes a node.
-  CTreeChildIndex m_children;
+  // In indexed trees the files by whole path, filled by the look-ups that make them
+  // and given up (for the walk) once anything else adds, renames, moves or removes a
+  // node.
   CTreePathIndex m_paths;
   bool m_bPathsValid = true;
   // The folder the last walk ended in, by its folded path: entries come grouped by

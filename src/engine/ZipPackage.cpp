@@ -65,13 +65,13 @@ BOOL CZipPackage::OpenIndexed(const char* path) {
 
   m_pTree->CreateRoot(GetFileNamePart(path));
   const int count = m_pZip->GetEntryCount();
-  m_pTree->Reserve(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) {
     TREE_NODEtag* node = AddEntryNode(i);
     if (node == nullptr) continue;
     m_pTree->SetDataOffset(node, Get32(&index[4 * static_cast<std::size_t>(i)]));
     m_pTree->SetSizes(node, m_pZip->GetUncompressedSize(i), m_pZip->GetCompressedSize(i));
   }
+  m_pTree->FinishBuilding();
   m_pZip.reset();
   m_nFileLength = m_pFile->GetLength();
   m_bOpened = TRUE;
