@@ -1,7 +1,10 @@
 // The entry tree of a package and its path helpers.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "PackageTestUtil.h"
 #include "engine/TreeList.h"
@@ -106,6 +109,30 @@ TEST_F(IndexedTreeTest, DeepNamesAreFreedWithoutRecursion) {
   EXPECT_NE(tree.Lookup(deep, CTreeList::FIND_FILE), nullptr);
   tree.Clear();
   EXPECT_EQ(tree.GetRoot(), nullptr);
+}
+
+// Thousands of files made in folder groups, then found by the path index in any case
+// and with either separator; paths that differ by a letter or a folder at either end
+// find nothing.
+TEST_F(IndexedTreeTest, ManyFilesAreFoundByTheirWholePathOnly) {
+  std::vector<std::pair<std::string, TREE_NODEtag*>> files;
+  for (int d = 0; d < 40; ++d)
+    for (int f = 0; f < 60; ++f) {
+      const std::string path = "ui/d" + std::to_string(d) + "/p" + std::to_string(f) + ".bmp";
+      files.emplace_back(path, tree.Lookup(path, CTreeList::FIND_OR_CREATE_FILE));
+      ASSERT_NE(files.back().second, nullptr);
+    }
+  tree.FinishBuilding();
+  for (const auto& [path, node] : files) {
+    std::string upper = path;
+    for (char& c : upper) c = c == '/' ? '\\' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    ASSERT_EQ(tree.Lookup(upper, CTreeList::FIND_FILE), node) << upper;
+  }
+  for (const char* missing : {"ui/d3/p7.bm", "i/d3/p7.bmp", "xui/d3/p7.bmp", "ui/d3p7.bmp", "d3/p7.bmp",
+                              "ui/d3/x/p7.bmp", "ui/d3/p7.bmp/", "ui/d40/p7.bmp"})
+    EXPECT_EQ(tree.Lookup(missing, CTreeList::FIND_FILE), nullptr) << missing;
+  TREE_NODEtag* later = tree.Lookup("ui/d3/late.bmp", CTreeList::FIND_OR_CREATE_FILE);
+  EXPECT_EQ(tree.Lookup("UI/D3/LATE.BMP", CTreeList::FIND_FILE), later) << "added after the first look-ups";
 }
 
 TEST(TreePathHelpers, KindsAndParts) {
