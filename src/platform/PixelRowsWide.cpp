@@ -47,6 +47,21 @@ WIDE void FillWide(std::uint16_t* d, int n, std::uint16_t pixel) {
     for (int i = 0; i < n; ++i) d[i] = pixel;
     return;
   }
+#if defined(__x86_64__)
+  // Long runs (a whole frame's rows at once) go as memset does: the processor's own
+  // string store, here of four pixels a step, from an 8-byte boundary.
+  if (n >= 4096) {
+    int head = 0;
+    for (; (reinterpret_cast<std::uintptr_t>(d + head) & 7) != 0; ++head) d[head] = pixel;
+    const int end = head + (n - head) / 4 * 4;
+    std::uint64_t quads = (std::uint64_t)(end - head) / 4;
+    const std::uint64_t four = pixel * 0x0001000100010001ull;
+    std::uint16_t* p = d + head;
+    asm volatile("rep stosq" : "+D"(p), "+c"(quads) : "a"(four) : "memory");
+    for (int i = end; i < n; ++i) d[i] = pixel;
+    return;
+  }
+#endif
   const V16 v = Splat(pixel);
   // One unaligned store covers the start; the rest go to 32-byte boundaries, and one
   // more unaligned store, overlapping, ends the row.

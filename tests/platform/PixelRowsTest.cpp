@@ -35,12 +35,12 @@ struct Rows {
   }
 };
 
-// Lengths 0 to 70 and some long ones, each at starts 0 to 15 pixels into the buffer.
+// Lengths 0 to 70 and some long ones (past where a fill changes its way), each at starts 0 to 15 pixels into the buffer.
 template <class F>
 void ForEachRow(F&& f) {
   std::vector<int> lengths;
   for (int n = 0; n <= 70; ++n) lengths.push_back(n);
-  for (int n : {255, 256, 257, 799, 800, 1023}) lengths.push_back(n);
+  for (int n : {255, 256, 257, 799, 800, 1023, 4096, 4101}) lengths.push_back(n);
   for (int n : lengths)
     for (int start : {0, 1, 2, 3, 5, 8, 15}) f(n, start);
 }
