@@ -1,10 +1,12 @@
 // Fuzz target of the MPEG audio reader and layer III decoder: the input is a sound
-// file; every frame found is decoded, then the reader seeks and counts frames.
+// file; every frame found is decoded and trimmed of the encoder's delay and padding,
+// then the reader seeks and counts frames.
 #include <cstdint>
 #include <vector>
 
 #include "FuzzSeeds.h"
 #include "engine/Mp3Decoder.h"
+#include "engine/Mp3Gapless.h"
 #include "engine/MpegFrameReader.h"
 #include "fixtures/Mp3Writer.h"
 #include "platform/Mmio.h"
@@ -24,6 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       C_Mp3Decoder decoder;
       decoder.Init(reader.GetVersion(), reader.GetMode(), reader.GetModeExt(), reader.GetSampleFreqIndex(),
                    nullptr);
+      C_Mp3Gapless gapless;
+      gapless.Init(reader, decoder.GetChannels());
       static short pcm[1152 * 2];
       int mainLength = 0, version = 0, mode = 0, modeExt = 0, freq = 0;
       for (int pass = 0; pass < 2; ++pass) {
@@ -32,10 +36,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           const DWORD* frame = reader.ReadFrame(&mainLength, &version, &mode, &modeExt, &freq);
           if (!frame) break;
           int count = 0;
-          decoder.DecodeFrame(frame, mainLength, pcm, &count, version, mode, freq, modeExt);
+          if (decoder.DecodeFrame(frame, mainLength, pcm, &count, version, mode, freq, modeExt))
+            gapless.Trim(pcm, count);
         }
         // A jump back into the middle, as a rewind or seek does.
         decoder.Reset();
+        gapless.Restart();
         reader.Seek(reader.GetStreamLength() / 2);
       }
       reader.CountFrames();
@@ -102,5 +108,16 @@ std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
   noise.frames = 4;
   noise.seed = 2;
   seeds.push_back(fixtures::WriteMp3NoiseStream(noise));
+  // As common encoders write files: a tag, the information frame, the sound.
+  fixtures::Mp3NoiseLayout song;
+  song.frames = 3;
+  Mp3FrameLayout like;
+  like.bitRateIndex = song.bitRateIndex;
+  like.mode = song.mode;
+  like.modeExt = song.modeExt;
+  std::vector<std::uint8_t> encoded = fixtures::WriteId3Tag(u"Song");
+  for (const auto& part : {fixtures::WriteMp3InfoFrame(like, 3, 576, 1000), fixtures::WriteMp3NoiseStream(song)})
+    encoded.insert(encoded.end(), part.begin(), part.end());
+  seeds.push_back(encoded);
   return seeds;
 }

@@ -22,9 +22,15 @@ namespace {
 
 void EnsureWorld() {
   static const bool ready = [] {
-    const auto dir = std::filesystem::temp_directory_path() / ("zr5fuzz_save_" + std::to_string(::getpid()));
+    static const auto dir =
+        std::filesystem::temp_directory_path() / ("zr5fuzz_save_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir / "save");
     std::filesystem::current_path(dir);
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::current_path(std::filesystem::temp_directory_path(), ec);
+      std::filesystem::remove_all(dir, ec);
+    });
     fixtures::FillTables(g_ZR5Data);
     plat::srand(1);
     g_MainNpc.Reset(0);

@@ -38,6 +38,8 @@ std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
       FuzzBytes(std::string("\x00\x40", 2) + "\xD6\xD0\xCE\xC4<ab>\xA1\xA3 Hello world\r\nline\n"),
       FuzzBytes(std::string("\x01\x20", 2) + "\xA4\xA4\xA4\xE5\xA1\x43\xA5\x5C<open\xB3"),
       FuzzBytes(std::string("\x02\x08", 2) + "a<b<c>d>e\n\n\xD6"),
+      // Backspace, a lead byte, Right, then the trail byte.
+      FuzzBytes(std::string("\x00\x40", 2) + "ab\x08\xD6\xFB\xD0"),
   };
 }
 

@@ -54,11 +54,7 @@ std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool quiet = (plat::SetMessageBoxHandler([](const std::string&, const std::string&, UINT) {
-                               return IDOK;
-                             }),
-                             true);
-  (void)quiet;
+  QuietMessageBoxes();
   const std::vector<std::uint8_t> bytes(data, data + size);
   {
     CMemFile file(bytes);
@@ -70,8 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (zip.AttachedFile(&file)) {
     Exercise(zip);
     // Whatever opened for editing must save (or refuse) and the result read back.
-    static const std::string out =
-        (std::filesystem::temp_directory_path() / ("zr5fuzz.zip." + std::to_string(::getpid()))).string();
+    static const std::string out = FuzzTempFile("zip");
     if (zip.Save(out.c_str())) {
       CFile saved;
       if (saved.Open(out.c_str(), CFile::modeRead)) {

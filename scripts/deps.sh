@@ -3,8 +3,11 @@
 # otherwise it prints the apt-get line to run and stops.
 # Usage: scripts/deps.sh [extra packages...]
 set -euo pipefail
+# Fonts: the Chinese faces' stand-ins (bitmap Song strikes, Ming with half-width
+# Latin, Hei) and the Latin ones.
 pkgs=(cmake ninja-build g++ pkg-config libsdl2-dev libfreetype-dev libfontconfig-dev
       libavformat-dev libavcodec-dev libswscale-dev fonts-wqy-microhei fonts-dejavu-core
+      xfonts-wqy fonts-wqy-zenhei fonts-arphic-uming
       libgtest-dev libgmock-dev libbenchmark-dev "$@")
 missing=()
 for p in "${pkgs[@]}"; do

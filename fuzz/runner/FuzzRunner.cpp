@@ -69,19 +69,23 @@ void RunPath(const std::filesystem::path& p, std::size_t& runs) {
 
 int main(int argc, char** argv) {
   std::size_t runs = 0;
+  // Some targets work in a folder of their own: paths are taken from where the
+  // runner was started, before the seeds are made.
+  std::vector<std::filesystem::path> paths;
+  for (int i = 1; i < argc; ++i) paths.push_back(std::filesystem::absolute(argv[i]));
   const auto seeds = ZR5FuzzSeeds();
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--write-corpus") == 0 && i + 1 < argc) {
-      std::filesystem::create_directories(argv[i + 1]);
+      const std::filesystem::path& dir = paths[i];  // the folder after the option
+      std::filesystem::create_directories(dir);
       for (std::size_t s = 0; s < seeds.size(); ++s) {
-        std::ofstream out(std::filesystem::path(argv[i + 1]) / ("seed" + std::to_string(s)),
-                          std::ios::binary);
+        std::ofstream out(dir / ("seed" + std::to_string(s)), std::ios::binary);
         out.write(reinterpret_cast<const char*>(seeds[s].data()),
                   static_cast<std::streamsize>(seeds[s].size()));
       }
       return 0;
     }
-    RunPath(argv[i], runs);
+    RunPath(paths[i - 1], runs);
   }
   for (const auto& s : seeds) runs += RunMutations(s);
   for (int i = 0; i < 100; ++i, ++runs) {

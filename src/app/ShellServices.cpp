@@ -5,6 +5,8 @@
 #include "data/MainNpcData.h"
 
 CMainProc* g_pMainProc = nullptr;
+int g_bPassingGrid = 0;
+C_BaseWnd* g_pEventWnd = nullptr;
 
 namespace {
 int g_nMessageAnswer = 6;

@@ -1,8 +1,9 @@
-// What the player character and the save slots need of the application shell and
-// the main board: the game's message boxes, the board's status refresh and thief
-// flag, and the effect functions of the spirits. Until the shell and the board
-// exist these are small stand-ins that record what they were asked to do; the
-// shell replaces this file pair with the real screens.
+// What the player character, the save slots and the events need of the application
+// shell and the main board: the game's message boxes, the board's status refresh,
+// thief flag, passing flag and event window, and the effect functions of the
+// spirits. Until the shell and the board exist these are small stand-ins that
+// record what they were asked to do; the shell replaces this file pair with the
+// real screens.
 #pragma once
 
 #include <string>
@@ -10,6 +11,8 @@
 #include <vector>
 
 #include "platform/WinTypes.h"
+
+class C_BaseWnd;
 
 // The game's message box: 6 or 7 from its buttons. Style 0 counts as 7.
 int ShowMessage(const std::string& text, int style);
@@ -38,6 +41,10 @@ class CMainProc {
   int m_nInvalidates = 0;
 };
 extern CMainProc* g_pMainProc;
+// The window that event dialogs report to: the board or the running square screen.
+extern C_BaseWnd* g_pEventWnd;
+// 1 while the player's piece only passes over a square (the board sets it).
+extern int g_bPassingGrid;
 
 // The effect functions of the eight spirit types: 1 when the effect starts (types
 // 3 and 4 every turn), 0 when it ends.

@@ -4,11 +4,13 @@
 #include <string>
 
 #include "app/BackgroundLoader.h"
+#include "app/ShellServices.h"
 #include "data/EventTables.h"
 #include "data/QuestionBank.h"
 #include "data/ZR5Data.h"
 #include "engine/RunLog.h"
-#include "event/EventServices.h"
+#include "event/EventPool.h"
+#include "event/TextNormalize.h"
 
 int g_bGameDataLoaded = 0;
 

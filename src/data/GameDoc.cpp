@@ -1,6 +1,7 @@
 #include "data/GameDoc.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "data/MainNpcData.h"
 #include "engine/RunLog.h"
 #include "event/StoryServices.h"
+#include "platform/Decimal.h"
 
 const char* const g_szRegistryKey = "Software\\Korvant\\Zarvelle3\\1.00.000";
 
@@ -33,6 +35,15 @@ int HotKeyPos(int n) {
   if (n >= 1 && n <= 3) return CGameDoc::HK_CURRENT1 + n - 1;
   if (n >= 4 && n <= CGameDoc::HOTKEYS) return CGameDoc::HK_CURRENT4 + n - 4;
   return -1;
+}
+
+// A negative price is 0. A price too large for a number is the largest price: read
+// as 0, it would make the tool free.
+int ReadPrice(const char* section, const std::string& text) {
+  const plat::Decimal price = plat::ReadDecimal(text, 0, INT_MAX);
+  if (!price.inRange && price.value != 0)
+    WriteRunLogLine(std::string(kToolsFile) + ": the price of " + section + " is too large: " + text);
+  return static_cast<int>(price.value);
 }
 
 }  // namespace
@@ -167,7 +178,7 @@ void CGameDoc::LoadTools() {
       ini.GetString(section, key, buffer, 255);
       return std::string(buffer);
     };
-    tool->m_nPrice = std::max(std::atoi(read("price").c_str()), 0);
+    tool->m_nPrice = ReadPrice(section, read("price"));
     tool->m_strInfo = read("info");
     tool->m_strFileName = read("filename");
     tool->m_strBigFileName = read("bigefilename");

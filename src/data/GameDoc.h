@@ -74,13 +74,17 @@ class CGameDoc {
   BYTE GetHotKey(int n) const;
   void SetHotKey(int n, BYTE code);
 
-  // Save slots 0..8 and the autosave (-1).
+  // Save slots 0..8 and the autosave (-1). A save writes the collection file and
+  // the slot; it is true only when both were written. A file that cannot be
+  // written (a full disk, a read-only folder) stays as it was and gets a run-log
+  // line, and the false result lets the caller tell the player.
   bool SaveGame(int slot);
   bool LoadGame(int slot);
   int ReadSaveHeader(int slot, CSaveHeader* out);
   static std::string GetSlotPath(int slot);
 
-  // The collection file "save\Golbal.sav".
+  // The collection file "save\Golbal.sav" (false, with a run-log line, when it
+  // cannot be written).
   bool SaveGlobal();
   bool LoadGlobal();
   void SerializeGlobal(CArchive& ar);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/Decimal.h"
 #include "platform/Files.h"
 
 namespace {
@@ -14,8 +15,6 @@ constexpr std::size_t npos = std::string::npos;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
-// The C library's white space, which its decimal conversion skips.
-bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 }  // namespace
 
@@ -76,23 +75,14 @@ int CIniFile::CopyValue(std::size_t start, char* buffer, int len, std::size_t& e
 }
 
 int CIniFile::ParseInt(std::size_t start, std::size_t& end) const {
-  std::size_t p = start;
-  while (p < m_strText.size() && IsSpace(m_strText[p])) ++p;
-  bool negative = false;
-  if (p < m_strText.size() && (m_strText[p] == '+' || m_strText[p] == '-')) negative = m_strText[p++] == '-';
-  long long value = 0;
-  const std::size_t digits = p;
-  while (p < m_strText.size() && m_strText[p] >= '0' && m_strText[p] <= '9') {
-    value = std::min<long long>(value * 10 + (m_strText[p] - '0'), 1LL << 32);  // saturates
-    ++p;
-  }
-  end = p > digits ? p : start;
+  const plat::Decimal number = plat::ReadDecimal(std::string_view(m_strText).substr(start), INT_MIN, INT_MAX);
+  end = start + number.end;
   // Past the line, the conversion may have skipped line ends: go on after the number.
   std::size_t lineEnd = start;
   while (lineEnd < m_strText.size() && !IsLineEnd(m_strText[lineEnd])) ++lineEnd;
   end = std::max(end, lineEnd);
-  if (negative) value = -value;
-  return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
+  // A number that does not fit reads as missing, so the caller keeps its default.
+  return number.inRange ? static_cast<int>(number.value) : -1;
 }
 
 int CIniFile::NextPosition(std::size_t from, const char* key) const {

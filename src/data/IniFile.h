@@ -24,7 +24,8 @@ class CIniFile : public CObject {
   // leaves the object without text.
   bool Load(const char* path);
 
-  // The value as an integer (blanks skipped, then a decimal conversion), or -1.
+  // The value as an integer (blanks skipped, then a decimal conversion), or -1,
+  // also for a number that does not fit an int.
   int GetInt(const char* section, const char* key);
   // Copies at most len characters of the value, up to a CR, LF or the end of the
   // text, and terminates it (the buffer holds len + 1 bytes); the number copied,

@@ -67,7 +67,11 @@ bool InCardTable(int index) { return index >= 0 && static_cast<std::size_t>(inde
 
 }  // namespace
 
-CMainNpcData::CMainNpcData() {
+CMainNpcData::CMainNpcData() { InitMembers(); }
+
+CMainNpcData::CMainNpcData(NoSlotDraw t) : CRoleCalcData(t) { InitMembers(); }
+
+void CMainNpcData::InitMembers() {
   m_bLevelFromExp = 1;
   m_nIndex = 0;
   m_nLevel = 0;

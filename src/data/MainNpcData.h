@@ -225,6 +225,10 @@ class CMainNpcData : public CRoleCalcData {
 
  private:
   friend class CPlayerRecordLoad;
+  // The scratch character a load reads into: its fight slots come from the save,
+  // so it draws no random numbers and a seeded sequence goes on as the load leaves it.
+  explicit CMainNpcData(NoSlotDraw);
+  void InitMembers();
   // Steps of Reset on the character itself; false when the works table is empty.
   bool ResetPlayer(int newLoop);
   // Steps of Reset on the opponents and the story globals.

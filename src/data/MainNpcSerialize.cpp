@@ -4,6 +4,7 @@
 // count against what the character can hold and the bytes left, and puts the result
 // in place only when the whole record was read.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -23,9 +24,14 @@ struct CLoadedWorld {
   std::vector<std::unique_ptr<CEventContent>> m_apEventContent;
   std::vector<std::unique_ptr<CWorkContent>> m_apWorkContent;
   CHearsay m_aHearsay[HEARSAY_KINDS];
-  CEventPool m_AllPool;
+  // The pools' saved state, put in place on commit: the common pool's flags and
+  // switch values, and the pass pool loaded again from the saved pass's folder.
+  CEventPoolState m_AllState;
   CEventPool m_PassPool;
+  CEventPoolState m_PassState;
   bool m_bThief = false;
+  // The switches as they were, put back when the load is dropped.
+  std::vector<int> m_anSwitchBefore;
 };
 
 namespace {
@@ -105,10 +111,27 @@ int Refuse(const char* what, int n, int limit) {
   return 0;
 }
 
-const CPassInfo* FindPass(const std::string& name) {
+// The spirits set the modifiers to -0.5 or 1.0 and the affection factor to 0.5 or
+// 2.0. A value that is not finite or lies far beyond those comes from a damaged
+// record, and would overflow the attack, defence and affection it scales.
+constexpr float kModifierLimit = 16.0f;
+
+int RefuseModifiers(const float (&values)[3]) {
+  for (float v : values) {
+    if (std::isfinite(v) && std::fabs(v) <= kModifierLimit) continue;
+    char line[160];
+    std::snprintf(line, sizeof line, "CMainNpcData::SerializeData() Error::modifier:%g,limit=%g", double{v},
+                  double{kModifierLimit});
+    WriteRunLogLine(line);
+    return 1;
+  }
+  return 0;
+}
+
+const CPass* FindPass(const std::string& name) {
   for (const auto* table : {&g_aHidePass, &g_aPass})
     for (const auto& pass : *table)
-      if (pass.m_strName == name) return &pass;
+      if (pass.m_strPass == name) return &pass;
   return nullptr;
 }
 
@@ -210,6 +233,7 @@ int CMainNpcData::LoadRecord(CArchive& ar, CLoadedWorld& world) {
   ResetPlayer(0);
   m_bLevelFromExp = 1;
   ar >> m_fAttackMod >> m_fDefenceMod >> m_fAffectionRate;
+  if (RefuseModifiers({m_fAttackMod, m_fDefenceMod, m_fAffectionRate})) return 0;
 
   // Every spirit effect starts again; a thief has at most four turns left.
   const int spirits = ReadCount(ar, 12);
@@ -223,9 +247,9 @@ int CMainNpcData::LoadRecord(CArchive& ar, CLoadedWorld& world) {
     AddSpiritEffect(type, turns);
   }
 
+  // A current work outside the works table loads: every work operation checks its
+  // index and refuses such a work by itself.
   ar >> m_strName >> m_nIndex >> m_nExp >> m_nMaxHP >> m_nCurHP >> m_nCurMV;
-  if (m_nIndex < 0 || static_cast<std::size_t>(m_nIndex) >= m_apWorkData.size())
-    return Refuse("work", m_nIndex, static_cast<int>(m_apWorkData.size()));
   ar >> m_nReputation >> m_nIntelligence >> m_nStamina >> m_nCharm >> m_nMoney;
   ar >> m_nExtraParam >> m_nSavedWork >> m_nWeek >> m_nStoredValue >> m_nThrowSteps >> m_nBout;
   for (auto& note : m_astrNote) ar >> note;
@@ -318,11 +342,10 @@ int CMainNpcData::LoadRecord(CArchive& ar, CLoadedWorld& world) {
   }
   m_bValid = 1;
   ar >> m_nThiefCount >> m_nHomeValue;
-  world.m_AllPool = g_AllEventPool;
-  world.m_AllPool.SerializeState(ar);
-  const CPassInfo* pass = FindPass(m_strCurPassName);
-  world.m_PassPool.LoadEventFromOneDir(pass ? pass->m_strEventDir : std::string());
-  world.m_PassPool.SerializeState(ar);
+  world.m_AllState = g_AllEventPool.ReadState(ar);
+  const CPass* pass = FindPass(m_strCurPassName);
+  world.m_PassPool.LoadEventFromOneDir(pass ? pass->m_strEventFile : std::string());
+  world.m_PassState = world.m_PassPool.ReadState(ar);
 
   SerializeFixed(ar, m_anSavedValue);
   SerializeFixed(ar, m_abFirstVisit);
@@ -340,7 +363,9 @@ int CMainNpcData::LoadRecord(CArchive& ar, CLoadedWorld& world) {
 // ---------------------------------------------------------------------------
 
 CPlayerRecordLoad::CPlayerRecordLoad(CMainNpcData& target)
-    : m_Target(target), m_pScratch(std::make_unique<CMainNpcData>()), m_pWorld(std::make_unique<CLoadedWorld>()) {
+    : m_Target(target),
+      m_pScratch(new CMainNpcData(CRoleCalcData::NoSlotDraw{})),
+      m_pWorld(std::make_unique<CLoadedWorld>()) {
   // With the replay names in place the scratch character does not load the replay events
   // again. A target that never loaded them (the player as the program starts) gets the
   // events the scratch character's reset loads.
@@ -349,14 +374,19 @@ CPlayerRecordLoad::CPlayerRecordLoad(CMainNpcData& target)
     m_pScratch->m_aReplayEvent[i] = target.m_aReplayEvent[i];
     if (!target.m_aReplayEvent[i].empty()) m_bTakesReplayPools = false;
   }
+  m_pWorld->m_anSwitchBefore.assign(std::begin(g_Switch), std::end(g_Switch));
 }
 
-CPlayerRecordLoad::~CPlayerRecordLoad() = default;
+CPlayerRecordLoad::~CPlayerRecordLoad() {
+  const std::vector<int>& before = m_pWorld->m_anSwitchBefore;
+  if (!before.empty()) std::copy(before.begin(), before.end(), std::begin(g_Switch));
+}
 
 int CPlayerRecordLoad::Read(CArchive& ar) { return m_pScratch->LoadRecord(ar, *m_pWorld); }
 
 void CPlayerRecordLoad::Commit() {
   CLoadedWorld& w = *m_pWorld;
+  w.m_anSwitchBefore.clear();
   m_Target.SwapState(*m_pScratch);
   if (m_bTakesReplayPools)
     for (int i = 0; i < CMainNpcData::REPLAY_FOLDERS; ++i)
@@ -374,8 +404,9 @@ void CPlayerRecordLoad::Commit() {
   g_apEventContent.swap(w.m_apEventContent);
   g_apWorkContent.swap(w.m_apWorkContent);
   for (int k = 0; k < HEARSAY_KINDS; ++k) std::swap(g_aHearsayKind[k], w.m_aHearsay[k]);
-  std::swap(g_AllEventPool, w.m_AllPool);
+  g_AllEventPool.ApplyState(w.m_AllState);
   std::swap(g_PassEventPool, w.m_PassPool);
+  g_PassEventPool.ApplyState(w.m_PassState);
   if (w.m_bThief && g_pMainProc) g_pMainProc->m_bThief = 0;
   g_nGameEnd = g_nGameEndValue = 0;
   g_strPendingPass.clear();

@@ -76,8 +76,11 @@ class CMonsterCalcData : public CNPCBaseData {
   // The reward a won fight against this monster adds, by record number and level.
   int GetMonsterValue() const;
 
+  // The card effect the monster carries through a battle (-1 none).
+  int GetCardEffect() const { return m_anBracketValue[0]; }
+
   int m_nType = 0;
-  int m_anBracketValue[2] = {0, 0};
+  int m_anBracketValue[2] = {0, 0};  // the record's card effect and size class of the bracket
   int m_nCardIndex = -1;
 
  protected:

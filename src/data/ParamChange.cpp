@@ -76,9 +76,9 @@ void CMainNpcData::ShowParamChanges(std::vector<CChange_Paramater*>& changes, BO
   std::string message;
   for (CChange_Paramater* change : changes) {
     if (!change || change->m_nValue == 0) continue;
-    int* value = GetParam(change->m_nParam);
+    int* value = GetParam(change->m_nType);
     if (!value) continue;
-    const ParamInfo& info = kParams[change->m_nParam];
+    const ParamInfo& info = kParams[change->m_nType];
     const int amount = change->m_nValue;
     if (info.firstGainPicture && *value == 0) ShowEventPicture(info.firstGainPicture, FALSE);
     const long long result = static_cast<long long>(*value) + amount;

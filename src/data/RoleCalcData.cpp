@@ -35,6 +35,7 @@ int Clamp(long long v, int hi) { return static_cast<int>(std::clamp<long long>(v
 }  // namespace
 
 CRoleCalcData::CRoleCalcData() { DrawSlots(30, 0); }
+CRoleCalcData::CRoleCalcData(NoSlotDraw) {}
 
 void CRoleCalcData::DrawSlots(int n, int discard) {
   for (int i = 0; i < FIGHT_SLOTS; ++i) {
@@ -90,7 +91,8 @@ int CRoleCalcData::Recalc() {
 
 int CRoleCalcData::AddExp(int n) {
   m_nExp = static_cast<int>(std::clamp<long long>(static_cast<long long>(m_nExp) + n, INT32_MIN, INT32_MAX));
-  LevelUp(GetLevelForExp(m_nExp) - m_nLevel);
+  // The experience table runs past the last level: the level-ups stop there.
+  LevelUp(std::min(GetLevelForExp(m_nExp), static_cast<int>(MAX_LEVEL)) - m_nLevel);
   return Recalc();
 }
 

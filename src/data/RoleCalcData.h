@@ -39,6 +39,9 @@ class CRoleCalcData : public CNPCBaseData {
   static constexpr int MAX_LEVEL = 99;
 
   CRoleCalcData();
+  // A fighter whose fight slots are about to be read: it draws no random numbers.
+  struct NoSlotDraw {};
+  explicit CRoleCalcData(NoSlotDraw);
   ~CRoleCalcData() override = default;
 
   int GetAttack() override;

@@ -45,6 +45,12 @@ bool WriteArchived(const std::string& path, const std::function<void(CArchive&)>
   return plat::WriteFileAtomic(path, mem.Bytes());
 }
 
+// Every file a save writes says in the run log when it could not be written.
+bool Written(const std::string& path, bool ok) {
+  if (!ok) WriteRunLogLine("Save file " + path + " error:the file could not be written; the old one is kept");
+  return ok;
+}
+
 void ShowSaveError(const std::string& path) {
   ShowMessage(LoadResString(221), 0);
   ShowMessage(FormatResText(LoadResString(222), {std::string("RunLog.txt"), path}), 0);
@@ -117,11 +123,11 @@ std::string CGameDoc::GetSlotPath(int slot) {
 
 bool CGameDoc::SaveGame(int slot) {
   UpdateCardSaveInfor();
-  SaveGlobal();
+  const bool global = SaveGlobal();
   const std::string path = GetSlotPath(slot);
-  if (!PrepareTarget(path)) return false;
+  if (!Written(path, PrepareTarget(path))) return false;
   m_strVersion = "VersionNum 1.0.0";
-  return WriteArchived(path, [&](CArchive& ar) {
+  const bool written = WriteArchived(path, [&](CArchive& ar) {
     CSaveHeader header;
     header.m_nVersion = 1;
     header.m_nPassType = g_MainNpc.m_nPassType;
@@ -147,6 +153,7 @@ bool CGameDoc::SaveGame(int slot) {
     }
     ar << g_strPendingPass;
   });
+  return Written(path, written) && global;
 }
 
 bool CGameDoc::LoadGame(int slot) {
@@ -214,12 +221,17 @@ int CGameDoc::ReadSaveHeader(int slot, CSaveHeader* out) {
 // The collection file
 
 bool CGameDoc::SaveGlobal() {
-  if (!PrepareTarget(kGlobalFile)) return false;
+  if (!Written(kGlobalFile, PrepareTarget(kGlobalFile))) return false;
+  // A damaged file is kept aside when it can be; either way a fresh one is written.
   if (m_bGlobalDamaged && plat::FileExists(kGlobalFile)) {
-    if (!plat::RenameFile(kGlobalFile, kGlobalDamagedFile)) return false;
-    WriteRunLogLine(std::string("The damaged collection file is kept as ") + kGlobalDamagedFile);
+    if (plat::RenameFile(kGlobalFile, kGlobalDamagedFile))
+      WriteRunLogLine(std::string("The damaged collection file is kept as ") + kGlobalDamagedFile);
+    else
+      WriteRunLogLine(std::string("The damaged collection file could not be kept as ") + kGlobalDamagedFile +
+                      "; a fresh one replaces it");
   }
-  if (!WriteArchived(kGlobalFile, [this](CArchive& ar) { SerializeGlobal(ar); })) return false;
+  if (!Written(kGlobalFile, WriteArchived(kGlobalFile, [this](CArchive& ar) { SerializeGlobal(ar); })))
+    return false;
   m_bGlobalDamaged = false;
   return true;
 }
@@ -314,7 +326,7 @@ void CGameDoc::AddSeenBackground(const std::string& path) {
   m_astrBackground.push_back(relative);
   const int found = FindBackground(path);
   if (found >= 0) {
-    m_astrBackgroundInfo.push_back(g_aBackground[static_cast<std::size_t>(found)].m_strDescription);
+    m_astrBackgroundInfo.push_back(g_aBackground[static_cast<std::size_t>(found)].m_strIntruction);
   } else {
     m_astrBackgroundInfo.emplace_back();
     WriteRunLogLine(path + "'s intruction can not be found!");

@@ -58,17 +58,18 @@ class CCardEffectInfor {
   std::string m_strName = "AA Name";
   std::string m_strText = "AA Infor";
   CEffectPath m_EffectPath;
-  bool m_bFlag = true;
-  int m_nValue = 0;
+  // What a battle reads (the number is also the effect's kind there):
+  bool m_bFlag = true;             // started at once
+  int m_nValue = 0;                // turns
   bool m_bGroup1 = false;
-  int m_nGroup1Value1 = 0;
-  float m_fGroup1Factor = 0.0f;
-  int m_nGroup1Value2 = 0;
-  bool m_bGroup2 = false;
-  int m_nGroup2Value1 = 0;
-  float m_fGroup2Factor = 0.0f;
+  int m_nGroup1Value1 = 0;         // value
+  float m_fGroup1Factor = 0.0f;    // spread, and the step per card level
+  int m_nGroup1Value2 = 0;         // cap of the level curve
+  bool m_bGroup2 = false;          // turns follow the level past the cap
+  int m_nGroup2Value1 = 0;         // turns base
+  float m_fGroup2Factor = 0.0f;    // turns step
   int m_nGroup2Value2 = 0;
-  std::string m_strExtra;
+  std::string m_strExtra;          // the effect picture
 };
 
 // One monster or other character. Level brackets are level / 30, at most 2.
@@ -81,6 +82,8 @@ class CNpcInfor {
   void SetAnimFolder(const std::string& folder, int form);
   // Splits each multi-line text k into the lines 5k..5k+4.
   void SplitLines();
+  // The card effect of a bracket (0..2, else 0).
+  int GetCardEffect(int bracket) const { return m_anBracketValue[bracket >= 0 && bracket <= 2 ? bracket : 0][0]; }
 
   enum { ANIM_STAND, ANIM_ATTACK1, ANIM_DEFENCE, ANIM_ATTACK2, ANIM_MOVE };
 
@@ -92,6 +95,8 @@ class CNpcInfor {
   std::string m_astrPicture[3];  // per bracket
   std::string m_astrExtra1[3];
   std::string m_astrAnim[3][5];  // [form][ANIM_*]; the file holds the first three of each form
+  // Per bracket: the card effect a fighter of this record carries through a battle
+  // (-1 none) and its size class (1 large).
   int m_anBracketValue[3][2] = {{-1, -1}, {-1, -1}, {-1, -1}};
   int m_anMaxMV[3] = {5, 5, 5};
   int m_nHPBase = 100;

@@ -70,6 +70,9 @@ class C_BaseInput : public C_InputSeam {
   BOOL IsMouseShown() const { return m_bShowCursor; }
   void SetMousePos(int x, int y);
   BOOL DrawMouseShape(int* pElapsedMs) override;
+  void ForgetWindow(C_BaseWnd* wnd) override {
+    if (m_pCursorWnd == wnd) m_pCursorWnd = nullptr;
+  }
   // Draws the cursor straight onto the screen over its saved background.
   BOOL DrawMouseDirect();
   void SetDblClickTime(DWORD ms) { m_dwDblClickTime = ms; }

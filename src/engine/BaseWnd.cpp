@@ -1,5 +1,7 @@
 #include "engine/BaseWnd.h"
 
+#include "engine/DXDialog.h"
+#include "engine/DialogList.h"
 #include "engine/DirtyRect.h"
 #include "engine/InputSeam.h"
 #include "engine/MessageBuffer.h"
@@ -26,7 +28,17 @@ bool EnterModifierHeld() {
 }  // namespace
 
 C_BaseWnd::C_BaseWnd() = default;
-C_BaseWnd::~C_BaseWnd() = default;
+C_BaseWnd::~C_BaseWnd() { ForgetWindow(this); }
+
+void ForgetWindow(C_BaseWnd* wnd) {
+  if (g_pFocusWnd == wnd) g_pFocusWnd = nullptr;
+  if (g_ppHotButton && *g_ppHotButton == wnd) *g_ppHotButton = nullptr;
+  if (g_pMusicPlayer == wnd) g_pMusicPlayer = nullptr;
+  if (g_pInputSeam) g_pInputSeam->ForgetWindow(wnd);
+  C_DXDialog::ForgetSavedFocus(wnd);
+  // Windows of static storage may outlive the queue at the program's end.
+  if (C_MessageBuffer::IsAlive()) g_MessageBuffer.ForgetWindow(wnd);
+}
 
 void C_BaseWnd::SetID(int id) { m_nID = id; }
 void C_BaseWnd::SetArea(const RECT*) {}

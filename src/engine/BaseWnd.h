@@ -54,7 +54,8 @@ class C_BaseWnd {
  public:
   C_BaseWnd();
 
-  // The 32 overridable operations, in their order.
+  // The 32 overridable operations, in their order. Destruction also clears every
+  // global reference to the window (ForgetWindow).
   virtual ~C_BaseWnd();
   virtual void SetID(int id);
   virtual void SetArea(const RECT* area);
@@ -121,6 +122,13 @@ class C_BaseWnd {
 
 // The window with the keyboard focus, none at start.
 extern C_BaseWnd* g_pFocusWnd;
+
+// Clears every global reference to a window that is going away: the focus, the
+// hot button, the cursor's shape, the music player, the focus a modal run will
+// restore, and the queued notifications addressed to it (dropped) or sent by it
+// (kept, without their sender). The base destructor calls it, so every widget
+// and screen is covered.
+void ForgetWindow(C_BaseWnd* wnd);
 
 // SendNotify for any target (the sender is not used); 0 without a target.
 int CallWndProc(C_BaseWnd* target, C_BaseWnd* sender, UINT* pMsg, WPARAM* pW, LPARAM* pL);

@@ -140,10 +140,16 @@ BOOL C_DXBitmap::Create(const char* file, int x, int y, BOOL bReload) {
   m_nHeight = m_pBmp->GetHeight();
   m_rcSrc = RECT{0, 0, m_nWidth, m_nHeight};
   if (m_bColorKey) m_pBmp->SetColorKeyAt(&m_ptKey);
-  m_bCreated = 1;
-  MoveTo(x, y, FALSE);
-  RecalcRect();
+  PlaceAndPublish(x, y);
   return TRUE;
+}
+
+// The background loader's thread creates pictures that the main thread shows once
+// the loaded flag is set: the widget is placed whole before the flag is published.
+void C_DXBitmap::PlaceAndPublish(int x, int y) {
+  MoveTo(x, y, FALSE);
+  RecalcRect();  // the move recalculates only a loaded widget
+  m_bCreated.store(1, std::memory_order_release);
 }
 
 BOOL C_DXBitmap::CreateEmpty(int width, int height, int x, int y, COLORREF colour) {
@@ -163,9 +169,7 @@ BOOL C_DXBitmap::CreateEmpty(int width, int height, int x, int y, COLORREF colou
   m_nWidth = width;
   m_nHeight = height;
   m_rcSrc = RECT{0, 0, width, height};
-  m_bCreated = 1;
-  MoveTo(x, y, FALSE);
-  RecalcRect();
+  PlaceAndPublish(x, y);
   return TRUE;
 }
 
@@ -177,8 +181,9 @@ BOOL C_DXBitmap::AttachBmp(C_DibBmp* bmp) {
   m_nWidth = bmp ? bmp->GetWidth() : 0;
   m_nHeight = bmp ? bmp->GetHeight() : 0;
   m_rcSrc = RECT{0, 0, m_nWidth, m_nHeight};
-  m_bCreated = bmp ? 1 : 0;
+  m_bCreated = 0;
   RecalcRect();
+  if (bmp) m_bCreated.store(1, std::memory_order_release);
   return TRUE;
 }
 

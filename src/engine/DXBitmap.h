@@ -53,6 +53,7 @@ class C_DXBitmap : public C_BaseWnd {
  private:
   BOOL Load(const char* file);
   void DropBmp();
+  void PlaceAndPublish(int x, int y);
   BOOL Loaded() const { return m_bCreated && m_pBmp; }
 
   POINT m_ptDraw{0, 0};

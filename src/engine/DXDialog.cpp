@@ -8,6 +8,9 @@ C_BaseWnd** g_ppHotButton = nullptr;
 
 namespace {
 
+// The innermost running modal run; each links to the one it runs inside.
+C_DXDialog* g_pInnermostRun = nullptr;
+
 void ClearHotButton() {
   if (g_ppHotButton) *g_ppHotButton = nullptr;
 }
@@ -28,15 +31,17 @@ C_DXDialog::~C_DXDialog() {
     if (e.bOwned) delete e.pWnd;
 }
 
+// Children are walked by index: a handler may add or remove children.
 BOOL C_DXDialog::MoveTo(int x, int y, BOOL bRedraw) {
   const int oldX = m_nX, oldY = m_nY;
   BOOL result = C_BaseWnd::MoveTo(x, y, bRedraw);
-  for (const ChildEntry& e : m_Children)
-    result = e.pWnd->MoveTo(e.pWnd->m_nX + x - oldX, e.pWnd->m_nY + y - oldY, bRedraw);
+  for (std::size_t i = 0; i < m_Children.size(); ++i) {
+    C_BaseWnd* child = m_Children[i].pWnd;
+    result = child->MoveTo(child->m_nX + x - oldX, child->m_nY + y - oldY, bRedraw);
+  }
   return result;
 }
 
-// Children are walked by index: a handler may add or remove children.
 void C_DXDialog::Update(int* pElapsedMs) {
   for (std::size_t i = 0; i < m_Children.size(); ++i) m_Children[i].pWnd->Update(pElapsedMs);
 }
@@ -67,8 +72,17 @@ int C_DXDialog::DoModal() {
   OnActivate();
   m_bEndModal = 0;
   Invalidate();
+  m_pOuterRun = g_pInnermostRun;
+  g_pInnermostRun = this;
   while (!m_bEndModal && !g_bAppQuit) g_DialogList.RunIdle();
-  g_DialogList.Pop();
+  g_pInnermostRun = m_pOuterRun;
+  m_pOuterRun = nullptr;
+  // A screen switch during the run may have put a screen above the dialog: the
+  // dialog leaves the stack, whatever stands on top.
+  if (g_DialogList.GetTop() == this)
+    g_DialogList.Pop();
+  else
+    g_DialogList.Remove(this);
   if (!g_bAppQuit) {
     OnEndModal();
     Invalidate();
@@ -89,8 +103,9 @@ void C_DXDialog::EndDialog(int code) {
 
 void C_DXDialog::OnActivate() { g_DialogList.m_bResetFrameTime = 1; }
 
+// No child is none: every walk over the children calls into them.
 int C_DXDialog::AddChild(C_BaseWnd* child, BOOL bOwned) {
-  m_Children.push_back(ChildEntry{bOwned != 0 && child != nullptr, child});
+  if (child) m_Children.push_back(ChildEntry{bOwned != 0, child});
   return (int)m_Children.size();
 }
 
@@ -102,6 +117,11 @@ void C_DXDialog::RemoveChild(C_BaseWnd* child) {
     if (owned) delete child;
     return;
   }
+}
+
+void C_DXDialog::ForgetSavedFocus(C_BaseWnd* wnd) {
+  for (C_DXDialog* run = g_pInnermostRun; run; run = run->m_pOuterRun)
+    if (run->m_pSaveFocus == wnd) run->m_pSaveFocus = nullptr;
 }
 
 BOOL C_DXDialog::FitToBitmap(C_BaseWnd* bitmap) {

@@ -26,6 +26,8 @@ class C_DXDialog : public C_BaseWnd {
 
   // Takes the size of a loaded bitmap widget; 0 when it is none or not loaded.
   BOOL FitToBitmap(C_BaseWnd* bitmap);
+  // A window is going away: no running modal run gives it the focus back.
+  static void ForgetSavedFocus(C_BaseWnd* wnd);
 
   int GetChildCount() const { return (int)m_Children.size(); }
   C_BaseWnd* GetChild(int i) const { return m_Children[i].pWnd; }
@@ -38,6 +40,10 @@ class C_DXDialog : public C_BaseWnd {
   C_BaseWnd* m_pSaveFocus = nullptr;
   int m_nResult = -1;
   int m_bEndModal = 0;
+
+ private:
+  // The modal run this one runs inside, while it runs.
+  C_DXDialog* m_pOuterRun = nullptr;
 };
 
 // 1 once the main window is destroyed: every modal run ends.

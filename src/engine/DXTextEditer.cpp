@@ -30,6 +30,15 @@ enum : UINT {
   KEY_IME_PROCESS = 229,
 };
 
+bool IsMovementKey(UINT key) {
+  switch (key) {
+    case KEY_HOME: case KEY_END: case KEY_UP: case KEY_DOWN: case KEY_LEFT: case KEY_RIGHT:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 C_DXTextEditer::C_DXTextEditer() { m_nType = WNDTYPE_TEXTEDITER; }
@@ -197,6 +206,7 @@ void C_DXTextEditer::PassKey(UINT* pKey, UINT* pRepeat, UINT* pFlags) {
 
 void C_DXTextEditer::OnKeyDown(UINT* pKey, UINT* pRepeat, UINT* pFlags) {
   if (!m_bVisible || !IsFocus() || !pKey) return;
+  if (IsMovementKey(*pKey) && CancelPendingLead()) Notify(MSG_EDIT_CHANGE);
   bool moved = true;
   switch (*pKey) {
     case KEY_ENTER:
@@ -292,7 +302,18 @@ void C_DXTextEditer::InsertChar(BYTE c) {
   PlaceCaret(true);
 }
 
+bool C_DXTextEditer::CancelPendingLead() {
+  if (!m_bLeadPending) return false;
+  // The caret stays on a waiting lead byte until its trail byte comes.
+  m_strText.erase((size_t)m_nCaretPos, 1);
+  m_bLeadPending = 0;
+  m_bDropTrail = true;
+  return true;
+}
+
 void C_DXTextEditer::DeleteChar(bool bBefore) {
+  // Deleting while a character is half typed takes back only that half.
+  if (CancelPendingLead()) return;
   const char* T = m_strText.c_str();
   if (bBefore) {
     if (m_nCaretPos == 0) return;
@@ -304,7 +325,7 @@ void C_DXTextEditer::DeleteChar(bool bBefore) {
     const int n = IsDBCSLeadByte((BYTE)T[m_nCaretPos]) ? std::min(2, len - m_nCaretPos) : 1;
     m_strText.erase((size_t)m_nCaretPos, (size_t)n);
   }
-  m_bLeadPending = 0;
+  m_nKnownLength = (int)m_strText.size();
   Redraw();
   PlaceCaret(false);
 }

@@ -82,6 +82,9 @@ class C_DXTextEditer : public C_BaseWnd {
  private:
   void InsertChar(BYTE c);
   void DeleteChar(bool bBefore);
+  // A movement or delete key between the two bytes of a character cancels the
+  // character: the waiting lead byte is taken out and its trail byte is dropped.
+  bool CancelPendingLead();
   bool LineLimitExceeded();
   bool MoveLeft();
   bool MoveRight();

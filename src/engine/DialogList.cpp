@@ -46,6 +46,11 @@ C_BaseWnd* C_DialogList::Pop() {
   return top;
 }
 
+void C_DialogList::Remove(C_BaseWnd* wnd) {
+  m_List.remove(wnd);
+  m_nModal = (int)m_List.size() - 1;
+}
+
 C_BaseWnd* C_DialogList::GetTop() const { return m_List.empty() ? nullptr : m_List.back(); }
 C_BaseWnd* C_DialogList::GetBottom() const { return m_List.empty() ? nullptr : m_List.front(); }
 

@@ -16,6 +16,8 @@ class C_DialogList {
 
   int Push(C_BaseWnd* wnd, BOOL bReplace);
   C_BaseWnd* Pop();
+  // Takes a window off the stack wherever it stands; the others keep their order.
+  void Remove(C_BaseWnd* wnd);
   C_BaseWnd* GetTop() const;
   C_BaseWnd* GetBottom() const;
   int GetCount() const { return (int)m_List.size(); }

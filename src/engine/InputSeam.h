@@ -36,6 +36,8 @@ class C_InputSeam {
   virtual void PollAndTakeKey() = 0;
   // Draws the software cursor into the back buffer (after the screens, before the present).
   virtual BOOL DrawMouseShape(int* pElapsedMs) { return TRUE; }
+  // A window is going away: the input stops drawing it as the cursor's shape.
+  virtual void ForgetWindow(C_BaseWnd* wnd) {}
 };
 
 extern C_InputSeam* g_pInputSeam;

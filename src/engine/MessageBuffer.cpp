@@ -53,6 +53,19 @@ void C_MessageBuffer::Clear() {
   m_pHead = nullptr;
 }
 
+void C_MessageBuffer::ForgetWindow(C_BaseWnd* wnd) {
+  if (wnd == nullptr) return;
+  std::lock_guard<std::mutex> lock(m_Lock);
+  const auto addressedTo = [wnd](const DXMSG& m) {
+    return m.pTarget == wnd || (m.message == MSG_SWITCH_SCREEN && m.wParam == reinterpret_cast<WPARAM>(wnd));
+  };
+  DXMSG* end = std::remove_if(m_Records, m_Records + m_nCount, addressedTo);
+  m_nCount = static_cast<int>(end - m_Records);
+  for (int i = 0; i < m_nCount; ++i)
+    if (m_Records[i].pSender == wnd) m_Records[i].pSender = nullptr;
+  if (m_nCount == 0) m_pHead = nullptr;
+}
+
 void DeliverQueuedMessages(const std::function<void(C_BaseWnd*)>& switchScreen) {
   DXMSG m;
   while (g_MessageBuffer.TakeHead(m)) {

@@ -22,6 +22,11 @@ class C_MessageBuffer {
  public:
   static constexpr int kCapacity = 99;
 
+  C_MessageBuffer() = default;
+  ~C_MessageBuffer() { s_bGone = true; }
+  C_MessageBuffer(const C_MessageBuffer&) = delete;
+  C_MessageBuffer& operator=(const C_MessageBuffer&) = delete;
+
   // Appends a record; 0 (and nothing stored) when 99 are queued.
   BOOL Push(C_BaseWnd* target, C_BaseWnd* sender, UINT message, WPARAM wParam, LPARAM lParam);
   BOOL Add(const DXMSG* record);
@@ -33,12 +38,18 @@ class C_MessageBuffer {
   bool TakeHead(DXMSG& out);
   int GetCount() const;
   void Clear();
+  // A window is going away: the records addressed to it are dropped (and a
+  // screen switch to it), the records it sent lose their sender.
+  void ForgetWindow(C_BaseWnd* wnd);
+  // False once the program's queue has been destroyed at exit.
+  static bool IsAlive() { return !s_bGone; }
 
  private:
   mutable std::mutex m_Lock;
   int m_nCount = 0;
   DXMSG* m_pHead = nullptr;
   DXMSG m_Records[kCapacity]{};
+  static inline bool s_bGone = false;
 };
 
 extern C_MessageBuffer g_MessageBuffer;

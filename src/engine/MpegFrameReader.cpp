@@ -19,6 +19,14 @@ int SideInfoBytes(int version, bool single) {
   return single ? 9 : 17;
 }
 
+// Whether a header belongs to the same stream as the first frame's.
+bool SameStream(DWORD first, DWORD h) {
+  return (h & kSyncVersionMask) == (first & kSyncVersionMask) && (h & kSampleFreqMask) == (first & kSampleFreqMask) &&
+         IsSingleChannel(h) == IsSingleChannel(first);
+}
+
+DWORD BigEndian32(const BYTE* p) { return ((DWORD)p[0] << 24) | ((DWORD)p[1] << 16) | ((DWORD)p[2] << 8) | p[3]; }
+
 // Frame length in bytes as the header gives it; 0 for a header no frame can have
 // (reserved layer, free-format or forbidden bit rate, reserved sampling frequency).
 int HeaderFrameLength(DWORD h) {
@@ -34,12 +42,22 @@ int HeaderFrameLength(DWORD h) {
   return (int)(factor * bitRate / freq) + (int)((h >> 9) & 1);
 }
 
+// A header whose fields describe no frame, or a frame too short for its side
+// information, is not a frame.
+bool DescribesFrame(DWORD h) {
+  const int length = HeaderFrameLength(h);
+  const int version = (int)((h >> 19) & 1);
+  const int overhead = 4 + (((h >> 16) & 1) ? 0 : 2) + SideInfoBytes(version, IsSingleChannel(h));
+  return length >= overhead && length <= C_MpegFrameReader::kMaxFrameBytes;
+}
+
 }  // namespace
 
 C_MpegFrameReader::C_MpegFrameReader()
     : m_lPos(0), m_hmmio(nullptr), m_dwHeader(0), m_dwFirstHeader(0), m_bHaveFirst(FALSE),
       m_adwFrame{}, m_lStreamLength(0), m_nSubbandLimit(0), m_nJsBound(0), m_nFrameDataLength(0),
-      m_nMainDataLength(0), m_nFrameCount(0), m_bOwnHandle(FALSE) {}
+      m_nMainDataLength(0), m_nFrameCount(0), m_bOwnHandle(FALSE), m_lDataStart(0), m_nTagFrames(0),
+      m_nEncoderDelay(0), m_nEncoderPadding(0) {}
 
 C_MpegFrameReader::~C_MpegFrameReader() { Close(); }
 
@@ -69,17 +87,76 @@ BOOL C_MpegFrameReader::Start(HMMIO hmmio, BOOL bOwn) {
   if (!hmmio) return FALSE;
   m_hmmio = hmmio;
   m_bOwnHandle = bOwn;
-  Restart(0, TRUE);
-  if (!FindFrame()) {
+  m_nTagFrames = m_nEncoderDelay = m_nEncoderPadding = 0;
+  m_lStreamLength = mmioSeek(m_hmmio, 0, SEEK_END);
+  if (m_lStreamLength < 0) m_lStreamLength = 0;
+  m_lDataStart = SkipId3Tags();
+  Restart(m_lDataStart, TRUE);
+  BOOL found = FindFrame();
+  if (found && ReadInfoFrame()) {
+    Restart(m_lDataStart, TRUE);
+    found = FindFrame();
+  }
+  if (!found) {
     m_hmmio = nullptr;
     m_bOwnHandle = FALSE;
     return FALSE;
   }
   ParseHeader();
   if (GetLayer() != 3) MessageBoxA(nullptr, "Sorry! Don't support this MPEG type!", "Erro", MB_OK);
-  m_lStreamLength = mmioSeek(m_hmmio, 0, SEEK_END);
-  if (m_lStreamLength < 0) m_lStreamLength = 0;
-  Restart(0, FALSE);
+  Restart(m_lDataStart, FALSE);
+  return TRUE;
+}
+
+// ID3v2 tags before the first frame are skipped by their size field (their text may
+// hold bytes that look like a frame header). A size past the end is not trusted: the
+// search then starts at the tag.
+LONG C_MpegFrameReader::SkipId3Tags() {
+  LONG pos = 0;
+  for (;;) {
+    BYTE h[10];
+    if (mmioSeek(m_hmmio, pos, SEEK_SET) < 0 || mmioRead(m_hmmio, reinterpret_cast<char*>(h), 10) < 10) return pos;
+    if (h[0] != 'I' || h[1] != 'D' || h[2] != '3' || h[3] == 0xFF || h[4] == 0xFF || ((h[6] | h[7] | h[8] | h[9]) & 0x80))
+      return pos;
+    const LONG size = ((LONG)h[6] << 21) | ((LONG)h[7] << 14) | ((LONG)h[8] << 7) | h[9];
+    const LONG end = pos + 10 + size + ((h[5] & 0x10) ? 10 : 0);  // with a footer
+    if (end > m_lStreamLength) return pos;
+    pos = end;
+  }
+}
+
+// The frame just found (header at m_lPos - 4) is the encoder's information frame
+// when "Xing" or "Info" follows its side information. Its fields are taken, the
+// stream's start moves past it, and the result is TRUE.
+BOOL C_MpegFrameReader::ReadInfoFrame() {
+  const DWORD h = m_dwHeader;
+  const LONG at = m_lPos - 4;
+  const int length = HeaderFrameLength(h);
+  if (((h >> 17) & 3) != 1) return FALSE;  // layer III only
+  BYTE f[kMaxFrameBytes];
+  if (mmioSeek(m_hmmio, at, SEEK_SET) < 0 || mmioRead(m_hmmio, reinterpret_cast<char*>(f), length) < length)
+    return FALSE;
+  int p = 4 + (((h >> 16) & 1) ? 0 : 2) + SideInfoBytes((int)((h >> 19) & 1), IsSingleChannel(h));
+  if (p + 8 > length || (std::memcmp(f + p, "Xing", 4) != 0 && std::memcmp(f + p, "Info", 4) != 0)) return FALSE;
+  const DWORD flags = BigEndian32(f + p + 4);
+  p += 8;
+  if (flags & 1) {
+    const DWORD frames = p + 4 <= length ? BigEndian32(f + p) : 0;
+    m_nTagFrames = frames <= 0x7FFFFFFF ? (int)frames : 0;
+    p += 4;
+  }
+  if (flags & 2) p += 4;    // stream bytes
+  if (flags & 4) p += 100;  // seek table
+  if (flags & 8) p += 4;    // quality
+  // The encoder's extension: its name, and 21 bytes in the delay and the padding,
+  // 12 bits each.
+  if (p + 24 <= length && (std::memcmp(f + p, "LAME", 4) == 0 || std::memcmp(f + p, "Lavc", 4) == 0 ||
+                           std::memcmp(f + p, "Lavf", 4) == 0)) {
+    const BYTE* d = f + p + 21;
+    m_nEncoderDelay = (d[0] << 4) | (d[1] >> 4);
+    m_nEncoderPadding = ((d[1] & 15) << 8) | d[2];
+  }
+  m_lDataStart = at + length;
   return TRUE;
 }
 
@@ -93,17 +170,21 @@ void C_MpegFrameReader::Restart(LONG lPos, BOOL bNewFirst) {
 BOOL C_MpegFrameReader::IsAcceptable(DWORD h) const {
   if (!m_bHaveFirst) {
     if ((h >> 20) != 0xFFF) return FALSE;
-  } else if ((h & kSyncVersionMask) != (m_dwFirstHeader & kSyncVersionMask) ||
-             (h & kSampleFreqMask) != (m_dwFirstHeader & kSampleFreqMask) ||
-             IsSingleChannel(h) != IsSingleChannel(m_dwFirstHeader)) {
+  } else if (!SameStream(m_dwFirstHeader, h)) {
     return FALSE;
   }
-  // A header whose fields describe no frame, or a frame too short for its side
-  // information, is not a frame: the search goes on past it.
-  const int length = HeaderFrameLength(h);
-  const int version = (int)((h >> 19) & 1);
-  const int overhead = 4 + (((h >> 16) & 1) ? 0 : 2) + SideInfoBytes(version, IsSingleChannel(h));
-  return length >= overhead && length <= kMaxFrameBytes;
+  return DescribesFrame(h);  // else the search goes on past it
+}
+
+// A first frame is taken only when the next frame's header follows where its length
+// says (or it ends the stream): stray sync bytes in other data are not a frame.
+BOOL C_MpegFrameReader::NextHeaderFollows(DWORD h) const {
+  const LONG next = m_lPos + HeaderFrameLength(h);
+  if (next == m_lStreamLength) return TRUE;
+  BYTE b[4];
+  if (mmioSeek(m_hmmio, next, SEEK_SET) < 0 || mmioRead(m_hmmio, reinterpret_cast<char*>(b), 4) < 4) return FALSE;
+  const DWORD n = BigEndian32(b);
+  return (n >> 20) == 0xFFF && SameStream(h, n) && DescribesFrame(n);
 }
 
 BOOL C_MpegFrameReader::FindFrame() {
@@ -111,8 +192,8 @@ BOOL C_MpegFrameReader::FindFrame() {
     BYTE b[4];
     if (mmioSeek(m_hmmio, m_lPos, SEEK_SET) < 0) return FALSE;
     if (mmioRead(m_hmmio, reinterpret_cast<char*>(b), 4) < 4) return FALSE;
-    const DWORD h = ((DWORD)b[0] << 24) | ((DWORD)b[1] << 16) | ((DWORD)b[2] << 8) | b[3];
-    if (IsAcceptable(h)) {
+    const DWORD h = BigEndian32(b);
+    if (IsAcceptable(h) && (m_bHaveFirst || NextHeaderFollows(h))) {
       if (!m_bHaveFirst) {
         m_dwFirstHeader = h;
         m_bHaveFirst = TRUE;
@@ -164,8 +245,7 @@ const DWORD* C_MpegFrameReader::ReadFrame(int* pnMainDataLength, int* pnVersion,
   const int words = (bytes + 3) / 4;
   std::memset(raw + bytes, 0, (std::size_t)(words * 4 - bytes));
   for (int i = 0; i < words; ++i) {
-    const BYTE* p = raw + 4 * i;
-    m_adwFrame[i] = ((DWORD)p[0] << 24) | ((DWORD)p[1] << 16) | ((DWORD)p[2] << 8) | p[3];
+    m_adwFrame[i] = BigEndian32(raw + 4 * i);
   }
   if (pnMainDataLength) *pnMainDataLength = m_nMainDataLength;
   if (pnVersion) *pnVersion = GetVersion();
@@ -179,13 +259,13 @@ const DWORD* C_MpegFrameReader::ReadFrame(int* pnMainDataLength, int* pnVersion,
 LONG C_MpegFrameReader::Seek(LONG lPos) {
   if (!m_hmmio || lPos > m_lStreamLength) return -1;
   if (lPos < 2048) {
-    Restart(0, TRUE);
-    return 0;
+    Restart(m_lDataStart, TRUE);
+    return m_lDataStart;
   }
   LONG target = lPos - 2048;
   if (m_nFrameDataLength > 0 && target % m_nFrameDataLength != 0)
     target = lPos - 2056 - (lPos - 2048) % m_nFrameDataLength;
-  if (target < 0) target = 0;
+  if (target < m_lDataStart) target = m_lDataStart;
   Restart(target, FALSE);
   return target;
 }
@@ -196,10 +276,10 @@ int C_MpegFrameReader::CountFrames() {
   const DWORD header = m_dwHeader;
   const int dataLength = m_nFrameDataLength, mainLength = m_nMainDataLength;
   const int limit = m_nSubbandLimit, bound = m_nJsBound;
-  Restart(0, FALSE);
+  Restart(m_lDataStart, FALSE);
   int count = 0;
   while (ReadFrame(nullptr, nullptr, nullptr, nullptr, nullptr)) ++count;
-  Restart(0, FALSE);
+  Restart(m_lDataStart, FALSE);
   m_dwHeader = header;
   m_nFrameDataLength = dataLength;
   m_nMainDataLength = mainLength;

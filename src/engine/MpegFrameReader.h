@@ -1,6 +1,11 @@
 // Finds and reads the frames of an MPEG audio stream through the multimedia file
 // functions: the header of each frame, and its data after the header (and CRC) as
 // big-endian 32-bit words for the layer III decoder.
+//
+// Files made by common encoders start with an ID3v2 tag (skipped by its size) and an
+// information frame ("Xing" or "Info": a frame of silence carrying the frame count
+// and the encoder's delay and padding), which is skipped; C_Mp3Gapless cuts the
+// delay and padding out of the decoded sound.
 #pragma once
 
 #include "platform/Mmio.h"
@@ -49,10 +54,22 @@ class C_MpegFrameReader {
   DWORD GetHeader() const { return m_dwHeader; }
   DWORD GetFirstHeader() const { return m_dwFirstHeader; }
 
+  // Where the audio frames start: past the ID3v2 tags and the information frame.
+  LONG GetDataStart() const { return m_lDataStart; }
+  // From the information frame: audio frames in the stream (0 when not given) and the
+  // samples per channel that the encoder put before and after the sound (0 when not
+  // given).
+  int GetTagFrames() const { return m_nTagFrames; }
+  int GetEncoderDelay() const { return m_nEncoderDelay; }
+  int GetEncoderPadding() const { return m_nEncoderPadding; }
+
  private:
   BOOL Start(HMMIO hmmio, BOOL bOwn);
+  LONG SkipId3Tags();
+  BOOL ReadInfoFrame();
   BOOL FindFrame();
   BOOL IsAcceptable(DWORD dwHeader) const;
+  BOOL NextHeaderFollows(DWORD dwHeader) const;
   void ParseHeader();
   int FrameLength() const;
   void Restart(LONG lPos, BOOL bNewFirst);
@@ -70,4 +87,8 @@ class C_MpegFrameReader {
   int m_nMainDataLength;
   int m_nFrameCount;               // frames read since the last restart
   BOOL m_bOwnHandle;
+  LONG m_lDataStart;               // the stream's start for restarts
+  int m_nTagFrames;
+  int m_nEncoderDelay;
+  int m_nEncoderPadding;
 };

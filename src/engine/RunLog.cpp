@@ -9,6 +9,11 @@
 
 C_RunLogFile g_RunLogFile;
 
+namespace {
+// The platform layer's lines go to the same log.
+[[maybe_unused]] const bool g_bPlatformLines = (plat::SetRunLogWriter(WriteRunLogLine), true);
+}  // namespace
+
 C_RunLogFile::C_RunLogFile() : m_szPath{}, m_bOpen(0), m_bBusy(0) {}
 
 C_RunLogFile::~C_RunLogFile() { m_bOpen = 0; }

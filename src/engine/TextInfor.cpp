@@ -231,6 +231,17 @@ bool C_TextInfor::BreakLines(HDC dc, const char* T, int L, int width, F&& onLine
   return true;
 }
 
+// In single-line mode the whole text is one line, however wide: the label clips it to
+// its box (broken into pieces, every piece would be drawn at the line's start).
+template <class F>
+bool C_TextInfor::LayOutLines(HDC dc, const char* T, int L, int width, F&& onLine) {
+  if (!m_bSingleLine) return BreakLines(dc, T, L, width, onLine);
+  SIZE size{};
+  if (!GetTextExtentPoint32A(dc, T, L, &size)) return false;
+  onLine(0, L, size.cx);
+  return true;
+}
+
 BOOL C_TextInfor::Layout() {
   m_aRuns.clear();
   if (m_strSource.empty()) {
@@ -247,7 +258,7 @@ BOOL C_TextInfor::Layout() {
   const char* T = m_strText.c_str();
   const int L = (int)m_strText.size();
   int n = 0;
-  BreakLines(measure.dc(), T, L, m_nBoxWidth, [&](int start, int end, int) {
+  LayOutLines(measure.dc(), T, L, m_nBoxWidth, [&](int start, int end, int) {
     m_aLines.push_back(TextSpan{start, end, 0, n++, 0});
   });
   if (!m_bSingleLine && L > 0 && T[L - 1] == '\n') m_aLines.push_back(TextSpan{L, L, 0, n, 0});
@@ -283,7 +294,7 @@ SIZE C_TextInfor::CalcTextSize(const char* text, int width, int height) {
   if (!measure.dc()) return SIZE{0, 0};
   const int L = (int)std::strlen(text);
   int lines = 0, widest = 0;
-  BreakLines(measure.dc(), text, L, width <= 0 ? INT_MAX : width, [&](int, int, int extent) {
+  LayOutLines(measure.dc(), text, L, width <= 0 ? INT_MAX : width, [&](int, int, int extent) {
     ++lines;
     widest = std::max(widest, extent);
   });

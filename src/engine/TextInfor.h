@@ -106,6 +106,9 @@ class C_TextInfor {
   // Breaks text[0, len) into lines; calls onLine(start, end, fittedExtent or -1).
   template <class F>
   bool BreakLines(HDC dc, const char* text, int len, int width, F&& onLine);
+  // BreakLines, or in single-line mode the whole text as one line.
+  template <class F>
+  bool LayOutLines(HDC dc, const char* text, int len, int width, F&& onLine);
   int Width(HDC dc, int start, int end) const;
   void Align(POINT& pt, int lineWidth) const;
 };

@@ -333,7 +333,7 @@ BOOL CZipFile::read_cds(bool fullRecords) {
 void CZipFile::KeepCompact(const ZIP_CDStag& c, std::size_t namePos) {
   const char* name = reinterpret_cast<const char*>(m_pZipCDSBuffer.data()) + namePos;
   Compact k{c.dwCompressedSize, c.dwUncompressedSize, c.dwExternalAttr, c.dwLocalHeaderOffset, c.wTime, c.wDate,
-            c.wNameLength, c.wExtraLength, m_strCompactTexts.size(), 0};
+            c.wMethod, m_strCompactTexts.size(), 0};
   m_strCompactTexts.append(name, c.wNameLength).push_back('\0');
   k.commentAt = m_strCompactTexts.size();
   m_strCompactTexts.append(name + c.wNameLength + c.wExtraLength, c.wCommentLength).push_back('\0');
@@ -345,11 +345,11 @@ CZipFile::Fields CZipFile::EntryFields(int i) const {
   if (i >= 0 && i < static_cast<int>(m_aCDS.size())) {
     const ZIP_CDStag& c = m_aCDS[i];
     f = Fields{c.dwCompressedSize, c.dwUncompressedSize, c.dwExternalAttr, c.dwLocalHeaderOffset, c.wTime, c.wDate,
-               c.wNameLength, c.wExtraLength, c.strName.c_str(), c.strComment.c_str()};
+               c.wMethod, c.strName.c_str(), c.strComment.c_str()};
   } else if (m_aCDS.empty() && i >= 0 && i < static_cast<int>(m_aCompact.size())) {
     const Compact& k = m_aCompact[i];
     f = Fields{k.dwCompressedSize, k.dwUncompressedSize, k.dwExternalAttr, k.dwLocalHeaderOffset, k.wTime, k.wDate,
-               k.wNameLength, k.wExtraLength, m_strCompactTexts.c_str() + k.nameAt,
+               k.wMethod, m_strCompactTexts.c_str() + k.nameAt,
                m_strCompactTexts.c_str() + k.commentAt};
   }
   return f;
@@ -447,15 +447,18 @@ bool CZipFile::IsIndexEntryAt(int i) const {
          c.dwCompressedSize == 4u * static_cast<DWORD>(m_EOCD.wTotalEntries);
 }
 
+// The index's data starts after its local header's own name and extra field: other
+// archivers write a local extra field that differs from the central directory's.
 BOOL CZipFile::FindIndexEntry(DWORD* pOffset, DWORD* pSize) {
   const int last = RecordCount() - 1;
-  if (!m_bOpened || !IsIndexEntryAt(last)) {
+  BYTE h[ZIP_LFH_SIZE];
+  if (!m_bOpened || !IsIndexEntryAt(last) || !ReadAt(EntryFields(last).dwLocalHeaderOffset, h, sizeof h) ||
+      Get32(h) != ZIP_LFH_SIGNATURE) {
     ZipAppMessageBox(m_hOwner, "Can't find the INDEX file of the package!");
     return FALSE;
   }
   const Fields c = EntryFields(last);
-  const std::uint64_t offset =
-      std::uint64_t{c.dwLocalHeaderOffset} + ZIP_LFH_SIZE + c.wNameLength + c.wExtraLength;
+  const std::uint64_t offset = std::uint64_t{c.dwLocalHeaderOffset} + ZIP_LFH_SIZE + Get16(h + 26) + Get16(h + 28);
   if (pOffset) *pOffset = static_cast<DWORD>(std::min<std::uint64_t>(offset, 0xFFFFFFFFu));
   if (pSize) *pSize = c.dwCompressedSize;
   return TRUE;
@@ -481,6 +484,8 @@ const char* CZipFile::GetEntryComment(int i) const { return m_bOpened ? EntryFie
 DWORD CZipFile::GetCompressedSize(int i) const { return m_bOpened ? EntryFields(i).dwCompressedSize : 0; }
 
 DWORD CZipFile::GetUncompressedSize(int i) const { return m_bOpened ? EntryFields(i).dwUncompressedSize : 0; }
+
+WORD CZipFile::GetEntryMethod(int i) const { return m_bOpened ? EntryFields(i).wMethod : 0; }
 
 BOOL CZipFile::GetEntryDateTime(int i, int* year, int* month, int* day, int* hour, int* minute,
                                 int* second) const {

@@ -124,6 +124,7 @@ class CZipFile {
   // Reading.
   BOOL AttachedFile(CFile* pFile);  // plain mode: every local header is read
   BOOL OpenIndexed(CFile* pFile);   // indexed mode: end record and central directory only
+  // Indexed mode: the index's data offset (past its own local header) and size.
   BOOL FindIndexEntry(DWORD* pOffset, DWORD* pSize);
   BOOL CheckIndexEntry();
   void SetOwnerWindow(HWND owner) { m_hOwner = owner; }
@@ -133,6 +134,7 @@ class CZipFile {
   const char* GetEntryComment(int i) const;
   DWORD GetCompressedSize(int i) const;
   DWORD GetUncompressedSize(int i) const;
+  WORD GetEntryMethod(int i) const;  // 0: stored (the only method read)
   BOOL GetEntryDateTime(int i, int* year, int* month, int* day, int* hour, int* minute,
                         int* second) const;
   BOOL IsDirectory(int i) const;
@@ -186,7 +188,7 @@ class CZipFile {
   // a null name for an entry that does not exist.
   struct Fields {
     DWORD dwCompressedSize = 0, dwUncompressedSize = 0, dwExternalAttr = 0, dwLocalHeaderOffset = 0;
-    WORD wTime = 0, wDate = 0, wNameLength = 0, wExtraLength = 0;
+    WORD wTime = 0, wDate = 0, wMethod = 0;
     const char* name = nullptr;
     const char* comment = nullptr;
   };
@@ -214,7 +216,7 @@ class CZipFile {
   // text, each followed by a NUL: no allocation per entry.
   struct Compact {
     DWORD dwCompressedSize, dwUncompressedSize, dwExternalAttr, dwLocalHeaderOffset;
-    WORD wTime, wDate, wNameLength, wExtraLength;
+    WORD wTime, wDate, wMethod;
     std::size_t nameAt, commentAt;
   };
   std::vector<Compact> m_aCompact;

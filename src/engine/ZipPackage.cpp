@@ -4,8 +4,10 @@
 #include <cctype>
 #include <cstdio>
 
+#include "engine/RunLog.h"
 #include "platform/CodePage.h"
 #include "platform/Files.h"
+#include "platform/Surface.h"
 
 CZipPackageMgr* g_pPackage = nullptr;
 
@@ -21,6 +23,7 @@ void Put32(BYTE* p, DWORD v) {
 
 constexpr std::size_t kBmpFileHeader = 14;
 constexpr std::size_t kBmpInfoHeader = 40;
+constexpr std::size_t kBmpLargestInfoHeader = 124;
 
 }  // namespace
 
@@ -66,6 +69,7 @@ BOOL CZipPackage::OpenIndexed(const char* path) {
   m_pTree->CreateRoot(GetFileNamePart(path));
   const int count = m_pZip->GetEntryCount();
   for (int i = 0; i < count; ++i) {
+    if (!IsReadable(path, i)) continue;
     TREE_NODEtag* node = AddEntryNode(i);
     if (node == nullptr) continue;
     m_pTree->SetDataOffset(node, Get32(&index[4 * static_cast<std::size_t>(i)]));
@@ -76,6 +80,17 @@ BOOL CZipPackage::OpenIndexed(const char* path) {
   m_nFileLength = m_pFile->GetLength();
   m_bOpened = TRUE;
   return TRUE;
+}
+
+// Only stored entries can be read: the bytes of a compressed one (which archivers
+// other than the game's tools write) are not its content. Such an entry stays out of
+// the tree, so the loose file answers for it.
+bool CZipPackage::IsReadable(const char* path, int i) const {
+  const WORD method = m_pZip->GetEntryMethod(i);
+  if (method == 0 || m_pZip->IsDirectory(i)) return true;
+  WriteRunLogLine(std::string("CZipPackage::Open(") + path + ")::" + m_pZip->GetEntryName(i) +
+                  " is compressed (method " + std::to_string(method) + "), not read.");
+  return false;
 }
 
 // Puts entry i of the open archive into the tree: a folder entry as a folder (no
@@ -193,6 +208,18 @@ BOOL CZipPackage::LoadBitmapEntry(const TREE_NODEtag* node, std::vector<BYTE>& d
     dib.clear();
     return FALSE;
   }
+  // The 108- and 124-byte headers that image tools write are kept whole, so that the
+  // colour table and rows follow the header where its size field says.
+  std::size_t header = kBmpInfoHeader;
+  if (const DWORD stated = Get32(dib.data()); stated > kBmpInfoHeader && stated <= kBmpLargestInfoHeader) {
+    header = stated;
+    dib.resize(header + 256 * 4, 0);
+    const std::uint64_t rest = header - kBmpInfoHeader;
+    if (readUpTo(offset + kBmpFileHeader + kBmpInfoHeader, dib.data() + kBmpInfoHeader, rest) != rest) {
+      dib.clear();
+      return FALSE;
+    }
+  }
   const auto width = static_cast<LONG>(Get32(dib.data() + 4));
   const auto height = static_cast<LONG>(Get32(dib.data() + 8));
   const WORD bits = static_cast<WORD>(dib[14] | (dib[15] << 8));
@@ -206,6 +233,12 @@ BOOL CZipPackage::LoadBitmapEntry(const TREE_NODEtag* node, std::vector<BYTE>& d
     colours = std::uint64_t{1} << bits;
     Put32(dib.data() + 32, static_cast<DWORD>(colours));
   }
+  // Sizes are computed wide, and only for a pixel count a surface can hold.
+  const auto magnitude = [](LONG v) { return v < 0 ? -std::int64_t{v} : std::int64_t{v}; };
+  if (magnitude(width) * magnitude(height) > plat::Surface::kMaxPixels) {
+    dib.clear();
+    return FALSE;
+  }
   std::int64_t image = Get32(dib.data() + 20);
   if (image == 0) {
     image = (std::int64_t{bits} * width + 31) / 32 * 4 * height;
@@ -218,13 +251,13 @@ BOOL CZipPackage::LoadBitmapEntry(const TREE_NODEtag* node, std::vector<BYTE>& d
     return FALSE;
   }
   const std::size_t paletteBytes = static_cast<std::size_t>(colours * 4);
-  dib.assign(dib.begin(), dib.begin() + kBmpInfoHeader);
-  dib.resize(kBmpInfoHeader + paletteBytes + static_cast<std::size_t>(image), 0);
-  std::uint64_t at = offset + kBmpFileHeader + kBmpInfoHeader;
-  at += readUpTo(at, dib.data() + kBmpInfoHeader, paletteBytes);
+  dib.resize(header);
+  dib.resize(header + paletteBytes + static_cast<std::size_t>(image), 0);
+  std::uint64_t at = offset + kBmpFileHeader + header;
+  at += readUpTo(at, dib.data() + header, paletteBytes);
   const DWORD pixelOffset = Get32(fileHeader + 10);
   if (pixelOffset != 0) at = std::uint64_t{offset} + pixelOffset;
-  if (readUpTo(at, dib.data() + kBmpInfoHeader + paletteBytes, static_cast<std::uint64_t>(image)) == 0) {
+  if (readUpTo(at, dib.data() + header + paletteBytes, static_cast<std::uint64_t>(image)) == 0) {
     dib.clear();
     return FALSE;
   }

@@ -19,6 +19,8 @@
 #include "engine/ZipFile.h"
 #include "platform/Archive.h"
 
+class CFlicData;
+
 class CZipPackage {
  public:
   explicit CZipPackage(int bIndexed = TRUE);
@@ -36,8 +38,8 @@ class CZipPackage {
   // The file node of an inner path (ui\pic\a.bmp); null unless opened and indexed.
   TREE_NODEtag* FindEntry(std::string_view innerPath);
 
-  // The picture of a BMP entry as a packed device-independent bitmap: the 40-byte
-  // information header, the palette, the pixels.
+  // The picture of a BMP entry as a packed device-independent bitmap: the information
+  // header (40 bytes, or the file's own 108 or 124), the palette, the pixels.
   BOOL LoadBitmapEntry(const TREE_NODEtag* node, std::vector<BYTE>& dib);
   BOOL LoadBitmap(const char* innerPath, std::vector<BYTE>& dib);
   // The whole entry into a new buffer of its size.
@@ -55,6 +57,7 @@ class CZipPackage {
   BOOL DescribeBitmap(TREE_NODEtag* node);
 
  private:
+  bool IsReadable(const char* path, int i) const;
   TREE_NODEtag* AddEntryNode(int i);
   BOOL OpenIndexed(const char* path);
   BOOL OpenPlain(const char* path);
@@ -92,6 +95,10 @@ class CZipPackageMgr {
   // From a package through the reusable buffer, returning the entry size; else the
   // loose file, returning the buffer's size; 0 when neither can be read.
   DWORD ReadFileToBuffer(const char* path, std::vector<BYTE>& buffer);
+  // Has the FLK store read its frames from the package that holds the path, in the
+  // display's layout; false when none holds it or the frames cannot be read.
+  // (Defined with CFlicData.)
+  BOOL LoadFlic(CFlicData* data, const char* path);
 
   std::unique_lock<std::recursive_mutex> Lock() { return std::unique_lock(m_Lock); }
 

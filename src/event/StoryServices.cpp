@@ -8,53 +8,12 @@
 #include "platform/Archive.h"
 #include "platform/Files.h"
 
-CEventPool g_AllEventPool;
-CEventPool g_PassEventPool;
-int g_Switch[1000] = {};
-std::vector<CPassInfo> g_aPass;
-std::vector<CPassInfo> g_aHidePass;
 std::string g_strPendingPass;
 int g_nGameEnd = 0;
 int g_nGameEndValue = 0;
 C_DibBmp* g_pSceneBitmap = nullptr;
 std::vector<std::unique_ptr<CEventContent>> g_apEventContent;
 std::vector<std::unique_ptr<CWorkContent>> g_apWorkContent;
-CHearsay g_aHearsayKind[HEARSAY_KINDS];
-std::vector<CBackgroundEntry> g_aBackground;
-
-namespace {
-
-// A list of ints: a count, then the values; the count is checked against the bytes left.
-void SerializeInts(CArchive& ar, std::vector<int>& values) {
-  if (ar.IsStoring()) {
-    ar << static_cast<int>(values.size());
-    for (int v : values) ar << v;
-    return;
-  }
-  int n = 0;
-  ar >> n;
-  if (n < 0 || static_cast<std::uint64_t>(n) * 4 > ar.BytesLeft())
-    throw CArchiveException(CArchiveException::badIndex, ar.m_strFileName);
-  values.assign(static_cast<std::size_t>(n), 0);
-  for (int& v : values) ar >> v;
-}
-
-}  // namespace
-
-int CEventPool::LoadEventFromOneDir(const std::string& folder) {
-  m_strFolder = folder;
-  m_abEnabled.clear();
-  return 1;
-}
-
-void CEventPool::SerializeState(CArchive& ar) { SerializeInts(ar, m_abEnabled); }
-
-void CEventPool::ResetState() {
-  std::fill(std::begin(g_Switch), std::end(g_Switch), 0);
-  std::fill(m_abEnabled.begin(), m_abEnabled.end(), 1);
-}
-
-void CHearsay::Serialize(CArchive& ar) { SerializeInts(ar, m_anHeard); }
 
 std::vector<std::string>& StoryDialogLog() {
   static std::vector<std::string> log;
@@ -94,9 +53,3 @@ std::string CPhoneData::FindText(int person, int kind) {
 }
 
 void CPhoneData::SetText(int person, int kind, const std::string& text) { PhoneTexts()[{person, kind}] = text; }
-
-int FindBackground(const std::string& path) {
-  for (std::size_t i = 0; i < g_aBackground.size(); ++i)
-    if (g_aBackground[i].m_strPath == path) return static_cast<int>(i);
-  return -1;
-}

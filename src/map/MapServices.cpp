@@ -5,7 +5,12 @@
 #include "data/MainNpcData.h"
 #include "data/ZR5Data.h"
 
-CZRMap* g_pMap = nullptr;
+CFSGroup g_FSGroup;
+
+int CFSGroup::FindOrAddNpc(CNpcData* person, int direction, C_Map* map) {
+  m_aNpcCalls.push_back(NpcCall{person, direction, map});
+  return m_nNpcPieceResult;
+}
 
 void CZRMap::RemoveSpirit(int type) {
   if (type < 0 || static_cast<std::size_t>(type) >= g_ZR5Data.m_apSpirit.size()) return;

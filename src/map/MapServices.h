@@ -1,7 +1,7 @@
-// What the player character and the save slots need of the board map: the current
-// map, its floating spirit figures and the pieces on it. Until the scene maps exist
-// these are small stand-ins holding only what the save reads and writes; the map
-// subsystem replaces this file pair with its own classes.
+// What the player character, the save slots and the maps need of the pieces and the
+// floating spirit figures on the maps. Until the pieces and spirits exist these are
+// small stand-ins holding only what the save reads and writes and what the maps
+// ask of them; the pieces replace this file pair with their own classes.
 #pragma once
 
 #include <memory>
@@ -11,6 +11,8 @@
 
 class CSpiritInfor;
 class CZRMap;
+class C_Map;
+class CNpcData;
 
 // A floating spirit figure on the board map.
 class CFloatSpirit {
@@ -40,20 +42,22 @@ class CFSGroup {
   CFloatSprite* GetAt(int index) {
     return index >= 0 && static_cast<std::size_t>(index) < m_apPiece.size() ? m_apPiece[index].get() : nullptr;
   }
+  // The index of the piece of a person on a map, made when missing. The stand-in
+  // logs the call and answers m_nNpcPieceResult.
+  int FindOrAddNpc(CNpcData* person, int direction, C_Map* map);
+
   std::vector<std::unique_ptr<CFloatSprite>> m_apPiece;
+  struct NpcCall {
+    CNpcData* person;
+    int direction;
+    C_Map* map;
+  };
+  std::vector<NpcCall> m_aNpcCalls;
+  int m_nNpcPieceResult = 1;
 };
 
-class CZRMap {
- public:
-  // Removes and deletes the spirit figure of that spirit type.
-  void RemoveSpirit(int type);
-  // Puts the player's piece on the square the player record loaded (the start square
-  // when that is -1) with the loaded state value.
-  void PlacePlayerPiece();
+// The group that owns every piece of the maps.
+extern CFSGroup g_FSGroup;
 
-  std::vector<std::unique_ptr<CFloatSpirit>> m_apSpirit;
-  CFSGroup m_Pieces;
-};
-
-// The current board map, null until the main board first enters a pass.
-extern CZRMap* g_pMap;
+// The board map itself, through which the save code reaches the pieces and spirits.
+#include "map/ZRMap.h"

@@ -50,12 +50,16 @@ BmpStatus DecodeRle(const DibInfo& info, const std::uint8_t* bits, std::size_t s
   RowWriter w{dst, info};
   int x = 0, y = 0;
   std::size_t i = 0;
-  auto put = [&](unsigned index) { w.Row(y)[x++] = pal[index & 0xFF]; };
+  // Runs that reach past the row's end are cut there, as the window system and the
+  // common viewers do (encoders write such runs); a run below the last row is refused.
+  auto put = [&](unsigned index) {
+    if (x < info.width) w.Row(y)[x++] = pal[index & 0xFF];
+  };
   while (i + 1 < size) {
     const unsigned count = bits[i], value = bits[i + 1];
     i += 2;
     if (count) {
-      if (y >= info.height || x + (int)count > info.width) return BmpStatus::BadRle;
+      if (y >= info.height) return BmpStatus::BadRle;
       for (unsigned k = 0; k < count; ++k) put(four ? ((k & 1) ? value & 15 : value >> 4) : value);
       continue;
     }
@@ -73,7 +77,7 @@ BmpStatus DecodeRle(const DibInfo& info, const std::uint8_t* bits, std::size_t s
     } else {  // a run of literal pixels, padded to a whole word
       const std::size_t bytes = four ? (value + 1) / 2 : value;
       if (i + bytes > size) return BmpStatus::Truncated;
-      if (y >= info.height || x + (int)value > info.width) return BmpStatus::BadRle;
+      if (y >= info.height) return BmpStatus::BadRle;
       for (unsigned k = 0; k < value; ++k)
         put(four ? ((k & 1) ? bits[i + k / 2] & 15 : bits[i + k / 2] >> 4) : bits[i + k]);
       i += (bytes + 1) & ~std::size_t{1};
@@ -122,7 +126,7 @@ BmpStatus ParseDibHeader(const std::uint8_t* p, std::size_t size, DibInfo& out) 
   if (w <= 0 || h == 0) return BmpStatus::BadHeader;
   out.topDown = h < 0;
   if (h < 0) h = -h;
-  if (w > Surface::kMaxSide || h > Surface::kMaxSide) return BmpStatus::BadHeader;
+  if (w > Surface::kMaxSide || h > Surface::kMaxSide || w * h > Surface::kMaxPixels) return BmpStatus::BadHeader;
   out.width = (int)w;
   out.height = (int)h;
 

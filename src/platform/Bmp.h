@@ -20,7 +20,7 @@ enum class BmpStatus {
   BadHeader,    // a size or offset that cannot be
   Unsupported,  // a depth or compression the window system does not take
   BadPalette,   // more than 256 colours
-  BadRle,       // a run past the row or the image
+  BadRle,       // a run or a move below the image
 };
 
 const char* BmpStatusText(BmpStatus s);

@@ -10,6 +10,11 @@ namespace {
 
 std::atomic<bool> g_virtual{false};
 std::atomic<DWORD> g_virtualTicks{0};  // unsigned, so adding wraps at 2^32
+std::atomic<void (*)()> g_hook{nullptr};
+
+void Advanced() {
+  if (auto hook = g_hook.load()) hook();
+}
 
 }  // namespace
 
@@ -23,6 +28,7 @@ DWORD GetTickCount() {
 void Sleep(DWORD ms) {
   if (g_virtual.load()) {
     g_virtualTicks.fetch_add(ms);
+    Advanced();
     return;
   }
   if (ms == 0)
@@ -40,6 +46,11 @@ void UseRealClock() { g_virtual.store(false); }
 
 bool IsVirtualClock() { return g_virtual.load(); }
 
-void AdvanceVirtualClock(DWORD ms) { g_virtualTicks.fetch_add(ms); }
+void AdvanceVirtualClock(DWORD ms) {
+  g_virtualTicks.fetch_add(ms);
+  Advanced();
+}
+
+void SetVirtualClockHook(void (*hook)()) { g_hook.store(hook); }
 
 }  // namespace plat

@@ -22,6 +22,10 @@ void UseRealClock();
 bool IsVirtualClock();
 void AdvanceVirtualClock(DWORD ms);  // wraps like the tick counter
 
+// Called after every advance of the virtual clock, on the thread that advanced it
+// (the headless sound sink plays the time that passed). None by default.
+void SetVirtualClockHook(void (*hook)());
+
 }  // namespace plat
 
 using plat::GetTickCount;

@@ -185,12 +185,18 @@ bool IsReadOnly(std::string_view gamePath) {
 }
 
 bool SetReadOnly(std::string_view gamePath, bool readOnly) {
-  const std::string p = ResolvePath(gamePath);
+  // Through the file itself, never through a link: a link's target keeps its mode.
+  const int fd = open(ResolvePath(gamePath).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
   struct stat st{};
-  if (stat(p.c_str(), &st) != 0) return false;
-  mode_t mode = st.st_mode & 07777;
-  mode = readOnly ? (mode & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH)) : (mode | S_IWUSR);
-  return chmod(p.c_str(), mode) == 0;
+  bool ok = fstat(fd, &st) == 0;
+  if (ok) {
+    mode_t mode = st.st_mode & 07777;
+    mode = readOnly ? (mode & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH)) : (mode | S_IWUSR);
+    ok = fchmod(fd, mode) == 0;
+  }
+  close(fd);
+  return ok;
 }
 
 bool CreateFolder(std::string_view gamePath) {

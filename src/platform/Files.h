@@ -31,6 +31,7 @@ std::string CurrentDir();
 bool SetCurrentDir(std::string_view gamePath);
 
 bool IsReadOnly(std::string_view gamePath);
+// False for a symbolic link: the mode of what it points to is not changed.
 bool SetReadOnly(std::string_view gamePath, bool readOnly);
 bool CreateFolder(std::string_view gamePath);  // one level, true when it exists afterwards
 bool RemoveFile(std::string_view gamePath);

@@ -18,24 +18,39 @@
 namespace plat {
 namespace {
 
-// What kind of installed face a face name of the game stands for.
-enum class FaceKind { Chinese, Sans, Fixed, Other };
+// What kind of installed face a face name of the game stands for. The Chinese kinds
+// (Song, Ming, Hei) measure on cells.
+enum class FaceKind { Song, Ming, Hei, Sans, Fixed, Other };
+
+bool IsCellKind(FaceKind k) { return k == FaceKind::Song || k == FaceKind::Ming || k == FaceKind::Hei; }
 
 struct FaceAlias {
   std::u16string_view name;
   FaceKind kind;
 };
 
-// The face names the game's data and code use, with a few of their usual spellings.
+// The face names the game's data and code use, with their usual spellings. Other
+// names written in Chinese are Chinese faces too.
 constexpr FaceAlias kFaceAliases[] = {
-    {u"宋体", FaceKind::Chinese},      {u"宋體", FaceKind::Chinese},
-    {u"新宋体", FaceKind::Chinese},    {u"細明體", FaceKind::Chinese},
-    {u"细明体", FaceKind::Chinese},    {u"新細明體", FaceKind::Chinese},
-    {u"新细明体", FaceKind::Chinese},  {u"SimSun", FaceKind::Chinese},
-    {u"NSimSun", FaceKind::Chinese},   {u"MingLiU", FaceKind::Chinese},
-    {u"PMingLiU", FaceKind::Chinese},  {u"Arial", FaceKind::Sans},
-    {u"Fixedsys", FaceKind::Fixed},    {u"System", FaceKind::Fixed},
-    {u"Terminal", FaceKind::Fixed},    {u"Courier New", FaceKind::Fixed},
+    {u"宋体", FaceKind::Song},          {u"宋體", FaceKind::Song},
+    {u"新宋体", FaceKind::Song},        {u"新宋體", FaceKind::Song},
+    {u"SimSun", FaceKind::Song},        {u"NSimSun", FaceKind::Song},
+    {u"仿宋", FaceKind::Song},          {u"仿宋_GB2312", FaceKind::Song},
+    {u"FangSong", FaceKind::Song},      {u"楷体", FaceKind::Song},
+    {u"楷体_GB2312", FaceKind::Song},   {u"KaiTi", FaceKind::Song},
+    {u"隶书", FaceKind::Song},          {u"LiSu", FaceKind::Song},
+    {u"幼圆", FaceKind::Song},          {u"YouYuan", FaceKind::Song},
+    {u"細明體", FaceKind::Ming},        {u"细明体", FaceKind::Ming},
+    {u"新細明體", FaceKind::Ming},      {u"新细明体", FaceKind::Ming},
+    {u"MingLiU", FaceKind::Ming},       {u"PMingLiU", FaceKind::Ming},
+    {u"標楷體", FaceKind::Ming},        {u"DFKai-SB", FaceKind::Ming},
+    {u"隸書", FaceKind::Ming},          {u"黑体", FaceKind::Hei},
+    {u"黑體", FaceKind::Hei},           {u"SimHei", FaceKind::Hei},
+    {u"微软雅黑", FaceKind::Hei},       {u"微軟雅黑", FaceKind::Hei},
+    {u"Microsoft YaHei", FaceKind::Hei}, {u"微軟正黑體", FaceKind::Hei},
+    {u"Microsoft JhengHei", FaceKind::Hei}, {u"Arial", FaceKind::Sans},
+    {u"Fixedsys", FaceKind::Fixed},     {u"System", FaceKind::Fixed},
+    {u"Terminal", FaceKind::Fixed},     {u"Courier New", FaceKind::Fixed},
 };
 
 bool EqualsNoCase(std::u16string_view a, std::u16string_view b) {
@@ -49,16 +64,25 @@ bool EqualsNoCase(std::u16string_view a, std::u16string_view b) {
   return true;
 }
 
+// The Song stand-in of the code page: the face that Chinese text falls back to.
+FaceKind LinkKind() { return GetACP() == 950 ? FaceKind::Ming : FaceKind::Song; }
+
 // The face name is ANSI bytes of either Chinese code page; it is tried in both.
 FaceKind KindOfFace(const char* face) {
   std::string_view bytes(face, strnlen(face, 32));
   if (bytes.empty()) return FaceKind::Fixed;  // the default font is the system font
+  bool chinese = false, hei = false;
   for (UINT cp : {936u, 950u}) {
     std::u16string name = AnsiToUtf16(bytes, cp);
     for (const FaceAlias& a : kFaceAliases)
       if (EqualsNoCase(name, a.name)) return a.kind;
+    for (char16_t c : name) {
+      chinese = chinese || (c >= 0x4E00 && c <= 0x9FFF);
+      hei = hei || c == u'黑';
+    }
   }
-  return FaceKind::Other;
+  if (!chinese) return FaceKind::Other;
+  return hei ? FaceKind::Hei : LinkKind();
 }
 
 struct FaceRequest {
@@ -82,6 +106,15 @@ FT_Library Library() {
   return lib;
 }
 
+bool FontconfigReady() {
+  static const bool ready = [] {
+    if (!FcInit()) return false;
+    std::atexit([] { FcFini(); });
+    return true;
+  }();
+  return ready;
+}
+
 bool MatchFace(const FaceRequest& req, MatchedFace& out) {
   static std::map<std::tuple<std::string, bool, bool>, MatchedFace> cache;
   auto key = std::make_tuple(req.family, req.bold, req.italic);
@@ -90,12 +123,7 @@ bool MatchFace(const FaceRequest& req, MatchedFace& out) {
     return !out.path.empty();
   }
   MatchedFace found;
-  static const bool ready = [] {
-    if (!FcInit()) return false;
-    std::atexit([] { FcFini(); });
-    return true;
-  }();
-  if (ready) {
+  if (FontconfigReady()) {
     FcPattern* pat = FcPatternCreate();
     FcPatternAddString(pat, FC_FAMILY, (const FcChar8*)req.family.c_str());
     if (req.lang) FcPatternAddString(pat, FC_LANG, (const FcChar8*)req.lang);
@@ -121,6 +149,50 @@ bool MatchFace(const FaceRequest& req, MatchedFace& out) {
   return !found.path.empty();
 }
 
+constexpr char kBitmapSong[] = "WenQuanYi Bitmap Song";
+
+// The hand-made bitmap strikes of the Song stand-in, one file per pixel size. Many
+// systems' font configuration rejects bitmap faces; a configuration of our own,
+// the system's plus acceptance of this family, finds them.
+const std::map<int, MatchedFace>& BitmapSongStrikes() {
+  static const std::map<int, MatchedFace> strikes = [] {
+    std::map<int, MatchedFace> out;
+    if (!FontconfigReady()) return out;
+    FcConfig* config = FcInitLoadConfig();
+    if (!config) return out;
+    const std::string accept = std::string(
+        "<?xml version=\"1.0\"?><!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\"><fontconfig>"
+        "<selectfont><acceptfont><pattern><patelt name=\"family\"><string>") + kBitmapSong +
+        "</string></patelt></pattern></acceptfont></selectfont></fontconfig>";
+    if (FcConfigParseAndLoadFromMemory(config, (const FcChar8*)accept.c_str(), FcFalse) &&
+        FcConfigBuildFonts(config)) {
+      FcPattern* pat = FcPatternCreate();
+      FcPatternAddString(pat, FC_FAMILY, (const FcChar8*)kBitmapSong);
+      FcObjectSet* os = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_PIXEL_SIZE, FC_SCALABLE, nullptr);
+      if (FcFontSet* set = FcFontList(config, pat, os)) {
+        for (int i = 0; i < set->nfont; ++i) {
+          FcChar8* file = nullptr;
+          double px = 0;
+          FcBool scalable = FcFalse;
+          FcPatternGetBool(set->fonts[i], FC_SCALABLE, 0, &scalable);
+          if (scalable || FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch ||
+              FcPatternGetDouble(set->fonts[i], FC_PIXEL_SIZE, 0, &px) != FcResultMatch)
+            continue;
+          MatchedFace& m = out[(int)std::lround(px)];
+          m.path = (const char*)file;
+          FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &m.index);
+        }
+        FcFontSetDestroy(set);
+      }
+      FcObjectSetDestroy(os);
+      FcPatternDestroy(pat);
+    }
+    FcConfigDestroy(config);
+    return out;
+  }();
+  return strikes;
+}
+
 struct WinMetrics {
   double ascent, descent, avgWidth;  // font units
 };
@@ -141,39 +213,120 @@ WinMetrics MetricsOf(FT_Face face) {
   return m;
 }
 
-FT_Face OpenFace(const MatchedFace& mf) {
+// A scalable face, or with strikePx a bitmap face set to that strike.
+FT_Face OpenFace(const MatchedFace& mf, int strikePx = 0) {
   FT_Library lib = Library();
   if (!lib || mf.path.empty()) return nullptr;
   FT_Face face = nullptr;
   if (FT_New_Face(lib, mf.path.c_str(), mf.index, &face) != 0) return nullptr;
-  if (!FT_IS_SCALABLE(face)) {
+  bool usable = FT_IS_SCALABLE(face);
+  if (strikePx > 0 && !usable) {
+    for (int i = 0; i < face->num_fixed_sizes && !usable; ++i)
+      if (((face->available_sizes[i].y_ppem + 32) >> 6) == strikePx) usable = FT_Select_Size(face, i) == 0;
+  }
+  if (!usable) {
     FT_Done_Face(face);
     return nullptr;
   }
   return face;
 }
 
-// The face requests for a kind: the primary face and the face that supplies the
-// characters the primary lacks (Chinese for Latin faces, Latin for Chinese ones).
-void RequestsFor(FaceKind kind, const char* face, bool bold, bool italic, FaceRequest& primary,
-                 FaceRequest& fallback) {
+// The face requests for a kind: the face itself (for the faces measured by their own
+// glyphs) and the faces that Chinese cells are drawn from.
+struct FaceRequests {
+  FaceRequest primary;    // empty family: none
+  FaceRequest wide;       // double-byte characters in cells
+  FaceRequest narrow;     // single-byte characters in cells
+  FaceRequest fallback;   // characters the others lack
+  bool bitmapSong = false;  // the bitmap Song strikes draw the double-byte characters when one fits
+};
+
+// Song: the hand-made bitmap strikes where one fits, else a Ming face with
+// half-width Latin (crisp strikes of its own at 11 to 16 pixels). Ming: that face.
+// Hei: a Hei face (with strikes at 12 to 16 pixels), Latin from a fixed-width face
+// narrowed to the half cell.
+void CellFaces(FaceKind kind, bool bold, bool italic, FaceRequests& r) {
   switch (kind) {
-    case FaceKind::Chinese:
-      primary = {"WenQuanYi Micro Hei", "zh-cn", bold, italic};
-      fallback = {"sans-serif", nullptr, bold, italic};
+    case FaceKind::Hei:
+      r.wide = {"WenQuanYi Zen Hei Sharp", "zh-cn", bold, italic};
+      r.narrow = {"monospace", nullptr, bold, italic};
       break;
+    case FaceKind::Ming:
+      r.wide = {"AR PL UMing TW", "zh-tw", bold, italic};
+      r.narrow = r.wide;
+      break;
+    default:
+      r.wide = {"AR PL UMing CN", "zh-cn", bold, italic};
+      r.narrow = r.wide;
+      r.bitmapSong = true;
+      break;
+  }
+  r.fallback = {"WenQuanYi Micro Hei", "zh-cn", bold, italic};
+}
+
+FaceRequests RequestsFor(FaceKind kind, const char* face, bool bold, bool italic) {
+  FaceRequests r;
+  CellFaces(IsCellKind(kind) ? kind : LinkKind(), bold, italic, r);
+  switch (kind) {
     case FaceKind::Fixed:
-      primary = {"monospace", nullptr, bold, italic};
-      fallback = {"WenQuanYi Micro Hei Mono", "zh-cn", bold, italic};
+      r.primary = {"monospace", nullptr, bold, italic};
       break;
     case FaceKind::Sans:
-      primary = {"sans-serif", nullptr, bold, italic};
-      fallback = {"WenQuanYi Micro Hei", "zh-cn", bold, italic};
+      r.primary = {"sans-serif", nullptr, bold, italic};
       break;
     case FaceKind::Other:
-      primary = {AnsiToUtf8(std::string_view(face, strnlen(face, 32))), nullptr, bold, italic};
-      fallback = {"WenQuanYi Micro Hei", "zh-cn", bold, italic};
+      r.primary = {AnsiToUtf8(std::string_view(face, strnlen(face, 32))), nullptr, bold, italic};
       break;
+    default:
+      break;
+  }
+  return r;
+}
+
+FT_Face OpenRequested(const FaceRequest& req, MatchedFace* matched = nullptr) {
+  MatchedFace mf;
+  if (req.family.empty() || !MatchFace(req, mf)) return nullptr;
+  if (matched) *matched = mf;
+  return OpenFace(mf);
+}
+
+// Metrics of a face measured on cells, in the Song faces' proportions: a descent of
+// 36/256 of the height.
+void CellMetrics(FontInstance& f, int h) {
+  f.height = h;
+  f.descent = (h * 36 + 128) / 256;
+  f.ascent = h - f.descent;
+  f.aveWidth = f.cellSingle;
+  f.maxWidth = f.cellDouble;
+  f.underlineThickness = std::max(1, h / 16);
+}
+
+// Metrics of a face measured by its own glyphs, sized as the window system sizes a
+// description: a positive height is the whole cell, a negative one the character
+// (em) height. em and emX get the sizes to set the face to.
+void OwnMetrics(FontInstance& f, const LOGFONTA& lf, FT_Face primary, double& em, double& emX) {
+  WinMetrics wm = primary ? MetricsOf(primary) : WinMetrics{800, 200, 500};
+  double upem = primary ? primary->units_per_EM : 1000;
+  double cellUnits = wm.ascent + wm.descent;
+  const int lh = lf.lfHeight == 0 ? 16 : lf.lfHeight;
+  double cell;
+  if (lh > 0) {
+    cell = lh;
+    em = lh * upem / cellUnits;
+  } else {
+    em = -lh;
+    cell = std::round(em * cellUnits / upem);
+  }
+  f.height = std::max(1, (int)cell);
+  f.ascent = (int)std::lround(f.height * wm.ascent / cellUnits);
+  f.descent = f.height - f.ascent;
+  emX = em;
+  if (lf.lfWidth > 0) emX = lf.lfWidth * upem / wm.avgWidth;
+  f.aveWidth = lf.lfWidth > 0 ? lf.lfWidth : std::max(1, (int)std::lround(wm.avgWidth * em / upem));
+  f.maxWidth = primary ? std::max(1, (int)std::lround(primary->max_advance_width * emX / upem)) : f.aveWidth;
+  if (primary && primary->underline_thickness > 0) {
+    f.underlineThickness = std::max(1, (int)std::lround(primary->underline_thickness * em / upem));
+    f.underlinePos = std::max(1, (int)std::lround(-primary->underline_position * em / upem));
   }
 }
 
@@ -185,8 +338,8 @@ std::mutex& TextLock() {
 }
 
 FontInstance::~FontInstance() {
-  if (m_primary.face) FT_Done_Face((FT_Face)m_primary.face);
-  if (m_fallback.face) FT_Done_Face((FT_Face)m_fallback.face);
+  for (FaceSlot* s : {&m_primary, &m_wide, &m_narrow, &m_fallback})
+    if (s->face) FT_Done_Face((FT_Face)s->face);
 }
 
 void FontInstance::ClearCache() {
@@ -195,9 +348,11 @@ void FontInstance::ClearCache() {
 
 std::shared_ptr<FontInstance> AcquireFontInstance(const LOGFONTA& lf) {
   // Instances live as long as a font object uses them; equal descriptions share one.
+  // The code page chooses the Song stand-in, so it is part of the description.
   static std::map<std::string, std::weak_ptr<FontInstance>> live;
   std::string key((const char*)&lf, offsetof(LOGFONTA, lfFaceName));
   key.append(lf.lfFaceName, strnlen(lf.lfFaceName, sizeof lf.lfFaceName));
+  key += "|" + std::to_string(GetACP());
   if (auto it = live.find(key); it != live.end())
     if (auto inst = it->second.lock()) return inst;
 
@@ -208,49 +363,45 @@ std::shared_ptr<FontInstance> AcquireFontInstance(const LOGFONTA& lf) {
   inst->italic = italic;
   inst->underline = lf.lfUnderline != 0;
 
-  FaceKind kind = KindOfFace(lf.lfFaceName);
-  FaceRequest preq, freq;
-  RequestsFor(kind, lf.lfFaceName, bold, italic, preq, freq);
-  MatchedFace pm, fm;
-  if (MatchFace(preq, pm)) inst->m_primary.face = OpenFace(pm);
-  if (MatchFace(freq, fm) && fm.path != pm.path) inst->m_fallback.face = OpenFace(fm);
-  inst->filePath = pm.path;
+  const FaceKind kind = KindOfFace(lf.lfFaceName);
+  const FaceRequests req = RequestsFor(kind, lf.lfFaceName, bold, italic);
+  inst->cells = IsCellKind(kind);
 
-  FT_Face primary = (FT_Face)inst->m_primary.face;
-  WinMetrics wm = primary ? MetricsOf(primary) : WinMetrics{800, 200, 500};
-  double upem = primary ? primary->units_per_EM : 1000;
-  double cellUnits = wm.ascent + wm.descent;
+  // Cells: height h gives double-byte characters h and single-byte ones h / 2; a
+  // width sets the single-byte cell and the double-byte one is twice it. Faces
+  // measured by their own glyphs keep these cells for the Chinese characters they
+  // lack, as the window system's font linking sizes the linked face alike.
+  const int h = std::max(1, lf.lfHeight == 0 ? 16 : std::abs(lf.lfHeight));
+  inst->cellSingle = std::max(1, lf.lfWidth > 0 ? lf.lfWidth : h / 2);
+  inst->cellDouble = lf.lfWidth > 0 ? 2 * lf.lfWidth : h;
 
-  // Sizes as the window system gives them: a positive height is the whole cell, a
-  // negative one the character (em) height. The Chinese faces the game names have
-  // cells as tall as their em square; the face standing in for them is sized so.
-  int h = lf.lfHeight == 0 ? 16 : lf.lfHeight;
-  double em, cell;
-  if (kind == FaceKind::Chinese) {
-    em = cell = std::abs(h);
-  } else if (h > 0) {
-    cell = h;
-    em = h * upem / cellUnits;
-  } else {
-    em = -h;
-    cell = std::round(em * cellUnits / upem);
+  MatchedFace pm;
+  if (!inst->cells) inst->m_primary.face = OpenRequested(req.primary, &pm);
+  MatchedFace wm;
+  if (req.bitmapSong && !italic && inst->cellDouble == h) {  // a strike cannot lean or narrow
+    const auto& strikes = BitmapSongStrikes();
+    if (auto it = strikes.find(h); it != strikes.end() && (inst->m_wide.face = OpenFace(it->second, h))) wm = it->second;
   }
-  inst->height = std::max(1, (int)cell);
-  inst->ascent = (int)std::lround(inst->height * wm.ascent / cellUnits);
-  inst->descent = inst->height - inst->ascent;
-  double emX = em;
-  if (lf.lfWidth > 0) emX = lf.lfWidth * upem / wm.avgWidth;
-  inst->aveWidth = lf.lfWidth > 0 ? lf.lfWidth : std::max(1, (int)std::lround(wm.avgWidth * em / upem));
-  inst->maxWidth = primary ? std::max(1, (int)std::lround(primary->max_advance_width * emX / upem)) : inst->aveWidth;
-  if (primary && primary->underline_thickness > 0) {
-    inst->underlineThickness = std::max(1, (int)std::lround(primary->underline_thickness * em / upem));
-    inst->underlinePos = std::max(1, (int)std::lround(-primary->underline_position * em / upem));
+  if (!inst->m_wide.face) inst->m_wide.face = OpenRequested(req.wide, &wm);
+  inst->m_narrow.face = OpenRequested(req.narrow);
+  inst->m_fallback.face = OpenRequested(req.fallback);
+  inst->filePath = inst->cells ? wm.path : pm.path;
+
+  if (inst->cells) {
+    CellMetrics(*inst, h);
+  } else {
+    double em = 0, emX = 0;
+    OwnMetrics(*inst, lf, (FT_Face)inst->m_primary.face, em, emX);
+    FontInstance::SetUpFace(inst->m_primary, emX, em, bold, italic);
   }
   if (inst->underlinePos + inst->underlineThickness > inst->descent)
     inst->underlinePos = std::max(0, inst->descent - inst->underlineThickness);
 
-  FontInstance::SetUpFace(inst->m_primary, emX, em, bold, italic);
-  FontInstance::SetUpFace(inst->m_fallback, emX, em, bold, italic);
+  // The cell faces: full-width glyphs as wide as the double-byte cell, half-width
+  // ones as the single-byte cell.
+  FontInstance::SetUpFace(inst->m_wide, inst->cellDouble, h, bold, italic);
+  FontInstance::SetUpFace(inst->m_narrow, 2.0 * inst->cellSingle, h, bold, italic);
+  FontInstance::SetUpFace(inst->m_fallback, inst->cellDouble, h, bold, italic);
   live[key] = inst;
   return inst;
 }
@@ -258,49 +409,44 @@ std::shared_ptr<FontInstance> AcquireFontInstance(const LOGFONTA& lf) {
 void FontInstance::SetUpFace(FaceSlot& slot, double emX, double em, bool bold, bool italic) {
   FT_Face f = (FT_Face)slot.face;
   if (!f) return;
-  FT_Set_Char_Size(f, (FT_F26Dot6)std::lround(emX * 64), (FT_F26Dot6)std::lround(em * 64), 72, 72);
+  if (FT_IS_SCALABLE(f))
+    FT_Set_Char_Size(f, (FT_F26Dot6)std::lround(emX * 64), (FT_F26Dot6)std::lround(em * 64), 72, 72);
   // The face file's own style decides; fontconfig reports a synthesised style as
   // the one asked for.
   slot.emboldenByOne = bold && !(f->style_flags & FT_STYLE_FLAG_BOLD);
-  slot.shear = italic && !(f->style_flags & FT_STYLE_FLAG_ITALIC);
-  if (slot.shear) {
-    FT_Matrix shear{0x10000, 0x3333, 0, 0x10000};  // about 11 degrees, as a synthesised italic leans
-    FT_Set_Transform(f, &shear, nullptr);
-  }
+  slot.shear = italic && !(f->style_flags & FT_STYLE_FLAG_ITALIC) && FT_IS_SCALABLE(f);
 }
 
-bool FontInstance::Render(char32_t cp, Glyph& out) {
-  out = Glyph{};
-  // Control characters (the line ends and tabs inside texts) neither show nor take room.
-  if (cp < 0x20) return true;
-  char32_t look = cp;
-  FaceSlot* slot = nullptr;
-  FT_UInt index = 0;
-  for (FaceSlot* s : {&m_primary, &m_fallback}) {
-    if (!s->face) continue;
-    index = FT_Get_Char_Index((FT_Face)s->face, look);
-    if (index != 0) {
-      slot = s;
-      break;
-    }
-  }
-  if (!slot) {
-    slot = m_primary.face ? &m_primary : (m_fallback.face ? &m_fallback : nullptr);
-    index = 0;  // the face's missing-character glyph
-  }
-  if (!slot) return false;
-  FT_Face f = (FT_Face)slot->face;
-  if (FT_Load_Glyph(f, index, FT_LOAD_TARGET_MONO) != 0) return false;
-  out.advance = (int)((f->glyph->advance.x + 32) >> 6);
-  if (slot->emboldenByOne) out.advance += 1;
+// Loads a glyph for mono rendering, leaning it when the face is sheared and
+// narrowing it by scaleX. A transformed glyph comes from the outlines: a face's
+// embedded bitmaps cannot lean or narrow.
+bool FontInstance::LoadGlyph(FaceSlot& slot, unsigned index, double scaleX) {
+  FT_Face f = (FT_Face)slot.face;
+  const bool transform = slot.shear || scaleX < 1.0;
+  FT_Matrix m{(FT_Fixed)std::lround(scaleX * 0x10000), slot.shear ? 0x3333 : 0, 0, 0x10000};  // about 11 degrees
+  FT_Set_Transform(f, transform ? &m : nullptr, nullptr);
+  return FT_Load_Glyph(f, index, FT_LOAD_TARGET_MONO | (transform ? FT_LOAD_NO_BITMAP : 0)) == 0;
+}
+
+// Renders glyph index of the slot's face into out. With cellWidth > 0 the glyph is
+// drawn in a cell of that width: narrowed when wider, centred, kept inside the
+// cell's rows, and the pen steps the cell's width.
+bool FontInstance::RenderInSlot(FaceSlot& slot, unsigned index, int cellWidth, Glyph& out) {
+  FT_Face f = (FT_Face)slot.face;
+  if (!LoadGlyph(slot, index, 1.0)) return false;
+  int own = (int)((f->glyph->advance.x + 32) >> 6);
+  if (cellWidth > 0 && own > cellWidth && FT_IS_SCALABLE(f) && LoadGlyph(slot, index, (double)cellWidth / own))
+    own = (int)((f->glyph->advance.x + 32) >> 6);
+  const int extra = slot.emboldenByOne ? 1 : 0;
+  out.advance = (cellWidth > 0 ? cellWidth : own) + extra;
   if (FT_Render_Glyph(f->glyph, FT_RENDER_MODE_MONO) != 0) return true;
   const FT_Bitmap& bm = f->glyph->bitmap;
   if (bm.width == 0 || bm.rows == 0 || bm.pixel_mode != FT_PIXEL_MODE_MONO) return true;
-  int extra = slot->emboldenByOne ? 1 : 0;
   out.width = (int)bm.width + extra;
   out.height = (int)bm.rows;
-  out.left = f->glyph->bitmap_left;
+  out.left = f->glyph->bitmap_left + (cellWidth > 0 ? (cellWidth - own) / 2 : 0);
   out.top = ascent - f->glyph->bitmap_top;
+  if (cellWidth > 0 && out.height <= height) out.top = std::clamp(out.top, 0, height - out.height);
   out.mask = std::make_unique<std::uint8_t[]>((size_t)out.width * out.height);
   for (int y = 0; y < out.height; ++y) {
     const unsigned char* src = bm.buffer + (ptrdiff_t)y * bm.pitch;
@@ -315,17 +461,38 @@ bool FontInstance::Render(char32_t cp, Glyph& out) {
   return true;
 }
 
-const Glyph& FontInstance::GetGlyph(char32_t cp) {
+bool FontInstance::Render(char32_t cp, bool wide, Glyph& out) {
+  out = Glyph{};
+  // Control characters (the line ends and tabs inside texts) neither show nor take room.
+  if (cp < 0x20) return true;
+  const int cellWidth = wide ? cellDouble : cellSingle;
+  if (m_primary.face) {
+    if (FT_UInt index = FT_Get_Char_Index((FT_Face)m_primary.face, cp))
+      return RenderInSlot(m_primary, index, 0, out);
+  }
+  FaceSlot* order[] = {wide ? &m_wide : &m_narrow, wide ? &m_narrow : &m_wide, &m_fallback};
+  for (FaceSlot* s : order) {
+    if (!s->face) continue;
+    if (FT_UInt index = FT_Get_Char_Index((FT_Face)s->face, cp)) return RenderInSlot(*s, index, cellWidth, out);
+  }
+  // No face has it: the missing-character glyph, of the face itself or in a cell.
+  if (m_primary.face) return RenderInSlot(m_primary, 0, 0, out);
+  for (FaceSlot* s : order)
+    if (s->face) return RenderInSlot(*s, 0, cellWidth, out);
+  return false;
+}
+
+const Glyph& FontInstance::GetGlyph(char32_t cp, bool wide) {
   if (!m_caching || cp > 0xFFFF) {
-    Render(cp, m_scratch);
+    Render(cp, wide, m_scratch);
     return m_scratch;
   }
-  auto& page = m_pages[cp >> 8];
+  auto& page = m_pages[(wide ? 256 : 0) + (cp >> 8)];
   if (!page) page = std::make_unique<Page>();
   auto& slot = (*page)[cp & 0xFF];
   if (!slot) {
     slot = std::make_unique<Glyph>();
-    Render(cp, *slot);
+    Render(cp, wide, *slot);
   }
   return *slot;
 }

@@ -1,7 +1,13 @@
 // Fonts behind the text functions of platform/Text.h: a face name of the game mapped
-// to an installed face through fontconfig, FreeType faces sized the way the window
+// to installed faces through fontconfig, FreeType faces sized the way the window
 // system sizes a font description, and a cache of rendered one-bit glyphs.
-// Internal to the platform layer.
+//
+// The Chinese faces the game names measure on cells, as the original's Song faces do:
+// at height h a double-byte character advances h and a single-byte one h / 2 (a
+// width in the description sets the single-byte cell, the double-byte one is twice
+// it); each glyph is drawn in its cell. Other faces measure by their own glyphs, and
+// the Chinese characters they lack come from the Song stand-in at the same cell size
+// (font linking). Internal to the platform layer.
 #pragma once
 
 #include <array>
@@ -21,7 +27,7 @@ struct Glyph {
   int top = 0;      // y of the mask's first row from the top of the cell
   int width = 0;
   int height = 0;
-  int advance = 0;  // pen step in pixels, without the letter spacing
+  int advance = 0;  // pen step in pixels (the cell's width for cell glyphs), without the letter spacing
   std::unique_ptr<std::uint8_t[]> mask;
 };
 
@@ -37,9 +43,10 @@ std::shared_ptr<FontInstance> AcquireFontInstance(const LOGFONTA& lf);
 class FontInstance {
  public:
   ~FontInstance();
-  // The glyph of a code point: from the cache, or rendered now. With caching off the
-  // result lives until the next call.
-  const Glyph& GetGlyph(char32_t cp);
+  // The glyph of a code point, written with two bytes (wide) or one in the code page:
+  // from the cache, or rendered now. With caching off the result lives until the
+  // next call.
+  const Glyph& GetGlyph(char32_t cp, bool wide);
   void SetCaching(bool on) { m_caching = on; }
   void ClearCache();
 
@@ -48,6 +55,8 @@ class FontInstance {
   int underlinePos = 1, underlineThickness = 1;  // rows below the baseline
   int weight = 400;
   bool italic = false, underline = false;
+  bool cells = false;                 // every glyph is drawn in a cell
+  int cellSingle = 8, cellDouble = 16;  // cell widths of single- and double-byte characters
   std::string filePath;
 
  private:
@@ -57,13 +66,18 @@ class FontInstance {
     bool emboldenByOne = false;  // the face is lighter than asked: smear one pixel
     bool shear = false;          // the face is upright where italic was asked
   };
-  bool Render(char32_t cp, Glyph& out);
+  bool Render(char32_t cp, bool wide, Glyph& out);
+  bool RenderInSlot(FaceSlot& slot, unsigned index, int cellWidth, Glyph& out);
+  static bool LoadGlyph(FaceSlot& slot, unsigned index, double scaleX);
   static void SetUpFace(FaceSlot& slot, double emX, double em, bool bold, bool italic);
 
-  FaceSlot m_primary, m_fallback;
+  // m_primary: the face itself (faces measured by their own glyphs only); m_wide and
+  // m_narrow: the stand-ins for double- and single-byte characters drawn in cells;
+  // m_fallback: characters none of them has.
+  FaceSlot m_primary, m_wide, m_narrow, m_fallback;
   bool m_caching = true;
   using Page = std::array<std::unique_ptr<Glyph>, 256>;
-  std::array<std::unique_ptr<Page>, 256> m_pages;
+  std::array<std::unique_ptr<Page>, 512> m_pages;  // single-byte pages, then double-byte ones
   Glyph m_scratch;
 };
 

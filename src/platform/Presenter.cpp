@@ -107,6 +107,8 @@ bool HeadlessRequested() {
 
 void ForceHeadless(bool headless) { g_forceHeadless = headless; }
 
+bool HeadlessSelected() { return g_forceHeadless || HeadlessRequested(); }
+
 std::unique_ptr<Presenter> MakeDefaultPresenter() {
   if (g_forceHeadless || HeadlessRequested()) return MakeHeadlessPresenter();
   return MakeDesktopPresenter();

@@ -108,5 +108,7 @@ bool HeadlessRequested();
 // The presenter the program uses: headless when requested or forced, else the desktop one.
 std::unique_ptr<Presenter> MakeDefaultPresenter();
 void ForceHeadless(bool headless);
+// Whether the program runs on the headless devices (forced or requested).
+bool HeadlessSelected();
 
 }  // namespace plat

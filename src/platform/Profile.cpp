@@ -1,9 +1,11 @@
 #include "platform/Profile.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <vector>
 
+#include "platform/Decimal.h"
 #include "platform/Files.h"
 
 namespace plat {
@@ -97,6 +99,17 @@ std::size_t FindEntry(const std::vector<Line>& lines, std::size_t head, std::str
   return lines.size();
 }
 
+bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+
+// A write must read back as written and touch nothing else: a line break would
+// start a line of its own (a section, say), "]" would end a section name early, "="
+// a key, and a key that opens with "[" or ";" would read as a section or a comment.
+bool ReadsBackAsWritten(std::string_view section, const char* key, const char* value) {
+  if (HasLineBreak(section) || section.find(']') != std::string_view::npos) return false;
+  if (key && (HasLineBreak(key) || std::strchr(key, '=') || key[0] == '[' || key[0] == ';')) return false;
+  return !value || !HasLineBreak(value);
+}
+
 std::string ReadText(const char* file) {
   std::vector<std::uint8_t> bytes;
   if (!file || !ReadWholeFile(file, bytes)) return std::string();
@@ -149,7 +162,6 @@ std::string SetProfileValue(std::string_view text, std::string_view section, con
 
 }  // namespace plat
 
-using plat::IsBlank;
 using plat::ReadText;
 
 DWORD GetPrivateProfileString(const char* section, const char* key, const char* def, char* out, DWORD size,
@@ -170,19 +182,12 @@ UINT GetPrivateProfileInt(const char* section, const char* key, int def, const c
   if (!section || !key) return static_cast<UINT>(def);
   const std::optional<std::string> found = plat::FindProfileValue(ReadText(file), section, key);
   if (!found || found->empty()) return static_cast<UINT>(def);
-  // The leading decimal number, with an optional sign; the rest of the text is ignored,
-  // and text without digits reads as 0. Overflow wraps as 32-bit arithmetic does.
-  std::size_t i = 0;
-  while (i < found->size() && IsBlank((*found)[i])) ++i;
-  bool negative = false;
-  if (i < found->size() && ((*found)[i] == '-' || (*found)[i] == '+')) negative = (*found)[i++] == '-';
-  UINT n = 0;
-  for (; i < found->size() && (*found)[i] >= '0' && (*found)[i] <= '9'; ++i) n = n * 10u + static_cast<UINT>((*found)[i] - '0');
-  return negative ? 0u - n : n;
+  const plat::Decimal number = plat::ReadDecimal(*found, INT_MIN, UINT_MAX);
+  return number.inRange ? static_cast<UINT>(number.value) : static_cast<UINT>(def);
 }
 
 BOOL WritePrivateProfileString(const char* section, const char* key, const char* value, const char* file) {
-  if (!section || !file) return FALSE;
+  if (!section || !file || !plat::ReadsBackAsWritten(section, key, value)) return FALSE;
   std::vector<std::uint8_t> bytes;
   const bool exists = plat::ReadWholeFile(file, bytes);
   if (!exists && plat::FileSize(file) >= 0) return FALSE;  // there but unreadable

@@ -24,11 +24,13 @@ DWORD GetPrivateProfileString(const char* section, const char* key, const char* 
                               char* out, DWORD size, const char* file);
 // The value's leading decimal number (blanks and a sign allowed before it; text with
 // no digits reads as 0, and a negative number wraps to unsigned); the default when
-// the entry is missing or empty.
+// the entry is missing or empty, or when the number does not fit 32 bits.
 UINT GetPrivateProfileInt(const char* section, const char* key, int def, const char* file);
 // Sets key=value in the section, adding the section or the entry when missing; a
 // NULL value removes the entry and a NULL key the whole section. The file is written
-// with CRLF line ends. FALSE when it cannot be written (read-only, no folder).
+// with CRLF line ends. FALSE when it cannot be written (read-only, no folder), and,
+// with the file unchanged, for a write that would not read back as written: a CR or
+// LF anywhere, "]" in the section, "=" in the key or a key that starts with "[" or ";".
 BOOL WritePrivateProfileString(const char* section, const char* key, const char* value,
                                const char* file);
 

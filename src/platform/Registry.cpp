@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
@@ -11,6 +12,7 @@
 
 #include "platform/Files.h"
 #include "platform/RegistryStore.h"
+#include "platform/System.h"
 
 // An open key: the full path of the key it stands for. The two roots are fixed
 // objects; every other handle is made by an open or create call and freed by
@@ -31,6 +33,8 @@ struct State {
   std::mutex mutex;
   std::string file;  // empty: the default location
   bool loaded = false;
+  bool damaged = false;      // the file holds more than the store could read from it
+  bool writeFailed = false;  // the last write failed (reported once until one succeeds)
   plat::RegistryStore store;
   std::set<const RegKey*> handles;
 };
@@ -59,7 +63,11 @@ void LoadLocked(State& s) {
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::clamp<std::streamoff>(length, 0, kMaxStoreBytes)));
   in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   bytes.resize(static_cast<std::size_t>(in.gcount()));
-  s.store = plat::RegistryStore::Parse(bytes);
+  bool whole = true;
+  s.store = plat::RegistryStore::Parse(bytes, &whole);
+  s.damaged = !whole || length > kMaxStoreBytes;
+  if (s.damaged)
+    plat::RunLogLine("The registry store " + FileLocked(s) + " is damaged: only its whole lines are kept");
 }
 
 void MakeParentFolders(const std::string& file) {
@@ -68,11 +76,25 @@ void MakeParentFolders(const std::string& file) {
 }
 
 // Writes the changed store and takes it on only when it reached the file, so the
-// store in memory never claims what the file does not hold.
+// store in memory never claims what the file does not hold. A damaged file is first
+// kept aside, so that what the store could not read is not lost with it.
 LSTATUS CommitLocked(State& s, plat::RegistryStore changed) {
   const std::string file = FileLocked(s);
+  const std::string aside = file + ".damaged";
   MakeParentFolders(file);
-  if (!plat::WriteFileAtomic(file, changed.Serialize())) return ERROR_ACCESS_DENIED;
+  const bool keptAside = s.damaged && std::rename(file.c_str(), aside.c_str()) == 0;
+  if (s.damaged && !keptAside) {
+    plat::RunLogLine("The damaged registry store " + file + " cannot be kept as " + aside);
+    return ERROR_ACCESS_DENIED;
+  }
+  if (!plat::WriteFileAtomic(file, changed.Serialize())) {
+    if (keptAside) std::rename(aside.c_str(), file.c_str());
+    if (!s.writeFailed) plat::RunLogLine("The registry store " + file + " cannot be written");
+    s.writeFailed = true;
+    return ERROR_ACCESS_DENIED;
+  }
+  if (keptAside) plat::RunLogLine("The damaged registry store is kept as " + aside);
+  s.damaged = s.writeFailed = false;
   s.store = std::move(changed);
   return ERROR_SUCCESS;
 }
@@ -204,7 +226,7 @@ void SetRegistryFile(const std::string& hostPath) {
   State& s = S();
   std::lock_guard<std::mutex> lock(s.mutex);
   s.file = hostPath;
-  s.loaded = false;
+  s.loaded = s.damaged = s.writeFailed = false;
   s.store = RegistryStore();
 }
 

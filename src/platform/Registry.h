@@ -4,11 +4,12 @@
 // ~/.config/zr5/registry; both roots are kept in it (its text format is described
 // in platform/RegistryStore.h). It is read once, on first use; every change is
 // written to the file at once, through a temporary file and a rename, and a change
-// that cannot be written is not made (ERROR_ACCESS_DENIED). A damaged file reads as
-// far as it is whole. Key and value names compare without regard to ASCII case; a
-// NULL or empty value name is the key's unnamed value. All calls are thread-safe;
-// handles other than the two roots must be closed with RegCloseKey, and a handle that
-// is not open gives ERROR_INVALID_HANDLE.
+// that cannot be written is not made (ERROR_ACCESS_DENIED; the run log says so). A
+// damaged file keeps its whole lines, and is kept aside as "<store>.damaged" before
+// the first change writes a new one. Key and value names compare without regard to
+// ASCII case; a NULL or empty value name is the key's unnamed value. All calls are
+// thread-safe; handles other than the two roots must be closed with RegCloseKey, and
+// a handle that is not open gives ERROR_INVALID_HANDLE.
 #pragma once
 
 #include <string>

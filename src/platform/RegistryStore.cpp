@@ -249,49 +249,75 @@ std::vector<std::uint8_t> RegistryStore::Serialize() const {
   return std::vector<std::uint8_t>(out.begin(), out.end());
 }
 
-RegistryStore RegistryStore::Parse(std::span<const std::uint8_t> bytes) {
+namespace {
+
+// The path of a key line "[ROOT\\a\\b]", or nothing.
+std::optional<std::string> ParseKeyLine(std::string_view line) {
+  if (line.size() < 2 || line.back() != ']') return std::nullopt;
+  auto path = Unescape(line.substr(1, line.size() - 2));
+  if (!path || !RegistryStore::IsValidPath(*path)) return std::nullopt;
+  return path;
+}
+
+// A value line: its name and value, or nothing.
+std::optional<std::pair<std::string, RegValue>> ParseValueLine(std::string_view line) {
+  std::string name;
+  if (ConsumePrefix(line, "@=")) {
+  } else if (ConsumePrefix(line, "\"")) {
+    const std::size_t close = line.find('"');
+    if (close == std::string_view::npos) return std::nullopt;
+    const auto decoded = Unescape(line.substr(0, close));
+    if (!decoded) return std::nullopt;
+    name = *decoded;
+    line.remove_prefix(close + 1);
+    if (!ConsumePrefix(line, "=")) return std::nullopt;
+  } else {
+    return std::nullopt;
+  }
+  auto value = ParseValueData(line);
+  if (!value) return std::nullopt;
+  return std::make_pair(std::move(name), std::move(*value));
+}
+
+}  // namespace
+
+RegistryStore RegistryStore::Parse(std::span<const std::uint8_t> bytes, bool* whole) {
   RegistryStore store;
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  std::string currentKey;
+  bool complete = true;
+  std::string currentKey;  // empty after a bad key line: its values are skipped too
   bool first = true;
   std::size_t pos = 0;
-  for (;;) {
+  while (pos < text.size()) {
     const std::size_t end = text.find('\n', pos);
-    if (end == std::string_view::npos) break;  // an unterminated last line was cut short
+    if (end == std::string_view::npos) {  // an unterminated last line was cut short
+      complete = false;
+      break;
+    }
     std::string_view line = text.substr(pos, end - pos);
     pos = end + 1;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (first) {
-      if (line != kHeader) break;
+      if (line != kHeader) {  // not a store
+        complete = false;
+        break;
+      }
       first = false;
       continue;
     }
     if (line.empty()) continue;
     if (line.front() == '[') {
-      if (line.size() < 2 || line.back() != ']') break;
-      const auto path = Unescape(line.substr(1, line.size() - 2));
-      if (!path || !store.CreateKey(*path)) break;
-      currentKey = *path;
+      const auto path = ParseKeyLine(line);
+      currentKey = path ? *path : std::string();
+      if (path) store.CreateKey(*path);
+      complete = complete && path.has_value();
       continue;
     }
-    if (currentKey.empty()) break;
-    std::string name;
-    if (ConsumePrefix(line, "@=")) {
-    } else if (ConsumePrefix(line, "\"")) {
-      const std::size_t close = line.find('"');
-      if (close == std::string_view::npos) break;
-      const auto decoded = Unescape(line.substr(0, close));
-      if (!decoded) break;
-      name = *decoded;
-      line.remove_prefix(close + 1);
-      if (!ConsumePrefix(line, "=")) break;
-    } else {
-      break;
-    }
-    const auto value = ParseValueData(line);
-    if (!value) break;
-    store.SetValue(currentKey, name, value->type, value->data);
+    const auto value = currentKey.empty() ? std::nullopt : ParseValueLine(line);
+    if (value) store.SetValue(currentKey, value->first, value->second.type, value->second.data);
+    complete = complete && value.has_value();
   }
+  if (whole) *whole = complete;
   return store;
 }
 

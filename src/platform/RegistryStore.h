@@ -17,8 +17,10 @@
 // below 0x20, from 0x7F up, '%', '"', '[' and ']' are written as '%' and two hex
 // digits, so the file stays plain ASCII and every line stays one line.
 //
-// A damaged file (cut short, junk, a line that does not follow the format) is read up
-// to its first bad line: what came before is kept, the rest is dropped.
+// A damaged file keeps every whole line: a line that does not follow the format is
+// skipped (after a bad key line, its value lines with it) and a last line without
+// its '\n' was cut short and is dropped. A file that does not start with the format
+// line is not a store and reads as empty.
 #pragma once
 
 #include <cstdint>
@@ -45,7 +47,8 @@ class RegistryStore {
 
   RegistryStore();  // the two roots, empty; they always exist
 
-  static RegistryStore Parse(std::span<const std::uint8_t> bytes);
+  // whole (when given) tells whether every byte was read into the store.
+  static RegistryStore Parse(std::span<const std::uint8_t> bytes, bool* whole = nullptr);
   std::vector<std::uint8_t> Serialize() const;
 
   // Paths are "ROOT\\sub\\key"; names compare without regard to ASCII case and empty

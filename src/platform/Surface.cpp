@@ -32,6 +32,7 @@ void PixelFormat::ToRgb(std::uint16_t p, BYTE& r, BYTE& g, BYTE& b) const {
 
 Surface::Surface(int width, int height, PixelFormat format) : m_format(format) {
   if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return;
+  if (std::int64_t{width} * height > kMaxPixels) return;
   // Rows start on 16-byte boundaries so the row kernels run on aligned data.
   const int pitch = (width * 2 + 15) & ~15;
   void* p = std::aligned_alloc(64, ((std::size_t)pitch * height + 63) & ~std::size_t{63});

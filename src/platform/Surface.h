@@ -47,6 +47,9 @@ class Surface {
   Surface& operator=(const Surface&) = delete;
 
   static constexpr int kMaxSide = 16384;
+  // 64 Mi pixels (128 MB), far beyond any picture the game shows on its 800 x 600
+  // screen: a picture file that claims more is damaged, not merely large.
+  static constexpr std::int64_t kMaxPixels = std::int64_t{64} << 20;
 
   bool Valid() const { return m_pixels != nullptr; }
   int Width() const { return m_width; }

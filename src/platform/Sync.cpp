@@ -1,7 +1,10 @@
 #include "platform/Sync.h"
 
+#include <algorithm>
 #include <chrono>
 #include <system_error>
+#include <unordered_map>
+#include <vector>
 
 namespace plat {
 
@@ -12,6 +15,13 @@ namespace {
 struct WaitHub {
   std::mutex mutex;
   std::condition_variable changed;
+  // Threads that wait on events without a time limit: the events of their last
+  // wait, and whether they are busy with what that wait took.
+  struct Handler {
+    std::vector<Event*> events;
+    bool busy = false;
+  };
+  std::unordered_map<std::thread::id, Handler> handlers;
 };
 
 WaitHub& Hub() {
@@ -29,6 +39,32 @@ bool WaitUntilReady(std::unique_lock<std::mutex>& lock, DWORD timeoutMs, Ready r
   }
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   return Hub().changed.wait_until(lock, deadline, ready);
+}
+
+// At the start of a wait (hub lock held): an untimed wait on events makes the thread
+// their handler, idle until the wait takes something; any other wait ends its role.
+void BeginWait(std::span<Event* const> events, DWORD timeoutMs) {
+  auto& handlers = Hub().handlers;
+  const auto me = std::this_thread::get_id();
+  if (timeoutMs == INFINITE_WAIT && !events.empty())
+    handlers[me] = WaitHub::Handler{std::vector<Event*>(events.begin(), events.end()), false};
+  else
+    handlers.erase(me);
+  Hub().changed.notify_all();
+}
+
+void EndWait(DWORD timeoutMs) {
+  if (timeoutMs != INFINITE_WAIT) return;
+  auto it = Hub().handlers.find(std::this_thread::get_id());
+  if (it != Hub().handlers.end()) it->second.busy = true;
+}
+
+void ForgetHandler() {
+  {
+    std::lock_guard lock(Hub().mutex);
+    Hub().handlers.erase(std::this_thread::get_id());
+  }
+  Hub().changed.notify_all();
 }
 
 }  // namespace
@@ -74,6 +110,11 @@ bool CriticalSection::TryEnter() { return m_mutex.try_lock(); }
 
 Event::Event(bool manualReset, bool initialState) : m_manual(manualReset), m_state(initialState) {}
 
+Event::~Event() {
+  std::lock_guard lock(Hub().mutex);
+  for (auto& [id, handler] : Hub().handlers) std::erase(handler.events, this);
+}
+
 void Event::Set() {
   {
     std::lock_guard lock(Hub().mutex);
@@ -95,10 +136,12 @@ DWORD Event::Wait(DWORD timeoutMs) {
 DWORD WaitForMultiple(std::span<Event* const> events, bool waitAll, DWORD timeoutMs) {
   if (events.empty() || AnyNull(events)) return WAIT_FAILED;
   std::unique_lock lock(Hub().mutex);
+  BeginWait(events, timeoutMs);
   if (waitAll) {
     if (!WaitUntilReady(lock, timeoutMs, [&] { return EventAccess::AllSignalled(events); }))
       return WAIT_TIMEOUT;
     for (Event* e : events) EventAccess::Take(*e);
+    EndWait(timeoutMs);
     return WAIT_OBJECT_0;
   }
   std::size_t index = events.size();
@@ -108,12 +151,14 @@ DWORD WaitForMultiple(std::span<Event* const> events, bool waitAll, DWORD timeou
   };
   if (!WaitUntilReady(lock, timeoutMs, ready)) return WAIT_TIMEOUT;
   EventAccess::Take(*events[index]);
+  EndWait(timeoutMs);
   return WAIT_OBJECT_0 + static_cast<DWORD>(index);
 }
 
 DWORD MsgWaitForMultiple(std::span<Event* const> events, MessageQueue& queue, DWORD timeoutMs) {
   if (AnyNull(events)) return WAIT_FAILED;
   std::unique_lock lock(Hub().mutex);
+  BeginWait(events, timeoutMs);
   std::size_t index = events.size();
   auto ready = [&] {
     index = EventAccess::FirstSignalled(events);
@@ -121,7 +166,33 @@ DWORD MsgWaitForMultiple(std::span<Event* const> events, MessageQueue& queue, DW
   };
   if (!WaitUntilReady(lock, timeoutMs, ready)) return WAIT_TIMEOUT;
   if (index < events.size()) EventAccess::Take(*events[index]);
+  EndWait(timeoutMs);
   return WAIT_OBJECT_0 + static_cast<DWORD>(index);
+}
+
+void BecomeHandler(std::span<Event* const> events) {
+  {
+    std::lock_guard lock(Hub().mutex);
+    Hub().handlers[std::this_thread::get_id()] =
+        WaitHub::Handler{std::vector<Event*>(events.begin(), events.end()), true};
+  }
+  Hub().changed.notify_all();
+}
+
+bool WaitUntilHandled(std::span<Event* const> events, DWORD timeoutMs) {
+  std::unique_lock lock(Hub().mutex);
+  const auto me = std::this_thread::get_id();
+  auto done = [&] {
+    for (const auto& [id, handler] : Hub().handlers) {
+      if (id == me) continue;
+      for (Event* e : handler.events) {
+        if (std::find(events.begin(), events.end(), e) == events.end()) continue;
+        if (handler.busy || EventAccess::Signalled(*e)) return false;
+      }
+    }
+    return true;
+  };
+  return WaitUntilReady(lock, timeoutMs, done);
 }
 
 // ---------------------------------------------------------------------------
@@ -135,6 +206,7 @@ bool Thread::Start(std::function<void()> body) {
   try {
     m_thread = std::thread([this, body = std::move(body)] {
       body();
+      ForgetHandler();
       m_running = false;
     });
   } catch (const std::system_error&) {
@@ -193,6 +265,7 @@ bool MessageQueue::PeekLocked(QueuedMessage& out, bool remove) {
 
 bool MessageQueue::Get(QueuedMessage& out) {
   std::unique_lock lock(Hub().mutex);
+  BeginWait({}, INFINITE_WAIT);
   WaitUntilReady(lock, INFINITE_WAIT, [&] { return HasMessageLocked(); });
   PeekLocked(out, true);
   return out.message != WM_QUIT;
@@ -200,6 +273,7 @@ bool MessageQueue::Get(QueuedMessage& out) {
 
 bool MessageQueue::Wait(DWORD timeoutMs) {
   std::unique_lock lock(Hub().mutex);
+  BeginWait({}, timeoutMs);
   return WaitUntilReady(lock, timeoutMs, [&] { return HasMessageLocked(); });
 }
 

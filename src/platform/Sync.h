@@ -44,6 +44,7 @@ class CriticalSection {
 class Event {
  public:
   Event(bool manualReset, bool initialState);
+  ~Event();
   Event(const Event&) = delete;
   Event& operator=(const Event&) = delete;
   void Set();
@@ -69,6 +70,20 @@ DWORD WaitForMultiple(std::span<Event* const> events, bool waitAll, DWORD timeou
 // for an event (events win over the queue), WAIT_OBJECT_0 + events.size() when a
 // message (the quit message included) is waiting, WAIT_TIMEOUT after timeoutMs.
 DWORD MsgWaitForMultiple(std::span<Event* const> events, MessageQueue& queue, DWORD timeoutMs);
+
+// Handler threads: a thread that waits on events without a time limit is taken to
+// handle them. From the moment such a wait takes one of them until the thread waits
+// again (or its plat::Thread body returns) it is busy with it. WaitUntilHandled
+// waits until no other thread that handles one of these events is busy or has one
+// of them signalled and not yet taken: what a signal started has then been done.
+// The headless sound sink uses it so that refills happen at the same point of a run
+// every time. The pointers are only compared, so events gone meanwhile are harmless.
+// False when the time ran out first.
+bool WaitUntilHandled(std::span<Event* const> events, DWORD timeoutMs);
+// Makes the calling thread the handler of these events at once, busy until its
+// first wait: a thread calls it before it lets its starter go on, so that no
+// signal can come before anyone is known to handle it.
+void BecomeHandler(std::span<Event* const> events);
 
 // A thread that is joined when the object goes away, so that nothing it uses can
 // be freed under it.

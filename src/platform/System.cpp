@@ -25,6 +25,7 @@ std::tm LocalTm(std::int64_t t) {
 struct DebugState {
   std::mutex mutex;
   std::function<void(const std::string&)> sink;
+  plat::RunLogWriter runLog;
 };
 DebugState& Debug() {
   static DebugState state;
@@ -106,6 +107,25 @@ void SetDebugOutputSink(std::function<void(const std::string&)> sink) {
   DebugState& d = Debug();
   std::lock_guard<std::mutex> lock(d.mutex);
   d.sink = std::move(sink);
+}
+
+RunLogWriter SetRunLogWriter(RunLogWriter writer) {
+  DebugState& d = Debug();
+  std::lock_guard<std::mutex> lock(d.mutex);
+  std::swap(d.runLog, writer);
+  return writer;
+}
+
+void RunLogLine(const std::string& line) {
+  RunLogWriter writer;
+  {
+    std::lock_guard<std::mutex> lock(Debug().mutex);
+    writer = Debug().runLog;
+  }
+  if (writer)
+    writer(line);
+  else
+    OutputDebugStringA((line + "\n").c_str());
 }
 
 void SetMessageBoxHandler(MessageBoxHandler handler) {

@@ -33,6 +33,13 @@ void SetFixedTime(std::int64_t t);
 // ZR5_DEBUG_OUTPUT is set.
 void SetDebugOutputSink(std::function<void(const std::string&)> sink);
 
+// The run log, for the platform layer's own troubles (a registry store that is
+// damaged or cannot be written). The program's run log installs its writer here;
+// without one the lines go to the debug output. Returns the writer it replaces.
+using RunLogWriter = std::function<void(const std::string& line)>;
+RunLogWriter SetRunLogWriter(RunLogWriter writer);
+void RunLogLine(const std::string& line);
+
 // Message boxes: the desktop backend shows a real one; headless, the text goes to a
 // log line (and to stderr) and the answer is the next scripted one, else the box's
 // first button (IDOK for OK and OK/Cancel boxes, IDYES for yes/no boxes, IDABORT for

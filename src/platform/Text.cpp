@@ -104,7 +104,7 @@ bool MeasureText(const TextState& state, const char* text, int count, int maxExt
   int extent = 0, fitted = 0;
   bool fitting = true;
   ForEachChar(text, count, [&](int i, int len, char32_t cp) {
-    extent += f.GetGlyph(cp).advance + state.charExtra;
+    extent += f.GetGlyph(cp, len == 2).advance + state.charExtra;
     if (dx)
       for (int k = 0; k < len; ++k) dx[i + k] = extent;
     if (fitting && extent <= maxExtent)
@@ -127,12 +127,12 @@ bool DrawText(const PixelView& view, const TextState& state, int x, int y, const
   std::uint16_t fg = pixelOf(state.textColor);
   if (state.bkMode == OPAQUE) {
     int extent = 0;
-    ForEachChar(text, count, [&](int, int, char32_t cp) { extent += f.GetGlyph(cp).advance + state.charExtra; });
+    ForEachChar(text, count, [&](int, int len, char32_t cp) { extent += f.GetGlyph(cp, len == 2).advance + state.charExtra; });
     FillPixels(view, clip, RECT{x, y, x + extent, y + f.height}, pixelOf(state.bkColor));
   }
   int pen = x;
-  ForEachChar(text, count, [&](int, int, char32_t cp) {
-    const Glyph& g = f.GetGlyph(cp);
+  ForEachChar(text, count, [&](int, int len, char32_t cp) {
+    const Glyph& g = f.GetGlyph(cp, len == 2);
     if (g.mask) DrawGlyph(view, clip, g, pen + g.left, y + g.top, fg);
     pen += g.advance + state.charExtra;
   });

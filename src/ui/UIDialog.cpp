@@ -55,16 +55,28 @@ void CUIDialog::SetPictureFolder(const std::string& folder) {
   if (m_strPicFolder.back() != '\\') m_strPicFolder += '\\';
 }
 
+// The lists are walked by index throughout: a widget's handler may add widgets
+// to them (and a vector that grows moves its elements).
+template <class F>
+void CUIDialog::ForEachCreated(F&& f) {
+  for (std::size_t i = 0; i < m_aCreated.size(); ++i)
+    if (C_BaseWnd* w = m_aCreated[i]) f(w);
+}
+
+template <class F>
+void CUIDialog::ForEachGroupView(F&& f) {
+  for (std::size_t i = 0; i < m_aGroupViews.size(); ++i) f(m_aGroupViews[i]);
+}
+
 BOOL CUIDialog::MoveTo(int x, int y, BOOL bRedraw) {
   const int oldX = m_nX, oldY = m_nY;
   C_BaseWnd::MoveTo(x, y, bRedraw);
   m_LayoutBg.MoveTo(x, y, bRedraw);
-  for (C_BaseWnd* w : m_aCreated)
-    if (w) w->MoveTo(w->GetX() + x - oldX, w->GetY() + y - oldY, bRedraw);
-  for (CUIGroupView* v : m_aGroupViews) {
+  ForEachCreated([&](C_BaseWnd* w) { w->MoveTo(w->GetX() + x - oldX, w->GetY() + y - oldY, bRedraw); });
+  ForEachGroupView([&](CUIGroupView* v) {
     const POINT p = v->GetPos();
     v->SetPos(p.x + x - oldX, p.y + y - oldY);
-  }
+  });
   m_rcWnd = RECT{x, y, x + m_nWidth, y + m_nHeight};
   return TRUE;
 }
@@ -72,36 +84,31 @@ BOOL CUIDialog::MoveTo(int x, int y, BOOL bRedraw) {
 void CUIDialog::Update(int* pElapsedMs) {
   C_DXDialog::Update(pElapsedMs);
   if (!m_bVisible) return;
-  for (C_BaseWnd* w : m_aCreated)
-    if (w) w->Update(pElapsedMs);
-  for (CUIGroupView* v : m_aGroupViews) v->Update(pElapsedMs);
+  ForEachCreated([&](C_BaseWnd* w) { w->Update(pElapsedMs); });
+  ForEachGroupView([&](CUIGroupView* v) { v->Update(pElapsedMs); });
 }
 
 void CUIDialog::ProcessMouse() {
   if (!m_bVisible) return;
   C_DXDialog::ProcessMouse();
-  // A handler may end the run or change the lists: walk by index.
-  for (std::size_t i = 0; i < m_aCreated.size(); ++i)
-    if (m_aCreated[i]) m_aCreated[i]->ProcessMouse();
-  for (std::size_t i = 0; i < m_aGroupViews.size(); ++i) m_aGroupViews[i]->ProcessMouse();
+  ForEachCreated([](C_BaseWnd* w) { w->ProcessMouse(); });
+  ForEachGroupView([](CUIGroupView* v) { v->ProcessMouse(); });
 }
 
 int CUIDialog::Draw() {
   if (!m_bVisible) return 0;
   C_DXDialog::Draw();
   m_LayoutBg.Draw();
-  for (C_BaseWnd* w : m_aCreated)
-    if (w) w->Draw();
-  for (CUIGroupView* v : m_aGroupViews) v->Draw();
+  ForEachCreated([](C_BaseWnd* w) { w->Draw(); });
+  ForEachGroupView([](CUIGroupView* v) { v->Draw(); });
   return 0;
 }
 
 int CUIDialog::DrawTo(LPDIRECTDRAWSURFACE7 surface, int x, int y) {
   if (!m_bVisible) return 0;
   m_LayoutBg.DrawTo(surface, x, y);
-  for (C_BaseWnd* w : m_aCreated)
-    if (w) w->DrawTo(surface, w->GetX() - m_nX + x, w->GetY() - m_nY + y);
-  for (CUIGroupView* v : m_aGroupViews) v->DrawTo(surface, x, y);
+  ForEachCreated([&](C_BaseWnd* w) { w->DrawTo(surface, w->GetX() - m_nX + x, w->GetY() - m_nY + y); });
+  ForEachGroupView([&](CUIGroupView* v) { v->DrawTo(surface, x, y); });
   return 0;
 }
 
@@ -122,14 +129,14 @@ void CUIDialog::DrawToSurface(LPDIRECTDRAWSURFACE7 surface, const RECT* clip, co
   c.bottom = std::min<LONG>(c.bottom, surface->Height() - off.y);
   if (IsRectEmpty(&c)) return;
   m_LayoutBg.DrawTo(surface, off.x, off.y);
-  for (C_BaseWnd* w : m_aCreated) {
-    if (!w || !w->IsVisible()) continue;
+  ForEachCreated([&](C_BaseWnd* w) {
+    if (!w->IsVisible()) return;
     RECT moved = *w->GetRect();
     OffsetRect(&moved, -m_nX, -m_nY);  // into dialog coordinates
     RECT meet{};
-    if (IsRectEmpty(&moved) || !IntersectRect(&meet, &moved, &c)) continue;
+    if (IsRectEmpty(&moved) || !IntersectRect(&meet, &moved, &c)) return;
     w->DrawTo(surface, w->GetX() - m_nX + off.x, w->GetY() - m_nY + off.y);
-  }
+  });
 }
 
 // ---------------------------------------------------------------------------
@@ -140,6 +147,11 @@ CDXDialog::CDXDialog() = default;
 CDXDialog::~CDXDialog() {
   delete m_pBackground;
   m_aControls.clear();  // the screen's own controls outlive the dialog
+}
+
+template <class F>
+void CDXDialog::ForEachControl(F&& f) {
+  for (std::size_t i = 0; i < m_aControls.size(); ++i) f(m_aControls[i]);
 }
 
 int CDXDialog::AddControl(C_BaseWnd* control) {
@@ -154,8 +166,10 @@ int CDXDialog::AddControl(C_BaseWnd* control) {
 }
 
 BOOL CDXDialog::SetBackground(C_DXBitmap* background) {
-  delete m_pBackground;
-  m_pBackground = background;
+  if (background != m_pBackground) {  // the same picture again stays
+    delete m_pBackground;
+    m_pBackground = background;
+  }
   if (background) {
     background->MoveTo(m_nX, m_nY, FALSE);
     Resize(background->m_nWidth, background->m_nHeight);
@@ -184,26 +198,26 @@ BOOL CDXDialog::MoveTo(int x, int y, BOOL bRedraw) {
   CUIDialog::MoveTo(x, y, bRedraw);
   if (m_pBackground) m_pBackground->MoveTo(x, y, TRUE);
   if (x != oldX || y != oldY)
-    for (C_BaseWnd* c : m_aControls) c->MoveTo(c->GetX() + x - oldX, c->GetY() + y - oldY, TRUE);
+    ForEachControl([&](C_BaseWnd* c) { c->MoveTo(c->GetX() + x - oldX, c->GetY() + y - oldY, TRUE); });
   return TRUE;
 }
 
 void CDXDialog::Update(int* pElapsedMs) {
   CUIDialog::Update(pElapsedMs);
   if (!m_bVisible) return;
-  for (C_BaseWnd* c : m_aControls) c->Update(pElapsedMs);
+  ForEachControl([&](C_BaseWnd* c) { c->Update(pElapsedMs); });
 }
 
 void CDXDialog::ProcessMouse() {
   CUIDialog::ProcessMouse();
   if (!m_bVisible) return;
-  for (std::size_t i = 0; i < m_aControls.size(); ++i) m_aControls[i]->ProcessMouse();
+  ForEachControl([](C_BaseWnd* c) { c->ProcessMouse(); });
 }
 
 int CDXDialog::Draw() {
   CUIDialog::Draw();
   if (!m_bVisible) return 0;
   if (m_pBackground) m_pBackground->Draw();
-  for (C_BaseWnd* c : m_aControls) c->Draw();
+  ForEachControl([](C_BaseWnd* c) { c->Draw(); });
   return 0;
 }

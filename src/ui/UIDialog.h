@@ -67,6 +67,11 @@ class CUIDialog : public C_DXDialog {
   int m_nControlCount = 0;
   std::vector<CUIGroupView*> m_aGroupViews;
   std::vector<AttachedWnd> m_aAttached;
+
+  template <class F>
+  void ForEachCreated(F&& f);
+  template <class F>
+  void ForEachGroupView(F&& f);
 };
 
 class CDXDialog : public CUIDialog {
@@ -96,4 +101,8 @@ class CDXDialog : public CUIDialog {
  protected:
   C_DXBitmap* m_pBackground = nullptr;
   std::vector<C_BaseWnd*> m_aControls;
+
+ private:
+  template <class F>
+  void ForEachControl(F&& f);
 };

@@ -35,9 +35,9 @@ BOOL CUIGroupView::SetCurPage(int index) {
 void CUIGroupView::SetPos(int x, int y) {
   const int dx = x - m_rcView.left, dy = y - m_rcView.top;
   OffsetRect(&m_rcView, dx, dy);
-  for (auto& page : m_aPages)
-    for (C_BaseWnd* w : page)
-      if (w) w->MoveTo(w->GetX() + dx, w->GetY() + dy, TRUE);
+  for (std::size_t p = 0; p < m_aPages.size(); ++p)
+    for (std::size_t i = 0; p < m_aPages.size() && i < m_aPages[p].size(); ++i)
+      if (C_BaseWnd* w = m_aPages[p][i]) w->MoveTo(w->GetX() + dx, w->GetY() + dy, TRUE);
 }
 
 void CUIGroupView::Update(int* pElapsedMs) {

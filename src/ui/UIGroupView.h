@@ -33,11 +33,16 @@ class CUIGroupView {
   void DestroyPages();
 
  private:
+  // By index, looking the page up again each time: a widget's handler may add
+  // widgets to it or change the pages.
   template <class F>
   void ForCurrent(F&& f) {
-    if (!m_bShow || m_nCurPage < 0 || m_nCurPage >= GetPageCount()) return;
-    for (C_BaseWnd* w : m_aPages[m_nCurPage])
-      if (w) f(w);
+    for (std::size_t i = 0;; ++i) {
+      if (!m_bShow || m_nCurPage < 0 || m_nCurPage >= GetPageCount()) return;
+      const std::vector<C_BaseWnd*>& page = m_aPages[m_nCurPage];
+      if (i >= page.size()) return;
+      if (C_BaseWnd* w = page[i]) f(w);
+    }
   }
 
   std::vector<std::vector<C_BaseWnd*>> m_aPages;

@@ -16,13 +16,17 @@ class Collection : public playertest::PlayerWorld {
   void SetUp() override {
     PlayerWorld::SetUp();
     std::memcpy(m_szOldExeDir, g_szExeDir, sizeof m_szOldExeDir);
+    m_nOldExeDirLen = g_nExeDirLen;
     std::strcpy(g_szExeDir, "/game");
+    g_nExeDirLen = 5;
   }
   void TearDown() override {
     std::memcpy(g_szExeDir, m_szOldExeDir, sizeof m_szOldExeDir);
+    g_nExeDirLen = m_nOldExeDirLen;
     PlayerWorld::TearDown();
   }
   char m_szOldExeDir[MAX_PATH] = {};
+  int m_nOldExeDirLen = 0;
   CGameDoc m_Doc;
 };
 
@@ -44,18 +48,20 @@ TEST_F(Collection, CardsMergeSortedKeepingTheHighestExperience) {
 }
 
 TEST_F(Collection, BackgroundsAreKeptRelativeAndOnce) {
-  g_aBackground = {{"pic\\other.bmp", "other"}, {"/game\\pic\\bg1.bmp", "the lake"}};
+  // The table names pictures inside the background folder.
+  g_aBackground = {{"other.bmp", "other"}, {"bg1.bmp", "the lake"}};
+  const std::string folder = "Data\\event\\data\\beijing\\";
   m_Doc.AddSeenBackground("");
-  m_Doc.AddSeenBackground("/game\\pic\\bg1.bmp");
-  m_Doc.AddSeenBackground("/game\\pic\\bg1.bmp");
-  m_Doc.AddSeenBackground("pic\\bg1.bmp");
-  m_Doc.AddSeenBackground("/game\\pic\\unknown.bmp");
-  EXPECT_EQ(m_Doc.m_astrBackground, (std::vector<std::string>{"pic\\bg1.bmp", "pic\\unknown.bmp"}));
+  m_Doc.AddSeenBackground("/game\\" + folder + "bg1.bmp");
+  m_Doc.AddSeenBackground("/game\\" + folder + "bg1.bmp");
+  m_Doc.AddSeenBackground(folder + "bg1.bmp");
+  m_Doc.AddSeenBackground("/game\\" + folder + "unknown.bmp");
+  EXPECT_EQ(m_Doc.m_astrBackground, (std::vector<std::string>{folder + "bg1.bmp", folder + "unknown.bmp"}));
   EXPECT_EQ(m_Doc.m_astrBackgroundInfo, (std::vector<std::string>{"the lake", ""}));
-  EXPECT_NE(m_Dir.Log().find("/game\\pic\\unknown.bmp's intruction can not be found!"), std::string::npos);
+  EXPECT_NE(m_Dir.Log().find("/game\\" + folder + "unknown.bmp's intruction can not be found!"), std::string::npos);
   std::string path;
   EXPECT_EQ(m_Doc.GetBackground(1, path), 1);
-  EXPECT_EQ(path, "pic\\unknown.bmp");
+  EXPECT_EQ(path, folder + "unknown.bmp");
   EXPECT_EQ(m_Doc.GetBackground(2, path), 0);
   EXPECT_EQ(m_Doc.GetBackground(-1, path), 0);
 }
@@ -101,6 +107,40 @@ TEST_F(Collection, TheFileComesBackWhole) {
   EXPECT_EQ(Bytes(file.begin(), file.begin() + 12), datatest::B().i32(1).i32(3).i32(40).get());
 }
 
+// The file laid out by hand in its order, every field distinct: each list lands
+// where it belongs (two text lists, or ids against icons, would otherwise trade
+// places in both directions unnoticed), and it is written back byte for byte.
+TEST_F(Collection, TheFileByteForByte) {
+  const Bytes file = datatest::B()
+                         .i32(2).i32(3).i32(40).i32(9).i32(777)                // cards (3, 40), (9, 777)
+                         .i32(2).ar("bg\\lake.bmp").ar("bg\\hill.bmp")       // backgrounds seen
+                         .i32(2).ar("the lake").ar("the hill")                 // their descriptions
+                         .i32(3).ar("s1.flk").ar("s2.flk").ar("s3.flk")        // event scenes
+                         .i32(4).i32(21).i32(5).i32(13).i32(8)                 // people met
+                         .i32(1).ar("ann.bmp").ar("Ann").ar("met at the lake")  // character icons
+                         .i32(1)                                               // pass events restored
+                         .get();
+  plat::CreateFolder("save");
+  ASSERT_TRUE(plat::WriteFileAtomic("save\\Golbal.sav", file));
+  g_bPassEventsRestored = 0;
+  ASSERT_TRUE(m_Doc.LoadGlobal());
+  EXPECT_EQ(m_Doc.m_aCardSaveInfor, (std::vector<CCardSaveInfor>{{3, 40}, {9, 777}}));
+  EXPECT_EQ(m_Doc.m_astrBackground, (std::vector<std::string>{"bg\\lake.bmp", "bg\\hill.bmp"}));
+  EXPECT_EQ(m_Doc.m_astrBackgroundInfo, (std::vector<std::string>{"the lake", "the hill"}));
+  EXPECT_EQ(m_Doc.m_astrEventScene, (std::vector<std::string>{"s1.flk", "s2.flk", "s3.flk"}));
+  EXPECT_EQ(m_Doc.m_anMetPeople, (std::vector<int>{21, 5, 13, 8}));
+  ASSERT_EQ(m_Doc.m_aNpcIcon.size(), 1u);
+  EXPECT_EQ(m_Doc.m_aNpcIcon[0].m_strIcon, "ann.bmp");
+  EXPECT_EQ(m_Doc.m_aNpcIcon[0].m_strName, "Ann");
+  EXPECT_EQ(m_Doc.m_aNpcIcon[0].m_strText, "met at the lake");
+  EXPECT_EQ(g_bPassEventsRestored, 1);
+  ASSERT_TRUE(plat::WriteFileAtomic("save\\Golbal.sav", Bytes{}));
+  ASSERT_TRUE(m_Doc.SaveGlobal());
+  Bytes written;
+  ASSERT_TRUE(plat::ReadWholeFile("save\\Golbal.sav", written));
+  EXPECT_EQ(written, file);
+}
+
 TEST_F(Collection, ADamagedFileIsKeptAsideBeforeAFreshOneReplacesIt) {
   const Bytes damaged = datatest::B().i32(1).i32(3).i32(40).i32(1000000).get();
   plat::CreateFolder("save");
@@ -124,6 +164,24 @@ TEST_F(Collection, ADamagedFileIsKeptAsideBeforeAFreshOneReplacesIt) {
   ASSERT_TRUE(m_Doc.SaveGlobal());
   ASSERT_TRUE(plat::ReadWholeFile("save\\Golbal.sav.damaged", kept));
   EXPECT_EQ(kept, damaged);
+}
+
+// When the damaged file cannot be put aside (here a folder holds that name), the
+// save still writes a fresh collection file.
+TEST_F(Collection, ADamagedFileThatCannotBeKeptAsideIsReplacedAllTheSame) {
+  plat::CreateFolder("save");
+  ASSERT_TRUE(plat::WriteFileAtomic("save\\Golbal.sav", datatest::B().i32(5).get()));
+  plat::CreateFolder("save\\Golbal.sav.damaged");
+  fixtures::WriteHostFile(m_Dir.Host("save/Golbal.sav.damaged/inside"), Bytes{1});
+  EXPECT_FALSE(m_Doc.LoadGlobal());
+  m_Doc.AddMetPeople(8);
+  ASSERT_TRUE(m_Doc.SaveGlobal());
+  CGameDoc other;
+  ASSERT_TRUE(other.LoadGlobal());
+  EXPECT_EQ(other.m_anMetPeople, (std::vector<int>{8}));
+  EXPECT_NE(m_Dir.Log().find("The damaged collection file could not be kept as save\\Golbal.sav.damaged; a fresh one "
+                             "replaces it"),
+            std::string::npos);
 }
 
 }  // namespace

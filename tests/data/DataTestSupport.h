@@ -96,9 +96,9 @@ class ScratchDir {
   std::string Path() const { return m_path.string(); }
   std::string Host(const std::string& rel) const { return (m_path / rel).string(); }
 
-  // The run log's lines (CR LF removed).
-  std::vector<std::string> LogLines() const {
-    std::ifstream in(m_path / "RunLog.txt", std::ios::binary);
+  // The lines of a log file in the folder (CR LF removed); the run log by default.
+  std::vector<std::string> LogLines(const std::string& name = "RunLog.txt") const {
+    std::ifstream in(m_path / name, std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<std::string> lines;
     std::size_t pos = 0, crlf;

@@ -7,9 +7,11 @@
 #include "app/BackgroundLoader.h"
 #include "data/EventTables.h"
 #include "data/GameData.h"
+#include "data/IniFile.h"
 #include "data/QuestionBank.h"
 #include "data/ZR5Data.h"
 #include "fixtures/GameTables.h"
+#include "fixtures/SceneFiles.h"
 #include "platform/CodePage.h"
 
 using datatest::ScratchDir;
@@ -23,11 +25,18 @@ class GameDataTest : public ::testing::Test {
     g_bGameDataLoaded = 0;
     FreeGameData();
     fixtures::WriteGameTableFiles(m_dir.Path(), m_sizes);
+    // The scene data of the event start-up lies in the program folder.
+    plat::SetProgramDir(m_dir.Path());
+    GetModulePath();
+    fixtures::WriteSceneFiles(m_dir.Path(), fixtures::DefaultSceneFiles());
   }
   void TearDown() override {
     FreeGameData();
     g_bGameDataLoaded = 0;
+    plat::SetProgramDir(m_savedProgramDir);
+    GetModulePath();
   }
+  std::string m_savedProgramDir = plat::ProgramDir();
   ScratchDir m_dir;
   fixtures::GameTableSizes m_sizes;
 };
@@ -39,6 +48,10 @@ std::vector<std::string> SizeLines(int work, int card, int unit, int type, int s
           "g_ZR5Data.m_apWorkType's size = " + std::to_string(type),
           "g_ZR5Data.m_apSpirit's size = " + std::to_string(spirit) + "\n",
           "InitEvent() start",
+          "LoadZr5Information() start",
+          "LoadZr5Information() end and success",
+          "LoadEventFromOneDir(\"ALL\") start",
+          "LoadEventFromOneDir(\"ALL\") end and success",
           "InitEvent() end and success"};
 }
 
@@ -57,6 +70,7 @@ TEST_F(GameDataTest, LoadsEverythingOnceAndLogsTheSizes) {
   EXPECT_EQ(g_apWorkEvent.size(), static_cast<std::size_t>(m_sizes.workEvents));
   EXPECT_EQ(g_ZR5Data.m_apNpcInfor[14]->m_astrAnim[1][0], "Data\\guishou\\yecha2\\stand.tgl");
   EXPECT_EQ(g_BackgroundLoader.GetStartCount(), starts + 1);
+  EXPECT_EQ(g_aPass.size(), 5u);  // the event start-up read the scene data
   const auto expected = SizeLines(m_sizes.works, m_sizes.cards, m_sizes.units, m_sizes.workTypes, m_sizes.spirits);
   EXPECT_EQ(m_dir.LogLines(), expected);
 
@@ -71,6 +85,17 @@ TEST_F(GameDataTest, LoadsEverythingOnceAndLogsTheSizes) {
   EXPECT_TRUE(g_ZR5Data.m_apCardInfor.empty());
   EXPECT_TRUE(g_apQuesBData.empty());
   EXPECT_TRUE(g_apWorkEvent.empty());
+}
+
+// A game folder without common events cannot start: the event start-up says why.
+TEST_F(GameDataTest, AnEmptyScriptFolderFailsTheStart) {
+  std::filesystem::remove_all(m_dir.Host("data/event/script/ALL"));
+  std::filesystem::create_directories(m_dir.Host("data/event/script/ALL"));
+  EXPECT_EQ(InitGameData(), 0);
+  auto expected = SizeLines(m_sizes.works, m_sizes.cards, m_sizes.units, m_sizes.workTypes, m_sizes.spirits);
+  expected.resize(expected.size() - 2);
+  expected.push_back("No .trg files found.");
+  EXPECT_EQ(m_dir.LogLines(), expected);
 }
 
 TEST_F(GameDataTest, AMissingFileLeavesItsTablesEmpty) {

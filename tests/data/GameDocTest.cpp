@@ -134,6 +134,22 @@ TEST_F(GameDoc, ToolListEndsAtTheFirstMissingSection) {
   EXPECT_TRUE(none.m_apTool.empty());
 }
 
+TEST_F(GameDoc, APriceTooLargeForANumberIsNeverFree) {
+  const std::string ini =
+      "[Tool0]\r\nname=Gem\r\nprice=99999999999\r\n"
+      "[Tool1]\r\nname=Stone\r\nprice=-99999999999\r\n"
+      "[Tool2]\r\nname=Coin\r\nprice=2147483647\r\n";
+  fixtures::WriteHostFile(m_Dir.Host("uidata/pvd/tools/tools.inf"), datatest::Bytes(ini.begin(), ini.end()));
+  CGameDoc doc;
+  doc.LoadTools();
+  ASSERT_EQ(doc.m_apTool.size(), 3u);
+  EXPECT_EQ(doc.m_apTool[0]->m_nPrice, INT_MAX);
+  EXPECT_EQ(doc.m_apTool[1]->m_nPrice, 0);
+  EXPECT_EQ(doc.m_apTool[2]->m_nPrice, INT_MAX);
+  EXPECT_NE(m_Dir.Log().find("uidata\\pvd\\tools\\tools.inf: the price of [Tool0] is too large: 99999999999"),
+            std::string::npos);
+}
+
 TEST_F(GameDoc, NewGameKeepsTheCollectionAndTheSettings) {
   CGameDoc doc;
   doc.Init();
@@ -142,6 +158,7 @@ TEST_F(GameDoc, NewGameKeepsTheCollectionAndTheSettings) {
   doc.AddCardSaveInfor(5, 100);
   g_bPassEventsRestored = 1;
   g_Switch[5] = 1;
+  g_fVariable[5] = 3.0f;
   g_MainNpc.m_nMoney = 5000;
   EXPECT_EQ(doc.NewGameData(1), 1);
   EXPECT_EQ(doc.m_nMusicVolume, 33);
@@ -149,6 +166,8 @@ TEST_F(GameDoc, NewGameKeepsTheCollectionAndTheSettings) {
   EXPECT_EQ(doc.m_aCardSaveInfor.size(), 1u);
   EXPECT_EQ(g_bPassEventsRestored, 0);
   EXPECT_EQ(g_Switch[5], 0);
+  EXPECT_EQ(g_fVariable[5], 3.0f);  // the variables outlive a new game
+  g_fVariable[5] = 0.0f;
   EXPECT_EQ(g_MainNpc.m_nLoopCount, 1);
   EXPECT_EQ(g_MainNpc.GetMoney(), 2100);
   const std::string log = m_Dir.Log();

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -63,6 +64,19 @@ TEST_F(IniFile, LookUpsAreSubstringSearches) {
   EXPECT_EQ(m_ini.GetInt("[Tool1]", "price"), -35);
   EXPECT_EQ(m_ini.GetInt("[Tool2]", "count"), 0);
   EXPECT_EQ(m_ini.GetInt("[Tool2]", "weight"), -1);
+}
+
+TEST_F(IniFile, ANumberThatDoesNotFitReadsAsMissing) {
+  Load("[N]\r\nbig=99999999999\r\nitem=4294967296\r\nitem=7\r\nlow=-2147483649\r\nmin=-2147483648\r\n"
+       "max=+2147483647\r\n");
+  EXPECT_EQ(m_ini.GetInt("[N]", "big"), -1);
+  EXPECT_EQ(m_ini.GetInt("[N]", "low"), -1);
+  EXPECT_EQ(m_ini.GetInt("[N]", "min"), INT_MIN);
+  EXPECT_EQ(m_ini.GetInt("[N]", "max"), INT_MAX);
+  int position = 0;
+  EXPECT_EQ(m_ini.GetNextInt(position, "[N]", "item"), -1);
+  EXPECT_EQ(m_ini.GetNextInt(position, "[N]", "item"), 7);
+  EXPECT_EQ(position, 0);
 }
 
 TEST_F(IniFile, ALongValueIsCutAndTerminated) {

@@ -111,6 +111,23 @@ TEST_F(MainNpc, LevelUpRaisesHitPointsAndAttributes) {
   EXPECT_EQ(p.GetReputation(), 116);
 }
 
+// The experience table runs past level 99: experience beyond it raises nothing.
+TEST_F(MainNpc, ExperiencePastTheLastLevelGrantsNoMoreLevelUps) {
+  p.AddExp(CRoleCalcData::GetExpForLevel(99));
+  ASSERT_EQ(p.GetLevel(), 99);
+  p.SetCurHP(5);
+  const int maxHP = p.GetMaxHP(), intelligence = p.GetIntelligence(), charm = p.GetCharm();
+  for (int exp : {CRoleCalcData::GetExpForLevel(100), CRoleCalcData::GetExpForLevel(104) + 1}) {
+    p.AddExp(exp - p.GetExp());
+    p.AddExp(1);
+    EXPECT_EQ(p.GetLevel(), 99);
+    EXPECT_EQ(p.GetMaxHP(), maxHP);
+    EXPECT_EQ(p.GetCurHP(), 5) << "no level-up heals";
+    EXPECT_EQ(p.GetIntelligence(), intelligence);
+    EXPECT_EQ(p.GetCharm(), charm);
+  }
+}
+
 TEST_F(MainNpc, TenthCardOfKindZeroGivesCardElevenOnce) {
   for (int c : {3, 12, 15, 18, 21, 27, 30, 33}) p.AddCard(c, 0, FALSE);
   EXPECT_FALSE(p.HasCard(11));
@@ -269,14 +286,16 @@ TEST_F(MainNpc, ReplayNamesComeFromTheStringTable) {
 
 TEST_F(MainNpc, AnOnlineOpponentLeavesTheStoryAlone) {
   g_strPendingPass = "next pass";
-  g_aHearsayKind[2].m_anHeard = {7};
+  g_aHearsayKind[2].m_strName = "Places";
+  g_aHearsayKind[2].AddHearsay("the well", "");
   CMainNpcData opponent;
   opponent.Reset(0);
   EXPECT_EQ(g_strPendingPass, "next pass");
-  EXPECT_EQ(g_aHearsayKind[2].m_anHeard.size(), 1u);
+  EXPECT_EQ(g_aHearsayKind[2].m_mapSubject.size(), 1u);
   g_MainNpc.Reset(0);
   EXPECT_TRUE(g_strPendingPass.empty());
-  EXPECT_TRUE(g_aHearsayKind[2].m_anHeard.empty());
+  EXPECT_TRUE(g_aHearsayKind[2].m_mapSubject.empty());
+  EXPECT_EQ(g_aHearsayKind[2].m_strName, "Places");  // the kinds keep their names
 }
 
 }  // namespace

@@ -49,6 +49,58 @@ TEST_F(NetFight, TheRecordOfANewCharacterByteForByte) {
   EXPECT_FALSE(back.Read(expected.get().data(), NetFightData::SIZE - 1));
 }
 
+// The record laid out by hand from its offsets, every field distinct: hit points,
+// attributes, skills, slots and cards land in their own members and come back.
+TEST_F(NetFight, ARecordLaidOutByHandReadsAndWritesFieldByField) {
+  B bytes;
+  bytes.i16(7).i16(3).i32(12345).i32(456).i32(789);    // work, work level, experience, current and maximum HP
+  bytes.i32s({1001, 1002, 1003, 1004, 50005});         // reputation, intelligence, stamina, charm, money
+  for (char c : std::string("Rival\0\0\0\0\0\0", 11)) bytes.u8(static_cast<std::uint8_t>(c));
+  const std::uint8_t skills[6][4] = {{2, 1, 0, 3},  {5, 1, 1, 2},  {9, 0, 1, 1},
+                                     {11, 1, 0, 4}, {13, 0, 0, 5}, {17, 1, 1, 6}};  // index, present, kept, level
+  for (const auto& k : skills)
+    for (std::uint8_t v : k) bytes.u8(v);
+  for (std::uint8_t slot : {4, 0, 3, 1, 2}) bytes.u8(slot);
+  for (int i = 0; i < 30; ++i)  // card index, two bytes the game never writes, extra value and experience
+    bytes.i16(static_cast<std::int16_t>(i + 1))
+        .u8(static_cast<std::uint8_t>(0xA0 + i))
+        .u8(static_cast<std::uint8_t>(0x40 + i))
+        .u32((static_cast<std::uint32_t>(i + 1) << 16) | static_cast<std::uint32_t>(100 + i));
+  ASSERT_EQ(bytes.get().size(), NetFightData::SIZE);
+
+  NetFightData r;
+  ASSERT_TRUE(r.Read(bytes.get().data(), bytes.get().size()));
+  EXPECT_EQ(r.m_nWork, 7);
+  EXPECT_EQ(r.m_nWorkLevel, 3);
+  EXPECT_EQ(r.m_nExp, 12345);
+  EXPECT_EQ(r.m_nCurHP, 456);
+  EXPECT_EQ(r.m_nMaxHP, 789);
+  EXPECT_EQ(r.m_nReputation, 1001);
+  EXPECT_EQ(r.m_nIntelligence, 1002);
+  EXPECT_EQ(r.m_nStamina, 1003);
+  EXPECT_EQ(r.m_nCharm, 1004);
+  EXPECT_EQ(r.m_nMoney, 50005);
+  EXPECT_STREQ(r.m_szName, "Rival");
+  EXPECT_EQ(r.m_aSkill[1].m_byIndex, 5);
+  EXPECT_EQ(r.m_aSkill[3].m_byPresent, 1);
+  EXPECT_EQ(r.m_aSkill[2].m_byKept, 1);
+  EXPECT_EQ(r.m_aSkill[5].m_byLevel, 6);
+  EXPECT_EQ(std::vector<int>(r.m_abySlot, r.m_abySlot + 5), (std::vector<int>{4, 0, 3, 1, 2}));
+  EXPECT_EQ(r.m_aCard[0].m_nIndex, 1);
+  EXPECT_EQ(r.m_aCard[29].m_nIndex, 30);
+  EXPECT_EQ(r.m_aCard[7].m_dwExp, (8u << 16) | 107u);
+  EXPECT_EQ(r.m_aCard[7].m_abyUnused[1], 0x47);
+  EXPECT_EQ(ToBytes(r), bytes.get());
+
+  // What the player sends: each value at its own offset.
+  p.SetAttributes(1001, 1002, 1003, 1004, 50005);
+  p.SetHP(456, 789);
+  NetFightData sent;
+  p.InitNetDate(sent);
+  const Bytes out = ToBytes(sent);
+  EXPECT_EQ(Bytes(out.begin() + 8, out.begin() + 36), B().i32s({456, 789, 1001, 1002, 1003, 1004, 50005}).get());
+}
+
 TEST_F(NetFight, LongNamesManySkillsAndBigDecksAreCut) {
   p.SetName("ABCDEFGHIJKL");
   for (int s = 0; s < 8; ++s) p.m_aWorkSkillData[static_cast<std::size_t>(s)]->m_bOwned = 1;

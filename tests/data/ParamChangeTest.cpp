@@ -15,7 +15,7 @@ class ParamChange : public playertest::PlayerWorld {
     for (auto* c : m_List) delete c;
     PlayerWorld::TearDown();
   }
-  void Add(int code, int amount) { m_List.push_back(new CChange_Paramater(code, amount)); }
+  void Add(int code, int amount) { m_List.push_back(new CChange_Paramater("", code, amount)); }
 };
 
 TEST_F(ParamChange, EachValueIsCappedAtItsOwnLimits) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <new>
 #include <sstream>
 #include <string>
@@ -15,11 +17,13 @@
 #include "app/LanguageText.h"
 #include "app/ShellServices.h"
 #include "data/GameDoc.h"
+#include "data/IniFile.h"
 #include "data/MainNpcData.h"
 #include "data/ZR5Data.h"
 #include "engine/DibBmp.h"
 #include "event/StoryServices.h"
 #include "fixtures/GameTables.h"
+#include "fixtures/SceneFiles.h"
 #include "map/MapServices.h"
 #include "platform/Files.h"
 #include "platform/Rand.h"
@@ -64,6 +68,7 @@ inline void SetTexts() {
       {276, "Special33"},
       {277, "Special34"},
       {589, "Grand master"},
+      {383, "Tales"},
   };
   ClearResStrings();
   for (const auto& [id, text] : texts) SetResString(id, text);
@@ -87,6 +92,11 @@ class PlayerWorld : public ::testing::Test {
     sizes.npcs = 50;
     fixtures::FillTables(g_ZR5Data, sizes);
     plat::SetRegistryFile(m_Dir.Host("registry"));
+    // The event folders, under the program folder: the common events and the
+    // replay folders that a reset loads.
+    plat::SetProgramDir(m_Dir.Path());
+    GetModulePath();
+    fixtures::WriteTrgFiles(m_Dir.Path(), fixtures::DefaultSceneFiles().eventFiles);
     SetTexts();
     // A player as the program starts with, whatever earlier tests did to it.
     g_MainNpc.~CMainNpcData();
@@ -104,7 +114,11 @@ class PlayerWorld : public ::testing::Test {
     g_apNpcData.clear();
     g_apEventContent.clear();
     g_apWorkContent.clear();
-    for (auto& k : g_aHearsayKind) k.RemoveAll();
+    for (auto& k : g_aHearsayKind) {
+      k.RemoveAll();
+      k.m_strName.clear();
+    }
+    std::fill(std::begin(g_Switch), std::end(g_Switch), 0);
     g_AllEventPool = CEventPool();
     g_PassEventPool = CEventPool();
     g_aPass.clear();
@@ -115,9 +129,47 @@ class PlayerWorld : public ::testing::Test {
     g_ZR5Data.FreeAll();
     ClearResStrings();
     ClearStandInLogs();
+    plat::SetProgramDir(m_strSavedProgramDir);
+    GetModulePath();
   }
+  std::string m_strSavedProgramDir = plat::ProgramDir();
   datatest::ScratchDir m_Dir;
 };
+
+// Replaces the event files of a script folder with one, "events.trg": a one-part
+// event of kind 0 for each {name, group}; events of one group become one group head
+// and its alternatives.
+inline void WriteEventFolder(const std::string& hostDir, const std::string& folder,
+                             const std::vector<std::pair<std::string, std::string>>& events) {
+  std::filesystem::remove_all(std::filesystem::path(hostDir) / "data/event/script" / folder);
+  std::vector<CTrigEvent> trg;
+  for (const auto& [name, group] : events) trg.push_back(fixtures::MakeOnePartEvent(name, group));
+  fixtures::WriteTrgFile(hostDir, folder, "events.trg", fixtures::TrgBytes(trg));
+}
+
+// Sets the enabled flags of a pool's events, list by list, each entry and then its
+// alternatives.
+inline void SetPoolFlags(CEventPool& pool, const std::vector<int>& flags) {
+  std::size_t next = 0;
+  for (auto& list : pool.m_aEvent)
+    for (auto& event : list) {
+      if (next < flags.size()) event->m_bEnable = flags[next++];
+      for (auto& alternative : event->m_apAlternative)
+        if (next < flags.size()) alternative->m_bEnable = flags[next++];
+    }
+}
+
+// The events of a pool with their enabled flags, in the order SetPoolFlags takes them.
+inline std::vector<std::string> PoolFlags(const CEventPool& pool) {
+  std::vector<std::string> flags;
+  for (const auto& list : pool.m_aEvent)
+    for (const auto& event : list) {
+      flags.push_back(event->m_strName + "=" + std::to_string(event->m_bEnable));
+      for (const auto& alternative : event->m_apAlternative)
+        flags.push_back(alternative->m_strName + "=" + std::to_string(alternative->m_bEnable));
+    }
+  return flags;
+}
 
 // Every field of the player, the opponents and the story state a save carries,
 // named, so that two states compare field by field.
@@ -251,10 +303,19 @@ inline FieldList Fields(CMainNpcData& p) {
     f.AddAll("eventContent" + std::to_string(i), g_apEventContent[i]->m_anValue);
   for (std::size_t i = 0; i < g_apWorkContent.size(); ++i)
     f.AddAll("workContent" + std::to_string(i), g_apWorkContent[i]->m_anValue);
-  for (int k = 0; k < HEARSAY_KINDS; ++k) f.AddAll("hearsay" + std::to_string(k), g_aHearsayKind[k].m_anHeard);
-  f.AddAll("allPool", g_AllEventPool.m_abEnabled);
-  f.AddAll("passPool", g_PassEventPool.m_abEnabled);
-  f.Add("passPoolFolder", g_PassEventPool.m_strFolder);
+  for (int k = 0; k < HEARSAY_KINDS; ++k) {
+    const CHearsay& kind = g_aHearsayKind[k];
+    f.Add("hearsay" + std::to_string(k), kind.m_strName);
+    for (const auto& [subject, texts] : kind.m_mapSubject) {
+      std::string all = texts ? "" : "(no list)";
+      if (texts)
+        for (const auto& t : *texts) all += t + "|";
+      f.Add("hearsay" + std::to_string(k) + "[" + subject + "]", all);
+    }
+  }
+  f.AddAll("allPool", PoolFlags(g_AllEventPool));
+  f.AddAll("passPool", PoolFlags(g_PassEventPool));
+  f.AddAll("switch", g_Switch);
   return f.m_Fields;
 }
 

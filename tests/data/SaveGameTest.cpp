@@ -2,8 +2,10 @@
 // the header's bytes, interrupted and refused saves, and damaged slots that leave
 // the running game as it was.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "PlayerTestSupport.h"
 
@@ -13,6 +15,14 @@ using datatest::B;
 using Bytes = std::vector<std::uint8_t>;
 using playertest::FieldList;
 using playertest::Fields;
+
+// A pass known by its name and its event folder.
+CPass Pass(const std::string& name, const std::string& folder) {
+  CPass pass;
+  pass.m_strPass = name;
+  pass.m_strEventFile = folder;
+  return pass;
+}
 
 class SaveGame : public playertest::PlayerWorld {
  protected:
@@ -45,8 +55,8 @@ class SaveGame : public playertest::PlayerWorld {
     p.AddSpirit(0, nullptr);
     p.m_aPriest[0].m_nTurns = 3;
     p.AddSpirit(6, nullptr);
-    std::vector<CChange_Paramater*> changes = {new CChange_Paramater(PARAM_AFFECTION_C, 5),
-                                               new CChange_Paramater(PARAM_CHARM, 30)};
+    std::vector<CChange_Paramater*> changes = {new CChange_Paramater("", PARAM_AFFECTION_C, 5),
+                                               new CChange_Paramater("", PARAM_CHARM, 30)};
     p.ShowParamChanges(changes, FALSE);
     for (auto* c : changes) delete c;
     p.m_aPeople = {3, 9};
@@ -84,7 +94,7 @@ class SaveGame : public playertest::PlayerWorld {
     p.m_aReplayEvent[0] = {{"A", 1}, {"B", 0}};
     p.m_aReplayEvent[4] = {{"C", 2}};
     p.m_strCurPassName = "Forest44";
-    g_aPass = {{"Cave", "cave"}, {"Forest44", "forest"}};
+    g_aPass = {Pass("Cave", "cave"), Pass("Forest44", "forest")};
     g_apNpcData[3]->AddLevel(12);
     g_apNpcData[3]->m_anSaved[0] = 7;
     g_apNpcData[4]->m_nCurHP = 1;
@@ -92,10 +102,25 @@ class SaveGame : public playertest::PlayerWorld {
     auto work = std::make_unique<CWorkContent>();
     for (int i = 0; i < 13; ++i) work->m_anValue[i] = 100 + i;
     g_apWorkContent.push_back(std::move(work));
-    g_aHearsayKind[1].m_anHeard = {4, 5};
-    g_AllEventPool.m_abEnabled = {1, 0, 1};
-    g_PassEventPool.m_strFolder = "forest";
-    g_PassEventPool.m_abEnabled = {0, 1};
+    // Heard rumours: the kind named like text 383 keeps its texts, the others their subjects.
+    g_aHearsayKind[1].m_strName = "Tales";
+    g_aHearsayKind[1].AddHearsay("harbour", "a ship came");
+    g_aHearsayKind[1].AddHearsay("harbour", "a ship came");
+    g_aHearsayKind[1].AddHearsay("an inn", "the cook left");
+    g_aHearsayKind[3].m_strName = "Places";
+    g_aHearsayKind[3].AddHearsay("the well", "");
+    g_aHearsayKind[3].AddHearsay("a tower", "");
+    // The events' flags and the switches named in the pools' switch tests come back
+    // with the game; the pass's events from the pass's folder.
+    playertest::WriteEventFolder(m_Dir.Path(), "ALL", {{"a", "ga"}, {"b", "ga"}, {"c", "gc"}});
+    ASSERT_TRUE(g_AllEventPool.LoadEventFromOneDir("ALL"));
+    playertest::SetPoolFlags(g_AllEventPool, {1, 0, 1});
+    g_AllEventPool.m_apTestSwitch = SwitchTests({{7, 8}, {9}});
+    g_Switch[7] = 1;
+    g_Switch[9] = 200;
+    playertest::WriteEventFolder(m_Dir.Path(), "forest", {{"f1", "g1"}, {"f2", "g2"}});
+    ASSERT_TRUE(g_PassEventPool.LoadEventFromOneDir("forest"));
+    playertest::SetPoolFlags(g_PassEventPool, {0, 1});
     g_strPendingPass = "Cave";
     // The board: the player's piece and two spirits.
     auto piece = std::make_unique<CFloatSprite>();
@@ -113,7 +138,11 @@ class SaveGame : public playertest::PlayerWorld {
     p.SetName("Other");
     p.AddCard(12, 50, FALSE);
     g_strPendingPass = "Elsewhere";
-    g_aHearsayKind[0].m_anHeard = {1};
+    g_aHearsayKind[0].AddHearsay("other", "rumour");
+    g_aHearsayKind[1].RemoveAll();
+    g_Switch[7] = 0;
+    g_Switch[9] = 1;
+    g_PassEventPool.Clear();
     m_Doc.m_aSpiritLoadInfo = {{1, 1}};
     g_pMap = nullptr;
   }
@@ -128,6 +157,19 @@ class SaveGame : public playertest::PlayerWorld {
     ASSERT_TRUE(plat::WriteFileAtomic(path, b));
   }
   std::vector<std::string> SaveFolder() const { return plat::ListDirectory("save\\*"); }
+  // Switch-test lists whose entries refer to these switches.
+  static std::vector<std::unique_ptr<CTestSwitch>> SwitchTests(std::initializer_list<std::vector<int>> lists) {
+    std::vector<std::unique_ptr<CTestSwitch>> tests;
+    for (const auto& switches : lists) {
+      tests.push_back(std::make_unique<CTestSwitch>());
+      for (int s : switches) {
+        CSwitch entry;
+        entry.m_pnSwitch = &g_Switch[s];
+        tests.back()->push_back(entry);
+      }
+    }
+    return tests;
+  }
 };
 
 TEST_F(SaveGame, APlayedGameComesBackFieldByField) {
@@ -214,13 +256,19 @@ TEST_F(SaveGame, ASlotWrittenFieldByFieldLoadsAndSavesTheSameBytes) {
   body.i32(1);
   for (int i = 0; i < 13; ++i) body.i32(100 + i);               // work contents
   body.i32(1).i32(2).i32(2).i32s({3, 1}).i32(0).i32(1).i32(5);  // explore, bank B, bank C, work events
-  for (int k = 0; k < HEARSAY_KINDS; ++k) k == 1 ? body.i32(2).i32s({4, 5}) : body.i32(0);
+  for (int k = 0; k < HEARSAY_KINDS; ++k) {
+    if (k == 1) body.ar("Tales").i32(1).ar("b").i32(2).ar("first").ar("second");
+    else if (k == 2) body.ar("Places").i32(1).ar("a place");
+    else body.ar("").i32(0);
+  }
   body.i32(static_cast<int>(skills));
   for (std::size_t s = 0; s < skills; ++s)
     body.i32(s == 2 ? 1 : 0).i32(s == 2 || s == 9 ? 1 : 0).u8(s == 2 ? 2 : s == 9 ? 3 : 0);
   body.i32(1).i32(8);                                      // thief counter, home value
-  body.i32(3).i32s({1, 0, 1});                             // common events
-  body.i32(2).i32s({0, 1});                                // the pass's events
+  // The common events: list 0 holds a (with its alternative b) and c, the other six
+  // lists are empty; one switch test of two. The pass's events: f1 and f2 in list 0.
+  body.i32(2).i32s({1, 1, 0}).i32s({1, 0}).i32s({0, 0, 0, 0, 0, 0}).i32(1).i32(2).i32s({1, 0});
+  body.i32(2).i32s({0, 0}).i32s({1, 0}).i32s({0, 0, 0, 0, 0, 0}).i32(0);
   body.i32s({31, 32, 33, 34, 35, 36}).i32s({1, 0, 1, 1});  // saved values, first visits
   body.i32(3).i32s({1, 0, 1});                             // start flags
   body.ar("Old name").ar("Dear friend").i32(2);            // saved name, letter, loops
@@ -231,7 +279,12 @@ TEST_F(SaveGame, ASlotWrittenFieldByFieldLoadsAndSavesTheSameBytes) {
   Bytes file = header;
   file.insert(file.end(), body.get().begin(), body.get().end());
   PutFile(".\\save\\sav5.sav", file);
-  g_aPass = {{"Forest", "forest"}};
+  g_aPass = {Pass("Forest", "forest")};
+  playertest::WriteEventFolder(m_Dir.Path(), "ALL", {{"a", "ga"}, {"b", "ga"}, {"c", "gc"}});
+  ASSERT_TRUE(g_AllEventPool.LoadEventFromOneDir("ALL"));
+  g_AllEventPool.m_apTestSwitch = SwitchTests({{4, 5}});
+  playertest::WriteEventFolder(m_Dir.Path(), "forest", {{"f1", "g1"}, {"f2", "g2"}});
+  g_Switch[5] = 1;
 
   ASSERT_TRUE(m_Doc.LoadGame(5));
   EXPECT_EQ(p.m_fAttackMod, 0.5f);
@@ -287,14 +340,19 @@ TEST_F(SaveGame, ASlotWrittenFieldByFieldLoadsAndSavesTheSameBytes) {
   EXPECT_EQ(p.m_aQuesBPool, (std::vector<int>{3, 1}));
   EXPECT_TRUE(p.m_aQuesCPool.empty());
   EXPECT_EQ(p.m_aWorkEventPool, (std::vector<int>{5}));
-  EXPECT_EQ(g_aHearsayKind[1].m_anHeard, (std::vector<int>{4, 5}));
+  EXPECT_EQ(g_aHearsayKind[1].m_strName, "Tales");
+  EXPECT_EQ(*g_aHearsayKind[1].GetList(""), (std::vector<std::string>{"b"}));
+  EXPECT_EQ(*g_aHearsayKind[1].GetList("b"), (std::vector<std::string>{"first", "second"}));
+  EXPECT_EQ(*g_aHearsayKind[2].GetList(""), (std::vector<std::string>{"a place"}));
+  EXPECT_EQ(g_aHearsayKind[2].GetList("a place"), nullptr);
+  EXPECT_EQ(g_Switch[4], 1);
+  EXPECT_EQ(g_Switch[5], 0);
   EXPECT_EQ(p.m_aWorkSkillData[9]->m_bActive, 1);
   EXPECT_EQ(p.m_aWorkSkillData[9]->m_byLevel, 3);
   EXPECT_EQ(p.m_nThiefCount, 1);
   EXPECT_EQ(p.m_nHomeValue, 8);
-  EXPECT_EQ(g_AllEventPool.m_abEnabled, (std::vector<int>{1, 0, 1}));
-  EXPECT_EQ(g_PassEventPool.m_strFolder, "forest");
-  EXPECT_EQ(g_PassEventPool.m_abEnabled, (std::vector<int>{0, 1}));
+  EXPECT_EQ(playertest::PoolFlags(g_AllEventPool), (std::vector<std::string>{"a=1", "b=0", "c=1"}));
+  EXPECT_EQ(playertest::PoolFlags(g_PassEventPool), (std::vector<std::string>{"f1=0", "f2=1"}));
   EXPECT_EQ(p.m_anSavedValue[5], 36);
   EXPECT_EQ(p.m_abFirstVisit[1], 0);
   EXPECT_EQ(p.m_strSavedName, "Old name");
@@ -359,6 +417,9 @@ TEST_F(SaveGame, AnInterruptedSaveLeavesThePreviousSlotWhole) {
   plat::SetAtomicWriteFault(200);
   EXPECT_FALSE(m_Doc.SaveGame(0));
   plat::SetAtomicWriteFault(-1);
+  EXPECT_NE(m_Dir.Log().find("Save file save\\Golbal.sav error:the file could not be written; the old one is kept\n"
+                             "Save file .\\save\\sav0.sav error:the file could not be written; the old one is kept\n"),
+            std::string::npos);
   EXPECT_EQ(FileBytes(".\\save\\sav0.sav"), before);
   EXPECT_EQ(FileBytes("save\\Golbal.sav"), globalBefore);
   EXPECT_EQ(SaveFolder(), (std::vector<std::string>{"Golbal.sav", "sav0.sav"}));  // no temporary file left
@@ -380,18 +441,40 @@ TEST_F(SaveGame, ReadOnlySlotsAreClearedAndMissingFoldersCreated) {
   EXPECT_EQ(h.m_strName, "Second");
 }
 
+TEST_F(SaveGame, AReadOnlyFileBehindALinkedSlotKeepsItsMode) {
+  fixtures::WriteHostFile(m_Dir.Host("elsewhere.txt"), Bytes{1, 2, 3});
+  ASSERT_TRUE(plat::SetReadOnly("elsewhere.txt", true));
+  ASSERT_TRUE(plat::CreateFolder(".\\save"));
+  ASSERT_EQ(symlink(m_Dir.Host("elsewhere.txt").c_str(), m_Dir.Host("save/sav3.sav").c_str()), 0);
+  EXPECT_FALSE(m_Doc.SaveGame(3));
+  EXPECT_TRUE(plat::IsReadOnly("elsewhere.txt"));
+  EXPECT_EQ(FileBytes("elsewhere.txt"), (Bytes{1, 2, 3}));
+}
+
 TEST_F(SaveGame, ASaveThatCannotBeWrittenSaysSo) {
   // A file where the save folder should be: neither the folder nor the slot can be made.
   fixtures::WriteHostFile(m_Dir.Host("save"), Bytes{1, 2, 3});
   EXPECT_FALSE(m_Doc.SaveGame(0));
   EXPECT_FALSE(m_Doc.SaveGlobal());
   EXPECT_EQ(FileBytes("save"), (Bytes{1, 2, 3}));
+  EXPECT_NE(m_Dir.Log().find("Save file .\\save\\sav0.sav error:the file could not be written"), std::string::npos);
+}
+
+TEST_F(SaveGame, ASaveWhoseCollectionFileCannotBeWrittenFails) {
+  // A folder where the collection file should be: the slot is written, the save is not whole.
+  ASSERT_TRUE(plat::CreateFolder(".\\save") && plat::CreateFolder("save\\Golbal.sav"));
+  EXPECT_FALSE(m_Doc.SaveGame(1));
+  EXPECT_TRUE(plat::FileExists(".\\save\\sav1.sav"));
+  EXPECT_NE(m_Dir.Log().find("Save file save\\Golbal.sav error:the file could not be written"), std::string::npos);
+  EXPECT_EQ(m_Dir.Log().find("sav1.sav error"), std::string::npos);
 }
 
 TEST_F(SaveGame, LoadingRestartsSpiritsRepairsValuesAndReloadsThePass) {
   p.m_strCurPassName = "Forest";
-  g_aPass = {{"Forest", "open"}};
-  g_aHidePass = {{"Forest", "hidden"}};
+  g_aPass = {Pass("Forest", "open")};
+  g_aHidePass = {Pass("Forest", "hidden")};
+  playertest::WriteEventFolder(m_Dir.Path(), "open", {{"in the open pass", ""}});
+  playertest::WriteEventFolder(m_Dir.Path(), "hidden", {{"in the hidden pass", ""}});
   p.AddSpirit(0, nullptr);
   p.m_aPriest[0].m_nTurns = 5;
   p.m_aPriest[0].m_bStarted = 1;
@@ -417,7 +500,41 @@ TEST_F(SaveGame, LoadingRestartsSpiritsRepairsValuesAndReloadsThePass) {
   EXPECT_EQ(p.GetWorkLevel(5), 3);
   EXPECT_EQ(p.GetWorkLevel(6), 4);
   // Hidden passes are looked up first.
-  EXPECT_EQ(g_PassEventPool.m_strFolder, "hidden");
+  EXPECT_EQ(playertest::PoolFlags(g_PassEventPool), (std::vector<std::string>{"in the hidden pass=1"}));
+}
+
+// Switches come back through the switch tests of the common pool; the other switches
+// and the variables keep the values they have when the game is loaded, and a load
+// that fails puts back what the switch tests had changed.
+TEST_F(SaveGame, SwitchTestsBringTheirSwitchesBackAndVariablesStay) {
+  g_AllEventPool.m_apTestSwitch = SwitchTests({{3, 4}});
+  g_Switch[3] = 1;
+  g_Switch[10] = 1;
+  g_fVariable[2] = 2.5f;
+  ASSERT_TRUE(m_Doc.SaveGame(1));
+  g_Switch[3] = 0;
+  g_Switch[4] = 1;
+  g_Switch[10] = 0;
+  g_fVariable[2] = 0.5f;
+  ASSERT_TRUE(m_Doc.LoadGame(1));
+  EXPECT_EQ(g_Switch[3], 1);
+  EXPECT_EQ(g_Switch[4], 0);
+  EXPECT_EQ(g_Switch[10], 0);
+  EXPECT_EQ(g_fVariable[2], 0.5f);
+
+  Bytes cut = FileBytes(".\\save\\sav1.sav");
+  cut.resize(cut.size() - 3);  // into the pending pass, read after the player record
+  PutFile(".\\save\\sav2.sav", cut);
+  g_Switch[3] = 0;
+  g_Switch[4] = 1;
+  EXPECT_FALSE(m_Doc.LoadGame(2));
+  EXPECT_EQ(g_Switch[3], 0);
+  EXPECT_EQ(g_Switch[4], 1);
+
+  // A new game clears the switches and keeps the variables.
+  m_Doc.NewGameData(0);
+  EXPECT_EQ(g_Switch[4], 0);
+  EXPECT_EQ(g_fVariable[2], 0.5f);
 }
 
 // The title screen loads a slot into the player as the program started, never reset:
@@ -435,8 +552,9 @@ TEST_F(SaveGame, ALoadAtStartLoadsTheReplayEvents) {
   p.~CMainNpcData();
   new (&p) CMainNpcData();
   ASSERT_TRUE(m_Doc.LoadGame(0));
-  const char* folders[] = {"001", "002", "003", "004", "006", "005-001", "005-002", "005-003", "005-004"};
-  for (int i = 0; i < CMainNpcData::REPLAY_FOLDERS; ++i) EXPECT_EQ(p.m_aReplayPool[i].m_strFolder, folders[i]);
+  for (int i = 0; i < CMainNpcData::REPLAY_FOLDERS; ++i)
+    EXPECT_EQ(playertest::PoolFlags(p.m_aReplayPool[i]),
+              (std::vector<std::string>{std::string("Replay ") + fixtures::kReplayFolders[i] + "=1"}));
   ASSERT_EQ(p.m_aReplayEvent[0].size(), 1u);
   EXPECT_EQ(p.m_aReplayEvent[0][0].m_strName, "First replay");
   EXPECT_EQ(p.m_aReplayEvent[0][0].m_nState, 2);
@@ -454,6 +572,40 @@ TEST_F(SaveGame, FewerOpponentsThanTheTableDropTheFirstOnes) {
   ASSERT_EQ(g_apNpcData.size(), 40u);
   EXPECT_EQ(g_apNpcData[0]->GetLevel(), 33);
   EXPECT_EQ(g_apNpcData[39]->GetIndex(), 39);
+}
+
+// A load makes the draws of the game's own load and no more (the player's reset
+// draws one number per shop row), so a seeded sequence goes on from the same place.
+TEST_F(SaveGame, ALoadDrawsOnlyTheShopRowsRandomNumbers) {
+  PlayAWhile();
+  ASSERT_TRUE(m_Doc.SaveGame(2));
+  plat::srand(4242);
+  for (int row = 0; row < CMainNpcData::SHOP_ROWS; ++row) plat::rand();
+  const int expected[3] = {plat::rand(), plat::rand(), plat::rand()};
+  plat::srand(4242);
+  ASSERT_TRUE(m_Doc.LoadGame(2));
+  EXPECT_EQ((std::vector<int>{plat::rand(), plat::rand(), plat::rand()}),
+            std::vector<int>(expected, expected + 3));
+}
+
+// Only the opponent count stops a load: a current work outside the works table
+// loads, and the work operations refuse that work by themselves.
+TEST_F(SaveGame, ASaveWhoseWorkIsOutsideTheTableLoads) {
+  PlayAWhile();
+  p.m_nIndex = 200;
+  ASSERT_TRUE(m_Doc.SaveGame(4));
+  PlaySomethingElse();
+  ShownMessages().clear();
+  ASSERT_TRUE(m_Doc.LoadGame(4));
+  EXPECT_TRUE(ShownMessages().empty());
+  EXPECT_EQ(p.GetIndex(), 200);
+  EXPECT_EQ(p.GetName(), "Traveller");
+  EXPECT_TRUE(p.HasCard(36));
+  EXPECT_EQ(g_strPendingPass, "Cave");
+  EXPECT_EQ(p.GetWorkLevel(200), 0);
+  EXPECT_EQ(p.ChangeWork(200), 0);
+  EXPECT_EQ(p.UpgradeWork(), 0);
+  EXPECT_EQ(p.ChangeWork(2), 1) << "another work can be taken up";
 }
 
 // Every refused load shows the two texts, returns false and changes nothing.
@@ -503,6 +655,30 @@ TEST_F(RefusedLoad, ABagAboveItsSize) {
   file.insert(at + 4, entry.begin(), entry.end());
   PutFile(".\\save\\sav0.sav", file);
   ExpectRefused(0);
+}
+
+TEST_F(RefusedLoad, ModifiersThatAreNotFiniteOrFarTooLarge) {
+  p.m_fAttackMod = 0.375f;
+  p.m_fDefenceMod = 0.625f;
+  p.m_fAffectionRate = 1.125f;
+  ASSERT_TRUE(m_Doc.SaveGame(0));
+  const Bytes whole = FileBytes(".\\save\\sav0.sav");
+  const Bytes stored = B().f32(0.375f).f32(0.625f).f32(1.125f).get();
+  const auto at = std::search(whole.begin(), whole.end(), stored.begin(), stored.end()) - whole.begin();
+  ASSERT_LT(static_cast<std::size_t>(at), whole.size());
+  const float bad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                       -std::numeric_limits<float>::infinity(), 3e9f, -1e30f};
+  for (int field = 0; field < 3; ++field) {
+    for (float v : bad) {
+      SCOPED_TRACE(testing::Message() << "field " << field << " = " << v);
+      Bytes damaged = whole;
+      const Bytes value = B().f32(v).get();
+      std::copy(value.begin(), value.end(), damaged.begin() + at + 4 * field);
+      PutFile(".\\save\\sav3.sav", damaged);
+      ExpectRefused(3);
+    }
+  }
+  EXPECT_NE(m_Dir.Log().find("CMainNpcData::SerializeData() Error::modifier:nan,limit=16"), std::string::npos);
 }
 
 TEST_F(RefusedLoad, TruncatedSlots) {

@@ -236,6 +236,62 @@ TEST(TableRecords, FileFieldsLandInTheMembersTheRulesRead) {
   EXPECT_EQ(RecordBytes(u), unit);
 }
 
+// Records whose fields share a type (the two effect groups, a name and a text, a
+// name and a folder) laid out by hand with distinct values: each field lands in
+// its own member and is written back in its place.
+TEST(TableRecords, SameTypedFieldsLandInTheirOwnMembers) {
+  bool failed = true;
+  const Bytes effect = B().i32(1).dat("Fire").dat("Burns the foe").bytes(EmptyPath()).u8(0).i32(2)
+                           .u8(1).i32(3).f32(1.25f).i32(4)   // first group
+                           .u8(0).i32(5).f32(2.5f).i32(6)    // second group
+                           .dat("extra");
+  CCardEffectInfor e = ReadRecord<CCardEffectInfor>(effect, &failed);
+  EXPECT_FALSE(failed);
+  EXPECT_EQ(e.m_nNumber, 1);
+  EXPECT_EQ(e.m_strName, "Fire");
+  EXPECT_EQ(e.m_strText, "Burns the foe");
+  EXPECT_FALSE(e.m_bFlag);
+  EXPECT_EQ(e.m_nValue, 2);
+  EXPECT_TRUE(e.m_bGroup1);
+  EXPECT_EQ(e.m_nGroup1Value1, 3);
+  EXPECT_EQ(e.m_fGroup1Factor, 1.25f);
+  EXPECT_EQ(e.m_nGroup1Value2, 4);
+  EXPECT_FALSE(e.m_bGroup2);
+  EXPECT_EQ(e.m_nGroup2Value1, 5);
+  EXPECT_EQ(e.m_fGroup2Factor, 2.5f);
+  EXPECT_EQ(e.m_nGroup2Value2, 6);
+  EXPECT_EQ(e.m_strExtra, "extra");
+  EXPECT_EQ(RecordBytes(e), effect);
+
+  const Bytes spirit = B().dat("Imp").dat("x1").dat("x2").dat("x3").dat("A mischievous spirit").dat("a1").dat("a2")
+                           .dat("a3").dat("a4").dat("a5").dat("a6").dat("a7");
+  CSpiritInfor sp = ReadRecord<CSpiritInfor>(spirit, &failed);
+  EXPECT_FALSE(failed);
+  EXPECT_EQ(sp.m_strName, "Imp");
+  EXPECT_EQ(sp.m_astrExtra[2], "x3");
+  EXPECT_EQ(sp.m_strText, "A mischievous spirit");
+  EXPECT_EQ(sp.m_astrAnim[0], "a1");
+  EXPECT_EQ(sp.m_astrAnim[6], "a7");
+  EXPECT_EQ(RecordBytes(sp), spirit);
+
+  const Bytes skill = B().dat("Haggling").dat("Cheaper buys").i32s({7, 8, 9}).bytes(EmptyPath()).dat("k");
+  CWorkSkillInfor sk = ReadRecord<CWorkSkillInfor>(skill, &failed);
+  EXPECT_FALSE(failed);
+  EXPECT_EQ(sk.m_strName, "Haggling");
+  EXPECT_EQ(sk.m_strText, "Cheaper buys");
+  EXPECT_EQ(std::vector<int>(sk.m_anValue, sk.m_anValue + 3), (std::vector<int>{7, 8, 9}));
+  EXPECT_EQ(sk.m_strExtra, "k");
+  EXPECT_EQ(RecordBytes(sk), skill);
+
+  const Bytes type = B().dat("Cook").dat("Data\\Work\\chef");
+  CWorkTypeInfor t = ReadRecord<CWorkTypeInfor>(type, &failed);
+  EXPECT_FALSE(failed);
+  EXPECT_EQ(t.m_strName, "Cook");
+  EXPECT_EQ(t.m_strFolder, "Data\\Work\\chef");
+  EXPECT_EQ(t.m_strAnimation, "Data\\Work\\chef\\JOB1\\zschef010000.flk") << "the names come from the folder";
+  EXPECT_EQ(RecordBytes(t), type);
+}
+
 TEST(TableRecords, CardReadFallsBackToStageZeroNamesAndBonuses) {
   CCardInfor src;
   src.m_astrName[0] = "Blade";

@@ -160,7 +160,7 @@ TEST_F(Bmp, LyingHeadersFailWithTheFormatLine) {
       {"300 colours", with(good, [](Bytes& b) { PutU32(b, 46, 300); })},
       {"colour table past the header area", with(good, [](Bytes& b) { PutU32(b, 46, 200); })},
       {"rows cut short", Bytes(good.begin(), good.end() - 8)},
-      {"run past the row", with(rle, [&](Bytes& b) { b[b.size() - rleRows] = 9; })},
+      {"run below the image", with(rle, [&](Bytes& b) { b[b.size() - 2] = 1, b[b.size() - 1] = 0; })},
       {"delta past the image", with(rle, [&](Bytes& b) {
          const std::size_t at = b.size() - rleRows;
          b[at] = 0, b[at + 1] = 2, b[at + 2] = 1, b[at + 3] = 9;
@@ -171,6 +171,9 @@ TEST_F(Bmp, LyingHeadersFailWithTheFormatLine) {
          PutU32(b, 2, (std::uint32_t)b.size());
        })},
       {"RLE bottom-up only", with(rle, [](Bytes& b) { PutU32(b, 22, (std::uint32_t)-3); })},
+      // A few bytes of runs would fill 512 MB of surface.
+      {"RLE of 16384 by 16384", with(rle, [](Bytes& b) { PutU32(b, 18, 16384); PutU32(b, 22, 16384); })},
+      {"more pixels than a picture may have", with(good, [](Bytes& b) { PutU32(b, 18, 8193); PutU32(b, 22, 8192); })},
   };
   for (const Case& c : cases) {
     g_RunLogFile.Open((m_dir / "RunLog.txt").c_str(), TRUE);
@@ -178,6 +181,44 @@ TEST_F(Bmp, LyingHeadersFailWithTheFormatLine) {
     EXPECT_FALSE(pic.AttachFileImage(c.file.data(), c.file.size(), "bad.bmp")) << c.what;
     EXPECT_EQ(pic.GetSurface(), nullptr) << c.what;
     EXPECT_EQ(Log(), "Error File  Format in Attach Files at C_DibBmp::Attach(bad.bmp).\r\n") << c.what;
+  }
+}
+
+// Encoders write runs that reach past the row's end; they are cut at the row's end,
+// and the rows after them decode as written.
+TEST_F(Bmp, RunLengthRunsPastTheRowEndAreCutThere) {
+  using namespace fixtures;
+  struct Case {
+    const char* what;
+    std::uint32_t compression;
+    Bytes rows;  // bottom row first
+    std::vector<std::uint8_t> idx;  // top-down
+  };
+  const std::vector<Case> cases = {
+      {"RLE8",
+       kBmpRle8,
+       {7, 4, 0, 0,                                  // a run of 7 in a row of 5
+        0, 7, 5, 4, 3, 2, 1, 0, 1, 0, 0, 0,          // 7 literal pixels (padded)
+        3, 1, 4, 2, 0, 0, 0, 1},                     // 3 + 4 pixels
+       {1, 1, 1, 2, 2, 5, 4, 3, 2, 1, 4, 4, 4, 4, 4}},
+      {"RLE4",
+       kBmpRle4,
+       {7, 0x23, 0, 0,                               // alternating 2 and 3, 7 long
+        0, 7, 0x12, 0x34, 0x51, 0x20, 0, 0,          // 7 literal pixels
+        3, 0x11, 4, 0x00, 0, 0, 0, 1},
+       {1, 1, 1, 0, 0, 1, 2, 3, 4, 5, 2, 3, 2, 3, 2}},
+  };
+  for (const Case& c : cases) {
+    const int bits = c.compression == kBmpRle8 ? 8 : 4;
+    Bytes file = BmpIndexed(5, 3, bits, kPalette, kIndices, false, c.compression);
+    const std::uint32_t offBits = file[10] | (file[11] << 8);
+    file.resize(offBits);
+    file.insert(file.end(), c.rows.begin(), c.rows.end());
+    PutU32(file, 2, (std::uint32_t)file.size());
+    PutU32(file, 34, (std::uint32_t)c.rows.size());
+    C_DibBmp pic;
+    ASSERT_TRUE(pic.AttachFileImage(file.data(), file.size(), "cut.bmp")) << c.what;
+    ExpectPixels(pic, c.idx, c.what);
   }
 }
 
@@ -192,8 +233,9 @@ TEST_F(Bmp, PackedDibWithBitFieldsStartsItsRowsAfterTheMasks) {
 
 // Pictures above 8 bits read from a package: the package reader puts a colour
 // table of the used-colour count (for 16 bits, 65536 entries when the count is 0)
-// between the header and the rows. The packed picture must show the same pixels
-// as the loose file.
+// between the header and the rows. Pictures with the 108- and 124-byte information
+// headers that image tools write keep them whole. The packed picture must show the
+// same pixels as the loose file.
 TEST_F(Bmp, PackagedPicturesAbove8BitsMatchTheLooseFile) {
   using namespace fixtures;
   // A 24-bit file that carries a two-entry colour table before its rows.
@@ -209,6 +251,12 @@ TEST_F(Bmp, PackagedPicturesAbove8BitsMatchTheLooseFile) {
       {"ui/p555.bmp", BmpDirect(5, 3, 16, Colours(kIndices))},
       {"ui/p565.bmp", BmpDirect(5, 3, 16, Colours(kIndices), false, true)},
       {"ui/p24t.bmp", withTable},
+      {"ui/i8v5.bmp", WithInfoHeader(BmpIndexed(5, 3, 8, kPalette, kIndices), 124)},
+      {"ui/rle8v5.bmp", WithInfoHeader(BmpIndexed(5, 3, 8, kPalette, kIndices, false, kBmpRle8), 124)},
+      {"ui/rle4v4.bmp", WithInfoHeader(BmpIndexed(5, 3, 4, kPalette, kIndices, false, kBmpRle4), 108)},
+      {"ui/i4v4.bmp", WithInfoHeader(BmpIndexed(5, 3, 4, kPalette, kIndices), 108)},
+      {"ui/p565v5.bmp", WithInfoHeader(BmpDirect(5, 3, 16, Colours(kIndices), false, true), 124)},
+      {"ui/p24v5.bmp", WithInfoHeader(BmpDirect(5, 3, 24, Colours(kIndices)), 124)},
   };
   pkgtest::GameFolder folder;
   std::vector<std::pair<std::string, std::string>> entries;
@@ -228,9 +276,17 @@ TEST_F(Bmp, PackagedPicturesAbove8BitsMatchTheLooseFile) {
     C_DibBmp packed;
     ASSERT_TRUE(packed.AttachPackedDIB(dib.data(), dib.size())) << c.name;
     ExpectPixels(packed, kIndices, std::string(c.name) + " from the package");
-    // A block that ends inside the table is refused.
+    // A block that ends inside the header or table is refused.
     EXPECT_FALSE(packed.AttachPackedDIB(dib.data(), 60)) << c.name;
   }
+  // An entry that ends inside its larger header is refused.
+  Bytes cut = WithInfoHeader(BmpIndexed(5, 3, 8, kPalette, kIndices), 124);
+  cut.resize(14 + 100);
+  folder.Write("data/cut.zip", WritePackage({{"cut/a.bmp", std::string(cut.begin(), cut.end())}}).bytes);
+  CZipPackage cutPackage;
+  ASSERT_TRUE(cutPackage.Open("data\\cut.zip"));
+  std::vector<BYTE> dib;
+  EXPECT_FALSE(cutPackage.LoadBitmap("cut\\a.bmp", dib));
 }
 
 TEST_F(Bmp, SeparateHeaderAndRows) {

@@ -2,7 +2,9 @@
 // from packages first and from disk second.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 
 #include "PackageTestUtil.h"
 #include "engine/DXBitmap.h"
@@ -132,8 +134,10 @@ TEST_F(DXBitmapTest, DrawingModes) {
        static_cast<std::uint16_t>(((under & 0xF7DE) >> 1) + ((colour & 0xF7DE) >> 1))},
       {"alpha 0 draws nothing", [](C_DXBitmap& b) { b.SetAlpha(TRUE, 0); }, under},
       {"alpha 32 draws nothing", [](C_DXBitmap& b) { b.SetAlpha(TRUE, 32); }, under},
-      {"alpha 31", [](C_DXBitmap& b) { b.SetAlpha(TRUE, 31); }, 0},  // between, checked below
-      {"brightness mask of white", [](C_DXBitmap& b) { b.SetEffectMode(TRUE); }, 0},
+      // Each channel (picture x 31 + backdrop x 1) / 32: (30, 61, 30).
+      {"alpha 31", [](C_DXBitmap& b) { b.SetAlpha(TRUE, 31); }, 0xF7BE},
+      // White has the brightness 31: each backdrop channel x 31 / 32 gives (0, 1, 0).
+      {"brightness mask of white", [](C_DXBitmap& b) { b.SetEffectMode(TRUE); }, 0x0020},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -142,14 +146,93 @@ TEST_F(DXBitmapTest, DrawingModes) {
     c.mode(bmp);
     ClearBack(under);
     DrawAll(bmp);
-    if (c.expect != 0) {
-      EXPECT_EQ(Pixel(103, 103), c.expect);
-    } else {
-      EXPECT_NE(Pixel(103, 103), under);
-      EXPECT_NE(Pixel(103, 103), colour);
-    }
+    EXPECT_EQ(Pixel(103, 103), c.expect);
     EXPECT_EQ(Pixel(108, 103), under);
   }
+}
+
+// Blended with a colour key, the key's pixels leave the backdrop and the others
+// blend: at level 16 each channel is the mean (31 + 1, 63 + 2, 31 + 1) / 2.
+TEST_F(DXBitmapTest, TheKeyedAlphaDrawLeavesTheKeysPixels) {
+  const std::uint16_t under = 0x0841;
+  C_DXBitmap bmp;
+  ASSERT_TRUE(bmp.CreateEmpty(8, 8, 100, 100, RGB(255, 255, 255)));
+  const RECT left{0, 0, 4, 8};
+  bmp.GetBmp()->Fill(RGB(255, 0, 255), &left, 0);
+  bmp.SetColorKeyColor(RGB(255, 0, 255), TRUE);
+  bmp.SetAlpha(TRUE, 16);
+  ClearBack(under);
+  DrawAll(bmp);
+  for (int x = 100; x < 104; ++x) EXPECT_EQ(Pixel(x, 103), under) << x;
+  for (int x = 104; x < 108; ++x) EXPECT_EQ(Pixel(x, 103), 0x8410) << x;
+  EXPECT_EQ(Pixel(108, 103), under);
+}
+
+// The brightness mask scales every backdrop channel by the picture's brightness
+// a / 32 (a = the largest of red, the top five bits of green, and blue). A row's
+// last width-modulo-4 pixels leave the backdrop alone for an a above 28 and scale
+// it even for an a of 4 or less, which the other pixels treat as black.
+TEST_F(DXBitmapTest, TheBrightnessMaskScalesTheBackdropByThePicturesBrightness) {
+  struct Case {
+    COLORREF picture;
+    std::uint16_t first4, last2;
+  };
+  const Case cases[] = {
+      {RGB(128, 128, 128), 0x7BEF, 0x7BEF},  // a = 16: (15, 31, 15)
+      {RGB(255, 255, 255), 0xF7BE, 0xFFFF},  // a = 31: (30, 61, 30), the last two unchanged
+      {RGB(32, 32, 32), 0x0000, 0x18E3},     // a = 4: black, then (3, 7, 3)
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.picture);
+    C_DXBitmap mask;
+    ASSERT_TRUE(mask.CreateEmpty(6, 2, 200, 100, c.picture));
+    mask.SetEffectMode(TRUE);
+    ClearBack(0xFFFF);
+    DrawAll(mask);
+    for (int x = 200; x < 204; ++x) EXPECT_EQ(Pixel(x, 101), c.first4) << x;
+    for (int x = 204; x < 206; ++x) EXPECT_EQ(Pixel(x, 101), c.last2) << x;
+    EXPECT_EQ(Pixel(206, 101), 0xFFFF);
+  }
+}
+
+// The background loader's thread creates pictures that the main thread shows once
+// the loaded flag is set: every way of giving the widget a picture places it
+// whole before the flag is set.
+TEST_F(DXBitmapTest, TheLoadedFlagIsSetOnlyOnceTheWidgetIsPlaced) {
+  class Probe : public C_DXBitmap {
+   public:
+    BOOL MoveTo(int x, int y, BOOL bRedraw) override {
+      if (m_bCreated) m_bPublishedEarly = true;
+      return C_DXBitmap::MoveTo(x, y, bRedraw);
+    }
+    void RecalcRect() override {
+      if (m_bCreated) m_bPublishedEarly = true;
+      C_DXBitmap::RecalcRect();
+    }
+    std::atomic<bool> m_bPublishedEarly{false};
+  };
+  C_DibBmp picture;
+  ASSERT_TRUE(picture.CreateSurface(12, 10));
+  const std::pair<const char*, std::function<BOOL(Probe&)>> loads[] = {
+      {"file", [](Probe& p) { return p.Create("pic\\a.bmp", 100, 50, FALSE); }},
+      {"empty", [](Probe& p) { return p.CreateEmpty(40, 30, 100, 50, RGB(1, 2, 3)); }},
+      {"attached", [&](Probe& p) { return p.AttachBmp(&picture); }},
+  };
+  for (const auto& [what, load] : loads) {
+    SCOPED_TRACE(what);
+    Probe p;
+    ASSERT_TRUE(load(p));
+    EXPECT_TRUE(p.m_bCreated);
+    EXPECT_FALSE(p.m_bPublishedEarly);
+  }
+
+  // As the loader runs it: once the flag shows on this thread, the placement does too.
+  Probe shown;
+  std::thread loader([&] { shown.Create("pic\\a.bmp", 100, 50, FALSE); });
+  while (!shown.m_bCreated) std::this_thread::yield();
+  EXPECT_EQ(*shown.GetRect(), (RECT{100, 50, 140, 80}));
+  EXPECT_EQ(shown.GetDrawPos().x, 100);
+  loader.join();
 }
 
 TEST_F(DXBitmapTest, OnlyTheDirtyRectangleIsDrawn) {

@@ -3,10 +3,12 @@
 #include <atomic>
 #include <thread>
 
+#include "engine/BaseInput.h"
 #include "engine/DialogList.h"
 #include "engine/DirtyRect.h"
 #include "engine/MessageBuffer.h"
 #include "engine/WindowTestUtil.h"
+#include "platform/System.h"
 #include "support/HeadlessDriver.h"
 
 using namespace wndtest;
@@ -255,7 +257,7 @@ TEST_F(Stack, TheMusicStepRunsAroundTheMessageStep) {
   EXPECT_EQ(log, (std::vector<std::string>{"music:Update 25", "screen:Command 1 0", "music:Update 25",
                                            "screen:Update 25"}));
   log.clear();
-  driver.Loop().m_bLoadingScreen = true;
+  driver.Window().m_bLoading = 1;
   PostNotifyTo(&screen, nullptr, &m, &w, &l);
   driver.RunFrame(30);
   EXPECT_EQ(log, (std::vector<std::string>{"music:Update 30", "screen:Command 1 0"}));
@@ -377,6 +379,109 @@ TEST_F(Stack, TopScreenAloneGetsInputAllScreensDraw) {
   EXPECT_EQ(top.m_updated, bottom.m_updated);
   EXPECT_TRUE(IsRectEmpty(&g_rcDirty)) << "emptied after the present";
   EXPECT_GE(in.polls, 2) << "the input step runs every frame";
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Window lifetime.
+
+// A window that is the focus, the hot button, the cursor's shape, the music player
+// and the target and sender of queued notifications leaves none of them behind.
+TEST_F(Stack, ADestroyedWindowLeavesNoGlobalReferenceBehind) {
+  RecDialog screen(log, "screen");
+  g_DialogList.Push(&screen, FALSE);
+  C_BaseWnd* hot = nullptr;
+  g_ppHotButton = &hot;
+  C_BaseInput input;
+  plat::SetDebugOutputSink([](const std::string&) {});  // no input devices here
+  auto* doomed = new RecWnd(log, "doomed");
+  input.SetMouseShape(doomed, nullptr);
+  plat::SetDebugOutputSink(nullptr);
+  input.ShowMouse(TRUE);
+  doomed->SetFocus(TRUE);
+  hot = doomed;
+  g_pMusicPlayer = doomed;
+  UINT m = WM_COMMAND;
+  LPARAM l = 0;
+  WPARAM w = 1;
+  PostNotifyTo(doomed, &screen, &m, &w, &l);
+  w = 2;
+  PostNotifyTo(&screen, doomed, &m, &w, &l);
+  w = 3;
+  PostNotifyTo(nullptr, doomed, &m, &w, &l);
+  g_MessageBuffer.Push(nullptr, nullptr, MSG_SWITCH_SCREEN, reinterpret_cast<WPARAM>(doomed), 0);
+  w = 4;
+  PostNotifyTo(&screen, nullptr, &m, &w, &l);
+
+  log.clear();
+  delete doomed;
+  EXPECT_EQ(g_pFocusWnd, nullptr);
+  EXPECT_EQ(hot, nullptr);
+  EXPECT_EQ(g_pMusicPlayer, nullptr);
+  int ms = 10;
+  EXPECT_TRUE(input.DrawMouseShape(&ms)) << "no cursor shape is drawn any more";
+  ASSERT_EQ(g_MessageBuffer.GetCount(), 3) << "the records addressed to it are dropped";
+  EXPECT_EQ(g_MessageBuffer.GetHead()->pSender, nullptr) << "its own records lose their sender";
+  driver.RunFrame();
+  std::erase_if(log, [](const std::string& s) { return s.find("Move") != std::string::npos; });
+  EXPECT_EQ(log, (std::vector<std::string>{"screen:Command 2 0", "screen:Command 3 0", "screen:Command 4 0"}));
+  g_ppHotButton = nullptr;
+}
+
+// A window that had the focus before a modal run and is destroyed during it does
+// not get the focus back when the run ends.
+TEST_F(Stack, AModalRunDoesNotGiveTheFocusBackToADestroyedWindow) {
+  auto* before = new RecWnd(log, "before");
+  before->SetFocus(TRUE);
+  Scripted outer(log, "outer"), inner(log, "inner");
+  outer.m_onFrame = [&](int frame) {
+    if (frame == 1) inner.DoModal();
+    if (frame == 2) outer.EndDialog(1);
+  };
+  inner.m_onFrame = [&](int) {
+    delete before;
+    before = nullptr;
+    inner.EndDialog(2);
+  };
+  EXPECT_EQ(outer.DoModal(), 1);
+  EXPECT_EQ(g_pFocusWnd, nullptr);
+}
+
+// A screen switch queued before a modal run is done inside it: the new screen goes
+// on top of the dialog, and the dialog's end takes the dialog off the stack, not
+// the screen above it.
+TEST_F(Stack, AModalRunEndsByRemovingItsDialogWhateverIsOnTop) {
+  int deaths = 0;
+  Counted base(deaths, 1);
+  g_DialogList.Push(&base, FALSE);
+  auto* next = new Counted(deaths, 2);
+  g_DialogList.Push(next, TRUE);
+  Scripted dlg(log, "d");
+  dlg.m_onFrame = [&](int frame) {
+    if (frame == 2) dlg.EndDialog(7);
+  };
+  EXPECT_EQ(dlg.DoModal(), 7);
+  ASSERT_EQ(g_DialogList.GetCount(), 2);
+  EXPECT_EQ(g_DialogList.GetBottom(), &base) << "the old base screen stays";
+  EXPECT_EQ(g_DialogList.GetTop(), next);
+  EXPECT_EQ(g_DialogList.m_nModal, 1);
+  EXPECT_EQ(deaths, 0);
+  g_DialogList.m_List.clear();
+  delete next;
+}
+
+// A notification without a target goes to the top screen only.
+TEST_F(Stack, ARecordWithoutATargetGoesToTheTopOfSeveralScreens) {
+  RecDialog bottom(log, "bottom"), middle(log, "middle"), top(log, "top");
+  g_DialogList.Push(&bottom, FALSE);
+  g_DialogList.Push(&middle, FALSE);
+  g_DialogList.Push(&top, FALSE);
+  g_MessageBuffer.Push(nullptr, &bottom, WM_COMMAND, 5, 6);
+  driver.RunFrame();
+  EXPECT_EQ(log, (std::vector<std::string>{"top:Command 5 6"}));
 }
 
 }  // namespace

@@ -199,13 +199,13 @@ TEST_F(Display, AScreenWithABitmapReachesTheScreen) {
 
 TEST_F(Display, AnEmptyStackShowsBlack) {
   support::HeadlessDriver driver;
-  driver.Loop().m_nRepaintFrames = 2;
+  g_nRepaintFrames = 2;
   driver.RunFrames(3);
   auto frame = driver.CapturePrimary();
   for (int y = 0; y < 600; y += 37)
     for (int x = 0; x < 800; x += 41) ASSERT_EQ(frame->Row(y)[x], 0);
   EXPECT_EQ(driver.Presenter().ShownRects().size(), 2u) << "one full present per repaint frame";
-  EXPECT_EQ(driver.Loop().m_nRepaintFrames, 0);
+  EXPECT_EQ(g_nRepaintFrames, 0);
 }
 
 TEST_F(Display, FrameTimeIsCappedAt200) {
@@ -219,7 +219,7 @@ TEST_F(Display, FrameTimeIsCappedAt200) {
 // end after their message step; the main thread shows the newest frame.
 TEST_F(Display, TheLoadingThreadPresentsWhileTheMainThreadRuns) {
   support::HeadlessDriver driver;
-  driver.Loop().m_bLoadingScreen = true;
+  driver.Window().m_bLoading = 1;
   std::atomic<bool> stop{false};
   std::atomic<int> presented{0};
   std::thread loader([&] {

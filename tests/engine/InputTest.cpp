@@ -78,6 +78,17 @@ class InputTest : public ::testing::Test {
     return out;
   }
   std::uint16_t Pixel(int x, int y) { return driver.BackBuffer().Row(y)[x]; }
+  // Makes cursor a shown 16 by 16 cursor with the hot spot (6, 7), drawn at (x, y).
+  void ShowCursorAt(PaintWnd& cursor, int x, int y) {
+    cursor.SetSize(16, 16);
+    const POINT hot{6, 7};
+    ASSERT_TRUE(input->SetMouseShape(&cursor, &hot));
+    input->ShowMouse(TRUE);
+    devices.Move(x, y);
+    AddDirtyRect(nullptr);
+    Frame();  // the poll moves the cursor; nothing drawn yet where it was
+    Frame();
+  }
 
   support::HeadlessDriver driver;
   support::InputDriver devices;
@@ -278,14 +289,7 @@ TEST_F(InputTest, SpeedIsClamped) {
 // when the screen redrew behind a cursor that did not move.
 TEST_F(InputTest, TheSoftwareCursorRestoresWhatItCovered) {
   PaintWnd cursor(0xF800);
-  cursor.SetSize(16, 16);
-  const POINT hot{6, 7};
-  ASSERT_TRUE(input->SetMouseShape(&cursor, &hot));
-  input->ShowMouse(TRUE);
-  devices.Move(100, 100);
-  AddDirtyRect(nullptr);
-  Frame();  // the poll moves the cursor; nothing drawn yet where it was
-  Frame();
+  ShowCursorAt(cursor, 100, 100);
   EXPECT_EQ(Pixel(94, 93), 0xF800);
   EXPECT_EQ(Pixel(109, 108), 0xF800);
   EXPECT_EQ(Pixel(110, 100), 0x1111);
@@ -322,6 +326,28 @@ TEST_F(InputTest, TheSoftwareCursorRestoresWhatItCovered) {
   AddDirtyRect(nullptr);
   Frame();
   EXPECT_EQ(Pixel(799, 300), 0x2222);
+}
+
+// A cursor that moves away while the screens redraw only part of where it was:
+// the screens' fresh picture stays inside the dirty rectangle, and the four strips
+// around it get back what the cursor covered.
+TEST_F(InputTest, TheCursorRestoresOnlyTheStripsOutsideTheDirtyRectangle) {
+  PaintWnd cursor(0xF800);
+  ShowCursorAt(cursor, 100, 100);
+  ASSERT_EQ(Pixel(94, 93), 0xF800);  // the cursor covers (94, 93) to (110, 109)
+
+  screen.m_colour = 0x2222;
+  devices.Move(300, 300);
+  const RECT inside{98, 97, 104, 103};
+  AddDirtyRect(&inside);
+  Frame();  // the screens draw, the poll moves the cursor, it is restored around what they drew
+  ASSERT_EQ(Pixel(300, 300), 0xF800);
+  EXPECT_EQ(Pixel(100, 100), 0x2222) << "inside: the screens' new picture";
+  EXPECT_EQ(Pixel(103, 102), 0x2222);
+  const POINT strips[] = {{94, 93}, {97, 108}, {104, 100}, {109, 108}, {100, 93}, {103, 96}, {98, 103}, {101, 108}};
+  for (const POINT& p : strips) EXPECT_EQ(Pixel(p.x, p.y), 0x1111) << p.x << "," << p.y;
+  auto shown = driver.CapturePrimary();
+  EXPECT_EQ(shown->Row(93)[94], 0x1111) << "the strips are presented";
 }
 
 // Drawn straight onto the screen, the cursor covers its saved background there.

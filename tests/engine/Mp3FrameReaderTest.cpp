@@ -129,14 +129,115 @@ TEST(Mp3FrameReader, StreamWithoutFramesCannotBeAttached) {
 
 TEST(Mp3FrameReader, LaterFramesMustMatchTheFirst) {
   const Mp3FrameLayout first = Frame(1, 9, 0, 3);
-  Bytes stream = Repeat(first, 1);
+  Bytes stream = Repeat(first, 2);  // a first frame is taken when the next one follows
   Append(stream, Repeat(Frame(1, 9, 1, 3), 1));  // another sampling frequency
   Append(stream, Repeat(Frame(1, 9, 0, 0), 1));  // stereo in a single-channel stream
   Append(stream, Repeat(Frame(0, 9, 0, 3), 1));  // MPEG-2
   Append(stream, Repeat(Frame(1, 11, 0, 3, true), 1));  // other bit rate and a CRC: fine
   Attached a(stream);
   ASSERT_TRUE(a.ok);
-  EXPECT_EQ(a.ReadAll(), 2);
+  EXPECT_EQ(a.ReadAll(), 3);
+}
+
+// Bytes that look like a frame header inside a tag or other data: an ID3v2 title in
+// UTF-16 starts with FF FE, which reads as an MPEG-1 layer I stereo header. The tag
+// is skipped by its size, and a first frame counts only when the next header
+// follows it.
+TEST(Mp3FrameReader, HeaderLookalikesBeforeTheFirstFrameAreNotFrames) {
+  const Bytes tag = fixtures::WriteId3Tag(u"A song");
+  Bytes damagedTag = tag;
+  damagedTag[6] = 0x7F;  // a size past the end of the stream
+  const Bytes lookalike = {'J', 'U', 'N', 'K', 0xFF, 0xFE, 0x41, 0x00, 'x', 'y', 'z'};
+  const Mp3FrameLayout layout = Frame(1, 9, 0, 3);
+  const struct {
+    const char* what;
+    Bytes before;
+    std::size_t dataStart;
+  } cases[] = {{"tag", tag, tag.size()},
+               {"two tags", [&] { Bytes b = tag; Append(b, tag); return b; }(), 2 * tag.size()},
+               {"tag with a size past the end", damagedTag, 0},
+               {"other data", lookalike, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes stream = c.before;
+    Append(stream, Repeat(layout, 3));
+    plat::SetMessageBoxHandler([](const std::string&, const std::string&, UINT) { return IDOK; });
+    Attached a(stream);
+    plat::SetMessageBoxHandler(nullptr);
+    ASSERT_TRUE(a.ok);
+    EXPECT_EQ(a.reader.GetDataStart(), (LONG)c.dataStart);
+    EXPECT_EQ(a.reader.GetLayer(), 3);
+    EXPECT_EQ(a.reader.GetFirstHeader(), fixtures::Mp3HeaderWord(layout));
+    EXPECT_EQ(a.ReadAll(), 3);
+    EXPECT_EQ(mp3test::DecodeStream(stream).pcm.size(), 3u * 1152);
+  }
+}
+
+// The encoder's information frame is not sound: it is skipped, and the delay and
+// padding it gives are cut, so that a looping track plays its sound end to start.
+TEST(Mp3FrameReader, InformationFrameIsSkippedAndDelayAndPaddingAreCut) {
+  struct Case {
+    const char* what;
+    fixtures::Mp3NoiseLayout noise;
+    const char* tag;
+    const char* encoder;
+    int delay, padding;
+    bool trimmed;
+  };
+  fixtures::Mp3NoiseLayout stereo;
+  stereo.frames = 6;
+  stereo.seed = 5;
+  fixtures::Mp3NoiseLayout lsf;  // MPEG-2, 16 kHz, mono: 576 samples a frame
+  lsf.version = 0;
+  lsf.sampleFreqIndex = 2;
+  lsf.bitRateIndex = 14;
+  lsf.mode = 3;
+  lsf.modeExt = 0;
+  lsf.frames = 10;
+  lsf.seed = 7;
+  const Case cases[] = {
+      {"MPEG-1 stereo", stereo, "Info", "LAME3.100", 576, 1234, true},
+      {"MPEG-2 mono", lsf, "Info", "LAME3.100", 576, 700, true},
+      {"variable rate, other encoder", stereo, "Xing", "Lavc58.13", 1105, 900, true},
+      {"no encoder extension", stereo, "Xing", "", 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Bytes audio = fixtures::WriteMp3NoiseStream(c.noise);
+    const mp3test::Decoded raw = mp3test::DecodeStream(audio);
+    ASSERT_EQ(raw.frames, c.noise.frames);
+    Mp3FrameLayout like;
+    like.version = c.noise.version;
+    like.sampleFreqIndex = c.noise.sampleFreqIndex;
+    like.bitRateIndex = c.noise.bitRateIndex;
+    like.mode = c.noise.mode;
+    like.modeExt = c.noise.modeExt;
+    Bytes stream = fixtures::WriteId3Tag(u"Loop");
+    Append(stream, fixtures::WriteMp3InfoFrame(like, c.noise.frames, c.delay, c.padding, c.tag, c.encoder));
+    Append(stream, audio);
+
+    Attached a(stream);
+    ASSERT_TRUE(a.ok);
+    EXPECT_EQ(a.reader.GetTagFrames(), c.noise.frames);
+    EXPECT_EQ(a.reader.GetEncoderDelay(), c.delay);
+    EXPECT_EQ(a.reader.GetEncoderPadding(), c.padding);
+    EXPECT_EQ(a.ReadAll(), c.noise.frames);
+    EXPECT_EQ(a.reader.CountFrames(), c.noise.frames);
+
+    const int channels = c.noise.mode == 3 ? 1 : 2;
+    std::vector<short> sound = raw.pcm;
+    if (c.trimmed) {
+      const int perFrame = c.noise.version == 1 ? 1152 : 576;
+      const std::size_t skip = (std::size_t)(c.delay + C_Mp3Gapless::kDecoderDelay) * channels;
+      const std::size_t keep = (std::size_t)(c.noise.frames * perFrame - c.delay - c.padding) * channels;
+      ASSERT_LE(skip + keep, raw.pcm.size());
+      sound.assign(raw.pcm.begin() + (std::ptrdiff_t)skip, raw.pcm.begin() + (std::ptrdiff_t)(skip + keep));
+    }
+    EXPECT_EQ(mp3test::DecodeGapless(stream), sound);
+    std::vector<short> twice = sound;
+    twice.insert(twice.end(), sound.begin(), sound.end());
+    EXPECT_EQ(mp3test::DecodeGapless(stream, 2), twice);  // the seam joins end and start
+  }
 }
 
 TEST(Mp3FrameReader, CrcFramesDecodeLikeFramesWithout) {
@@ -192,7 +293,11 @@ TEST(Mp3FrameReader, OtherLayersAreWarnedAboutAndStillOpened) {
   });
   Mp3FrameLayout layer2 = Frame(1, 9, 0, 3);
   layer2.layerBits = 2;
-  Attached a(Repeat(layer2, 2));
+  Bytes layer2Frame = fixtures::WriteMp3Frame(layer2);
+  layer2Frame.resize(522);  // 160 kbit/s in layer II
+  Bytes layer2Stream = layer2Frame;
+  Append(layer2Stream, layer2Frame);
+  Attached a(layer2Stream);
   Attached b(Repeat(Frame(1, 9, 0, 0), 2));
   plat::SetMessageBoxHandler(nullptr);
   EXPECT_TRUE(a.ok);

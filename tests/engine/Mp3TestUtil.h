@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/Mp3Decoder.h"
+#include "engine/Mp3Gapless.h"
 #include "engine/MpegFrameReader.h"
 #include "platform/Mmio.h"
 
@@ -72,6 +73,40 @@ inline Decoded DecodeStream(std::vector<std::uint8_t> bytes, int maxFrames = 100
   reader.Close();
   mmioClose(h, 0);
   return d;
+}
+
+// Decodes the stream `passes` times over, as a looping track plays: the encoder's
+// delay and padding cut, and back to the start after the last frame.
+inline std::vector<short> DecodeGapless(std::vector<std::uint8_t> bytes, int passes = 1) {
+  std::vector<short> pcm;
+  HMMIO h = OpenMemory(bytes);
+  C_MpegFrameReader reader;
+  if (!h || !reader.Attach(h)) {
+    if (h) mmioClose(h, 0);
+    return pcm;
+  }
+  C_Mp3Decoder decoder;
+  decoder.Init(reader.GetVersion(), reader.GetMode(), reader.GetModeExt(), reader.GetSampleFreqIndex(), nullptr);
+  C_Mp3Gapless gapless;
+  gapless.Init(reader, decoder.GetChannels());
+  std::vector<short> buffer(1152 * 2);
+  int mainLength = 0, version = 0, mode = 0, modeExt = 0, freq = 0;
+  for (int pass = 0; pass < passes; ++pass) {
+    if (pass > 0) {
+      reader.Seek(0);
+      decoder.Reset();
+      gapless.Restart();
+    }
+    while (const DWORD* frame = reader.ReadFrame(&mainLength, &version, &mode, &modeExt, &freq)) {
+      int count = 0;
+      if (!decoder.DecodeFrame(frame, mainLength, buffer.data(), &count, version, mode, freq, modeExt)) continue;
+      const int kept = gapless.Trim(buffer.data(), count);
+      pcm.insert(pcm.end(), buffer.begin(), buffer.begin() + kept);
+    }
+  }
+  reader.Close();
+  mmioClose(h, 0);
+  return pcm;
 }
 
 }  // namespace mp3test

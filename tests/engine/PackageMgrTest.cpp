@@ -5,7 +5,9 @@
 #include <thread>
 
 #include "PackageTestUtil.h"
+#include "engine/RunLog.h"
 #include "engine/ZipPackage.h"
+#include "fixtures/BmpWriter.h"
 #include "fixtures/ZipWriter.h"
 
 using fixtures::WritePackage;
@@ -205,6 +207,56 @@ TEST_F(PackageMgrTest, IndexReachingPastTheFileIsRefused) {
   EXPECT_TRUE(ShownBox("Can't find the INDEX file of the package!"));
 }
 
+// Common archivers write a local extra field that differs from the central one (an
+// extended timestamp: 13 bytes in the local header, 9 in the directory), the index
+// entry included. Every entry must still read its own bytes.
+TEST_F(PackageMgrTest, LocalExtraFieldsThatDifferFromTheDirectoryAreFollowed) {
+  const std::string local("UT\x09\x00\x03\x01\x02\x03\x04\x05\x06\x07\x08", 13);
+  const std::string central("UT\x05\x00\x03\x01\x02\x03\x04", 9);
+  fixtures::ZipLayout layout;
+  for (const auto& [name, data] : {std::pair{"ui/a.bmp", "first"}, {"ui/pic/b.bmp", "second"}, {"ui/c.bmp", "3"}}) {
+    fixtures::ZipEntryLayout e;
+    e.name = name;
+    e.data = data;
+    e.localExtra = local;
+    e.centralExtra = central;
+    layout.entries.push_back(e);
+  }
+  layout.indexLocalExtra = local;
+  layout.indexCentralExtra = central;
+  folder.Write("data/ui.zip", fixtures::WriteZip(layout).bytes);
+  folder.Write("package.ini", "data\\ui.zip\n");
+  ASSERT_TRUE(mgr.Init("package.ini"));
+  EXPECT_EQ(ReadVia("data\\ui\\a.bmp"), "first");
+  EXPECT_EQ(ReadVia("data\\ui\\pic\\b.bmp"), "second");
+  EXPECT_EQ(ReadVia("data\\ui\\c.bmp"), "3");
+  EXPECT_TRUE(pkgtest::Boxes().empty());
+}
+
+// An archiver may compress entries; their bytes are not the content. Such an entry is
+// refused with a run-log line naming it, and the loose file answers for its path.
+TEST_F(PackageMgrTest, CompressedEntriesAreRefusedAndLogged) {
+  fixtures::ZipLayout layout;
+  fixtures::ZipEntryLayout stored, deflated;
+  stored.name = "ui/a.bmp";
+  stored.data = "stored";
+  deflated.name = "ui/b.bmp";
+  deflated.data = "\x4b\xcc\x03\x00";  // compressed bytes
+  deflated.method = 8;
+  layout.entries = {stored, deflated};
+  folder.Write("data/ui.zip", fixtures::WriteZip(layout).bytes);
+  folder.Write("data/ui/b.bmp", "loose b");
+  folder.Write("package.ini", "data\\ui.zip\n");
+  ASSERT_TRUE(g_RunLogFile.Open((folder.Path() / "RunLog.txt").c_str(), TRUE));
+  ASSERT_TRUE(mgr.Init("package.ini"));
+  g_RunLogFile.Open("", FALSE);
+  EXPECT_EQ(ReadVia("data\\ui\\a.bmp"), "stored");
+  EXPECT_EQ(mgr.FindNode("data\\ui\\b.bmp"), nullptr);
+  EXPECT_EQ(ReadVia("data\\ui\\b.bmp"), "loose b");
+  EXPECT_EQ(folder.Read("RunLog.txt"),
+            "CZipPackage::Open(data\\ui.zip)::ui/b.bmp is compressed (method 8), not read.\r\n");
+}
+
 // Entry names are only names in the tree: a name climbing out of its folder is a
 // folder called "..", and nothing is read or written outside the package.
 TEST_F(PackageMgrTest, EntryNamesStayInsideThePackage) {
@@ -228,6 +280,15 @@ TEST_F(PackageMgrTest, BitmapEntriesBecomePackedBitmaps) {
   notBm[0] = 'X';
   std::string hugePalette = bmp8;
   hugePalette[14 + 32] = '\xFF', hugePalette[14 + 33] = '\xFF';  // 65535 colours in a small entry
+  // No image size, so it is computed from a width and height that claim the largest sizes.
+  std::string huge = bmp24;
+  for (int at : {14 + 4, 14 + 8}) huge.replace(at, 4, "\xFF\xFF\xFF\x7F");
+  huge.replace(14 + 20, 4, std::string(4, '\0'));
+  // A few bytes of runs that claim 16384 by 16384 pixels.
+  fixtures::Bytes runs = fixtures::BmpIndexed(2, 2, 8, {0, 0xFFFFFF}, {0, 1, 1, 0}, false, fixtures::kBmpRle8);
+  fixtures::PutU32(runs, 18, 16384);
+  fixtures::PutU32(runs, 22, 16384);
+  fixtures::PutU32(runs, 34, static_cast<std::uint32_t>(runs.size() - 14 - 40 - 2 * 4));  // the runs' size
   folder.Write("data/ui.zip", WritePackage({{"ui/a24.bmp", bmp24},
                                             {"ui/a8.bmp", bmp8},
                                             {"ui/bmp.txt", bmp24},
@@ -235,7 +296,9 @@ TEST_F(PackageMgrTest, BitmapEntriesBecomePackedBitmaps) {
                                             {"ui/core.bmp", core},
                                             {"ui/notbm.bmp", notBm},
                                             {"ui/short.bmp", bmp24.substr(0, 30)},
-                                            {"ui/palette.bmp", hugePalette}})
+                                            {"ui/palette.bmp", hugePalette},
+                                            {"ui/huge.bmp", huge},
+                                            {"ui/runs.bmp", std::string(runs.begin(), runs.end())}})
                                   .bytes);
   folder.Write("package.ini", "data\\ui.zip\n");
   ASSERT_TRUE(mgr.Init("package.ini"));
@@ -263,7 +326,8 @@ TEST_F(PackageMgrTest, BitmapEntriesBecomePackedBitmaps) {
   EXPECT_EQ(std::string(dib.begin() + 40, dib.end()), bmp8.substr(54));
 
   for (const char* refused : {"data\\ui\\bmp.txt", "data\\ui\\empty.bmp", "data\\ui\\core.bmp",
-                              "data\\ui\\notbm.bmp", "data\\ui\\short.bmp", "data\\ui\\palette.bmp"}) {
+                              "data\\ui\\notbm.bmp", "data\\ui\\short.bmp", "data\\ui\\palette.bmp",
+                              "data\\ui\\huge.bmp", "data\\ui\\runs.bmp"}) {
     EXPECT_FALSE(load(refused, dib)) << refused;
     EXPECT_TRUE(dib.empty());
   }

@@ -92,12 +92,13 @@ TEST_F(RunLog, ThreadsWriteWholeLines) {
   EXPECT_EQ(count, std::vector<int>(kThreads, kLines));
 }
 
-TEST_F(RunLog, DXTraceWritesTheTextAndThePlace) {
+TEST_F(RunLog, DXTraceAndThePlatformLayerWriteToIt) {
   ASSERT_TRUE(g_RunLogFile.Open(PathOf("RunLog.txt").c_str(), TRUE));
   std::vector<std::string> debug;
   plat::SetDebugOutputSink([&debug](const std::string& text) { debug.push_back(text); });
   EXPECT_TRUE(DXTrace("UpdateFrontBuf", static_cast<HRESULT>(0x887601C2)));
   EXPECT_TRUE(DXTrace("CreateSurface", static_cast<HRESULT>(0x12345678)));
+  plat::RunLogLine("from the platform layer");
   WriteRunLogLine("done");
   plat::SetDebugOutputSink(nullptr);
 
@@ -105,7 +106,7 @@ TEST_F(RunLog, DXTraceWritesTheTextAndThePlace) {
       "!!!Access to this surface is being refused because the surface memory is gone. The DirectDrawSurface "
       "object representing this surface should have Restore called on it in module UpdateFrontBuf\n";
   const std::string unknown = "!!!Unrecognized error value in module CreateSurface\n";
-  EXPECT_EQ(Contents("RunLog.txt"), gone + "\r\n" + unknown + "\r\ndone\r\n");
+  EXPECT_EQ(Contents("RunLog.txt"), gone + "\r\n" + unknown + "\r\nfrom the platform layer\r\ndone\r\n");
   EXPECT_EQ(debug, (std::vector<std::string>{gone, unknown}));
 }
 

@@ -61,8 +61,8 @@ class TextEditer : public ::testing::Test {
     UINT ch = c, repeat = 1, flags = 0;
     edit.OnChar(&ch, &repeat, &flags);
   }
-  // Keys: UTF-8 text typed byte by byte in the code page, and {L} {R} {H} {E} {U}
-  // {D} {DEL} (keys), {BS} {ENT} (characters).
+  // Keys: UTF-8 text typed byte by byte in the code page, {L} {R} {H} {E} {U}
+  // {D} {DEL} (keys), {BS} {ENT} (characters) and {xHH} (one byte).
   void Play(const std::string& keys) {
     static const std::pair<const char*, int> kTokens[] = {
         {"{L}", -203}, {"{R}", -205}, {"{H}", -199}, {"{E}", -207}, {"{U}", -200},
@@ -83,6 +83,11 @@ class TextEditer : public ::testing::Test {
         }
       }
       if (token) continue;
+      if (keys.compare(i, 2, "{x") == 0) {
+        Char((BYTE)std::stoi(keys.substr(i + 2, 2), nullptr, 16));
+        i += 5;
+        continue;
+      }
       size_t j = keys.find('{', i);
       if (j == std::string::npos) j = keys.size();
       for (unsigned char b : Ansi(keys.substr(i, j - i).c_str())) Char(b);
@@ -126,6 +131,24 @@ TEST_F(TextEditer, DoubleByteInsertDeleteAndCaretInOneLine) {
       {"中文{ENT}", "中文", 4},
   };
   RunKeyTable(cases);
+}
+
+TEST_F(TextEditer, AKeyBetweenTheTwoBytesOfACharacterCancelsIt) {
+  // {xD6}{xD0} is the character 中 typed byte by byte.
+  Make(true);
+  std::vector<KeyCase> cases = {
+      {"{xD6}{xD0}", "中", 2},
+      {"ab{BS}{xD6}{R}{xD0}", "a", 1},  // Right cannot pass the text left after Backspace
+      {"ab{BS}{xD6}{R}{xD0}文", "a文", 3},
+      {"ab{H}{xD6}{E}{xD0}", "ab", 2},
+      {"ab{xD6}{L}{xD0}", "ab", 1},
+      {"中{xD6}{DEL}{xD0}", "中", 2},
+      {"中{H}{xD6}{DEL}{xD0}", "中", 0},
+      {"中{xD6}{BS}{xD0}", "中", 2},
+  };
+  RunKeyTable(cases);
+  Make(false, 300, 100);
+  RunKeyTable({{"ab{ENT}cd{xD6}{U}{xD0}", "ab\ncd", 2}, {"ab{ENT}{xD6}{U}{D}{xD0}{xD6}{xD0}", "ab\n中", 5}});
 }
 
 TEST_F(TextEditer, LinesInAMultiLineEditor) {

@@ -320,3 +320,19 @@ TEST_F(TextInforTest, DamagedDoubleByteTextStaysInside) {
     }
   }
 }
+
+// Screens were laid out for the Song faces' cells: at height 12 seven digits are 42
+// pixels wide and a line of that box holds exactly them.
+TEST_F(TextInforTest, SongTextBreaksOnCells) {
+  info.SetFont("\xCB\xCE\xCC\xE5", 400, 12, 0);  // the Song face, in GBK
+  EXPECT_EQ(info.CalcTextSize("9999999", 0, 0).cx, 42);
+  EXPECT_EQ(info.CalcTextSize(Enc("金钱9999999").c_str(), 0, 0).cx, 24 + 42);
+  EXPECT_EQ(Break("99999999", 42), (Spans{{0, 7}, {7, 8}}));
+  EXPECT_EQ(Break(Enc("中文中文中文"), 54), (Spans{{0, 8}, {8, 12}}));
+  info.SetAlign(TEXT_HCENTER);
+  info.SetBoxSize(60, 12);
+  info.SetText("9999999");
+  POINT p{};
+  ASSERT_TRUE(info.GetCharPos(0, &p));
+  EXPECT_EQ(p.x, (60 - 42) / 2);
+}

@@ -131,6 +131,31 @@ TEST_F(StaticText, RendersOnlyWhenSomethingChanged) {
   EXPECT_EQ(empty.Draw(), 0);
 }
 
+// A single-line label narrower than its text draws the text as one line clipped to
+// its box: its pixels are those of a wide label's left part (left-aligned) or right
+// part (right-aligned), not pieces drawn over each other.
+TEST_F(StaticText, SingleLineTextWiderThanTheBoxIsOneClippedLine) {
+  const std::string text = Gbk("Hello 游戏 wide label text");
+  for (int align : {0, (int)TEXT_RIGHT}) {
+    C_DXStaticText narrow, wide;
+    ASSERT_TRUE(narrow.Create(text.c_str(), 40, 20, 0, 0, 1, nullptr));
+    ASSERT_TRUE(wide.Create(text.c_str(), 400, 20, 0, 0, 2, nullptr));
+    for (C_DXStaticText* t : {&narrow, &wide}) {
+      t->SetFont(kSong, 400, 16, 0);
+      t->SetSingleLine(TRUE);
+      t->SetAlign(align);
+      t->SetTransparent(FALSE);
+      t->SetBkColor(RGB(0, 0, 64));
+    }
+    EXPECT_EQ(narrow.GetTextInfo().GetLineCount(), 1);
+    const std::vector<std::uint16_t> got = Rendered(narrow);
+    Rendered(wide);
+    const LONG left = align == TEXT_RIGHT ? 360 : 0;
+    EXPECT_EQ(got, PixelsOf(*wide.GetBmp()->GetSurface(), RECT{left, 0, left + 40, 20})) << align;
+    EXPECT_GT(CountOf(*narrow.GetBmp()->GetSurface(), RECT{0, 0, 40, 20}, ColorTo16(RGB(255, 255, 255))), 20);
+  }
+}
+
 TEST_F(StaticText, ABitmapThatCannotBeMadeFailsCreateWithALogLine) {
   testutil::TempDir folder;
   ASSERT_TRUE(g_RunLogFile.Open((folder / "RunLog.txt").c_str(), TRUE));

@@ -117,6 +117,12 @@ TEST_F(FilesTest, ReadOnlyTargetIsNotReplaced) {
   EXPECT_TRUE(plat::WriteFileAtomic("save\\sav1.sav", Bytes("new")));
   EXPECT_EQ(dir.Read("save/sav1.sav"), "new");
   EXPECT_FALSE(plat::SetReadOnly("save\\none.sav", true));
+
+  // A link is not followed: the file it points to keeps its mode.
+  ASSERT_TRUE(plat::SetReadOnly("save\\sav1.sav", true));
+  ASSERT_EQ(symlink("sav1.sav", (dir / "save/link.sav").c_str()), 0);
+  EXPECT_FALSE(plat::SetReadOnly("save\\link.sav", false));
+  EXPECT_TRUE(plat::IsReadOnly("save\\sav1.sav"));
 }
 
 TEST_F(FilesTest, FailedWriteLeavesThePreviousFileWhole) {

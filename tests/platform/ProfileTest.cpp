@@ -109,11 +109,15 @@ TEST_F(ProfileTest, IntReadsTheLeadingNumber) {
   };
   for (const Case& c : cases) EXPECT_EQ(GetPrivateProfileInt(c.section, c.key, c.def, "Server.dat"), c.want) << c.key;
 
-  dir.Write("n.ini", "[N]\nNeg=-5\nHex=0x10\nLead=  42abc\nWord=abc\nPlus=+12\nWrap=4294967297\n");
+  dir.Write("n.ini",
+            "[N]\nNeg=-5\nHex=0x10\nLead=  42abc\nWord=abc\nPlus=+12\nTooLarge=4294967297\nTop=4294967295\n"
+            "TooLow=-2147483649\nBottom=-2147483648\nHuge=99999999999999999999999\n");
   struct Num {
     const char* key;
     UINT want;
-  } nums[] = {{"Neg", static_cast<UINT>(-5)}, {"Hex", 0u}, {"Lead", 42u}, {"Word", 0u}, {"Plus", 12u}, {"Wrap", 1u}};
+  } nums[] = {{"Neg", static_cast<UINT>(-5)}, {"Hex", 0u}, {"Lead", 42u}, {"Word", 0u}, {"Plus", 12u},
+              // A number that does not fit 32 bits keeps the default.
+              {"TooLarge", 99u}, {"Top", 4294967295u}, {"TooLow", 99u}, {"Bottom", 0x80000000u}, {"Huge", 99u}};
   for (const Num& c : nums) EXPECT_EQ(GetPrivateProfileInt("n", c.key, 99, "N.INI"), c.want) << c.key;
 }
 
@@ -135,6 +139,32 @@ TEST_F(ProfileTest, WritesKeepTheRestOfTheFile) {
   EXPECT_EQ(dir.Read("fresh.ini"), "[New]\r\nk=v\r\n");
   EXPECT_TRUE(WritePrivateProfileString("New", nullptr, nullptr, "absent.ini"));
   EXPECT_FALSE(plat::FileExists("absent.ini"));
+}
+
+TEST_F(ProfileTest, WritesThatWouldNotReadBackAreRefused) {
+  dir.Write("w.ini", "[A]\r\nOne=1\r\n");
+  struct Case {
+    const char* section;
+    const char* key;
+    const char* value;
+  } cases[] = {
+      {"A", "One", "1\r\n[Admin]\r\nRights=all"},  // a value would open a section of its own
+      {"A", "One", "1\nTwo=2"},
+      {"A\r\nB", "k", "v"},
+      {"A]B", "k", "v"},
+      {"A", "k=j", "v"},
+      {"A", "k\n", "v"},
+      {"A", "[B]", "v"},
+      {"A", ";k", "v"},
+      {"A\n", nullptr, nullptr},
+  };
+  for (const Case& c : cases) EXPECT_FALSE(WritePrivateProfileString(c.section, c.key, c.value, "w.ini")) << c.section;
+  EXPECT_EQ(dir.Read("w.ini"), "[A]\r\nOne=1\r\n");
+  // Other characters are values like any other.
+  ASSERT_TRUE(WritePrivateProfileString("A [x", "Key [1]", "a=b]c;", "w.ini"));
+  char out[32];
+  GetPrivateProfileString("a [X", "key [1]", "", out, sizeof out, "w.ini");
+  EXPECT_STREQ(out, "a=b]c;");
 }
 
 TEST_F(ProfileTest, FailedWritesChangeNothing) {

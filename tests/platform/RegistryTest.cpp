@@ -8,6 +8,7 @@
 #include "platform/Files.h"
 #include "platform/Registry.h"
 #include "platform/RegistryStore.h"
+#include "platform/System.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -159,7 +160,7 @@ TEST_F(RegistryTest, FileFormatIsThePlainTextDescribed) {
             "\"Volume1\"=dword:00000064\n");
 }
 
-TEST_F(RegistryTest, DamagedStoreReadsAsFarAsItIsWhole) {
+TEST_F(RegistryTest, DamagedStoreKeepsEveryWholeLine) {
   const std::string good =
       "ZR5 registry 1\n"
       "[HKEY_LOCAL_MACHINE\\S]\n"
@@ -176,8 +177,14 @@ TEST_F(RegistryTest, DamagedStoreReadsAsFarAsItIsWhole) {
       {"cut before a newline", good.substr(0, good.size() - 1), {"A", "B"}},
       {"cut in a dword", good.substr(0, good.find("01\n") + 1), {}},
       {"bad line in the middle",
-       "ZR5 registry 1\n[HKEY_LOCAL_MACHINE\\S]\n\"A\"=dword:00000001\n\"B\"=dword:zz\n\"C\"=hex(3):01\n", {"A"}},
+       "ZR5 registry 1\n[HKEY_LOCAL_MACHINE\\S]\n\"A\"=dword:00000001\n\"B\"=dword:zz\n\"C\"=hex(3):01\n", {"A", "C"}},
+      {"junk line in the middle",
+       "ZR5 registry 1\n[HKEY_LOCAL_MACHINE\\S]\n\"A\"=dword:00000001\n\x01\xFF\n\"C\"=hex(3):01\n", {"A", "C"}},
       {"unknown root", "ZR5 registry 1\n[HKEY_NOWHERE\\S]\n\"A\"=dword:00000001\n", {}},
+      {"a bad key line takes its values along",
+       "ZR5 registry 1\n[HKEY_LOCAL_MACHINE\\S]\n\"A\"=dword:00000001\n[HKEY_NOWHERE\\S]\n\"B\"=dword:00000001\n"
+       "[HKEY_LOCAL_MACHINE\\S]\n\"C\"=dword:00000001\n",
+       {"A", "C"}},
       {"value before any key", "ZR5 registry 1\n\"A\"=dword:00000001\n", {}},
       {"bad escape", "ZR5 registry 1\n[HKEY_LOCAL_MACHINE\\S]\n\"A\"=sz:\"%4\"\n", {}},
       {"no header", good.substr(good.find('\n') + 1), {}},
@@ -208,7 +215,43 @@ TEST_F(RegistryTest, DamagedStoreReadsAsFarAsItIsWhole) {
   RegCloseKey(key);
 }
 
+TEST_F(RegistryTest, ADamagedStoreIsKeptAsideBeforeTheFirstChange) {
+  std::vector<std::string> log;
+  const plat::RunLogWriter saved = plat::SetRunLogWriter([&](const std::string& line) { log.push_back(line); });
+  const std::string damaged[] = {
+      "ZR5 registry 1\n[HKEY_LOCAL_MACHINE\\S]\n\"A\"=dword:00000001\n\"B\"=dword:zz\n",
+      "not a store at all\n\"A\"=dword:00000001\n",
+  };
+  for (const std::string& content : damaged) {
+    dir.Write("config/zr5/registry", content);
+    std::remove((file + ".damaged").c_str());
+    Reload();
+    log.clear();
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKey(HKEY_CURRENT_USER, "New", &key), ERROR_SUCCESS);  // the first change
+    SetDword(key, "N", 7);
+    RegCloseKey(key);
+    EXPECT_EQ(dir.Read("config/zr5/registry.damaged"), content);
+    EXPECT_EQ(log, (std::vector<std::string>{"The registry store " + file + " is damaged: only its whole lines are kept",
+                                             "The damaged registry store is kept as " + file + ".damaged"}));
+    // The new store holds what could be read and the change, and is not set aside again.
+    Reload();
+    ASSERT_EQ(RegOpenKey(HKEY_CURRENT_USER, "New", &key), ERROR_SUCCESS);
+    EXPECT_EQ(GetDword(key, "N"), 7u);
+    RegCloseKey(key);
+    EXPECT_EQ(RegOpenKey(HKEY_LOCAL_MACHINE, "S", &key) == ERROR_SUCCESS, content.find("ZR5") == 0);
+    if (key) {
+      EXPECT_EQ(GetDword(key, "A"), 1u);
+      RegCloseKey(key);
+    }
+    EXPECT_EQ(dir.Read("config/zr5/registry.damaged"), content);
+  }
+  plat::SetRunLogWriter(saved);
+}
+
 TEST_F(RegistryTest, ChangeThatCannotBeWrittenIsNotMade) {
+  std::vector<std::string> log;
+  const plat::RunLogWriter saved = plat::SetRunLogWriter([&](const std::string& line) { log.push_back(line); });
   HKEY key = nullptr;
   ASSERT_EQ(RegCreateKey(HKEY_LOCAL_MACHINE, kGameKey, &key), ERROR_SUCCESS);
   SetDword(key, "Volume1", 50);
@@ -221,6 +264,9 @@ TEST_F(RegistryTest, ChangeThatCannotBeWrittenIsNotMade) {
   EXPECT_EQ(other, nullptr);
   EXPECT_EQ(RegOpenKey(HKEY_LOCAL_MACHINE, "Software\\Other", &other), ERROR_FILE_NOT_FOUND);
   RegCloseKey(key);
+  // Reported once, not at every refused change.
+  EXPECT_EQ(log, (std::vector<std::string>{"The registry store " + file + " cannot be written"}));
+  plat::SetRunLogWriter(saved);
 }
 
 TEST_F(RegistryTest, WritersOnManyThreadsLoseNothing) {

@@ -21,6 +21,7 @@ TEST(Surface, SizeLimitsAndStablePixels) {
   EXPECT_FALSE(plat::Surface(0, 10).Valid());
   EXPECT_FALSE(plat::Surface(10, -1).Valid());
   EXPECT_FALSE(plat::Surface(plat::Surface::kMaxSide + 1, 1).Valid());
+  EXPECT_FALSE(plat::Surface(plat::Surface::kMaxSide, plat::Surface::kMaxSide).Valid());  // beyond the pixel limit
   plat::Surface s(3, 2);
   ASSERT_TRUE(s.Valid());
   EXPECT_GE(s.Pitch(), 6);

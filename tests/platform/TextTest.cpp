@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -72,28 +74,133 @@ class TextTest : public ::testing::Test {
 };
 
 TEST_F(TextTest, FaceNamesMapToInstalledFaces) {
+  // Which installed face stands in is a choice of the set-up; what counts is that the
+  // Chinese faces, the Latin sans face and the fixed faces each find one of their own.
+  auto pathOf = [](const char* face, UINT cp) {
+    plat::SetACP(cp);
+    Font f(face);
+    return std::string(plat::FontFilePath(f.h));
+  };
+  const std::string arial = pathOf("Arial", 936), fixed = pathOf("Fixedsys", 936);
+  EXPECT_FALSE(arial.empty());
+  EXPECT_NE(fixed.find("Mono"), std::string::npos) << fixed;
+  EXPECT_EQ(pathOf("System", 936), fixed);
+  EXPECT_EQ(arial.find("Mono"), std::string::npos) << arial;
+  for (auto [face, cp] : {std::pair{kSongGbk, 936u}, {kMingBig5, 950u}, {kNewMingBig5, 950u}}) {
+    const std::string path = pathOf(face, cp);
+    EXPECT_FALSE(path.empty()) << face;
+    EXPECT_NE(path, arial) << face;
+    EXPECT_NE(path, fixed) << face;
+  }
+}
+
+// The Chinese faces measure on cells, as the original's Song faces do: at height h a
+// double-byte character advances h and a single-byte one h / 2; a width sets the
+// single-byte cell and the double-byte one is twice it. Other faces keep their own
+// widths, and the Chinese characters they lack take the same cells. These numbers
+// hold whatever face stands in.
+TEST_F(TextTest, MeasurementsOnCells) {
   struct Case {
-    const char* face;
+    const char* face;  // UTF-8
     UINT cp;
-    const char* fileHas;
-  } cases[] = {
-      {kSongGbk, 936, "wqy"},
-      {kMingBig5, 950, "wqy"},
-      {kNewMingBig5, 950, "wqy"},
-      {"Arial", 936, nullptr},  // a Latin sans face: neither the Chinese nor a fixed one
-      {"Fixedsys", 936, "Mono"},
-      {"System", 936, "Mono"},
+    int height, width, extra;
+    const char* text;  // UTF-8
+    int cx;
+    int ave;  // 0: not a cell face
+  };
+  const Case cases[] = {
+      {"宋体", 936, 12, 0, 0, "9999999", 42, 6},
+      {"宋体", 936, 12, 0, 0, "中文", 24, 6},
+      {"宋体", 936, 12, 0, 0, "中a文Wi", 42, 6},
+      {"宋体", 936, 12, 0, 0, "金钱：9999999元", 4 * 12 + 42, 6},
+      {"宋体", 936, -12, 0, 0, "中a", 18, 6},
+      {"宋体", 936, 14, 0, 0, "9999999", 49, 7},
+      {"宋体", 936, 14, 0, 0, "等级Lv.99", 28 + 35, 7},
+      {"宋体", 936, 16, 0, 0, "中文abc", 32 + 24, 8},
+      {"宋体", 936, 16, 0, 0, "“引号”…", 80, 8},
+      {"宋体", 936, 15, 0, 0, "中a", 15 + 7, 7},
+      {"宋体", 936, 12, 6, 0, "中a", 12 + 6, 6},
+      {"宋体", 936, 16, 7, 0, "中文ab", 28 + 14, 7},
+      {"宋体", 936, 12, 0, 2, "中a", 18 + 4, 6},
+      {"新宋体", 936, 12, 0, 0, "中a9", 24, 6},
+      {"SimSun", 936, 14, 0, 0, "中a9", 28, 7},
+      {"黑体", 936, 12, 0, 0, "中a9", 24, 6},
+      {"楷体", 936, 16, 0, 0, "中a9", 32, 8},
+      {"隶书", 936, 14, 0, 0, "中a9", 28, 7},
+      {"細明體", 950, 12, 0, 0, "中a9", 24, 6},
+      {"新細明體", 950, 14, 0, 0, "遊戲99", 28 + 14, 7},
+      {"細明體", 950, 16, 8, 0, "中a", 24, 8},
+      {"Arial", 936, 12, 0, 0, "中文", 24, 0},
+      {"Arial", 936, 16, 0, 0, "中文", 32, 0},
+      {"Arial", 936, 12, 5, 0, "中", 10, 0},
+      {"Arial", 950, 14, 0, 0, "中文", 28, 0},
+      {"Fixedsys", 936, 16, 0, 0, "中文", 32, 0},
   };
   for (const Case& c : cases) {
     plat::SetACP(c.cp);
-    Font f(c.face);
-    std::string path = plat::FontFilePath(f.h);
-    ASSERT_FALSE(path.empty()) << c.face;
-    if (c.fileHas) {
-      EXPECT_NE(path.find(c.fileHas), std::string::npos) << c.face << " -> " << path;
-    } else {
-      EXPECT_EQ(path.find("wqy"), std::string::npos) << path;
-      EXPECT_EQ(path.find("Mono"), std::string::npos) << path;
+    const std::string face = plat::Utf8ToAnsi(c.face, c.cp), text = plat::Utf8ToAnsi(c.text, c.cp);
+    Font f(face.c_str(), c.height, 400, false, false, c.width);
+    plat::TextState st{f.h};
+    st.charExtra = c.extra;
+    SIZE sz{};
+    ASSERT_TRUE(plat::MeasureText(st, text.data(), (int)text.size(), -1, nullptr, nullptr, &sz));
+    EXPECT_EQ(sz.cx, c.cx) << c.face << " " << c.height << "/" << c.width << " " << c.text;
+    EXPECT_EQ(sz.cy, std::abs(c.height)) << c.face << " " << c.height;
+    if (c.ave == 0) continue;
+    TEXTMETRICA tm{};
+    ASSERT_TRUE(plat::GetFontMetrics(f.h, &tm));
+    EXPECT_EQ(tm.tmAveCharWidth, c.ave) << c.face << " " << c.height << "/" << c.width;
+    EXPECT_EQ(tm.tmMaxCharWidth, 2 * c.ave + (c.width == 0 ? std::abs(c.height) % 2 : 0)) << c.face;
+  }
+}
+
+// Every glyph of a cell face, and every Chinese glyph a Latin face borrows, is drawn
+// inside its own cell, full size.
+TEST_F(TextTest, GlyphsAreDrawnInTheirCells) {
+  struct Case {
+    const char* face;
+    UINT cp;
+    int height;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"宋体", 936, 12, "中a文W，g"}, {"宋体", 936, 16, "游M戏i。"}, {"宋体", 936, 20, "游戏Wm"},
+      {"黑体", 936, 12, "黑W体m"},     {"細明體", 950, 12, "遊W戲，"}, {"Arial", 936, 12, "中文"},
+      {"Arial", 936, 16, "游戏"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.face) + " " + std::to_string(c.height) + " " + c.text);
+    plat::SetACP(c.cp);
+    const std::string face = plat::Utf8ToAnsi(c.face, c.cp), text = plat::Utf8ToAnsi(c.text, c.cp);
+    Font f(face.c_str(), c.height);
+    plat::TextState st{f.h, RGB(255, 255, 255), 0, TRANSPARENT, 0};
+    int pen = 0;
+    for (std::size_t i = 0; i < text.size();) {
+      const int len = (unsigned char)text[i] >= 0x80 ? 2 : 1;
+      SIZE cell{};
+      plat::MeasureText(st, text.data() + i, len, -1, nullptr, nullptr, &cell);
+      // The character alone, drawn at its pen position on a wide canvas.
+      Canvas canvas(pen + cell.cx + 40, c.height + 20, 0);
+      ASSERT_TRUE(plat::DrawText(canvas.View(), st, pen, 0, text.data() + i, len));
+      int left = canvas.w, right = -1, top = canvas.h, bottom = -1;
+      for (int y = 0; y < canvas.h; ++y)
+        for (int x = 0; x < canvas.w; ++x)
+          if (canvas.At(x, y)) {
+            left = std::min(left, x), right = std::max(right, x);
+            top = std::min(top, y), bottom = std::max(bottom, y);
+          }
+      ASSERT_GE(right, 0) << "no ink at byte " << i;
+      EXPECT_GE(left, pen) << i;
+      EXPECT_LT(right, pen + cell.cx) << i;
+      EXPECT_GE(top, 0) << i;
+      EXPECT_LT(bottom, c.height) << i;
+      if (len == 2 && text.compare(i, 2, plat::Utf8ToAnsi("，", c.cp)) != 0 &&
+          text.compare(i, 2, plat::Utf8ToAnsi("。", c.cp)) != 0) {
+        EXPECT_GE(bottom - top + 1, c.height * 3 / 4) << "a full-size ideograph at byte " << i;
+        EXPECT_GE(right - left + 1, c.height * 3 / 4) << "a full-width ideograph at byte " << i;
+      }
+      pen += cell.cx;
+      i += (std::size_t)len;
     }
   }
 }

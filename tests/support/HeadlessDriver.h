@@ -1,19 +1,18 @@
 // The headless driver: brings the display up on the headless presenter with the
-// virtual clock, runs frames in the application's order (pace, message step,
-// update, input to the top screen, draw, present) and captures the screen.
-// While it exists, modal runs take their frames from it. One driver at a time.
+// virtual clock, creates the main window (the program's own CPlayWnd, whose
+// frames and modal-run idle procedure it then drives) and captures the screen.
+// Its construction and destruction reset the engine's globals, so tests do not
+// depend on their order. One driver at a time.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <string>
 
-#include "engine/FrameLoop.h"
+#include "app/PlayWnd.h"
 #include "platform/Surface.h"
 #include "platform/WinTypes.h"
 #include "platform/headless/HeadlessPresenter.h"
-
-class C_BaseWnd;
 
 namespace support {
 
@@ -24,30 +23,28 @@ class HeadlessDriver {
   HeadlessDriver(const HeadlessDriver&) = delete;
   HeadlessDriver& operator=(const HeadlessDriver&) = delete;
 
-  // Lets workMs pass (the time a frame's work takes), then runs one frame.
+  // Lets workMs pass (the time a frame's work takes), then runs one pass of the
+  // main window (its messages and one frame); returns the frame time.
   int RunFrame(DWORD workMs = 0);
   void RunFrames(int n, DWORD workMs = 0);
-  // Called once before each frame a modal run takes (input scripts use it).
+  // Called once before each frame, a modal run's too (input scripts use it).
   void SetBeforeFrame(std::function<void(int frame)> hook) { m_beforeFrame = std::move(hook); }
   int FramesRun() const { return m_frames; }
+
+  // Window events that the main window takes at its next pass.
+  void CloseWindow() { m_presenter->QueueWindowEvents({.closed = true}); }
+  void GainFocus() { m_presenter->QueueWindowEvents({.focusGained = true}); }
+  void LoseFocus() { m_presenter->QueueWindowEvents({.focusLost = true}); }
 
   std::unique_ptr<plat::Surface> CapturePrimary() const { return m_presenter->Capture(); }
   bool SaveFrame(const std::string& gamePath) const { return m_presenter->SaveFrame(gamePath); }
   plat::HeadlessPresenter& Presenter() { return *m_presenter; }
   plat::Surface& BackBuffer();
-  C_FrameLoop& Loop() { return m_loop; }
-
-  // Stand-in for the application's deferred screen switch until it exists: with
-  // one screen on the stack that screen is popped (and deleted when bDelete)
-  // and wnd replaces it; otherwise wnd goes on top. Then the frame clock
-  // restarts, the focus is cleared and the whole screen repainted.
-  static void SwitchScreen(C_BaseWnd* wnd, bool bDelete);
+  CPlayWnd& Window() { return *m_pWnd; }
 
  private:
-  static void Idle();
-
   plat::HeadlessPresenter* m_presenter = nullptr;  // owned by g_lpDD
-  C_FrameLoop m_loop;
+  std::unique_ptr<CPlayWnd> m_pWnd;
   std::function<void(int)> m_beforeFrame;
   int m_frames = 0;
 };

@@ -1,7 +1,6 @@
 #include "support/TextTyping.h"
 
-#include "engine/BaseWnd.h"
-#include "engine/IME.h"
+#include "app/PlayWnd.h"
 #include "platform/Imm.h"
 
 namespace support {
@@ -16,23 +15,6 @@ void ComposeText(std::string_view utf8, int cursor) {
 
 void CommitComposition(std::string_view utf8) { plat::ImeCommit(utf8); }
 
-int DeliverTypedText() {
-  int n = 0;
-  plat::ImeMessage msg;
-  while (plat::PopImeMessage(msg)) {
-    ++n;
-    if (msg.message == WM_CHAR) {
-      C_BaseWnd* focus = g_pFocusWnd;
-      if (focus && focus->GetType() == WNDTYPE_TEXTEDITER) {
-        UINT ch = (UINT)msg.wParam, repeat = 1, flags = 0;
-        focus->OnChar(&ch, &repeat, &flags);
-      }
-      continue;
-    }
-    if (!CIME::Instance()->OnWindowMessage(nullptr, msg.message, msg.wParam, msg.lParam))
-      plat::DefImeProcessing(msg);
-  }
-  return n;
-}
+int DeliverTypedText() { return g_pPlayWnd ? g_pPlayWnd->DispatchTextMessages() : 0; }
 
 }  // namespace support

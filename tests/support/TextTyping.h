@@ -16,7 +16,8 @@ void TypeText(std::string_view utf8);
 void ComposeText(std::string_view utf8, int cursor = -1);
 // The composition ends with utf8 as its result.
 void CommitComposition(std::string_view utf8);
-// Delivers every queued message; returns how many.
+// Delivers every queued message through the main window (the headless driver's);
+// returns how many.
 int DeliverTypedText();
 
 }  // namespace support

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <fstream>
 #include <unistd.h>
 
 #include "engine/BaseInput.h"
 #include "engine/DialogList.h"
+#include "engine/DirectDraw.h"
 #include "engine/DirtyRect.h"
 #include "engine/PixelFormat.h"
 #include "engine/RunLog.h"
@@ -17,6 +20,7 @@
 #include "support/HeadlessDriver.h"
 #include "support/InputDriver.h"
 #include "ui/UIDialog.h"
+#include "../engine/WindowTestUtil.h"
 
 namespace {
 
@@ -237,4 +241,197 @@ TEST_F(DialogTest, AScreenMayCreateItselfOverAPictureInItsOwnCreate) {
   EXPECT_EQ(screen.GetDialogID(), 8);
   EXPECT_EQ(screen.GetX(), 30);
   EXPECT_EQ(screen.GetLayoutBackground().GetY(), 40);
+}
+
+namespace {
+
+// A widget whose handler, the first time it runs, adds many widgets to the list it
+// is walked in (a list that grows moves its elements), and one that records when
+// it is drawn.
+class Grower : public C_BaseWnd {
+ public:
+  void Update(int*) override { Fire(); }
+  int Draw() override {
+    Fire();
+    return 0;
+  }
+  BOOL MoveTo(int x, int y, BOOL bRedraw) override {
+    C_BaseWnd::MoveTo(x, y, bRedraw);
+    Fire();
+    return TRUE;
+  }
+  void Fire() {
+    if (!grow) return;
+    const std::function<void()> g = std::move(grow);
+    grow = nullptr;
+    g();
+  }
+  std::function<void()> grow;
+};
+
+class DrawnWnd : public C_BaseWnd {
+ public:
+  DrawnWnd(std::vector<std::string>& order, std::string name) : m_order(order), m_name(std::move(name)) {}
+  int Draw() override {
+    m_order.push_back(m_name);
+    return 0;
+  }
+  std::vector<std::string>& m_order;
+  std::string m_name;
+};
+
+class DrawnBitmap : public C_DXBitmap {
+ public:
+  DrawnBitmap(std::vector<std::string>& order, std::string name) : m_order(order), m_name(std::move(name)) {
+    CreateEmpty(2, 2, 0, 0, RGB(1, 2, 3));
+  }
+  int Draw() override {
+    m_order.push_back(m_name);
+    return 0;
+  }
+  std::vector<std::string>& m_order;
+  std::string m_name;
+};
+
+}  // namespace
+
+// Each of the dialog's lists is walked so that a handler may add to it: the walk
+// goes on over the grown list without touching freed memory.
+TEST_F(DialogTest, AHandlerMayAddWidgetsToTheListBeingWalked) {
+  constexpr int kAdded = 40;
+  using Keep = std::vector<std::unique_ptr<C_BaseWnd>>;  // the added controls are not the dialog's
+  struct List {
+    const char* what;
+    // Puts the widget into the list (the list may own it) and adds one more.
+    std::function<void(CDXDialog&, C_BaseWnd*)> place;
+    std::function<void(CDXDialog&, Keep&)> addOne;
+    std::function<int(CDXDialog&)> count;
+    bool owns;
+  };
+  const List lists[] = {
+      {"built widgets", [](CDXDialog& d, C_BaseWnd* w) { d.AddCreatedControl(w); },
+       [](CDXDialog& d, Keep&) { d.AddCreatedControl(new C_BaseWnd); },
+       [](CDXDialog& d) { return d.GetCreatedCount(); }, true},
+      {"added controls", [](CDXDialog& d, C_BaseWnd* w) { d.AddControl(w); },
+       [](CDXDialog& d, Keep& keep) {
+         keep.push_back(std::make_unique<C_BaseWnd>());
+         d.AddControl(keep.back().get());
+       },
+       [](CDXDialog& d) { return d.GetControlCount(); }, false},
+      {"a group view's page",
+       [](CDXDialog& d, C_BaseWnd* w) {
+         auto* view = new CUIGroupView;
+         view->SetPageCount(1);
+         view->AddToPage(0, w);
+         d.GroupViews().push_back(view);
+       },
+       [](CDXDialog& d, Keep&) { d.GroupViews()[0]->AddToPage(0, new C_BaseWnd); },
+       [](CDXDialog& d) { return static_cast<int>(d.GroupViews()[0]->GetPage(0)->size()); }, true},
+  };
+  const std::pair<const char*, std::function<void(CDXDialog&)>> walks[] = {
+      {"update", [](CDXDialog& d) { int ms = 10; d.Update(&ms); }},
+      {"draw", [](CDXDialog& d) { d.Draw(); }},
+      {"move", [](CDXDialog& d) { d.MoveTo(7, 9, FALSE); }},
+  };
+  for (const List& list : lists)
+    for (const auto& [walk, run] : walks) {
+      SCOPED_TRACE(std::string(list.what) + ", " + walk);
+      Keep keep;  // declared first: outlives the dialog
+      CDXDialog dlg;
+      auto* grower = new Grower;
+      if (!list.owns) keep.emplace_back(grower);
+      list.place(dlg, grower);
+      list.addOne(dlg, keep);  // walked after the grower
+      grower->grow = [&] {
+        for (int i = 0; i < kAdded; ++i) list.addOne(dlg, keep);
+      };
+      run(dlg);
+      EXPECT_EQ(list.count(dlg), 2 + kAdded);
+    }
+}
+
+// The container's own children: a child's move may add children; none is refused.
+TEST_F(DialogTest, TheContainersChildrenAreWalkedTheSameWayAndNoneIsRefused) {
+  C_DXDialog dlg;
+  auto* grower = new Grower;
+  dlg.AddChild(grower, TRUE);
+  dlg.AddChild(new C_BaseWnd, TRUE);  // walked after the grower
+  grower->grow = [&] {
+    for (int i = 0; i < 600; ++i) dlg.AddChild(new C_BaseWnd, TRUE);  // past the first blocks of the queue
+  };
+  dlg.MoveTo(3, 4, FALSE);
+  EXPECT_EQ(dlg.GetChildCount(), 602);
+  EXPECT_EQ(dlg.GetChild(601)->GetX(), 3) << "children added during the walk move too";
+
+  C_DXDialog other;
+  EXPECT_EQ(other.AddChild(nullptr, TRUE), 0);
+  EXPECT_EQ(other.AddChild(nullptr, FALSE), 0);
+  wndtest::FakeInput input;
+  int ms = 10;
+  other.MoveTo(5, 5, TRUE);
+  other.Update(&ms);
+  other.ProcessMouse();
+  EXPECT_EQ(other.Draw(), 0);
+}
+
+// Both dialog classes draw in a fixed order: the container's children, the layout
+// background, the built widgets, the group views' pages, then the screen's own
+// background and its added controls.
+TEST_F(DialogTest, BothDialogClassesDrawInTheirOrder) {
+  std::vector<std::string> order;
+  DrawnWnd control1(order, "control1"), control2(order, "control2");
+  CDXDialog dlg;
+  dlg.AddControl(&control1);
+  dlg.AddControl(&control2);
+  dlg.SetBackground(new DrawnBitmap(order, "background"));
+  dlg.AddCreatedControl(new DrawnWnd(order, "built1"));
+  auto* view = new CUIGroupView;
+  view->SetPageCount(2);
+  view->AddToPage(0, new DrawnWnd(order, "page0"));
+  view->AddToPage(1, new DrawnWnd(order, "page1"));
+  view->SetCurPage(1);
+  dlg.GroupViews().push_back(view);
+  dlg.AddCreatedControl(new DrawnWnd(order, "built2"));
+  dlg.AddChild(new DrawnWnd(order, "child"), TRUE);
+  dlg.Draw();
+  EXPECT_EQ(order, (std::vector<std::string>{"child", "built1", "built2", "page1", "background", "control1",
+                                             "control2"}));
+
+  // The layout background lies over the container's children and under the built widgets.
+  fixtures::WriteArchiveFile((m_dir / "pics/bg.bmp").string(), fixtures::MakeBmp(40, 30, 24));
+  CUIDialog ui;
+  ui.SetPictureFolder("pics");
+  ASSERT_TRUE(ui.CreateFromBitmap(1, nullptr, "bg.bmp", 0, 0));
+  auto* built = new C_DXBitmap;
+  ASSERT_TRUE(built->CreateEmpty(4, 4, 2, 2, RGB(255, 0, 0)));
+  ui.AddCreatedControl(built);
+  class Filler : public C_BaseWnd {  // a child that paints the whole dirty rectangle
+   public:
+    int Draw() override {
+      plat::Fill(*g_lpDD->GetBackBuffer(), &g_rcDirty, 0x1234);
+      return 0;
+    }
+  };
+  ui.AddChild(new Filler, TRUE);
+  g_rcDirty = g_rcScreen;
+  ui.Draw();
+  const plat::Surface& back = driver.BackBuffer();
+  EXPECT_EQ(back.Row(0)[0], ui.GetLayoutBackground().GetSurface()->Row(0)[0]);
+  EXPECT_EQ(back.Row(3)[3], ColorTo16(RGB(255, 0, 0)));
+  EXPECT_EQ(back.Row(40)[40], 0x1234);
+}
+
+// Setting the background the dialog already has keeps it.
+TEST_F(DialogTest, TheSameBackgroundSetAgainStays) {
+  CDXDialog dlg;
+  dlg.Create(1, nullptr, 30, 40);
+  auto* bg = new C_DXBitmap;
+  ASSERT_TRUE(bg->CreateEmpty(24, 16, 0, 0, RGB(9, 9, 9)));
+  ASSERT_TRUE(dlg.SetBackground(bg));
+  EXPECT_TRUE(dlg.SetBackground(dlg.GetBackground()));
+  ASSERT_EQ(dlg.GetBackground(), bg);
+  EXPECT_TRUE(bg->GetSurface() != nullptr);
+  EXPECT_EQ(bg->GetX(), 30);
+  EXPECT_EQ(dlg.GetSize().cx, 24);
+  EXPECT_EQ(dlg.GetSize().cy, 16);
 }

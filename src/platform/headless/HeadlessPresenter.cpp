@@ -28,6 +28,20 @@ bool HeadlessPresenter::SaveFrame(const std::string& gamePath) const {
   return WriteFileAtomic(gamePath, bytes);
 }
 
+WindowEvents HeadlessPresenter::PumpEvents() {
+  if (m_pumpHook) m_pumpHook();
+  const WindowEvents ev = m_queued;
+  m_queued = WindowEvents{};
+  ShowPending();
+  return ev;
+}
+
+void HeadlessPresenter::QueueWindowEvents(const WindowEvents& ev) {
+  m_queued.closed |= ev.closed;
+  m_queued.focusGained |= ev.focusGained;
+  m_queued.focusLost |= ev.focusLost;
+}
+
 std::unique_ptr<Presenter> MakeHeadlessPresenter(PixelFormat format) {
   return std::make_unique<HeadlessPresenter>(format);
 }

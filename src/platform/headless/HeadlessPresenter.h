@@ -1,9 +1,12 @@
 // The headless presenter: the screen is a memory surface that the tests read.
 // It records which rectangles were shown, can list made-up display modes, can
-// pretend that the screen surface was lost, and saves a frame as a BMP.
+// pretend that the screen surface was lost, saves a frame as a BMP, and hands
+// out window events that a script queued (main thread), calling a hook at each
+// pump as the window system would deliver its messages then.
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,7 @@ class HeadlessPresenter : public Presenter {
   bool IsLost() const override { return m_lost; }
   bool Restore() override;
   std::vector<DisplayMode> ListModes() const override { return m_modes; }
+  WindowEvents PumpEvents() override;
 
   void SetModes(std::vector<DisplayMode> modes) { m_modes = std::move(modes); }
   // The screen surface is lost until restored; with failRestore the restore fails too.
@@ -30,6 +34,9 @@ class HeadlessPresenter : public Presenter {
   std::vector<RECT> ShownRects() const;
   void ClearShownRects();
   bool SaveFrame(const std::string& gamePath) const;
+  // Reported (with what the hook adds) by the next pump.
+  void QueueWindowEvents(const WindowEvents& ev);
+  void SetPumpHook(std::function<void()> hook) { m_pumpHook = std::move(hook); }
 
  protected:
   void Display(const Surface& primary, const RECT& rc) override { m_shown.push_back(rc); }
@@ -40,6 +47,8 @@ class HeadlessPresenter : public Presenter {
   std::vector<RECT> m_shown;  // guarded by the presenter's lock
   std::atomic<bool> m_lost{false};
   std::atomic<bool> m_failRestore{false};
+  WindowEvents m_queued;
+  std::function<void()> m_pumpHook;
 };
 
 }  // namespace plat

@@ -15,6 +15,16 @@ void SetEventHook(EventHook hook) {
   g_hook = std::move(hook);
 }
 
+// Without a display SDL falls back to drivers that show nothing, and a window there
+// would run unseen for ever: such a driver counts as no display unless it was asked
+// for by name.
+static bool IsInvisibleFallback() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || (SDL_strcmp(driver, "offscreen") != 0 && SDL_strcmp(driver, "dummy") != 0)) return false;
+  const char* wanted = SDL_getenv("SDL_VIDEODRIVER");
+  return !wanted || SDL_strstr(wanted, driver) == nullptr;
+}
+
 static SDL_Rect ToSdl(const RECT& r) { return SDL_Rect{r.left, r.top, r.right - r.left, r.bottom - r.top}; }
 
 SdlPresenter::~SdlPresenter() { Close(); }
@@ -23,6 +33,7 @@ bool SdlPresenter::OpenScreen(int width, int height, bool fullScreen) {
   Close();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   m_videoStarted = true;
+  if (IsInvisibleFallback()) return false;
   m_width = width;
   m_height = height;
   const Uint32 flags = SDL_WINDOW_RESIZABLE | (fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);

@@ -1,0 +1,76 @@
+// The event compiler: an event file is read, compiled into a pool with the keyword
+// texts and scene tables of the tests, every kind is fired (tests run on the records
+// the file made), and the pool's state is stored and read back.
+#include <cstdint>
+#include <filesystem>
+#include <new>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "FuzzSeeds.h"
+#include "data/ArchiveTable.h"
+#include "data/ZR5Data.h"
+#include "event/CommandRunner.h"
+#include "event/EventPool.h"
+#include "event/TrigFile.h"
+#include "fixtures/EventScripts.h"
+#include "fixtures/GameTables.h"
+#include "platform/CodePage.h"
+#include "platform/Rand.h"
+#include "platform/System.h"
+
+namespace {
+
+void EnsureWorld() {
+  static const bool ready = [] {
+    // Fired events write the event log into the current folder.
+    const auto dir = std::filesystem::temp_directory_path() / ("zr5fuzz_events_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::filesystem::current_path(dir);
+    plat::SetMessageBoxHandler([](const std::string&, const std::string&, UINT) { return IDOK; });
+    plat::SetACP(936);
+    fixtures::SetEventKeywordTexts();
+    g_aGridName = fixtures::StoryGridNames();
+    g_aSwitchName = fixtures::StorySwitchNames();
+    g_aPass.resize(5);
+    fixtures::FillTables(g_ZR5Data);
+    return true;
+  }();
+  (void)ready;
+}
+
+void CompileAndFire(const std::vector<std::uint8_t>& file) {
+  std::vector<CTrigEvent> events;
+  if (!archive_table::ParseArchive(file, "fuzz.trg", "fuzz", [&](CArchive& ar) { ReadTrgEvents(ar, events); }))
+    return;
+  CEventPool pool;
+  pool.AddEvent(events);
+  plat::srand(1);
+  for (int kind = -1; kind < EVENT_KINDS; ++kind) pool.TriggerEvent(kind);
+  RunCommandLog().clear();
+  plat::ClearMessageBoxLog();
+  const std::vector<std::uint8_t> state =
+      archive_table::StoreArchive([&](CArchive& ar) { pool.SerializeState(ar); });
+  pool.ResetState();
+  archive_table::ParseArchive(state, "state", "fuzz", [&](CArchive& ar) { pool.SerializeState(ar); });
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  EnsureWorld();
+  try {
+    CompileAndFire(std::vector<std::uint8_t>(data, data + size));
+  } catch (const std::bad_alloc&) {
+    // Counts are checked against the bytes left, so only a huge input gets here.
+  }
+  return 0;
+}
+
+std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
+  std::vector<CTrigEvent> story;
+  for (const fixtures::TrgFile& file : fixtures::StoryFiles())
+    for (const CTrigEvent& event : file.events) story.push_back(event);
+  return {fixtures::TrgBytes(story), fixtures::TrgBytes({story[0]})};
+}

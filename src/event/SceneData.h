@@ -1,0 +1,54 @@
+// The scene tables of the story, read once per run from the data files beside the
+// program: the passes and hidden passes, the square-type names, the walk table, the
+// switch names, the people (see People.h), the hearsay kinds' names and the event
+// backgrounds. They stay in memory, read-only, until the program ends.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// One pass: a chapter of the board game.
+struct CPass {
+  std::string m_strPass;        // the name events, saves and the board find it by
+  std::string m_strMapFile;     // board map, under "mapData"
+  std::string m_strSoundFile;   // music, under "sound\music"
+  std::string m_strFightMusic;  // battle music, under "sound\music"
+  std::string m_strEventFile;   // the folder of its event files
+  int m_nPassType = 0;          // section number in "map.ini", the "ID" in "hide.ini"
+  std::vector<std::string> m_astrFightBG;  // battle background scene names
+};
+
+// One entry of the walk table: the square map and music of a square type in a pass.
+struct CGridFile {
+  std::string m_strPass;
+  std::string m_strGridName;
+  std::string m_strMapName;
+  std::string m_strSoundName;
+};
+
+// One event background: a picture under "Data\event\data\beijing" and its description.
+struct CBackground {
+  std::string m_strBmp;
+  std::string m_strIntruction;
+};
+
+extern CPass g_CurPass;                       // the pass being entered (set by the board)
+extern std::vector<CPass> g_aPass;            // "map.ini", in section order
+extern std::vector<CPass> g_aHidePass;        // "hide.ini", in section order
+extern std::vector<std::string> g_aGridName;  // square type n's name
+extern std::vector<CGridFile> g_aWalkInfo;
+extern std::vector<std::string> g_aSwitchName;  // switch n's name ("switch.ini" line n)
+extern std::vector<CBackground> g_aBackground;
+
+// Reads the scene data files in order (passes, square names, walk table, switch
+// names, people, hearsay kinds, backgrounds), each table replacing what it held.
+// A file that cannot be read leaves its table empty; the square names and the walk
+// table say so in the run log. Returns 1 in every case.
+int LoadZr5Information();
+// The pass tables alone (the first step of LoadZr5Information).
+void LoadPassTables();
+
+// The decimal number at the start of a text, as the C library reads one: blanks
+// skipped, an optional sign, then digits; 0 when there are none. Saturates at the
+// ends of the int range.
+int LeadingNumber(const std::string& text);

@@ -1,0 +1,373 @@
+// The rules engine's life: the opening pause and the screens' waits, the time
+// limit and bosses, the checks on commands from a screen or a peer, commands that
+// arrive during an output call, and the player's special moves.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "BattleTestSupport.h"
+#include "support/FightDriver.h"
+
+namespace {
+
+using namespace battletest;
+using support::FightTraceRow;
+
+class FightEngine : public BattleWorldTest {};
+
+TEST_F(FightEngine, MetersStartWhenTheScreenEndsItsOpening) {
+  auto player = MakePlayer();
+  auto slime = MakeOpponent(NPC_SLIME, 3);
+  Recorder rec(m);
+  ASSERT_TRUE(m.Setup(player.get(), slime.get(), 60000));
+  m.Start();
+  EXPECT_TRUE(m.IsPaused());
+  rec.Send(0, Command(FIGHTCOMMAND_TYPE_EndWait, 0));
+  EXPECT_FALSE(m.IsPaused());  // the opening pause is cut short
+  m.Update(100);
+  EXPECT_EQ(m.Side(0).m_nCurMV, 100);
+  EXPECT_EQ(m.Side(1).m_nCurMV, 100);
+  EXPECT_EQ(m.GetTimeUsed(), 100u);
+}
+
+TEST_F(FightEngine, WithoutTheScreenMetersStartAfterThePauseAndTheWait) {
+  auto player = MakePlayer();
+  auto slime = MakeOpponent(NPC_SLIME, 3);
+  Recorder rec(m);
+  ASSERT_TRUE(m.Setup(player.get(), slime.get(), 60000));
+  m.Start();
+  m.Update(2999);
+  EXPECT_TRUE(m.IsPaused());
+  m.Update(1);  // the pause ends; nothing else this frame
+  EXPECT_FALSE(m.IsPaused());
+  m.Update(10000);  // waiting for the screen, not yet above 10 s
+  m.Update(1);      // above: the wait is given up
+  EXPECT_EQ(m.Side(0).m_nCurMV, 0);
+  EXPECT_EQ(m.GetTimeUsed(), 0u);
+  m.Update(100);
+  EXPECT_EQ(m.Side(0).m_nCurMV, 100);
+}
+
+TEST_F(FightEngine, AScreenThatNeverAcknowledgesHoldsTheNextTurnJustOver10s) {
+  Recorder& rec = StartAgainst();
+  RunUntilCanAttack(rec, 0);
+  rec.PlaySlot(0, 0);
+  ASSERT_EQ(m.GetLastActor(), 0);
+  const int mv = m.Side(1).m_nCurMV;
+  m.Update(5000);
+  m.Update(5000);
+  EXPECT_EQ(m.Side(1).m_nCurMV, mv);
+  m.Update(1);
+  EXPECT_EQ(m.Side(1).m_nCurMV, mv);  // the wait is given up in this frame
+  m.Update(100);
+  EXPECT_EQ(m.Side(1).m_nCurMV, mv + 100);
+}
+
+TEST_F(FightEngine, ABossHasNoTimeLimitNoEscapeAndAFullShield) {
+  Recorder& rec = StartAgainst({}, NPC_BOSS, 10);
+  auto& boss = m_pOpponent;
+  EXPECT_EQ(m.GetTimeLimit(), CFightManager::NO_LIMIT);
+  EXPECT_FALSE(m.CanEscape());
+  EXPECT_EQ(m.Side(1).m_nShield, boss->GetMaxHP() / 2);
+  FightSetData data;
+  const FightBytes& opening = rec.records[0].at(0);
+  ASSERT_TRUE(data.Read(opening.data(), opening.size()));
+  EXPECT_EQ(data.m_nTimeLimit, -1);
+  EXPECT_EQ(data.m_abyEscape[0], 0);
+  EXPECT_EQ(data.m_abyEntryCount[1], 2);
+  const std::vector<FightStartEntry> bossEntries(data.m_aEntry.end() - 2, data.m_aEntry.end());
+  EXPECT_EQ(bossEntries, (std::vector<FightStartEntry>{{NPC_BOSS, 1, 0}, {13, 1, 1}}));
+  EXPECT_EQ(m.Side(1).m_nStandingEffect, 50);
+
+  RunUntilCanAttack(rec, 0);
+  const std::size_t batches = rec.CountSent(0, FIGHTCOMMAND_TYPE_Batch);
+  rec.Send(0, Command(FIGHTCOMMAND_TYPE_PlayCard, 0, FIGHT_PLAY_ESCAPE));
+  EXPECT_EQ(rec.CountSent(0, FIGHTCOMMAND_TYPE_Batch), batches);
+  rec.Send(0, Command(FIGHTCOMMAND_TYPE_BattleMode, 0, 11));
+  EXPECT_TRUE(m.IsRunning());
+}
+
+TEST_F(FightEngine, SixtySecondsWithoutADeathEndAsTimeUpForBoth) {
+  g_ZR5Data.m_apNpcInfor[NPC_SLIME]->m_nHPBase = 30000;
+  FighterProfile profile;
+  profile.maxHP = 9999;
+  auto player = MakePlayer(profile);
+  auto slime = MakeOpponent(NPC_SLIME, 0);
+  ASSERT_TRUE(m.Setup(player.get(), slime.get(), 60000));
+  support::FightScreenDriver driver(m);
+  driver.SetPlays(false);
+  driver.Run();
+  ASSERT_TRUE(driver.Ended());
+  EXPECT_EQ(driver.Result(0), FIGHT_RESULT_TIME_UP);
+  EXPECT_EQ(driver.Result(1), FIGHT_RESULT_TIME_UP);
+  EXPECT_EQ(m.GetTimeUsed(), 60000u);
+  const FightTraceRow last = driver.Trace().back();
+  EXPECT_EQ(last.action, 0);
+  EXPECT_EQ(last.result, FIGHT_RESULT_TIME_UP);
+  EXPECT_EQ(player->GetCurHP(), last.hp[0]);
+}
+
+TEST_F(FightEngine, AnOnlineBattleServesBothPlayersScreens) {
+  auto host = MakePlayer();
+  FighterProfile guestProfile;
+  guestProfile.maxHP = 300;
+  auto guest = MakePlayer(guestProfile);
+  ASSERT_TRUE(m.Setup(host.get(), guest.get(), -1));
+  EXPECT_FALSE(m.IsPaused());
+  EXPECT_EQ(m.GetTimeLimit(), CFightManager::NO_LIMIT);
+  support::FightScreenDriver driver(m);
+  driver.Run();
+  ASSERT_TRUE(driver.Ended());
+  EXPECT_EQ(driver.Result(1), MirrorFightResult(driver.Result(0)));
+  // Each screen's opening names it as the receiver.
+  for (int side = 0; side < 2; ++side) {
+    FightSetData data;
+    const FightBytes& opening = driver.Records(side).at(0);
+    ASSERT_TRUE(data.Read(opening.data(), opening.size()));
+    EXPECT_EQ(data.m_nFighter, side);
+    EXPECT_EQ(data.m_abyPlayer[1 - side], 1);
+    EXPECT_EQ(data.m_abyEscape[side], 1);
+  }
+  std::set<int> actors;
+  for (const FightTraceRow& row : driver.Trace()) actors.insert(row.actor);
+  EXPECT_EQ(actors, (std::set<int>{0, 1}));
+  EXPECT_EQ(driver.RecordsOfType(0, FIGHTCOMMAND_TYPE_Upgrade).size(), 2u);
+}
+
+TEST_F(FightEngine, AChargeWhileTheOtherSideWaitsDoesNothing) {
+  g_ZR5Data.m_apWork[WORK_FIGHTER]->m_anMaxMV[0] = 3000;
+  Recorder& rec = StartAgainst();
+  m.Update(100);
+  rec.Send(0, Command(FIGHTCOMMAND_TYPE_PlayCard, 0, FIGHT_PLAY_CHARGE));
+  EXPECT_EQ(m.Side(0).m_nCurMV, 140);
+  ASSERT_EQ(rec.OfType(0, FIGHTCOMMAND_TYPE_SetCurMV).size(), 1u);
+  for (int i = 0; i < 30 && m.GetLastActor() != 1; ++i) m.Update(50);  // the opponent acts at 1500 ms
+  ASSERT_TRUE(m.Side(0).m_bWaiting);
+  const int mv = m.Side(0).m_nCurMV;
+  rec.Send(0, Command(FIGHTCOMMAND_TYPE_PlayCard, 0, FIGHT_PLAY_CHARGE));
+  EXPECT_EQ(m.Side(0).m_nCurMV, mv);
+  EXPECT_EQ(rec.OfType(0, FIGHTCOMMAND_TYPE_SetCurMV).size(), 1u);
+}
+
+TEST_F(FightEngine, CommandsAreCheckedBeforeTheyAct) {
+  Recorder& rec = StartAgainst();
+  RunUntilCanAttack(rec, 0);
+  rec.Send(0, Command(FIGHTCOMMAND_TYPE_SelectCard, 0, 0));
+  const FightBytes play = Command(FIGHTCOMMAND_TYPE_PlayCard, 0, FIGHT_PLAY_ATTACK);
+  FightBytes otherFighter = Command(FIGHTCOMMAND_TYPE_PlayCard, 1, FIGHT_PLAY_ATTACK);
+  FightBytes sizeBeyond = play;
+  sizeBeyond[0] = 17;
+  FightBytes sizeBelow = play;
+  sizeBelow[0] = 12;
+  FightBytes unknown = play;
+  unknown[4] = 99;
+  struct Case {
+    const char* what;
+    int side;
+    FightBytes bytes;
+    std::size_t length;
+  };
+  const Case cases[] = {
+      {"the record names the other side", 0, otherFighter, 16},
+      {"from the computer's side", 1, otherFighter, 16},
+      {"no such side", 2, play, 16},
+      {"shorter than the record", 0, play, 15},
+      {"size beyond the bytes", 0, sizeBeyond, 16},
+      {"size below the type's least", 0, sizeBelow, 16},
+      {"unknown type", 0, unknown, 16},
+      {"slot outside the hand", 0, Command(FIGHTCOMMAND_TYPE_SelectCard, 0, 5), 16},
+      {"no such battle mode", 0, Command(FIGHTCOMMAND_TYPE_BattleMode, 0, 7), 16},
+      {"no such action", 0, Command(FIGHTCOMMAND_TYPE_PlayCard, 0, 3), 16},
+  };
+  for (const Case& c : cases) {
+    const std::size_t before = rec.records[0].size();
+    m.OnCommand(c.side, c.bytes.data(), c.length);
+    EXPECT_EQ(rec.records[0].size(), before) << c.what;
+    EXPECT_EQ(m.Side(0).m_nTurns, 0) << c.what;
+    EXPECT_TRUE(m.IsRunning()) << c.what;
+  }
+  rec.Send(0, play);
+  EXPECT_EQ(m.Side(0).m_nTurns, 1);
+}
+
+TEST_F(FightEngine, APlayWithNothingSelectedIsIgnored) {
+  Recorder& rec = StartAgainst();
+  RunUntilCanAttack(rec, 0);
+  rec.Send(0, Command(FIGHTCOMMAND_TYPE_PlayCard, 0, FIGHT_PLAY_ATTACK));
+  EXPECT_EQ(rec.CountSent(0, FIGHTCOMMAND_TYPE_Batch), 0u);
+  EXPECT_EQ(m.Side(0).m_nTurns, 0);
+  EXPECT_FALSE(m.Side(0).m_bWaiting);
+  EXPECT_TRUE(m.Side(0).IsFull());
+}
+
+TEST_F(FightEngine, ACommandSentFromInsideTheOutputWaitsForTheCallToReturn) {
+  std::vector<support::FightTraceRow> traces[2];
+  int results[2] = {};
+  for (int inside = 0; inside < 2; ++inside) {
+    auto player = MakePlayer();
+    auto slime = MakeOpponent(NPC_SPIKE, 6);
+    plat::srand(21);
+    CFightManager engine;
+    ASSERT_TRUE(engine.Setup(player.get(), slime.get(), 60000));
+    support::FightScreenDriver driver(engine);
+    driver.SetAnswerInside(inside == 1);
+    driver.Run();
+    ASSERT_TRUE(driver.Ended());
+    traces[inside] = driver.Trace();
+    results[inside] = driver.Result(0);
+  }
+  EXPECT_GT(traces[0].size(), 3u);
+  EXPECT_EQ(traces[1], traces[0]);
+  EXPECT_EQ(results[1], results[0]);
+}
+
+TEST_F(FightEngine, TheGambleDuelIsDrawnByItsCardAndAppliedOnce) {
+  FighterProfile profile;
+  profile.cards = {{CARD_DUEL, 1}, {CARD_SWORD, 500}};
+  profile.deck = {0, 1};
+  profile.slots = {0, 1, 2, 3, 4};
+  Recorder& rec = StartAgainst(profile);
+  auto& player = m_pPlayer;
+  const auto actions = AttackOnce(rec);
+  ASSERT_EQ(actions.size(), 1u);
+  const CFightCommand_AttackAction drawn = actions[0];
+  EXPECT_EQ(drawn.m_byCode, FIGHT_ACTION_DUEL_DRAWN);
+  const int outcome = drawn.m_byDetail;
+  ASSERT_LT(outcome, 4);
+  EXPECT_EQ(m.GetDuelSide(), 0);
+  EXPECT_EQ(m.GetDuelOutcome(), outcome);
+  EXPECT_EQ(player->m_aCard[0].GetExtra(), 1 << outcome);  // the drawn outcome is kept on the card
+  rec.Send(0, Command(FIGHTCOMMAND_TYPE_ActionDone, 0));
+
+  const int otherHP = m.Side(1).m_nHP;
+  rec.Send(0, Command(FIGHTCOMMAND_TYPE_PlayCard, 0, FIGHT_PLAY_DUEL));
+  const auto applied = rec.Actions(0);
+  ASSERT_EQ(applied.size(), 2u);
+  const CFightCommand_AttackAction a = applied[1];
+  EXPECT_EQ(a.m_byCode, FIGHT_ACTION_DUEL_APPLIED);
+  EXPECT_EQ(a.m_byDetail, outcome);
+  const int expectedHP[4] = {0, m.Side(1).m_nMaxHP, otherHP - otherHP / 2, otherHP};
+  EXPECT_EQ(m.Side(1).m_nHP, expectedHP[outcome]);
+  EXPECT_EQ(m.GetDuelSide(), -1);
+  rec.Send(0, Command(FIGHTCOMMAND_TYPE_ActionDone, 0));
+  rec.Send(0, Command(FIGHTCOMMAND_TYPE_PlayCard, 0, FIGHT_PLAY_DUEL));
+  EXPECT_EQ(rec.Actions(0).size(), 2u);  // not a second time
+}
+
+TEST_F(FightEngine, BattleModesEndTheBattleForTheSkillsThatAllowThem) {
+  struct Case {
+    int mode, skill, result;
+  };
+  const Case cases[] = {{11, 11, FIGHT_RESULT_MODE11}, {22, 22, FIGHT_RESULT_MODE22}, {22, 11, 0}, {11, 22, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    FighterProfile profile;
+    profile.skills = {{c.skill, 1}};
+    auto player = MakePlayer(profile);
+    auto slime = MakeOpponent(NPC_SLIME, 3);
+    CFightManager engine;
+    Recorder rec(engine);
+    ASSERT_TRUE(engine.Setup(player.get(), slime.get(), 60000));
+    engine.Start();
+    rec.Send(0, Command(FIGHTCOMMAND_TYPE_BattleMode, 0, c.mode));
+    if (c.result == 0) {
+      EXPECT_TRUE(engine.IsRunning());
+      EXPECT_TRUE(rec.results.empty());
+      continue;
+    }
+    EXPECT_FALSE(engine.IsRunning());
+    EXPECT_EQ(rec.results, (std::vector<std::pair<int, int>>{{c.result, 1}}));
+    const auto ups = rec.OfType(0, FIGHTCOMMAND_TYPE_Upgrade);
+    ASSERT_EQ(ups.size(), 1u);
+    FightUpgrade up;
+    ASSERT_TRUE(up.Read(ups[0].data(), ups[0].size()));
+    EXPECT_EQ(up.m_wExp, 10 + slime->GetMonsterValue());
+  }
+}
+
+TEST_F(FightEngine, BattleMode32BuysTheOpponentsCardWhenTheStartRollAllowedIt) {
+  FighterProfile profile;
+  profile.cards = {{CARD_SWORD, 500}, {CARD_AXE, 200}};
+  profile.deck = {};
+  profile.skills = {{32, 1}};  // worth 90: a chance of 50
+  int seed = 1;
+  std::unique_ptr<CMainNpcData> player;
+  auto slime = MakeOpponent(NPC_SLIME, 3);
+  for (;; ++seed) {
+    player = MakePlayer(profile);
+    plat::srand(static_cast<unsigned>(seed));
+    ASSERT_TRUE(m.Setup(player.get(), slime.get(), 60000));
+    Recorder probe(m);
+    m.Start();
+    if (m.CanPurchase()) break;
+    ASSERT_LT(seed, 50);
+  }
+  Recorder rec(m);
+  const int money = player->GetMoney();
+  rec.Send(0, Command(FIGHTCOMMAND_TYPE_BattleMode, 0, 32));
+  EXPECT_EQ(rec.results, (std::vector<std::pair<int, int>>{{FIGHT_RESULT_MODE32, 1}}));
+  ASSERT_NE(player->FindCard(CARD_BLADE), nullptr);
+  EXPECT_EQ(player->FindCard(CARD_BLADE)->GetExp(), (3 + 1) * 100);
+  EXPECT_EQ(CardScreenLog(), std::vector<std::string>{"appear:2"});  // the new-card screen, as a purchase shows it
+  // The price, (level + 1) x its value per level x 90 / 100, then the battle's money.
+  const auto ups = rec.OfType(0, FIGHTCOMMAND_TYPE_Upgrade);
+  ASSERT_EQ(ups.size(), 1u);
+  FightUpgrade up;
+  ASSERT_TRUE(up.Read(ups[0].data(), ups[0].size()));
+  EXPECT_EQ(player->GetMoney(), money - 4 * 800 * 90 / 100 + up.m_nMoney);
+}
+
+TEST_F(FightEngine, ACaptureTakesTheOpponentsCardAndWins) {
+  g_ZR5Data.m_apWorkSkill[7]->m_anValue[0] = 100;
+  FighterProfile profile;
+  profile.cards = {{CARD_SWORD, 500}, {CARD_AXE, 200}, {CARD_LANCE, 800}};
+  profile.deck = {};
+  profile.skills = {{7, 1}};
+  Recorder& rec = StartAgainst(profile);
+  auto& player = m_pPlayer;
+  const auto actions = AttackOnce(rec);
+  ASSERT_EQ(actions.size(), 1u);
+  const CFightCommand_AttackAction a = actions[0];
+  EXPECT_EQ(a.m_byCapture, 1);
+  EXPECT_EQ(rec.results, (std::vector<std::pair<int, int>>{{FIGHT_RESULT_WON, FIGHT_RESULT_LOST}}));
+  ASSERT_NE(player->FindCard(CARD_BLADE), nullptr);
+  EXPECT_EQ(player->FindCard(CARD_BLADE)->GetExp(), 300);
+  EXPECT_TRUE(ShownMessages().empty());  // the battle screen shows the capture itself
+}
+
+TEST_F(FightEngine, AWardBlocksAHarmfulEffectAndIsUsedUp) {
+  FighterProfile profile;
+  profile.cards = {{CARD_WEAKEN, 0}, {CARD_SWORD, 0}};
+  profile.deck = {};
+  Recorder& rec = StartAgainst(profile);
+  *m.Side(1).State(4) = {true, 0, 1};
+  RunUntilCanAttack(rec, 0);
+  rec.PlaySlot(0, 0);
+  EXPECT_FALSE(m.Side(1).IsUnder(2));
+  EXPECT_FALSE(m.Side(1).IsUnder(4));
+  const auto attach = rec.OfType(0, FIGHTCOMMAND_TYPE_AttachAttrib);
+  ASSERT_EQ(attach.size(), 1u);
+  CFightCommand_AttachAttrib a;
+  ASSERT_TRUE(a.Read(attach[0].data(), attach[0].size()));
+  EXPECT_EQ(a.m_wCause, 1);
+  EXPECT_EQ(a.m_wCarrier, 1);
+  EXPECT_EQ(a.m_byEffect, 4);
+  EXPECT_EQ(a.m_dwInForce, 0u);
+  EXPECT_EQ(a.m_nTurns, -1);
+}
+
+TEST_F(FightEngine, SetupRefusesMissingOrInvalidRoles) {
+  auto player = MakePlayer();
+  auto slime = MakeOpponent(NPC_SLIME, 3);
+  CNpcData unknown;
+  unknown.SetMonster(NPC_COUNT + 5);  // outside the character table: not valid
+  EXPECT_FALSE(m.Setup(player.get(), nullptr, 60000));
+  EXPECT_FALSE(m.Setup(player.get(), &unknown, 60000));
+  EXPECT_FALSE(m.IsRunning());
+  m.Update(5000);
+  m.Start();
+  EXPECT_TRUE(m.Setup(player.get(), slime.get(), 60000));
+  EXPECT_TRUE(m.IsRunning());
+}
+
+}  // namespace

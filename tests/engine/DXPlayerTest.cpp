@@ -1,0 +1,179 @@
+// The animation player: the widget chosen by extension, forwarding to it, and
+// animations played by the headless driver over virtual time, checked on the
+// captured screen.
+#include <gtest/gtest.h>
+
+#include "PackageTestUtil.h"
+#include "engine/DXDialog.h"
+#include "engine/DXPlayer.h"
+#include "engine/DialogList.h"
+#include "engine/DirectDraw.h"
+#include "engine/DirtyRect.h"
+#include "engine/RunLog.h"
+#include "fixtures/FlicWriter.h"
+#include "fixtures/FrameFileWriter.h"
+#include "support/HeadlessDriver.h"
+
+using fixtures::ArgbPicture;
+using pkgtest::GameFolder;
+
+static bool operator==(const RECT& a, const RECT& b) { return EqualRect(&a, &b); }
+
+namespace {
+
+constexpr WORD kBlack = 0;
+
+// Frames of one solid colour each, w by h.
+fixtures::FlkFile SolidFlk(int w, int h, const std::vector<WORD>& colours, std::uint32_t delay) {
+  std::vector<std::vector<std::uint16_t>> pics;
+  for (WORD c : colours) pics.emplace_back(static_cast<std::size_t>(w * h), c);
+  return fixtures::FlkFromPictures(w, h, pics, 0xF81F, delay);
+}
+
+// A screen that paints black under its children.
+class Screen : public C_DXDialog {
+ public:
+  int Draw() override {
+    g_lpDD->FillBackBuf(&g_rcDirty, 0);
+    return C_DXDialog::Draw();
+  }
+  BOOL WindowProc(UINT* msg, WPARAM* w, LPARAM* l) override {
+    if (*msg == MSG_IMAGELIST_EVENT) reports.push_back(static_cast<int>((*l) & 0xFFFF));
+    return C_DXDialog::WindowProc(msg, w, l);
+  }
+  std::vector<int> reports;
+};
+
+class DXPlayerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_RunLogFile.Open((folder.Path() / "RunLog.txt").c_str(), TRUE);
+    folder.Write("a.flk", fixtures::Flk(SolidFlk(4, 3, {0xF800, 0x07E0, 0x001F}, 100)));
+    ArgbPicture pic = ArgbPicture::Filled(5, 2, 0xFFFFFFFF);
+    folder.Write("b.tgl", fixtures::Tgl(fixtures::TglFromPictures({pic, pic})));
+  }
+  void TearDown() override { SetRectEmpty(&g_rcDirty); }
+
+  GameFolder folder;
+  support::HeadlessDriver driver;
+};
+
+}  // namespace
+
+TEST_F(DXPlayerTest, TheExtensionChoosesTheWidget) {
+  C_DXPlayer player;
+  EXPECT_EQ(player.GetType(), WNDTYPE_PLAYER);
+  player.SetID(5);
+  player.MoveTo(30, 40, FALSE);
+  player.SetFlags(IMAGELIST_LOOP | IMAGELIST_REPORT);  // before any load: both widgets
+
+  ASSERT_TRUE(player.Load("b.TGL", FALSE));
+  EXPECT_FALSE(player.IsFlicActive());
+  EXPECT_EQ(player.GetTga()->GetID(), 5);
+  EXPECT_EQ(player.GetTga()->GetX(), 30);
+  EXPECT_EQ(player.GetWidth(), 5);
+  EXPECT_EQ(player.m_nWidth, 5);
+  EXPECT_EQ(*player.GetRect(), *player.GetTga()->GetRect());
+  ASSERT_NE(player.GetTgaData(), nullptr);
+  ASSERT_NE(player.GetTgaFrameRuns(1), nullptr);
+  EXPECT_EQ(player.GetTgaFrameRuns(2), nullptr);
+  EXPECT_EQ(player.GetFlags(), IMAGELIST_LOOP | IMAGELIST_REPORT);
+
+  ASSERT_TRUE(player.Load("a.flk", FALSE));
+  EXPECT_TRUE(player.IsFlicActive());
+  EXPECT_EQ(player.GetFrameCount(), 3);
+  EXPECT_EQ(player.GetFlags(), IMAGELIST_LOOP | IMAGELIST_REPORT);
+  EXPECT_EQ(player.GetTgaData(), nullptr);
+  EXPECT_EQ(player.GetTga()->GetFrameCount(), 2);  // kept, but no longer used
+  plat::Surface s(10, 10);
+  DDSURFACEDESC2 desc = DescribeSurface(&s);
+  EXPECT_FALSE(player.DrawTgaFrame(&desc, 0, 0));
+
+  // Only the active widget moves and plays.
+  player.MoveTo(60, 70, FALSE);
+  EXPECT_EQ(player.GetFlic()->GetX(), 60);
+  EXPECT_EQ(player.GetTga()->GetX(), 30);
+  player.GetTga()->Play();
+  EXPECT_EQ(player.Play(), -1);
+  EXPECT_TRUE(player.IsPlaying());
+  int ms = 250;
+  player.Update(&ms);
+  EXPECT_EQ(player.GetCurrentFrame(), 2);
+  EXPECT_EQ(player.GetTga()->GetCurrentFrame(), 0);
+  player.Pause();
+  EXPECT_FALSE(player.IsPlaying());
+  player.SetFrame(1);
+  EXPECT_EQ(player.GetCurrentFrame(), 1);
+  EXPECT_EQ(player.SetFrameDelay(40), 40u);
+  EXPECT_EQ(player.GetFrameDelay(), 40u);
+
+  // A failed load leaves nothing playing; a failed TGA load an empty size.
+  EXPECT_FALSE(player.Load("none.tgl", FALSE));
+  EXPECT_FALSE(player.IsPlaying());
+  EXPECT_EQ(player.m_nWidth, 0);
+  EXPECT_TRUE(IsRectEmpty(&player.m_rcWnd));
+  EXPECT_FALSE(player.Load("none.flc", FALSE));
+  EXPECT_TRUE(player.IsFlicActive());
+  EXPECT_FALSE(player.IsPlaying());
+}
+
+TEST_F(DXPlayerTest, AttachedStoresKeepTheActiveWidget) {
+  C_DXPlayer player;
+  CFlicData flk;
+  ASSERT_TRUE(flk.Load("a.flk", TRUE));
+  ASSERT_TRUE(player.AttachFlicData(&flk, FALSE));
+  EXPECT_EQ(player.m_nWidth, 4);
+  CTgaData tgl;
+  ASSERT_TRUE(tgl.LoadFile("b.tgl", TRUE));
+  ASSERT_TRUE(player.AttachTgaData(&tgl, FALSE));
+  EXPECT_TRUE(player.IsFlicActive());
+  EXPECT_EQ(player.m_nWidth, 5);
+  EXPECT_EQ(player.GetFrameCount(), 3);  // still the FLIC widget's
+}
+
+TEST_F(DXPlayerTest, AnimationsPlayOverVirtualTimeOnTheScreen) {
+  Screen screen;
+  screen.SetSize(800, 600);
+  C_DXPlayer player;
+  player.Create(3, &screen, 200, 100);
+  player.SetFlags(IMAGELIST_REPORT);
+  ASSERT_TRUE(player.Load("a.flk", FALSE));
+  C_DXTGA still;
+  ASSERT_TRUE(still.Load("b.tgl", FALSE));
+  still.MoveTo(10, 10, FALSE);
+  screen.AddChild(&player, FALSE);
+  screen.AddChild(&still, FALSE);
+  g_DialogList.Push(&screen, FALSE);
+  screen.Invalidate();
+  driver.RunFrame();  // the frame clock starts
+  player.Play();
+
+  // Frames of 100 ms; the loop hands 50 ms to each frame it runs.
+  auto shownAt = [&](int x, int y) { return driver.CapturePrimary()->Row(y)[x]; };
+  driver.RunFrame(50);
+  EXPECT_EQ(shownAt(200, 100), 0xF800);
+  EXPECT_EQ(shownAt(11, 11), 0xF7DE);  // the TGL picture: opaque white over black
+  driver.RunFrame(50);  // 100 ms: the second frame
+  EXPECT_EQ(shownAt(201, 101), 0x07E0);
+  driver.RunFrames(2, 50);  // 200 ms: the third
+  EXPECT_EQ(shownAt(203, 102), 0x001F);
+  driver.RunFrames(2, 50);  // 300 ms: the end of a single pass stays on the last frame
+  EXPECT_EQ(shownAt(203, 102), 0x001F);
+  EXPECT_FALSE(player.IsPlaying());
+  EXPECT_EQ(screen.reports, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(shownAt(199, 100), kBlack);
+  EXPECT_EQ(shownAt(204, 100), kBlack);
+
+  // Looping, reversed: 2, 1, 0, 2 ...
+  screen.reports.clear();
+  player.SetFlags(IMAGELIST_LOOP | IMAGELIST_REVERSE);
+  player.Stop();
+  player.Play();
+  driver.RunFrames(2, 50);
+  EXPECT_EQ(shownAt(200, 100), 0x07E0);
+  driver.RunFrames(4, 50);
+  EXPECT_EQ(shownAt(200, 100), 0x001F);
+  EXPECT_TRUE(player.IsPlaying());
+
+  g_DialogList.Pop();
+}
