@@ -220,13 +220,19 @@ class RoundTripMemo {
     const std::uint64_t bit = std::uint64_t{1} << (index & 63);
     if (m_unchanged[index >> 6].load(std::memory_order_relaxed) & bit) return true;
     if (m_changed[index >> 6].load(std::memory_order_relaxed) & bit) return false;
+    return Learn(index, character, codePage);
+  }
+
+ private:
+  // The first time a character is met: converts it there and back, and notes the answer.
+  [[gnu::noinline]] bool Learn(std::size_t index, std::string_view character, UINT codePage) {
+    const std::uint64_t bit = std::uint64_t{1} << (index & 63);
     const bool same = Utf16ToAnsi(AnsiToUtf16(character, codePage), codePage) == character;
     std::atomic<std::uint64_t>* words = same ? m_unchanged : m_changed;
     words[index >> 6].fetch_or(bit, std::memory_order_relaxed);
     return same;
   }
 
- private:
   static constexpr std::size_t kWords = (kSingle + 256) / 64;
   std::atomic<std::uint64_t> m_unchanged[kWords];
   std::atomic<std::uint64_t> m_changed[kWords];
@@ -238,17 +244,26 @@ RoundTripMemo g_roundTrip[std::size(kPages)];
 bool AllUnchanged(std::string_view text, const PageInfo& page, RoundTripMemo& memo) {
   const std::size_t n = text.size();
   for (std::size_t i = 0; i < n;) {
+    // Runs of ASCII eight bytes at a time, then straight to the first byte that is not.
+    if (i + 8 <= n) {
+      std::uint64_t eight;
+      std::memcpy(&eight, text.data() + i, 8);
+      const std::uint64_t high = eight & 0x8080808080808080ull;
+      if (high == 0) {
+        i += 8;
+        continue;
+      }
+      if constexpr (std::endian::native == std::endian::little)
+        i += static_cast<std::size_t>(std::countr_zero(high)) / 8;
+    }
     const BYTE b = BYTE(text[i]);
     if (b < 0x80) {
       ++i;
-      // Runs of ASCII eight bytes at a time.
-      std::uint64_t eight;
-      while (i + 8 <= n && (std::memcpy(&eight, text.data() + i, 8), (eight & 0x8080808080808080ull) == 0)) i += 8;
     } else if (IsLead(page, b) && i + 1 < n) {
-      if (!memo.Unchanged(std::size_t{b} << 8 | BYTE(text[i + 1]), text.substr(i, 2), page.codePage)) return false;
+      if (!memo.Unchanged(std::size_t{b} << 8 | BYTE(text[i + 1]), {text.data() + i, 2}, page.codePage)) return false;
       i += 2;
     } else {
-      if (!memo.Unchanged(RoundTripMemo::kSingle + b, text.substr(i, 1), page.codePage)) return false;
+      if (!memo.Unchanged(RoundTripMemo::kSingle + b, {text.data() + i, 1}, page.codePage)) return false;
       ++i;
     }
   }
@@ -258,8 +273,9 @@ bool AllUnchanged(std::string_view text, const PageInfo& page, RoundTripMemo& me
 }  // namespace
 
 void RoundTripAnsi(std::string& text) {
+  if (text.empty()) return;
   const PageInfo* page = FindPage(CP_ACP);
-  if (!page || text.empty()) return;
+  if (!page) return;
   if (AllUnchanged(text, *page, g_roundTrip[page - kPages])) return;
   text = Utf16ToAnsi(AnsiToUtf16(text, page->codePage), page->codePage);
 }

@@ -246,7 +246,7 @@ std::string Converted(const std::string& text) { return Utf16ToAnsi(AnsiToUtf16(
 
 // The remembered round trip against the conversion itself: every lead byte with
 // every byte after it, each single byte, a lead byte cut off at the end, and long
-// random texts, in each page.
+// random texts (with long runs of ASCII too), in each page.
 TEST_F(CodePageTest, RoundTripIsTheConversionThereAndBack) {
   std::mt19937 rng(936);
   for (UINT page : {936u, 950u, 1252u}) {
@@ -263,9 +263,11 @@ TEST_F(CodePageTest, RoundTripIsTheConversionThereAndBack) {
       RoundTripAnsi(cut);
       ASSERT_EQ(cut, want) << page << ": " << lead << " at the end";
     }
-    for (int round = 0; round < 200; ++round) {
+    // Mostly random bytes, and mostly ASCII with a byte from 0x80 up here and there.
+    for (int round = 0; round < 400; ++round) {
+      const unsigned asciiShare = round % 2 ? 1 : 11;
       std::string text(rng() % 40, '\0');
-      for (char& c : text) c = char(rng() % 4 == 0 ? 'A' + rng() % 26 : rng());
+      for (char& c : text) c = char(rng() % (asciiShare + 3) < asciiShare ? 'A' + rng() % 26 : rng());
       const std::string want = Converted(text);
       RoundTripAnsi(text);
       ASSERT_EQ(text, want) << page;
