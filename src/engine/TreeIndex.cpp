@@ -15,7 +15,7 @@ std::uint64_t HashTreeBytes(const char* p, std::size_t n, std::uint64_t seed) {
     n -= 8;
   }
   std::uint64_t v = 0;
-  std::memcpy(&v, p, n);
+  if (n) std::memcpy(&v, p, n);  // an empty view may have no bytes at all
   h = (h ^ v) * 0xC4CEB9FE1A85EC53ull;
   return h ^ (h >> 29);
 }
@@ -39,13 +39,14 @@ void CTreeChildTable::Rehash(std::size_t capacity) {
   }
 }
 
-void CTreeChildTable::Insert(TREE_NODEtag* node) {
+void CTreeChildTable::Insert(TREE_NODEtag* node) { Insert(node, Hash(node->strName)); }
+
+void CTreeChildTable::Insert(TREE_NODEtag* node, std::uint64_t h) {
   if ((m_used + 1) * 2 > m_slots.size()) {
     std::size_t capacity = 8;
     while (capacity < (m_live + 1) * 4) capacity *= 2;
     Rehash(capacity);
   }
-  const std::uint64_t h = Hash(node->strName);
   const std::size_t mask = m_slots.size() - 1;
   std::size_t i = h & mask;
   while (m_slots[i].node != nullptr && m_slots[i].node != Tomb()) i = (i + 1) & mask;

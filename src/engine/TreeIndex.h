@@ -14,19 +14,31 @@
 struct TREE_NODEtag;
 
 std::uint64_t HashTreeBytes(const char* p, std::size_t n, std::uint64_t seed);
+// One hash of two, as of a folder's path and a name in it.
+inline std::uint64_t JoinHashes(std::uint64_t a, std::uint64_t b) {
+  std::uint64_t h = (a ^ (b * 0x9E3779B97F4A7C15ull)) * 0xFF51AFD7ED558CCDull;
+  return h ^ (h >> 32);
+}
 
 // Several nodes may share a name (a folder and a file of the same name, or names made
 // equal by renames).
 class CTreeChildTable {
  public:
+  // The hash a name is filed under.
+  static std::uint64_t Hash(std::string_view name) { return HashTreeBytes(name.data(), name.size(), 0); }
+
   void Insert(TREE_NODEtag* node);  // under its name as it is now
+  void Insert(TREE_NODEtag* node, std::uint64_t nameHash);
   void Erase(TREE_NODEtag* node);   // call before its name changes
 
   // Calls f(node) for each node filed under the name until f returns true.
   template <class F>
   void ForEach(std::string_view name, F&& f) const {
+    ForEach(name, Hash(name), f);
+  }
+  template <class F>
+  void ForEach(std::string_view name, std::uint64_t h, F&& f) const {
     if (m_slots.empty()) return;
-    const std::uint64_t h = Hash(name);
     const std::size_t mask = m_slots.size() - 1;
     for (std::size_t i = h & mask;; i = (i + 1) & mask) {
       const Slot& s = m_slots[i];
@@ -41,7 +53,6 @@ class CTreeChildTable {
     TREE_NODEtag* node = nullptr;  // null: never used; Tomb(): erased
   };
   static TREE_NODEtag* Tomb() { return reinterpret_cast<TREE_NODEtag*>(alignof(std::max_align_t)); }
-  static std::uint64_t Hash(std::string_view name) { return HashTreeBytes(name.data(), name.size(), 0); }
   static bool Matches(const TREE_NODEtag* node, std::string_view name);
   void Rehash(std::size_t capacity);
 

@@ -26,16 +26,44 @@ const char* CopyToBuffer(char (&buffer)[kNameBuffer], const char* from, std::siz
   return buffer;
 }
 
-// The C library's case conversions, as tables.
+// The C library's case conversions, as tables; and whether they change only the
+// ASCII letters, so that eight characters can be folded at a time.
 struct FoldTables {
   char lower[256], upper[256];
+  bool asciiLetters = true;
   FoldTables() {
     for (int c = 0; c < 256; ++c) {
       lower[c] = static_cast<char>(std::tolower(c));
       upper[c] = static_cast<char>(std::toupper(c));
+      const bool letterUpper = c >= 'A' && c <= 'Z', letterLower = c >= 'a' && c <= 'z';
+      if (lower[c] != static_cast<char>(letterUpper ? c + 32 : c) ||
+          upper[c] != static_cast<char>(letterLower ? c - 32 : c))
+        asciiLetters = false;
     }
   }
 };
+
+constexpr std::uint64_t kEachByte = 0x0101010101010101ull;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+
+// The high bit of each byte of v that lies in [lo, hi] (both below 0x80).
+std::uint64_t BytesInRange(std::uint64_t v, unsigned lo, unsigned hi) {
+  const std::uint64_t low7 = v & ~kHighBits;
+  const std::uint64_t atLeastLo = low7 + kEachByte * (0x80 - lo);
+  const std::uint64_t aboveHi = low7 + kEachByte * (0x7F - hi);
+  return atLeastLo & ~aboveHi & ~v & kHighBits;
+}
+
+// Eight characters of a path folded as FoldPath folds them, the ASCII-letter tables
+// being the ones in use: "\\" becomes "/", and by the case mode (1 lower, 2 upper)
+// the letters.
+std::uint64_t FoldEight(std::uint64_t v, int mode) {
+  const std::uint64_t backslashes = BytesInRange(v, '\\', '\\');
+  if (mode == 1) v |= BytesInRange(v, 'A', 'Z') >> 2;
+  if (mode == 2) v &= ~(BytesInRange(v, 'a', 'z') >> 2);
+  return v ^ (backslashes >> 7) * ('\\' ^ '/');
+}
+
 const FoldTables& Folds() {
   static const FoldTables tables;
   return tables;
@@ -46,10 +74,14 @@ const FoldTables& Folds() {
 // ---------------------------------------------------------------------------
 // Path helpers
 
-// Every extension of the table has three letters, written in lower case.
+// Every extension of the table has three letters, written in lower case: only an
+// extension of three characters none of which is a separator can be one.
 int GetFileKind(const char* name) {
-  const char* ext = GetFileExtension(name);
-  if (ext == nullptr || !ext[0] || !ext[1] || !ext[2] || ext[3]) return 0;
+  const char* dot = name ? std::strrchr(name, '.') : nullptr;
+  if (dot == nullptr) return 0;
+  const char* ext = dot + 1;
+  if (!ext[0] || !ext[1] || !ext[2] || ext[3] || IsSeparator(ext[0]) || IsSeparator(ext[1]) || IsSeparator(ext[2]))
+    return 0;
   const char* lower = Folds().lower;
   const char folded[3] = {lower[static_cast<unsigned char>(ext[0])], lower[static_cast<unsigned char>(ext[1])],
                           lower[static_cast<unsigned char>(ext[2])]};
@@ -161,9 +193,19 @@ void CTreeList::FoldName(std::string& name) const {
 }
 
 std::string_view CTreeList::FoldPath(std::string_view path, std::string& buffer) const {
-  const char* table = m_nNameCase == 1 ? Folds().lower : m_nNameCase == 2 ? Folds().upper : nullptr;
+  const FoldTables& folds = Folds();
+  const char* table = m_nNameCase == 1 ? folds.lower : m_nNameCase == 2 ? folds.upper : nullptr;
   buffer.resize(path.size());
-  for (std::size_t i = 0; i < path.size(); ++i) {
+  std::size_t i = 0;
+  if (table == nullptr || folds.asciiLetters) {
+    for (; i + 8 <= path.size(); i += 8) {
+      std::uint64_t v;
+      std::memcpy(&v, path.data() + i, 8);
+      v = FoldEight(v, table ? m_nNameCase : 0);
+      std::memcpy(buffer.data() + i, &v, 8);
+    }
+  }
+  for (; i < path.size(); ++i) {
     const auto c = static_cast<unsigned char>(path[i]);
     buffer[i] = c == '\\' ? '/' : table ? table[c] : static_cast<char>(c);
   }
@@ -215,11 +257,13 @@ void CTreeList::Forget(TREE_NODEtag* node) {
   if (node->pParent && node->pParent->pChildTable) node->pParent->pChildTable->Erase(node);
 }
 
-void CTreeList::Remember(TREE_NODEtag* node) {
+void CTreeList::Remember(TREE_NODEtag* node) { Remember(node, CTreeChildTable::Hash(node->strName)); }
+
+void CTreeList::Remember(TREE_NODEtag* node, std::uint64_t nameHash) {
   TREE_NODEtag* parent = node->pParent;
   if (parent == nullptr) return;
   if (!parent->pChildTable) parent->pChildTable = std::make_unique<CTreeChildTable>();
-  parent->pChildTable->Insert(node);
+  parent->pChildTable->Insert(node, nameHash);
 }
 
 void CTreeList::SetName(TREE_NODEtag* node, std::string_view name) {
@@ -233,8 +277,12 @@ void CTreeList::SetName(TREE_NODEtag* node, std::string_view name) {
   Remember(node);
 }
 
-// Folders go to the head of the child list, files to its tail.
 void CTreeList::Link(TREE_NODEtag* node, TREE_NODEtag* parent) {
+  Link(node, parent, CTreeChildTable::Hash(node->strName));
+}
+
+// Folders go to the head of the child list, files to its tail.
+void CTreeList::Link(TREE_NODEtag* node, TREE_NODEtag* parent, std::uint64_t nameHash) {
   node->pParent = parent;
   node->pNext = node->pPrev = nullptr;
   if (IsFolder(node)) {
@@ -249,7 +297,7 @@ void CTreeList::Link(TREE_NODEtag* node, TREE_NODEtag* parent) {
     if (parent->pFirstChild == nullptr) parent->pFirstChild = node;
   }
   ++parent->nChildren;
-  Remember(node);
+  Remember(node, nameHash);
 }
 
 void CTreeList::Unlink(TREE_NODEtag* node) {
@@ -311,11 +359,16 @@ TREE_NODEtag* CTreeList::FindChildNode(TREE_NODEtag* folder, std::string_view na
 }
 
 TREE_NODEtag* CTreeList::FindFolded(TREE_NODEtag* folder, std::string_view key, int mode, bool* created) {
+  return FindFolded(folder, key, CTreeChildTable::Hash(key), mode, created);
+}
+
+TREE_NODEtag* CTreeList::FindFolded(TREE_NODEtag* folder, std::string_view key, std::uint64_t keyHash, int mode,
+                                    bool* created) {
   if (folder == nullptr || !IsFolder(folder) || key.empty()) return nullptr;
   const bool wantFolder = mode == FIND_OR_CREATE_FOLDER || mode == FIND_FOLDER;
   TREE_NODEtag* match = nullptr;
   int matches = 0;
-  if (folder->pChildTable) folder->pChildTable->ForEach(key, [&](TREE_NODEtag* n) {
+  if (folder->pChildTable) folder->pChildTable->ForEach(key, keyHash, [&](TREE_NODEtag* n) {
     if ((IsFolder(n) != 0) == wantFolder) {
       match = n;
       ++matches;
@@ -339,7 +392,7 @@ TREE_NODEtag* CTreeList::FindFolded(TREE_NODEtag* folder, std::string_view key, 
   node->strName.assign(key);
   node->nNameLen = static_cast<int>(key.size());
   if (!wantFolder) SetFileKind(node, ::GetFileKind(node->strName.c_str()));
-  Link(node, folder);
+  Link(node, folder, keyHash);
   if (created && !wantFolder) *created = true;
   return node;
 }
@@ -348,6 +401,12 @@ TREE_NODEtag* CTreeList::FindFolded(TREE_NODEtag* folder, std::string_view key, 
 // the folder the last walk ended in when the path goes through it; the last
 // component is then found with the mode asked for.
 TREE_NODEtag* CTreeList::WalkFolded(std::string_view key, int mode, bool* created) {
+  const std::size_t last = key.rfind('/');
+  const std::string_view name = key.substr(last == std::string_view::npos ? 0 : last + 1);
+  return WalkFolded(key, CTreeChildTable::Hash(name), mode, created);
+}
+
+TREE_NODEtag* CTreeList::WalkFolded(std::string_view key, std::uint64_t nameHash, int mode, bool* created) {
   const std::size_t last = key.rfind('/');
   std::string_view folderPath = last == std::string_view::npos ? std::string_view() : key.substr(0, last);
   TREE_NODEtag* node = m_pRoot;
@@ -365,7 +424,7 @@ TREE_NODEtag* CTreeList::WalkFolded(std::string_view key, int mode, bool* create
     m_pLastFolder = node;
     m_strLastFolder.assign(folderPath);
   }
-  return FindFolded(node, key.substr(last == std::string_view::npos ? 0 : last + 1), mode, created);
+  return FindFolded(node, key.substr(last == std::string_view::npos ? 0 : last + 1), nameHash, mode, created);
 }
 
 TREE_NODEtag* CTreeList::Lookup(std::string_view path, int mode) {
@@ -375,10 +434,15 @@ TREE_NODEtag* CTreeList::Lookup(std::string_view path, int mode) {
   const bool byPath = m_bIndexed && m_bPathsValid && (mode == FIND_FILE || mode == FIND_OR_CREATE_FILE);
   if (!byPath) return WalkFolded(key, mode);
   // The index answers exactly what the walk would: it holds every file, one per path.
-  const std::uint64_t hash = HashTreeBytes(key.data(), key.size(), 0);
+  // A path's hash joins its folder's and its name's, the name's being the one the
+  // folder's children table files it under.
+  const std::size_t last = key.rfind('/');
+  const std::string_view folderPath = last == std::string_view::npos ? std::string_view() : key.substr(0, last);
+  const std::uint64_t nameHash = CTreeChildTable::Hash(key.substr(last == std::string_view::npos ? 0 : last + 1));
+  const std::uint64_t hash = JoinHashes(HashTreeBytes(folderPath.data(), folderPath.size(), 0), nameHash);
   if (mode == FIND_FILE) return m_paths.Find(hash, [&](const TREE_NODEtag* n) { return PathIs(n, key); });
   bool created = false;
-  TREE_NODEtag* node = WalkFolded(key, mode, &created);
+  TREE_NODEtag* node = WalkFolded(key, nameHash, mode, &created);
   if (created) m_paths.Add(hash, node);
   return node;
 }

@@ -178,17 +178,22 @@ class CTreeList {
   // The node of a path already folded, with "/" for every separator.
   // created tells whether a file was made.
   TREE_NODEtag* WalkFolded(std::string_view key, int mode, bool* created = nullptr);
+  // The same with the hash of the last name (CTreeChildTable::Hash).
+  TREE_NODEtag* WalkFolded(std::string_view key, std::uint64_t nameHash, int mode, bool* created);
   TREE_NODEtag* FindChildNode(TREE_NODEtag* folder, std::string_view name, int mode, bool* created = nullptr);
   TREE_NODEtag* FindFolded(TREE_NODEtag* folder, std::string_view key, int mode, bool* created = nullptr);
+  TREE_NODEtag* FindFolded(TREE_NODEtag* folder, std::string_view key, std::uint64_t keyHash, int mode, bool* created);
   // Whether the node's names below the root, joined with "/", are the folded key.
   bool PathIs(const TREE_NODEtag* node, std::string_view key) const;
   void ForgetLastFolder() { m_pLastFolder = nullptr; }
   void SetName(TREE_NODEtag* node, std::string_view name);
   TREE_NODEtag* NewNode(bool folder);
   void Link(TREE_NODEtag* node, TREE_NODEtag* parent);
+  void Link(TREE_NODEtag* node, TREE_NODEtag* parent, std::uint64_t nameHash);
   void Unlink(TREE_NODEtag* node);
   void Forget(TREE_NODEtag* node);  // out of its parent's children table
   void Remember(TREE_NODEtag* node);
+  void Remember(TREE_NODEtag* node, std::uint64_t nameHash);
   void RecordNewNames(TREE_NODEtag* node);
   void FreeSubtree(TREE_NODEtag* node);
   static void UpdateDateText(TREE_INFOtag& info);

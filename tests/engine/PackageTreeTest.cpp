@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,40 @@ TEST_F(IndexedTreeTest, NameCaseModes) {
   EXPECT_STREQ(CTreeList::GetName(kept), "Case.Txt");
   EXPECT_EQ(tree.Lookup("mixed/case.txt", CTreeList::FIND_FILE), nullptr);
   EXPECT_EQ(tree.Lookup("Mixed/Case.Txt", CTreeList::FIND_FILE), kept);
+}
+
+// Paths are folded a byte at a time by the C library's case tables, whatever their
+// length: random names of letters of either case, digits and bytes from 0x80 up
+// (which stay as they are), joined by either separator, in each case mode.
+TEST_F(IndexedTreeTest, PathsFoldByteForByteInEachCaseMode) {
+  std::mt19937 rng(28);
+  const std::string alphabet = "AZaz.09_-~ \x80\xC1\xDA\xE1\xFA\xFF\x5B\x60\x7B\x40";
+  for (int mode : {0, 1, 2}) {
+    tree.CreateRoot("ui.zip");
+    tree.SetNameCase(mode);
+    auto fold = [&](unsigned char c) {
+      if (c == '\\') return '/';
+      return static_cast<char>(mode == 1 ? std::tolower(c) : mode == 2 ? std::toupper(c) : c);
+    };
+    for (int round = 0; round < 300; ++round) {
+      std::string path;
+      const int parts = 1 + static_cast<int>(rng() % 4);
+      for (int p = 0; p < parts; ++p) {
+        if (p) path += rng() % 2 ? '/' : '\\';
+        const int length = 1 + static_cast<int>(rng() % 14);
+        for (int k = 0; k < length; ++k) path += alphabet[rng() % alphabet.size()];
+      }
+      std::string folded, flipped;
+      for (unsigned char c : path) {
+        folded += fold(c);
+        flipped += static_cast<char>(std::isupper(c) ? std::tolower(c) : std::toupper(c));
+      }
+      TREE_NODEtag* node = tree.Lookup(path, CTreeList::FIND_OR_CREATE_FILE);
+      ASSERT_NE(node, nullptr) << path;
+      ASSERT_EQ(tree.GetFullPath(node), folded) << mode << " " << path;
+      if (mode) ASSERT_EQ(tree.Lookup(flipped, CTreeList::FIND_FILE), node) << mode << " " << path;
+    }
+  }
 }
 
 TEST_F(IndexedTreeTest, DeepNamesAreFreedWithoutRecursion) {
