@@ -135,11 +135,11 @@ CZipFile::~CZipFile() = default;
 void CZipFile::Reset() {
   m_bOpened = FALSE;
   m_bHasIndex = FALSE;
-  m_pZipCDSBuffer.clear();
+  m_pZipCDSBuffer.reset();
+  m_nZipCDSSize = 0;
   m_EOCD = ZIP_EOCDtag{};
   m_aCDS.clear();
   m_aCompact.clear();
-  m_strCompactTexts.clear();
   m_aLFH.clear();
   m_aDeleted.clear();
   m_dwMaxCompressedSize = 0;
@@ -300,20 +300,19 @@ BOOL CZipFile::read_cds(bool fullRecords) {
   };
   // A directory recorded past the end of the file cannot be what it says.
   if (static_cast<std::uint64_t>(m_EOCD.dwCDSOffset) + size > GetFileLength()) return sizeError();
-  m_pZipCDSBuffer.assign(size, 0);
-  if (!ReadAt(m_EOCD.dwCDSOffset, m_pZipCDSBuffer.data(), size)) return sizeError();
+  // Read over whole or the open fails: it needs no clearing first.
+  m_pZipCDSBuffer = std::make_unique_for_overwrite<BYTE[]>(size);
+  m_nZipCDSSize = size;
+  if (!ReadAt(m_EOCD.dwCDSOffset, m_pZipCDSBuffer.get(), size)) return sizeError();
 
   const int count = m_EOCD.wTotalEntries;
   const std::size_t fit = std::min<std::size_t>(count, size / ZIP_CDS_SIZE + 1);
   m_aCDS.clear();
   m_aCompact.clear();
-  m_strCompactTexts.clear();
-  if (fullRecords) {
+  if (fullRecords)
     m_aCDS.resize(fit);
-  } else {
+  else
     m_aCompact.reserve(fit);
-    m_strCompactTexts.reserve(size);  // names and comments take less than the directory
-  }
   ZIP_CDStag scratch;
   std::size_t pos = 0;
   for (int i = 0; i < count; ++i) {
@@ -323,21 +322,25 @@ BOOL CZipFile::read_cds(bool fullRecords) {
     ZIP_CDStag& c = fullRecords ? m_aCDS[i] : scratch;
     if (!init_cds(pos, c, fullRecords)) return FALSE;
     if (pos > size) return sizeError();
-    if (!fullRecords) KeepCompact(c, at + ZIP_CDS_SIZE);
+    if (!fullRecords) KeepCompact(c, at);
   }
   if (pos != size) return sizeError();
   if (fullRecords) m_aCDS.resize(count);
   return TRUE;
 }
 
-void CZipFile::KeepCompact(const ZIP_CDStag& c, std::size_t namePos) {
-  const char* name = reinterpret_cast<const char*>(m_pZipCDSBuffer.data()) + namePos;
-  Compact k{c.dwCompressedSize, c.dwUncompressedSize, c.dwExternalAttr, c.dwLocalHeaderOffset, c.wTime, c.wDate,
-            c.wMethod, m_strCompactTexts.size(), 0};
-  m_strCompactTexts.append(name, c.wNameLength).push_back('\0');
-  k.commentAt = m_strCompactTexts.size();
-  m_strCompactTexts.append(name + c.wNameLength + c.wExtraLength, c.wCommentLength).push_back('\0');
-  m_aCompact.push_back(k);
+// The entry's fields are in c by now, so its name and comment move to where the fields
+// were, each followed by a NUL: two texts and two NULs take less than the 46 bytes of
+// fields, the texts and the extra field between them did.
+void CZipFile::KeepCompact(const ZIP_CDStag& c, std::size_t at) {
+  BYTE* entry = m_pZipCDSBuffer.get() + at;
+  const std::size_t name = c.wNameLength, comment = c.wCommentLength;
+  std::memmove(entry, entry + ZIP_CDS_SIZE, name);
+  entry[name] = 0;
+  std::memmove(entry + name + 1, entry + ZIP_CDS_SIZE + name + c.wExtraLength, comment);
+  entry[name + 1 + comment] = 0;
+  m_aCompact.push_back(Compact{c.dwCompressedSize, c.dwUncompressedSize, c.dwExternalAttr, c.dwLocalHeaderOffset,
+                               c.wTime, c.wDate, c.wMethod, at, at + name + 1});
 }
 
 CZipFile::Fields CZipFile::EntryFields(int i) const {
@@ -348,15 +351,15 @@ CZipFile::Fields CZipFile::EntryFields(int i) const {
                c.wMethod, c.strName.c_str(), c.strComment.c_str()};
   } else if (m_aCDS.empty() && i >= 0 && i < static_cast<int>(m_aCompact.size())) {
     const Compact& k = m_aCompact[i];
+    const char* texts = reinterpret_cast<const char*>(m_pZipCDSBuffer.get());
     f = Fields{k.dwCompressedSize, k.dwUncompressedSize, k.dwExternalAttr, k.dwLocalHeaderOffset, k.wTime, k.wDate,
-               k.wMethod, m_strCompactTexts.c_str() + k.nameAt,
-               m_strCompactTexts.c_str() + k.commentAt};
+               k.wMethod, texts + k.nameAt, texts + k.commentAt};
   }
   return f;
 }
 
 BOOL CZipFile::init_cds(std::size_t& pos, ZIP_CDStag& c, bool copyTexts) {
-  const BYTE* p = m_pZipCDSBuffer.data() + pos;
+  const BYTE* p = m_pZipCDSBuffer.get() + pos;
   c.dwSignature = Get32(p);
   if (c.dwSignature != ZIP_CDS_SIGNATURE) {
     ZipMessageBox(m_hOwner, "Error", "CZipFile::init_cds:\nCentral file header signature != 0x02014B50");
@@ -385,7 +388,7 @@ BOOL CZipFile::init_cds(std::size_t& pos, ZIP_CDStag& c, bool copyTexts) {
   }
   const std::size_t variable = std::size_t{c.wNameLength} + c.wExtraLength + c.wCommentLength;
   pos += ZIP_CDS_SIZE + variable;
-  if (pos > m_pZipCDSBuffer.size()) return TRUE;  // the caller reports the overrun
+  if (pos > m_nZipCDSSize) return TRUE;  // the caller reports the overrun
   m_dwMaxCompressedSize = std::max(m_dwMaxCompressedSize, c.dwCompressedSize);
   if (!copyTexts) return TRUE;
   const char* s = reinterpret_cast<const char*>(p + ZIP_CDS_SIZE);
