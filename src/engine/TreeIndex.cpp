@@ -14,8 +14,17 @@ std::uint64_t HashTreeBytes(const char* p, std::size_t n, std::uint64_t seed) {
     p += 8;
     n -= 8;
   }
+  // The last bytes as one word: two overlapping halves, or each of up to three bytes.
   std::uint64_t v = 0;
-  if (n) std::memcpy(&v, p, n);  // an empty view may have no bytes at all
+  if (n >= 4) {
+    std::uint32_t head, tail;
+    std::memcpy(&head, p, 4);
+    std::memcpy(&tail, p + n - 4, 4);
+    v = head | (std::uint64_t{tail} << 32);
+  } else if (n > 0) {
+    const auto* b = reinterpret_cast<const unsigned char*>(p);
+    v = b[0] | (std::uint64_t{b[n / 2]} << 8) | (std::uint64_t{b[n - 1]} << 16);
+  }
   h = (h ^ v) * 0xC4CEB9FE1A85EC53ull;
   return h ^ (h >> 29);
 }
@@ -79,20 +88,23 @@ void CTreePathIndex::Clear() {
 
 void CTreePathIndex::Add(std::uint64_t hash, TREE_NODEtag* node) { m_pending.push_back(Entry{hash, node}); }
 
+void CTreePathIndex::Reserve(std::size_t files) { m_pending.reserve(m_pending.size() + files); }
+
 // A counting sort of every entry into about one bucket per entry.
 void CTreePathIndex::Build() {
   if (m_pending.empty()) return;
-  m_entries.insert(m_entries.end(), m_pending.begin(), m_pending.end());
+  std::vector<Entry> all = std::move(m_pending);
   m_pending.clear();
+  if (!m_entries.empty()) all.insert(all.begin(), m_entries.begin(), m_entries.end());
   unsigned bits = 1;
-  while ((std::size_t{1} << bits) < m_entries.size()) ++bits;
+  while ((std::size_t{1} << bits) < all.size()) ++bits;
   m_shift = 64 - bits;
   const std::size_t buckets = std::size_t{1} << bits;
   m_starts.assign(buckets + 1, 0);
-  for (const Entry& e : m_entries) ++m_starts[Bucket(e.hash) + 1];
+  for (const Entry& e : all) ++m_starts[Bucket(e.hash) + 1];
   for (std::size_t b = 0; b < buckets; ++b) m_starts[b + 1] += m_starts[b];
-  std::vector<Entry> sorted(m_entries.size());
+  std::vector<Entry> sorted(all.size());
   std::vector<std::uint32_t> next(m_starts.begin(), m_starts.end() - 1);
-  for (const Entry& e : m_entries) sorted[next[Bucket(e.hash)]++] = e;
+  for (const Entry& e : all) sorted[next[Bucket(e.hash)]++] = e;
   m_entries = std::move(sorted);
 }

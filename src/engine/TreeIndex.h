@@ -70,6 +70,7 @@ class CTreePathIndex {
  public:
   void Clear();
   void Add(std::uint64_t hash, TREE_NODEtag* node);
+  void Reserve(std::size_t files);  // room for that many more adds
   // Sorts what was added since the last time into the buckets.
   void Build();
   // Calls matches(node) for each file filed under the hash; the first for which it

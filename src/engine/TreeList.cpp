@@ -69,25 +69,63 @@ const FoldTables& Folds() {
   return tables;
 }
 
+// Where the last "/" of a folded path is, or npos.
+std::size_t LastSeparator(std::string_view key) {
+  const void* at = key.empty() ? nullptr : memrchr(key.data(), '/', key.size());
+  return at ? static_cast<std::size_t>(static_cast<const char*>(at) - key.data()) : std::string_view::npos;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
 // Path helpers
 
-// Every extension of the table has three letters, written in lower case: only an
-// extension of three characters none of which is a separator can be one.
-int GetFileKind(const char* name) {
-  const char* dot = name ? std::strrchr(name, '.') : nullptr;
-  if (dot == nullptr) return 0;
-  const char* ext = dot + 1;
-  if (!ext[0] || !ext[1] || !ext[2] || ext[3] || IsSeparator(ext[0]) || IsSeparator(ext[1]) || IsSeparator(ext[2]))
-    return 0;
+namespace {
+
+// Every extension of the table has three letters, written in lower case.
+int KindOfExtension(const char* ext) {
   const char* lower = Folds().lower;
   const char folded[3] = {lower[static_cast<unsigned char>(ext[0])], lower[static_cast<unsigned char>(ext[1])],
                           lower[static_cast<unsigned char>(ext[2])]};
   for (int i = 0; i < 16; ++i)
     if (std::memcmp(folded, g_FileKindTable[i], 3) == 0) return i + 1;
   return 0;
+}
+
+bool HasNul(std::string_view s) {
+  std::size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    std::uint64_t v;
+    std::memcpy(&v, s.data() + i, 8);
+    if ((v - kEachByte) & ~v & kHighBits) return true;
+  }
+  for (; i < s.size(); ++i)
+    if (s[i] == '\0') return true;
+  return false;
+}
+
+// GetFileKind of the name's C string, without a search for its last dot: only a dot
+// fourth from the end, with no dot or separator after it, leaves three characters.
+int FileKindOfName(std::string_view name) {
+  if (HasNul(name)) return GetFileKind(std::string(name).c_str());  // the C string ends at the NUL
+  const std::size_t n = name.size();
+  if (n < 4 || name[n - 4] != '.') return 0;
+  const char* ext = name.data() + n - 3;
+  for (int k = 0; k < 3; ++k)
+    if (ext[k] == '.' || IsSeparator(ext[k])) return 0;
+  return KindOfExtension(ext);
+}
+
+}  // namespace
+
+// Only an extension of three characters, none of them a separator, can be in the table.
+int GetFileKind(const char* name) {
+  const char* dot = name ? std::strrchr(name, '.') : nullptr;
+  if (dot == nullptr) return 0;
+  const char* ext = dot + 1;
+  if (!ext[0] || !ext[1] || !ext[2] || ext[3] || IsSeparator(ext[0]) || IsSeparator(ext[1]) || IsSeparator(ext[2]))
+    return 0;
+  return KindOfExtension(ext);
 }
 
 const char* GetFileExtension(const char* path) {
@@ -195,17 +233,23 @@ void CTreeList::FoldName(std::string& name) const {
 std::string_view CTreeList::FoldPath(std::string_view path, std::string& buffer) const {
   const FoldTables& folds = Folds();
   const char* table = m_nNameCase == 1 ? folds.lower : m_nNameCase == 2 ? folds.upper : nullptr;
-  buffer.resize(path.size());
-  std::size_t i = 0;
-  if (table == nullptr || folds.asciiLetters) {
-    for (; i + 8 <= path.size(); i += 8) {
+  const std::size_t n = path.size();
+  buffer.resize(n);
+  if ((table == nullptr || folds.asciiLetters) && n >= 8) {
+    // Eight at a time; the last eight again for what is left over.
+    const int mode = table ? m_nNameCase : 0;
+    auto foldEightAt = [&](std::size_t at) {
       std::uint64_t v;
-      std::memcpy(&v, path.data() + i, 8);
-      v = FoldEight(v, table ? m_nNameCase : 0);
-      std::memcpy(buffer.data() + i, &v, 8);
-    }
+      std::memcpy(&v, path.data() + at, 8);
+      v = FoldEight(v, mode);
+      std::memcpy(buffer.data() + at, &v, 8);
+    };
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) foldEightAt(i);
+    if (i < n) foldEightAt(n - 8);
+    return buffer;
   }
-  for (; i < path.size(); ++i) {
+  for (std::size_t i = 0; i < n; ++i) {
     const auto c = static_cast<unsigned char>(path[i]);
     buffer[i] = c == '\\' ? '/' : table ? table[c] : static_cast<char>(c);
   }
@@ -391,7 +435,7 @@ TREE_NODEtag* CTreeList::FindFolded(TREE_NODEtag* folder, std::string_view key, 
   TREE_NODEtag* node = NewNode(wantFolder);
   node->strName.assign(key);
   node->nNameLen = static_cast<int>(key.size());
-  if (!wantFolder) SetFileKind(node, ::GetFileKind(node->strName.c_str()));
+  if (!wantFolder) SetFileKind(node, FileKindOfName(key));
   Link(node, folder, keyHash);
   if (created && !wantFolder) *created = true;
   return node;
@@ -401,13 +445,13 @@ TREE_NODEtag* CTreeList::FindFolded(TREE_NODEtag* folder, std::string_view key, 
 // the folder the last walk ended in when the path goes through it; the last
 // component is then found with the mode asked for.
 TREE_NODEtag* CTreeList::WalkFolded(std::string_view key, int mode, bool* created) {
-  const std::size_t last = key.rfind('/');
+  const std::size_t last = LastSeparator(key);
   const std::string_view name = key.substr(last == std::string_view::npos ? 0 : last + 1);
-  return WalkFolded(key, CTreeChildTable::Hash(name), mode, created);
+  return WalkFolded(key, last, CTreeChildTable::Hash(name), mode, created);
 }
 
-TREE_NODEtag* CTreeList::WalkFolded(std::string_view key, std::uint64_t nameHash, int mode, bool* created) {
-  const std::size_t last = key.rfind('/');
+TREE_NODEtag* CTreeList::WalkFolded(std::string_view key, std::size_t last, std::uint64_t nameHash, int mode,
+                                    bool* created) {
   std::string_view folderPath = last == std::string_view::npos ? std::string_view() : key.substr(0, last);
   TREE_NODEtag* node = m_pRoot;
   if (!folderPath.empty() && m_pLastFolder && folderPath == m_strLastFolder) {
@@ -436,13 +480,13 @@ TREE_NODEtag* CTreeList::Lookup(std::string_view path, int mode) {
   // The index answers exactly what the walk would: it holds every file, one per path.
   // A path's hash joins its folder's and its name's, the name's being the one the
   // folder's children table files it under.
-  const std::size_t last = key.rfind('/');
+  const std::size_t last = LastSeparator(key);
   const std::string_view folderPath = last == std::string_view::npos ? std::string_view() : key.substr(0, last);
   const std::uint64_t nameHash = CTreeChildTable::Hash(key.substr(last == std::string_view::npos ? 0 : last + 1));
   const std::uint64_t hash = JoinHashes(HashTreeBytes(folderPath.data(), folderPath.size(), 0), nameHash);
   if (mode == FIND_FILE) return m_paths.Find(hash, [&](const TREE_NODEtag* n) { return PathIs(n, key); });
   bool created = false;
-  TREE_NODEtag* node = WalkFolded(key, nameHash, mode, &created);
+  TREE_NODEtag* node = WalkFolded(key, last, nameHash, mode, &created);
   if (created) m_paths.Add(hash, node);
   return node;
 }

@@ -114,6 +114,9 @@ class CTreeList {
   // Readies the look-up structures for what was added; the package layer calls it once
   // its tree is built (a look-up would otherwise do it).
   void FinishBuilding() { m_paths.Build(); }
+  // Readies room for the files a build is about to add (the package layer knows how
+  // many entries its archive has).
+  void ReserveFiles(std::size_t count) { m_paths.Reserve(count); }
   void SetEntryCount(int n);
   void SetNameCase(int mode);
   int GetNameCase() const { return m_nNameCase; }
@@ -178,8 +181,9 @@ class CTreeList {
   // The node of a path already folded, with "/" for every separator.
   // created tells whether a file was made.
   TREE_NODEtag* WalkFolded(std::string_view key, int mode, bool* created = nullptr);
-  // The same with the hash of the last name (CTreeChildTable::Hash).
-  TREE_NODEtag* WalkFolded(std::string_view key, std::uint64_t nameHash, int mode, bool* created);
+  // The same with where the last "/" is (npos for none) and the hash of the name after
+  // it (CTreeChildTable::Hash).
+  TREE_NODEtag* WalkFolded(std::string_view key, std::size_t last, std::uint64_t nameHash, int mode, bool* created);
   TREE_NODEtag* FindChildNode(TREE_NODEtag* folder, std::string_view name, int mode, bool* created = nullptr);
   TREE_NODEtag* FindFolded(TREE_NODEtag* folder, std::string_view key, int mode, bool* created = nullptr);
   TREE_NODEtag* FindFolded(TREE_NODEtag* folder, std::string_view key, std::uint64_t keyHash, int mode, bool* created);

@@ -68,6 +68,7 @@ BOOL CZipPackage::OpenIndexed(const char* path) {
 
   m_pTree->CreateRoot(GetFileNamePart(path));
   const int count = m_pZip->GetEntryCount();
+  m_pTree->ReserveFiles(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) {
     const CZipFile::Fields entry = m_pZip->GetEntryFields(i);
     if (!IsReadable(path, entry)) continue;

@@ -136,6 +136,28 @@ TEST_F(IndexedTreeTest, PathsFoldByteForByteInEachCaseMode) {
   }
 }
 
+// A file made by a look-up takes the kind GetFileKind gives its name's C string: by
+// the three characters after its last dot, as far as a NUL.
+TEST_F(IndexedTreeTest, MadeFilesTakeTheKindOfTheirName) {
+  struct Kind {
+    std::string name;
+    int kind;
+  };
+  const Kind kinds[] = {{"a.bmp", 8}, {"A.Bmp", 8}, {".wav", 15}, {"a.b.mp3", 16}, {"a..txt", 2}, {"a.bm", 0},
+                        {"a.bmpx", 0}, {"a.bmp.", 0}, {"bmp", 0}, {"a.", 0}, {"a.b.m", 0}, {"long name.idx", 1},
+                        {"x.bm\\p", 0}, {"x.\\mp", 0}, {std::string("a.bmp\0.txt", 10), 8},
+                        {std::string("a.txt\0", 6), 2}, {std::string("pic.jpg\0x.tga", 14), 12}};
+  TREE_NODEtag* root = tree.GetRoot();
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.name);
+    TREE_NODEtag* node = tree.FindChild(root, k.name, CTreeList::FIND_OR_CREATE_FILE);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(tree.GetFileKind(node), k.kind);
+    EXPECT_EQ(GetFileKind(std::string(k.name).c_str()), k.kind);
+  }
+  EXPECT_EQ(tree.GetFileKind(tree.Lookup("ui/Pic.TGA", CTreeList::FIND_OR_CREATE_FILE)), 11);
+}
+
 TEST_F(IndexedTreeTest, DeepNamesAreFreedWithoutRecursion) {
   std::string deep;
   for (int i = 0; i < 20000; ++i) deep += "a/";
