@@ -1,5 +1,6 @@
 #include "engine/TreeList.h"
 
+#include <bit>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -67,12 +68,6 @@ std::uint64_t FoldEight(std::uint64_t v, int mode) {
 const FoldTables& Folds() {
   static const FoldTables tables;
   return tables;
-}
-
-// Where the last "/" of a folded path is, or npos.
-std::size_t LastSeparator(std::string_view key) {
-  const void* at = key.empty() ? nullptr : memrchr(key.data(), '/', key.size());
-  return at ? static_cast<std::size_t>(static_cast<const char*>(at) - key.data()) : std::string_view::npos;
 }
 
 }  // namespace
@@ -230,11 +225,12 @@ void CTreeList::FoldName(std::string& name) const {
     for (char& c : name) c = table[static_cast<unsigned char>(c)];
 }
 
-std::string_view CTreeList::FoldPath(std::string_view path, std::string& buffer) const {
+std::string_view CTreeList::FoldPath(std::string_view path, std::string& buffer, std::size_t& last) const {
   const FoldTables& folds = Folds();
   const char* table = m_nNameCase == 1 ? folds.lower : m_nNameCase == 2 ? folds.upper : nullptr;
   const std::size_t n = path.size();
   buffer.resize(n);
+  last = std::string_view::npos;
   if ((table == nullptr || folds.asciiLetters) && n >= 8) {
     // Eight at a time; the last eight again for what is left over.
     const int mode = table ? m_nNameCase : 0;
@@ -243,6 +239,8 @@ std::string_view CTreeList::FoldPath(std::string_view path, std::string& buffer)
       std::memcpy(&v, path.data() + at, 8);
       v = FoldEight(v, mode);
       std::memcpy(buffer.data() + at, &v, 8);
+      if (const std::uint64_t separators = BytesInRange(v, '/', '/'))
+        last = at + static_cast<std::size_t>(63 - std::countl_zero(separators)) / 8;
     };
     std::size_t i = 0;
     for (; i + 8 <= n; i += 8) foldEightAt(i);
@@ -252,6 +250,7 @@ std::string_view CTreeList::FoldPath(std::string_view path, std::string& buffer)
   for (std::size_t i = 0; i < n; ++i) {
     const auto c = static_cast<unsigned char>(path[i]);
     buffer[i] = c == '\\' ? '/' : table ? table[c] : static_cast<char>(c);
+    if (buffer[i] == '/') last = i;
   }
   return buffer;
 }
@@ -444,12 +443,6 @@ TREE_NODEtag* CTreeList::FindFolded(TREE_NODEtag* folder, std::string_view key, 
 // Folders are found (or, for modes 0 and 1, made) down to the last "/", starting from
 // the folder the last walk ended in when the path goes through it; the last
 // component is then found with the mode asked for.
-TREE_NODEtag* CTreeList::WalkFolded(std::string_view key, int mode, bool* created) {
-  const std::size_t last = LastSeparator(key);
-  const std::string_view name = key.substr(last == std::string_view::npos ? 0 : last + 1);
-  return WalkFolded(key, last, CTreeChildTable::Hash(name), mode, created);
-}
-
 TREE_NODEtag* CTreeList::WalkFolded(std::string_view key, std::size_t last, std::uint64_t nameHash, int mode,
                                     bool* created) {
   std::string_view folderPath = last == std::string_view::npos ? std::string_view() : key.substr(0, last);
@@ -474,15 +467,15 @@ TREE_NODEtag* CTreeList::WalkFolded(std::string_view key, std::size_t last, std:
 TREE_NODEtag* CTreeList::Lookup(std::string_view path, int mode) {
   if (m_pRoot == nullptr) return nullptr;
   thread_local std::string buffer;
-  const std::string_view key = FoldPath(path, buffer);
+  std::size_t last;
+  const std::string_view key = FoldPath(path, buffer, last);
+  const std::uint64_t nameHash = CTreeChildTable::Hash(key.substr(last == std::string_view::npos ? 0 : last + 1));
   const bool byPath = m_bIndexed && m_bPathsValid && (mode == FIND_FILE || mode == FIND_OR_CREATE_FILE);
-  if (!byPath) return WalkFolded(key, mode);
+  if (!byPath) return WalkFolded(key, last, nameHash, mode, nullptr);
   // The index answers exactly what the walk would: it holds every file, one per path.
   // A path's hash joins its folder's and its name's, the name's being the one the
   // folder's children table files it under.
-  const std::size_t last = LastSeparator(key);
   const std::string_view folderPath = last == std::string_view::npos ? std::string_view() : key.substr(0, last);
-  const std::uint64_t nameHash = CTreeChildTable::Hash(key.substr(last == std::string_view::npos ? 0 : last + 1));
   const std::uint64_t hash = JoinHashes(HashTreeBytes(folderPath.data(), folderPath.size(), 0), nameHash);
   if (mode == FIND_FILE) return m_paths.Find(hash, [&](const TREE_NODEtag* n) { return PathIs(n, key); });
   bool created = false;

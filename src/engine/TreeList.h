@@ -176,13 +176,12 @@ class CTreeList {
 
  private:
   void FoldName(std::string& name) const;
-  // Folds a requested path as names are folded, with "/" for every separator.
-  std::string_view FoldPath(std::string_view path, std::string& buffer) const;
-  // The node of a path already folded, with "/" for every separator.
-  // created tells whether a file was made.
-  TREE_NODEtag* WalkFolded(std::string_view key, int mode, bool* created = nullptr);
-  // The same with where the last "/" is (npos for none) and the hash of the name after
-  // it (CTreeChildTable::Hash).
+  // Folds a requested path as names are folded, with "/" for every separator; last
+  // becomes where the last "/" is (npos for none).
+  std::string_view FoldPath(std::string_view path, std::string& buffer, std::size_t& last) const;
+  // The node of a path already folded, with "/" for every separator, given where its
+  // last "/" is and the hash of the name after it (CTreeChildTable::Hash). created
+  // tells whether a file was made.
   TREE_NODEtag* WalkFolded(std::string_view key, std::size_t last, std::uint64_t nameHash, int mode, bool* created);
   TREE_NODEtag* FindChildNode(TREE_NODEtag* folder, std::string_view name, int mode, bool* created = nullptr);
   TREE_NODEtag* FindFolded(TREE_NODEtag* folder, std::string_view key, int mode, bool* created = nullptr);
