@@ -51,9 +51,11 @@ void CTreeChildTable::Rehash(std::size_t capacity) {
 void CTreeChildTable::Insert(TREE_NODEtag* node) { Insert(node, Hash(node->strName)); }
 
 void CTreeChildTable::Insert(TREE_NODEtag* node, std::uint64_t h) {
+  // Half full at most; a table that fills grows eightfold, since folders of a package
+  // are filled one after the other, and each growth moves every name again.
   if ((m_used + 1) * 2 > m_slots.size()) {
     std::size_t capacity = 8;
-    while (capacity < (m_live + 1) * 4) capacity *= 2;
+    while (capacity < (m_live + 1) * 8) capacity *= 2;
     Rehash(capacity);
   }
   const std::size_t mask = m_slots.size() - 1;
