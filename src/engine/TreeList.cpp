@@ -1,5 +1,6 @@
 #include "engine/TreeList.h"
 
+#include <array>
 #include <bit>
 #include <cctype>
 #include <cstdio>
@@ -77,13 +78,26 @@ const FoldTables& Folds() {
 
 namespace {
 
+std::uint32_t PackThree(const char* c) {
+  return static_cast<unsigned char>(c[0]) | static_cast<unsigned char>(c[1]) << 8 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(c[2])) << 16;
+}
+
+// The table's extensions, each as one number.
+const std::array<std::uint32_t, 16> kPackedKinds = [] {
+  std::array<std::uint32_t, 16> packed{};
+  for (std::size_t i = 0; i < packed.size(); ++i) packed[i] = PackThree(g_FileKindTable[i]);
+  return packed;
+}();
+
 // Every extension of the table has three letters, written in lower case.
 int KindOfExtension(const char* ext) {
   const char* lower = Folds().lower;
   const char folded[3] = {lower[static_cast<unsigned char>(ext[0])], lower[static_cast<unsigned char>(ext[1])],
                           lower[static_cast<unsigned char>(ext[2])]};
-  for (int i = 0; i < 16; ++i)
-    if (std::memcmp(folded, g_FileKindTable[i], 3) == 0) return i + 1;
+  const std::uint32_t key = PackThree(folded);
+  for (std::size_t i = 0; i < kPackedKinds.size(); ++i)
+    if (kPackedKinds[i] == key) return static_cast<int>(i) + 1;
   return 0;
 }
 
@@ -460,6 +474,7 @@ TREE_NODEtag* CTreeList::WalkFolded(std::string_view key, std::size_t last, std:
     }
     m_pLastFolder = node;
     m_strLastFolder.assign(folderPath);
+    m_uLastFolderHash = HashTreeBytes(folderPath.data(), folderPath.size(), 0);
   }
   return FindFolded(node, key.substr(last == std::string_view::npos ? 0 : last + 1), nameHash, mode, created);
 }
@@ -476,11 +491,15 @@ TREE_NODEtag* CTreeList::Lookup(std::string_view path, int mode) {
   // A path's hash joins its folder's and its name's, the name's being the one the
   // folder's children table files it under.
   const std::string_view folderPath = last == std::string_view::npos ? std::string_view() : key.substr(0, last);
-  const std::uint64_t hash = JoinHashes(HashTreeBytes(folderPath.data(), folderPath.size(), 0), nameHash);
-  if (mode == FIND_FILE) return m_paths.Find(hash, [&](const TREE_NODEtag* n) { return PathIs(n, key); });
+  if (mode == FIND_FILE) {
+    const std::uint64_t hash = JoinHashes(HashTreeBytes(folderPath.data(), folderPath.size(), 0), nameHash);
+    return m_paths.Find(hash, [&](const TREE_NODEtag* n) { return PathIs(n, key); });
+  }
   bool created = false;
   TREE_NODEtag* node = WalkFolded(key, last, nameHash, mode, &created);
-  if (created) m_paths.Add(hash, node);
+  // A walk that reached the file's folder left that folder's path and hash behind.
+  if (created)
+    m_paths.Add(JoinHashes(folderPath.empty() ? HashTreeBytes(nullptr, 0, 0) : m_uLastFolderHash, nameHash), node);
   return node;
 }
 
