@@ -11,8 +11,8 @@
 #include "engine/ZipFile.h"
 #include "platform/System.h"
 
-const char* const g_FileKindTable[16] = {"idx", "txt", "doc", "rtf", "exe", "com", "bat", "bmp",
-                                         "flc", "gmp", "tga", "jpg", "gif", "tif", "wav", "mp3"};
+constexpr const char* g_FileKindTable[16] = {"idx", "txt", "doc", "rtf", "exe", "com", "bat", "bmp",
+                                             "flc", "gmp", "tga", "jpg", "gif", "tif", "wav", "mp3"};
 
 namespace {
 
@@ -71,20 +71,13 @@ const FoldTables& Folds() {
   return tables;
 }
 
-}  // namespace
-
-// ---------------------------------------------------------------------------
-// Path helpers
-
-namespace {
-
-std::uint32_t PackThree(const char* c) {
+constexpr std::uint32_t PackThree(const char* c) {
   return static_cast<unsigned char>(c[0]) | static_cast<unsigned char>(c[1]) << 8 |
          static_cast<std::uint32_t>(static_cast<unsigned char>(c[2])) << 16;
 }
 
 // The table's extensions, each as one number.
-const std::array<std::uint32_t, 16> kPackedKinds = [] {
+constexpr std::array<std::uint32_t, 16> kPackedKinds = [] {
   std::array<std::uint32_t, 16> packed{};
   for (std::size_t i = 0; i < packed.size(); ++i) packed[i] = PackThree(g_FileKindTable[i]);
   return packed;
@@ -126,6 +119,9 @@ int FileKindOfName(std::string_view name) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Path helpers
 
 // Only an extension of three characters, none of them a separator, can be in the table.
 int GetFileKind(const char* name) {
