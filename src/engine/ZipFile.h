@@ -212,7 +212,8 @@ class CZipFile {
   BOOL m_bOpened = FALSE;
   BOOL m_bModified = FALSE;
   std::string m_strIndexName;
-  std::unique_ptr<BYTE[]> m_pZipCDSBuffer;  // the central directory as read
+  // The central directory as read; an indexed open moves each entry's texts within it.
+  std::unique_ptr<BYTE[]> m_pZipCDSBuffer;
   std::size_t m_nZipCDSSize = 0;
   ZIP_EOCDtag m_EOCD;
   std::vector<ZIP_CDStag> m_aCDS;
