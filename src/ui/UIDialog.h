@@ -97,6 +97,7 @@ class CDXDialog : public CUIDialog {
   BOOL LoadBackground(const std::string& file);
   C_DXBitmap* GetBackground() const { return m_pBackground; }
   int GetControlCount() const { return static_cast<int>(m_aControls.size()); }
+  C_BaseWnd* GetAddedControl(int i) const { return m_aControls.at(i); }
 
  protected:
   C_DXBitmap* m_pBackground = nullptr;
