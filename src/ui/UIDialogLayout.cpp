@@ -146,7 +146,8 @@ class CUIWidgetBuilder {
     const auto& r = Rec<CUIStaticTextData>();
     if (r.m_strText.empty()) {
       char trace[160];
-      std::snprintf(trace, sizeof trace, "the StaticText's is Empty\nUIDialog's id:%d\n\t\t\t\t\tStaticText control's id:%s",
+      std::snprintf(trace, sizeof trace,
+                    "the StaticText's is Empty\nUIDialog's id:%d\n\t\t\t\t\tStaticText control's id:%s",
                     m_dlg.m_nDialogID, r.m_strName.c_str());
       OutputDebugStringA(trace);
     }

@@ -23,6 +23,12 @@ std::unique_ptr<plat::Surface> Filled(int w, int h, std::uint16_t pixel,
 class Fade : public widgettest::WidgetWorld {
  protected:
   Fade() { GetSurfaceMasks(&rgb565); }  // the display's layout
+  // A fade toward black of one level every 30 ms, reporting to the owner.
+  void Start(CAlpha& fade, int id) {
+    fade.Create(id, &owner, 0, 0);
+    fade.Init(&rgb565, 30, 1);
+    fade.SetFade(RGB(0, 0, 0), 0, 0);
+  }
   plat::Surface rgb565{1, 1, plat::PixelFormat::Rgb565()};
   plat::Surface rgb555{1, 1, plat::PixelFormat::Rgb555()};
 };
@@ -46,9 +52,7 @@ Steps RunSteps(CAlpha& fade, widgettest::Owner& owner, int frames, int frameMs) 
 
 TEST_F(Fade, ColourToScreenStepsWhenMoreThanTheStepTimeHasPassed) {
   CAlphaFadeC2S fade;
-  fade.Create(9, &owner, 0, 0);
-  fade.Init(&rgb565, 30, 1);
-  fade.SetFade(RGB(0, 0, 0), 0, 0);
+  Start(fade, 9);
   EXPECT_EQ(fade.GetLevel(), 0);
   const Steps s = RunSteps(fade, owner, 36, 30);
   EXPECT_EQ(std::vector<int>(s.levels.begin(), s.levels.begin() + 4), (std::vector<int>{0, 2, 2, 4}))
@@ -71,9 +75,7 @@ TEST_F(Fade, ColourToScreenStepsWhenMoreThanTheStepTimeHasPassed) {
 
 TEST_F(Fade, ScreenToColourStepsAtTheStepTimeAndEndsAtZero) {
   CAlphaFadeS2C fade;
-  fade.Create(4, &owner, 0, 0);
-  fade.Init(&rgb565, 30, 1);
-  fade.SetFade(RGB(0, 0, 0), 0, 0);
+  Start(fade, 4);
   EXPECT_EQ(fade.GetLevel(), 32);
   const Steps s = RunSteps(fade, owner, 34, 30);
   EXPECT_EQ(std::vector<int>(s.levels.begin(), s.levels.begin() + 3), (std::vector<int>{31, 30, 29}));

@@ -33,19 +33,8 @@ class MessageBox : public widgettest::WidgetWorld {
 
   static fixtures::ArgbPicture Filled(int w, int h) { return fixtures::ArgbPicture::Filled(w, h, 0xFF20A020); }
 
-  // Runs the box modally with the script's steps at frames counted from the start
-  // of the run; a run that nothing ends gives -1 after 40 frames.
-  int Run(CDXMessageBox& box, const std::map<int, std::function<void()>>& script) {
-    const int start = driver.FramesRun();
-    driver.SetBeforeFrame([&](int frame) {
-      const int n = frame - start;
-      if (auto it = script.find(n); it != script.end()) it->second();
-      if (n == 40) box.EndDialog(-1);
-    });
-    const int result = box.DoModal();
-    driver.SetBeforeFrame(nullptr);
-    return result;
-  }
+  // A run that nothing ends gives -1 after 40 frames.
+  int Run(CDXMessageBox& box, const std::map<int, std::function<void()>>& script) { return RunModal(box, script, 40); }
 };
 
 TEST_F(MessageBox, PlacesItselfItsButtonsAndItsText) {
@@ -171,18 +160,18 @@ TEST_F(MessageBox, DrawsOverBlackWhenAlone) {
   CDXMessageBox box;
   ASSERT_TRUE(box.CreateBox(1, nullptr, 0, 0, "hello", CDXMessageBox::TYPE_OK));
   plat::Fill(driver.BackBuffer(), nullptr, 0x1234);
-  std::uint16_t outside = 0, inside = 0;
-  Run(box, {{3,
-             [&] {
-               AddDirtyRect(nullptr);
-             }},
+  std::uint16_t outside = 0, inside = 0, button = 0;
+  Run(box, {{3, [&] { AddDirtyRect(nullptr); }},
             {5, [&] {
                outside = Pixel(100, 100);
                inside = Pixel(262, 300);
+               button = Pixel(400, 333);
                box.EndDialog(6);
              }}});
   EXPECT_EQ(outside, 0);
   EXPECT_EQ(inside, ColorTo16(kBoxColour));
+  EXPECT_NE(button, ColorTo16(kBoxColour)) << "the OK button over the picture";
+  EXPECT_NE(button, 0);
 }
 
 }  // namespace

@@ -76,19 +76,8 @@ class LayoutDialog : public widgettest::WidgetWorld {
   T* Get(CUIDialog& dlg, unsigned id) {
     return dynamic_cast<T*>(dlg.GetControl(id));
   }
-  // Runs the dialog modally with the script's steps at frames counted from the
-  // start of the run; a run that nothing ends gives -1 after 60 frames.
-  int Run(CDXDialog& dlg, const std::map<int, std::function<void()>>& script) {
-    const int start = driver.FramesRun();
-    driver.SetBeforeFrame([&](int frame) {
-      const int n = frame - start;
-      if (auto it = script.find(n); it != script.end()) it->second();
-      if (n == 60) dlg.EndDialog(-1);
-    });
-    const int result = dlg.DoModal();
-    driver.SetBeforeFrame(nullptr);
-    return result;
-  }
+  // A run that nothing ends gives -1 after 60 frames.
+  int Run(CDXDialog& dlg, const std::map<int, std::function<void()>>& script) { return RunModal(dlg, script, 60); }
   static POINT Centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 
   CReadUIS layout;
