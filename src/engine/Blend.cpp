@@ -19,12 +19,16 @@ plat::PixelFormat Layout() {
 
 unsigned SpreadMask(const plat::PixelFormat& f) { return f.red | ((unsigned)f.green << 16) | f.blue; }
 
-// The tail: q = (p * 65537) and m; ((q1 * (32 - a) + q2 * a) >> 5) and m, folded back.
-WORD Spread(const plat::PixelFormat& f, unsigned p1, unsigned p2, unsigned a) {
-  const unsigned m = SpreadMask(f);
+// q = (p * 65537) and m; ((q1 * (32 - a) + q2 * a) >> 5) and m, folded back.
+WORD SpreadWith(unsigned m, unsigned p1, unsigned p2, unsigned a) {
   const unsigned q1 = (p1 * 65537u) & m, q2 = (p2 * 65537u) & m;
   const unsigned r = ((q1 * (32 - a) + q2 * a) >> 5) & m;
   return (WORD)((r >> 16) | r);
+}
+
+// The tail of the row blends, in the display's layout.
+WORD Spread(const plat::PixelFormat& f, unsigned p1, unsigned p2, unsigned a) {
+  return SpreadWith(SpreadMask(f), p1, p2, a);
 }
 
 WORD SpreadScale(const plat::PixelFormat& f, unsigned p, unsigned a) {
@@ -39,6 +43,11 @@ int Packed(int n) { return n & ~3; }
 }  // namespace
 
 WORD SpreadBlend(WORD p1, WORD p2, int a) { return Spread(Layout(), p1, p2, (unsigned)std::clamp(a, 0, 32)); }
+
+void FadeRow(WORD* d, const WORD* s, int n, WORD colour, int level, DWORD spreadMask) {
+  const unsigned a = (unsigned)std::clamp(level, 0, 32);
+  for (int i = 0; i < n; ++i) d[i] = SpreadWith(spreadMask, colour, s[i], a);
+}
 
 void BlendRowAlphaRow(WORD* d, const WORD* s, const BYTE* alpha, int n) {
   const plat::PixelFormat f = Layout();
