@@ -4,7 +4,7 @@
 
 #include "engine/WndWatch.h"
 #include "platform/KeyCodes.h"
-#include "ui/ListCursor.h"
+#include "engine/ListCursor.h"
 
 namespace {
 
@@ -334,13 +334,4 @@ int CDXListBox::Draw() {
   return 0;
 }
 
-int CDXListBox::DoModal() {
-  m_nSavedSel = m_nCurSel;
-  SetCurSel(m_nCurSel);
-  Show(TRUE);
-  m_bModal = 1;
-  const int result = C_DXDialog::DoModal();
-  m_bModal = 0;
-  if (result == 0) SetCurSel(m_nSavedSel);
-  return result;
-}
+int CDXListBox::DoModal() { return RunListModal(*this, m_bModal, m_nSavedSel, 0); }

@@ -12,7 +12,7 @@
 
 #include "engine/DXButton.h"
 #include "engine/DXScrollBar.h"
-#include "ui/ListCursor.h"
+#include "engine/ListCursor.h"
 #include "ui/UIDialog.h"
 
 class CDXListBox : public CDXDialog {

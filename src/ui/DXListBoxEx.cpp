@@ -4,7 +4,7 @@
 
 #include "engine/WndWatch.h"
 #include "platform/KeyCodes.h"
-#include "ui/ListCursor.h"
+#include "engine/ListCursor.h"
 
 CDXListBoxEx::CDXListBoxEx() = default;
 
@@ -305,15 +305,9 @@ void CDXListBoxEx::OnLButtonDown(UINT*, POINT* pPoint) {
 }
 
 int CDXListBoxEx::DoModal() {
-  const int before = m_nCurSel;
   m_nPrevSel = m_nCurSel;
-  SetCurSel(m_nCurSel);
-  Show(TRUE);
-  m_bModal = 1;
-  const int result = C_DXDialog::DoModal();
-  m_bModal = 0;
-  if (result == -1) SetCurSel(before);
-  return result;
+  int before = m_nCurSel;
+  return RunListModal(*this, m_bModal, before, -1);
 }
 
 // ---------------------------------------------------------------------------

@@ -15,7 +15,7 @@
 
 #include "engine/DXScrollBar.h"
 #include "ui/LBItemEx.h"
-#include "ui/ListCursor.h"
+#include "engine/ListCursor.h"
 #include "ui/UIDialog.h"
 
 class CDXListBoxEx : public CDXDialog {

@@ -1,6 +1,7 @@
 // The selection and the first shown row of a list that shows `rows` of its
 // `count` rows, and the moves its keys make. The widget layer's two lists move
-// alike; each move answers whether it moved anything.
+// alike; each move answers whether it moved anything (the engine's text list
+// shares the removal).
 #pragma once
 
 struct ListCursor {

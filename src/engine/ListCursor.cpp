@@ -1,4 +1,4 @@
-#include "ui/ListCursor.h"
+#include "engine/ListCursor.h"
 
 #include <algorithm>
 
