@@ -1,34 +1,21 @@
-// What the player character, the save slots and the events need of the application
-// shell and the main board: the game's message boxes, the board's status refresh,
-// thief flag, passing flag and event window, and the effect functions of the
-// spirits. Until the shell and the board exist these are small stand-ins that
-// record what they were asked to do; the shell replaces this file pair with the
-// real screens.
+// What the player character, the save slots and the events need of the main board:
+// the board's status refresh, thief flag, passing flag and event window, and the
+// effect functions of the spirits. Until the board exists these are small
+// stand-ins that record what they were asked to do; the board replaces them. The
+// game's message boxes are the shell's own (app/GameMessageBox.h, included here for
+// the code that finds them through this file).
 #pragma once
 
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "app/GameMessageBox.h"
 #include "engine/DXFlic.h"
 #include "platform/WinTypes.h"
 #include "ui/UIDialog.h"
 
 class C_BaseWnd;
-
-// The game's message box: 6 or 7 from its buttons. Style 0 counts as 7.
-int ShowMessage(const std::string& text, int style);
-// The same, moved to (x, y) first; a negative coordinate counts as 0.
-int ShowMessageAt(const std::string& text, int x, int y, int style);
-
-// Stand-in record of the boxes shown, and the answer the next boxes give (6).
-struct ShownMessage {
-  std::string text;
-  int x = -1, y = -1;  // -1: centred on the top screen
-  int style = 0;
-};
-std::vector<ShownMessage>& ShownMessages();
-void SetMessageAnswer(int answer);
 
 // The main board screen, while it exists. The walking piece reports the steps left
 // to its window procedure.

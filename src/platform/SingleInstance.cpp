@@ -149,7 +149,10 @@ void SingleInstance::Serve(int client) {
   ReadLine(client, request, sizeof kRaiseRequest - 1, Clock::now() + std::chrono::milliseconds(kRequestTimeoutMs));
   if (request != kRaiseRequest) return;
   RequestWindowRaise();
-  if (SendAll(client, kRaiseAnswer)) ++m_nAnswered;
+  // Counted before the answer leaves: the asker may look at the count as soon as
+  // it has the answer.
+  ++m_nAnswered;
+  if (!SendAll(client, kRaiseAnswer)) --m_nAnswered;
 }
 
 bool SingleInstance::AskFirstToRaise(int timeoutMs) {
