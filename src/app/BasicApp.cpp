@@ -213,6 +213,8 @@ BOOL CBasicApp::StartDisplayAndSound() {
 
 BOOL CBasicApp::InitInstance() {
   if (!EnterFolderAndInstance()) return FALSE;
+  // The code page of the texts, before the first text is read.
+  if (!plat::SetACPFromEnvironment()) std::fprintf(stderr, "zr5: ZR5_CODEPAGE must be 936, 950 or 1252\n");
   ReadCommandLine();
   g_pPackage = new CZipPackageMgr();
   g_pPackage->Init("package.ini");
@@ -221,7 +223,6 @@ BOOL CBasicApp::InitInstance() {
   ProbeCheatFile();
   g_RunLogFile.Open("RunLog.txt", TRUE);
   LogSystemInfo();
-  if (!plat::SetACPFromEnvironment()) std::fprintf(stderr, "zr5: ZR5_CODEPAGE must be 936, 950 or 1252\n");
   if (!LoadLanguage()) return FALSE;
   g_ReadUIS.Open("jiemian.uis", g_szExeDir);
   g_rcScreen = RECT{0, 0, 800, 600};
