@@ -29,6 +29,12 @@ bool IsSkippedDestination(std::string_view word) {
          std::end(kSkippedDestinations);
 }
 
+// Whether a double-byte character starts at i: a lead byte with a byte after it that
+// can trail one (0x40 and up), so that line ends and control characters stand alone.
+bool DoubleByteAt(const std::string& text, std::size_t i) {
+  return IsDBCSLeadByte(static_cast<BYTE>(text[i])) && i + 1 < text.size() && static_cast<BYTE>(text[i + 1]) >= 0x40;
+}
+
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -275,9 +281,7 @@ class Layouter {
   }
 
  private:
-  std::size_t CharLength(std::size_t i) const {
-    return IsDBCSLeadByte(static_cast<BYTE>(m_text[i])) && i + 1 < m_text.size() && m_text[i + 1] != '\n' ? 2 : 1;
-  }
+  std::size_t CharLength(std::size_t i) const { return DoubleByteAt(m_text, i) ? 2 : 1; }
 
   int CharWidth(std::size_t i, std::size_t n) {
     const FontSet::Font& font = m_fonts.Get(m_owner.FormatAt(i));
@@ -443,7 +447,7 @@ int RichText::ReplaceAll(std::string_view find, std::string_view with) {
   std::size_t i = 0;
   while (i + find.size() <= m_strText.size()) {
     if (std::string_view(m_strText).substr(i, find.size()) != find) {
-      i += IsDBCSLeadByte(static_cast<BYTE>(m_strText[i])) && i + 1 < m_strText.size() ? 2 : 1;
+      i += DoubleByteAt(m_strText, i) ? 2 : 1;
       continue;
     }
     const std::uint16_t format = m_aFormatIndex[i];
