@@ -1,9 +1,19 @@
-// Packages: opening one of 20,000 entries, looking names up in it (against a
-// std::unordered_map of the same names), and reading an entry.
+// Packages: opening one of 20,000 entries (against a bare parse of its central
+// directory into a vector), looking names up in it (against a std::unordered_map of
+// the same names, probed without building a key), and reading an entry.
+// Targets: the open under 10 ms and at most 3 times the bare parse. The open is
+// timed alone and together with the closing; the bare parse likewise alone and with
+// freeing its vector.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 #include <unistd.h>
@@ -49,15 +59,99 @@ const std::vector<std::string>& Requests() {
   return requests;
 }
 
+// Frees what an iteration made, timed or not.
+template <class T>
+void Drop(benchmark::State& state, std::unique_ptr<T>& made, bool timed) {
+  if (!timed) state.PauseTiming();
+  made.reset();
+  if (!timed) state.ResumeTiming();
+}
+
+// range 0: 1 times the closing too (the manager's destruction), 0 leaves it out.
 void BM_OpenPackage20000(benchmark::State& state) {
   Requests();
+  const bool withClose = state.range(0) != 0;
   for (auto _ : state) {
-    CZipPackageMgr mgr;
-    if (!mgr.Init("package.ini") || mgr.GetPackageCount() != 1) state.SkipWithError("open failed");
-    benchmark::DoNotOptimize(mgr.GetPackage(0));
+    auto mgr = std::make_unique<CZipPackageMgr>();
+    if (!mgr->Init("package.ini") || mgr->GetPackageCount() != 1) state.SkipWithError("open failed");
+    benchmark::DoNotOptimize(mgr->GetPackage(0));
+    Drop(state, mgr, withClose);
   }
 }
-BENCHMARK(BM_OpenPackage20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenPackage20000)->ArgName("close")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The least any open must do: read the end record and the central directory and parse
+// every entry's name, sizes, attributes and offset into a vector.
+struct BareEntry {
+  std::string name;
+  std::uint32_t compressed, size, external, localOffset;
+};
+std::uint32_t Le32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | ((std::uint32_t)p[3] << 24); }
+std::uint16_t Le16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+
+std::vector<BareEntry> BareParse(const char* path) {
+  std::vector<BareEntry> entries;
+  FILE* f = std::fopen(path, "rb");
+  if (!f) return entries;
+  unsigned char end[22];
+  std::fseek(f, -22, SEEK_END);
+  if (std::fread(end, 1, 22, f) == 22 && Le32(end) == 0x06054B50) {
+    const std::uint32_t size = Le32(end + 12), offset = Le32(end + 16);
+    std::vector<unsigned char> cd(size);
+    std::fseek(f, static_cast<long>(offset), SEEK_SET);
+    if (std::fread(cd.data(), 1, size, f) == size) {
+      entries.reserve(Le16(end + 10));
+      for (std::size_t pos = 0; pos + 46 <= size;) {
+        const unsigned char* p = cd.data() + pos;
+        const std::size_t nameLen = Le16(p + 28), extra = Le16(p + 30), comment = Le16(p + 32);
+        if (Le32(p) != 0x02014B50 || pos + 46 + nameLen > size) break;
+        entries.push_back(BareEntry{std::string(reinterpret_cast<const char*>(p) + 46, nameLen), Le32(p + 20),
+                                    Le32(p + 24), Le32(p + 38), Le32(p + 42)});
+        pos += 46 + nameLen + extra + comment;
+      }
+    }
+  }
+  std::fclose(f);
+  return entries;
+}
+
+// range 0: 1 times freeing the vector too.
+void BM_BareParseCentralDirectory(benchmark::State& state) {
+  Requests();
+  const bool withFree = state.range(0) != 0;
+  for (auto _ : state) {
+    auto entries = std::make_unique<std::vector<BareEntry>>(BareParse("data/ui.zip"));
+    if (entries->size() != kFolders * kFilesPerFolder + 1) state.SkipWithError("parse failed");
+    benchmark::DoNotOptimize(entries->data());
+    Drop(state, entries, withFree);
+  }
+}
+BENCHMARK(BM_BareParseCentralDirectory)->ArgName("free")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The open and the bare parse in turn in each iteration, so that the ratio comes from
+// the same moments of a busy machine: "ratio" is the open's time over the parse's,
+// each with its closing or freeing.
+void BM_OpenOverBareParse(benchmark::State& state) {
+  Requests();
+  double open = 0, parse = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    {
+      CZipPackageMgr mgr;
+      if (!mgr.Init("package.ini")) state.SkipWithError("open failed");
+      benchmark::DoNotOptimize(mgr.GetPackage(0));
+    }
+    const auto t1 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(BareParse("data/ui.zip").size());
+    const auto t2 = std::chrono::steady_clock::now();
+    open += std::chrono::duration<double>(t1 - t0).count();
+    parse += std::chrono::duration<double>(t2 - t1).count();
+  }
+  state.counters["ratio"] = open / parse;
+  state.counters["open_ms"] = 1e3 * open / static_cast<double>(state.iterations());
+  state.counters["parse_ms"] = 1e3 * parse / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_OpenOverBareParse)->Unit(benchmark::kMillisecond);
 
 void BM_LookupPackage(benchmark::State& state) {
   const auto& requests = Requests();
@@ -66,22 +160,28 @@ void BM_LookupPackage(benchmark::State& state) {
   std::size_t i = 0;
   for (auto _ : state) {
     TREE_NODEtag* node = mgr.FindNode(requests[i].c_str());
-    benchmark::DoNotOptimize(node);
+    benchmark::DoNotOptimize(mgr.GetPackage(0)->GetTree()->GetDataOffset(node));  // as a read does next
     if (++i == requests.size()) i = 0;
   }
 }
 BENCHMARK(BM_LookupPackage);
 
 // The same names in a hash map keyed by the request as given: the cost a look-up is
-// compared with.
+// compared with. The map is probed with a view of the caller's C string, so no key
+// is built. Both read what they found, as a caller does next.
+struct ViewHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view v) const { return std::hash<std::string_view>{}(v); }
+};
 void BM_LookupUnorderedMap(benchmark::State& state) {
   const auto& requests = Requests();
-  std::unordered_map<std::string, int> map;
+  std::unordered_map<std::string, int, ViewHash, std::equal_to<>> map;
   for (std::size_t k = 0; k < requests.size(); ++k) map.emplace(requests[k], static_cast<int>(k));
   std::size_t i = 0;
   for (auto _ : state) {
-    auto it = map.find(requests[i].c_str());  // from a C string, as the game's callers pass it
-    benchmark::DoNotOptimize(it);
+    const char* request = requests[i].c_str();  // a C string, as the game's callers pass it
+    auto it = map.find(std::string_view(request, std::strlen(request)));
+    benchmark::DoNotOptimize(it->second);
     if (++i == requests.size()) i = 0;
   }
 }

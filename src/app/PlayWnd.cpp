@@ -13,6 +13,7 @@
 #include "engine/MessageBuffer.h"
 #include "platform/Imm.h"
 #include "platform/Presenter.h"
+#include "platform/Sync.h"
 
 CPlayWnd* g_pPlayWnd = nullptr;
 int g_nFrameTime = 0;
@@ -110,9 +111,20 @@ void CPlayWnd::RunFrame(int) {
   SetRectEmpty(&g_rcDirty);
 }
 
+BOOL CPlayWnd::TakePostedMessage() {
+  plat::QueuedMessage m;
+  if (!plat::MainThreadQueue().Peek(m)) return 0;
+  // Other posted messages have no receiver in the window yet.
+  if (m.message != WM_QUIT) return 0;
+  m_nExitCode = static_cast<int>(static_cast<LPARAM>(m.wParam));
+  g_bAppQuit = 1;
+  return 1;
+}
+
 void CPlayWnd::PumpMessages() {
   if (g_pPlayWnd == nullptr) return;
   g_pPlayWnd->DispatchMessages();
+  if (g_pPlayWnd->TakePostedMessage()) return;  // the program ends: no further frame
   g_pPlayWnd->RunFrame(0);
 }
 

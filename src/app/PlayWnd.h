@@ -40,6 +40,11 @@ class CPlayWnd {
   int DispatchTextMessages();
   // One frame; the argument has no effect.
   void RunFrame(int unused = 0);
+  // Takes at most one message posted to the program's thread: a quit request
+  // (PostQuitMessage) ends the program's loop and every modal run, and its code
+  // becomes the exit code (1 then).
+  BOOL TakePostedMessage();
+  int GetExitCode() const { return m_nExitCode; }
   // The idle procedure: the window's messages, then one frame.
   static void PumpMessages();
   // Deferred screen switch (notification 1074): with one screen on the stack the
@@ -50,6 +55,7 @@ class CPlayWnd {
   void EndLoading() { m_bLoading = 0; }
 
   int m_bActive = 0;
+  int m_nExitCode = 0;
   // 1 while the loading screen shows: frames end after the notification queue.
   std::atomic<int> m_bLoading{0};
 };

@@ -5,9 +5,12 @@
 // loader decides afterwards whether the file was whole.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/WinTypes.h"
@@ -16,14 +19,24 @@ class CDatInStream {
  public:
   CDatInStream(const BYTE* data, std::size_t size) : m_pData(data), m_nSize(size) {}
   // Copies n bytes, or fills them with zeros and fails when fewer are left.
-  bool Read(void* dst, std::size_t n);
+  bool Read(void* dst, std::size_t n) {
+    if (m_bFailed || n > Left()) return ReadPastEnd(dst, n);
+    if (n) std::memcpy(dst, m_pData + m_nPos, n);
+    m_nPos += n;
+    return true;
+  }
   bool Skip(std::size_t n);
+  // The next n bytes where they lie, stepped over; null (and the stream failed) when
+  // fewer are left.
+  const BYTE* Take(std::size_t n);
   std::size_t Left() const { return m_nSize - m_nPos; }
   std::size_t Position() const { return m_nPos; }
   bool Failed() const { return m_bFailed; }
   void Fail() { m_bFailed = true; }
 
  private:
+  bool ReadPastEnd(void* dst, std::size_t n);
+
   const BYTE* m_pData;
   std::size_t m_nSize;
   std::size_t m_nPos = 0;
@@ -54,17 +67,41 @@ int ReadDatString(CDatInStream& in, std::string& text);
 bool WriteDatString(CDatOutStream& out, const std::string& text);
 bool WriteDatString(CDatOutStream& out, const char* text);  // null writes an empty string
 
-bool ReadDatShort(CDatInStream& in, SHORT& v);
+// The field readers are inline: a table file is tens of thousands of them.
+namespace dat_detail {
+template <class T>
+bool ReadLE(CDatInStream& in, T& v) {
+  BYTE b[sizeof(T)];
+  const bool ok = in.Read(b, sizeof(T));
+  std::make_unsigned_t<T> u = 0;
+  for (std::size_t i = 0; i < sizeof(T); ++i) u |= static_cast<std::make_unsigned_t<T>>(b[i]) << (8 * i);
+  v = static_cast<T>(u);
+  return ok;
+}
+}  // namespace dat_detail
+
+inline bool ReadDatShort(CDatInStream& in, SHORT& v) { return dat_detail::ReadLE(in, v); }
+inline bool ReadDatInt(CDatInStream& in, int& v) { return dat_detail::ReadLE(in, v); }
+inline bool ReadDatWord(CDatInStream& in, DWORD& v) { return dat_detail::ReadLE(in, v); }
+inline bool ReadDatFloat(CDatInStream& in, float& v) {
+  DWORD u = 0;
+  const bool ok = dat_detail::ReadLE(in, u);
+  v = std::bit_cast<float>(u);
+  return ok;
+}
+inline bool ReadDatBool(CDatInStream& in, bool& v) {
+  BYTE b = 0;
+  const bool ok = in.Read(&b, 1);
+  v = b != 0;
+  return ok;
+}
+inline bool ReadDatByte(CDatInStream& in, BYTE& v) { return in.Read(&v, 1); }
+
 bool WriteDatShort(CDatOutStream& out, SHORT v);
-bool ReadDatInt(CDatInStream& in, int& v);
 bool WriteDatInt(CDatOutStream& out, int v);
-bool ReadDatWord(CDatInStream& in, DWORD& v);
 bool WriteDatWord(CDatOutStream& out, DWORD v);
-bool ReadDatFloat(CDatInStream& in, float& v);
 bool WriteDatFloat(CDatOutStream& out, float v);
-bool ReadDatBool(CDatInStream& in, bool& v);
 bool WriteDatBool(CDatOutStream& out, bool v);
-bool ReadDatByte(CDatInStream& in, BYTE& v);
 bool WriteDatByte(CDatOutStream& out, BYTE v);
 
 // Arrays of one field kind, read or written in order.

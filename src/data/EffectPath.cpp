@@ -76,6 +76,7 @@ bool CEffectPath::Read(CDatInStream& in) {
   }
   const auto m = static_cast<std::size_t>(count);
   while (m_apStep.size() > m) m_apStep.erase(m_apStep.begin());
+  m_apStep.reserve(m);
   while (m_apStep.size() < m) m_apStep.push_back(std::make_unique<CEffectStep>());
   for (auto& step : m_apStep) {
     if (in.Failed()) break;

@@ -1,5 +1,8 @@
 #include "data/TableRecords.h"
 
+#include <initializer_list>
+#include <string_view>
+
 namespace {
 
 // Fixed file names of a work type's pictures, in the order of its members.
@@ -10,9 +13,18 @@ constexpr const char* kYD[10] = {"YDWXB.tgl", "YDWXN.tgl", "YDWX.tgl",  "YDWB.tg
 constexpr const char* kZD[5] = {"ZD4.tgl", "ZD5.tgl", "ZD6.tgl", "ZD2.tgl", "ZD3.tgl"};
 constexpr const char* kNum[5] = {"1.tgl", "2.tgl", "3.tgl", "4.tgl", "5.tgl"};
 
+// Joins the pieces into a text sized once.
+void Join(std::string& out, std::initializer_list<std::string_view> pieces) {
+  std::size_t size = 0;
+  for (std::string_view piece : pieces) size += piece.size();
+  out.clear();
+  out.reserve(size);
+  for (std::string_view piece : pieces) out.append(piece);
+}
+
 template <std::size_t N>
 void BuildNames(std::string (&out)[N], const std::string& prefix, const char* const (&names)[N]) {
-  for (std::size_t i = 0; i < N; ++i) out[i] = prefix + names[i];
+  for (std::size_t i = 0; i < N; ++i) Join(out[i], {prefix, names[i]});
 }
 
 template <std::size_t N>
@@ -339,10 +351,10 @@ void CWorkTypeInfor::BuildFileNames() {
   BuildNames(m_astrYD, prefix, kYD);
   BuildNames(m_astrZD, prefix, kZD);
   BuildNames(m_astrNum, prefix, kNum);
-  m_strAnimation = prefix + "JOB1\\zs" + code + "010000.flk";
-  m_strHead = prefix + "J-tou\\z-tx" + code + "01.bmp";
+  Join(m_strAnimation, {prefix, "JOB1\\zs", code, "010000.flk"});
+  Join(m_strHead, {prefix, "J-tou\\z-tx", code, "01.bmp"});
   m_strHeadCopy = m_strHead;
-  m_strHead2 = prefix + "z-tou\\z-tx" + code + "01.bmp";
+  Join(m_strHead2, {prefix, "z-tou\\z-tx", code, "01.bmp"});
 }
 
 // ---------------------------------------------------------------------------

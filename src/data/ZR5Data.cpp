@@ -1,5 +1,6 @@
 #include "data/ZR5Data.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -78,9 +79,10 @@ struct StagedTable {
     if (in.Failed()) return false;
     if (count <= 0) return true;  // the table stays as it was
     present = true;
+    // Every record takes at least one byte, so a count past the data fails below
+    // after reading what there is; no more is reserved than the data could hold.
+    records.reserve(std::min<std::size_t>(static_cast<std::size_t>(count), in.Left()));
     for (int i = 0; i < count; ++i) {
-      // Every record takes at least one byte, so a count past the data fails here
-      // after reading what there is, without reserving for the count.
       if (in.Left() == 0) return false;
       auto rec = std::make_unique<T>();
       rec->Read(in);

@@ -5,79 +5,83 @@
 #include "engine/DirtyRect.h"
 #include "engine/PixelFormat.h"
 #include "engine/RunLog.h"
+#include "platform/PixelRows.h"
 
 namespace {
 
-struct Channels {
-  unsigned rMask, gMask, bMask, rShift;
-};
-
-Channels Layout() {
+// The display's layout as g_EnvironmentData holds it (its own masks, which the plain
+// kernels take apart whatever they are).
+plat::PixelFormat Layout() {
   const CEnvironmentData& e = g_EnvironmentData;
-  return Channels{(unsigned)(e.m_qwRedMask & 0xFFFF), (unsigned)(e.m_qwGreenMask & 0xFFFF),
-                  (unsigned)(e.m_qwBlueMask & 0xFFFF), e.m_b565 ? 11u : 10u};
+  return plat::PixelFormat{e.m_b565 != 0, (std::uint16_t)(e.m_qwRedMask & 0xFFFF),
+                           (std::uint16_t)(e.m_qwGreenMask & 0xFFFF), (std::uint16_t)(e.m_qwBlueMask & 0xFFFF)};
 }
 
-unsigned Sat16(unsigned v) { return v > 0xFFFF ? 0xFFFF : v; }
+unsigned SpreadMask(const plat::PixelFormat& f) { return f.red | ((unsigned)f.green << 16) | f.blue; }
 
-// One pixel of the packed part: each channel weighted by wd and ws out of 256.
-WORD Weigh(const Channels& c, unsigned d, unsigned s, unsigned wd, unsigned ws) {
-  const unsigned r = Sat16(((d & c.rMask) >> c.rShift) * wd + ((s & c.rMask) >> c.rShift) * ws) >> 8;
-  const unsigned g = Sat16(((d & c.gMask) >> 5) * wd + ((s & c.gMask) >> 5) * ws) >> 8;
-  const unsigned b = Sat16((d & c.bMask) * wd + (s & c.bMask) * ws) >> 8;
-  return (WORD)(((r << c.rShift) & c.rMask) | ((g << 5) & c.gMask) | (b & c.bMask));
-}
-
-unsigned SpreadMask(const Channels& c) { return c.rMask | (c.gMask << 16) | c.bMask; }
-
-// The tail: q = (p * 65537) and m; ((q1 * (32 - a) + q2 * a) >> 5) and m, folded back.
-WORD Spread(const Channels& c, unsigned p1, unsigned p2, unsigned a) {
-  const unsigned m = SpreadMask(c);
+// q = (p * 65537) and m; ((q1 * (32 - a) + q2 * a) >> 5) and m, folded back.
+WORD SpreadWith(unsigned m, unsigned p1, unsigned p2, unsigned a) {
   const unsigned q1 = (p1 * 65537u) & m, q2 = (p2 * 65537u) & m;
   const unsigned r = ((q1 * (32 - a) + q2 * a) >> 5) & m;
   return (WORD)((r >> 16) | r);
 }
 
-WORD SpreadScale(const Channels& c, unsigned p, unsigned a) {
-  const unsigned m = SpreadMask(c);
+// The tail of the row blends, in the display's layout.
+WORD Spread(const plat::PixelFormat& f, unsigned p1, unsigned p2, unsigned a) {
+  return SpreadWith(SpreadMask(f), p1, p2, a);
+}
+
+WORD SpreadScale(const plat::PixelFormat& f, unsigned p, unsigned a) {
+  const unsigned m = SpreadMask(f);
   const unsigned r = ((((p * 65537u) & m) * a) >> 5) & m;
   return (WORD)((r >> 16) | r);
 }
+
+// The packed part of a row: its first n & ~3 pixels.
+int Packed(int n) { return n & ~3; }
 
 }  // namespace
 
 WORD SpreadBlend(WORD p1, WORD p2, int a) { return Spread(Layout(), p1, p2, (unsigned)std::clamp(a, 0, 32)); }
 
+void FadeRow(WORD* d, const WORD* s, int n, WORD colour, int level, DWORD spreadMask) {
+  const unsigned a = (unsigned)std::clamp(level, 0, 32);
+  for (int i = 0; i < n; ++i) d[i] = SpreadWith(spreadMask, colour, s[i], a);
+}
+
 void BlendRowAlphaRow(WORD* d, const WORD* s, const BYTE* alpha, int n) {
-  const Channels c = Layout();
-  const int packed = n & ~3;
-  for (int i = 0; i < packed; ++i)
-    d[i] = s ? Weigh(c, d[i], s[i], 255 - alpha[i], alpha[i]) : Weigh(c, d[i], 0, alpha[i], 0);
-  for (int i = packed; i < n; ++i)
-    d[i] = s ? Spread(c, d[i], s[i], alpha[i] / 8) : SpreadScale(c, d[i], alpha[i] / 8);
+  const plat::PixelFormat f = Layout();
+  const plat::PixelRows& rows = plat::ActivePixelRows();
+  if (s)
+    rows.Blend(d, s, 0, alpha, 0, 255, Packed(n), f);
+  else
+    rows.Scale(d, alpha, 0, Packed(n), f);
+  for (int i = Packed(n); i < n; ++i)
+    d[i] = s ? Spread(f, d[i], s[i], alpha[i] / 8) : SpreadScale(f, d[i], alpha[i] / 8);
 }
 
 void BlendRowColorAlphaRow(WORD* d, WORD colour, const BYTE* alpha, int n) {
-  const Channels c = Layout();
-  const int packed = n & ~3;
-  for (int i = 0; i < packed; ++i) d[i] = Weigh(c, d[i], colour, 255 - alpha[i], alpha[i]);
-  for (int i = packed; i < n; ++i) d[i] = Spread(c, d[i], colour, alpha[i] / 8);
+  const plat::PixelFormat f = Layout();
+  plat::ActivePixelRows().Blend(d, nullptr, colour, alpha, 0, 255, Packed(n), f);
+  for (int i = Packed(n); i < n; ++i) d[i] = Spread(f, d[i], colour, alpha[i] / 8);
 }
 
 void BlendRowColor(WORD* d, WORD colour, int alpha, int n) {
-  const Channels c = Layout();
+  const plat::PixelFormat f = Layout();
   const unsigned a = (unsigned)std::clamp(alpha, 0, 255);
-  const int packed = n & ~3;
-  for (int i = 0; i < packed; ++i) d[i] = Weigh(c, d[i], colour, 255 - a, a);
-  for (int i = packed; i < n; ++i) d[i] = Spread(c, d[i], colour, a / 8);
+  plat::ActivePixelRows().Blend(d, nullptr, colour, nullptr, a, 255, Packed(n), f);
+  for (int i = Packed(n); i < n; ++i) d[i] = Spread(f, d[i], colour, a / 8);
 }
 
 void BlendRowSrcAlpha(WORD* d, const WORD* s, int alpha, int n) {
-  const Channels c = Layout();
+  const plat::PixelFormat f = Layout();
   const unsigned a = (unsigned)std::clamp(alpha, 0, 256);
-  const int packed = n & ~3;
-  for (int i = 0; i < packed; ++i) d[i] = s ? Weigh(c, d[i], s[i], 256 - a, a) : Weigh(c, d[i], 0, a, 0);
-  for (int i = packed; i < n; ++i) d[i] = s ? Spread(c, d[i], s[i], a / 8) : SpreadScale(c, d[i], a / 8);
+  const plat::PixelRows& rows = plat::ActivePixelRows();
+  if (s)
+    rows.Blend(d, s, 0, nullptr, a, 256, Packed(n), f);
+  else
+    rows.Scale(d, nullptr, a, Packed(n), f);
+  for (int i = Packed(n); i < n; ++i) d[i] = s ? Spread(f, d[i], s[i], a / 8) : SpreadScale(f, d[i], a / 8);
 }
 
 void AsmDrawHalfShadow(DDSURFACEDESC2* desc, int x, int y, const WORD* maskBits, const RECT* maskRect, int maskPitch,
@@ -96,7 +100,7 @@ void AsmDrawHalfShadow(DDSURFACEDESC2* desc, int x, int y, const WORD* maskBits,
     WORD* d = DescRow(*desc, y + row) + x;
     const WORD* m = reinterpret_cast<const WORD*>(reinterpret_cast<const BYTE*>(maskBits) +
                                                   (std::ptrdiff_t)(src.top + row) * maskPitch) + src.left;
-    for (int i = 0; i < w; ++i) d[i] = (WORD)((d[i] & m[i]) | (((d[i] & ~m[i]) & h) >> 1));
+    plat::ActivePixelRows().MaskHalve(d, m, w, h);
   }
 }
 

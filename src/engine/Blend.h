@@ -35,3 +35,8 @@ void AlphaRow32(WORD* d, const WORD* s, int n, int level, bool keyed, WORD key);
 void ShadowRow(WORD* d, const WORD* s, int n, bool keyed, WORD key);
 // The spread-pixel blend of two pixels at 32 levels (a of 0 to 32 weights q2).
 WORD SpreadBlend(WORD p1, WORD p2, int a);
+// The fade of a row toward a colour: (s * level + colour * (32 - level)) >> 5 per
+// channel, level 0 to 32, into d (which may be s). The channels stay apart by
+// spreading each pixel over 32 bits with spreadMask: red and blue in the low half,
+// green in the high half (any 16-bit layout whose masks are given so).
+void FadeRow(WORD* d, const WORD* s, int n, WORD colour, int level, DWORD spreadMask);

@@ -36,6 +36,8 @@ class C_DXBitmap : public C_BaseWnd {
     m_bAlpha = bOn;
     m_nAlphaLevel = level;
   }
+  BOOL IsAlpha() const { return m_bAlpha; }
+  int GetAlphaLevel() const { return m_nAlphaLevel; }
   BOOL IsColorKey() const { return m_bColorKey; }
   void GetSrcRect(RECT* out) const { *out = m_rcSrc; }
   const char* GetFileName() const { return m_szFile; }

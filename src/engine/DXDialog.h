@@ -46,6 +46,21 @@ class C_DXDialog : public C_BaseWnd {
   C_DXDialog* m_pOuterRun = nullptr;
 };
 
+// The modal run of a list: its selection set (and so reported) before the run,
+// its modal flag held for the run, and the selection kept in `saved` put back
+// when the run ends with `cancel`.
+template <class List>
+int RunListModal(List& list, int& bModal, int& saved, int cancel) {
+  saved = list.GetCurSel();
+  list.SetCurSel(saved);
+  list.Show(TRUE);
+  bModal = 1;
+  const int result = list.C_DXDialog::DoModal();
+  bModal = 0;
+  if (result == cancel) list.SetCurSel(saved);
+  return result;
+}
+
 // 1 once the main window is destroyed: every modal run ends.
 extern int g_bAppQuit;
 

@@ -7,6 +7,7 @@
 #include "engine/DXTGA.h"
 #include "engine/DirtyRect.h"
 #include "engine/FileName.h"
+#include "engine/ListCursor.h"
 #include "engine/WndWatch.h"
 #include "platform/KeyCodes.h"
 
@@ -105,9 +106,7 @@ BOOL C_DXListBox::SetString(int index, const char* text) {
 void C_DXListBox::RemoveString(int index) {
   if (!Valid(index)) return;
   m_aStrings.erase(m_aStrings.begin() + index);
-  if (index < m_nFirstVisible) --m_nFirstVisible;
-  if (m_nFirstVisible > 0 && m_nFirstVisible + m_nRows >= GetCount()) --m_nFirstVisible;
-  if (index < m_nCurSel) --m_nCurSel;
+  ListCursor{m_nCurSel, m_nFirstVisible, m_nRows, GetCount()}.Removed(index);
   if (m_pScrollBar) {
     m_pScrollBar->SetRange(0, GetCount());
     m_pScrollBar->SetPos(m_nFirstVisible);
@@ -469,13 +468,4 @@ bool C_DXListBox::PageUp() {
 // Modal run: clicks select without notifying; a click outside ends it with -1;
 // the owner ends it with any other code, and 0 puts the selection back.
 
-int C_DXListBox::DoModal() {
-  m_nSavedSel = m_nCurSel;
-  SetCurSel(m_nCurSel);
-  Show(TRUE);
-  m_bModal = 1;
-  const int result = C_DXDialog::DoModal();
-  m_bModal = 0;
-  if (result == 0) SetCurSel(m_nSavedSel);
-  return result;
-}
+int C_DXListBox::DoModal() { return RunListModal(*this, m_bModal, m_nSavedSel, 0); }

@@ -392,13 +392,7 @@ void C_DXListBoxEx::OnKeyDown(UINT* pKey, UINT*, UINT*) {
 // Modal: clicks select without moving the highlight; the owner ends the run, and
 // -1 puts the selection back.
 int C_DXListBoxEx::DoModal() {
-  const int saved = m_nCurSel;
   m_nPrevSel = m_nCurSel;
-  SetCurSel(m_nCurSel);
-  Show(TRUE);
-  m_bModal = 1;
-  const int result = C_DXDialog::DoModal();
-  m_bModal = 0;
-  if (result == -1) SetCurSel(saved);
-  return result;
+  int saved = m_nCurSel;
+  return RunListModal(*this, m_bModal, saved, -1);
 }

@@ -12,6 +12,7 @@
 #include "engine/RunLog.h"
 #include "platform/Bmp.h"
 #include "platform/Files.h"
+#include "platform/PixelRows.h"
 #include "platform/System.h"
 
 namespace {
@@ -199,30 +200,40 @@ BOOL C_DibBmp::DrawShadowMMX(DDSURFACEDESC2* dst, int x, int y, const RECT* rtSr
   return TRUE;
 }
 
+namespace {
+
+// The pixels after the picture's last group of four: a above 28 leaves the
+// destination as it is, any other a scales its channels by a / 32.
+void DarkenTail(WORD* d, const WORD* s, int n, bool b565) {
+  const int rShift = b565 ? 11 : 10;
+  const unsigned gMask = b565 ? 63 : 31;
+  for (int i = 0; i < n; ++i) {
+    const unsigned p = s[i];
+    const unsigned g = (p >> 5) & gMask;
+    const unsigned a = std::max({(p >> rShift) & 31u, b565 ? g >> 1 : g, p & 31u});
+    if (a > 28) continue;
+    const unsigned q = d[i];
+    const unsigned dr = ((q >> rShift) & 31) * a / 32, dg = ((q >> 5) & gMask) * a / 32, db = (q & 31) * a / 32;
+    d[i] = (WORD)((dr << rShift) | (dg << 5) | db);
+  }
+}
+
+}  // namespace
+
 void C_DibBmp::DrawBrightnessMask(DDSURFACEDESC2* dst, int x, int y) {
   if (!m_lpdds || !dst) return;
   RECT src{0, 0, m_nWidth, m_nHeight};
   if (!ClipToDesc(*dst, x, y, src)) return;
   const bool b565 = m_lpdds->Format().b565;
-  const int rShift = b565 ? 11 : 10;
-  const unsigned gMask = b565 ? 63 : 31;
   const int packedEnd = m_nWidth & ~3;  // the pixels after this column are the row's tail
+  const int n = src.right - src.left;
+  const int packed = std::clamp(packedEnd - (int)src.left, 0, n);
+  const plat::PixelRows& rows = plat::ActivePixelRows();
   for (int row = src.top; row < src.bottom; ++row) {
-    const WORD* s = m_lpdds->Row(row);
+    const WORD* s = m_lpdds->Row(row) + src.left;
     WORD* d = DescRow(*dst, y + row - src.top) + x;
-    for (int col = src.left; col < src.right; ++col) {
-      const unsigned p = s[col];
-      const unsigned r = (p >> rShift) & 31, g = (p >> 5) & gMask, b = p & 31;
-      unsigned a = std::max({r, b565 ? g >> 1 : g, b});
-      const unsigned q = d[col - src.left];
-      if (col < packedEnd) {
-        if (a <= 4) a = 0;
-      } else if (a > 28) {
-        continue;
-      }
-      const unsigned dr = ((q >> rShift) & 31) * a / 32, dg = ((q >> 5) & gMask) * a / 32, db = (q & 31) * a / 32;
-      d[col - src.left] = (WORD)((dr << rShift) | (dg << 5) | db);
-    }
+    rows.Darken(d, s, packed, b565);
+    DarkenTail(d + packed, s + packed, n - packed, b565);
   }
 }
 
@@ -342,21 +353,9 @@ void C_DibBmp::DrawTinted(DDSURFACEDESC2* dst, int x, int y, const RECT* rcSrc, 
   if (!bDraw || !m_lpdds || !dst) return;
   RECT src = rcSrc ? *rcSrc : m_rcSrc;
   if (!ClipToPictureAndDesc(*m_lpdds, *dst, x, y, src)) return;
-  const bool b565 = m_lpdds->Format().b565;
-  const int rShift = b565 ? 11 : 10;
-  const unsigned gMax = b565 ? 63 : 31;
-  const unsigned tr = GetRValue(colour) >> 3, tg = GetGValue(colour) >> 3, tb = GetBValue(colour) >> 3;
-  const WORD key = GetColorKey16();
-  const bool keyed = HasColorKey();
-  for (int row = src.top; row < src.bottom; ++row) {
-    const WORD* s = m_lpdds->Row(row) + src.left;
-    WORD* d = DescRow(*dst, y + row - src.top) + x;
-    for (int i = 0; i < src.right - src.left; ++i) {
-      if (keyed && s[i] == key) continue;
-      const unsigned r = std::min(((s[i] >> rShift) & 31) / 2 + tr, 31u);
-      const unsigned g = std::min(((s[i] >> 5) & gMax) / 2 + tg, gMax);
-      const unsigned b = std::min((s[i] & 31) / 2 + tb, 31u);
-      d[i] = (WORD)((r << rShift) | (g << 5) | b);
-    }
-  }
+  const plat::TintColour tint{(unsigned)GetRValue(colour) >> 3, (unsigned)GetGValue(colour) >> 3, (unsigned)GetBValue(colour) >> 3};
+  const plat::PixelRows& rows = plat::ActivePixelRows();
+  for (int row = src.top; row < src.bottom; ++row)
+    rows.Tint(DescRow(*dst, y + row - src.top) + x, m_lpdds->Row(row) + src.left, src.right - src.left,
+              m_lpdds->Format().b565, tint, HasColorKey(), GetColorKey16());
 }

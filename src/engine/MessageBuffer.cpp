@@ -66,6 +66,14 @@ void C_MessageBuffer::ForgetWindow(C_BaseWnd* wnd) {
   if (m_nCount == 0) m_pHead = nullptr;
 }
 
+void C_MessageBuffer::DropSentBy(C_BaseWnd* sender) {
+  if (sender == nullptr) return;
+  std::lock_guard<std::mutex> lock(m_Lock);
+  DXMSG* end = std::remove_if(m_Records, m_Records + m_nCount, [sender](const DXMSG& m) { return m.pSender == sender; });
+  m_nCount = static_cast<int>(end - m_Records);
+  if (m_nCount == 0) m_pHead = nullptr;
+}
+
 void DeliverQueuedMessages(const std::function<void(C_BaseWnd*)>& switchScreen) {
   DXMSG m;
   while (g_MessageBuffer.TakeHead(m)) {

@@ -41,6 +41,8 @@ class C_MessageBuffer {
   // A window is going away: the records addressed to it are dropped (and a
   // screen switch to it), the records it sent lose their sender.
   void ForgetWindow(C_BaseWnd* wnd);
+  // Drops every record a window sent (whose words name the sender itself).
+  void DropSentBy(C_BaseWnd* sender);
   // False once the program's queue has been destroyed at exit.
   static bool IsAlive() { return !s_bGone; }
 

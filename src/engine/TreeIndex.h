@@ -1,37 +1,49 @@
-// Hash indexes over the nodes of a package's entry tree, so that look-ups in
-// packages of tens of thousands of entries cost a probe or two: the children of a
-// folder by name, and (for indexed packages) the files by their whole folded path.
-// Both are open-addressing tables of node pointers; the nodes stay the tree's.
+// The children of one folder of a package's entry tree by name, so that a step down a
+// folder of thousands of entries is a probe or two rather than a walk along its
+// children. Each folder keeps its own table: the entries of a package come grouped by
+// folder, so building the tree works in one small table at a time, and a look-up
+// touches only the tables of the folders on its path. Open addressing over node
+// pointers; the nodes stay the tree's.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
 #include <vector>
 
 struct TREE_NODEtag;
 
 std::uint64_t HashTreeBytes(const char* p, std::size_t n, std::uint64_t seed);
+// One hash of two, as of a folder's path and a name in it.
+inline std::uint64_t JoinHashes(std::uint64_t a, std::uint64_t b) {
+  std::uint64_t h = (a ^ (b * 0x9E3779B97F4A7C15ull)) * 0xFF51AFD7ED558CCDull;
+  return h ^ (h >> 32);
+}
 
-// Children by (parent, name); several nodes may share a key (a folder and a file of
-// the same name, or names made equal by renames).
-class CTreeChildIndex {
+// Several nodes may share a name (a folder and a file of the same name, or names made
+// equal by renames).
+class CTreeChildTable {
  public:
-  void Clear();
-  void Insert(TREE_NODEtag* node);  // under its parent and name as they are now
-  void Erase(TREE_NODEtag* node);   // call before its parent or name changes
+  // The hash a name is filed under.
+  static std::uint64_t Hash(std::string_view name) { return HashTreeBytes(name.data(), name.size(), 0); }
 
-  // Calls f(node) for each node filed under (parent, name) until f returns true.
+  void Insert(TREE_NODEtag* node);  // under its name as it is now
+  void Insert(TREE_NODEtag* node, std::uint64_t nameHash);
+  void Erase(TREE_NODEtag* node);   // call before its name changes
+
+  // Calls f(node) for each node filed under the name until f returns true.
   template <class F>
-  void ForEach(const TREE_NODEtag* parent, std::string_view name, F&& f) const {
+  void ForEach(std::string_view name, F&& f) const {
+    ForEach(name, Hash(name), f);
+  }
+  template <class F>
+  void ForEach(std::string_view name, std::uint64_t h, F&& f) const {
     if (m_slots.empty()) return;
-    const std::uint64_t h = Hash(parent, name);
     const std::size_t mask = m_slots.size() - 1;
     for (std::size_t i = h & mask;; i = (i + 1) & mask) {
       const Slot& s = m_slots[i];
       if (s.node == nullptr) return;
-      if (s.node != Tomb() && s.hash == h && Matches(s.node, parent, name) && f(s.node)) return;
+      if (s.node != Tomb() && s.hash == h && Matches(s.node, name) && f(s.node)) return;
     }
   }
 
@@ -41,8 +53,7 @@ class CTreeChildIndex {
     TREE_NODEtag* node = nullptr;  // null: never used; Tomb(): erased
   };
   static TREE_NODEtag* Tomb() { return reinterpret_cast<TREE_NODEtag*>(alignof(std::max_align_t)); }
-  static std::uint64_t Hash(const TREE_NODEtag* parent, std::string_view name);
-  static bool Matches(const TREE_NODEtag* node, const TREE_NODEtag* parent, std::string_view name);
+  static bool Matches(const TREE_NODEtag* node, std::string_view name);
   void Rehash(std::size_t capacity);
 
   std::vector<Slot> m_slots;
@@ -50,24 +61,39 @@ class CTreeChildIndex {
   std::size_t m_live = 0;
 };
 
-// Files by their whole path below the root, names folded and joined with "/".
+// The files of an indexed tree by the hash of their whole folded path (names joined
+// with "/"). Files are added as the tree is built, in any number, at the cost of
+// appending to a list; the list is sorted into buckets by one counting pass when a
+// look-up next needs it, so building the tree touches no scattered memory. The caller
+// tells a true match from a hash collision.
 class CTreePathIndex {
  public:
   void Clear();
-  void Insert(std::string_view path, TREE_NODEtag* node);  // an equal path is replaced
-  TREE_NODEtag* Find(std::string_view path) const;
+  void Add(std::uint64_t hash, TREE_NODEtag* node);
+  void Reserve(std::size_t files);  // room for that many more adds
+  // Sorts what was added since the last time into the buckets.
+  void Build();
+  // Calls matches(node) for each file filed under the hash; the first for which it
+  // returns true, or null.
+  template <class F>
+  TREE_NODEtag* Find(std::uint64_t hash, F&& matches) {
+    if (!m_pending.empty()) Build();
+    if (m_starts.empty()) return nullptr;
+    const std::size_t b = Bucket(hash);
+    for (std::uint32_t i = m_starts[b]; i < m_starts[b + 1]; ++i)
+      if (m_entries[i].hash == hash && matches(m_entries[i].node)) return m_entries[i].node;
+    return nullptr;
+  }
 
  private:
-  struct Slot {
-    std::uint64_t hash = 0;
-    std::size_t offset = 0;  // of the path in m_chars
-    std::size_t length = 0;
-    TREE_NODEtag* node = nullptr;
+  struct Entry {
+    std::uint64_t hash;
+    TREE_NODEtag* node;
   };
-  std::size_t Probe(std::string_view path, std::uint64_t h) const;
-  void Rehash(std::size_t capacity);
+  std::size_t Bucket(std::uint64_t hash) const { return static_cast<std::size_t>(hash >> m_shift); }
 
-  std::vector<Slot> m_slots;
-  std::string m_chars;
-  std::size_t m_count = 0;
+  std::vector<Entry> m_entries;  // by bucket
+  std::vector<std::uint32_t> m_starts;  // where each bucket begins in m_entries, and the end
+  std::vector<Entry> m_pending;  // added since the last build
+  unsigned m_shift = 64;
 };

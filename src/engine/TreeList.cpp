@@ -1,15 +1,18 @@
 #include "engine/TreeList.h"
 
+#include <array>
+#include <bit>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <new>
 
 #include "engine/ZipFile.h"
 #include "platform/System.h"
 
-const char* const g_FileKindTable[16] = {"idx", "txt", "doc", "rtf", "exe", "com", "bat", "bmp",
-                                         "flc", "gmp", "tga", "jpg", "gif", "tif", "wav", "mp3"};
+constexpr const char* g_FileKindTable[16] = {"idx", "txt", "doc", "rtf", "exe", "com", "bat", "bmp",
+                                             "flc", "gmp", "tga", "jpg", "gif", "tif", "wav", "mp3"};
 
 namespace {
 
@@ -25,26 +28,94 @@ const char* CopyToBuffer(char (&buffer)[kNameBuffer], const char* from, std::siz
   return buffer;
 }
 
-// The C library's case conversions, as tables.
+// The C library's case conversions, as tables; and whether they change only the
+// ASCII letters, so that eight characters can be folded at a time.
 struct FoldTables {
   char lower[256], upper[256];
+  bool asciiLetters = true;
   FoldTables() {
     for (int c = 0; c < 256; ++c) {
       lower[c] = static_cast<char>(std::tolower(c));
       upper[c] = static_cast<char>(std::toupper(c));
+      const bool letterUpper = c >= 'A' && c <= 'Z', letterLower = c >= 'a' && c <= 'z';
+      if (lower[c] != static_cast<char>(letterUpper ? c + 32 : c) ||
+          upper[c] != static_cast<char>(letterLower ? c - 32 : c))
+        asciiLetters = false;
     }
   }
 };
+
+constexpr std::uint64_t kEachByte = 0x0101010101010101ull;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+
+// The high bit of each byte of v that lies in [lo, hi] (both below 0x80).
+std::uint64_t BytesInRange(std::uint64_t v, unsigned lo, unsigned hi) {
+  const std::uint64_t low7 = v & ~kHighBits;
+  const std::uint64_t atLeastLo = low7 + kEachByte * (0x80 - lo);
+  const std::uint64_t aboveHi = low7 + kEachByte * (0x7F - hi);
+  return atLeastLo & ~aboveHi & ~v & kHighBits;
+}
+
+// Eight characters of a path folded as FoldPath folds them, the ASCII-letter tables
+// being the ones in use: "\\" becomes "/", and by the case mode (1 lower, 2 upper)
+// the letters.
+std::uint64_t FoldEight(std::uint64_t v, int mode) {
+  const std::uint64_t backslashes = BytesInRange(v, '\\', '\\');
+  if (mode == 1) v |= BytesInRange(v, 'A', 'Z') >> 2;
+  if (mode == 2) v &= ~(BytesInRange(v, 'a', 'z') >> 2);
+  return v ^ (backslashes >> 7) * ('\\' ^ '/');
+}
+
 const FoldTables& Folds() {
   static const FoldTables tables;
   return tables;
 }
 
-bool EqualNoCase(const char* a, const char* b) {
-  for (; *a && *b; ++a, ++b)
-    if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
-      return false;
-  return *a == *b;
+constexpr std::uint32_t PackThree(const char* c) {
+  return static_cast<unsigned char>(c[0]) | static_cast<unsigned char>(c[1]) << 8 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(c[2])) << 16;
+}
+
+// The table's extensions, each as one number.
+constexpr std::array<std::uint32_t, 16> kPackedKinds = [] {
+  std::array<std::uint32_t, 16> packed{};
+  for (std::size_t i = 0; i < packed.size(); ++i) packed[i] = PackThree(g_FileKindTable[i]);
+  return packed;
+}();
+
+// Every extension of the table has three letters, written in lower case.
+int KindOfExtension(const char* ext) {
+  const char* lower = Folds().lower;
+  const char folded[3] = {lower[static_cast<unsigned char>(ext[0])], lower[static_cast<unsigned char>(ext[1])],
+                          lower[static_cast<unsigned char>(ext[2])]};
+  const std::uint32_t key = PackThree(folded);
+  for (std::size_t i = 0; i < kPackedKinds.size(); ++i)
+    if (kPackedKinds[i] == key) return static_cast<int>(i) + 1;
+  return 0;
+}
+
+bool HasNul(std::string_view s) {
+  std::size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    std::uint64_t v;
+    std::memcpy(&v, s.data() + i, 8);
+    if ((v - kEachByte) & ~v & kHighBits) return true;
+  }
+  for (; i < s.size(); ++i)
+    if (s[i] == '\0') return true;
+  return false;
+}
+
+// GetFileKind of the name's C string, without a search for its last dot: only a dot
+// fourth from the end, with no dot or separator after it, leaves three characters.
+int FileKindOfName(std::string_view name) {
+  if (HasNul(name)) return GetFileKind(std::string(name).c_str());  // the C string ends at the NUL
+  const std::size_t n = name.size();
+  if (n < 4 || name[n - 4] != '.') return 0;
+  const char* ext = name.data() + n - 3;
+  for (int k = 0; k < 3; ++k)
+    if (ext[k] == '.' || IsSeparator(ext[k])) return 0;
+  return KindOfExtension(ext);
 }
 
 }  // namespace
@@ -52,12 +123,14 @@ bool EqualNoCase(const char* a, const char* b) {
 // ---------------------------------------------------------------------------
 // Path helpers
 
+// Only an extension of three characters, none of them a separator, can be in the table.
 int GetFileKind(const char* name) {
-  const char* ext = GetFileExtension(name);
-  if (ext == nullptr) return 0;
-  for (int i = 0; i < 16; ++i)
-    if (EqualNoCase(ext, g_FileKindTable[i])) return i + 1;
-  return 0;
+  const char* dot = name ? std::strrchr(name, '.') : nullptr;
+  if (dot == nullptr) return 0;
+  const char* ext = dot + 1;
+  if (!ext[0] || !ext[1] || !ext[2] || ext[3] || IsSeparator(ext[0]) || IsSeparator(ext[1]) || IsSeparator(ext[2]))
+    return 0;
+  return KindOfExtension(ext);
 }
 
 const char* GetFileExtension(const char* path) {
@@ -117,6 +190,37 @@ BOOL CheckEntryName(std::string& name, HWND owner) {
 
 // ---------------------------------------------------------------------------
 
+CTreeNodePool::~CTreeNodePool() = default;
+
+TREE_NODEtag* CTreeNodePool::New() {
+  Slot* slot = m_free;
+  if (slot) {
+    m_free = slot->next;
+  } else {
+    if (m_used == kChunk) {
+      m_chunks.push_back(std::unique_ptr<Slot[]>(new Slot[kChunk]));
+      m_used = 0;
+    }
+    slot = &m_chunks.back()[m_used++];
+  }
+  return new (&slot->node) TREE_NODEtag;
+}
+
+void CTreeNodePool::Delete(TREE_NODEtag* node) {
+  node->~TREE_NODEtag();
+  Slot* slot = reinterpret_cast<Slot*>(node);
+  slot->next = m_free;
+  m_free = slot;
+}
+
+void CTreeNodePool::Release() {
+  m_chunks.clear();
+  m_used = kChunk;
+  m_free = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+
 CTreeList::CTreeList(int bIndexed) : m_bIndexed(bIndexed) {}
 
 CTreeList::~CTreeList() { Clear(); }
@@ -131,18 +235,39 @@ void CTreeList::FoldName(std::string& name) const {
     for (char& c : name) c = table[static_cast<unsigned char>(c)];
 }
 
-std::string_view CTreeList::FoldPath(std::string_view path, std::string& buffer) const {
-  const char* table = m_nNameCase == 1 ? Folds().lower : m_nNameCase == 2 ? Folds().upper : nullptr;
-  buffer.resize(path.size());
-  for (std::size_t i = 0; i < path.size(); ++i) {
+std::string_view CTreeList::FoldPath(std::string_view path, std::string& buffer, std::size_t& last) const {
+  const FoldTables& folds = Folds();
+  const char* table = m_nNameCase == 1 ? folds.lower : m_nNameCase == 2 ? folds.upper : nullptr;
+  const std::size_t n = path.size();
+  buffer.resize(n);
+  last = std::string_view::npos;
+  if ((table == nullptr || folds.asciiLetters) && n >= 8) {
+    // Eight at a time; the last eight again for what is left over.
+    const int mode = table ? m_nNameCase : 0;
+    auto foldEightAt = [&](std::size_t at) {
+      std::uint64_t v;
+      std::memcpy(&v, path.data() + at, 8);
+      v = FoldEight(v, mode);
+      std::memcpy(buffer.data() + at, &v, 8);
+      if (const std::uint64_t separators = BytesInRange(v, '/', '/'))
+        last = at + static_cast<std::size_t>(63 - std::countl_zero(separators)) / 8;
+    };
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) foldEightAt(i);
+    if (i < n) foldEightAt(n - 8);
+    return buffer;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
     const auto c = static_cast<unsigned char>(path[i]);
     buffer[i] = c == '\\' ? '/' : table ? table[c] : static_cast<char>(c);
+    if (buffer[i] == '/') last = i;
   }
   return buffer;
 }
 
 void CTreeList::SetNameCase(int mode) {
   if (mode != m_nNameCase) m_bPathsValid = false;
+  ForgetLastFolder();
   m_nNameCase = mode;
 }
 
@@ -154,11 +279,12 @@ TREE_NODEtag* CTreeList::CreateRoot(const char* name) {
 }
 
 void CTreeList::Clear() {
-  m_children.Clear();
   if (m_pRoot) FreeSubtree(m_pRoot);
   m_pRoot = nullptr;
+  m_nodes.Release();  // every node was below the root
   m_paths.Clear();
   m_bPathsValid = true;
+  ForgetLastFolder();
 }
 
 void CTreeList::SetEntryCount(int n) {
@@ -169,11 +295,11 @@ void CTreeList::SetEntryCount(int n) {
 }
 
 TREE_NODEtag* CTreeList::NewNode(bool folder) {
-  auto* node = new TREE_NODEtag;
+  TREE_NODEtag* node = m_nodes.New();
   node->bFolder = folder ? 1 : 0;
   if (!folder) {
     if (m_bIndexed)
-      node->pIndex = std::make_unique<TREE_INDEXtag>();
+      node->pIndex = &node->index;
     else
       node->pInfo = std::make_unique<TREE_INFOtag>();
   }
@@ -181,15 +307,21 @@ TREE_NODEtag* CTreeList::NewNode(bool folder) {
 }
 
 void CTreeList::Forget(TREE_NODEtag* node) {
-  if (node->pParent) m_children.Erase(node);
+  if (node->pParent && node->pParent->pChildTable) node->pParent->pChildTable->Erase(node);
 }
 
-void CTreeList::Remember(TREE_NODEtag* node) {
-  if (node->pParent) m_children.Insert(node);
+void CTreeList::Remember(TREE_NODEtag* node) { Remember(node, CTreeChildTable::Hash(node->strName)); }
+
+void CTreeList::Remember(TREE_NODEtag* node, std::uint64_t nameHash) {
+  TREE_NODEtag* parent = node->pParent;
+  if (parent == nullptr) return;
+  if (!parent->pChildTable) parent->pChildTable = std::make_unique<CTreeChildTable>();
+  parent->pChildTable->Insert(node, nameHash);
 }
 
 void CTreeList::SetName(TREE_NODEtag* node, std::string_view name) {
   if (node->pParent) m_bPathsValid = false;  // the root's name is no part of a path
+  ForgetLastFolder();
   Forget(node);
   node->strName.assign(name);
   FoldName(node->strName);
@@ -198,8 +330,12 @@ void CTreeList::SetName(TREE_NODEtag* node, std::string_view name) {
   Remember(node);
 }
 
-// Folders go to the head of the child list, files to its tail.
 void CTreeList::Link(TREE_NODEtag* node, TREE_NODEtag* parent) {
+  Link(node, parent, CTreeChildTable::Hash(node->strName));
+}
+
+// Folders go to the head of the child list, files to its tail.
+void CTreeList::Link(TREE_NODEtag* node, TREE_NODEtag* parent, std::uint64_t nameHash) {
   node->pParent = parent;
   node->pNext = node->pPrev = nullptr;
   if (IsFolder(node)) {
@@ -214,12 +350,13 @@ void CTreeList::Link(TREE_NODEtag* node, TREE_NODEtag* parent) {
     if (parent->pFirstChild == nullptr) parent->pFirstChild = node;
   }
   ++parent->nChildren;
-  Remember(node);
+  Remember(node, nameHash);
 }
 
 void CTreeList::Unlink(TREE_NODEtag* node) {
   TREE_NODEtag* parent = node->pParent;
   if (parent == nullptr) return;
+  ForgetLastFolder();
   Forget(node);
   if (node->pPrev) node->pPrev->pNext = node->pNext; else parent->pFirstChild = node->pNext;
   if (node->pNext) node->pNext->pPrev = node->pPrev; else parent->pLastChild = node->pPrev;
@@ -227,7 +364,8 @@ void CTreeList::Unlink(TREE_NODEtag* node) {
   node->pParent = node->pNext = node->pPrev = nullptr;
 }
 
-// Depth first, without recursion: a name of 64 KB can nest thousands of folders.
+// Depth first, without recursion: a name of 64 KB can nest thousands of folders. A
+// folder's children table goes with it.
 void CTreeList::FreeSubtree(TREE_NODEtag* node) {
   m_bPathsValid = false;
   Unlink(node);
@@ -235,15 +373,12 @@ void CTreeList::FreeSubtree(TREE_NODEtag* node) {
   while (!stack.empty()) {
     TREE_NODEtag* n = stack.back();
     stack.pop_back();
-    for (TREE_NODEtag* c = n->pFirstChild; c; c = c->pNext) {
-      stack.push_back(c);
-      Forget(c);
-    }
+    for (TREE_NODEtag* c = n->pFirstChild; c; c = c->pNext) stack.push_back(c);
     if (!IsFolder(n)) {
       const int entry = GetEntryNumber(n);
       if (entry >= 0 && entry < static_cast<int>(m_aRemoved.size())) m_aRemoved[entry] = 1;
     }
-    delete n;
+    m_nodes.Delete(n);
   }
 }
 
@@ -273,11 +408,20 @@ TREE_NODEtag* CTreeList::FindChildNode(TREE_NODEtag* folder, std::string_view na
     FoldName(big);
     key = big;
   }
+  return FindFolded(folder, key, mode, created);
+}
 
+TREE_NODEtag* CTreeList::FindFolded(TREE_NODEtag* folder, std::string_view key, int mode, bool* created) {
+  return FindFolded(folder, key, CTreeChildTable::Hash(key), mode, created);
+}
+
+TREE_NODEtag* CTreeList::FindFolded(TREE_NODEtag* folder, std::string_view key, std::uint64_t keyHash, int mode,
+                                    bool* created) {
+  if (folder == nullptr || !IsFolder(folder) || key.empty()) return nullptr;
   const bool wantFolder = mode == FIND_OR_CREATE_FOLDER || mode == FIND_FOLDER;
   TREE_NODEtag* match = nullptr;
   int matches = 0;
-  m_children.ForEach(folder, key, [&](TREE_NODEtag* n) {
+  if (folder->pChildTable) folder->pChildTable->ForEach(key, keyHash, [&](TREE_NODEtag* n) {
     if ((IsFolder(n) != 0) == wantFolder) {
       match = n;
       ++matches;
@@ -300,39 +444,72 @@ TREE_NODEtag* CTreeList::FindChildNode(TREE_NODEtag* folder, std::string_view na
   TREE_NODEtag* node = NewNode(wantFolder);
   node->strName.assign(key);
   node->nNameLen = static_cast<int>(key.size());
-  if (!wantFolder) SetFileKind(node, ::GetFileKind(node->strName.c_str()));
-  Link(node, folder);
+  if (!wantFolder) SetFileKind(node, FileKindOfName(key));
+  Link(node, folder, keyHash);
   if (created && !wantFolder) *created = true;
   return node;
 }
 
-TREE_NODEtag* CTreeList::Walk(std::string_view path, int mode) {
+// Folders are found (or, for modes 0 and 1, made) down to the last "/", starting from
+// the folder the last walk ended in when the path goes through it; the last
+// component is then found with the mode asked for.
+TREE_NODEtag* CTreeList::WalkFolded(std::string_view key, std::size_t last, std::uint64_t nameHash, int mode,
+                                    bool* created) {
+  std::string_view folderPath = last == std::string_view::npos ? std::string_view() : key.substr(0, last);
   TREE_NODEtag* node = m_pRoot;
-  const int stepMode = (mode == FIND_FOLDER || mode == FIND_FILE) ? FIND_FOLDER : FIND_OR_CREATE_FOLDER;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t sep = path.find_first_of("/\\", start);
-    if (sep == std::string_view::npos) break;
-    node = FindChildNode(node, path.substr(start, sep - start), stepMode, nullptr);
-    if (node == nullptr) return nullptr;
-    start = sep + 1;
+  if (!folderPath.empty() && m_pLastFolder && folderPath == m_strLastFolder) {
+    node = m_pLastFolder;
+  } else if (last != std::string_view::npos) {
+    const int stepMode = (mode == FIND_FOLDER || mode == FIND_FILE) ? FIND_FOLDER : FIND_OR_CREATE_FOLDER;
+    for (std::size_t start = 0;;) {
+      const std::size_t sep = key.find('/', start);
+      if (sep == std::string_view::npos || sep > last) break;
+      node = FindFolded(node, key.substr(start, sep - start), stepMode);
+      if (node == nullptr) return nullptr;
+      start = sep + 1;
+    }
+    m_pLastFolder = node;
+    m_strLastFolder.assign(folderPath);
+    m_uLastFolderHash = HashTreeBytes(folderPath.data(), folderPath.size(), 0);
   }
-  return FindChildNode(node, path.substr(start), mode, nullptr);
+  return FindFolded(node, key.substr(last == std::string_view::npos ? 0 : last + 1), nameHash, mode, created);
 }
 
 TREE_NODEtag* CTreeList::Lookup(std::string_view path, int mode) {
   if (m_pRoot == nullptr) return nullptr;
-  const bool fileMode = mode == FIND_FILE || mode == FIND_OR_CREATE_FILE;
-  if (!m_bIndexed || !m_bPathsValid || !fileMode) return Walk(path, mode);
-  // The index answers exactly what the walk would: node names hold no separators
-  // and are never empty, so only a path that the walk follows to a file matches.
   thread_local std::string buffer;
-  const std::string_view key = FoldPath(path, buffer);
-  TREE_NODEtag* node = m_paths.Find(key);
-  if (node != nullptr || mode == FIND_FILE) return node;
-  node = Walk(path, mode);
-  if (node != nullptr) m_paths.Insert(key, node);
+  std::size_t last;
+  const std::string_view key = FoldPath(path, buffer, last);
+  const std::uint64_t nameHash = CTreeChildTable::Hash(key.substr(last == std::string_view::npos ? 0 : last + 1));
+  const bool byPath = m_bIndexed && m_bPathsValid && (mode == FIND_FILE || mode == FIND_OR_CREATE_FILE);
+  if (!byPath) return WalkFolded(key, last, nameHash, mode, nullptr);
+  // The index answers exactly what the walk would: it holds every file, one per path.
+  // A path's hash joins its folder's and its name's, the name's being the one the
+  // folder's children table files it under.
+  const std::string_view folderPath = last == std::string_view::npos ? std::string_view() : key.substr(0, last);
+  if (mode == FIND_FILE) {
+    const std::uint64_t hash = JoinHashes(HashTreeBytes(folderPath.data(), folderPath.size(), 0), nameHash);
+    return m_paths.Find(hash, [&](const TREE_NODEtag* n) { return PathIs(n, key); });
+  }
+  bool created = false;
+  TREE_NODEtag* node = WalkFolded(key, last, nameHash, mode, &created);
+  // A walk that reached the file's folder left that folder's path and hash behind.
+  if (created)
+    m_paths.Add(JoinHashes(folderPath.empty() ? HashTreeBytes(nullptr, 0, 0) : m_uLastFolderHash, nameHash), node);
   return node;
+}
+
+bool CTreeList::PathIs(const TREE_NODEtag* node, std::string_view key) const {
+  for (;;) {
+    const std::string_view name = node->strName;
+    if (key.size() < name.size() || key.substr(key.size() - name.size()) != name) return false;
+    key.remove_suffix(name.size());
+    node = node->pParent;
+    if (node == nullptr) return false;
+    if (node == m_pRoot) return key.empty();
+    if (key.empty() || key.back() != '/') return false;
+    key.remove_suffix(1);
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -549,7 +726,8 @@ BOOL CTreeList::Move(TREE_NODEtag* node, TREE_NODEtag* folder) {
   if (node->pParent == dest) return TRUE;
   const bool isFolder = IsFolder(node) != 0;
   bool clash = false;
-  m_children.ForEach(dest, node->strName, [&](TREE_NODEtag* n) { return clash = (IsFolder(n) != 0) == isFolder; });
+  if (dest->pChildTable)
+    dest->pChildTable->ForEach(node->strName, [&](TREE_NODEtag* n) { return clash = (IsFolder(n) != 0) == isFolder; });
   if (clash) {
     ZipMessageBox(m_hOwner, "Error", "\nCan't move %s to %s, \nin %s was has a same name %s.", node->strName.c_str(),
                   dest->strName.c_str(), node->strName.c_str(), isFolder ? "dir" : "file");

@@ -45,9 +45,43 @@ struct TREE_NODEtag {
   TREE_NODEtag* pLastChild = nullptr;
   TREE_NODEtag* pNext = nullptr;
   TREE_NODEtag* pPrev = nullptr;
-  std::unique_ptr<TREE_INFOtag> pInfo;    // files, plain mode
-  std::unique_ptr<TREE_INDEXtag> pIndex;  // files, indexed mode
-  DWORD dwFlags = 0;                      // the caller's
+  std::unique_ptr<TREE_INFOtag> pInfo;  // files, plain mode
+  TREE_INDEXtag* pIndex = nullptr;      // files, indexed mode: the node's own record below
+  DWORD dwFlags = 0;                    // the caller's
+  TREE_INDEXtag index;
+  std::unique_ptr<CTreeChildTable> pChildTable;  // folders with children: them by name
+
+  TREE_NODEtag() = default;
+  TREE_NODEtag(const TREE_NODEtag&) = delete;
+  TREE_NODEtag& operator=(const TREE_NODEtag&) = delete;
+};
+
+// The nodes of a tree come from chunks that the tree owns, so that a package of tens
+// of thousands of entries costs no allocation per node; a freed node's place is used
+// again.
+class CTreeNodePool {
+ public:
+  CTreeNodePool() = default;
+  ~CTreeNodePool();
+  CTreeNodePool(const CTreeNodePool&) = delete;
+  CTreeNodePool& operator=(const CTreeNodePool&) = delete;
+
+  TREE_NODEtag* New();
+  void Delete(TREE_NODEtag* node);
+  // Gives the chunks back; every node must have been deleted.
+  void Release();
+
+ private:
+  union Slot {
+    Slot() {}
+    ~Slot() {}
+    TREE_NODEtag node;
+    Slot* next;
+  };
+  static constexpr std::size_t kChunk = 1024;
+  std::vector<std::unique_ptr<Slot[]>> m_chunks;
+  std::size_t m_used = kChunk;  // slots taken from the last chunk
+  Slot* m_free = nullptr;
 };
 
 // The file kinds by extension: position 1 to 16 in this list, 0 for any other.
@@ -77,6 +111,12 @@ class CTreeList {
 
   TREE_NODEtag* CreateRoot(const char* name);
   void Clear();
+  // Readies the look-up structures for what was added; the package layer calls it once
+  // its tree is built (a look-up would otherwise do it).
+  void FinishBuilding() { m_paths.Build(); }
+  // Readies room for the files a build is about to add (the package layer knows how
+  // many entries its archive has).
+  void ReserveFiles(std::size_t count) { m_paths.Reserve(count); }
   void SetEntryCount(int n);
   void SetNameCase(int mode);
   int GetNameCase() const { return m_nNameCase; }
@@ -136,16 +176,27 @@ class CTreeList {
 
  private:
   void FoldName(std::string& name) const;
-  // Folds a requested path as names are folded, with "/" for every separator.
-  std::string_view FoldPath(std::string_view path, std::string& buffer) const;
-  TREE_NODEtag* Walk(std::string_view path, int mode);
-  TREE_NODEtag* FindChildNode(TREE_NODEtag* folder, std::string_view name, int mode, bool* created);
+  // Folds a requested path as names are folded, with "/" for every separator; last
+  // becomes where the last "/" is (npos for none).
+  std::string_view FoldPath(std::string_view path, std::string& buffer, std::size_t& last) const;
+  // The node of a path already folded, with "/" for every separator, given where its
+  // last "/" is and the hash of the name after it (CTreeChildTable::Hash). created
+  // tells whether a file was made.
+  TREE_NODEtag* WalkFolded(std::string_view key, std::size_t last, std::uint64_t nameHash, int mode, bool* created);
+  TREE_NODEtag* FindChildNode(TREE_NODEtag* folder, std::string_view name, int mode, bool* created = nullptr);
+  TREE_NODEtag* FindFolded(TREE_NODEtag* folder, std::string_view key, int mode, bool* created = nullptr);
+  TREE_NODEtag* FindFolded(TREE_NODEtag* folder, std::string_view key, std::uint64_t keyHash, int mode, bool* created);
+  // Whether the node's names below the root, joined with "/", are the folded key.
+  bool PathIs(const TREE_NODEtag* node, std::string_view key) const;
+  void ForgetLastFolder() { m_pLastFolder = nullptr; }
   void SetName(TREE_NODEtag* node, std::string_view name);
   TREE_NODEtag* NewNode(bool folder);
   void Link(TREE_NODEtag* node, TREE_NODEtag* parent);
+  void Link(TREE_NODEtag* node, TREE_NODEtag* parent, std::uint64_t nameHash);
   void Unlink(TREE_NODEtag* node);
-  void Forget(TREE_NODEtag* node);  // out of the children index
+  void Forget(TREE_NODEtag* node);  // out of its parent's children table
   void Remember(TREE_NODEtag* node);
+  void Remember(TREE_NODEtag* node, std::uint64_t nameHash);
   void RecordNewNames(TREE_NODEtag* node);
   void FreeSubtree(TREE_NODEtag* node);
   static void UpdateDateText(TREE_INFOtag& info);
@@ -158,11 +209,16 @@ class CTreeList {
   TREE_NODEtag* m_pRoot = nullptr;
   int m_nNameCase = 1;
   int m_bIndexed;
-  // Children by (parent, name), so that a step down a folder of thousands of entries
-  // is one probe rather than a walk along its children; and in indexed trees the
-  // files by whole path, filled by the look-ups that create them and given up (for
-  // the walk) once anything else adds, renames, moves or removes a node.
-  CTreeChildIndex m_children;
+  // In indexed trees the files by whole path, filled by the look-ups that make them
+  // and given up (for the walk) once anything else adds, renames, moves or removes a
+  // node.
   CTreePathIndex m_paths;
   bool m_bPathsValid = true;
+  // The folder the last walk ended in, by its folded path: entries come grouped by
+  // folder, so the next one usually needs no walk. Forgotten whenever a node is
+  // unlinked or renamed.
+  TREE_NODEtag* m_pLastFolder = nullptr;
+  std::string m_strLastFolder;
+  std::uint64_t m_uLastFolderHash = 0;  // of m_strLastFolder, for the path index
+  CTreeNodePool m_nodes;
 };

@@ -135,9 +135,11 @@ CZipFile::~CZipFile() = default;
 void CZipFile::Reset() {
   m_bOpened = FALSE;
   m_bHasIndex = FALSE;
-  m_pZipCDSBuffer.clear();
+  m_pZipCDSBuffer.reset();
+  m_nZipCDSSize = 0;
   m_EOCD = ZIP_EOCDtag{};
   m_aCDS.clear();
+  m_aCompact.clear();
   m_aLFH.clear();
   m_aDeleted.clear();
   m_dwMaxCompressedSize = 0;
@@ -200,7 +202,7 @@ BOOL CZipFile::AttachedFile(CFile* pFile) {
 BOOL CZipFile::OpenIndexed(CFile* pFile) {
   Reset();
   m_pFile = pFile;
-  if (!check_format() || !read_eocds() || !read_cds()) {
+  if (!check_format() || !read_eocds() || !read_cds(false)) {
     Reset();
     return FALSE;
   }
@@ -290,7 +292,7 @@ BOOL CZipFile::check_zip_format() {
 }
 
 // Reads the central directory whole and parses it; its entries must fill it exactly.
-BOOL CZipFile::read_cds() {
+BOOL CZipFile::read_cds(bool fullRecords) {
   const DWORD size = m_EOCD.dwCDSSize;
   auto sizeError = [&] {
     ZipMessageBox(m_hOwner, "Fatal error!", "ptr_buffer != &m_pZipCDSBuffer[%d]!", static_cast<int>(size));
@@ -298,26 +300,66 @@ BOOL CZipFile::read_cds() {
   };
   // A directory recorded past the end of the file cannot be what it says.
   if (static_cast<std::uint64_t>(m_EOCD.dwCDSOffset) + size > GetFileLength()) return sizeError();
-  m_pZipCDSBuffer.assign(size, 0);
-  if (!ReadAt(m_EOCD.dwCDSOffset, m_pZipCDSBuffer.data(), size)) return sizeError();
+  // Read over whole or the open fails: it needs no clearing first.
+  m_pZipCDSBuffer = std::make_unique_for_overwrite<BYTE[]>(size);
+  m_nZipCDSSize = size;
+  if (!ReadAt(m_EOCD.dwCDSOffset, m_pZipCDSBuffer.get(), size)) return sizeError();
 
   const int count = m_EOCD.wTotalEntries;
+  const std::size_t fit = std::min<std::size_t>(count, size / ZIP_CDS_SIZE + 1);
   m_aCDS.clear();
-  m_aCDS.resize(std::min<std::size_t>(count, size / ZIP_CDS_SIZE + 1));
+  m_aCompact.clear();
+  if (fullRecords)
+    m_aCDS.resize(fit);
+  else
+    m_aCompact.reserve(fit);
+  ZIP_CDStag scratch;
   std::size_t pos = 0;
   for (int i = 0; i < count; ++i) {
-    if (i >= static_cast<int>(m_aCDS.size())) return sizeError();  // more entries than could fit
+    if (i >= static_cast<int>(fit)) return sizeError();  // more entries than could fit
     if (pos + ZIP_CDS_SIZE > size) return sizeError();
-    if (!init_cds(pos, m_aCDS[i])) return FALSE;
+    const std::size_t at = pos;
+    ZIP_CDStag& c = fullRecords ? m_aCDS[i] : scratch;
+    if (!init_cds(pos, c, fullRecords)) return FALSE;
     if (pos > size) return sizeError();
+    if (!fullRecords) KeepCompact(c, at);
   }
   if (pos != size) return sizeError();
-  m_aCDS.resize(count);
+  if (fullRecords) m_aCDS.resize(count);
   return TRUE;
 }
 
-BOOL CZipFile::init_cds(std::size_t& pos, ZIP_CDStag& c) {
-  const BYTE* p = m_pZipCDSBuffer.data() + pos;
+// The entry's fields are in c by now, so its name and comment move to where the fields
+// were, each followed by a NUL: two texts and two NULs take less than the 46 bytes of
+// fields, the texts and the extra field between them did.
+void CZipFile::KeepCompact(const ZIP_CDStag& c, std::size_t at) {
+  BYTE* entry = m_pZipCDSBuffer.get() + at;
+  const std::size_t name = c.wNameLength, comment = c.wCommentLength;
+  std::memmove(entry, entry + ZIP_CDS_SIZE, name);
+  entry[name] = 0;
+  std::memmove(entry + name + 1, entry + ZIP_CDS_SIZE + name + c.wExtraLength, comment);
+  entry[name + 1 + comment] = 0;
+  m_aCompact.push_back(Compact{c.dwCompressedSize, c.dwUncompressedSize, c.dwExternalAttr, c.dwLocalHeaderOffset,
+                               c.wTime, c.wDate, c.wMethod, at, at + name + 1});
+}
+
+CZipFile::Fields CZipFile::EntryFields(int i) const {
+  Fields f;
+  if (i >= 0 && i < static_cast<int>(m_aCDS.size())) {
+    const ZIP_CDStag& c = m_aCDS[i];
+    f = Fields{c.dwCompressedSize, c.dwUncompressedSize, c.dwExternalAttr, c.dwLocalHeaderOffset, c.wTime, c.wDate,
+               c.wMethod, c.strName.c_str(), c.strComment.c_str()};
+  } else if (m_aCDS.empty() && i >= 0 && i < static_cast<int>(m_aCompact.size())) {
+    const Compact& k = m_aCompact[i];
+    const char* texts = reinterpret_cast<const char*>(m_pZipCDSBuffer.get());
+    f = Fields{k.dwCompressedSize, k.dwUncompressedSize, k.dwExternalAttr, k.dwLocalHeaderOffset, k.wTime, k.wDate,
+               k.wMethod, texts + k.nameAt, texts + k.commentAt};
+  }
+  return f;
+}
+
+BOOL CZipFile::init_cds(std::size_t& pos, ZIP_CDStag& c, bool copyTexts) {
+  const BYTE* p = m_pZipCDSBuffer.get() + pos;
   c.dwSignature = Get32(p);
   if (c.dwSignature != ZIP_CDS_SIGNATURE) {
     ZipMessageBox(m_hOwner, "Error", "CZipFile::init_cds:\nCentral file header signature != 0x02014B50");
@@ -346,12 +388,13 @@ BOOL CZipFile::init_cds(std::size_t& pos, ZIP_CDStag& c) {
   }
   const std::size_t variable = std::size_t{c.wNameLength} + c.wExtraLength + c.wCommentLength;
   pos += ZIP_CDS_SIZE + variable;
-  if (pos > m_pZipCDSBuffer.size()) return TRUE;  // the caller reports the overrun
+  if (pos > m_nZipCDSSize) return TRUE;  // the caller reports the overrun
+  m_dwMaxCompressedSize = std::max(m_dwMaxCompressedSize, c.dwCompressedSize);
+  if (!copyTexts) return TRUE;
   const char* s = reinterpret_cast<const char*>(p + ZIP_CDS_SIZE);
   c.strName.assign(s, c.wNameLength);
   c.extra.assign(p + ZIP_CDS_SIZE + c.wNameLength, p + ZIP_CDS_SIZE + c.wNameLength + c.wExtraLength);
   c.strComment.assign(s + c.wNameLength + c.wExtraLength, c.wCommentLength);
-  m_dwMaxCompressedSize = std::max(m_dwMaxCompressedSize, c.dwCompressedSize);
   return TRUE;
 }
 
@@ -401,23 +444,23 @@ BOOL CZipFile::init_lfh(const ZIP_CDStag& c, ZIP_LFHtag& l) {
 // The index is the last central entry, named "res_index.idx" (any case), holding one
 // 32-bit offset per entry.
 bool CZipFile::IsIndexEntryAt(int i) const {
-  if (!ValidEntry(i) || i != static_cast<int>(m_aCDS.size()) - 1) return false;
-  const ZIP_CDStag& c = m_aCDS[i];
-  return EqualNoCase(c.strName, m_strIndexName) &&
+  if (i < 0 || i != RecordCount() - 1) return false;
+  const Fields c = EntryFields(i);
+  return c.name && EqualNoCase(c.name, m_strIndexName) &&
          c.dwCompressedSize == 4u * static_cast<DWORD>(m_EOCD.wTotalEntries);
 }
 
 // The index's data starts after its local header's own name and extra field: other
 // archivers write a local extra field that differs from the central directory's.
 BOOL CZipFile::FindIndexEntry(DWORD* pOffset, DWORD* pSize) {
-  const int last = static_cast<int>(m_aCDS.size()) - 1;
+  const int last = RecordCount() - 1;
   BYTE h[ZIP_LFH_SIZE];
-  if (!m_bOpened || !IsIndexEntryAt(last) || !ReadAt(m_aCDS[last].dwLocalHeaderOffset, h, sizeof h) ||
+  if (!m_bOpened || !IsIndexEntryAt(last) || !ReadAt(EntryFields(last).dwLocalHeaderOffset, h, sizeof h) ||
       Get32(h) != ZIP_LFH_SIGNATURE) {
     ZipAppMessageBox(m_hOwner, "Can't find the INDEX file of the package!");
     return FALSE;
   }
-  const ZIP_CDStag& c = m_aCDS[last];
+  const Fields c = EntryFields(last);
   const std::uint64_t offset = std::uint64_t{c.dwLocalHeaderOffset} + ZIP_LFH_SIZE + Get16(h + 26) + Get16(h + 28);
   if (pOffset) *pOffset = static_cast<DWORD>(std::min<std::uint64_t>(offset, 0xFFFFFFFFu));
   if (pSize) *pSize = c.dwCompressedSize;
@@ -425,7 +468,7 @@ BOOL CZipFile::FindIndexEntry(DWORD* pOffset, DWORD* pSize) {
 }
 
 BOOL CZipFile::CheckIndexEntry() {
-  if (IsIndexEntryAt(static_cast<int>(m_aCDS.size()) - 1)) return TRUE;
+  if (IsIndexEntryAt(RecordCount() - 1)) return TRUE;
   ZipMessageBox(m_hOwner, "Error", "%s%s%s%s", "Can't find the INDEX file in this package!\n\n",
                 "Maybe the package has not include it, or the package\n",
                 "has been modified by other application.\n\n", "You could use SAVE command to creat it.");
@@ -437,28 +480,21 @@ BOOL CZipFile::CheckIndexEntry() {
 
 int CZipFile::GetEntryCount() const { return m_bOpened ? m_EOCD.wTotalEntries : 0; }
 
-const char* CZipFile::GetEntryName(int i) const {
-  return m_bOpened && ValidEntry(i) ? m_aCDS[i].strName.c_str() : nullptr;
-}
+const char* CZipFile::GetEntryName(int i) const { return m_bOpened ? EntryFields(i).name : nullptr; }
 
-const char* CZipFile::GetEntryComment(int i) const {
-  return m_bOpened && ValidEntry(i) ? m_aCDS[i].strComment.c_str() : nullptr;
-}
+const char* CZipFile::GetEntryComment(int i) const { return m_bOpened ? EntryFields(i).comment : nullptr; }
 
-DWORD CZipFile::GetCompressedSize(int i) const {
-  return m_bOpened && ValidEntry(i) ? m_aCDS[i].dwCompressedSize : 0;
-}
+DWORD CZipFile::GetCompressedSize(int i) const { return m_bOpened ? EntryFields(i).dwCompressedSize : 0; }
 
-DWORD CZipFile::GetUncompressedSize(int i) const {
-  return m_bOpened && ValidEntry(i) ? m_aCDS[i].dwUncompressedSize : 0;
-}
+DWORD CZipFile::GetUncompressedSize(int i) const { return m_bOpened ? EntryFields(i).dwUncompressedSize : 0; }
 
-WORD CZipFile::GetEntryMethod(int i) const { return m_bOpened && ValidEntry(i) ? m_aCDS[i].wMethod : 0; }
+WORD CZipFile::GetEntryMethod(int i) const { return m_bOpened ? EntryFields(i).wMethod : 0; }
 
 BOOL CZipFile::GetEntryDateTime(int i, int* year, int* month, int* day, int* hour, int* minute,
                                 int* second) const {
-  if (!m_bOpened || !ValidEntry(i)) return FALSE;
-  const WORD d = m_aCDS[i].wDate, t = m_aCDS[i].wTime;
+  const Fields f = EntryFields(i);
+  if (!m_bOpened || !f.name) return FALSE;
+  const WORD d = f.wDate, t = f.wTime;
   if (year) *year = (d >> 9) + 1980;
   if (month) *month = (d >> 5) & 15;
   if (day) *day = d & 31;
@@ -468,18 +504,15 @@ BOOL CZipFile::GetEntryDateTime(int i, int* year, int* month, int* day, int* hou
   return TRUE;
 }
 
-BOOL CZipFile::IsDirectory(int i) const {
-  return ValidEntry(i) && (m_aCDS[i].dwExternalAttr & ZIP_ATTR_DIRECTORY) != 0;
-}
+BOOL CZipFile::IsDirectory(int i) const { return (EntryFields(i).dwExternalAttr & ZIP_ATTR_DIRECTORY) != 0; }
 
-DWORD CZipFile::GetExternalAttributes(int i) const {
-  return m_bOpened && ValidEntry(i) ? m_aCDS[i].dwExternalAttr : 0;
-}
+DWORD CZipFile::GetExternalAttributes(int i) const { return m_bOpened ? EntryFields(i).dwExternalAttr : 0; }
 
 BOOL CZipFile::GetEntryAttributes(int i, BOOL* dir, BOOL* system, BOOL* readOnly, BOOL* hidden,
                                   BOOL* archive) const {
-  if (!m_bOpened || !ValidEntry(i)) return FALSE;
-  const DWORD a = m_aCDS[i].dwExternalAttr;
+  const Fields f = EntryFields(i);
+  if (!m_bOpened || !f.name) return FALSE;
+  const DWORD a = f.dwExternalAttr;
   if (dir) *dir = (a & ZIP_ATTR_DIRECTORY) != 0;
   if (system) *system = (a & ZIP_ATTR_SYSTEM) != 0;
   if (readOnly) *readOnly = (a & ZIP_ATTR_READONLY) != 0;
@@ -780,7 +813,8 @@ BOOL CZipFile::WriteIndexEntry(Output& out) {
 // central directory and the end record. The bytes go to a temporary file that is
 // renamed over the target, so a failed save leaves the target as it was.
 BOOL CZipFile::Save(const char* targetPath) {
-  if (!m_bOpened || targetPath == nullptr || m_aLFH.size() != m_aCDS.size()) return FALSE;
+  // Only a plain open has the records a save writes (an indexed one keeps none).
+  if (!m_bOpened || targetPath == nullptr || m_aCDS.empty() || m_aLFH.size() != m_aCDS.size()) return FALSE;
   const std::vector<std::string> files = FilesToAdd();
 
   const auto deleted = std::count_if(m_aDeleted.begin(), m_aDeleted.end(), [](int d) { return d != 0; });

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -130,6 +131,15 @@ class CZipFile {
   void SetOwnerWindow(HWND owner) { m_hOwner = owner; }
 
   int GetEntryCount() const;
+  // The fields of entry i that the readers ask for, all at once; a null name for an
+  // entry that does not exist.
+  struct Fields {
+    DWORD dwCompressedSize = 0, dwUncompressedSize = 0, dwExternalAttr = 0, dwLocalHeaderOffset = 0;
+    WORD wTime = 0, wDate = 0, wMethod = 0;
+    const char* name = nullptr;
+    const char* comment = nullptr;
+  };
+  Fields GetEntryFields(int i) const { return m_bOpened ? EntryFields(i) : Fields{}; }
   const char* GetEntryName(int i) const;
   const char* GetEntryComment(int i) const;
   DWORD GetCompressedSize(int i) const;
@@ -174,13 +184,19 @@ class CZipFile {
   BOOL check_format();
   BOOL read_eocds();
   BOOL check_zip_format();
-  BOOL read_cds();
-  BOOL init_cds(std::size_t& pos, ZIP_CDStag& cds);
+  // Parses the central directory: into full records, or (indexed mode) into the
+  // compact ones that reading needs.
+  BOOL read_cds(bool fullRecords = true);
+  BOOL init_cds(std::size_t& pos, ZIP_CDStag& cds, bool copyTexts = true);
+  void KeepCompact(const ZIP_CDStag& cds, std::size_t at);
   BOOL read_lfhs();
   BOOL init_lfh(const ZIP_CDStag& cds, ZIP_LFHtag& lfh);
   bool IsIndexEntryAt(int i) const;
   bool EntryInFile(int i) const;
   bool ValidEntry(int i) const { return i >= 0 && i < static_cast<int>(m_aCDS.size()); }
+  // The fields of entry i from whichever records were made.
+  Fields EntryFields(int i) const;
+  int RecordCount() const { return static_cast<int>(m_aCDS.empty() ? m_aCompact.size() : m_aCDS.size()); }
 
   BOOL AskCreateIndex();
   void MarkReplacedEntries(const std::vector<std::string>& files);
@@ -196,9 +212,20 @@ class CZipFile {
   BOOL m_bOpened = FALSE;
   BOOL m_bModified = FALSE;
   std::string m_strIndexName;
-  std::vector<BYTE> m_pZipCDSBuffer;
+  // The central directory as read; an indexed open moves each entry's texts within it.
+  std::unique_ptr<BYTE[]> m_pZipCDSBuffer;
+  std::size_t m_nZipCDSSize = 0;
   ZIP_EOCDtag m_EOCD;
   std::vector<ZIP_CDStag> m_aCDS;
+  // An indexed open keeps compact records instead, with each entry's name and comment
+  // in the directory buffer where its fixed fields were, each followed by a NUL: no
+  // allocation per entry.
+  struct Compact {
+    DWORD dwCompressedSize, dwUncompressedSize, dwExternalAttr, dwLocalHeaderOffset;
+    WORD wTime, wDate, wMethod;
+    std::size_t nameAt, commentAt;
+  };
+  std::vector<Compact> m_aCompact;
   std::vector<ZIP_LFHtag> m_aLFH;
   ZIP_EOCDtag m_NewEOCD;
   std::vector<ZIP_CDStag> m_aNewCDS;

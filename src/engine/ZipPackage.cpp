@@ -68,13 +68,16 @@ BOOL CZipPackage::OpenIndexed(const char* path) {
 
   m_pTree->CreateRoot(GetFileNamePart(path));
   const int count = m_pZip->GetEntryCount();
+  m_pTree->ReserveFiles(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) {
-    if (!IsReadable(path, i)) continue;
-    TREE_NODEtag* node = AddEntryNode(i);
+    const CZipFile::Fields entry = m_pZip->GetEntryFields(i);
+    if (!IsReadable(path, entry)) continue;
+    TREE_NODEtag* node = AddEntryNode(i, entry);
     if (node == nullptr) continue;
     m_pTree->SetDataOffset(node, Get32(&index[4 * static_cast<std::size_t>(i)]));
-    m_pTree->SetSizes(node, m_pZip->GetUncompressedSize(i), m_pZip->GetCompressedSize(i));
+    m_pTree->SetSizes(node, entry.dwUncompressedSize, entry.dwCompressedSize);
   }
+  m_pTree->FinishBuilding();
   m_pZip.reset();
   m_nFileLength = m_pFile->GetLength();
   m_bOpened = TRUE;
@@ -84,20 +87,19 @@ BOOL CZipPackage::OpenIndexed(const char* path) {
 // Only stored entries can be read: the bytes of a compressed one (which archivers
 // other than the game's tools write) are not its content. Such an entry stays out of
 // the tree, so the loose file answers for it.
-bool CZipPackage::IsReadable(const char* path, int i) const {
-  const WORD method = m_pZip->GetEntryMethod(i);
-  if (method == 0 || m_pZip->IsDirectory(i)) return true;
-  WriteRunLogLine(std::string("CZipPackage::Open(") + path + ")::" + m_pZip->GetEntryName(i) +
-                  " is compressed (method " + std::to_string(method) + "), not read.");
+bool CZipPackage::IsReadable(const char* path, const CZipFile::Fields& entry) const {
+  if (entry.wMethod == 0 || (entry.dwExternalAttr & ZIP_ATTR_DIRECTORY) != 0) return true;
+  WriteRunLogLine(std::string("CZipPackage::Open(") + path + ")::" + entry.name + " is compressed (method " +
+                  std::to_string(entry.wMethod) + "), not read.");
   return false;
 }
 
 // Puts entry i of the open archive into the tree: a folder entry as a folder (no
 // node returned), any other as a file node carrying its entry number. Null also
 // for a name that ends in a separator.
-TREE_NODEtag* CZipPackage::AddEntryNode(int i) {
-  const char* name = m_pZip->GetEntryName(i);
-  if (m_pZip->IsDirectory(i)) {
+TREE_NODEtag* CZipPackage::AddEntryNode(int i, const CZipFile::Fields& entry) {
+  const char* name = entry.name;
+  if ((entry.dwExternalAttr & ZIP_ATTR_DIRECTORY) != 0) {
     m_pTree->Lookup(name, CTreeList::FIND_OR_CREATE_FOLDER);
     return nullptr;
   }
@@ -119,7 +121,7 @@ BOOL CZipPackage::OpenPlain(const char* path) {
   const int count = m_pZip->GetEntryCount();
   m_pTree->SetEntryCount(count);
   for (int i = 0; i < count; ++i) {
-    TREE_NODEtag* node = AddEntryNode(i);
+    TREE_NODEtag* node = AddEntryNode(i, m_pZip->GetEntryFields(i));
     if (node == nullptr) continue;
     int y, mo, d, h, mi, s;
     BOOL dir, sys, ro, hid, arc;

@@ -57,8 +57,8 @@ class CZipPackage {
   BOOL DescribeBitmap(TREE_NODEtag* node);
 
  private:
-  bool IsReadable(const char* path, int i) const;
-  TREE_NODEtag* AddEntryNode(int i);
+  bool IsReadable(const char* path, const CZipFile::Fields& entry) const;
+  TREE_NODEtag* AddEntryNode(int i, const CZipFile::Fields& entry);
   BOOL OpenIndexed(const char* path);
   BOOL OpenPlain(const char* path);
   bool EntryRange(const TREE_NODEtag* node, DWORD& offset, DWORD& size) const;

@@ -19,10 +19,7 @@ bool HasNormalizedArguments(const std::string& name) {
 
 }  // namespace
 
-void NormalizeCodePage(std::string& text) {
-  if (text.empty()) return;
-  text = plat::Utf16ToAnsi(plat::AnsiToUtf16(text));
-}
+void NormalizeCodePage(std::string& text) { plat::RoundTripAnsi(text); }
 
 void NormalizeCodePageStr(std::string& text) { NormalizeCodePage(text); }
 

@@ -18,27 +18,6 @@ constexpr int kEdgeScroll = 8;
 
 }  // namespace
 
-BOOL CDirButton::CreateText(int id, C_BaseWnd* notify, int x, int y, int width, int height) {
-  SetSize(width, height);
-  return C_BaseWnd::Create(id, notify, x, y);
-}
-
-BOOL CDirButton::MoveTo(int x, int y, BOOL bRedraw) {
-  C_BaseWnd::MoveTo(x, y, FALSE);
-  m_rcWnd = RECT{x, y, x + m_nWidth, y + m_nHeight};
-  return TRUE;
-}
-
-void CDirButton::OnLButtonUp(UINT*, POINT* pPoint) {
-  if (!PtInRect(&m_rcWnd, *pPoint)) return;
-  UINT msg = WM_COMMAND;
-  WPARAM w = MAKEWPARAM(static_cast<WORD>(m_nID), 0);
-  LPARAM l = reinterpret_cast<LPARAM>(this);
-  SendNotify(&msg, &w, &l);
-}
-
-// ---------------------------------------------------------------------------
-
 CDXDirChooseDlg::CDXDirChooseDlg(int mask) : m_nMask(mask) {}
 
 CDXDirChooseDlg::~CDXDirChooseDlg() = default;
@@ -52,8 +31,8 @@ BOOL CDXDirChooseDlg::Create(int id, C_BaseWnd* notify, int x, int y) {
   for (int dir = 0; dir < 4; ++dir) {
     if (!(m_nMask & (1 << dir))) continue;
     const POINT at = WayPosition(m_ptAnchor, dir);
-    m_apButton[dir] = std::make_unique<CDirButton>();
-    m_apButton[dir]->CreateText(1 << dir, this, at.x, at.y, kButtonWidth, kButtonHeight);
+    m_apButton[dir] = std::make_unique<C_DXButton>();
+    m_apButton[dir]->CreateText(1 << dir, this, at.x, at.y, "", kButtonWidth, kButtonHeight, FALSE);
     auto arrow = std::make_unique<C_DXPlayer>();
     if (!arrow->Load(kArrowFile[dir], FALSE)) {
       char line[128];

@@ -7,18 +7,9 @@
 
 #include <memory>
 
+#include "engine/DXButton.h"
 #include "engine/DXPlayer.h"
 #include "ui/UIDialog.h"
-
-// An invisible clickable area that sends its id as a command to its notify window
-// when the left button is released over it. It stands in for the engine's text
-// button until that widget exists.
-class CDirButton : public C_BaseWnd {
- public:
-  BOOL CreateText(int id, C_BaseWnd* notify, int x, int y, int width, int height);
-  BOOL MoveTo(int x, int y, BOOL bRedraw) override;
-  void OnLButtonUp(UINT* pFlags, POINT* pPoint) override;
-};
 
 class CDXDirChooseDlg : public CDXDialog {
  public:
@@ -26,7 +17,8 @@ class CDXDirChooseDlg : public CDXDialog {
   ~CDXDirChooseDlg() override;
 
   // The anchor is the square's point on the screen; each way of the mask gets its
-  // button and, when its file loads, its arrow.
+  // button (an invisible text button without caption, never drawn) and, when its
+  // file loads, its arrow.
   BOOL Create(int id, C_BaseWnd* notify, int x, int y) override;
   void Update(int* pElapsedMs) override;
   void ProcessMouse() override;
@@ -40,7 +32,7 @@ class CDXDirChooseDlg : public CDXDialog {
   int GetMask() const { return m_nMask; }
   POINT GetAnchor() const { return m_ptAnchor; }
   C_DXPlayer* GetArrow(int dir) const { return m_apArrow[dir].get(); }
-  CDirButton* GetButton(int dir) const { return m_apButton[dir].get(); }
+  C_DXButton* GetButton(int dir) const { return m_apButton[dir].get(); }
   // Where the arrow and button of a way stand for the anchor.
   static POINT WayPosition(POINT anchor, int dir);
 
@@ -49,6 +41,6 @@ class CDXDirChooseDlg : public CDXDialog {
 
   int m_nMask;
   std::unique_ptr<C_DXPlayer> m_apArrow[4];
-  std::unique_ptr<CDirButton> m_apButton[4];
+  std::unique_ptr<C_DXButton> m_apButton[4];
   POINT m_ptAnchor{0, 0};
 };

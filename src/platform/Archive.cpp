@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <typeinfo>
 #include <limits>
 #include <utility>
 
@@ -368,6 +369,8 @@ void CRuntimeClass::Register(CRuntimeClass* cls) {
 CArchive::CArchive(CFile* file, UINT mode, int /*bufSize*/)
     : m_file(file), m_mode((mode & 1) ? load : store) {
   if (m_file) m_strFileName = m_file->GetFilePath();
+  // Tables are read from memory field by field: those reads go straight to the bytes.
+  if (m_file && typeid(*m_file) == typeid(CMemFile)) m_mem = static_cast<CMemFile*>(m_file);
   m_loadArray.push_back(LoadEntry{nullptr, nullptr});  // index 0: null
 }
 
@@ -397,7 +400,7 @@ void CArchive::Flush() {}
 
 UINT CArchive::Read(void* buf, UINT count) {
   CheckLoading();
-  return m_file->Read(buf, count);
+  return m_mem ? m_mem->CMemFile::Read(buf, count) : m_file->Read(buf, count);
 }
 
 void CArchive::Write(const void* buf, UINT count) {
@@ -405,11 +408,11 @@ void CArchive::Write(const void* buf, UINT count) {
   m_file->Write(buf, count);
 }
 
-void CArchive::EnsureRead(void* buf, UINT count) {
+void CArchive::EnsureReadSlow(void* buf, UINT count) {
   if (Read(buf, count) != count) ThrowArchive(CArchiveException::endOfFile);
 }
 
-std::uint64_t CArchive::BytesLeft() const {
+std::uint64_t CArchive::FileBytesLeft() const {
   if (!m_file) return 0;
   const std::uint64_t length = m_file->GetLength();
   const std::uint64_t pos = m_file->GetPosition();
@@ -426,15 +429,6 @@ void PutLE(CArchive& ar, T value) {
   ar.Write(bytes, sizeof(T));
 }
 
-template <class T>
-T GetLE(CArchive& ar) {
-  using U = std::make_unsigned_t<T>;
-  std::uint8_t bytes[sizeof(T)];
-  ar.EnsureRead(bytes, sizeof(T));
-  U u = 0;
-  for (std::size_t i = 0; i < sizeof(T); ++i) u = static_cast<U>(u | (static_cast<U>(bytes[i]) << (8 * i)));
-  return static_cast<T>(u);
-}
 }  // namespace
 
 CArchive& CArchive::operator<<(BYTE v) { PutLE(*this, v); return *this; }
@@ -448,15 +442,6 @@ CArchive& CArchive::operator<<(float v) { PutLE(*this, std::bit_cast<std::uint32
 CArchive& CArchive::operator<<(double v) { PutLE(*this, std::bit_cast<std::uint64_t>(v)); return *this; }
 CArchive& CArchive::operator<<(const std::string& s) { WriteString(s); return *this; }
 
-CArchive& CArchive::operator>>(BYTE& v) { v = GetLE<BYTE>(*this); return *this; }
-CArchive& CArchive::operator>>(char& v) { v = GetLE<char>(*this); return *this; }
-CArchive& CArchive::operator>>(WORD& v) { v = GetLE<WORD>(*this); return *this; }
-CArchive& CArchive::operator>>(SHORT& v) { v = GetLE<SHORT>(*this); return *this; }
-CArchive& CArchive::operator>>(int& v) { v = GetLE<int>(*this); return *this; }
-CArchive& CArchive::operator>>(DWORD& v) { v = GetLE<DWORD>(*this); return *this; }
-CArchive& CArchive::operator>>(std::int64_t& v) { v = GetLE<std::int64_t>(*this); return *this; }
-CArchive& CArchive::operator>>(float& v) { v = std::bit_cast<float>(GetLE<std::uint32_t>(*this)); return *this; }
-CArchive& CArchive::operator>>(double& v) { v = std::bit_cast<double>(GetLE<std::uint64_t>(*this)); return *this; }
 CArchive& CArchive::operator>>(std::string& s) { s = ReadString(); return *this; }
 
 // Counts -------------------------------------------------------------------
@@ -521,13 +506,27 @@ std::string CArchive::ReadString() {
   const std::uint64_t n = ReadStringLength(wide);
   const std::uint64_t bytes = wide ? n * 2 : n;
   if (bytes > BytesLeft()) ThrowArchive(CArchiveException::endOfFile);
-  std::vector<std::uint8_t> raw(static_cast<std::size_t>(bytes));
-  for (std::size_t done = 0; done < raw.size();) {
-    const UINT chunk = static_cast<UINT>(std::min<std::size_t>(raw.size() - done, 1u << 30));
-    EnsureRead(raw.data() + done, chunk);
+  if (!wide) {
+    if (const std::uint8_t* p = TakeLoaded(static_cast<std::size_t>(bytes)))
+      return std::string(reinterpret_cast<const char*>(p), static_cast<std::size_t>(bytes));
+  }
+  // A narrow string is read straight into the result.
+  std::string narrow;
+  std::vector<std::uint8_t> raw;
+  std::uint8_t* to = nullptr;
+  if (wide) {
+    raw.resize(static_cast<std::size_t>(bytes));
+    to = raw.data();
+  } else {
+    narrow.resize(static_cast<std::size_t>(bytes));
+    to = reinterpret_cast<std::uint8_t*>(narrow.data());
+  }
+  for (std::size_t done = 0; done < bytes;) {
+    const UINT chunk = static_cast<UINT>(std::min<std::size_t>(bytes - done, 1u << 30));
+    EnsureRead(to + done, chunk);
     done += chunk;
   }
-  if (!wide) return std::string(raw.begin(), raw.end());
+  if (!wide) return narrow;
   std::u16string text(static_cast<std::size_t>(n), u'\0');
   for (std::size_t i = 0; i < text.size(); ++i) {
     text[i] = static_cast<char16_t>(raw[2 * i] | (raw[2 * i + 1] << 8));

@@ -5,10 +5,12 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/WinTypes.h"
@@ -112,6 +114,15 @@ class CMemFile : public CFile {
   void Close() override {}
   const std::vector<std::uint8_t>& Bytes() const { return m_bytes; }
   std::vector<std::uint8_t> Detach();
+  // The next count bytes where they lie, stepped over; null, the position unchanged,
+  // when fewer are left.
+  const std::uint8_t* Take(std::size_t count) {
+    if (m_pos > m_bytes.size() || count > m_bytes.size() - m_pos) return nullptr;
+    const std::uint8_t* p = m_bytes.data() + m_pos;
+    m_pos += count;
+    return p;
+  }
+  std::uint64_t Left() const { return m_pos < m_bytes.size() ? m_bytes.size() - m_pos : 0; }
   void SetFileName(std::string name) { m_strFileName = std::move(name); }
  private:
   std::vector<std::uint8_t> m_bytes;
@@ -167,8 +178,15 @@ class CArchive {
   // Raw bytes: Read returns the count read (short at the end); Write throws.
   UINT Read(void* buf, UINT count);
   void Write(const void* buf, UINT count);
-  // Reads exactly count bytes or throws CArchiveException(endOfFile).
-  void EnsureRead(void* buf, UINT count);
+  // Reads exactly count bytes or throws CArchiveException(endOfFile). From a memory
+  // file the bytes are copied where they lie: tables are read so, field by field.
+  void EnsureRead(void* buf, UINT count) {
+    if (const std::uint8_t* p = TakeLoaded(count)) {
+      if (count) std::memcpy(buf, p, count);
+      return;
+    }
+    EnsureReadSlow(buf, count);
+  }
 
   CArchive& operator<<(BYTE v);
   CArchive& operator<<(char v);
@@ -182,15 +200,15 @@ class CArchive {
   CArchive& operator<<(bool v) = delete;  // the class library has no bool
   CArchive& operator<<(const std::string& s);  // the class library's string format
 
-  CArchive& operator>>(BYTE& v);
-  CArchive& operator>>(char& v);
-  CArchive& operator>>(WORD& v);
-  CArchive& operator>>(SHORT& v);
-  CArchive& operator>>(int& v);
-  CArchive& operator>>(DWORD& v);
-  CArchive& operator>>(std::int64_t& v);
-  CArchive& operator>>(float& v);
-  CArchive& operator>>(double& v);
+  CArchive& operator>>(BYTE& v) { return Get(v); }
+  CArchive& operator>>(char& v) { return Get(v); }
+  CArchive& operator>>(WORD& v) { return Get(v); }
+  CArchive& operator>>(SHORT& v) { return Get(v); }
+  CArchive& operator>>(int& v) { return Get(v); }
+  CArchive& operator>>(DWORD& v) { return Get(v); }
+  CArchive& operator>>(std::int64_t& v) { return Get(v); }
+  CArchive& operator>>(float& v) { return Get(v); }
+  CArchive& operator>>(double& v) { return Get(v); }
   CArchive& operator>>(std::string& s);
 
   // Counts before arrays: 16 bits below 0xFFFF, else 0xFFFF and 32 bits.
@@ -214,12 +232,14 @@ class CArchive {
   UINT GetObjectSchema();
   void SetObjectSchema(UINT schema);
 
-  std::uint64_t BytesLeft() const;  // for readers that check counts before allocating
+  // For readers that check counts before allocating.
+  std::uint64_t BytesLeft() const { return m_mem ? m_mem->Left() : FileBytesLeft(); }
 
   std::string m_strFileName;
 
  private:
   CFile* m_file;
+  CMemFile* m_mem = nullptr;  // m_file when it is a memory file: read without a virtual call
   UINT m_mode;
   bool m_closed = false;
   UINT m_nObjectSchema = 0xFFFFFFFF;
@@ -238,4 +258,24 @@ class CArchive {
   // The class of a new object, or null with the index of an object already read.
   const CRuntimeClass* ReadClass(UINT& schema, DWORD& objectIndex);
   std::uint64_t ReadStringLength(bool& wide);
+  void EnsureReadSlow(void* buf, UINT count);
+  std::uint64_t FileBytesLeft() const;
+  // From a memory file being loaded, the next count bytes where they lie; null
+  // otherwise, and when fewer are left.
+  const std::uint8_t* TakeLoaded(std::size_t count) {
+    return m_mem && m_mode == load && !m_closed ? m_mem->Take(count) : nullptr;
+  }
+  // A value stored little-endian in sizeof(T) bytes.
+  template <class T>
+  CArchive& Get(T& v) {
+    std::uint8_t bytes[sizeof(T)];
+    EnsureRead(bytes, sizeof(T));
+    using U = std::conditional_t<sizeof(T) == 8, std::uint64_t,
+                                 std::conditional_t<sizeof(T) == 4, std::uint32_t,
+                                                    std::conditional_t<sizeof(T) == 2, std::uint16_t, std::uint8_t>>>;
+    U u = 0;
+    for (std::size_t i = 0; i < sizeof(T); ++i) u = static_cast<U>(u | (static_cast<U>(bytes[i]) << (8 * i)));
+    std::memcpy(&v, &u, sizeof(T));
+    return *this;
+  }
 };

@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -201,6 +203,81 @@ std::string Utf8ToAnsi(std::string_view utf8, UINT codePage) {
   std::string out;
   if (!page || !Convert(page->iconvName, kUtf8, utf8, kAnsiQuestion, page, Utf8BadLength, out)) return {};
   return out;
+}
+
+namespace {
+
+// Per code page, which characters are known to come back from UTF-16 unchanged and
+// which are known to change: for every lead byte with the byte after it (index
+// lead * 256 + next), and for every single byte from 0x80 up (index 65536 + byte).
+// As bits, so that the set of a page's common characters stays in the nearest cache.
+// Threads that race over a bit work out the same answer.
+class RoundTripMemo {
+ public:
+  static constexpr std::size_t kSingle = 65536;
+
+  bool Unchanged(std::size_t index, std::string_view character, UINT codePage) {
+    const std::uint64_t bit = std::uint64_t{1} << (index & 63);
+    if (m_unchanged[index >> 6].load(std::memory_order_relaxed) & bit) return true;
+    if (m_changed[index >> 6].load(std::memory_order_relaxed) & bit) return false;
+    return Learn(index, character, codePage);
+  }
+
+ private:
+  // The first time a character is met: converts it there and back, and notes the answer.
+  [[gnu::noinline]] bool Learn(std::size_t index, std::string_view character, UINT codePage) {
+    const std::uint64_t bit = std::uint64_t{1} << (index & 63);
+    const bool same = Utf16ToAnsi(AnsiToUtf16(character, codePage), codePage) == character;
+    std::atomic<std::uint64_t>* words = same ? m_unchanged : m_changed;
+    words[index >> 6].fetch_or(bit, std::memory_order_relaxed);
+    return same;
+  }
+
+  static constexpr std::size_t kWords = (kSingle + 256) / 64;
+  std::atomic<std::uint64_t> m_unchanged[kWords];
+  std::atomic<std::uint64_t> m_changed[kWords];
+};
+RoundTripMemo g_roundTrip[std::size(kPages)];
+
+// Steps over the text as the conversion reads it (a lead byte takes the byte after
+// it) while each character is known to come back unchanged. ASCII always does.
+bool AllUnchanged(std::string_view text, const PageInfo& page, RoundTripMemo& memo) {
+  const std::size_t n = text.size();
+  for (std::size_t i = 0; i < n;) {
+    // Runs of ASCII eight bytes at a time, then straight to the first byte that is not.
+    if (i + 8 <= n) {
+      std::uint64_t eight;
+      std::memcpy(&eight, text.data() + i, 8);
+      const std::uint64_t high = eight & 0x8080808080808080ull;
+      if (high == 0) {
+        i += 8;
+        continue;
+      }
+      if constexpr (std::endian::native == std::endian::little)
+        i += static_cast<std::size_t>(std::countr_zero(high)) / 8;
+    }
+    const BYTE b = BYTE(text[i]);
+    if (b < 0x80) {
+      ++i;
+    } else if (IsLead(page, b) && i + 1 < n) {
+      if (!memo.Unchanged(std::size_t{b} << 8 | BYTE(text[i + 1]), {text.data() + i, 2}, page.codePage)) return false;
+      i += 2;
+    } else {
+      if (!memo.Unchanged(RoundTripMemo::kSingle + b, {text.data() + i, 1}, page.codePage)) return false;
+      ++i;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void RoundTripAnsi(std::string& text) {
+  if (text.empty()) return;
+  const PageInfo* page = FindPage(CP_ACP);
+  if (!page) return;
+  if (AllUnchanged(text, *page, g_roundTrip[page - kPages])) return;
+  text = Utf16ToAnsi(AnsiToUtf16(text, page->codePage), page->codePage);
 }
 
 std::u16string AnsiToUtf16(std::string_view ansi) { return AnsiToUtf16(ansi, CP_ACP); }

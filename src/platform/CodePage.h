@@ -33,6 +33,13 @@ std::string Utf16ToAnsi(std::u16string_view text, UINT codePage);
 std::string AnsiToUtf8(std::string_view ansi, UINT codePage);
 std::string Utf8ToAnsi(std::string_view utf8, UINT codePage);
 
+// The text taken to UTF-16 and back with the current ANSI code page, in place: what
+// it becomes when only what the page can show is kept. The same as
+// Utf16ToAnsi(AnsiToUtf16(text)), but a text whose every character is known to come
+// back unchanged is left as it is without converting (each character is converted
+// once per run and the answer remembered).
+void RoundTripAnsi(std::string& text);
+
 }  // namespace plat
 
 UINT GetACP();

@@ -11,4 +11,13 @@ bool CpuHasAvx2Fma() {
 #endif
 }
 
+bool CpuHasAvx2() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+#else
+  return false;
+#endif
+}
+
 }  // namespace plat

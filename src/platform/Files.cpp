@@ -242,9 +242,13 @@ bool ReadWholeFile(std::string_view gamePath, std::vector<std::uint8_t>& out) {
     close(fd);
     return false;
   }
-  std::uint8_t buf[65536];
+  // Straight into the vector, sized by what the file says it holds; a file that
+  // grows meanwhile is read on to its end.
+  std::size_t have = 0;
+  out.resize(static_cast<std::size_t>(st.st_size) + 1);
   for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (have == out.size()) out.resize(out.size() * 2);
+    const ssize_t n = ::read(fd, out.data() + have, out.size() - have);
     if (n < 0) {
       if (errno == EINTR) continue;
       close(fd);
@@ -252,9 +256,10 @@ bool ReadWholeFile(std::string_view gamePath, std::vector<std::uint8_t>& out) {
       return false;
     }
     if (n == 0) break;
-    out.insert(out.end(), buf, buf + n);
+    have += static_cast<std::size_t>(n);
   }
   close(fd);
+  out.resize(have);
   return true;
 }
 

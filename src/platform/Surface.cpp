@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
+
+#include "platform/PixelRows.h"
 
 namespace plat {
 
@@ -76,9 +79,7 @@ void CopyRowKeyed(std::uint16_t* __restrict d, const std::uint16_t* __restrict s
   }
 }
 
-void FillRow(std::uint16_t* d, int n, std::uint16_t pixel) {
-  for (int i = 0; i < n; ++i) d[i] = pixel;
-}
+void FillRow(std::uint16_t* d, int n, std::uint16_t pixel) { ActivePixelRows().Fill(d, n, pixel); }
 
 namespace {
 
@@ -141,6 +142,22 @@ bool Blit(Surface& dst, int x, int y, const Surface& src, const RECT& srcRect, u
   return true;
 }
 
+namespace {
+
+// One destination row of a stretch: pixel i from source column column[i].
+void StretchRow(std::uint16_t* d, const std::uint16_t* s, const int* column, int n, bool keyed, std::uint16_t key) {
+  if (keyed) {
+    for (int i = 0; i < n; ++i) {
+      const std::uint16_t p = s[column[i]];
+      if (p != key) d[i] = p;
+    }
+  } else {
+    for (int i = 0; i < n; ++i) d[i] = s[column[i]];
+  }
+}
+
+}  // namespace
+
 bool StretchBlit(Surface& dst, const RECT& dstRect, const Surface& src, const RECT& srcRect, unsigned flags) {
   if (!dst.Valid() || !src.Valid()) return false;
   const int dw = dstRect.right - dstRect.left, dh = dstRect.bottom - dstRect.top;
@@ -153,18 +170,38 @@ bool StretchBlit(Surface& dst, const RECT& dstRect, const Surface& src, const RE
   if (!IntersectRect(&visible, &dstRect, &db)) return false;
   const bool keyed = (flags & kBlitKeyed) && src.HasColorKey();
   const bool mirrored = flags & kBlitMirrored;
-  // 16.16 fixed-point steps, sampling each destination pixel's centre.
+  // 16.16 fixed-point steps, sampling each destination pixel's centre. The source
+  // column of every visible destination column is worked out once.
   const std::int64_t stepX = ((std::int64_t)sw << 16) / dw, stepY = ((std::int64_t)sh << 16) / dh;
+  const int cols = visible.right - visible.left;
+  std::vector<int> column((std::size_t)cols);
+  for (int x = visible.left; x < visible.right; ++x) {
+    const int sx = std::min((int)(((std::int64_t)(x - dstRect.left) * stepX + stepX / 2) >> 16), sw - 1);
+    column[(std::size_t)(x - visible.left)] = mirrored ? srcRect.right - 1 - sx : srcRect.left + sx;
+  }
+  // Between two surfaces, a row that maps one to one is a copy, and a destination
+  // row showing the same source row as the one above it is a copy of that row. (A
+  // stretch within one surface reads what it may just have written, so it keeps to
+  // the pixel-by-pixel order.)
+  const bool separate = &dst != &src;
+  const bool straight = separate && !mirrored && stepX == (std::int64_t{1} << 16);
+  int previous = -1;
   for (int y = visible.top; y < visible.bottom; ++y) {
-    const int sy = srcRect.top + (int)(((std::int64_t)(y - dstRect.top) * stepY + stepY / 2) >> 16);
-    const std::uint16_t* sr = src.Row(std::min(sy, srcRect.bottom - 1));
-    std::uint16_t* dr = dst.Row(y);
-    for (int x = visible.left; x < visible.right; ++x) {
-      int sx = (int)(((std::int64_t)(x - dstRect.left) * stepX + stepX / 2) >> 16);
-      sx = std::min(sx, sw - 1);
-      const std::uint16_t p = sr[mirrored ? srcRect.right - 1 - sx : srcRect.left + sx];
-      if (!keyed || p != src.ColorKey()) dr[x] = p;
+    const int sy = std::min(srcRect.top + (int)(((std::int64_t)(y - dstRect.top) * stepY + stepY / 2) >> 16),
+                            (int)srcRect.bottom - 1);
+    std::uint16_t* dr = dst.Row(y) + visible.left;
+    if (separate && !keyed && sy == previous) {
+      std::memcpy(dr, dst.Row(y - 1) + visible.left, (std::size_t)cols * 2);
+      continue;
     }
+    const std::uint16_t* sr = src.Row(sy);
+    if (straight && keyed)
+      CopyRowKeyed(dr, sr + column[0], cols, src.ColorKey());
+    else if (straight)
+      std::memcpy(dr, sr + column[0], (std::size_t)cols * 2);
+    else
+      StretchRow(dr, sr, column.data(), cols, keyed, src.ColorKey());
+    previous = sy;
   }
   return true;
 }
@@ -173,12 +210,13 @@ bool Fill(Surface& dst, const RECT* rc, std::uint16_t pixel) {
   if (!dst.Valid()) return false;
   RECT r = dst.Bounds();
   if (rc && !IntersectRect(&r, rc, &r)) return false;
+  const auto fill = ActivePixelRows().Fill;
   // Whole rows without padding are one block in memory.
   if ((r.right - r.left) * 2 == dst.Pitch()) {
-    FillRow(dst.Row(r.top), (r.bottom - r.top) * (r.right - r.left), pixel);
+    fill(dst.Row(r.top), (r.bottom - r.top) * (r.right - r.left), pixel);
     return true;
   }
-  for (int y = r.top; y < r.bottom; ++y) FillRow(dst.Row(y) + r.left, r.right - r.left, pixel);
+  for (int y = r.top; y < r.bottom; ++y) fill(dst.Row(y) + r.left, r.right - r.left, pixel);
   return true;
 }
 

@@ -38,6 +38,11 @@ class Timer {
   virtual void Update(unsigned elapsed);
 
   void Enable(bool enabled) { m_bEnabled = enabled; }
+  // Counts from zero again, enabled or not (a control that starts over).
+  void Reset(bool enabled) {
+    m_nAccumulated = 0;
+    m_bEnabled = enabled;
+  }
   bool IsEnabled() const { return m_bEnabled; }
   unsigned GetInterval() const { return m_nInterval; }
   bool IsLoop() const { return m_bLoop; }

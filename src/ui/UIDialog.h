@@ -13,6 +13,7 @@
 #include "ui/UIGroupView.h"
 
 class CReadUIS;
+class CUICtrlData;
 class CUIDlgData;
 
 class CUIDialog : public C_DXDialog {
@@ -31,9 +32,21 @@ class CUIDialog : public C_DXDialog {
   void OnEndModal() override { DestroyControls(); }
 
   virtual void DestroyControls();
-  // Building from a dialog record of the layout file (the layout builder's part).
+  // Builds the dialog from dialog record `index` of the layout: its widgets, then
+  // the background picture with its colour key and alpha, at the record's place;
+  // the dialog's id becomes the index. 0 without a layout or such a record, or
+  // when the background picture does not load.
   virtual BOOL CreateFromLayout(CReadUIS* layout, int index, C_BaseWnd* notify);
+  // One widget per control record (built relative to where the dialog stands),
+  // then the group views with their pages. 0 without such a record.
   virtual BOOL BuildControls(CReadUIS* layout, int index);
+  // Below the number of built entries: the entry, or for an entry handed to
+  // another widget that widget; 6000 + 5000 g + 1000 p + i: item i of page p of
+  // group g. None otherwise.
+  C_BaseWnd* GetControl(unsigned id);
+  // Deletes the built or page widget an id leads to and empties its place; 0 when
+  // there is none there (a widget handed to another widget belongs to that one).
+  BOOL DeleteControl(unsigned id);
 
   // Creates the dialog over a picture of the picture folder (none: no picture).
   BOOL CreateFromBitmap(int id, C_BaseWnd* notify, const std::string& picture, int x, int y);
@@ -54,8 +67,10 @@ class CUIDialog : public C_DXDialog {
 
   struct AttachedWnd {
     C_BaseWnd* pWnd;
-    int nIndex;
+    int nIndex;  // its former place in the list it was built into
   };
+  const std::vector<AttachedWnd>& GetAttached() const { return m_aAttached; }
+  CUIDlgData* GetDlgData() const { return m_pDlgData; }
 
  protected:
   C_DXBitmap m_LayoutBg;
@@ -68,10 +83,19 @@ class CUIDialog : public C_DXDialog {
   std::vector<CUIGroupView*> m_aGroupViews;
   std::vector<AttachedWnd> m_aAttached;
 
+  // Builds one widget from a control record and appends exactly one entry to the
+  // list (the built list when none is given): none for a type it does not know.
+  void CreateControl(CUICtrlData* record, std::vector<C_BaseWnd*>* list = nullptr);
+
   template <class F>
   void ForEachCreated(F&& f);
   template <class F>
   void ForEachGroupView(F&& f);
+
+ private:
+  friend class CUIWidgetBuilder;
+  // The place an id names in the built list or a page; none when there is none.
+  C_BaseWnd** FindEntry(unsigned id);
 };
 
 class CDXDialog : public CUIDialog {
@@ -97,6 +121,7 @@ class CDXDialog : public CUIDialog {
   BOOL LoadBackground(const std::string& file);
   C_DXBitmap* GetBackground() const { return m_pBackground; }
   int GetControlCount() const { return static_cast<int>(m_aControls.size()); }
+  C_BaseWnd* GetAddedControl(int i) const { return m_aControls.at(i); }
 
  protected:
   C_DXBitmap* m_pBackground = nullptr;

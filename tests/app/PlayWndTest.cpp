@@ -11,6 +11,7 @@
 #include "engine/DialogList.h"
 #include "engine/DirtyRect.h"
 #include "engine/MessageBuffer.h"
+#include "platform/Sync.h"
 #include "support/HeadlessDriver.h"
 #include "support/TextTyping.h"
 
@@ -71,6 +72,36 @@ TEST_F(PlayWnd, ClosingTheWindowEndsEveryModalRun) {
   EXPECT_EQ(outer.m_nEndModal + inner.m_nEndModal, 0);
   EXPECT_TRUE(g_bAppQuit);
   EXPECT_FALSE(driver.Window().m_bActive);
+}
+
+// A quit request posted to the program's thread (a layout file of the wrong version
+// asks for one) is taken at the next pass: every modal run ends and the program's
+// loop stops with the request's exit code.
+TEST_F(PlayWnd, AQuitRequestEndsTheRunsWithItsExitCode) {
+  Screen outer, inner;
+  int innerResult = 0;
+  outer.m_onUpdate = [&](int n) {
+    if (n == 1) innerResult = inner.DoModal();
+  };
+  inner.m_onUpdate = [&](int n) {
+    if (n == 3) PostQuitMessage(-1);
+  };
+  EXPECT_EQ(outer.DoModal(), -1);
+  EXPECT_EQ(innerResult, -1);
+  EXPECT_EQ(inner.m_nUpdates, 3) << "the pass that took the request ran no frame";
+  EXPECT_TRUE(g_bAppQuit);
+  EXPECT_EQ(driver.Window().GetExitCode(), -1);
+  EXPECT_EQ(plat::MainThreadQueue().Size(), 0u) << "taken off the queue";
+
+  // Messages before the request come off first, one a pass.
+  g_bAppQuit = 0;
+  plat::MainThreadQueue().Post(nullptr, WM_USER, 0, 0);
+  PostQuitMessage(3);
+  driver.RunFrame();
+  EXPECT_FALSE(g_bAppQuit);
+  driver.RunFrame();
+  EXPECT_TRUE(g_bAppQuit);
+  EXPECT_EQ(driver.Window().GetExitCode(), 3);
 }
 
 // Without the focus a frame only paces; with it back the clock restarts and the

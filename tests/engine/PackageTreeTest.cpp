@@ -1,7 +1,11 @@
 // The entry tree of a package and its path helpers.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "PackageTestUtil.h"
 #include "engine/TreeList.h"
@@ -98,6 +102,62 @@ TEST_F(IndexedTreeTest, NameCaseModes) {
   EXPECT_EQ(tree.Lookup("Mixed/Case.Txt", CTreeList::FIND_FILE), kept);
 }
 
+// Paths are folded a byte at a time by the C library's case tables, whatever their
+// length: random names of letters of either case, digits and bytes from 0x80 up
+// (which stay as they are), joined by either separator, in each case mode.
+TEST_F(IndexedTreeTest, PathsFoldByteForByteInEachCaseMode) {
+  std::mt19937 rng(28);
+  const std::string alphabet = "AZaz.09_-~ \x80\xC1\xDA\xE1\xFA\xFF\x5B\x60\x7B\x40";
+  for (int mode : {0, 1, 2}) {
+    tree.CreateRoot("ui.zip");
+    tree.SetNameCase(mode);
+    auto fold = [&](unsigned char c) {
+      if (c == '\\') return '/';
+      return static_cast<char>(mode == 1 ? std::tolower(c) : mode == 2 ? std::toupper(c) : c);
+    };
+    for (int round = 0; round < 300; ++round) {
+      std::string path;
+      const int parts = 1 + static_cast<int>(rng() % 4);
+      for (int p = 0; p < parts; ++p) {
+        if (p) path += rng() % 2 ? '/' : '\\';
+        const int length = 1 + static_cast<int>(rng() % 14);
+        for (int k = 0; k < length; ++k) path += alphabet[rng() % alphabet.size()];
+      }
+      std::string folded, flipped;
+      for (unsigned char c : path) {
+        folded += fold(c);
+        flipped += static_cast<char>(std::isupper(c) ? std::tolower(c) : std::toupper(c));
+      }
+      TREE_NODEtag* node = tree.Lookup(path, CTreeList::FIND_OR_CREATE_FILE);
+      ASSERT_NE(node, nullptr) << path;
+      ASSERT_EQ(tree.GetFullPath(node), folded) << mode << " " << path;
+      if (mode) ASSERT_EQ(tree.Lookup(flipped, CTreeList::FIND_FILE), node) << mode << " " << path;
+    }
+  }
+}
+
+// A file made by a look-up takes the kind GetFileKind gives its name's C string: by
+// the three characters after its last dot, as far as a NUL.
+TEST_F(IndexedTreeTest, MadeFilesTakeTheKindOfTheirName) {
+  struct Kind {
+    std::string name;
+    int kind;
+  };
+  const Kind kinds[] = {{"a.bmp", 8}, {"A.Bmp", 8}, {".wav", 15}, {"a.b.mp3", 16}, {"a..txt", 2}, {"a.bm", 0},
+                        {"a.bmpx", 0}, {"a.bmp.", 0}, {"bmp", 0}, {"a.", 0}, {"a.b.m", 0}, {"long name.idx", 1},
+                        {"x.bm\\p", 0}, {"x.\\mp", 0}, {std::string("a.bmp\0.txt", 10), 8},
+                        {std::string("a.txt\0", 6), 2}, {std::string("pic.jpg\0x.tga", 14), 12}};
+  TREE_NODEtag* root = tree.GetRoot();
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.name);
+    TREE_NODEtag* node = tree.FindChild(root, k.name, CTreeList::FIND_OR_CREATE_FILE);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(tree.GetFileKind(node), k.kind);
+    EXPECT_EQ(GetFileKind(std::string(k.name).c_str()), k.kind);
+  }
+  EXPECT_EQ(tree.GetFileKind(tree.Lookup("ui/Pic.TGA", CTreeList::FIND_OR_CREATE_FILE)), 11);
+}
+
 TEST_F(IndexedTreeTest, DeepNamesAreFreedWithoutRecursion) {
   std::string deep;
   for (int i = 0; i < 20000; ++i) deep += "a/";
@@ -106,6 +166,30 @@ TEST_F(IndexedTreeTest, DeepNamesAreFreedWithoutRecursion) {
   EXPECT_NE(tree.Lookup(deep, CTreeList::FIND_FILE), nullptr);
   tree.Clear();
   EXPECT_EQ(tree.GetRoot(), nullptr);
+}
+
+// Thousands of files made in folder groups, then found by the path index in any case
+// and with either separator; paths that differ by a letter or a folder at either end
+// find nothing.
+TEST_F(IndexedTreeTest, ManyFilesAreFoundByTheirWholePathOnly) {
+  std::vector<std::pair<std::string, TREE_NODEtag*>> files;
+  for (int d = 0; d < 40; ++d)
+    for (int f = 0; f < 60; ++f) {
+      const std::string path = "ui/d" + std::to_string(d) + "/p" + std::to_string(f) + ".bmp";
+      files.emplace_back(path, tree.Lookup(path, CTreeList::FIND_OR_CREATE_FILE));
+      ASSERT_NE(files.back().second, nullptr);
+    }
+  tree.FinishBuilding();
+  for (const auto& [path, node] : files) {
+    std::string upper = path;
+    for (char& c : upper) c = c == '/' ? '\\' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    ASSERT_EQ(tree.Lookup(upper, CTreeList::FIND_FILE), node) << upper;
+  }
+  for (const char* missing : {"ui/d3/p7.bm", "i/d3/p7.bmp", "xui/d3/p7.bmp", "ui/d3p7.bmp", "d3/p7.bmp",
+                              "ui/d3/x/p7.bmp", "ui/d3/p7.bmp/", "ui/d40/p7.bmp"})
+    EXPECT_EQ(tree.Lookup(missing, CTreeList::FIND_FILE), nullptr) << missing;
+  TREE_NODEtag* later = tree.Lookup("ui/d3/late.bmp", CTreeList::FIND_OR_CREATE_FILE);
+  EXPECT_EQ(tree.Lookup("UI/D3/LATE.BMP", CTreeList::FIND_FILE), later) << "added after the first look-ups";
 }
 
 TEST(TreePathHelpers, KindsAndParts) {
@@ -208,6 +292,28 @@ TEST_F(TreeTest, RenameAndMoveRecordNewFullNames) {
   EXPECT_TRUE(tree.Move(c, a));
   EXPECT_TRUE(tree.GetFullPath(c) == "ui/art/c.txt");
   EXPECT_TRUE(pkgtest::Boxes().empty());
+}
+
+// A walk may start from the folder the last one ended in, but never from one that
+// has since been moved or removed (whose place a new node may have taken).
+TEST_F(TreeTest, WalksDoNotStartFromAFolderThatMovedOrWent) {
+  tree.SetEntryCount(5);
+  TREE_NODEtag* other = tree.Lookup("ui/other", CTreeList::FIND_OR_CREATE_FOLDER);
+  File("ui/pic/a.bmp", 0);
+  TREE_NODEtag* pic = tree.Lookup("ui/pic", CTreeList::FIND_FOLDER);
+  File("ui/pic/b.bmp", 1);  // the last walk ended in ui/pic
+  ASSERT_TRUE(tree.Move(pic, other));
+  TREE_NODEtag* c = File("ui/pic/c.bmp", 2);
+  EXPECT_TRUE(tree.GetFullPath(c) == "ui/pic/c.bmp");
+  EXPECT_NE(c->pParent, pic) << "a new ui/pic, not the moved one";
+  EXPECT_EQ(tree.Lookup("ui/other/pic/b.bmp", CTreeList::FIND_FILE)->pParent, pic);
+
+  File("ui/pic/d.bmp", 3);
+  ASSERT_TRUE(tree.Remove(c->pParent));
+  EXPECT_EQ(tree.Lookup("ui/pic/d.bmp", CTreeList::FIND_FILE), nullptr);
+  TREE_NODEtag* e = File("ui/pic/e.bmp", 4);
+  EXPECT_TRUE(tree.GetFullPath(e) == "ui/pic/e.bmp");
+  EXPECT_EQ(CTreeList::GetChildCount(tree.Lookup("ui/pic", CTreeList::FIND_FOLDER)), 1);
 }
 
 TEST_F(TreeTest, MovesThatCannotBeAreRefused) {

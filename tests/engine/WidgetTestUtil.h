@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,19 @@ class WidgetWorld : public ::testing::Test {
     Click(x, y);
     Click(x, y);
     Frame();  // the double click reaches the windows one frame late
+  }
+  // Runs a dialog modally with the script's steps at frames counted from the start
+  // of the run; a run that nothing ends gives -1 after `limit` frames.
+  int RunModal(C_DXDialog& dlg, const std::map<int, std::function<void()>>& script, int limit) {
+    const int start = driver.FramesRun();
+    driver.SetBeforeFrame([&](int frame) {
+      const int n = frame - start;
+      if (auto it = script.find(n); it != script.end()) it->second();
+      if (n == limit) dlg.EndDialog(-1);
+    });
+    const int result = dlg.DoModal();
+    driver.SetBeforeFrame(nullptr);
+    return result;
   }
   void Key(int scanCode) {
     devices.PressKey(scanCode);

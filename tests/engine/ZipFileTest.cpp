@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <tuple>
 
 #include "PackageTestUtil.h"
 #include "engine/ZipFile.h"
@@ -97,6 +99,45 @@ TEST_F(ZipFileTest, GamePackageOpensInBothModes) {
     EXPECT_EQ(std::vector<int>({y, mo, d, h, mi, s}), std::vector<int>({2003, 7, 14, 9, 5, 30}));
     EXPECT_TRUE(pkgtest::Boxes().empty());
   }
+}
+
+// The indexed open keeps names and comments in the directory it read: with central
+// extra fields and comments of every size from none up, and names of one byte to
+// hundreds, both modes give the same texts and fields for every entry.
+TEST_F(ZipFileTest, BothModesReadEveryNameCommentAndField) {
+  ZipLayout layout;
+  for (int i = 0; i < 40; ++i) {
+    ZipEntryLayout f = File(std::string(1 + (i * 37) % 300, static_cast<char>('a' + i % 26)), std::string(i, 'd'));
+    f.centralExtra = std::string((i * 5) % 23, static_cast<char>(i));
+    f.comment = std::string((i * 11) % 70, static_cast<char>('A' + i % 26));
+    f.method = static_cast<std::uint16_t>(i % 9 == 4 ? 8 : 0);
+    f.time = static_cast<std::uint16_t>(i * 97);
+    layout.entries.push_back(f);
+  }
+  layout.entries.push_back(Dir("z/"));
+  const std::vector<std::uint8_t> bytes = fixtures::WriteZip(layout).bytes;
+  MemArchive plain(bytes), indexed(bytes);
+  ASSERT_TRUE(plain.zip.AttachedFile(&plain.file));
+  ASSERT_TRUE(indexed.zip.OpenIndexed(&indexed.file));
+  ASSERT_EQ(indexed.zip.GetEntryCount(), 42);
+  for (int i = 0; i < 42; ++i) {
+    SCOPED_TRACE(i);
+    const CZipFile::Fields p = plain.zip.GetEntryFields(i), x = indexed.zip.GetEntryFields(i);
+    ASSERT_NE(x.name, nullptr);
+    EXPECT_STREQ(x.name, p.name);
+    EXPECT_STREQ(x.comment, p.comment);
+    EXPECT_EQ(std::make_tuple(x.dwCompressedSize, x.dwUncompressedSize, x.dwExternalAttr, x.dwLocalHeaderOffset,
+                              x.wTime, x.wDate, x.wMethod),
+              std::make_tuple(p.dwCompressedSize, p.dwUncompressedSize, p.dwExternalAttr, p.dwLocalHeaderOffset,
+                              p.wTime, p.wDate, p.wMethod));
+    if (i < 40) {
+      EXPECT_EQ(std::string(x.name), layout.entries[i].name);
+      EXPECT_EQ(std::string(x.comment), layout.entries[i].comment);
+      EXPECT_STREQ(indexed.zip.GetEntryComment(i), x.comment);
+      EXPECT_EQ(indexed.zip.GetEntryMethod(i), layout.entries[i].method);
+    }
+  }
+  EXPECT_EQ(indexed.zip.GetEntryFields(42).name, nullptr);
 }
 
 TEST_F(ZipFileTest, AttributesAreTheDosBits) {

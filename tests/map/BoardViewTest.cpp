@@ -120,6 +120,8 @@ TEST_F(BoardView, TheForkChooserScrollsTheBoardAtTheScreensEdgeAndItsArrowsFollo
   EXPECT_EQ(P(ScreenOf(4)), std::make_pair(c.x - 16, c.y)) << "8 pixels a message";
   EXPECT_EQ(P(dlg.GetAnchor()), P(ScreenOf(4)));
   EXPECT_EQ(dlg.GetArrow(DIR_UPRIGHT)->GetX(), c.x - 16 + 80);
+  EXPECT_TRUE(dlg.GetButton(DIR_UPRIGHT)->HitTest(c.x - 16 + 80 + 44, c.y - 16 + 24)) << "the button follows";
+  EXPECT_FALSE(dlg.GetButton(DIR_UPRIGHT)->HitTest(c.x + 80 + 44, c.y - 16 + 24));
   POINT left{0, 599};
   dlg.OnMouseMove(&flags, &left);
   EXPECT_EQ(P(ScreenOf(4)), std::make_pair(c.x - 8, c.y - 8));

@@ -69,11 +69,16 @@ TEST_F(BoardWalk, AtTheForkOnlyTheWaysOnShowAndTheClickedOneIsTaken) {
   maptest::WriteArrows(m_Dir.Path());
   UseMouse();
   LoadAndPlace();
-  int seenMask = -1, modeWhileOpen = -1;
+  int seenMask = -1, modeWhileOpen = -1, framesOpen = 0;
   bool arrowsRight = false;
   m_pDriver->SetBeforeFrame([&](int) {
     auto* dlg = dynamic_cast<CDXDirChooseDlg*>(g_DialogList.GetTop());
-    if (!dlg || seenMask != -1) return;
+    if (!dlg) return;
+    // The button takes a press and, a frame later, a release; a click it does not
+    // take must fail the test rather than leave the fork open for ever.
+    if (++framesOpen == 2) m_pDevices->Release();
+    if (framesOpen > 10) dlg->EndDialog(0);
+    if (framesOpen != 1) return;
     seenMask = dlg->GetMask();
     modeWhileOpen = Piece().m_nMoveMode;
     // The arrows stand around the square's point on the screen.
@@ -83,10 +88,12 @@ TEST_F(BoardWalk, AtTheForkOnlyTheWaysOnShowAndTheClickedOneIsTaken) {
                   dlg->GetArrow(DIR_UPRIGHT) && dlg->GetArrow(DIR_DOWNRIGHT) && dlg->GetButton(DIR_UPRIGHT) &&
                   !dlg->GetButton(DIR_UPLEFT);
     const POINT way = CDXDirChooseDlg::WayPosition(dlg->GetAnchor(), DIR_DOWNRIGHT);
-    m_pDevices->Click(way.x + 10, way.y + 10);
+    m_pDevices->Move(way.x + 10, way.y + 10);
+    m_pDevices->Press();
   });
   Walk(4);
   Frames(48 + 64);
+  EXPECT_LE(framesOpen, 3) << "the released click on the down-right button chose the way";
   EXPECT_EQ(seenMask, (1 << DIR_UPRIGHT) | (1 << DIR_DOWNRIGHT)) << "not the way back";
   EXPECT_EQ(modeWhileOpen, MOVE_STAND);
   EXPECT_TRUE(arrowsRight);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/Archive.h"
@@ -306,6 +307,52 @@ TEST(Archive, DirectionIsEnforced) {
     EXPECT_EQ(e.m_cause, CArchiveException::writeOnly);
   }
   EXPECT_EQ(LoadCause({1, 2, 3, 4}, [](CArchive& ar) { ar << 5; }), CArchiveException::readOnly);
+}
+
+// Tables are read from memory straight from the bytes, other files through the file:
+// both give the same values, stop at the same place, and refuse once closed.
+TEST(Archive, MemoryAndDiskFilesReadAlike) {
+  const Bytes bytes = Cat(Store([](CArchive& ar) {
+                            ar << BYTE(0x81) << SHORT(-3) << int(-70000) << 0.5f << std::string("short")
+                               << std::string(300, 'w') << DWORD(7);
+                          }),
+                          {0xFF, 0xFE, 0xFF, 0x02, 'h', 0, 'i', 0, 0x34, 0x12});  // a UTF-16 text, then a cut int
+  testutil::TempDir dir;
+  dir.Write("t.dat", std::string(bytes.begin(), bytes.end()));
+  auto readAll = [](CArchive& ar) {
+    BYTE b = 0;
+    SHORT s = 0;
+    int i = 0;
+    float f = 0;
+    std::string shortText, longText, wide;
+    DWORD d = 0;
+    ar >> b >> s >> i >> f >> shortText >> longText >> d >> wide;
+    const std::uint64_t left = ar.BytesLeft();
+    int cut = 0;
+    int cause = -1;
+    try {
+      ar >> cut;
+    } catch (const CArchiveException& e) {
+      cause = e.m_cause;
+    }
+    return std::make_tuple(b, s, i, f, shortText, longText, d, wide, left, cause);
+  };
+  CMemFile memory(bytes);
+  CArchive fromMemory(&memory, CArchive::load);
+  CFile disk;
+  ASSERT_TRUE(disk.Open((dir / "t.dat").c_str(), CFile::modeRead));
+  CArchive fromDisk(&disk, CArchive::load);
+  const auto got = readAll(fromMemory);
+  EXPECT_EQ(got, readAll(fromDisk));
+  EXPECT_EQ(got, std::make_tuple(BYTE(0x81), SHORT(-3), -70000, 0.5f, std::string("short"), std::string(300, 'w'),
+                                 DWORD(7), std::string("hi"), std::uint64_t{2}, int{CArchiveException::endOfFile}));
+
+  EXPECT_EQ(LoadCause(bytes, [](CArchive& ar) {
+              ar.Close();
+              BYTE b;
+              ar >> b;
+            }),
+            CArchiveException::genericException);
 }
 
 TEST(Archive, ErrorMessagesNameTheFile) {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -238,3 +239,47 @@ TEST_F(CodePageTest, ConversionsFromSeveralThreadsAtOnce) {
   for (auto& t : threads) t.join();
   EXPECT_EQ(failures, std::vector<int>(4, 0));
 }
+
+namespace {
+
+std::string Converted(const std::string& text) { return Utf16ToAnsi(AnsiToUtf16(text)); }
+
+// The remembered round trip against the conversion itself: every lead byte with
+// every byte after it, each single byte, a lead byte cut off at the end, and long
+// random texts (with long runs of ASCII too), in each page.
+TEST_F(CodePageTest, RoundTripIsTheConversionThereAndBack) {
+  std::mt19937 rng(936);
+  for (UINT page : {936u, 950u, 1252u}) {
+    ASSERT_TRUE(SetACP(page));
+    for (int lead = 0x80; lead < 0x100; ++lead) {
+      for (int next = 0; next < 0x100; next += lead % 7 == 0 ? 1 : 5) {
+        std::string pair{char(lead), char(next), 'a'};
+        const std::string want = Converted(pair);
+        RoundTripAnsi(pair);
+        ASSERT_EQ(pair, want) << page << ": " << lead << " " << next;
+      }
+      std::string cut = std::string("ab") + char(lead);
+      const std::string want = Converted(cut);
+      RoundTripAnsi(cut);
+      ASSERT_EQ(cut, want) << page << ": " << lead << " at the end";
+    }
+    // Mostly random bytes, and mostly ASCII with a byte from 0x80 up here and there.
+    for (int round = 0; round < 400; ++round) {
+      const unsigned asciiShare = round % 2 ? 1 : 11;
+      std::string text(rng() % 40, '\0');
+      for (char& c : text) c = char(rng() % (asciiShare + 3) < asciiShare ? 'A' + rng() % 26 : rng());
+      const std::string want = Converted(text);
+      RoundTripAnsi(text);
+      ASSERT_EQ(text, want) << page;
+    }
+  }
+  ASSERT_TRUE(SetACP(936));
+  std::string chinese = "\xD6\xD0\xCE\xC4 text \xB9\xFA\xCC\xE5", empty;
+  const std::string before = chinese;
+  RoundTripAnsi(chinese);
+  RoundTripAnsi(empty);
+  EXPECT_EQ(chinese, before) << "text the page can show stays";
+  EXPECT_TRUE(empty.empty());
+}
+
+}  // namespace

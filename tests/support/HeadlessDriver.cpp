@@ -5,17 +5,26 @@
 #include "engine/DirectDraw.h"
 #include "engine/EngineState.h"
 #include "platform/Clock.h"
+#include "platform/Sync.h"
 
 namespace support {
 
 namespace {
 bool g_bDriverExists = false;
+
+// A quit request another test left (a damaged file's reading) is not for this run.
+void DropPostedMessages() {
+  plat::QueuedMessage m;
+  while (plat::MainThreadQueue().Peek(m)) {
+  }
 }
+}  // namespace
 
 HeadlessDriver::HeadlessDriver(plat::PixelFormat format, DWORD startTicks) {
   if (g_bDriverExists) std::abort();  // one driver at a time
   g_bDriverExists = true;
   ResetEngineState();
+  DropPostedMessages();
   plat::UseVirtualClock(startTicks);
 
   auto presenter = std::make_unique<plat::HeadlessPresenter>(format);
