@@ -44,8 +44,8 @@ int TriggerNpcEvent(const std::string& name);
 // events with their commands and records, and the people pictures.
 void FreeEventData();
 
-// Makes sure the event background exists and loads a picture into it; its surface,
-// none when the picture could not be loaded.
+// Makes sure the event background exists and loads a picture into it (an empty
+// path loads nothing); the background, or none when it holds no picture.
 C_DXBitmap* LoadEventBackground(const std::string& path);
 
 // Tests of the firing of events put a recorder in place of the runner (none: the

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "app/LanguageText.h"
-#include "app/ShellServices.h"
 #include "data/DataPath.h"
 #include "data/GameDoc.h"
 #include "data/TextFormat.h"
@@ -16,10 +15,13 @@
 #include "event/SceneChange.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
+#include "ui/DXMessageBox.h"
 
 namespace {
 
 constexpr UINT kSourceDiskText = 1025;  // asks for the source disk
+constexpr const char* kRetryPicture = "UIData\\trw\\icon-chongshi.tgl";
+constexpr const char* kCancelPicture = "uidata\\pvd\\modulate_card\\dialog_ui\\icon-quxiao.tgl";
 constexpr UINT kCancelledLogText = 3;   // run-log line with the path
 constexpr int kIgnoreInputMs = 200;     // keys and clicks this early do not stop a video
 constexpr int kFirstStepMs = 10;
@@ -31,14 +33,14 @@ std::string SourceDiskPath(const std::string& name) {
   return folder + "avi\\" + name;
 }
 
-// The game's box that asks for the source disk; 6 when the player wants to try again.
-int AskForSourceDisk() { return ShowMessage(LoadResString(kSourceDiskText), 4); }
-
 // Waits for the source disk until the file is there (its path) or the player gives
-// up (empty, with a run-log line).
+// up (empty, with a run-log line). A box that cannot be made counts as given up.
 std::string FindOnSourceDisk(const std::string& name) {
   const BOOL cursorShown = g_pInput ? g_pInput->IsMouseShown() : FALSE;
   const std::string path = SourceDiskPath(name);
+  CDXMessageBox box;
+  box.SetButtonImages(kRetryPicture, kCancelPicture);
+  const BOOL boxMade = box.CreateBox(0, nullptr, 0, 0, LoadResString(kSourceDiskText), CDXMessageBox::TYPE_OKCANCEL);
   bool found = false;
   for (;;) {
     ShowMouseCursor(TRUE);
@@ -46,7 +48,7 @@ std::string FindOnSourceDisk(const std::string& name) {
       found = true;
       break;
     }
-    if (AskForSourceDisk() != 6) break;
+    if (!boxMade || box.DoModal() != CDXMessageBox::ID_OK) break;
   }
   ShowMouseCursor(cursorShown);
   if (found) return path;

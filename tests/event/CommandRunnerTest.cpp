@@ -64,7 +64,15 @@ class CommandRunner : public storytest::StoryWorld {
 
 TEST_F(CommandRunner, ReplayModePresentsButChangesNothing) {
   WriteBmp("Data/event/data/beijing/inn.bmp", 800, 600, RGB(9, 9, 9));
-  SetMessageAnswer(7);  // no source disk for the video
+  WriteMessageBoxPictures();
+  auto script = m_Script;
+  m_Script = [&](C_BaseWnd* top, int age) {
+    if (auto* box = As<CDXMessageBox>(top)) {
+      if (age == 0) m_aShown.push_back("box");
+      AnswerBox(*box, 1);  // no source disk for the video
+    }
+    script(top, age);
+  };
   g_bEventReplay = 1;
 
   CPeople_Talk talk;
@@ -112,8 +120,7 @@ TEST_F(CommandRunner, ReplayModePresentsButChangesNothing) {
   EXPECT_EQ(Exec(background), 1);
   Exec(video);
   Exec(picture);
-  EXPECT_EQ(m_aShown, (std::vector<std::string>{"talk", "scene"}));
-  EXPECT_EQ(ShownMessages().size(), 1u) << "the source-disk box";
+  EXPECT_EQ(m_aShown, (std::vector<std::string>{"talk", "scene", "box"})) << "the box asks for the source disk";
   EXPECT_EQ(plat::MessageBoxLog().size(), 1u) << "the missing picture";
   ASSERT_TRUE(g_pEventBackground);
 

@@ -48,6 +48,17 @@ TEST_F(SceneChange, TheCaptureLastsFromTheOpeningToTheClosingWhichFreesIt) {
   EXPECT_EQ(framesOf(EndSceneExchange), 0) << "nothing to close";
 }
 
+TEST_F(SceneChange, TheBoardIsCapturedWithoutWhatLiesOverIt) {
+  m_pDriver->RunFrame();
+  g_lpDD->FillBackBuf(nullptr, Pixel(RGB(255, 255, 0)));  // a dialog over the board
+  CaptureSceneBitmap();
+  ASSERT_TRUE(g_pSceneBitmap);
+  EXPECT_EQ(g_pSceneBitmap->GetWidth(), 800);
+  EXPECT_EQ(g_pSceneBitmap->GetSurface()->Row(599)[799], Pixel(m_Board.m_crColour));
+  std::unique_ptr<C_DibBmp> copy(CaptureScreen());
+  EXPECT_EQ(copy->GetSurface()->Row(10)[10], Pixel(m_Board.m_crColour));
+}
+
 TEST_F(SceneChange, AWindowChainIsShownOrHiddenAsFarAsItGoesAndOnlyOnceAround) {
   C_BaseWnd a, b, c;
   a.SetNotifyWnd(&b);
@@ -71,6 +82,7 @@ class Video : public storytest::StoryWorld {
     StoryWorld::SetUp();
     if (!plat::VideoStream::Supported()) GTEST_SKIP() << "this build decodes no video";
     support::AddResStrings({{1025, "Insert the disk"}, {3, "No video %s"}});
+    WriteMessageBoxPictures();
   }
   void TearDown() override {
     plat::SetVirtualClockHook(nullptr);
@@ -109,7 +121,7 @@ TEST_F(Video, AVideoOfTheGameFolderPlaysAtOnceAndAKeyStopsItOnlyAfter200Ms) {
   const std::int64_t reached = PlayAvi("story.avi", 0, 0, 0, 0, 0);
   plat::SetVirtualClockHook(nullptr);
   m_pDevices->ReleaseKey(57);
-  EXPECT_TRUE(ShownMessages().empty()) << "no source-disk box";
+  EXPECT_EQ(g_DialogList.GetTop(), &m_Board) << "no source-disk box";
   EXPECT_TRUE(g_aKeyAt.empty());
   // The key at 50 ms went by; the one at 900 ms stopped it before its end.
   EXPECT_GE(reached, 800 * 10000);
@@ -125,21 +137,38 @@ TEST_F(Video, AVideoPlaysToItsEndWithoutInputAndStartsWhereAsked) {
 }
 
 TEST_F(Video, AMissingVideoAsksForTheSourceDiskUntilItIsThereOrCancelled) {
-  // Cancelled: the path is logged and nothing plays.
+  // The box asks with the text, a retry and a cancel button; the first answer is a
+  // retry while the disk is still out, the second a cancel.
+  // (The same box runs again, so each answer is counted by its first frame.)
+  std::vector<std::string> asked;
+  m_Script = [&](C_BaseWnd* top, int) {
+    auto* box = As<CDXMessageBox>(top);
+    if (!box) return;
+    if (m_nBoxPhase % kBoxPhases == 0) asked.push_back(box->GetText().GetText());
+    AnswerBox(*box, asked.size() == 1 ? 0 : 1);
+  };
   g_docGame.m_strSrcDisk = m_Dir.Path() + "/disk";
-  SetMessageAnswer(7);
   EXPECT_EQ(PlayAvi("story.avi", 0, 0, 0, 0, 0), 0);
-  ASSERT_EQ(ShownMessages().size(), 1u);
-  EXPECT_EQ(ShownMessages()[0].text, "Insert the disk");
-  EXPECT_EQ(ShownMessages()[0].style, 4);
+  EXPECT_EQ(asked, (std::vector<std::string>{"Insert the disk", "Insert the disk"}));
   EXPECT_NE(m_Dir.Log().find("No video " + m_Dir.Path() + "/disk\\avi\\story.avi"), std::string::npos);
 
-  // With the disk in, the video plays from it without asking.
-  ShownMessages().clear();
-  WriteVideo("disk/avi/story.avi");
-  SetMessageAnswer(6);
+  // The disk goes in while the box asks; the retry finds the video and plays it.
+  asked.clear();
+  m_nBoxPhase = 0;
+  m_Script = [&](C_BaseWnd* top, int) {
+    auto* box = As<CDXMessageBox>(top);
+    if (!box) return;
+    if (m_nBoxPhase % kBoxPhases == 0) {
+      asked.push_back(box->GetText().GetText());
+      WriteVideo("disk/avi/story.avi");
+    }
+    AnswerBox(*box, 0);
+  };
   EXPECT_GT(PlayAvi("story.avi", 0, 0, 0, 0, 0), 0);
-  EXPECT_TRUE(ShownMessages().empty()) << "found at once on the disk";
+  EXPECT_EQ(asked.size(), 1u);
+  asked.clear();
+  EXPECT_GT(PlayAvi("story.avi", 0, 0, 0, 0, 0), 0);
+  EXPECT_TRUE(asked.empty()) << "found at once on the disk";
 }
 
 TEST_F(Video, TheVideoCommandPutsTheScreenBackIntoTheBackBuffer) {

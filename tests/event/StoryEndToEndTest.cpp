@@ -60,13 +60,14 @@ class StoryEndToEnd : public storytest::StoryWorld {
                                                                 {{"calm", n + ".bmp"}})));
     }
     support::AddResStrings({{484, "calm"}, {1025, "Insert the disk"}, {3, "No video %s"}});
+    WriteMessageBoxPictures();
     ASSERT_TRUE(g_AllEventPool.LoadEventFromOneDir("ALL"));
-    SetMessageAnswer(7);  // no source disk
     SetEventGameOutcome(1);
     // What the player sees, as it comes: the scene change with its first and last
     // frames, each speech with its stage, the choice, the picture and how long it
-    // stayed. Speeches go on at a key, the first choice is clicked.
-    m_Script = [this](C_BaseWnd* top, int) {
+    // stayed, the box that asks for the source disk. Speeches go on at a key, the
+    // first choice is clicked, the box is cancelled.
+    m_Script = [this](C_BaseWnd* top, int age) {
       if (auto* scene = As<CSceneExchange>(top)) {
         (void)scene;
         if (m_Seen.empty() || m_Seen.back() != "scene") {
@@ -91,6 +92,9 @@ class StoryEndToEnd : public storytest::StoryWorld {
           m_dwPictureStart = GetTickCount();
         }
         m_dwPictureTime = GetTickCount() - m_dwPictureStart;
+      } else if (auto* box = As<CDXMessageBox>(top)) {
+        if (age == 0) m_Seen.push_back("box: " + box->GetText().GetText());
+        AnswerBox(*box, 1);
       }
     };
   }
@@ -108,7 +112,8 @@ TEST_F(StoryEndToEnd, AnEventRunsFromItsFileToItsEndAndReplaysWithoutChangingThe
   m_pDriver->RunFrame();
   ASSERT_EQ(g_AllEventPool.TriggerEvent(1), 1);
 
-  EXPECT_EQ(m_Seen, (std::vector<std::string>{"scene", "talk Ann", "talk Bob", "talk Cid", "picture", "choice"}));
+  EXPECT_EQ(m_Seen, (std::vector<std::string>{"scene", "talk Ann", "talk Bob", "talk Cid", "picture",
+                                              "box: Insert the disk", "choice"}));
   // The background came in through the steps of its change.
   EXPECT_GT(m_nSceneFrames, 4);
   EXPECT_EQ(m_wLastScenePixel, Pixel(kInn));
@@ -126,8 +131,6 @@ TEST_F(StoryEndToEnd, AnEventRunsFromItsFileToItsEndAndReplaysWithoutChangingThe
   EXPECT_EQ(EventGameLog(), (std::vector<std::string>{"diaoyu hidden"}));
   EXPECT_EQ(GetSwitchByName("diaoyu01"), 1);
   // The video was not there: the box asked for the disk, and the cancel was logged.
-  ASSERT_EQ(ShownMessages().size(), 1u);
-  EXPECT_EQ(ShownMessages()[0].text, "Insert the disk");
   EXPECT_NE(m_Dir.Log().find("No video avi\\missing.avi"), std::string::npos);
   // The choice ran the branch of the first text.
   EXPECT_EQ(GetSwitchByName("004 met the cook"), 1);
@@ -146,16 +149,16 @@ TEST_F(StoryEndToEnd, AnEventRunsFromItsFileToItsEndAndReplaysWithoutChangingThe
   g_strPendingPass.clear();
   std::fill(std::begin(g_Switch), std::end(g_Switch), 0);
   EventGameLog().clear();
-  ShownMessages().clear();
   m_Seen.clear();
   g_bEventReplay = 1;
   ASSERT_EQ(g_AllEventPool.TriggerEvent(1), 1);
   g_bEventReplay = 0;
-  EXPECT_EQ(m_Seen, (std::vector<std::string>{"scene", "talk Ann", "talk Bob", "talk Cid", "picture"}));
+  // A video still plays, and still asks for the disk.
+  EXPECT_EQ(m_Seen, (std::vector<std::string>{"scene", "talk Ann", "talk Bob", "talk Cid", "picture",
+                                              "box: Insert the disk"}));
   EXPECT_TRUE(EventGameLog().empty());
   EXPECT_TRUE(g_strPendingPass.empty());
   EXPECT_EQ(std::count(std::begin(g_Switch), std::end(g_Switch), 1), 0);
-  EXPECT_EQ(ShownMessages().size(), 1u) << "a video still plays, and still asks for the disk";
 }
 
 }  // namespace

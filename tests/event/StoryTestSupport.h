@@ -31,6 +31,7 @@
 #include "games/event/EventGames.h"
 #include "platform/Clock.h"
 #include "platform/System.h"
+#include "ui/DXMessageBox.h"
 #include "screens/activity/GirlScreens.h"
 #include "screens/character/WorkSkillEffect.h"
 #include "support/HeadlessDriver.h"
@@ -156,6 +157,26 @@ class StoryWorld : public eventtest::EventWorld {
     std::vector<std::vector<std::uint16_t>> pictures(frames, std::vector<std::uint16_t>(width * height, 0x1234));
     fixtures::WriteHostFile(m_Dir.Host(rel), fixtures::Flk(fixtures::FlkFromPictures(width, height, pictures, 0)));
   }
+  // The pictures of the game's message box, with the source-disk box's retry button.
+  void WriteMessageBoxPictures() const {
+    std::vector<COLORREF> pixels(300 * 150, RGB(40, 60, 200));
+    pixels[0] = RGB(255, 0, 255);
+    fixtures::WriteHostFile(m_Dir.Host("uidata/pvd/modulate_card/dialog_ui/ditu.bmp"),
+                            fixtures::BmpDirect(300, 150, 24, pixels));
+    WriteTgl("uidata/pvd/modulate_card/dialog_ui/icon-quxiao.tgl", 90, 60, 1);
+    WriteTgl("UIData/trw/icon-chongshi.tgl", 90, 60, 1);
+  }
+  // Called each frame a message box is on top: moves onto its OK (0) or Cancel (1)
+  // button, presses and releases the left button there, then waits a frame. A run
+  // of the box takes kBoxPhases frames.
+  static constexpr int kBoxPhases = 4;
+  void AnswerBox(CDXMessageBox& box, int button) {
+    const int phase = m_nBoxPhase++ % kBoxPhases;
+    const C_BaseWnd* b = box.GetAddedControl(button);
+    if (phase == 0) m_pDevices->Move(b->GetX() + b->m_nWidth / 2, b->GetY() + 5);
+    if (phase == 1) m_pDevices->Press();
+    if (phase == 2) m_pDevices->Release();
+  }
   // The frame files the talk and choice dialogs load.
   void WriteDialogFrames() const {
     WriteTgl("UIData/pvd/comm_dialog/duihuakuang.tgl", 760, 130, 1);
@@ -174,6 +195,7 @@ class StoryWorld : public eventtest::EventWorld {
   int m_nTopAge = 0;
   int m_nKeyPhase = 0;
   int m_nClickPhase = 0;
+  int m_nBoxPhase = 0;
 };
 
 template <class T>
