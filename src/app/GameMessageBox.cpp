@@ -22,11 +22,13 @@ namespace {
 constexpr std::size_t kJournalSize = 256;
 int g_nMessageAnswer = 6;
 
-void Journal(const std::string& text, int x, int y, int type) {
-  std::vector<ShownMessage>& shown = ShownMessages();
-  if (shown.size() >= kJournalSize) shown.erase(shown.begin());
-  shown.push_back({text, x, y, type});
+template <class T>
+void Remember(std::vector<T>& journal, T entry) {
+  if (journal.size() >= kJournalSize) journal.erase(journal.begin());
+  journal.push_back(std::move(entry));
 }
+
+void Journal(const std::string& text, int x, int y, int type) { Remember(ShownMessages(), {text, x, y, type}); }
 
 // Runs the box; a box that could not be made is not run.
 int RunMessageBox(const std::string& text, int type, const POINT* at) {
@@ -229,7 +231,14 @@ void CMessageDialog::BuildCard(int index, int level) {
   m_Message.SetText(FormatResText(LoadResString(m_bGain == 1 ? kGainText : kLossText), {name}).c_str());
 }
 
+std::vector<ShownToolEffect>& ShownToolEffects() {
+  static std::vector<ShownToolEffect> shown;
+  return shown;
+}
+
 int CMessageDialog::ShowToolEffect(int index, int level, int isTool) {
+  Remember(ShownToolEffects(), {index, level, isTool, m_bGain});
+  if (!m_bCreated || g_DialogList.m_pfnIdle == nullptr) return ID_OK;
   if (isTool)
     BuildTool(index);
   else

@@ -70,7 +70,8 @@ class CMessageDialog : public CDXMessageBox {
   int Draw() override;
   void OnTimer(UINT* pTimerID) override;
   // Builds the picture and the text and runs the box: 0 when it closed itself, 6 on
-  // a click or key.
+  // a click or key. A box that was not made (its picture is missing), or that no
+  // main window's frames could run, is not run: 6.
   virtual int ShowToolEffect(int index, int level, int isTool);
   // Makes the box (type 7) and the message text; the flag is not used.
   virtual BOOL CreateText(const std::string& text, int flag);
@@ -82,6 +83,8 @@ class CMessageDialog : public CDXMessageBox {
   C_DXBitmap* GetToolPicture() const { return m_pTool; }
   CCardBitmap* GetCardPicture() const { return m_pCard; }
 
+  BYTE m_bGain = 1;  // 0: the loss form of the text
+
  private:
   void BuildTool(int index);
   void BuildCard(int index, int level);
@@ -91,9 +94,15 @@ class CMessageDialog : public CDXMessageBox {
   CCardBitmap* m_pCard = nullptr;
   int m_bAutoClose = 0;
   C_DXTimer m_Timer;
-  BYTE m_bGain = 1;
   CCardCalcData m_Card;  // the card the card picture shows
 };
+
+// The tool and card boxes asked for, in order (the latest 256).
+struct ShownToolEffect {
+  int index, level, isTool, gain;
+  bool operator==(const ShownToolEffect&) const = default;
+};
+std::vector<ShownToolEffect>& ShownToolEffects();
 
 // A box that ends itself with 0 after two seconds and ignores left clicks.
 class CShitBox : public CDXMessageBox {

@@ -6,6 +6,7 @@
 
 CMainProc* g_pMainProc = nullptr;
 int g_bPassingGrid = 0;
+CWalkGrid* g_pCurGridDlg = nullptr;
 C_BaseWnd* g_pEventWnd = nullptr;
 C_DXFlic g_MouseCursor;
 

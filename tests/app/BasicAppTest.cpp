@@ -28,7 +28,6 @@
 #include "engine/EngineState.h"
 #include "engine/RunLog.h"
 #include "engine/ZipPackage.h"
-#include "event/StoryShell.h"
 #include "fixtures/GameTables.h"
 #include "fixtures/SceneFiles.h"
 #include "fixtures/ShellWorld.h"
@@ -61,7 +60,6 @@ class BasicAppTest : public ::testing::Test {
     ResetEngineState();
     FirstUILog().clear();
     FightDialogLog().clear();
-    StoryShellLog().clear();
     NetObjectsLog().clear();
     plat::ClearMessageBoxLog();
   }
@@ -130,7 +128,9 @@ TEST_F(BasicAppTest, StartUpBringsEverythingUpAndShutDownTakesItDownWithItsThrea
   EXPECT_EQ(std::string(g_szFontName), "\xCB\xCE\xCC\xE5") << "code page 936: the Song face";
   EXPECT_TRUE(g_FloatTip.m_bCreated);
   EXPECT_EQ(g_FloatTip.GetText(), "0");
-  EXPECT_EQ(StoryShellLog(), std::vector<std::string>{"PlayAvi opening.avi"});
+  // The opening video is missing: the request for the source disk cannot be shown
+  // in this world and counts as cancelled.
+  EXPECT_TRUE(Logged("No video avi\\opening.avi")) << m_dir.Read("RunLog.txt");
   ASSERT_EQ(g_DialogList.GetCount(), 1);
   EXPECT_NE(dynamic_cast<C_First_UI*>(g_DialogList.GetBottom()), nullptr);
   EXPECT_EQ(FirstUILog(), std::vector<std::string>{"Create 0"});
@@ -150,7 +150,6 @@ TEST_F(BasicAppTest, StartUpBringsEverythingUpAndShutDownTakesItDownWithItsThrea
   EXPECT_FALSE(IsLanguageLibraryLoaded());
   EXPECT_EQ(g_DialogList.GetCount(), 0);
   EXPECT_EQ(FirstUILog(), (std::vector<std::string>{"Create 0", "delete"})) << "the base screen goes with the stack";
-  EXPECT_EQ(StoryShellLog().back(), "FreeEventData");
   EXPECT_EQ(NetObjectsLog(), std::vector<std::string>{"delete"});
   EXPECT_EQ(g_pSoundYzdjgw, nullptr);
   EXPECT_EQ(ThreadCount(), threadsBefore) << "every thread of the run has ended";

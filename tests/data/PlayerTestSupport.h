@@ -78,7 +78,7 @@ inline void ClearStandInLogs() {
   ShownMessages().clear();
   CardScreenLog().clear();
   PropertyAnimationRuns().clear();
-  StoryDialogLog().clear();
+  plat::ClearMessageBoxLog();
   PriestCalls().clear();
 }
 

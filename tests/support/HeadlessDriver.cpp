@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "app/ShellServices.h"
 #include "engine/DirectDraw.h"
 #include "engine/EngineState.h"
 #include "platform/Clock.h"
@@ -44,8 +45,10 @@ HeadlessDriver::HeadlessDriver(plat::PixelFormat format, DWORD startTicks) {
 
 HeadlessDriver::~HeadlessDriver() {
   // What a test left in the engine's globals must not reach the window's own
-  // widgets as they go.
+  // widgets as they go, and a main board is the test's own, not the window's to
+  // delete.
   ResetEngineState();
+  g_pMainProc = nullptr;
   m_pWnd.reset();
   m_presenter->SetPumpHook(nullptr);
   delete g_lpDD;
