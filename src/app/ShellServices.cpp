@@ -7,45 +7,8 @@
 CMainProc* g_pMainProc = nullptr;
 int g_bPassingGrid = 0;
 CWalkGrid* g_pCurGridDlg = nullptr;
-C_DXSoundBuffer* g_pSoundYzdjgw = nullptr;
-C_DXSoundBuffer* g_pSoundTywtptc = nullptr;
-C_DXSoundBuffer* g_pSoundMofa = nullptr;
-C_DXSoundBuffer* g_pSoundEhsdi = nullptr;
 C_BaseWnd* g_pEventWnd = nullptr;
 C_DXFlic g_MouseCursor;
-
-namespace {
-int g_nMessageAnswer = 6;
-}
-
-std::vector<ShownMessage>& ShownMessages() {
-  static std::vector<ShownMessage> shown;
-  return shown;
-}
-
-void SetMessageAnswer(int answer) { g_nMessageAnswer = answer; }
-
-int ShowMessage(const std::string& text, int style) {
-  ShownMessages().push_back({text, -1, -1, style ? style : 7});
-  return g_nMessageAnswer;
-}
-
-int ShowMessageAt(const std::string& text, int x, int y, int style) {
-  ShownMessages().push_back({text, std::max(x, 0), std::max(y, 0), style ? style : 7});
-  return g_nMessageAnswer;
-}
-
-BOOL CMessageDialog::CreateText(const std::string&, int) { return TRUE; }
-
-int CMessageDialog::ShowToolEffect(int index, int level, int isTool) {
-  ShownToolEffects().push_back({index, level, isTool, m_bGain});
-  return 6;
-}
-
-std::vector<ShownToolEffect>& ShownToolEffects() {
-  static std::vector<ShownToolEffect> shown;
-  return shown;
-}
 
 std::vector<std::pair<int, int>>& PriestCalls() {
   static std::vector<std::pair<int, int>> calls;

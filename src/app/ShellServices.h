@@ -1,59 +1,24 @@
-// What the player character, the save slots and the events need of the application
-// shell and the main board: the game's message boxes and the tool message box, the
-// shared sound effects, the board's status refresh, fights, new game, pass music,
-// thief flag, passing flag, event window and running square screen, and the effect
-// functions of the spirits. Until the shell and the board exist these are small stand-ins that
-// record what they were asked to do; the shell replaces this file pair with the
-// real screens.
+// What the player character, the save slots and the events need of the main board:
+// the board's status refresh, fights, new game, pass music, thief flag, passing
+// flag, event window and running square screen, and the effect functions of the
+// spirits. Until the board exists these are small stand-ins that record what they
+// were asked to do; the board replaces them. The game's message boxes and the
+// shared sound effects are the shell's own (app/GameMessageBox.h, app/BeginData.h),
+// included here for the code that finds them through this file.
 #pragma once
 
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "app/BeginData.h"
+#include "app/GameMessageBox.h"
 #include "engine/DXFlic.h"
 #include "platform/WinTypes.h"
 #include "ui/UIDialog.h"
 
 class C_BaseWnd;
-class C_DXSoundBuffer;
 class CWalkGrid;
-
-// The game's message box: 6 or 7 from its buttons. Style 0 counts as 7.
-int ShowMessage(const std::string& text, int style);
-// The same, moved to (x, y) first; a negative coordinate counts as 0.
-int ShowMessageAt(const std::string& text, int x, int y, int style);
-
-// Stand-in record of the boxes shown, and the answer the next boxes give (6).
-struct ShownMessage {
-  std::string text;
-  int x = -1, y = -1;  // -1: centred on the top screen
-  int style = 0;
-};
-std::vector<ShownMessage>& ShownMessages();
-void SetMessageAnswer(int answer);
-
-// The message box that shows an item or a card given or taken.
-class CMessageDialog {
- public:
-  BOOL CreateText(const std::string& text, int flag);
-  // Shows item (isTool 1) or card (0) `index` with a level; the modal result.
-  int ShowToolEffect(int index, int level, int isTool);
-  BYTE m_bGain = 1;  // 0: the loss form
-};
-// Stand-in record of the tool boxes shown.
-struct ShownToolEffect {
-  int index, level, isTool, gain;
-  bool operator==(const ShownToolEffect&) const = default;
-};
-std::vector<ShownToolEffect>& ShownToolEffects();
-
-// The shared sound effects that start-up loads (none until it does):
-// "sound\Yzdjgw.wav", "sound\Tywtptc.Wav", "sound\mofa.wav" and "sound\Ehsdi.Wav".
-extern C_DXSoundBuffer* g_pSoundYzdjgw;
-extern C_DXSoundBuffer* g_pSoundTywtptc;
-extern C_DXSoundBuffer* g_pSoundMofa;
-extern C_DXSoundBuffer* g_pSoundEhsdi;
 
 // The main board screen, while it exists. The walking piece reports the steps left
 // to its window procedure.
