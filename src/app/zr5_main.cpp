@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: zr5 [-w | -f] [--game DIR] [--headless] [--frames N]\n";
+constexpr const char* kUsage = "usage: zr5 [-w | -f] [-d] [--game DIR] [--headless] [--frames N]\n";
 
 // A frame count: digits only, at most INT_MAX.
 std::optional<long> ParseFrames(const char* text) {
