@@ -297,8 +297,8 @@ void CMainNpcData::PlaySpiritAnims(int type, int first) {
 
 void CMainNpcData::AddSpirit(int type, CFloatSpirit* sprite) {
   if (type < 0 || type >= SPIRIT_TYPES) return;
-  if (type == 0 && g_pMainProc && g_pMainProc->m_bThief) {
-    g_pMainProc->m_bThief = 0;
+  if (type == 0 && g_pMainProc && g_pMainProc->m_bDieControl) {
+    g_pMainProc->m_bDieControl = 0;
     m_nThiefCount = 0;
   }
   const SpiritType& t = kSpiritTypes[type];

@@ -15,6 +15,7 @@
 
 #include "DataTestSupport.h"
 #include "app/ShellServices.h"
+#include "ui/StandInScreen.h"
 #include "data/GameDoc.h"
 #include "data/IniFile.h"
 #include "data/MainNpcData.h"
@@ -79,7 +80,7 @@ inline void ClearStandInLogs() {
   CardScreenLog().clear();
   PropertyAnimationRuns().clear();
   StoryDialogLog().clear();
-  PriestCalls().clear();
+  ResetStandInScreens();
 }
 
 // Every test starts from tables of 36 works and 50 monsters, a fresh new game in
