@@ -202,8 +202,9 @@ void CMainProc::NewGame(int bContinue) {
 void CMainProc::LoadGame(int slot) {
   CSaveHeader header;
   if (!g_docGame.ReadSaveHeader(slot, &header)) return;
-  ClearPassContents();
-  ForgetPieceSquare();
+  // A slot that fails to load leaves the running game whole: its tasks, work
+  // events and the piece's square are replaced only by a loaded game's (the
+  // pass's entry forgets the square).
   if (!g_docGame.LoadGame(slot)) return;
   ChangeAct(g_MainNpc.m_strCurPassName);
   ShowBoardAfterLoad();

@@ -123,10 +123,12 @@ void CMainProc::OnDieStopped() {
 
 void CMainProc::UpdateDice(int dt) {
   if (m_nDiceState == 0) return;
+  // A die that stops during this update starts the walk on the next frame.
+  const int state = m_nDiceState;
   const int count = g_MainNpc.m_nThrowSteps;
   m_tgaDice[0].Update(&dt);
   if (count >= 1 && count <= 8) m_tgaDice[count].Update(&dt);
-  if (m_nDiceState != 2) return;
+  if (state != 2) return;
   int value = 0;
   if (OwnedSkill(kSkillRethrow, &value) && g_nRethrowCount == 0 && !m_bDieControl) {
     m_nDiceState = 0;
