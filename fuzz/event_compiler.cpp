@@ -1,6 +1,6 @@
 // The event compiler: an event file is read, compiled into a pool with the keyword
 // texts and scene tables of the tests, every kind is fired (tests run on the records
-// the file made), and the pool's state is stored and read back.
+// the file made; the commands are recorded, not run), and the pool's state is stored and read back.
 #include <cstdint>
 #include <filesystem>
 #include <new>
@@ -19,6 +19,7 @@
 #include "platform/CodePage.h"
 #include "platform/Rand.h"
 #include "platform/System.h"
+#include "support/CommandRecorder.h"
 
 namespace {
 
@@ -35,6 +36,8 @@ void EnsureWorld() {
     g_aSwitchName = fixtures::StorySwitchNames();
     g_aPass.resize(5);
     fixtures::FillTables(g_ZR5Data);
+    // Fired events are recorded, not shown.
+    static support::CommandRecorder recorder;
     return true;
   }();
   (void)ready;

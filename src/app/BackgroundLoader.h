@@ -1,17 +1,100 @@
-// The background picture loader that screens hand their windows' pictures to. Until
-// the application shell builds it, only its start-up is here, and it starts nothing;
-// the shell replaces this file pair with the loader and its worker thread.
+// The background loader g_BackgroundLoader: screens that show many pictures queue
+// load requests for their picture windows, wake the worker thread and go on; the
+// worker loads one request at a time, in queue order, by the target window's type.
+// A screen waits for a window before it first needs its picture and withdraws
+// what it no longer needs when it closes; the main thread pauses the worker before
+// heavy loading of its own. Started with the game tables, stopped at shut-down.
+//
+// Two locks: the queue lock guards the queue (and the request in flight), the work
+// lock is held by the worker, and only by it, while it loads one request; Stop,
+// the only holder of both, takes the queue lock first. The waits poll every 200 ms
+// of real time and also wake as soon as the worker finishes a request or goes idle.
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include <thread>
 #include "platform/WinTypes.h"
+
+class C_BaseWnd;
+class CCardCalcData;
+
+// One request.
+struct CLoadDataStruct {
+  C_BaseWnd* m_pWnd = nullptr;       // the window to load
+  std::string m_strFile;             // empty for card pictures
+  CCardCalcData* m_pCard = nullptr;  // the card a card picture shows
+  int m_nID = 0;                     // the id a dialog is created with
+  int m_nFlag = 0;                   // the load option of the window's type
+};
 
 class CBackgroundLoader {
  public:
-  // Starts the loader's worker; the game-data loading calls it once.
+  CBackgroundLoader() = default;
+  // Ends and joins a worker that was never stopped.
+  ~CBackgroundLoader();
+  CBackgroundLoader(const CBackgroundLoader&) = delete;
+  CBackgroundLoader& operator=(const CBackgroundLoader&) = delete;
+
+  // Creates the wake-up event and the worker, with their run-log lines. A loader
+  // that runs already keeps its worker.
   BOOL Start();
+  // Appends a request {target, file, no card, id, flag}; does not wake the worker. 1.
+  int Add(C_BaseWnd* target, const std::string& file, int id, int flag);
+  // Appends a card picture's request {target, no file, card, id, flag}. 1.
+  int AddUnlocked(C_BaseWnd* target, CCardCalcData* card, int id, int flag);
+  // Lets the worker run: it is busy until the queue is empty or a pause stops it.
+  void Wake();
+  // Blocks until the window is loaded; returns at once when it has no request, and
+  // as soon as the queue is empty or the worker idle (it will not load it then).
+  void WaitForWindow(C_BaseWnd* window);
+  // Makes the worker stop after its current request and waits for that (at most 15
+  // polls). What is not loaded stays queued until the next Wake.
+  void Pause();
+  // Withdraws the window's first queued request (after a pause); a request of the
+  // window that is being loaded is waited for, so the window may go away after.
+  void Cancel(C_BaseWnd* window);
+  // Ends the loader at shut-down: pauses, drops every request and ends and joins
+  // the worker.
+  void Stop();
+
+  // The number of Start calls, whether a worker runs, the busy flag, queued requests.
   int GetStartCount() const { return m_nStarts; }
+  bool IsRunning() const { return m_bRunning.load(); }
+  BOOL IsBusy() const { return m_bBusy.load(); }
+  int GetQueueSize() const;
 
  private:
+  void WorkerMain();
+  void WaitForWake();
+  static void LoadOne(const CLoadDataStruct& request);
+  int Append(C_BaseWnd* target, const std::string& file, CCardCalcData* card, int id, int flag);
+  bool HasWorkLocked() const { return !m_aQueue.empty() || m_pCurrent; }
+  // Waits up to ms of real time for a finished request or an idle worker.
+  void WaitForProgress(DWORD ms);
+
+  std::deque<std::unique_ptr<CLoadDataStruct>> m_aQueue;
+  std::unique_ptr<CLoadDataStruct> m_pCurrent;  // taken off the queue, being loaded
+  mutable std::mutex m_QueueLock;
+  std::mutex m_WorkLock;
+  std::condition_variable m_Progress;  // with m_QueueLock
+  unsigned m_nDone = 0;                // requests finished; guarded by m_QueueLock
+  // The wake-up event (auto-reset) and the worker, on the standard library's own
+  // primitives so that the loader can still end its worker at program exit.
+  std::mutex m_WakeLock;
+  std::condition_variable m_WakeSignal;
+  bool m_bWakeCreated = false;  // these two guarded by m_WakeLock
+  bool m_bWakeSet = false;
+  std::thread m_Worker;
+  std::atomic<bool> m_bRunning{false};
+  std::atomic<int> m_bBusy{0};
+  std::atomic<int> m_bStop{0};
+  std::atomic<bool> m_bExit{false};
   int m_nStarts = 0;
 };
 

@@ -16,6 +16,8 @@
 #include "ui/ReadUIS.h"
 
 CMainProc* g_pMainProc = nullptr;
+C_BaseWnd* g_pEventWnd = nullptr;
+CWalkGrid* g_pCurGridDlg = nullptr;
 int g_nRethrowCount = 0;
 BYTE g_byLastFightResult = 0;
 int g_bPassingGrid = 0;

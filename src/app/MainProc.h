@@ -28,6 +28,7 @@
 class CDXFightDialog2;
 class CFloatSpirit;
 class CGrid;
+class CWalkGrid;
 
 class CMainProc : public CDXDialog {
  public:
@@ -210,6 +211,10 @@ class CMainProc : public CDXDialog {
 
 // The board, once the first game made it.
 extern CMainProc* g_pMainProc;
+// The window that event dialogs report to: the board or the running square screen.
+extern C_BaseWnd* g_pEventWnd;
+// The square screen running for the current square, none when none runs.
+extern CWalkGrid* g_pCurGridDlg;
 // Re-throws granted this turn by the re-throw skill (0 or 1).
 extern int g_nRethrowCount;
 // 2 after a board fight that was won, 3 after one that was lost.

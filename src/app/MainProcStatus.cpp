@@ -9,7 +9,7 @@
 #include "app/HelpShow.h"
 #include "app/LanguageText.h"
 #include "app/MainProc.h"
-#include "app/ShellServices.h"
+#include "app/GameMessageBox.h"
 #include "data/DataPath.h"
 #include "data/GameDoc.h"
 #include "data/MainNpcData.h"

@@ -5,7 +5,7 @@
 
 #include "app/LanguageText.h"
 #include "app/MainProc.h"
-#include "app/ShellServices.h"
+#include "app/GameMessageBox.h"
 #include "data/EventTables.h"
 #include "data/GameDoc.h"
 #include "data/MainNpcData.h"

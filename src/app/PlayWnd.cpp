@@ -1,8 +1,15 @@
 #include "app/PlayWnd.h"
 
 #include <algorithm>
+#include <chrono>
+#include <string>
 
-#include "app/ShellServices.h"
+#include "app/BeginData.h"
+#include "app/InputTextDlg.h"
+#include "app/LanguageText.h"
+#include "app/MainProc.h"
+#include "data/GameDoc.h"
+#include "engine/BaseInput.h"
 #include "engine/BaseWnd.h"
 #include "engine/DXDialog.h"
 #include "engine/DialogList.h"
@@ -11,29 +18,70 @@
 #include "engine/FramePace.h"
 #include "engine/IME.h"
 #include "engine/MessageBuffer.h"
+#include "engine/RunLog.h"
+#include "platform/Clock.h"
 #include "platform/Imm.h"
 #include "platform/Presenter.h"
+#include "platform/Rand.h"
 #include "platform/Sync.h"
 
 CPlayWnd* g_pPlayWnd = nullptr;
 int g_nFrameTime = 0;
 int g_nRepaintFrames = 0;
+int g_nLoadingFrameTime = 0;
+std::mutex g_LoadingMutex;
+int g_bCheatPrompt = 0;
+char g_szCheatCode[101] = "";
 
 namespace {
 
 constexpr unsigned kMinFrameMs = 10;
 constexpr int kMaxFrameMs = 200;
 constexpr int kRepaintFramesOnFocus = 50;
+constexpr DWORD kLoadingFrameMs = 40;
+constexpr DWORD kLoadingRestMs = 30;
+constexpr int kCheatCodeChars = 100;
+
+// The picture and the tip text of each kind of load; any other kind takes the first.
+struct LoadingKind {
+  int kind;
+  const char* picture;
+  UINT tip;
+};
+constexpr LoadingKind kLoadingKinds[] = {
+    {0, "Data\\loading\\loading01-3.bmp", 250},  {1, "Data\\loading\\loading02-4.bmp", 251},
+    {2, "Data\\loading\\loading01-3.bmp", 252},  {3, "Data\\loading\\loading02-4.bmp", 253},
+    {4, "Data\\loading\\loading09.bmp", 258},    {22, "Data\\loading\\loading05.bmp", 254},
+    {23, "Data\\loading\\loading06.bmp", 256},   {24, "Data\\loading\\loading07.bmp", 255},
+    {25, "Data\\loading\\loading08.bmp", 257},
+};
+
+const LoadingKind& FindLoadingKind(int kind) {
+  for (const LoadingKind& k : kLoadingKinds)
+    if (k.kind == kind) return k;
+  return kLoadingKinds[0];
+}
 
 void ClearHotButton() {
   if (g_ppHotButton) *g_ppHotButton = nullptr;
 }
 
+bool SameObject(const void* a, const void* b) { return a && a == b; }
+
 }  // namespace
 
+C_BaseWnd* GetTopDialog() { return g_DialogList.GetTop(); }
+C_BaseWnd* GetBottomDialog() { return g_DialogList.GetBottom(); }
+
 CPlayWnd::~CPlayWnd() {
+  // A main board that is the base screen goes with the screen stack at the end.
+  if (g_pMainProc && !SameObject(dynamic_cast<const void*>(g_pMainProc), GetBottomDialog())) {
+    delete g_pMainProc;
+    g_pMainProc = nullptr;
+  }
   m_bActive = 0;
   g_bAppQuit = 1;
+  StopLoadingThread();
   if (g_pPlayWnd == this) {
     g_pPlayWnd = nullptr;
     if (g_DialogList.m_pfnIdle == &CPlayWnd::PumpMessages) g_DialogList.SetIdleProc(nullptr);
@@ -42,10 +90,48 @@ CPlayWnd::~CPlayWnd() {
 
 BOOL CPlayWnd::Create() {
   g_pPlayWnd = this;
+  g_hMainWnd = reinterpret_cast<HWND>(this);
   m_bActive = 1;
   // Without it every modal run would spin without a frame.
   g_DialogList.SetIdleProc(&CPlayWnd::PumpMessages);
   return TRUE;
+}
+
+// ---------------------------------------------------------------------------
+// Messages
+
+LRESULT CPlayWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  // Seen before the handlers of the message map.
+  switch (message) {
+    case WM_INPUTLANGCHANGE:
+      AddDirtyRect(nullptr);
+      break;
+    case WM_MOUSEWHEEL:
+      if (C_BaseWnd* top = GetTopDialog()) top->WindowProc(&message, &wParam, &lParam);
+      break;
+    case MSG_NET:
+      if (g_pMainProc) g_pMainProc->WindowProc(&message, &wParam, &lParam);
+      break;
+    default:
+      break;
+  }
+  const auto flags = static_cast<UINT>(lParam >> 16 & 0xFFFF);
+  const auto repeat = static_cast<UINT>(lParam & 0xFFFF);
+  switch (message) {
+    case WM_SETFOCUS: OnSetFocus(); break;
+    case WM_KILLFOCUS: OnKillFocus(); break;
+    case WM_CLOSE:
+    case WM_DESTROY: OnDestroy(); break;
+    case WM_PAINT: AddDirtyRect(nullptr); break;
+    case WM_CHAR: OnChar(static_cast<UINT>(wParam), repeat, flags); break;
+    case WM_KEYDOWN:
+      CIME::Instance()->OnWindowMessage(nullptr, message, wParam, lParam);
+      OnKeyDown(static_cast<UINT>(wParam), repeat, flags);
+      break;
+    case WM_KEYUP: OnKeyUp(static_cast<UINT>(wParam), repeat, flags); break;
+    default: break;
+  }
+  return 0;
 }
 
 void CPlayWnd::OnSetFocus() {
@@ -67,6 +153,9 @@ void CPlayWnd::OnChar(UINT ch, UINT repeat, UINT flags) {
   if (focus && focus->GetType() == WNDTYPE_TEXTEDITER) focus->OnChar(&ch, &repeat, &flags);
 }
 
+void CPlayWnd::OnKeyDown(UINT vk, UINT repeat, UINT flags) { g_KeyboardMessage.OnKeyMessage(vk, repeat, flags, TRUE); }
+void CPlayWnd::OnKeyUp(UINT vk, UINT repeat, UINT flags) { g_KeyboardMessage.OnKeyMessage(vk, repeat, flags, FALSE); }
+
 void CPlayWnd::DispatchMessages() {
   DispatchWindowEvents();
   DispatchTextMessages();
@@ -76,9 +165,9 @@ void CPlayWnd::DispatchWindowEvents() {
   plat::Presenter* screen = g_lpDD ? g_lpDD->GetPresenter() : nullptr;
   if (screen == nullptr) return;
   const plat::WindowEvents ev = screen->PumpEvents();
-  if (ev.focusLost) OnKillFocus();
-  if (ev.focusGained) OnSetFocus();
-  if (ev.closed) OnDestroy();
+  if (ev.focusLost) WindowProc(WM_KILLFOCUS, 0, 0);
+  if (ev.focusGained) WindowProc(WM_SETFOCUS, 0, 0);
+  if (ev.closed) WindowProc(WM_CLOSE, 0, 0);
 }
 
 // The input method's messages go to CIME; what it leaves unhandled gets the
@@ -89,36 +178,52 @@ int CPlayWnd::DispatchTextMessages() {
   while (plat::PopImeMessage(msg)) {
     ++n;
     if (msg.message == WM_CHAR)
-      OnChar((UINT)msg.wParam, 1, 0);
+      WindowProc(WM_CHAR, msg.wParam, msg.lParam);
     else if (!CIME::Instance()->OnWindowMessage(nullptr, msg.message, msg.wParam, msg.lParam))
       plat::DefImeProcessing(msg);
   }
   return n;
 }
 
-void CPlayWnd::RunFrame(int) {
-  g_nFrameTime = std::min((int)FramePace(kMinFrameMs), kMaxFrameMs);
-  if (!m_bActive) return;
-  if (g_nRepaintFrames > 0) {
-    --g_nRepaintFrames;
-    g_rcDirty = g_rcScreen;
+BOOL CPlayWnd::TakePostedMessage() {
+  plat::QueuedMessage msg;
+  if (!plat::MainThreadQueue().Peek(msg)) return FALSE;
+  if (msg.message != WM_QUIT) {
+    WindowProc(msg.message, msg.wParam, msg.lParam);
+    return FALSE;
   }
-  RunMusicStep(g_nFrameTime);
-  DeliverQueuedMessages([](C_BaseWnd* screen) { SwitchScreen(screen, TRUE); });
-  if (m_bLoading) return;  // the loading screen's thread draws meanwhile
-  RunMusicStep(g_nFrameTime);
-  g_DialogList.RunScreens(g_nFrameTime, false);
-  SetRectEmpty(&g_rcDirty);
+  m_nExitCode = static_cast<int>(static_cast<LPARAM>(msg.wParam));
+  g_bAppQuit = 1;  // every modal run ends, and then the program's loop
+  return TRUE;
 }
 
-BOOL CPlayWnd::TakePostedMessage() {
-  plat::QueuedMessage m;
-  if (!plat::MainThreadQueue().Peek(m)) return 0;
-  // Other posted messages have no receiver in the window yet.
-  if (m.message != WM_QUIT) return 0;
-  m_nExitCode = static_cast<int>(static_cast<LPARAM>(m.wParam));
-  g_bAppQuit = 1;
-  return 1;
+// ---------------------------------------------------------------------------
+// The frame
+
+void CPlayWnd::RunFrame(int) {
+  g_nFrameTime = std::min((int)FramePace(kMinFrameMs), kMaxFrameMs);
+  if (m_bActive) {
+    if (g_nRepaintFrames > 0) {
+      --g_nRepaintFrames;
+      g_rcDirty = g_rcScreen;
+    }
+    RunMusicStep(g_nFrameTime);
+    DeliverQueuedMessages([](C_BaseWnd* screen) { SwitchScreen(screen, TRUE); });
+    if (m_bLoading) return;  // the loading screen's thread draws meanwhile; the prompt waits too
+    RunMusicStep(g_nFrameTime);
+    // Updates, the top screen's input, drawing, the keyboard and cursor step and
+    // the present of the dirty rectangle.
+    g_DialogList.RunScreens(g_nFrameTime, false);
+    SetRectEmpty(&g_rcDirty);
+  }
+  if (g_bCheatPrompt) RunCheatPrompt();
+}
+
+void CPlayWnd::RunCheatPrompt() {
+  g_bCheatPrompt = 0;
+  InputTextBox(g_szCheatCode, kCheatCodeChars);
+  if (g_docGame.IsCheatCode(g_szCheatCode)) g_docGame.m_bCheat = 1;
+  if (g_pInput) g_pInput->Acquire();
 }
 
 void CPlayWnd::PumpMessages() {
@@ -132,7 +237,7 @@ void CPlayWnd::SwitchScreen(C_BaseWnd* screen, BOOL bDelete) {
   if (g_DialogList.GetCount() == 1) {
     C_BaseWnd* old = g_DialogList.Pop();
     // The main board lives for the whole run and is never deleted by a switch.
-    const bool mainBoard = old && g_pMainProc && dynamic_cast<const void*>(old) == dynamic_cast<const void*>(g_pMainProc);
+    const bool mainBoard = old && g_pMainProc && SameObject(dynamic_cast<const void*>(old), dynamic_cast<const void*>(g_pMainProc));
     if (bDelete && old && old != screen && !mainBoard) delete old;
     g_DialogList.Push(screen, TRUE);
   } else {
@@ -145,4 +250,127 @@ void CPlayWnd::SwitchScreen(C_BaseWnd* screen, BOOL bDelete) {
   ClearHotButton();
   AddDirtyRect(nullptr);
   if (g_pPlayWnd) g_pPlayWnd->EndLoading();
+}
+
+void CPlayWnd::PushDialog(C_BaseWnd* screen, BOOL bReplace) { g_DialogList.Push(screen, bReplace); }
+
+// ---------------------------------------------------------------------------
+// The loading screen
+
+BOOL CPlayWnd::PrepareLoading(int kind) {
+  const LoadingKind& k = FindLoadingKind(kind);
+  std::lock_guard<std::mutex> hold(g_LoadingMutex);
+  m_LoadingBar.Load("Data\\loading\\loading.tgl", FALSE);
+  m_LoadingBar.MoveTo(172, 283, FALSE);
+  const RECT edge{0, 0, 2, m_LoadingBar.GetFrameHeight()};
+  m_LoadingBar.SetSrcRect(&edge, FALSE, FALSE);
+
+  m_LoadingPercent.Create("0%", 41, 21, 255, 246, 0, nullptr);
+  m_LoadingPercent.SetTextColor(RGB(255, 255, 255));
+  m_LoadingPercent.SetTransparent(TRUE);
+
+  char runner[32];
+  std::snprintf(runner, sizeof runner, "Data\\loading\\run0%d.tgl", plat::rand() % 5 + 1);
+  m_LoadingRunner.Load(runner, FALSE);
+  m_LoadingRunner.SetPlayFlags(1);  // loops
+  m_LoadingRunner.MoveTo(g_rcScreen.right / 2 - m_LoadingRunner.GetFrameWidth() / 2 - 5, 320, FALSE);
+
+  m_LoadingBack.Create(k.picture, 0, 0, FALSE);
+
+  m_LoadingTip.Create(LoadResString(k.tip).c_str(), 274, 100, 262, 72, 0, nullptr);
+  m_LoadingTip.SetTextColor(RGB(255, 255, 255));
+  m_LoadingTip.SetTransparent(TRUE);
+  m_LoadingTip.SetAlign(TEXT_VCENTER);
+  m_LoadingTip.SetFont(g_szFontName, 300, 15, 0);
+  m_LoadingTip.SetMarkup(TRUE);
+  m_LoadingTip.SetSegmentColor(0x44FF5B, -1, TRUE, TRUE);
+  m_LoadingTip.SetCharSpace(3);
+  m_LoadingTip.SetLineSpace(3);
+  return TRUE;
+}
+
+void CPlayWnd::ShowBarProgress(int percent) {
+  const RECT shown{0, 0, m_LoadingBar.GetFrameWidth() * percent / 100, m_LoadingBar.GetFrameHeight()};
+  m_LoadingBar.SetSrcRect(&shown, FALSE, FALSE);
+}
+
+void CPlayWnd::BeginLoading(int kind, BOOL keepScreen, int startProgress) {
+  if (m_LoadingThread.joinable()) return;
+  if (!keepScreen) PrepareLoading(kind);
+  {
+    std::lock_guard<std::mutex> hold(g_LoadingMutex);
+    m_LoadingRunner.Stop();
+    m_LoadingRunner.Play();
+    m_bLoading = 1;
+    if (startProgress >= 0) m_nLoadingProgress = std::clamp(startProgress, 0, 100);
+    m_LoadingPercent.SetText("0%");
+    ShowBarProgress(0);
+  }
+  m_dwLastLoadingTick = plat::GetTickCount() - kLoadingFrameMs;  // the first frame comes at once
+  try {
+    m_LoadingThread = std::thread([this] { LoadingThreadMain(); });
+    WriteRunLogLine("Creat Thead successfully!");
+  } catch (const std::system_error& e) {
+    WriteRunLogLine("Creat Thead failse!,Error code = " + std::to_string(e.code().value()));
+  }
+}
+
+void CPlayWnd::SetLoadingProgress(int percent) {
+  if (percent <= m_nLoadingProgress) return;
+  const int p = std::clamp(percent, 0, 100);
+  m_nLoadingProgress = p;
+  std::lock_guard<std::mutex> hold(g_LoadingMutex);
+  ShowBarProgress(p);
+  m_LoadingPercent.SetText((std::to_string(p) + "%").c_str());
+}
+
+void CPlayWnd::EndLoading() {
+  m_bLoading = 0;
+  StopLoadingThread();
+  WriteRunLogLine("Loading End!");
+}
+
+// The thread ends at its next test; it is joined here, so that its last frame has
+// ended before the main loop draws again or the pieces are loaded anew.
+void CPlayWnd::StopLoadingThread() {
+  m_bLoading = 0;
+  {
+    std::lock_guard<std::mutex> hold(m_LoadingStopLock);
+  }
+  m_LoadingStop.notify_all();
+  if (m_LoadingThread.joinable()) m_LoadingThread.join();
+}
+
+void CPlayWnd::LoadingThreadMain() {
+  const auto rest = [this](DWORD ms) {
+    std::unique_lock<std::mutex> hold(m_LoadingStopLock);
+    m_LoadingStop.wait_for(hold, std::chrono::milliseconds(ms), [this] { return !m_bLoading; });
+  };
+  while (m_bLoading) {
+    // The thread keeps a frame clock of its own, so that the main loop's pacing
+    // is not disturbed; it waits in real time and stops at once when asked.
+    const DWORD since = plat::GetTickCount() - m_dwLastLoadingTick;
+    if (since < kLoadingFrameMs) rest(kLoadingFrameMs - since);
+    if (!m_bLoading) break;
+    DrawLoading();
+    rest(kLoadingRestMs);
+  }
+}
+
+void CPlayWnd::DrawLoading() {
+  if (!m_bActive) return;
+  const DWORD now = plat::GetTickCount();
+  g_nLoadingFrameTime = static_cast<int>(std::min<DWORD>(now - m_dwLastLoadingTick, kMaxFrameMs));
+  m_dwLastLoadingTick = now;
+  LPDIRECTDRAWSURFACE7 back = g_lpDD ? g_lpDD->GetBackBuffer() : nullptr;
+  if (back == nullptr) return;
+  std::lock_guard<std::mutex> hold(g_LoadingMutex);
+  m_LoadingRunner.Update(&g_nLoadingFrameTime);
+  m_LoadingBack.DrawToSurface(back);
+  m_LoadingBar.DrawToSurface(back);
+  m_LoadingPercent.DrawToSurface(back);
+  m_LoadingTip.DrawToSurface(back);
+  m_LoadingRunner.DrawToSurface(back);
+  g_lpDD->UpdateFrontBuf(nullptr, nullptr);
+  ++m_nLoadingFrames;
 }

@@ -1,36 +1,66 @@
-// CPlayWnd: the program's one window as the game sees it. It turns the window's
-// events into the engine's (focus, closing, typed characters), and its RunFrame is
-// the body of the main loop: the program's loop and every modal run
-// (PumpMessages, the screen stack's idle procedure) handle the window's messages
-// and run one frame. A frame paces time, drains the notification queue (where
-// deferred screen switches are done by SwitchScreen), updates, dispatches input
-// to and draws the screen stack, and presents the dirty rectangle.
+// CPlayWnd: the program's one window as the game sees it. Its window procedure
+// turns the window's messages into the engine's (focus, closing, keys for the
+// keyboard message object, characters for the focused editor, the input method's
+// messages for CIME, the wheel for the top screen, online messages for the main
+// board), and its RunFrame is the body of the main loop: the application's idle
+// handler and every modal run (PumpMessages, the screen stack's idle procedure)
+// run one frame per pass. A frame paces time, drains the notification queue (where
+// deferred screen switches are done by SwitchScreen), updates, dispatches input to
+// and draws the screen stack, and presents the dirty rectangle; after it a pending
+// cheat prompt runs.
+//
+// The window also carries the loading screen: while a long load runs on the main
+// thread, a thread of its own animates the loading picture and presents it (the
+// presenter keeps the frame and the main thread shows it at its next pump), and
+// the main thread's frames stop after their notification drain.
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
+#include "engine/DXBitmap.h"
+#include "engine/DXStaticText.h"
+#include "engine/DXTGA.h"
 #include "platform/WinTypes.h"
 
 class C_BaseWnd;
 
+// Online messages that the transport threads post to the main window.
+enum : UINT { MSG_NET = 2023 };
+
+// The loading screen's running figure: the loading frame presents the whole
+// screen, so the figure marks nothing dirty (the dirty rectangle is the main
+// thread's).
+class CLoadingRunner : public C_DXTGA {
+ public:
+  void Invalidate() override {}
+};
+
 class CPlayWnd {
  public:
   CPlayWnd() = default;
-  // Every modal run ends; the idle procedure is taken out again.
+  // Deletes a main board that is not the base screen, ends every modal run and the
+  // loading screen's thread; the idle procedure is taken out again.
   ~CPlayWnd();
   CPlayWnd(const CPlayWnd&) = delete;
   CPlayWnd& operator=(const CPlayWnd&) = delete;
 
-  // The window comes up: it becomes g_pPlayWnd, it is active, and PumpMessages
-  // becomes the idle procedure of the screen stack.
+  // The window comes up (its creation message): it becomes g_pPlayWnd and
+  // g_hMainWnd, it is active, and PumpMessages becomes the idle procedure.
   BOOL Create();
 
-  // Window events.
+  // Every message of the window, as the window system would deliver it.
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
   void OnSetFocus();   // active; the frame clock restarts; 50 whole repaints
   void OnKillFocus();  // inactive: frames pace but update and draw nothing
   void OnDestroy();    // inactive; every modal run ends
   // A typed character goes to the focused text editor.
   void OnChar(UINT ch, UINT repeat, UINT flags);
+  // Keys (VK codes) go to the keyboard message object.
+  void OnKeyDown(UINT vk, UINT repeat, UINT flags);
+  void OnKeyUp(UINT vk, UINT repeat, UINT flags);
 
   // Handles what the window received since the last pass: its events (closing,
   // focus), then the input method's messages and typed characters.
@@ -38,26 +68,69 @@ class CPlayWnd {
   void DispatchWindowEvents();
   // Returns the number of messages handled.
   int DispatchTextMessages();
-  // One frame; the argument has no effect.
-  void RunFrame(int unused = 0);
-  // Takes at most one message posted to the program's thread: a quit request
-  // (PostQuitMessage) ends the program's loop and every modal run, and its code
-  // becomes the exit code (1 then).
+  // Takes at most one message posted to the program's thread and hands it to the
+  // window procedure (keys, online messages); a quit request (PostQuitMessage)
+  // ends the program's loop and every modal run instead, and its code becomes the
+  // exit code (1 then).
   BOOL TakePostedMessage();
   int GetExitCode() const { return m_nExitCode; }
-  // The idle procedure: the window's messages, then one frame.
+  // One frame; the argument has no effect.
+  void RunFrame(int unused = 0);
+  // The idle procedure: the window's messages and one posted message, then one
+  // frame (none when the program is to end).
   static void PumpMessages();
   // Deferred screen switch (notification 1074): with one screen on the stack the
   // new screen replaces it (the old one is deleted when bDelete, unless it is the
   // main board); with more, the new screen goes on top.
   static void SwitchScreen(C_BaseWnd* screen, BOOL bDelete);
-  // The loading screen ends: frames update and draw again.
-  void EndLoading() { m_bLoading = 0; }
+  // Pushes a screen on the stack (the deferred switch with bReplace).
+  static void PushDialog(C_BaseWnd* screen, BOOL bReplace);
 
-  int m_bActive = 0;
-  int m_nExitCode = 0;
+  // ---- the loading screen
+  // Shows it for a kind of load (the kind picks the picture and the tip; keepScreen
+  // keeps the pieces of the last one; a startProgress of 0 or more resets the
+  // progress) and starts its thread. Nothing while a thread runs.
+  void BeginLoading(int kind, BOOL keepScreen, int startProgress);
+  // Raises the progress (never lowers it) and the bar and percent with it.
+  void SetLoadingProgress(int percent);
+  // Ends the loading screen: its thread has ended its last frame on return.
+  void EndLoading();
+  // Loads and places the pieces for a kind. TRUE.
+  BOOL PrepareLoading(int kind);
+  // One loading frame (the thread's): paces, moves the figure, draws every piece
+  // and presents the whole screen; nothing while the window is inactive.
+  void DrawLoading();
+  int GetLoadingProgress() const { return m_nLoadingProgress.load(); }
+  // Loading frames drawn since the window was made (the thread counts them).
+  int GetLoadingFrames() const { return m_nLoadingFrames.load(); }
+  bool IsLoadingThreadRunning() const { return m_LoadingThread.joinable(); }
+
+  // 1 while the window has the focus: frames update and draw only then.
+  std::atomic<int> m_bActive{0};
   // 1 while the loading screen shows: frames end after the notification queue.
   std::atomic<int> m_bLoading{0};
+  // The exit code of a quit request taken from the main thread's queue.
+  int m_nExitCode = 0;
+
+  C_DXBitmap m_LoadingBack;
+  C_DXTGA m_LoadingBar;
+  C_DXStaticText m_LoadingPercent;
+  C_DXStaticText m_LoadingTip;
+  CLoadingRunner m_LoadingRunner;
+
+ private:
+  void LoadingThreadMain();
+  void StopLoadingThread();
+  // The bar shows as much of its width as the progress.
+  void ShowBarProgress(int percent);
+  void RunCheatPrompt();
+
+  std::atomic<int> m_nLoadingProgress{0};
+  std::atomic<int> m_nLoadingFrames{0};
+  std::thread m_LoadingThread;
+  std::mutex m_LoadingStopLock;
+  std::condition_variable m_LoadingStop;  // wakes the thread's wait between frames
+  DWORD m_dwLastLoadingTick = 0;          // the loading thread's own frame clock
 };
 
 extern CPlayWnd* g_pPlayWnd;
@@ -65,3 +138,16 @@ extern CPlayWnd* g_pPlayWnd;
 extern int g_nFrameTime;
 // Coming frames that repaint the whole screen.
 extern int g_nRepaintFrames;
+// The loading thread's frame time.
+extern int g_nLoadingFrameTime;
+// Serialises the loading screen's pieces between the main thread and the loading
+// thread.
+extern std::mutex g_LoadingMutex;
+// 1: the cheat prompt opens at the end of the current frame (F11 on the main board).
+extern int g_bCheatPrompt;
+// The prompt's text: the last text typed, which the next prompt shows again.
+extern char g_szCheatCode[101];
+
+// The top and the bottom screen of the stack (null when it is empty).
+C_BaseWnd* GetTopDialog();
+C_BaseWnd* GetBottomDialog();

@@ -1,46 +1,23 @@
-// The game's entry point. Until the application object exists it opens the
-// display and runs the frame loop over the (empty) screen stack until the
-// window closes; headless (ZR5_HEADLESS=1 or --headless) it runs a number of
+// The game's entry point: reads the program's own options and runs the
+// application object. Headless (ZR5_HEADLESS=1 or --headless) it runs a number of
 // frames (--frames N, 60 by default) and leaves. The game folder is named with
 // --game DIR (or ZR5_GAME_DIR), else it is the current folder; a second start on
-// the same folder brings the running game's window to the front and ends. An
-// option it does not know, or a bad value, prints the usage line and ends the
-// program with status 2.
+// the same folder brings the running game's window to the front and ends. The
+// game's own switch is the first of "-w" (a window), "-f" (full screen, the
+// default) and "-d" (the developer's test battle), also written with "/" and in
+// any case. An option it does not know, or a bad value, prints the usage line and
+// ends the program with status 2.
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
 
-#include "app/PlayWnd.h"
-#include "app/ProgramFolder.h"
-#include "engine/BaseInput.h"
-#include "engine/DialogList.h"
-#include "engine/DirectDraw.h"
-#include "engine/DirtyRect.h"
-#include "engine/DXBGWavePlayer.h"
-#include "engine/DXDialog.h"
-#include "engine/DXSound.h"
-#include "engine/PixelFormat.h"
-#include "engine/RunLog.h"
-#include "engine/TextInfor.h"
-#include "platform/CodePage.h"
-#include "platform/CrashReport.h"
+#include "app/BasicApp.h"
 #include "platform/Decimal.h"
-#include "platform/Desktop.h"
-#include "platform/Files.h"
 #include "platform/Presenter.h"
-#include "platform/SingleInstance.h"
 
 namespace {
-
-struct Options {
-  bool fullScreen = false;
-  bool headless = false;
-  long frames = 60;
-  std::string gameDir;
-};
 
 constexpr const char* kUsage = "usage: zr5 [-w | -f] [--game DIR] [--headless] [--frames N]\n";
 
@@ -51,92 +28,46 @@ std::optional<long> ParseFrames(const char* text) {
   return n.value;
 }
 
+// The game's switches: "/x" or "-x" with x one of w, f and d, in any case.
+bool IsGameSwitch(const std::string& a) {
+  return a.size() == 2 && (a[0] == '/' || a[0] == '-') && std::strchr("wfdWFD", a[1]) != nullptr;
+}
+
 // Nothing for an option that is not known or lacks a good value.
-std::optional<Options> ParseOptions(int argc, char** argv) {
-  Options o;
+std::optional<CBasicApp::Options> ParseOptions(int argc, char** argv) {
+  CBasicApp::Options o;
   o.headless = plat::HeadlessRequested();
+  long frames = 60;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "-f" || a == "/f") {
-      o.fullScreen = true;
-    } else if (a == "-w" || a == "/w") {
-      o.fullScreen = false;
+    if (IsGameSwitch(a)) {
+      o.args.push_back(a);
     } else if (a == "--game" && i + 1 < argc) {
       o.gameDir = argv[++i];
     } else if (a == "--headless") {
       o.headless = true;
     } else if (a == "--frames" && i + 1 < argc) {
-      const std::optional<long> frames = ParseFrames(argv[++i]);
-      if (!frames) return std::nullopt;
-      o.frames = *frames;
+      const std::optional<long> n = ParseFrames(argv[++i]);
+      if (!n) return std::nullopt;
+      frames = *n;
       o.headless = true;
     } else {
       return std::nullopt;
     }
   }
+  if (o.headless) o.frames = frames;
   return o;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::optional<Options> parsed = ParseOptions(argc, argv);
-  if (!parsed) {
+  std::optional<CBasicApp::Options> options = ParseOptions(argc, argv);
+  if (!options) {
     std::fputs(kUsage, stderr);
     return 2;
   }
-  const Options& opt = *parsed;
-  plat::ForceHeadless(opt.headless);
-  if (!EnterProgramFolder(ChooseGameDir(opt.gameDir))) {
-    std::fprintf(stderr, "zr5: the game folder cannot be entered\n");
-    return 1;
-  }
-  plat::SingleInstance instance;
-  if (instance.Acquire(InstanceName(plat::ProgramDir())) == plat::SingleInstance::Result::Second) {
-    instance.AskFirstToRaise();
-    return 0;
-  }
-  plat::InstallCrashHandler(plat::ProgramDir());
-  if (!plat::SetACPFromEnvironment()) std::fprintf(stderr, "zr5: ZR5_CODEPAGE must be 936, 950 or 1252\n");
-  SetPunctuationTables(GetACP() == 936 ? 0 : 1);
-  g_rcScreen = RECT{0, 0, 800, 600};
-
-  g_lpDD = new CDirectDraw();
-  if (!g_lpDD->CreatePrimary(nullptr, 800, 600, 16, opt.fullScreen, TRUE)) {
-    WriteRunLogLine("g_lpDD->CreatePrimary return false!");
-    std::fprintf(stderr, "g_lpDD->CreatePrimary return false!\n");
-    delete g_lpDD;
-    g_lpDD = nullptr;
-    return 1;
-  }
-  WriteRunLogLine(g_EnvironmentData.m_b565 ? "Video card is 565." : "Video card is 555.");
-  if (!g_lpDD->m_lpddsPrimary) {
-    // No window could be opened (or only one that nobody sees): nothing could ever
-    // close the loop.
-    std::fprintf(stderr, "zr5: the display could not be opened (ZR5_HEADLESS=1 runs without one)\n");
-    delete g_lpDD;
-    g_lpDD = nullptr;
-    return 1;
-  }
-
-  plat::StartDevices(g_lpDD->GetPresenter(), opt.headless);
-  g_pInput = new C_BaseInput();
-  if (!g_pInput->Create(TRUE, TRUE)) WriteRunLogLine("g_pInput->Create return false!");
-  // Without a sound device the game runs silent.
-  g_DXSound.Create(g_hMainWnd);
-  g_BGWavePlayer.Init(&g_DXSound, 0);
-
-  CPlayWnd playWnd;
-  playWnd.Create();
-  playWnd.OnSetFocus();  // the window is shown with the focus
-  for (long frame = 0; !g_bAppQuit && (!opt.headless || frame < opt.frames); ++frame) CPlayWnd::PumpMessages();
-
-  g_DialogList.Clear();
-  g_BGWavePlayer.Shutdown();
-  g_DXSound.Release();
-  delete g_pInput;
-  g_pInput = nullptr;
-  delete g_lpDD;
-  g_lpDD = nullptr;
-  return 0;
+  plat::ForceHeadless(options->headless);
+  theApp.SetOptions(std::move(*options));
+  return theApp.Run();
 }

@@ -4,12 +4,14 @@
 #include <string>
 
 #include "app/BackgroundLoader.h"
-#include "app/ShellServices.h"
+#include "app/MainProc.h"
 #include "data/EventTables.h"
+#include "data/NpcData.h"
 #include "data/QuestionBank.h"
 #include "data/ZR5Data.h"
 #include "engine/RunLog.h"
 #include "event/EventPool.h"
+#include "event/StoryServices.h"
 #include "event/TextNormalize.h"
 
 int g_bGameDataLoaded = 0;
@@ -105,13 +107,16 @@ int InitGameData() {
   return 1;
 }
 
-void FreeGameData() {
+void FreeGameTables() {
   g_ZR5Data.FreeAll();
   g_apQuesAData.clear();
   g_apQuesBData.clear();
   g_apQuesCData.clear();
   g_apMonsterExplore.clear();
   g_apWorkEvent.clear();
+  g_apNpcData.clear();
+  g_apWorkContent.clear();
+  g_apEventContent.clear();
 }
 
 void SafeDelete(void** pp) {

@@ -10,7 +10,13 @@ extern int g_bGameDataLoaded;
 // start-up failed.
 int InitGameData();
 
-// Empties the editor tables, the question banks and the event tables.
+// Empties the editor tables, the question banks, the exploration and work events,
+// the opponents and the player's accepted tasks and work events.
+void FreeGameTables();
+// Frees every game-wide table and object at the end of the run, in the shell's
+// order: the background loader first (it may be reading the tables), the tables,
+// the shared sounds, the sprite data and pieces, the story data, the online
+// objects, the music player and the screen stack (app/BasicApp.cpp).
 void FreeGameData();
 
 // Deletes the object and sets the pointer to null; nothing for a null pointer.

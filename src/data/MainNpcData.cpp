@@ -4,7 +4,8 @@
 #include <cstdio>
 
 #include "app/LanguageText.h"
-#include "app/ShellServices.h"
+#include "app/MainProc.h"
+#include "app/GameMessageBox.h"
 #include "data/EventTables.h"
 #include "data/QuestionBank.h"
 #include "data/TextFormat.h"
@@ -306,9 +307,10 @@ void CMainNpcData::AddSpirit(int type, CFloatSpirit* sprite) {
   if (sprite) {
     // The record's first two animations show the spirit arriving.
     PlaySpiritAnims(type, 0);
+    // A missing explanation picture is not shown as an empty dialog.
     CPlayBmpDlg explain;
-    explain.LoadPicture(std::string("data\\EVENT\\data\\explain\\") + t.picture, TRUE, 0, 0);
-    explain.DoModal();
+    if (explain.LoadPicture(std::string("data\\EVENT\\data\\explain\\") + t.picture, TRUE, 0, 0))
+      explain.DoModal();
     sprite->SetOwner(0, g_pMap);
     if (CFloatSprite* piece = g_FSGroup.GetAt(0)) piece->AttachSpirit(sprite);
     SetActiveSpirit(sprite);

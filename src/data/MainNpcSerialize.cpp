@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "app/ShellServices.h"
+#include "app/MainProc.h"
 #include "data/MainNpcData.h"
 #include "data/ZR5Data.h"
 #include "engine/DibBmp.h"

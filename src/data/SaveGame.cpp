@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "app/LanguageText.h"
-#include "app/ShellServices.h"
+#include "app/GameMessageBox.h"
 #include "data/GameDoc.h"
 #include "data/IniFile.h"
 #include "data/MainNpcData.h"

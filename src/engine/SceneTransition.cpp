@@ -1,10 +1,10 @@
 #include "engine/SceneTransition.h"
 
 #include <algorithm>
-#include <ctime>
 
 #include "engine/DirtyRect.h"
 #include "platform/Rand.h"
+#include "platform/System.h"
 
 namespace {
 
@@ -220,7 +220,9 @@ BOOL C_SceneTransition::SetSurfaces(C_DibBmp* source, C_DibBmp* target) {
 void C_SceneTransition::SetEffect(int type) {
   m_pEffect.reset();
   if (type == 8) {
-    plat::srand((unsigned)std::time(nullptr));
+    // The time of day through the platform, which a test run can fix, so seeded runs
+    // stay the same after a background change.
+    plat::srand((unsigned)CTime::GetCurrentTime().GetTime());
     type = plat::rand() % 5;
   }
   m_nEffect = type;

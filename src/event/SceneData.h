@@ -26,6 +26,9 @@ struct CGridFile {
   std::string m_strSoundName;
 };
 
+// The folder of the event backgrounds.
+inline constexpr const char* kEventBackgroundFolder = "Data\\event\\data\\beijing";
+
 // One event background: a picture under "Data\event\data\beijing" and its description.
 struct CBackground {
   std::string m_strBmp;

@@ -11,7 +11,6 @@
 namespace {
 
 constexpr UINT kDefaultExpression = 484;
-constexpr const char* kBackgroundFolder = "Data\\event\\data\\beijing";
 
 // The position of the first element for which match holds, -1 when none.
 template <class Container, class Match>
@@ -95,7 +94,7 @@ int FindHearsayKind(const std::string& name) {
 
 int FindBackground(const std::string& path) {
   return FindFirst(g_aBackground, [&](const CBackground& b) {
-    const std::string full = MakeDataPath(kBackgroundFolder, b.m_strBmp);
+    const std::string full = MakeDataPath(kEventBackgroundFolder, b.m_strBmp);
     return !full.empty() && TrimRight(full) == path;
   });
 }

@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "platform/Input.h"
+#include "platform/KeyCodes.h"
+#include "platform/Sync.h"
 #include "platform/Presenter.h"
 #include "platform/System.h"
 #include "platform/headless/HeadlessInput.h"
@@ -13,6 +15,22 @@
 
 namespace plat {
 
+namespace {
+
+// A key also reaches the main window as a key message (its VK code, the repeat
+// count 1 and the scan code in lParam), which a focused text editor takes its keys
+// from.
+void PostKeyMessage(const SDL_Event& e) {
+  if (e.type != SDL_KEYDOWN && e.type != SDL_KEYUP) return;
+  const int scanCode = SdlScancodeToScanCode(e.key.keysym.scancode);
+  const int vk = ScanCodeToVk(scanCode);
+  if (vk == 0) return;
+  const LPARAM lParam = static_cast<LPARAM>(1 | (scanCode & 0xFF) << 16 | (e.type == SDL_KEYUP ? 0xC0000000u : 0));
+  MainThreadQueue().Post(nullptr, e.type == SDL_KEYDOWN ? WM_KEYDOWN : WM_KEYUP, static_cast<WPARAM>(vk), lParam);
+}
+
+}  // namespace
+
 void StartDevices(Presenter* screen, bool headless) {
   if (headless || screen == nullptr) {
     SetMessageBoxHandler({});
@@ -22,8 +40,21 @@ void StartDevices(Presenter* screen, bool headless) {
   sdl::InstallMessageBoxHandler();
   SetInputBackend(MakeSdlInput([screen](int x, int y) { return screen->WindowToScreen(x, y); },
                                [screen](int x, int y) { return screen->ScreenToWindow(x, y); }));
-  sdl::SetEventHook([](const SDL_Event& e) { sdl::HandleTextEvent(e); });
+  sdl::SetEventHook([](const SDL_Event& e) {
+    sdl::HandleTextEvent(e);
+    PostKeyMessage(e);
+  });
   sdl::StartTextInput();
+}
+
+ScreenSize DesktopSize(bool headless) {
+  if (headless) return {800, 600};
+  ScreenSize size;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return size;
+  SDL_DisplayMode mode;
+  if (SDL_GetDesktopDisplayMode(0, &mode) == 0) size = {mode.w, mode.h};
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return size;
 }
 
 }  // namespace plat

@@ -10,4 +10,11 @@ class Presenter;
 // Installs the desktop or the headless devices for the screen the display opened.
 void StartDevices(Presenter* screen, bool headless);
 
+// The size of the desktop the game runs on (headless: the game's 800 by 600);
+// 0 by 0 when it cannot be known.
+struct ScreenSize {
+  int width = 0, height = 0;
+};
+ScreenSize DesktopSize(bool headless);
+
 }  // namespace plat

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -72,6 +73,8 @@ class Presenter {
   virtual void Raise() {}
   // The window's icon, 32-bit pixels with alpha, rows top-down (0xAARRGGBB).
   virtual void SetIcon(int width, int height, const std::vector<std::uint32_t>& argb) {}
+  // The window's caption, in UTF-8.
+  virtual void SetTitle(const std::string& utf8) {}
 
  protected:
   virtual bool OpenScreen(int width, int height, bool fullScreen) { return true; }

@@ -1,5 +1,7 @@
 #include "platform/System.h"
 
+#include <sys/utsname.h>
+
 #include <ctime>
 
 #include <atomic>
@@ -191,3 +193,15 @@ int MessageBoxA(HWND, const char* text, const char* caption, UINT type) {
   // The handler runs unlocked: a real box waits for the user.
   return handler ? handler(t, c, type) : plat::HeadlessMessageBox(t, c, type);
 }
+
+namespace plat {
+
+OsVersion GetOsVersion() {
+  OsVersion v;
+  utsname name{};
+  if (uname(&name) != 0) return v;
+  std::sscanf(name.release, "%d.%d.%d", &v.major, &v.minor, &v.build);
+  return v;
+}
+
+}  // namespace plat

@@ -26,6 +26,13 @@ class CTime {
 };
 
 namespace plat {
+// The version of the system the game runs on: major, minor and build numbers
+// (here the kernel's release, "6.1.0" giving 6, 1 and 0); zeros when unknown.
+struct OsVersion {
+  int major = 0, minor = 0, build = 0;
+};
+OsVersion GetOsVersion();
+
 // Tests may fix the time that CTime::GetCurrentTime returns (0: the real clock).
 void SetFixedTime(std::int64_t t);
 

@@ -15,7 +15,7 @@
 
 #include "app/MainProc.h"
 #include "app/MainProcSquares.h"
-#include "app/ShellServices.h"
+#include "app/GameMessageBox.h"
 #include "battle/FightDialog2.h"
 #include "data/DataTestSupport.h"
 #include "data/GameData.h"
@@ -58,9 +58,7 @@ inline void FreshPlayer() {
 inline void ClearLogs() {
   ResetStandInScreens();
   BoardSquareLog().clear();
-  StoryDialogLog().clear();
   ShownMessages().clear();
-  RunCommandLog().clear();
   WorkSkillEffectCalls().clear();
   SetWorkSkillEffectResults({});
   FightDialogLog().clear();

@@ -12,14 +12,8 @@ namespace {
 
 using boardtest::BoardWorld;
 
-// The square event's command ran: it sets the square's switch.
-bool SquareEventRan() {
-  for (const GAMEMSG_PLAYERCOMMAND* c : RunCommandLog())
-    if (c->m_nType == PLAYERCMD_CHANGE_SWITCH &&
-        static_cast<const CChange_Switch*>(c)->m_nIndex == fixtures::kBoardSquareSwitchNumber)
-      return true;
-  return false;
-}
+// The square event's command ran: it set the square's switch.
+bool SquareEventRan() { return GetSwitchByName(fixtures::kBoardSquareSwitch) == 1; }
 
 class MainBoardRun : public BoardWorld {};
 

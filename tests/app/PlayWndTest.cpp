@@ -5,14 +5,23 @@
 
 #include <functional>
 
+#include "app/InputTextDlg.h"
+#include "app/LanguageText.h"
 #include "app/PlayWnd.h"
-#include "app/ShellServices.h"
+#include "app/MainProc.h"
 #include "engine/DXDialog.h"
 #include "engine/DialogList.h"
 #include "engine/DirtyRect.h"
 #include "engine/MessageBuffer.h"
+#include "data/GameDoc.h"
+#include "engine/DXStaticText.h"
+#include "engine/DXTextEditer.h"
+#include "fixtures/LanguageDll.h"
+#include "platform/CodePage.h"
+#include "platform/Imm.h"
 #include "platform/Sync.h"
 #include "support/HeadlessDriver.h"
+#include "support/TempDir.h"
 #include "support/TextTyping.h"
 
 namespace {
@@ -196,3 +205,134 @@ TEST_F(PlayWnd, TheSwitchKeepsTheMainBoard) {
 }
 
 }  // namespace
+
+namespace {
+
+// A screen that records the messages its window procedure receives and the keys
+// its handlers get.
+class Recorder : public C_DXDialog {
+ public:
+  BOOL WindowProc(UINT* pMsg, WPARAM* pW, LPARAM* pL) override {
+    m_aMessages.push_back({*pMsg, *pW});
+    return C_DXDialog::WindowProc(pMsg, pW, pL);
+  }
+  void OnKeyDown(UINT* pKey, UINT*, UINT*) override { m_aKeys.push_back(static_cast<int>(*pKey)); }
+  void OnKeyUp(UINT* pKey, UINT*, UINT*) override { m_aKeys.push_back(-static_cast<int>(*pKey)); }
+  std::vector<std::pair<UINT, WPARAM>> m_aMessages;
+  std::vector<int> m_aKeys;
+};
+
+class Board : public CMainProc {
+ public:
+  BOOL WindowProc(UINT* pMsg, WPARAM* pW, LPARAM* pL) override {
+    if (*pMsg == MSG_NET) m_aNet.push_back(*pW);
+    return CMainProc::WindowProc(pMsg, pW, pL);
+  }
+  std::vector<WPARAM> m_aNet;
+};
+
+void Post(UINT message, WPARAM w, LPARAM l = 0) { plat::MainThreadQueue().Post(nullptr, message, w, l); }
+
+}  // namespace
+
+// Messages posted to the main thread reach the window at its next pass: keys the
+// keyboard message object (VK codes become scan codes; without the keyboard device
+// the top screen takes them), the wheel the top screen, online messages the main
+// board; a quit request ends every modal run with its exit code.
+TEST_F(PlayWnd, PostedMessagesReachTheirHandlers) {
+  Recorder top;
+  Board board;
+  g_DialogList.Push(&top, FALSE);
+  Post(WM_KEYDOWN, 0x1B, 1);  // Escape
+  Post(WM_KEYUP, 0x0D, 1);    // Enter
+  Post(WM_MOUSEWHEEL, 120 << 16);
+  Post(MSG_NET, 1025, 0);  // no board yet: dropped
+  driver.RunFrames(4);     // one a pass
+  EXPECT_EQ(top.m_aKeys, (std::vector<int>{1, -28}));
+  ASSERT_FALSE(top.m_aMessages.empty());
+  EXPECT_EQ(top.m_aMessages[0], (std::pair<UINT, WPARAM>{WM_MOUSEWHEEL, 120 << 16}));
+
+  g_pMainProc = &board;
+  Post(MSG_NET, 1027, 0);
+  driver.RunFrame();
+  EXPECT_EQ(board.m_aNet, std::vector<WPARAM>{1027});
+
+  Screen modal;
+  modal.m_onUpdate = [](int n) {
+    if (n == 2) PostQuitMessage(3);
+  };
+  EXPECT_EQ(modal.DoModal(), -1);
+  EXPECT_TRUE(g_bAppQuit);
+  EXPECT_EQ(driver.Window().GetExitCode(), 3);
+  g_pMainProc = nullptr;
+  g_DialogList.m_List.clear();
+}
+
+// The cheat prompt at the end of a frame (dialog 146 of the library, over the
+// screens): the access code typed exactly turns the cheat mode on; the next prompt
+// shows the text typed last; Cancel and another text change nothing.
+TEST_F(PlayWnd, TheCheatPromptTakesTheAccessCode) {
+  testutil::TempDir dir;
+  ASSERT_TRUE(fixtures::StartUpLanguageDll().Write(dir / "Language.dll"));
+  std::string message;
+  ASSERT_TRUE(LoadLanguageLibrary(message, dir / "Language.dll"));
+  plat::SetACP(936);
+  g_docGame.m_bCheat = 0;
+  g_szCheatCode[0] = 0;
+
+  // What each prompt does at its first frames: the text shown and End (the caret
+  // starts at the front), then typing, and half a second later a key.
+  struct Prompt {
+    std::string typed;
+    UINT key;  // VK: Enter (OK) or Escape (Cancel)
+    std::string shown;
+    std::string label;
+  };
+  std::vector<Prompt> prompts;
+  int frame = 0;
+  driver.SetBeforeFrame([&](int) {
+    auto* dlg = dynamic_cast<CInputTextDlg*>(GetTopDialog());
+    if (dlg == nullptr || prompts.empty()) return;
+    Prompt& p = prompts.front();
+    if (++frame == 1) {
+      p.shown = dlg->GetEdit(CInputTextDlg::kEditId)->GetText();
+      Post(WM_KEYDOWN, 0x23, 1);
+    } else if (frame == 2) {
+      support::TypeText(p.typed);
+    } else if (frame == 60) {  // half a second of frames later
+      p.label = dlg->GetLabel(CInputTextDlg::kLabelId)->GetText();
+      Post(WM_KEYDOWN, p.key, 1);
+    }
+  });
+  const auto run = [&](std::string typed, UINT key) {
+    prompts.assign(1, Prompt{std::move(typed), key, {}, {}});
+    frame = 0;
+    g_bCheatPrompt = 1;
+    driver.RunFrame();
+    EXPECT_EQ(g_bCheatPrompt, 0);
+    EXPECT_EQ(GetTopDialog(), nullptr) << "the prompt has closed";
+    return prompts.front();
+  };
+
+  Prompt p = run("GodModeSwitch", 0x0D);
+  EXPECT_EQ(p.shown, "");
+  EXPECT_EQ(p.label, plat::Utf16ToAnsi(u"(按Ctrl+Shift切换输入法)")) << "no input method: the hint";
+  EXPECT_EQ(std::string(g_szCheatCode), "GodModeSwitch");
+  EXPECT_EQ(g_docGame.m_bCheat, 0) << "not the whole code";
+
+  plat::ImeSetAvailable(true, "Pinyin");
+  p = run(" = on", 0x1B);
+  EXPECT_EQ(p.shown, "GodModeSwitch") << "the text typed last";
+  EXPECT_EQ(p.label, "(Pinyin)");
+  EXPECT_EQ(std::string(g_szCheatCode), "GodModeSwitch") << "Cancel keeps the text";
+  EXPECT_EQ(g_docGame.m_bCheat, 0);
+  plat::ImeSetAvailable(false, "");
+
+  run(" = on", 0x0D);
+  EXPECT_EQ(std::string(g_szCheatCode), "GodModeSwitch = on");
+  EXPECT_EQ(g_docGame.m_bCheat, 1);
+
+  g_docGame.m_bCheat = 0;
+  g_szCheatCode[0] = 0;
+  FreeLanguageLibrary();
+}

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/LanguageDll.h"
 #include "support/ProgramRun.h"
 #include "support/TempDir.h"
 
@@ -12,8 +13,10 @@ namespace {
 
 using support::ProgramRun;
 
+// In a folder with the resource library that a start needs.
 ProgramRun RunZr5(const std::vector<std::string>& args, const std::vector<std::string>& envChanges) {
   testutil::TempDir dir;
+  fixtures::StartUpLanguageDll().Write(dir / "Language.dll");
   return support::RunBuiltProgram("zr5", args, envChanges, dir.Path());
 }
 

@@ -47,6 +47,8 @@ std::vector<std::string> SizeLines(int work, int card, int unit, int type, int s
           "g_ZR5Data.m_apUint's size = " + std::to_string(unit),
           "g_ZR5Data.m_apWorkType's size = " + std::to_string(type),
           "g_ZR5Data.m_apSpirit's size = " + std::to_string(spirit) + "\n",
+          "Creat event successfully!",
+          "Creat Thead successfully!",
           "InitEvent() start",
           "LoadZr5Information() start",
           "LoadZr5Information() end and success",

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "PlayerTestSupport.h"
+#include "engine/DialogList.h"
+#include "event/PictureDialogs.h"
+#include "fixtures/FrameFileWriter.h"
+#include "support/HeadlessDriver.h"
 
 namespace {
 
@@ -231,12 +235,30 @@ TEST_F(MainNpc, SpiritEffectsStartOnceOrEveryTurn) {
 }
 
 TEST_F(MainNpc, ASpiritFigureArrivesOnThePieceAndLeavesTheBoard) {
+  support::HeadlessDriver driver;
+  // Each animation and picture pop-up is noted when it comes up and closed.
+  std::vector<std::string> shown;
+  driver.SetBeforeFrame([&](int) {
+    C_BaseWnd* top = g_DialogList.GetTop();
+    if (auto* flic = dynamic_cast<CPlayFlicDlg*>(top)) {
+      shown.push_back("flic:" + flic->GetPlayer().Active()->GetFileName());
+      flic->EndDialog(0);
+    } else if (auto* bmp = dynamic_cast<CPlayBmpDlg*>(top)) {
+      shown.push_back(std::string("bmp:") + bmp->GetPicture().GetFileName());
+      bmp->EndDialog(0);
+    }
+  });
   CSpiritInfor& record = *g_ZR5Data.m_apSpirit[2];
   const char* anims[4] = {"in1.flk", "in2.flk", "out1.flk", "out2.flk"};
   for (int a = 0; a < 4; ++a) record.m_astrAnim[a] = anims[a];
   // The second arrival and the first leave animation exist only as frame files.
-  for (const char* file : {"in1.flk", "in2.tgl", "out1.tgl", "out2.flk"})
-    fixtures::WriteHostFile(m_Dir.Host(file), datatest::Bytes{1});
+  const fixtures::Bytes flk =
+      fixtures::Flk(fixtures::FlkFromPictures(4, 4, {std::vector<std::uint16_t>(16, 0x1234)}, 0));
+  const fixtures::Bytes tgl = fixtures::Tgl(fixtures::TglFromPictures({fixtures::ArgbPicture::Filled(4, 4, 0xFF102030)}));
+  for (const char* file : {"in1.flk", "out2.flk"}) fixtures::WriteHostFile(m_Dir.Host(file), flk);
+  for (const char* file : {"in2.tgl", "out1.tgl"}) fixtures::WriteHostFile(m_Dir.Host(file), tgl);
+  fixtures::WriteHostFile(m_Dir.Host("data/EVENT/data/explain/SHEN_MOFAMAO2.bmp"),
+                          fixtures::BmpDirect(8, 8, 24, std::vector<COLORREF>(64, RGB(9, 9, 9))));
   // The board owns the board map.
   CMainProc board;
   g_pMainProc = &board;
@@ -247,19 +269,19 @@ TEST_F(MainNpc, ASpiritFigureArrivesOnThePieceAndLeavesTheBoard) {
   figure->SetOwner(12, &map);
 
   p.AddSpirit(2, figure);
-  EXPECT_EQ(StoryDialogLog(), (std::vector<std::string>{"flic:in1.flk", "flic:in2.tgl",
-                                                        "bmp:data\\EVENT\\data\\explain\\SHEN_MOFAMAO2.bmp"}));
+  EXPECT_EQ(shown, (std::vector<std::string>{"flic:in1.flk", "flic:in2.tgl",
+                                             "bmp:data\\EVENT\\data\\explain\\SHEN_MOFAMAO2.bmp"}));
   EXPECT_EQ(figure->m_nOwner, 0);
   EXPECT_EQ(g_FSGroup.GetAt(0)->m_pSpirit, figure);
   EXPECT_EQ(p.GetActiveSpirit(), figure);
   ASSERT_TRUE(p.HasSpirit(2));
   EXPECT_EQ(p.m_aPriest[0].m_nTurns, 7);
 
-  StoryDialogLog().clear();
+  shown.clear();
   SetRectEmpty(&g_rcDirty);
   p.m_fAttackMod = p.m_fDefenceMod = -0.5f;
   p.RemoveSpirit(2);
-  EXPECT_EQ(StoryDialogLog(), (std::vector<std::string>{"flic:out1.tgl", "flic:out2.flk"}));
+  EXPECT_EQ(shown, (std::vector<std::string>{"flic:out1.tgl", "flic:out2.flk"}));
   EXPECT_FALSE(p.HasSpirit(2));
   EXPECT_EQ(p.GetActiveSpirit(), nullptr);
   EXPECT_EQ(g_FSGroup.GetAt(0)->m_pSpirit, nullptr);

@@ -14,7 +14,8 @@
 #include <vector>
 
 #include "DataTestSupport.h"
-#include "app/ShellServices.h"
+#include "app/MainProc.h"
+#include "app/GameMessageBox.h"
 #include "ui/StandInScreen.h"
 #include "data/GameDoc.h"
 #include "data/IniFile.h"
@@ -79,7 +80,7 @@ inline void ClearStandInLogs() {
   ShownMessages().clear();
   CardScreenLog().clear();
   PropertyAnimationRuns().clear();
-  StoryDialogLog().clear();
+  plat::ClearMessageBoxLog();
   ResetStandInScreens();
 }
 

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/DXDialog.h"
 #include "engine/DXTimer.h"
 #include "engine/PixelFormat.h"
 #include "engine/SceneTransition.h"
 #include "engine/WindowTestUtil.h"
+#include "platform/Rand.h"
+#include "platform/System.h"
 
 using namespace wndtest;
 
@@ -183,6 +187,24 @@ TEST_F(Transition, RandomTypeIsOneOfTheFirstFive) {
     EXPECT_LE(t.GetEffect(), 4);
     EXPECT_NE(t.Step(), nullptr);
   }
+}
+
+// The random type reseeds the generator from the time of day as the platform gives
+// it, so a run whose time is fixed draws the same afterwards, every time.
+TEST_F(Transition, RandomTypeReseedsFromThePlatformsTime) {
+  plat::SetFixedTime(1078031109);
+  std::vector<int> runs[2];
+  for (std::vector<int>& run : runs) {
+    plat::srand(7);
+    C_SceneTransition t;
+    t.Start(&m_src, &m_dst, 8);
+    run = {t.GetEffect(), plat::rand(), plat::rand()};
+  }
+  plat::SetFixedTime(0);
+  EXPECT_EQ(runs[0], runs[1]);
+  plat::srand(1078031109);
+  const int effect = plat::rand() % 5;
+  EXPECT_EQ(runs[0], (std::vector<int>{effect, plat::rand(), plat::rand()}));
 }
 
 }  // namespace

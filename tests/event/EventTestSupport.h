@@ -1,11 +1,13 @@
 // The event-system tests' world: the scene world with the script keywords, the
 // story's square and switch names, the game tables, a fresh player, a seeded
-// generator and a fixed clock; and readable descriptions of compiled events.
+// generator, a fixed clock and a recorder in place of the command runner; and
+// readable descriptions of compiled events.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <iomanip>
+#include <memory>
 #include <new>
 #include <sstream>
 #include <string>
@@ -13,13 +15,14 @@
 
 #include "SceneTestSupport.h"
 #include "app/EventLog.h"
-#include "app/ShellServices.h"
+#include "app/MainProc.h"
 #include "data/MainNpcData.h"
 #include "event/CommandRunner.h"
 #include "event/EventPool.h"
 #include "fixtures/EventScripts.h"
 #include "fixtures/GameTables.h"
 #include "platform/Rand.h"
+#include "support/CommandRecorder.h"
 
 namespace eventtest {
 
@@ -38,7 +41,7 @@ class EventWorld : public SceneWorld {
     fixtures::FillTables(g_ZR5Data);
     FreshPlayer();
     plat::srand(1);
-    RunCommandLog().clear();
+    m_pRecorder = std::make_unique<support::CommandRecorder>();
     CloseEventLog();
     plat::SetFixedTime(CTime(2004, 2, 3, 9, 5, 0).GetTime());
   }
@@ -47,7 +50,7 @@ class EventWorld : public SceneWorld {
     g_PassEventPool.Clear();
     g_ZR5Data.FreeAll();
     FreshPlayer();
-    RunCommandLog().clear();
+    m_pRecorder.reset();
     g_bPassingGrid = 0;
     plat::SetFixedTime(0);
     SceneWorld::TearDown();
@@ -55,6 +58,8 @@ class EventWorld : public SceneWorld {
 
   // The lines of "EventLog.txt" in the current folder.
   std::vector<std::string> EventLogLines() const { return m_Dir.LogLines("EventLog.txt"); }
+
+  std::unique_ptr<support::CommandRecorder> m_pRecorder;
 };
 
 // The backgrounds of the commands run so far: the first command of every event and

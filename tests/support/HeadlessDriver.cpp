@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "app/MainProc.h"
 #include "engine/DirectDraw.h"
 #include "engine/EngineState.h"
 #include "platform/Clock.h"
@@ -12,7 +13,7 @@ namespace support {
 namespace {
 bool g_bDriverExists = false;
 
-// A quit request another test left (a damaged file's reading) is not for this run.
+// A message another test left posted (a damaged file's quit request) is not for this run.
 void DropPostedMessages() {
   plat::QueuedMessage m;
   while (plat::MainThreadQueue().Peek(m)) {
@@ -43,6 +44,11 @@ HeadlessDriver::HeadlessDriver(plat::PixelFormat format, DWORD startTicks) {
 }
 
 HeadlessDriver::~HeadlessDriver() {
+  // What a test left in the engine's globals must not reach the window's own
+  // widgets as they go, and a main board is the test's own, not the window's to
+  // delete.
+  ResetEngineState();
+  g_pMainProc = nullptr;
   m_pWnd.reset();
   m_presenter->SetPumpHook(nullptr);
   delete g_lpDD;

@@ -27,8 +27,16 @@ std::vector<std::string> ChangedEnvironment(const std::vector<std::string>& chan
 
 }  // namespace
 
-ProgramRun RunBuiltProgram(const std::string& program, const std::vector<std::string>& args,
-                           const std::vector<std::string>& envChanges, const std::string& dir, int timeoutSeconds) {
+ProgramProcess::~ProgramProcess() {
+  if (m_pid > 0) {
+    kill(m_pid, SIGKILL);
+    waitpid(m_pid, nullptr, 0);
+  }
+  if (m_fd >= 0) close(m_fd);
+}
+
+bool ProgramProcess::Start(const std::string& program, const std::vector<std::string>& args,
+                           const std::vector<std::string>& envChanges, const std::string& dir) {
   std::vector<std::string> env = ChangedEnvironment(envChanges);
   std::vector<std::string> argStrings = {std::string(ZR5_BINARY_DIR) + "/" + program};
   argStrings.insert(argStrings.end(), args.begin(), args.end());
@@ -39,9 +47,8 @@ ProgramRun RunBuiltProgram(const std::string& program, const std::vector<std::st
   argv.push_back(nullptr);
   envp.push_back(nullptr);
 
-  ProgramRun run;
   int pipeFds[2];
-  if (pipe2(pipeFds, O_CLOEXEC) != 0) return run;
+  if (pipe2(pipeFds, O_CLOEXEC) != 0) return false;
   const pid_t pid = fork();
   if (pid == 0) {
     dup2(pipeFds[1], 2);
@@ -50,33 +57,67 @@ ProgramRun RunBuiltProgram(const std::string& program, const std::vector<std::st
     _exit(127);
   }
   close(pipeFds[1]);
-  // The output is read as it comes, so that a talkative program never waits on a full pipe.
+  if (pid < 0) {
+    close(pipeFds[0]);
+    return false;
+  }
+  m_pid = pid;
+  m_fd = pipeFds[0];
+  return true;
+}
+
+// The output is read as it comes, so that a talkative program never waits on a full pipe.
+void ProgramProcess::Collect(int waitMs) {
+  if (m_fd < 0) return;
   char buf[4096];
-  const auto drain = [&](int waitMs) {
-    pollfd p{pipeFds[0], POLLIN, 0};
-    while (poll(&p, 1, waitMs) > 0) {
-      const ssize_t n = read(pipeFds[0], buf, sizeof buf);
-      if (n <= 0) return;
-      run.errors.append(buf, static_cast<std::size_t>(n));
-      waitMs = 0;
-    }
-  };
+  pollfd p{m_fd, POLLIN, 0};
+  while (poll(&p, 1, waitMs) > 0) {
+    const ssize_t n = read(m_fd, buf, sizeof buf);
+    if (n <= 0) return;
+    m_run.errors.append(buf, static_cast<std::size_t>(n));
+    waitMs = 0;
+  }
+}
+
+bool ProgramProcess::WaitForOutput(const std::string& text, int timeoutMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (m_run.errors.find(text) == std::string::npos) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    Collect(10);
+  }
+  return true;
+}
+
+void ProgramProcess::Signal(int signal) {
+  if (m_pid > 0) kill(m_pid, signal);
+}
+
+ProgramRun ProgramProcess::Wait(int timeoutSeconds) {
   int status = 0;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
   bool ended = true;
-  while (pid > 0 && waitpid(pid, &status, WNOHANG) == 0) {
+  while (m_pid > 0 && waitpid(m_pid, &status, WNOHANG) == 0) {
     if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
+      kill(m_pid, SIGKILL);
+      waitpid(m_pid, &status, 0);
       ended = false;
       break;
     }
-    drain(10);
+    Collect(10);
   }
-  drain(0);
-  close(pipeFds[0]);
-  if (pid > 0 && ended) run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return run;
+  Collect(0);
+  if (m_fd >= 0) close(m_fd);
+  m_fd = -1;
+  if (m_pid > 0 && ended) m_run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  m_pid = -1;
+  return m_run;
+}
+
+ProgramRun RunBuiltProgram(const std::string& program, const std::vector<std::string>& args,
+                           const std::vector<std::string>& envChanges, const std::string& dir, int timeoutSeconds) {
+  ProgramProcess process;
+  if (!process.Start(program, args, envChanges, dir)) return ProgramRun{};
+  return process.Wait(timeoutSeconds);
 }
 
 }  // namespace support

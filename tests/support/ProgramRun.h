@@ -12,9 +12,39 @@ struct ProgramRun {
   std::string errors;
 };
 
-// Runs the program (a path in the build folder, e.g. "zr5") in the folder dir with the
-// arguments and this process's environment changed by envChanges ("NAME=value" sets,
-// "NAME" removes); a program still running after timeoutSeconds is killed.
+// A program started in the background: its error output is collected as it comes,
+// and it can be waited for or sent a signal. A program still running when the
+// object goes is killed.
+class ProgramProcess {
+ public:
+  ProgramProcess() = default;
+  ~ProgramProcess();
+  ProgramProcess(const ProgramProcess&) = delete;
+  ProgramProcess& operator=(const ProgramProcess&) = delete;
+
+  // Starts the program (a path in the build folder, e.g. "zr5") in the folder dir with
+  // the arguments and this process's environment changed by envChanges ("NAME=value"
+  // sets, "NAME" removes). False when it could not be started.
+  bool Start(const std::string& program, const std::vector<std::string>& args,
+             const std::vector<std::string>& envChanges, const std::string& dir);
+  // Reads what the program wrote since, waiting up to waitMs for the first bytes.
+  void Collect(int waitMs = 0);
+  // What it wrote so far.
+  const std::string& Errors() const { return m_run.errors; }
+  // Collects until the text appears in the error output or the time is up.
+  bool WaitForOutput(const std::string& text, int timeoutMs);
+  void Signal(int signal);
+  // Waits for the end (killing it after timeoutSeconds) and returns how it ended.
+  ProgramRun Wait(int timeoutSeconds = 10);
+
+ private:
+  int m_pid = -1;
+  int m_fd = -1;
+  ProgramRun m_run;
+};
+
+// Runs the program to its end (see ProgramProcess::Start); a program still running
+// after timeoutSeconds is killed.
 ProgramRun RunBuiltProgram(const std::string& program, const std::vector<std::string>& args,
                            const std::vector<std::string>& envChanges, const std::string& dir,
                            int timeoutSeconds = 10);

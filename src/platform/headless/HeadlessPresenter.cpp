@@ -2,8 +2,14 @@
 
 #include "platform/Bmp.h"
 #include "platform/Files.h"
+#include "platform/System.h"
 
 namespace plat {
+
+void HeadlessPresenter::Raise() {
+  ++m_nRaises;
+  OutputDebugStringA("The window was brought to the front.\n");
+}
 
 bool HeadlessPresenter::Restore() {
   if (m_failRestore) return false;

@@ -38,7 +38,8 @@ class HeadlessPresenter : public Presenter {
   void QueueWindowEvents(const WindowEvents& ev);
   void SetPumpHook(std::function<void()> hook) { m_pumpHook = std::move(hook); }
   // What the program asked of its window: raises, and the last icon's size.
-  void Raise() override { ++m_nRaises; }
+  // Counted, and told to the debug output (a run without a window shows it there).
+  void Raise() override;
   int RaiseCount() const { return m_nRaises; }
   void SetIcon(int width, int height, const std::vector<std::uint32_t>& argb) override {
     m_iconWidth = width;
@@ -46,6 +47,8 @@ class HeadlessPresenter : public Presenter {
   }
   int IconWidth() const { return m_iconWidth; }
   int IconHeight() const { return m_iconHeight; }
+  void SetTitle(const std::string& utf8) override { m_title = utf8; }
+  const std::string& Title() const { return m_title; }
 
  protected:
   void Display(const Surface& primary, const RECT& rc) override { m_shown.push_back(rc); }
@@ -60,6 +63,7 @@ class HeadlessPresenter : public Presenter {
   std::function<void()> m_pumpHook;
   int m_nRaises = 0;
   int m_iconWidth = 0, m_iconHeight = 0;
+  std::string m_title;
 };
 
 }  // namespace plat

@@ -154,6 +154,10 @@ void SdlPresenter::Raise() {
   SDL_RaiseWindow(m_window);
 }
 
+void SdlPresenter::SetTitle(const std::string& utf8) {
+  if (m_window) SDL_SetWindowTitle(m_window, utf8.c_str());
+}
+
 void SdlPresenter::SetIcon(int width, int height, const std::vector<std::uint32_t>& argb) {
   if (!m_window || width <= 0 || height <= 0 || argb.size() != static_cast<std::size_t>(width) * height) return;
   SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(argb.data()), width, height, 32,

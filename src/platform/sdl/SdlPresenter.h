@@ -35,6 +35,7 @@ class SdlPresenter : public Presenter {
   void ShowSystemCursor(bool show) override;
   void Raise() override;
   void SetIcon(int width, int height, const std::vector<std::uint32_t>& argb) override;
+  void SetTitle(const std::string& utf8) override;
 
   SDL_Window* Window() const { return m_window; }
 

@@ -1,0 +1,22 @@
+#include "games/event/EventGames.h"
+
+#include "event/Switch.h"
+
+namespace {
+int g_nOutcome = 1;
+}
+
+std::vector<std::string>& EventGameLog() {
+  static std::vector<std::string> log;
+  return log;
+}
+
+void SetEventGameOutcome(int outcome) { g_nOutcome = outcome; }
+
+int CEventGameStandIn::DoModal() {
+  std::string entry = m_pszScript;
+  if (C_BaseWnd* notify = GetNotifyWnd()) entry += notify->IsVisible() ? " shown" : " hidden";
+  EventGameLog().push_back(entry);
+  if (g_nOutcome > 0) SetSwitchByName(std::string(m_pszScript) + (g_nOutcome < 10 ? "0" : "") + std::to_string(g_nOutcome), 1);
+  return 0;
+}
