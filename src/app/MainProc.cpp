@@ -1,5 +1,6 @@
 #include "app/MainProc.h"
 
+#include "app/BackgroundLoader.h"
 #include "app/LanguageText.h"
 #include "app/PlayWnd.h"
 #include "battle/FightDialog2.h"
@@ -44,10 +45,22 @@ CMainProc::~CMainProc() {
   g_pMap = nullptr;
   delete g_pRoomMap;
   g_pRoomMap = nullptr;
+  // The battle screen may still be loading on the loader's thread.
+  g_BackgroundLoader.Pause();
+  g_BackgroundLoader.Cancel(m_pdlgFight);
+  g_BackgroundLoader.Wake();
   delete m_pdlgFight;
   m_pdlgFight = nullptr;
   m_pTxtName = m_pTxtWeek = m_pTxtLevel = m_pTxtTitle = m_pHpBar = m_pTxtPassTurn = nullptr;
   if (g_pMainProc == this) g_pMainProc = nullptr;
+}
+
+void CMainProc::BeginLoadingScreen(int kind) {
+  if (g_pPlayWnd) g_pPlayWnd->BeginLoading(kind, FALSE, 0);
+}
+
+void CMainProc::LoadingProgress(int percent) {
+  if (g_pPlayWnd) g_pPlayWnd->SetLoadingProgress(percent);
 }
 
 SIZE CMainProc::GetSize() { return SIZE{RectWidth(g_rcScreen), RectHeight(g_rcScreen)}; }
@@ -168,6 +181,7 @@ BOOL CMainProc::Create(int id, C_BaseWnd* notify, int x, int y) {
   MoveTo(0, 0, FALSE);
   const SIZE screen = GetSize();
   Resize(screen.cx, screen.cy);
+  LoadingProgress(45);
   LoadNumbers();
 
   auto* name = dynamic_cast<C_DXStaticText*>(m_pTxtName = GetControl(IDC_NAME));
@@ -213,8 +227,12 @@ BOOL CMainProc::Create(int id, C_BaseWnd* notify, int x, int y) {
   m_pTxtPassTurn = GetControl(IDC_PASSTURN);
 
   InitEventSystem();
+  LoadingProgress(60);
   CreateNetObjects();
   CreateCountButtons();
+  // The battle screen loads its pictures while the game goes on.
+  g_BackgroundLoader.Add(m_pdlgFight, std::string(), 1, 0);
+  g_BackgroundLoader.Wake();
   CreateIcons();
 
   m_bCreated = 1;
@@ -223,6 +241,7 @@ BOOL CMainProc::Create(int id, C_BaseWnd* notify, int x, int y) {
 }
 
 void CMainProc::OnActivate() {
+  LoadingProgress(100);
   m_bJustEntered = 1;
   UpdateStatus();
 }

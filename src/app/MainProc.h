@@ -173,6 +173,10 @@ class CMainProc : public CDXDialog {
   void CreateIcons();
   void StepBlink(int dt, int period, int& time, int& index, C_DXBitmap* pictures);
   void DrawStatus();
+  // The loading screen of the main window, when there is one: opened for a kind
+  // of load (a pass number), and its progress raised.
+  static void BeginLoadingScreen(int kind);
+  static void LoadingProgress(int percent);
 
   // The turn (MainProcTurn.cpp).
   void OnDieStopped();
@@ -193,6 +197,8 @@ class CMainProc : public CDXDialog {
   void ShowBoardAfterLoad();
   void OnChangePass();
   void PlacePassSpirits();
+  // The system menu's leave: the title screen goes over the board.
+  void LeaveToTitle();
   // The music of g_CurPass and the player's fight music; the music starts.
   void StartPassMusic();
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/FirstUI.h"
 #include "app/LanguageText.h"
 #include "app/MainProc.h"
 #include "app/PlayWnd.h"
@@ -13,6 +14,7 @@
 #include "data/MainNpcData.h"
 #include "engine/BaseInput.h"
 #include "engine/DXBGWavePlayer.h"
+#include "engine/DialogList.h"
 #include "engine/DibBmp.h"
 #include "engine/RunLog.h"
 #include "event/EventVideo.h"
@@ -83,6 +85,7 @@ BOOL CMainProc::ChangeAct(const std::string& name) {
   g_pSceneBitmap = nullptr;
   if (!g_pMap) g_pMap = new CZRMap;
   ForgetPieceSquare();
+  LoadingProgress(85);
 
   // The pass's files come from the pass table first; a name in neither table
   // leaves them empty, each with its message.
@@ -101,8 +104,10 @@ BOOL CMainProc::ChangeAct(const std::string& name) {
   g_MainNpc.m_strCurPassName = name;
   ShowPassTurn(TRUE);
   LoadPassMap("g_pMap->Init(%s) success", "g_pMap->Init(%s) false");
+  LoadingProgress(90);
   StartPassMusic();
   PlacePassSpirits();
+  LoadingProgress(95);
   g_pMap->SortDrawList();
 
   const CPass* events = FindPassByName(g_MainNpc.m_strCurPassName);
@@ -136,7 +141,9 @@ void CMainProc::ShowBoardAfterLoad() {
 
 BOOL CMainProc::GoToPass(const std::string& name) {
   LeavePassState();
+  LoadingProgress(80);
   ChangeAct(name);
+  LoadingProgress(100);
   if (name == LoadResString(730)) {
     g_MainNpc.LeaveSpecialWork();
     UpdateStatus();
@@ -151,6 +158,7 @@ void CMainProc::OnChangePass() {
   g_MainNpc.m_nBout = 0;
   ForgetPieceSquare();
   g_MainNpc.m_nPassType = FindPassNumber(pass);
+  BeginLoadingScreen(g_MainNpc.m_nPassType);
   GoToPass(pass);
   g_MainNpc.m_strLetter.clear();
   g_strPendingPass.clear();
@@ -189,6 +197,7 @@ void CMainProc::NewGame(int bContinue) {
     PlayAvi("SO.avi", 2, 0, 0, 0, 0);
     if (g_pInput) g_pInput->ShowMouse(TRUE);
   }
+  BeginLoadingScreen(0);
   g_docGame.NewGameData(bContinue);
   if (g_aPass.empty())
     MessageBoxA(nullptr, "try to get pass not existing", "", MB_OK);
@@ -201,21 +210,39 @@ void CMainProc::NewGame(int bContinue) {
 void CMainProc::LoadGame(int slot) {
   CSaveHeader header;
   if (!g_docGame.ReadSaveHeader(slot, &header)) return;
+  BeginLoadingScreen(header.m_nPassType);
   // A slot that fails to load leaves the running game whole: its tasks, work
   // events and the piece's square are replaced only by a loaded game's (the
-  // pass's entry forgets the square).
+  // pass's entry forgets the square). The board's next update closes the loading
+  // screen of a failed load.
   if (!g_docGame.LoadGame(slot)) return;
+  LoadingProgress(80);
   ChangeAct(g_MainNpc.m_strCurPassName);
+  LoadingProgress(100);
   ShowBoardAfterLoad();
   m_bDieControl = 0;
   UpdateStatus();
   if (g_MainNpc.HasSpirit(0)) ReapplySpirit(0);
 }
 
+void CMainProc::LeaveToTitle() {
+  if (g_docGame.m_bOnline) m_chat.Logout(1);
+  // The title screen replaces the board at the next frame; the board stays for the
+  // next game.
+  auto* title = new C_First_UI;
+  if (title->Create(0, nullptr, 0, 0))
+    g_DialogList.Push(title, TRUE);
+  else
+    delete title;
+}
+
 void CMainProc::OpenSystemMenu() {
   CSystemDialog dialog;
   dialog.Create(0, this, 0, 0);
   switch (dialog.DoModal()) {
+    case 30:
+      LeaveToTitle();
+      break;
     case 32:
       NewGame(0);
       break;

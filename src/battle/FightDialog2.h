@@ -5,6 +5,7 @@
 // The battle screens replace this file pair.
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -37,5 +38,8 @@ class CDXFightDialog2 : public C_DXDialog {
 };
 
 // Stand-in record of the calls, in order: "Create <id>", "SetBackground <name>",
-// "SetupFight", "InitCommandBar", "ApplySoundVolume", "DoModal", "delete".
-std::vector<std::string>& FightDialogLog();
+// "SetupFight", "InitCommandBar", "ApplySoundVolume", "DoModal", "delete". The
+// background loader's thread creates the board's battle screen, so the record is
+// kept under a lock and read as a copy.
+std::vector<std::string> FightDialogLog();
+void ClearFightDialogLog();

@@ -61,7 +61,7 @@ inline void ClearLogs() {
   ShownMessages().clear();
   WorkSkillEffectCalls().clear();
   SetWorkSkillEffectResults({});
-  FightDialogLog().clear();
+  ClearFightDialogLog();
 }
 
 class BoardWorld : public ::testing::Test {
@@ -91,23 +91,27 @@ class BoardWorld : public ::testing::Test {
     delete m_pBoard;  // and with it the board map
     m_pBoard = nullptr;
     g_pMainProc = nullptr;
-    CFloatSprite& piece = *g_FSGroup.GetAt(0);
-    piece.BindItem(nullptr);
-    piece.m_pSpirit = nullptr;
-    piece.m_qtCurGrid = nullptr;
-    piece.m_nEffectState = 0;
-    piece.m_nMoveMode = MOVE_STAND;
-    piece.m_nJumpPhase = JUMP_NONE;
-    piece.m_bArrivePending = 0;
-    piece.m_pStepSound.reset();
-    piece.m_pJumpSound.reset();
-    piece.m_pCurAnim = nullptr;
+    if (CFloatSprite* piece = g_FSGroup.GetAt(0)) {
+      piece->BindItem(nullptr);
+      piece->m_pSpirit = nullptr;
+      piece->m_qtCurGrid = nullptr;
+      piece->m_nEffectState = 0;
+      piece->m_nMoveMode = MOVE_STAND;
+      piece->m_nJumpPhase = JUMP_NONE;
+      piece->m_bArrivePending = 0;
+      piece->m_pStepSound.reset();
+      piece->m_pJumpSound.reset();
+      piece->m_pCurAnim = nullptr;
+    }
     g_FSGroup.m_bPlayerShown = 0;
     g_bPieceBusy = 0;
     g_nTipSquareId = -1;
     g_AllEventPool.Clear();
     g_PassEventPool.Clear();
     FreeGameData();
+    // The end of the run takes the player's piece with it; the next test's run has
+    // one from the start again, as a fresh program has.
+    if (g_FSGroup.m_apPiece.empty()) g_FSGroup.m_apPiece.push_back(std::make_unique<CFloatSprite>());
     g_bGameDataLoaded = 0;
     g_apEventContent.clear();
     g_apWorkContent.clear();
