@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "FuzzSeeds.h"
-#include "app/ShellServices.h"
+#include "app/GameMessageBox.h"
 #include "data/GameDoc.h"
 #include "data/MainNpcData.h"
 #include "data/ZR5Data.h"

@@ -9,7 +9,6 @@
 #include "app/LanguageText.h"
 #include "app/PlayWnd.h"
 #include "app/ProgramFolder.h"
-#include "app/ShellServices.h"
 #include "battle/FightDialog2.h"
 #include "data/GameData.h"
 #include "data/GameDoc.h"

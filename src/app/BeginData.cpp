@@ -10,6 +10,7 @@
 #include "map/FloatTip.h"
 #include "platform/CodePage.h"
 
+C_DXFlic g_MouseCursor;
 char g_szFontName[32] = "Arial";
 C_DXSoundBuffer* g_pSoundYzdjgw = nullptr;
 C_DXSoundBuffer* g_pSoundJydkp = nullptr;

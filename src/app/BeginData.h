@@ -3,6 +3,7 @@
 // and the pieces' shared look data. The end of the run frees the sounds again.
 #pragma once
 
+#include "engine/DXFlic.h"
 #include "platform/WinTypes.h"
 
 class C_DXSoundBuffer;
@@ -25,6 +26,10 @@ extern C_DXSoundBuffer* g_pGameSound2;
 extern C_DXSoundBuffer* g_pGameSound3;
 extern C_DXSoundBuffer* g_pGameSound4;
 extern C_DXSoundBuffer* g_pSoundEhsdi;
+
+// The normal mouse cursor, "Data\mouse\mouse001_48.flk" with hot spot (6, 7), which
+// start-up loads.
+extern C_DXFlic g_MouseCursor;
 
 // The font, the button sounds' volume, the shared sounds (when the sound device is
 // ready), the floating tip and the sprite data. TRUE.

@@ -7,7 +7,7 @@
 #include "app/BeginData.h"
 #include "app/InputTextDlg.h"
 #include "app/LanguageText.h"
-#include "app/ShellServices.h"
+#include "app/MainProc.h"
 #include "data/GameDoc.h"
 #include "engine/BaseInput.h"
 #include "engine/BaseWnd.h"

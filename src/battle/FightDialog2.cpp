@@ -1,33 +1,55 @@
 #include "battle/FightDialog2.h"
 
+#include <mutex>
+
 namespace {
-BOOL g_bCreateResult = TRUE;
+std::atomic<BOOL> g_bCreateResult{TRUE};
+int g_nModalResult = 4;
+std::mutex g_LogLock;
+std::vector<std::string> g_Log;
+
+void Record(const std::string& call) {
+  std::lock_guard<std::mutex> hold(g_LogLock);
+  g_Log.push_back(call);
+}
+}  // namespace
+
+std::vector<std::string> FightDialogLog() {
+  std::lock_guard<std::mutex> hold(g_LogLock);
+  return g_Log;
 }
 
-std::vector<std::string>& FightDialogLog() {
-  static std::vector<std::string> log;
-  return log;
+void ClearFightDialogLog() {
+  std::lock_guard<std::mutex> hold(g_LogLock);
+  g_Log.clear();
 }
 
 void CDXFightDialog2::SetCreateResult(BOOL ok) { g_bCreateResult = ok; }
+void CDXFightDialog2::SetModalResult(int code) { g_nModalResult = code; }
 
 CDXFightDialog2::CDXFightDialog2(int) { Show(FALSE); }
 
-CDXFightDialog2::~CDXFightDialog2() { FightDialogLog().push_back("delete"); }
+CDXFightDialog2::~CDXFightDialog2() { Record("delete"); }
 
 BOOL CDXFightDialog2::Create(int id, C_BaseWnd* notify, int x, int y) {
-  FightDialogLog().push_back("Create " + std::to_string(id));
+  Record("Create " + std::to_string(id));
   if (!g_bCreateResult || !C_BaseWnd::Create(id, notify, x, y)) return FALSE;
   SetSize(800, 600);
+  m_bCreated = 1;
   return TRUE;
 }
 
-void CDXFightDialog2::InitCommandBar(int) { FightDialogLog().push_back("InitCommandBar"); }
-void CDXFightDialog2::SetBackground(const std::string& name) { FightDialogLog().push_back("SetBackground " + name); }
+int CDXFightDialog2::DoModal() {
+  Record("DoModal");
+  return g_nModalResult;
+}
+
+void CDXFightDialog2::InitCommandBar(int) { Record("InitCommandBar"); }
+void CDXFightDialog2::SetBackground(const std::string& name) { Record("SetBackground " + name); }
 
 void CDXFightDialog2::SetupFight(CNpcData* opponent) {
   m_pOpponent = opponent;
-  FightDialogLog().push_back("SetupFight");
+  Record("SetupFight");
 }
 
-void CDXFightDialog2::ApplySoundVolume() { FightDialogLog().push_back("ApplySoundVolume"); }
+void CDXFightDialog2::ApplySoundVolume() { Record("ApplySoundVolume"); }

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/BackgroundLoader.h"
-#include "app/ShellServices.h"
+#include "app/MainProc.h"
 #include "data/EventTables.h"
 #include "data/NpcData.h"
 #include "data/QuestionBank.h"

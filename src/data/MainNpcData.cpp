@@ -4,7 +4,8 @@
 #include <cstdio>
 
 #include "app/LanguageText.h"
-#include "app/ShellServices.h"
+#include "app/MainProc.h"
+#include "app/GameMessageBox.h"
 #include "data/EventTables.h"
 #include "data/QuestionBank.h"
 #include "data/TextFormat.h"
@@ -297,8 +298,8 @@ void CMainNpcData::PlaySpiritAnims(int type, int first) {
 
 void CMainNpcData::AddSpirit(int type, CFloatSpirit* sprite) {
   if (type < 0 || type >= SPIRIT_TYPES) return;
-  if (type == 0 && g_pMainProc && g_pMainProc->m_bThief) {
-    g_pMainProc->m_bThief = 0;
+  if (type == 0 && g_pMainProc && g_pMainProc->m_bDieControl) {
+    g_pMainProc->m_bDieControl = 0;
     m_nThiefCount = 0;
   }
   const SpiritType& t = kSpiritTypes[type];

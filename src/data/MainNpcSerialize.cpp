@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "app/ShellServices.h"
+#include "app/MainProc.h"
 #include "data/MainNpcData.h"
 #include "data/ZR5Data.h"
 #include "engine/DibBmp.h"
@@ -129,13 +129,6 @@ int RefuseModifiers(const float (&values)[3]) {
   return 0;
 }
 
-const CPass* FindPass(const std::string& name) {
-  for (const auto* table : {&g_aHidePass, &g_aPass})
-    for (const auto& pass : *table)
-      if (pass.m_strPass == name) return &pass;
-  return nullptr;
-}
-
 }  // namespace
 
 int CMainNpcData::SerializeData(CArchive& ar) {
@@ -154,7 +147,7 @@ void CMainNpcData::StoreRecord(CArchive& ar) {
   ar << static_cast<int>(m_aPriest.size());
   for (const auto& p : m_aPriest) {
     ar << p.m_nType << p.m_nTurns << p.m_bStarted;
-    if (p.m_nType == 0 && g_pMainProc) g_pMainProc->m_bThief = 1;
+    if (p.m_nType == 0 && g_pMainProc) g_pMainProc->m_bDieControl = 1;
   }
   ar << m_strName << m_nIndex << m_nExp << m_nMaxHP << m_nCurHP << m_nCurMV;
   ar << m_nReputation << m_nIntelligence << m_nStamina << m_nCharm << m_nMoney;
@@ -344,7 +337,7 @@ int CMainNpcData::LoadRecord(CArchive& ar, CLoadedWorld& world) {
   m_bValid = 1;
   ar >> m_nThiefCount >> m_nHomeValue;
   world.m_AllState = g_AllEventPool.ReadState(ar);
-  const CPass* pass = FindPass(m_strCurPassName);
+  const CPass* pass = FindPassByName(m_strCurPassName);
   world.m_PassPool.LoadEventFromOneDir(pass ? pass->m_strEventFile : std::string());
   world.m_PassState = world.m_PassPool.ReadState(ar);
 
@@ -408,7 +401,7 @@ void CPlayerRecordLoad::Commit() {
   g_AllEventPool.ApplyState(w.m_AllState);
   std::swap(g_PassEventPool, w.m_PassPool);
   g_PassEventPool.ApplyState(w.m_PassState);
-  if (w.m_bThief && g_pMainProc) g_pMainProc->m_bThief = 0;
+  if (w.m_bThief && g_pMainProc) g_pMainProc->m_bDieControl = 0;
   g_nGameEnd = g_nGameEndValue = 0;
   g_strPendingPass.clear();
   delete g_pSceneBitmap;

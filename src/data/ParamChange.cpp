@@ -6,7 +6,8 @@
 #include <deque>
 
 #include "app/LanguageText.h"
-#include "app/ShellServices.h"
+#include "app/MainProc.h"
+#include "app/GameMessageBox.h"
 #include "data/MainNpcData.h"
 #include "data/TextFormat.h"
 #include "screens/character/CardScreenServices.h"

@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "app/LanguageText.h"
-#include "app/ShellServices.h"
+#include "app/GameMessageBox.h"
 #include "data/GameDoc.h"
 #include "data/IniFile.h"
 #include "data/MainNpcData.h"
@@ -54,11 +54,6 @@ bool Written(const std::string& path, bool ok) {
 void ShowSaveError(const std::string& path) {
   ShowMessage(LoadResString(221), 0);
   ShowMessage(FormatResText(LoadResString(222), {std::string("RunLog.txt"), path}), 0);
-}
-
-std::string WithoutTrailingFours(std::string name) {
-  while (!name.empty() && name.back() == '4') name.pop_back();
-  return name;
 }
 
 int ReadCount(CArchive& ar, std::size_t minBytes) {
@@ -133,7 +128,7 @@ bool CGameDoc::SaveGame(int slot) {
     header.m_nPassType = g_MainNpc.m_nPassType;
     header.m_strName = g_MainNpc.GetName();
     header.m_strTitle = g_MainNpc.m_strTitle;
-    header.m_strPassName = WithoutTrailingFours(g_MainNpc.m_strCurPassName);
+    header.m_strPassName = PassDisplayName(g_MainNpc.m_strCurPassName);
     header.m_nWeek = g_MainNpc.m_nWeek;
     const CTime now = CTime::GetCurrentTime();
     header.m_nYear = now.GetYear();

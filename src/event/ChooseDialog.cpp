@@ -1,6 +1,6 @@
 #include "event/ChooseDialog.h"
 
-#include "app/ShellServices.h"
+#include "app/MainProc.h"
 #include "data/DataPath.h"
 #include "data/NpcData.h"
 #include "event/CommandRunner.h"

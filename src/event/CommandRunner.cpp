@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "app/LanguageText.h"
-#include "app/ShellServices.h"
+#include "app/MainProc.h"
+#include "app/GameMessageBox.h"
 #include "data/DataPath.h"
 #include "data/GameDoc.h"
 #include "data/MainNpcData.h"

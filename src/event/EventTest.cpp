@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <limits>
 
-#include "app/ShellServices.h"
+#include "app/MainProc.h"
 #include "data/MainNpcData.h"
 #include "event/SceneData.h"
 #include "event/Switch.h"

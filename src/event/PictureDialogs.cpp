@@ -1,6 +1,6 @@
 #include "event/PictureDialogs.h"
 
-#include "app/ShellServices.h"
+#include "app/BeginData.h"
 #include "engine/DXSound.h"
 #include "engine/DirtyRect.h"
 #include "platform/System.h"

@@ -2,7 +2,8 @@
 
 #include <unordered_set>
 
-#include "app/ShellServices.h"
+#include "app/MainProc.h"
+#include "app/BeginData.h"
 #include "data/GameDoc.h"
 #include "engine/BaseInput.h"
 #include "engine/DXSound.h"

@@ -173,6 +173,25 @@ void LoadPassTables() {
   });
 }
 
+const CPass* FindPassByName(const std::string& name, bool hiddenFirst) {
+  const std::vector<CPass>* tables[2] = {&g_aHidePass, &g_aPass};
+  if (!hiddenFirst) std::swap(tables[0], tables[1]);
+  for (const auto* table : tables)
+    for (const CPass& pass : *table)
+      if (pass.m_strPass == name) return &pass;
+  return nullptr;
+}
+
+int FindPassNumber(const std::string& name) {
+  const CPass* pass = FindPassByName(name);
+  return pass ? pass->m_nPassType : -1;
+}
+
+std::string PassDisplayName(std::string name) {
+  while (!name.empty() && name.back() == '4') name.pop_back();
+  return name;
+}
+
 int LoadZr5Information() {
   LoadPassTables();
   LoadGridNames();

@@ -43,6 +43,14 @@ extern std::vector<CGridFile> g_aWalkInfo;
 extern std::vector<std::string> g_aSwitchName;  // switch n's name ("switch.ini" line n)
 extern std::vector<CBackground> g_aBackground;
 
+// The pass named name (exact text), looked up in the hidden passes first and then in
+// the passes, or the other way round; null when it is in neither.
+const CPass* FindPassByName(const std::string& name, bool hiddenFirst = true);
+// The number of the pass named name (hidden passes first); -1 when it is in neither.
+int FindPassNumber(const std::string& name);
+// A pass name as the player sees it: without its trailing "4" characters.
+std::string PassDisplayName(std::string name);
+
 // Reads the scene data files in order (passes, square names, walk table, switch
 // names, people, hearsay kinds, backgrounds), each table replacing what it held.
 // A file that cannot be read leaves its table empty; the square names and the walk

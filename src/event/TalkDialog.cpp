@@ -5,7 +5,7 @@
 
 #include "app/LanguageText.h"
 #include "app/ProgramFolder.h"
-#include "app/ShellServices.h"
+#include "app/BeginData.h"
 #include "data/GameDoc.h"
 #include "data/MainNpcData.h"
 #include "engine/BaseInput.h"

@@ -1,6 +1,6 @@
 #include "map/MapCursor.h"
 
-#include "app/ShellServices.h"
+#include "app/BeginData.h"
 #include "engine/BaseInput.h"
 #include "engine/DirtyRect.h"
 

@@ -59,7 +59,7 @@ class BasicAppTest : public ::testing::Test {
     plat::UseVirtualClock(1000);
     ResetEngineState();
     FirstUILog().clear();
-    FightDialogLog().clear();
+    ClearFightDialogLog();
     NetObjectsLog().clear();
     plat::ClearMessageBoxLog();
   }

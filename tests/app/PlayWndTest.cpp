@@ -8,7 +8,7 @@
 #include "app/InputTextDlg.h"
 #include "app/LanguageText.h"
 #include "app/PlayWnd.h"
-#include "app/ShellServices.h"
+#include "app/MainProc.h"
 #include "engine/DXDialog.h"
 #include "engine/DialogList.h"
 #include "engine/DirtyRect.h"

@@ -218,18 +218,19 @@ TEST_F(MainNpc, SpiritEffectsStartOnceOrEveryTurn) {
   p.AddSpirit(3, nullptr);  // money luck, 7 turns, acts every turn
   EXPECT_EQ(p.m_wSpiritsGained, 0x9);
   p.RunSpiritTurn();
-  EXPECT_EQ(board.m_bThief, 1);
+  EXPECT_EQ(board.m_bDieControl, 1);
   for (int t = 0; t < 4; ++t) p.RunSpiritTurn();
-  // The thief's last turn removes it and ends that turn before the money spirit acts.
-  EXPECT_EQ(PriestCalls(), (std::vector<std::pair<int, int>>{{0, 1}, {3, 1}, {3, 1}, {3, 1}, {3, 1}, {0, 0}}));
-  EXPECT_EQ(board.m_bThief, 0);
+  // The thief's last turn removes it and ends that turn before the money spirit
+  // acts: the money dialog ran in the first four turns only.
+  EXPECT_EQ(StandInScreenLog(), std::vector<std::string>(4, "CToyDlg 0"));
+  EXPECT_EQ(board.m_bDieControl, 0);
   EXPECT_FALSE(p.HasSpirit(0));
   EXPECT_TRUE(p.HasSpirit(3));
   // A new thief clears the board's flag and the thief counter first.
-  board.m_bThief = 1;
+  board.m_bDieControl = 1;
   p.m_nThiefCount = 3;
   p.AddSpirit(0, nullptr);
-  EXPECT_EQ(board.m_bThief, 0);
+  EXPECT_EQ(board.m_bDieControl, 0);
   EXPECT_EQ(p.m_nThiefCount, 0);
 }
 
@@ -258,13 +259,14 @@ TEST_F(MainNpc, ASpiritFigureArrivesOnThePieceAndLeavesTheBoard) {
   for (const char* file : {"in2.tgl", "out1.tgl"}) fixtures::WriteHostFile(m_Dir.Host(file), tgl);
   fixtures::WriteHostFile(m_Dir.Host("data/EVENT/data/explain/SHEN_MOFAMAO2.bmp"),
                           fixtures::BmpDirect(8, 8, 24, std::vector<COLORREF>(64, RGB(9, 9, 9))));
-  CZRMap map;
-  g_pMap = &map;
+  // The board owns the board map.
+  CMainProc board;
+  g_pMainProc = &board;
+  g_pMap = new CZRMap;
+  CZRMap& map = *g_pMap;
   CFloatSpirit* figure = map.AddSpirit(2);
   ASSERT_NE(figure, nullptr);
   figure->SetOwner(12, &map);
-  CMainProc board;
-  g_pMainProc = &board;
 
   p.AddSpirit(2, figure);
   EXPECT_EQ(shown, (std::vector<std::string>{"flic:in1.flk", "flic:in2.tgl",
@@ -276,14 +278,18 @@ TEST_F(MainNpc, ASpiritFigureArrivesOnThePieceAndLeavesTheBoard) {
   EXPECT_EQ(p.m_aPriest[0].m_nTurns, 7);
 
   shown.clear();
+  SetRectEmpty(&g_rcDirty);
+  p.m_fAttackMod = p.m_fDefenceMod = -0.5f;
   p.RemoveSpirit(2);
   EXPECT_EQ(shown, (std::vector<std::string>{"flic:out1.tgl", "flic:out2.flk"}));
   EXPECT_FALSE(p.HasSpirit(2));
   EXPECT_EQ(p.GetActiveSpirit(), nullptr);
   EXPECT_EQ(g_FSGroup.GetAt(0)->m_pSpirit, nullptr);
   EXPECT_TRUE(map.m_apFloatSpirit.empty());
-  EXPECT_EQ(board.m_nInvalidates, 1);
-  EXPECT_EQ(PriestCalls(), (std::vector<std::pair<int, int>>{{2, 0}}));
+  // The board is redrawn and the spirit's effect ended.
+  EXPECT_TRUE(EqualRect(&g_rcDirty, &g_rcScreen));
+  EXPECT_EQ(p.m_fAttackMod, 0.0f);
+  EXPECT_EQ(p.m_fDefenceMod, 0.0f);
 }
 
 TEST_F(MainNpc, ReplayNamesComeFromTheStringTable) {

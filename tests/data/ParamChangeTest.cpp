@@ -47,7 +47,10 @@ TEST_F(ParamChange, EachValueIsCappedAtItsOwnLimits) {
 }
 
 TEST_F(ParamChange, OneMessageAndOneAnimationPerList) {
-  CMainProc board;
+  struct Board : CMainProc {
+    void UpdateStatus() override { ++m_nStatusUpdates; }
+    int m_nStatusUpdates = 0;
+  } board;
   g_pMainProc = &board;
   p.m_nMoney = 9999000;
   p.m_nCharm = 9990;

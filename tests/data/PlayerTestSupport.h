@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "DataTestSupport.h"
-#include "app/ShellServices.h"
+#include "app/MainProc.h"
+#include "app/GameMessageBox.h"
+#include "ui/StandInScreen.h"
 #include "data/GameDoc.h"
 #include "data/IniFile.h"
 #include "data/MainNpcData.h"
@@ -79,7 +81,7 @@ inline void ClearStandInLogs() {
   CardScreenLog().clear();
   PropertyAnimationRuns().clear();
   plat::ClearMessageBoxLog();
-  PriestCalls().clear();
+  ResetStandInScreens();
 }
 
 // Every test starts from tables of 36 works and 50 monsters, a fresh new game in

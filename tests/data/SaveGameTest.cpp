@@ -491,7 +491,7 @@ TEST_F(SaveGame, LoadingRestartsSpiritsRepairsValuesAndReloadsThePass) {
   p.m_apWorkData[6]->m_byLevel = 4;
   ASSERT_TRUE(m_Doc.SaveGame(3));
   CMainProc board;
-  board.m_bThief = 1;
+  board.m_bDieControl = 1;
   g_pMainProc = &board;
   ASSERT_TRUE(m_Doc.LoadGame(3));
   ASSERT_EQ(p.m_aPriest.size(), 2u);
@@ -499,7 +499,7 @@ TEST_F(SaveGame, LoadingRestartsSpiritsRepairsValuesAndReloadsThePass) {
   EXPECT_EQ(p.m_aPriest[0].m_bStarted, 0);
   EXPECT_EQ(p.m_aPriest[1].m_nTurns, 7);
   EXPECT_EQ(p.m_aPriest[1].m_bStarted, 0);
-  EXPECT_EQ(board.m_bThief, 0);
+  EXPECT_EQ(board.m_bDieControl, 0);
   EXPECT_EQ(std::vector<int>(p.m_anFightSlot, p.m_anFightSlot + 3), (std::vector<int>{0, 0, 29}));
   EXPECT_EQ(p.GetWorkLevel(5), 3);
   EXPECT_EQ(p.GetWorkLevel(6), 4);

@@ -15,7 +15,7 @@
 
 #include "SceneTestSupport.h"
 #include "app/EventLog.h"
-#include "app/ShellServices.h"
+#include "app/MainProc.h"
 #include "data/MainNpcData.h"
 #include "event/CommandRunner.h"
 #include "event/EventPool.h"

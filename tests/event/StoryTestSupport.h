@@ -13,7 +13,8 @@
 #include "EventTestSupport.h"
 #include "app/EndScreens.h"
 #include "app/FirstUI.h"
-#include "app/ShellServices.h"
+#include "app/MainProc.h"
+#include "app/GameMessageBox.h"
 #include "data/GameDoc.h"
 #include "engine/BaseInput.h"
 #include "engine/DialogList.h"
@@ -42,9 +43,16 @@ namespace storytest {
 constexpr int kSpace = 57;
 
 // The main board as far as the story needs one: it fills the screen with its
-// colour and keeps the notifications that reach it.
+// colour and keeps the notifications that reach it, the status refreshes, the
+// fights it is asked for (ending with a scripted code) and the new games.
 class TestBoard : public CMainProc {
  public:
+  void UpdateStatus() override { ++m_nStatusUpdates; }
+  int Fight(int index) override {
+    m_aFought.push_back(index);
+    return m_nFightResult;
+  }
+  void NewGame(int bContinue) override { m_aNewGame.push_back(bContinue); }
   int Draw() override {
     if (!m_bVisible || IsRectEmpty(&g_rcDirty)) return 0;
     g_lpDD->FillBackBuf(&g_rcDirty, plat::PixelFormat::Rgb565().FromColor(m_crColour));
@@ -56,6 +64,10 @@ class TestBoard : public CMainProc {
   }
   COLORREF m_crColour = RGB(0, 0, 255);
   std::vector<UINT> m_aMessage;
+  int m_nStatusUpdates = 0;
+  int m_nFightResult = 2;
+  std::vector<int> m_aFought;
+  std::vector<int> m_aNewGame;
 };
 
 inline std::uint16_t Pixel(COLORREF c) { return plat::PixelFormat::Rgb565().FromColor(c); }

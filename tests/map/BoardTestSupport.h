@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "MapTestSupport.h"
-#include "app/ShellServices.h"
+#include "app/MainProc.h"
 #include "data/MainNpcData.h"
 #include "data/ZR5Data.h"
 #include "engine/DXSound.h"

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "app/ShellServices.h"
+#include "app/MainProc.h"
 #include "engine/DirectDraw.h"
 #include "engine/EngineState.h"
 #include "platform/Clock.h"

@@ -1,0 +1,3 @@
+#include "app/SystemDialog.h"
+
+int CSystemDialog::s_nScriptedSlot = -1;

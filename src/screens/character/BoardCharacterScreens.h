@@ -1,0 +1,33 @@
+// The character, card and job screens the main board opens from its status bar
+// and its bag screen: the job skill list, the deck arrangement, the job tree, the
+// information notebook and the card upgrade choice (-1 when nothing was
+// upgraded). Until they are built these stand in as recorded stand-in screens
+// with scripted codes; the character screens replace this file pair.
+#pragma once
+
+#include "ui/StandInScreen.h"
+
+class C_Regulate_ListSkill_UI : public CStandInScreen {
+ public:
+  C_Regulate_ListSkill_UI() : CStandInScreen("C_Regulate_ListSkill_UI") {}
+};
+
+class C_Regulate_UI : public CStandInScreen {
+ public:
+  C_Regulate_UI() : CStandInScreen("C_Regulate_UI") {}
+};
+
+class C_List_Third_Dlg : public CStandInScreen {
+ public:
+  C_List_Third_Dlg() : CStandInScreen("C_List_Third_Dlg") {}
+};
+
+class CPlayer_Information : public CStandInScreen {
+ public:
+  CPlayer_Information() : CStandInScreen("CPlayer_Information") {}
+};
+
+class CSelectUpdataCard : public CStandInScreen {
+ public:
+  CSelectUpdataCard() : CStandInScreen("CSelectUpdataCard") {}
+};

@@ -1,0 +1,205 @@
+// The main board's test world: the fixture world written into a scratch folder
+// that is the program folder, its texts, the headless driver with scripted mouse
+// and keyboard, the layout read and the game data loaded; then a board created
+// from dialog 0 and put on the screen stack as the game does. Helpers click,
+// press keys and play whole turns.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "app/MainProc.h"
+#include "app/MainProcSquares.h"
+#include "app/GameMessageBox.h"
+#include "battle/FightDialog2.h"
+#include "data/DataTestSupport.h"
+#include "data/GameData.h"
+#include "data/GameDoc.h"
+#include "data/IniFile.h"
+#include "data/MainNpcData.h"
+#include "data/ZR5Data.h"
+#include "engine/BaseInput.h"
+#include "engine/DXStaticText.h"
+#include "engine/DialogList.h"
+#include "event/CommandRunner.h"
+#include "event/EventPool.h"
+#include "event/StoryServices.h"
+#include "fixtures/MainBoardWorld.h"
+#include "map/FSGroup.h"
+#include "map/FloatTip.h"
+#include "map/ZRMap.h"
+#include "platform/CodePage.h"
+#include "platform/Files.h"
+#include "platform/Rand.h"
+#include "platform/Registry.h"
+#include "screens/character/WorkSkillEffect.h"
+#include "support/HeadlessDriver.h"
+#include "support/InputDriver.h"
+#include "support/ResourceTexts.h"
+#include "ui/ReadUIS.h"
+#include "ui/StandInScreen.h"
+
+namespace boardtest {
+
+constexpr int kFrameMs = 50;
+// Scan codes.
+constexpr int kKeyControl = 29, kKeyF3 = 61, kKeyF5 = 63;
+
+inline void FreshPlayer() {
+  g_MainNpc.~CMainNpcData();
+  new (&g_MainNpc) CMainNpcData();
+}
+
+inline void ClearLogs() {
+  ResetStandInScreens();
+  BoardSquareLog().clear();
+  ShownMessages().clear();
+  WorkSkillEffectCalls().clear();
+  SetWorkSkillEffectResults({});
+  ClearFightDialogLog();
+}
+
+class BoardWorld : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    plat::SetProgramDir(m_Dir.Path());
+    GetModulePath();
+    plat::SetRegistryFile(m_Dir.Host("registry"));
+    fixtures::WriteMainBoardWorld(m_Dir.Path());
+    fixtures::SetMainBoardTexts();
+    m_pDriver = std::make_unique<support::HeadlessDriver>();
+    m_pDevices = std::make_unique<support::InputDriver>();
+    m_pInput = std::make_unique<C_BaseInput>();
+    g_pInput = m_pInput.get();
+    ASSERT_TRUE(m_pInput->Create(TRUE, TRUE));
+    FreshPlayer();
+    ClearLogs();
+    plat::srand(1);
+    g_bGameDataLoaded = 0;
+    ASSERT_TRUE(g_ReadUIS.Open("jiemian.uis", g_szExeDir));
+    ASSERT_EQ(InitGameData(), 1);
+    g_MainNpc.Reset(0);
+  }
+
+  void TearDown() override {
+    g_DialogList.m_List.clear();
+    delete m_pBoard;  // and with it the board map
+    m_pBoard = nullptr;
+    g_pMainProc = nullptr;
+    if (CFloatSprite* piece = g_FSGroup.GetAt(0)) {
+      piece->BindItem(nullptr);
+      piece->m_pSpirit = nullptr;
+      piece->m_qtCurGrid = nullptr;
+      piece->m_nEffectState = 0;
+      piece->m_nMoveMode = MOVE_STAND;
+      piece->m_nJumpPhase = JUMP_NONE;
+      piece->m_bArrivePending = 0;
+      piece->m_pStepSound.reset();
+      piece->m_pJumpSound.reset();
+      piece->m_pCurAnim = nullptr;
+    }
+    g_FSGroup.m_bPlayerShown = 0;
+    g_bPieceBusy = 0;
+    g_nTipSquareId = -1;
+    g_AllEventPool.Clear();
+    g_PassEventPool.Clear();
+    FreeGameData();
+    // The end of the run takes the player's piece with it; the next test's run has
+    // one from the start again, as a fresh program has.
+    if (g_FSGroup.m_apPiece.empty()) g_FSGroup.m_apPiece.push_back(std::make_unique<CFloatSprite>());
+    g_bGameDataLoaded = 0;
+    g_apEventContent.clear();
+    g_apWorkContent.clear();
+    g_aPass.clear();
+    g_aHidePass.clear();
+    g_strPendingPass.clear();
+    g_bPassEventsRestored = 0;
+    g_docGame.m_aSpiritLoadInfo.clear();
+    g_docGame.m_bCheat = 0;
+    g_nRethrowCount = 0;
+    FreshPlayer();
+    ClearLogs();
+    g_pInput = nullptr;
+    m_pInput.reset();
+    m_pDevices.reset();
+    m_pDriver.reset();
+    support::ClearResStrings();
+    plat::SetProgramDir(m_strSavedProgramDir);
+    GetModulePath();
+  }
+
+  // The board as the title screen makes it: created from dialog 0 and at the
+  // bottom of the screen stack.
+  CMainProc& MakeBoard() {
+    m_pBoard = new CMainProc;
+    g_pMainProc = m_pBoard;
+    EXPECT_TRUE(m_pBoard->Create(0, nullptr, 0, 0));
+    g_DialogList.Push(m_pBoard, FALSE);
+    return *m_pBoard;
+  }
+  // A new game, then the frames until the board took its first input step.
+  CMainProc& NewGame() {
+    CMainProc& board = MakeBoard();
+    board.NewGame(0);
+    Frames(3);
+    return board;
+  }
+
+  void Frames(int n) { m_pDriver->RunFrames(n, kFrameMs); }
+  // A click as a player makes one: the press and the release in frames of their
+  // own. The input is read at the end of a frame and handled in the next.
+  void Click(POINT p) {
+    m_pDevices->Move(p.x, p.y);
+    Frames(1);
+    m_pDevices->Press();
+    Frames(1);
+    m_pDevices->Release();
+    Frames(2);
+  }
+  static POINT Centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+  void ClickDie() { Click(Centre(fixtures::kBoardDieButton)); }
+  // A key pressed, handled in the frame after the one that read it, and released.
+  void Key(int scanCode) {
+    m_pDevices->PressKey(scanCode);
+    Frames(2);
+    m_pDevices->ReleaseKey(scanCode);
+    Frames(1);
+  }
+  static int TurnsEnded() {
+    const auto& log = BoardSquareLog();
+    return static_cast<int>(std::count(log.begin(), log.end(), std::string("AfterTurn")));
+  }
+  // Runs frames until a turn ended after the throw; false when none ended in time.
+  bool FinishTurn(int before) {
+    for (int i = 0; i < 600 && TurnsEnded() == before; ++i) Frames(1);
+    return TurnsEnded() > before;
+  }
+  // One whole turn from a click on the die; the count thrown.
+  int PlayTurn() {
+    const int before = TurnsEnded();
+    ClickDie();
+    EXPECT_TRUE(FinishTurn(before));
+    return g_MainNpc.m_nThrowSteps;
+  }
+  static std::string Text(C_BaseWnd* control) {
+    auto* text = dynamic_cast<C_DXStaticText*>(control);
+    return text ? text->GetText() : std::string("<none>");
+  }
+  // The 16-bit pixel of the back buffer at a point.
+  std::uint16_t Pixel(int x, int y) { return m_pDriver->BackBuffer().Row(y)[x]; }
+  std::uint16_t Colour(COLORREF c) { return m_pDriver->BackBuffer().Format().FromColor(c); }
+
+  std::string m_strSavedProgramDir = plat::ProgramDir();
+  datatest::ScratchDir m_Dir;
+  std::unique_ptr<support::HeadlessDriver> m_pDriver;
+  std::unique_ptr<support::InputDriver> m_pDevices;
+  std::unique_ptr<C_BaseInput> m_pInput;
+  CMainProc* m_pBoard = nullptr;
+};
+
+}  // namespace boardtest
