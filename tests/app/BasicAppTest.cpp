@@ -185,7 +185,9 @@ TEST_F(BasicAppTest, TheCheatMarkerTurnsTheCheatModeOn) {
     Options();
     ASSERT_TRUE(app.InitInstance());
     EXPECT_EQ(g_docGame.m_bCheat, round == 1 ? 1 : 0) << round;
-    if (round == 0) EXPECT_FALSE(std::filesystem::exists(m_dir / "GodModeFlag.txt"));
+    if (round == 0) {
+      EXPECT_FALSE(std::filesystem::exists(m_dir / "GodModeFlag.txt"));
+    }
     app.ExitInstance();
     ResetEngineState();
   }

@@ -86,7 +86,9 @@ TEST_F(BitmapNumber, DigitsLandByTheDrawnWidthAndTheAlignment) {
         << c.align;
     EXPECT_EQ(DigitAt(s, c.ones + 6, row), -1) << "nothing beyond the ones' cell";
     EXPECT_NE(s.Row(c.top)[c.ones + 2], 0) << c.align;
-    if (c.top > 0) EXPECT_EQ(s.Row(c.top - 1)[c.ones + 2], 0) << c.align;
+    if (c.top > 0) {
+      EXPECT_EQ(s.Row(c.top - 1)[c.ones + 2], 0) << c.align;
+    }
   }
 
   // The value 0 draws one "0"; a window without a size aligns nothing.
