@@ -4,8 +4,9 @@
 // date, and the folding of folders whose names differ only in case.
 #include <gtest/gtest.h>
 
+#include <strings.h>
+
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -36,9 +37,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
+// Run-log lines that tell of a file the game could not find or read.
+std::vector<std::string> FileFailures(const std::string& log) {
+  std::vector<std::string> found;
+  std::size_t at = 0;
+  for (std::size_t end; (end = log.find("\r\n", at)) != std::string::npos; at = end + 2) {
+    const std::string line = log.substr(at, end - at);
+    for (const char* sign : {"Can not open", "return false", "not existing", "No video", "Refused"})
+      if (line.find(sign) != std::string::npos) found.push_back(line);
+  }
+  return found;
 }
 
 const std::vector<std::string> kHeadless = {"ZR5_HEADLESS=1", "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
@@ -100,7 +108,7 @@ TEST_F(TestWorldStart, TheStartPlaysTheOpeningAndShowsTheTitleWithoutAskingForAF
   EXPECT_EQ(FirstUILog(), std::vector<std::string>{"Create 0"});
   const std::string log = RunLog();
   EXPECT_NE(log.find("Load caption :Zarvelle (test world)"), std::string::npos) << log;
-  EXPECT_EQ(log.find("No video"), std::string::npos) << log;
+  EXPECT_EQ(FileFailures(log), std::vector<std::string>{});
   EXPECT_TRUE(ShownMessages().empty()) << ShownMessages().front().text;
   EXPECT_TRUE(plat::MessageBoxLog().empty()) << plat::MessageBoxLog().front();
   // The shared sounds were found.
@@ -157,6 +165,7 @@ TEST_F(TestWorldStart, ThePicturesLoadUnderTheGamesNames) {
 TEST_F(TestWorldStart, TheGameDataAndEveryPassLoad) {
   ASSERT_TRUE(m_app.InitInstance());
   ASSERT_EQ(InitGameData(), 1);
+  EXPECT_EQ(FileFailures(RunLog()), std::vector<std::string>{});
   EXPECT_FALSE(g_ZR5Data.m_apCardInfor.empty());
   EXPECT_FALSE(g_ZR5Data.m_apWork.empty());
   ASSERT_FALSE(g_aPass.empty());
@@ -183,7 +192,7 @@ TEST(TestWorldProgram, WritesTheWorldTheGameStartsOn) {
   ASSERT_EQ(run.status, 0) << run.errors;
   const std::string log = dir.Read("world/RunLog.txt");
   EXPECT_NE(log.find("Load data from file directly!"), std::string::npos) << log;
-  EXPECT_EQ(log.find("No video"), std::string::npos) << log;
+  EXPECT_EQ(FileFailures(log), std::vector<std::string>{});
 
   for (const std::vector<std::string>& bad : {std::vector<std::string>{}, {"--bogus", world}, {"-x"}}) {
     run = support::RunBuiltProgram("zr5-testworld", bad, {}, dir.Path());
@@ -218,7 +227,7 @@ TEST(TestWorldProgram, RewritesTheWorldOnlyForAnotherVersion) {
   EXPECT_EQ(dir.Read(stamp), version);
   std::vector<std::string> loading;
   for (const auto& e : fs::recursive_directory_iterator(world))
-    if (Lower(e.path().filename().string()) == "loading05.bmp") loading.push_back(fs::relative(e.path(), world));
+    if (strcasecmp(e.path().filename().c_str(), "loading05.bmp") == 0) loading.push_back(fs::relative(e.path(), world));
   ASSERT_EQ(loading.size(), 1u);
   EXPECT_NE(dir.Read("world/" + loading[0]), "an older picture");
 }
