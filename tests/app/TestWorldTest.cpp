@@ -1,0 +1,256 @@
+// The test world: the real start-up on it (the opening plays, the title comes, no
+// question about a missing file), its files read by the game's own readers under
+// the names the game gives them, the program that writes it and keeps it up to
+// date, and the folding of folders whose names differ only in case.
+#include <gtest/gtest.h>
+
+#include <strings.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/BasicApp.h"
+#include "app/BeginData.h"
+#include "app/FirstUI.h"
+#include "app/GameMessageBox.h"
+#include "data/DataPath.h"
+#include "data/GameData.h"
+#include "data/ZR5Data.h"
+#include "engine/DXBitmap.h"
+#include "engine/DXTGA.h"
+#include "engine/DialogList.h"
+#include "engine/EngineState.h"
+#include "engine/RunLog.h"
+#include "event/SceneData.h"
+#include "fixtures/TestWorld.h"
+#include "map/ZRMap.h"
+#include "platform/Clock.h"
+#include "platform/Files.h"
+#include "platform/Presenter.h"
+#include "platform/System.h"
+#include "support/ProgramRun.h"
+#include "support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Run-log lines that tell of a file the game could not find or read.
+std::vector<std::string> FileFailures(const std::string& log) {
+  std::vector<std::string> found;
+  std::size_t at = 0;
+  for (std::size_t end; (end = log.find("\r\n", at)) != std::string::npos; at = end + 2) {
+    const std::string line = log.substr(at, end - at);
+    for (const char* sign : {"Can not open", "return false", "not existing", "No video", "Refused"})
+      if (line.find(sign) != std::string::npos) found.push_back(line);
+  }
+  return found;
+}
+
+const std::vector<std::string> kHeadless = {"ZR5_HEADLESS=1", "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
+
+class TestWorldStart : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    s_pWorld = new testutil::TempDir;
+    fixtures::WriteTestWorld(s_pWorld->Path());
+  }
+  static void TearDownTestSuite() {
+    delete s_pWorld;
+    s_pWorld = nullptr;
+  }
+
+  TestWorldStart() {
+    plat::ForceHeadless(true);
+    plat::UseVirtualClock(1000);
+    ResetEngineState();
+    FirstUILog().clear();
+    ShownMessages().clear();
+    plat::ClearMessageBoxLog();
+    g_bGameDataLoaded = 0;
+    CBasicApp::Options o;
+    o.gameDir = s_pWorld->Path();
+    o.headless = true;
+    o.frames = 5;
+    m_app.SetOptions(o);
+  }
+  ~TestWorldStart() override {
+    m_app.ExitInstance();
+    fs::current_path(m_oldCwd);
+    g_RunLogFile.Open("", FALSE);
+    plat::SetProgramDir(m_oldProgramDir);
+    ResetEngineState();
+    plat::UseRealClock();
+    plat::ForceHeadless(false);
+    g_bGameDataLoaded = 0;
+  }
+
+  std::string RunLog() const { return s_pWorld->Read("RunLog.txt"); }
+
+  static testutil::TempDir* s_pWorld;
+  fs::path m_oldCwd = fs::current_path();
+  std::string m_oldProgramDir = plat::ProgramDir();
+  CBasicApp m_app;
+};
+
+testutil::TempDir* TestWorldStart::s_pWorld = nullptr;
+
+TEST_F(TestWorldStart, TheStartPlaysTheOpeningAndShowsTheTitleWithoutAskingForAFile) {
+  const DWORD before = GetTickCount();
+  ASSERT_TRUE(m_app.InitInstance());
+  EXPECT_GE(GetTickCount() - before, 900u) << "the opening's second of video played";
+  EXPECT_EQ(m_app.RunMessageLoop(), 0);
+
+  ASSERT_EQ(g_DialogList.GetCount(), 1);
+  EXPECT_NE(dynamic_cast<C_First_UI*>(g_DialogList.GetBottom()), nullptr);
+  EXPECT_EQ(FirstUILog(), std::vector<std::string>{"Create 0"});
+  const std::string log = RunLog();
+  EXPECT_NE(log.find("Load caption :Zarvelle (test world)"), std::string::npos) << log;
+  EXPECT_EQ(FileFailures(log), std::vector<std::string>{});
+  EXPECT_TRUE(ShownMessages().empty()) << ShownMessages().front().text;
+  EXPECT_TRUE(plat::MessageBoxLog().empty()) << plat::MessageBoxLog().front();
+  // The shared sounds were found.
+  ASSERT_NE(g_pSoundYzdjgw, nullptr);
+  EXPECT_GT(g_pSoundYzdjgw->GetBufferSize(), 0);
+}
+
+// The files the title, the set-up, the system dialog, the save and load dialogs and
+// the message box load, under the names (and cases) the game gives them: a sample
+// of each kind and folder, read by the game's readers, with the sizes the screens
+// are laid out for (a button's picture holds four states).
+TEST_F(TestWorldStart, ThePicturesLoadUnderTheGamesNames) {
+  ASSERT_TRUE(m_app.InitInstance());
+  const struct {
+    const char* path;
+    int width, height;
+  } pictures[] = {
+      {"uidata\\pvd\\_begin_ui\\di.tgl", 800, 600},
+      {"uidata\\pvd\\_begin_ui\\icon-dryx.tgl", 140, 160},
+      {"uidata\\pvd\\_begin_ui\\wjzl.tgl", 416, 250},
+      {"uidata\\pvd\\_begin_ui\\load\\ditu.tgl", 434, 260},
+      {"uidata\\pvd\\_begin_ui\\movie\\CG9.tgl", 80, 152},
+      {"uidata\\pvd\\_begin_ui\\exit\\yes.tgl", 100, 104},
+      {"uidata\\pvd\\systerm_ui\\gamestart\\ditu.bmp", 462, 314},
+      {"uidata\\pvd\\systerm_ui\\gamestart\\icon-cunchu.bmp", 120, 136},
+      {"uidata\\pvd\\systerm_ui\\load\\icon-zai copy.bmp", 130, 30},
+      {"uidata\\pvd\\systerm_ui\\save\\kuang2.bmp", 136, 52},
+      {"UIData\\pvd\\comm_dialog\\kuang_s.tgl", 16, 16},
+      {"uidata\\pvd\\modulate_card\\dialog_ui\\icon-quxiao.tgl", 90, 60},
+      {"Data\\loading\\loading01-3.bmp", 400, 300},
+      {"Data\\Main\\board\\bar.bmp", 800, 116},
+  };
+  for (const auto& p : pictures) {
+    SIZE size{};
+    if (std::string(p.path).ends_with(".bmp")) {
+      C_DXBitmap bmp;
+      ASSERT_TRUE(bmp.LoadFile(p.path, FALSE)) << p.path;
+      size = bmp.GetSize();
+    } else {
+      C_DXTGA tga;
+      ASSERT_TRUE(tga.Load(p.path, FALSE)) << p.path;
+      size = tga.GetSize();
+    }
+    EXPECT_EQ(size.cx, p.width) << p.path;
+    EXPECT_EQ(size.cy, p.height) << p.path;
+  }
+  for (const char* file : {"avi\\opening.avi", "avi\\SO.avi", "sound\\music\\bjyymr01.wav", "sound\\button04.wav",
+                           "sound\\icon01.wav", "sound\\icon04.wav"})
+    EXPECT_TRUE(plat::FileExists(file)) << file;
+}
+
+// The game tables and the scene tables load; every pass has its board, whose start
+// square leads on, and its music.
+TEST_F(TestWorldStart, TheGameDataAndEveryPassLoad) {
+  ASSERT_TRUE(m_app.InitInstance());
+  ASSERT_EQ(InitGameData(), 1);
+  EXPECT_EQ(FileFailures(RunLog()), std::vector<std::string>{});
+  EXPECT_FALSE(g_ZR5Data.m_apCardInfor.empty());
+  EXPECT_FALSE(g_ZR5Data.m_apWork.empty());
+  ASSERT_FALSE(g_aPass.empty());
+  for (const CPass& pass : g_aPass) {
+    CZRMap map;
+    ASSERT_NE(map.Init(MakeDataPath("mapData", pass.m_strMapFile).c_str(), 0), 0) << pass.m_strPass;
+    ASSERT_NE(map.GetStartNode(), nullptr) << pass.m_strPass;
+    EXPECT_GE(map.m_apGrid.size(), 4u) << pass.m_strPass;
+    EXPECT_TRUE(plat::FileExists(MakeDataPath("sound\\music", pass.m_strSoundFile))) << pass.m_strSoundFile;
+    EXPECT_FALSE(plat::ListDirectory("data\\event\\script\\" + pass.m_strEventFile + "\\*.trg").empty())
+        << pass.m_strEventFile;
+  }
+}
+
+// The program writes the world, and the game starts on it.
+TEST(TestWorldProgram, WritesTheWorldTheGameStartsOn) {
+  testutil::TempDir dir;
+  const std::string world = dir / "world";
+  support::ProgramRun run = support::RunBuiltProgram("zr5-testworld", {world}, {}, dir.Path());
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(dir.Read("world/" + std::string(fixtures::kTestWorldStamp)).size(), 17u) << "the version and a new line";
+
+  run = support::RunBuiltProgram("zr5", {"--frames", "5"}, kHeadless, world);
+  ASSERT_EQ(run.status, 0) << run.errors;
+  const std::string log = dir.Read("world/RunLog.txt");
+  EXPECT_NE(log.find("Load data from file directly!"), std::string::npos) << log;
+  EXPECT_EQ(FileFailures(log), std::vector<std::string>{});
+
+  for (const std::vector<std::string>& bad : {std::vector<std::string>{}, {"--bogus", world}, {"-x"}}) {
+    run = support::RunBuiltProgram("zr5-testworld", bad, {}, dir.Path());
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.errors, "usage: zr5-testworld [--if-changed] DIR | --version\n");
+  }
+}
+
+// "--if-changed" writes the world again only when the folder holds another version
+// of it; saves stay, and what the world wrote under another case is replaced.
+TEST(TestWorldProgram, RewritesTheWorldOnlyForAnotherVersion) {
+  testutil::TempDir dir;
+  const std::string world = dir / "world";
+  const std::string stamp = "world/" + std::string(fixtures::kTestWorldStamp);
+  ASSERT_TRUE(fixtures::UpdateTestWorld(world));
+  const std::string version = dir.Read(stamp);
+
+  // The same version: nothing is written.
+  dir.Write("world/save/sav0.sav", "a save");
+  fs::remove(world + "/avi/SO.avi");
+  support::ProgramRun run = support::RunBuiltProgram("zr5-testworld", {"--if-changed", world}, {}, dir.Path());
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_FALSE(fs::exists(world + "/avi/SO.avi"));
+
+  // Another version: the world is written again, in one folder per name.
+  dir.Write(stamp, "0123\n");
+  dir.Write("world/data/loading/LOADING05.BMP", "an older picture");
+  run = support::RunBuiltProgram("zr5-testworld", {"--if-changed", world}, {}, dir.Path());
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_TRUE(fs::exists(world + "/avi/SO.avi"));
+  EXPECT_EQ(dir.Read("world/save/sav0.sav"), "a save");
+  EXPECT_EQ(dir.Read(stamp), version);
+  std::vector<std::string> loading;
+  for (const auto& e : fs::recursive_directory_iterator(world))
+    if (strcasecmp(e.path().filename().c_str(), "loading05.bmp") == 0) loading.push_back(fs::relative(e.path(), world));
+  ASSERT_EQ(loading.size(), 1u);
+  EXPECT_NE(dir.Read("world/" + loading[0]), "an older picture");
+}
+
+TEST(TestWorldFolders, TwinsByCaseFoldIntoOneFolder) {
+  testutil::TempDir dir;
+  dir.Write("Data/a.txt", "a");
+  dir.Write("data/b.txt", "b");
+  dir.Write("DATA/Sub/x.txt", "x");
+  dir.Write("data/sub/y.txt", "y");
+  dir.Write("Data/f.txt", "old");
+  dir.Write("data/F.TXT", "new");
+  dir.Write("Other/keep.txt", "k");
+  fixtures::FoldCaseTwins(dir.Path());
+
+  std::vector<std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(dir.Path()))
+    if (e.is_regular_file()) files.push_back(fs::relative(e.path(), dir.Path()).generic_string());
+  std::sort(files.begin(), files.end());
+  const std::vector<std::string> expected = {"DATA/F.TXT", "DATA/Sub/x.txt", "DATA/Sub/y.txt",
+                                             "DATA/a.txt", "DATA/b.txt",     "Other/keep.txt"};
+  EXPECT_EQ(files, expected);
+  EXPECT_EQ(dir.Read("DATA/F.TXT"), "new") << "the later twin's file replaces the earlier's";
+}
+
+}  // namespace
