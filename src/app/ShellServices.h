@@ -39,6 +39,19 @@ class CMainProc : public CDXDialog {
   // Starts a new game from the board (1: the character carried into a new loop).
   // Stand-in: records the call.
   virtual void NewGame(int bContinue) { m_aNewGame.push_back(bContinue); }
+  // Enters a pass by name: ChangeAct for a loaded game, GoToPass for a new one.
+  // Stand-in: records "ChangeAct <name>" or "GoToPass <name>".
+  BOOL ChangeAct(const std::string& name) {
+    m_aPassCalls.push_back("ChangeAct " + name);
+    return 1;
+  }
+  BOOL GoToPass(const std::string& name) {
+    m_aPassCalls.push_back("GoToPass " + name);
+    return 1;
+  }
+  // Starts again the effect of the player's first spirit of a type (after a
+  // load). Stand-in: records the type.
+  void ReapplySpirit(int type) { m_aReapplied.push_back(type); }
 
   int m_bThief = 0;  // set while the thief spirit is active
   std::string m_strMusic;  // the current pass's music
@@ -47,6 +60,8 @@ class CMainProc : public CDXDialog {
   int m_nFightResult = 2;
   std::vector<int> m_aFought;
   std::vector<int> m_aNewGame;
+  std::vector<std::string> m_aPassCalls;
+  std::vector<int> m_aReapplied;
 };
 extern CMainProc* g_pMainProc;
 // The window that event dialogs report to: the board or the running square screen.

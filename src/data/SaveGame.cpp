@@ -51,11 +51,6 @@ bool Written(const std::string& path, bool ok) {
   return ok;
 }
 
-void ShowSaveError(const std::string& path) {
-  ShowMessage(LoadResString(221), 0);
-  ShowMessage(FormatResText(LoadResString(222), {std::string("RunLog.txt"), path}), 0);
-}
-
 std::string WithoutTrailingFours(std::string name) {
   while (!name.empty() && name.back() == '4') name.pop_back();
   return name;
@@ -116,6 +111,11 @@ std::string CGameDoc::GetSlotPath(int slot) {
   char path[64];
   std::snprintf(path, sizeof path, ".\\save\\sav%d.sav", slot);
   return path;
+}
+
+void ShowSaveError(const std::string& path) {
+  ShowMessage(LoadResString(221), 0);
+  ShowMessage(FormatResText(LoadResString(222), {std::string("RunLog.txt"), path}), 0);
 }
 
 // ---------------------------------------------------------------------------
