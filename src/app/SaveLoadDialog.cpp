@@ -78,6 +78,7 @@ BOOL CSlotDialog::Create(int id, C_BaseWnd* notify, int, int) {
     LoadKeyed(item.m_SelectedFrame, Path("save\\kuang2.bmp"), frame.x, frame.y);
     m_arcSlot[i] = RECT{frame.x, frame.y, frame.x + 136, frame.y + 52};
   }
+  m_bCreated = 1;
   return 1;
 }
 

@@ -78,6 +78,7 @@ BOOL CSystemDialog::Create(int id, C_BaseWnd* notify, int x, int y) {
     m_aMusicLamp[i].SetColorKey(0, 0, TRUE);
     m_aSoundLamp[i].SetColorKey(0, 0, TRUE);
   }
+  m_bCreated = 1;
   return 1;
 }
 

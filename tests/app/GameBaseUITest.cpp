@@ -17,14 +17,6 @@ class HostBox : public screentest::ScreenWorld {
   }
   ~HostBox() override { g_BackgroundLoader.Stop(); }
 
-  int Run(C_Game_Base_UI& box, std::function<void(int age)> steps) {
-    m_Script = [&box, steps](C_BaseWnd* top, int age) {
-      if (top == &box) steps(age);
-    };
-    const int code = box.DoModal();
-    m_Script = nullptr;
-    return code;
-  }
 };
 
 TEST_F(HostBox, ItsPiecesAndTheToolPanelTheLoaderMakes) {
@@ -82,16 +74,13 @@ TEST_F(HostBox, CommandsGoToThePanelFirstAndChangeTheTalk) {
 }
 
 TEST_F(HostBox, EscapeTheRightButtonOrReturnEndWithZero) {
-  const std::function<void(HostBox&, int)> ways[] = {
-      [](HostBox& t, int age) { t.KeyStep(age, 1); },
-      [](HostBox& t, int age) { t.ClickStep(age, 400, 300, 1); },
-      [](HostBox& t, int age) { t.ClickStep(age, 727 + 10, 24 + 5); },
-  };
+  const screentest::Action ways[] = {screentest::KeyPress(1), screentest::RightClick(),
+                                     screentest::ClickAt(POINT{727 + 10, 24 + 5})};
   for (std::size_t i = 0; i < std::size(ways); ++i) {
     C_Game_Base_UI box;
     box.Create(0, &screen, 0, 0);
     const int updates = box.m_Tools.m_nUpdates;
-    EXPECT_EQ(Run(box, [&](int age) { ways[i](*this, age); }), 0) << i;
+    EXPECT_EQ(RunModal(box, {ways[i]}), 0) << i;
     EXPECT_GT(box.m_Tools.m_nUpdates, updates) << "the panel ran with the box";
     EXPECT_GT(box.m_Tools.m_nDraws, 0);
     EXPECT_EQ(g_BackgroundLoader.GetQueueSize(), 0);

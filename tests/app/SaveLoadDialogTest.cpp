@@ -16,6 +16,7 @@ using screentest::ClickAt;
 using screentest::DoubleAt;
 using screentest::KeyPress;
 using screentest::RightClick;
+using screentest::Wait;
 using screentest::As;
 
 // The middle of slot i's frame.
@@ -73,7 +74,8 @@ TEST_F(SlotDialogs, TheLoadDialogChoosesOnlySlotsWithASave) {
   EXPECT_EQ(Run(dlg, {ClickAt(kOK), ClickAt(SlotCentre(0)), ClickAt(kOK)}), -7);
   EXPECT_EQ(dlg.m_nSelected, -1);
   // Slot 1, then slot 5, then slot 5 again: the colours follow the selection.
-  EXPECT_EQ(Run(dlg, {ClickAt(SlotCentre(1)), ClickAt(SlotCentre(5)), ClickAt(SlotCentre(5))}), -7);
+  EXPECT_EQ(Run(dlg, {ClickAt(SlotCentre(1)), ClickAt(SlotCentre(5)), Wait(), Wait(), Wait(), ClickAt(SlotCentre(5))}),
+            -7);
   EXPECT_EQ(dlg.m_nSelected, 5);
   COLORREF colour = 0;
   dlg.m_aSlot[5].m_aText[0].GetColors(&colour, nullptr, nullptr);

@@ -27,7 +27,7 @@ T* As(C_BaseWnd* w) {
 
 // One step of a scripted run, given to the screen on top.
 struct Action {
-  enum Kind { CLICK, DOUBLE, RIGHT, KEY } kind;
+  enum Kind { CLICK, DOUBLE, RIGHT, KEY, WAIT } kind;
   POINT at{};
   int key = 0;
 };
@@ -35,6 +35,8 @@ inline Action ClickAt(POINT p) { return {Action::CLICK, p}; }
 inline Action DoubleAt(POINT p) { return {Action::DOUBLE, p}; }
 inline Action RightClick() { return {Action::RIGHT, POINT{400, 300}}; }
 inline Action KeyPress(int key) { return {Action::KEY, {}, key}; }
+// Nothing for 12 frames (so that two clicks are not taken for a double click).
+inline Action Wait() { return {Action::WAIT}; }
 
 class ScreenWorld : public widgettest::WidgetWorld {
  protected:
@@ -105,8 +107,8 @@ class ScreenWorld : public widgettest::WidgetWorld {
     auto* box = As<CDXMessageBox>(top);
     if (box == nullptr) return;
     if (answer == CDXMessageBox::ID_OK && box->GetBoxType() == CDXMessageBox::TYPE_OKCANCEL) {
-      const POINT ok = box->GetOKPos();
-      ClickStep(age, box->GetX() + ok.x + 10, box->GetY() + ok.y + 5);
+      const C_BaseWnd* ok = box->GetAddedControl(0);
+      ClickStep(age, ok->GetX() + ok->m_nWidth / 2, ok->GetY() + 5);
     } else {
       ClickStep(age, 5, 5, answer == CDXMessageBox::ID_OK ? 0 : 1);
     }
@@ -121,13 +123,17 @@ class ScreenWorld : public widgettest::WidgetWorld {
   int RunModal(C_DXDialog& dlg, std::vector<Action> actions, std::vector<int> answers = {},
                std::function<void(std::size_t done)> afterAction = nullptr) {
     std::size_t next = 0, answer = 0;
-    int phase = 0, idle = 0;
-    m_Script = [&](C_BaseWnd* top, int age) {
+    int phase = 0, idle = 0, boxFrames = 0;
+    m_Script = [&](C_BaseWnd* top, int) {
+      // Boxes in cycles of 8 frames: one box may follow another at once (even at
+      // the same address), so the box's own age cannot tell.
       if (As<CDXMessageBox>(top)) {
-        AnswerBox(top, age, answer < answers.size() ? answers[answer] : 6);
-        if (age == 5) ++answer;
+        const int boxPhase = boxFrames++ % 8;
+        AnswerBox(top, boxPhase, answer < answers.size() ? answers[answer] : 6);
+        if (boxPhase == 5) ++answer;
         return;
       }
+      boxFrames = 0;
       if (next < actions.size()) {
         Do(actions[next], phase);
         if (++phase == 12) {
@@ -159,6 +165,8 @@ class ScreenWorld : public widgettest::WidgetWorld {
         break;
       case Action::KEY:
         KeyStep(age, a.key);
+        break;
+      case Action::WAIT:
         break;
     }
   }

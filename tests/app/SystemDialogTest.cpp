@@ -7,6 +7,7 @@
 #include "ScreenTestSupport.h"
 #include "data/MainNpcData.h"
 #include "engine/DXBGWavePlayer.h"
+#include "platform/Registry.h"
 
 namespace {
 
@@ -24,9 +25,14 @@ const POINT kSave = Big(338, 256), kNewGame = Big(338, 217), kLoad = Big(338, 29
 const POINT kMusicUp = Small(382, 466), kMusicDown = Small(241, 466), kSoundUp = Small(598, 466),
             kSoundDown = Small(457, 466);
 
-int StoredVolume(const char* name) {
+// A volume as the next run will read it from the registry file (-1: none).
+int StoredVolume(const std::string& file, const char* name) {
+  plat::SetRegistryFile(file);  // drops what is cached
+  HKEY key = nullptr;
+  if (RegOpenKey(HKEY_LOCAL_MACHINE, g_szRegistryKey, &key) != ERROR_SUCCESS) return -1;
   int v = -1;
-  ReadRegDword(HKEY_LOCAL_MACHINE, g_szRegistryKey, name, v, -1, false);
+  ReadRegDword(key, g_szRegistryKey, name, v, -1, false);
+  RegCloseKey(key);
   return v;
 }
 
@@ -36,12 +42,15 @@ class SystemDialog : public screentest::ScreenWorld {
     m_nMusic = g_docGame.m_nMusicVolume;
     m_nSound = g_docGame.m_nSoundVolume;
     SystemScreenLog().clear();
+    plat::SetRegistryFile(Registry());
   }
   ~SystemDialog() override {
     g_docGame.m_nMusicVolume = m_nMusic;
     g_docGame.m_nSoundVolume = m_nSound;
-    g_docGame.SaveSettings();
+    const char* shared = std::getenv("ZR5_REGISTRY");
+    plat::SetRegistryFile(shared ? shared : "");
   }
+  std::string Registry() const { return (folder.Path() / "registry").string(); }
   int Run(CSystemDialog& dlg, std::vector<Action> actions, std::vector<int> answers = {}) {
     dlg.Create(0, &screen, 0, 0);
     return RunModal(dlg, std::move(actions), std::move(answers));
@@ -99,7 +108,7 @@ TEST_F(SystemDialog, VolumeStepsLightTheLampsAndGoToTheRegistryAtOnce) {
   EXPECT_EQ(RunModal(dlg, actions, {},
                      [&](std::size_t) {
                        seen.push_back({g_docGame.m_nMusicVolume, g_docGame.m_nSoundVolume});
-                       stored.push_back({StoredVolume("Volume1"), StoredVolume("Volume2")});
+                       stored.push_back({StoredVolume(Registry(), "Volume1"), StoredVolume(Registry(), "Volume2")});
                        lamps.push_back({LitLamps(259), LitLamps(475)});
                      }),
             -7);
@@ -159,7 +168,6 @@ TEST_F(SystemDialog, ItRunsTheSaveLoadHotKeyAndHelpScreens) {
   {
     CSystemDialog dlg;
     EXPECT_EQ(Run(dlg, {ClickAt(kSave), ClickAt(back)}), -7) << "back from the save dialog keeps it open";
-    EXPECT_TRUE(dlg.IsVisible() || dlg.m_nResult == -7);
   }
   {
     CSystemDialog dlg;

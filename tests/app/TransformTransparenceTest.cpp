@@ -77,6 +77,8 @@ TEST_F(Fade, APictureThatIsNotLoadedShowsNothingForTheDefaultSecond) {
   EXPECT_EQ(fade.m_nDuration, 1000);
   const std::uint16_t back = widgettest::Screen::kBack;
   std::vector<std::uint16_t> seen;
+  AddDirtyRect(nullptr);
+  Frames(2);
   m_Script = [&](C_BaseWnd* top, int) {
     if (top == &fade) seen.push_back(Pixel(350, 220));
   };
