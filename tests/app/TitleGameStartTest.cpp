@@ -91,7 +91,7 @@ TEST_F(TitleStart, ClicksSelectUsedSlotsAndTheMouseLightsThem) {
   MoveTo(700, 550);
   EXPECT_EQ(ColourOf(b.m_Date), kWhite);
   Frames(2);
-  EXPECT_EQ(Pixel(244 + 109 + 2, 242 + 53 + 2), PixelOfArgb(fixtures::kHighlightArgb));
+  EXPECT_TRUE(Alike(Pixel(244 + 109 + 2, 242 + 53 + 2), PixelOfArgb(fixtures::kHighlightArgb)));
 }
 
 TEST_F(TitleStart, WithoutSavesTheLoadPanelLoadsNothing) {

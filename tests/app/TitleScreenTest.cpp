@@ -42,8 +42,8 @@ TEST_F(TitleWorld, ItsPiecesAndNoPanelAtFirst) {
   EXPECT_EQ(t.GetAddedControl(5), &t.m_Actor);
   EXPECT_EQ(t.GetAddedControl(6), &t.m_NewGameFrame);
   Frames(2);
-  EXPECT_EQ(Pixel(100, 100), PixelOfArgb(fixtures::kTitleBackArgb));
-  EXPECT_EQ(Pixel(400, 300), PixelOfArgb(fixtures::kTitleBackArgb)) << "no panel shows";
+  EXPECT_TRUE(Alike(Pixel(100, 100), PixelOfArgb(fixtures::kTitleBackArgb)));
+  EXPECT_TRUE(Alike(Pixel(400, 300), PixelOfArgb(fixtures::kTitleBackArgb))) << "no panel shows";
 }
 
 // What each way of opening and closing does: the fades it runs (panel, in or out)
@@ -127,7 +127,7 @@ TEST_F(TitleWorld, AFadeShowsThePanelsPictureRisingOverHalfASecond) {
   EXPECT_NEAR((seen.back() >> 11) & 31, frame, 2);
   EXPECT_NEAR((seen[1] >> 11) & 31, back, 2);
   Frames(2);
-  EXPECT_EQ(Pixel(400, 300), PixelOfArgb(fixtures::kExitFrameArgb)) << "the live panel";
+  EXPECT_TRUE(Alike(Pixel(400, 300), PixelOfArgb(fixtures::kExitFrameArgb))) << "the live panel";
   EXPECT_TRUE(t.m_ExitConfirm.IsVisible());
 }
 

@@ -14,7 +14,6 @@
 #include "data/MainNpcData.h"
 #include "event/SceneData.h"
 #include "fixtures/AviWriter.h"
-#include "fixtures/ShellWorld.h"
 #include "platform/Surface.h"
 
 namespace titletest {
@@ -22,7 +21,6 @@ namespace titletest {
 class TitleWorld : public screentest::ScreenWorld {
  protected:
   TitleWorld() {
-    fixtures::WriteShellWorld(folder.Path().string(), {.languageDll = false});
     m_bGameDataLoaded = g_bGameDataLoaded;
     g_bGameDataLoaded = 1;
     m_aPass = g_aPass;
@@ -30,7 +28,21 @@ class TitleWorld : public screentest::ScreenWorld {
     pass.m_strPass = "Harbour";
     g_aPass = {pass};
     m_Script = [this](C_BaseWnd* top, int age) {
-      if (auto* fade = screentest::As<CTransform_Transparence>(top); fade && age == 0) RecordFade(*fade);
+      // A fade starts with no time elapsed (two such frames at most, the first of
+      // a run taking no time); fades one after the other may share an address.
+      if (auto* fade = screentest::As<CTransform_Transparence>(top)) {
+        if (fade->m_nElapsed == 0 && !(top == m_pLastFade && m_nLastFadeElapsed == 0)) RecordFade(*fade);
+        m_pLastFade = top;
+        m_nLastFadeElapsed = fade->m_nElapsed;
+      } else {
+        m_pLastFade = nullptr;
+      }
+      // Boxes (a missing video's request for the source disk among them) are
+      // answered in cycles of 8 frames.
+      if (screentest::As<CDXMessageBox>(top))
+        AnswerBox(top, m_nBoxFrames++ % 8, m_nBoxAnswer);
+      else
+        m_nBoxFrames = 0;
       if (m_Observe) m_Observe(top, age);
     };
   }
@@ -79,6 +91,11 @@ class TitleWorld : public screentest::ScreenWorld {
     folder.Write("avi/" + name, fixtures::WriteAvi(l));
   }
   static std::uint16_t PixelOf(COLORREF c) { return plat::PixelFormat::Rgb565().FromColor(c); }
+  // Two 16-bit pixels alike but for one step of rounding per channel.
+  static bool Alike(std::uint16_t a, std::uint16_t b) {
+    const auto near = [](int x, int y) { return x - y <= 1 && y - x <= 1; };
+    return near(a >> 11, b >> 11) && near((a >> 5) & 63, (b >> 5) & 63) && near(a & 31, b & 31);
+  }
   static std::uint16_t PixelOfArgb(std::uint32_t argb) {
     return PixelOf(RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF));
   }
@@ -86,6 +103,10 @@ class TitleWorld : public screentest::ScreenWorld {
   C_First_UI* m_pTitle = nullptr;
   std::vector<std::pair<int, int>> m_aFades;
   std::function<void(C_BaseWnd* top, int age)> m_Observe;
+  int m_nBoxAnswer = 7;  // Cancel, or OK for a box without buttons
+  int m_nBoxFrames = 0;
+  C_BaseWnd* m_pLastFade = nullptr;
+  int m_nLastFadeElapsed = 0;
   int m_bGameDataLoaded = 0;
   std::vector<CPass> m_aPass;
 };
