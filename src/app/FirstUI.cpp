@@ -60,12 +60,6 @@ class SelectMovieCallback : public callback_base {
   int m_nMovie;
 };
 
-void CreateTga(C_DXTGA& tga, int x, int y, const char* picture) {
-  tga.C_BaseWnd::Create(0, nullptr, x, y);
-  tga.Load(picture, FALSE);
-  tga.MoveTo(x, y, FALSE);
-}
-
 }  // namespace
 
 C_First_UI::C_First_UI() = default;
@@ -73,6 +67,12 @@ C_First_UI::~C_First_UI() = default;
 
 // ---------------------------------------------------------------------------
 // Creation
+
+void C_First_UI::CreateTga(C_DXTGA& tga, int x, int y, const char* picture) {
+  tga.C_BaseWnd::Create(0, nullptr, x, y);
+  tga.Load(picture, FALSE);
+  tga.MoveTo(x, y, FALSE);
+}
 
 void C_First_UI::MakeButton(C_DXButton& button, int id, int x, int y, const char* picture, BOOL bCheck,
                             void (C_First_UI::*onClick)()) {

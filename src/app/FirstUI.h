@@ -165,6 +165,8 @@ class C_First_UI : public CDXDialog {
   void CreateLoadPanel();
   void CreateMoviePanel();
   void CreateExitPanel();
+  // A frame file's window at a place.
+  static void CreateTga(C_DXTGA& tga, int x, int y, const char* picture);
   // A picture button of the screen whose click calls a member.
   void MakeButton(C_DXButton& button, int id, int x, int y, const char* picture, BOOL bCheck,
                   void (C_First_UI::*onClick)());

@@ -32,11 +32,8 @@ std::string C_First_UI::FormatSlotDate(const CSaveHeader& h) {
 }
 
 void C_First_UI::CreateLoadPanel() {
-  m_LoadFrame.C_BaseWnd::Create(0, nullptr, 183, 196);
-  m_LoadFrame.Load("uidata\\pvd\\_begin_ui\\load\\ditu.tgl", FALSE);
-  m_LoadFrame.MoveTo(183, 196, FALSE);
-  m_SlotHighlight.C_BaseWnd::Create(0, nullptr, 0, 0);
-  m_SlotHighlight.Load("uidata\\pvd\\_begin_ui\\load\\sekuai.tgl", FALSE);
+  CreateTga(m_LoadFrame, 183, 196, "uidata\\pvd\\_begin_ui\\load\\ditu.tgl");
+  CreateTga(m_SlotHighlight, 0, 0, "uidata\\pvd\\_begin_ui\\load\\sekuai.tgl");
   m_SlotHighlight.Show(FALSE);
   MakeButton(m_LoadButton, 0, 257, 421, "uidata\\pvd\\_begin_ui\\load\\button-loading.tgl", FALSE,
              &C_First_UI::LoadSelectedSlot);

@@ -78,8 +78,7 @@ void C_First_UI::CreateNewGamePanel() {
   MakeButton(m_StartButton, 0, 264, 421, "uidata\\pvd\\_begin_ui\\button-ksyx.tgl", FALSE, &C_First_UI::StartNewGame);
   MakeButton(m_NewGameBack, 0, 446, 421, "uidata\\pvd\\_begin_ui\\button-fanhui.tgl", FALSE,
              &C_First_UI::CloseNewGamePanel);
-  m_NewGameAnimation.C_BaseWnd::Create(0, nullptr, 274, 251);
-  m_NewGameAnimation.Load("uidata\\pvd\\_begin_ui\\a-icon.tgl", FALSE);
+  CreateTga(m_NewGameAnimation, 274, 251, "uidata\\pvd\\_begin_ui\\a-icon.tgl");
   m_NewGameAnimation.SetPlayFlags(IMAGELIST_LOOP);
   m_NewGameAnimation.Play();
 
