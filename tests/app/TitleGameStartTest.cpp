@@ -109,6 +109,7 @@ TEST_F(TitleStart, WithoutSavesTheLoadPanelLoadsNothing) {
 // A double click on a slot loads it: the board enters the saved pass, the title
 // gives its place to the board at the next frame and the loading screen ends.
 TEST_F(TitleStart, ADoubleClickLoadsTheSlotIntoTheBoard) {
+  g_MainNpc.m_apWorkData.clear();  // no work table here: a player of other tests' works would not load
   g_MainNpc.SetName("Traveller");
   g_MainNpc.m_strCurPassName = "Harbour";
   g_MainNpc.m_nPassType = 0;
@@ -119,7 +120,8 @@ TEST_F(TitleStart, ADoubleClickLoadsTheSlotIntoTheBoard) {
   OpenLoadPanel(t);
   DoubleClick(SlotPoint(2).x, SlotPoint(2).y);
   ASSERT_NE(g_pMainProc, nullptr);
-  EXPECT_EQ(g_MainNpc.GetName(), "Traveller");
+  EXPECT_EQ(g_MainNpc.GetName(), "Traveller") << RunLog();
+  EXPECT_TRUE(ShownMessages().empty());
   EXPECT_EQ(g_pMainProc->m_aPassCalls, std::vector<std::string>{"ChangeAct Harbour"});
   EXPECT_FALSE(TitleListed() && t.IsVisible());
   Frames(2);
@@ -127,6 +129,23 @@ TEST_F(TitleStart, ADoubleClickLoadsTheSlotIntoTheBoard) {
   m_pTitle = nullptr;
   EXPECT_EQ(g_DialogList.GetBottom(), g_pMainProc);
   EXPECT_FALSE(driver.Window().m_bLoading);
+}
+
+// A slot that cannot be read: the player is told (the loading screen makes way
+// for the boxes, which could not be answered under it) and the game goes on from
+// a new game record.
+TEST_F(TitleStart, ASlotThatFailsToLoadIsToldAndANewRecordGoesOn) {
+  WriteSlot(1, "Ann", "Baker", "Harbour", 18, 14, 5);  // a header and nothing more
+  C_First_UI& t = Make();
+  OpenLoadPanel(t);
+  DoubleClick(SlotPoint(1).x, SlotPoint(1).y);
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"The game could not be saved", "See RunLog.txt about .\\save\\sav1.sav"}));
+  ASSERT_NE(g_pMainProc, nullptr);
+  EXPECT_EQ(g_pMainProc->m_aPassCalls.size(), 1u);
+  Frames(2);
+  EXPECT_FALSE(TitleListed());
+  m_pTitle = nullptr;
+  EXPECT_EQ(g_DialogList.GetBottom(), g_pMainProc);
 }
 
 // ---------------------------------------------------------------------------
