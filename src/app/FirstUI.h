@@ -16,6 +16,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "data/SaveHeader.h"
 #include "engine/DXBitmap.h"
