@@ -70,8 +70,7 @@ class BoardWorld : public ::testing::Test {
     plat::SetProgramDir(m_Dir.Path());
     GetModulePath();
     plat::SetRegistryFile(m_Dir.Host("registry"));
-    fixtures::WriteMainBoardWorld(m_Dir.Path());
-    fixtures::SetMainBoardTexts();
+    WriteWorld();
     m_pDriver = std::make_unique<support::HeadlessDriver>();
     m_pDevices = std::make_unique<support::InputDriver>();
     m_pInput = std::make_unique<C_BaseInput>();
@@ -84,6 +83,12 @@ class BoardWorld : public ::testing::Test {
     ASSERT_TRUE(g_ReadUIS.Open("jiemian.uis", g_szExeDir));
     ASSERT_EQ(InitGameData(), 1);
     g_MainNpc.Reset(0);
+  }
+
+  // Writes the world into the program folder and loads its texts.
+  virtual void WriteWorld() {
+    fixtures::WriteMainBoardWorld(m_Dir.Path());
+    fixtures::SetMainBoardTexts();
   }
 
   void TearDown() override {
