@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "app/LanguageText.h"
+#include "event/Switch.h"
 #include "fixtures/TestWorld.h"
 #include "platform/KeyCodes.h"
 #include "ui/DXMessageBox.h"
@@ -85,6 +86,7 @@ TEST_F(TestWorldBoard, ANewGameBuildsTheBoardFromTheWorldAndPlaysTurnOne) {
   EXPECT_EQ(PlayTurn(), expected);
   EXPECT_EQ(g_MainNpc.m_nBout, 1);
   EXPECT_EQ(SquaresFromStart(), expected);
+  EXPECT_EQ(GetSwitchByName(fixtures::kBoardSquareSwitch), 1) << "the square event beside the start fired";
   EXPECT_EQ(Text(board.m_pTxtPassTurn), "    Pass1    Turn 1");
   EXPECT_TRUE(plat::FileExists(m_Dir.Host("save/AutoSave.sav")));
 }
