@@ -35,6 +35,9 @@ int RunMessageBox(const std::string& text, int type, const POINT* at) {
   const int boxType = type == 0 ? CDXMessageBox::TYPE_ANYINPUT : type;
   Journal(text, at ? at->x : -1, at ? at->y : -1, boxType);
   if (g_DialogList.m_pfnIdle == nullptr) return g_nMessageAnswer;  // no frames could run it
+  // Under the loading screen the frames take no input, so the box could never be
+  // answered: the loading screen ends first.
+  if (g_pPlayWnd && g_pPlayWnd->m_bLoading) g_pPlayWnd->EndLoading();
   CDXMessageBox box;
   if (!box.CreateBox(0, GetTopDialog(), 0, 0, text, boxType)) {
     WriteRunLogLine("ShowMessage(" + text + ")::CreateBox return false");

@@ -95,6 +95,9 @@ class CMainProc : public CDXDialog {
   // Slot 0 to 8, or -1 for the autosave.
   void LoadGame(int slot);
   void OpenSystemMenu();
+  // The system menu's leave: the title screen goes over the board, which stays for
+  // the next game (logged out of the community first when online).
+  void LeaveToTitle();
   // An older way into a pass by its index (or a hidden pass's number); nothing
   // calls it.
   BOOL ChangeActByNumber(int n, BOOL bHidden);
@@ -197,8 +200,6 @@ class CMainProc : public CDXDialog {
   void ShowBoardAfterLoad();
   void OnChangePass();
   void PlacePassSpirits();
-  // The system menu's leave: the title screen goes over the board.
-  void LeaveToTitle();
   // The music of g_CurPass and the player's fight music; the music starts.
   void StartPassMusic();
 

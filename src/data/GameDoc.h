@@ -136,5 +136,8 @@ class CGameDoc {
 };
 
 extern CGameDoc g_docGame;
+// Tells the player that a save file could not be written or read: text 221, then
+// text 222 with the run log's name and the file's path.
+void ShowSaveError(const std::string& path);
 // 1 after a game was loaded, so that the board does not load the pass's events again.
 extern int g_bPassEventsRestored;

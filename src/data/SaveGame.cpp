@@ -51,11 +51,6 @@ bool Written(const std::string& path, bool ok) {
   return ok;
 }
 
-void ShowSaveError(const std::string& path) {
-  ShowMessage(LoadResString(221), 0);
-  ShowMessage(FormatResText(LoadResString(222), {std::string("RunLog.txt"), path}), 0);
-}
-
 int ReadCount(CArchive& ar, std::size_t minBytes) {
   int n = 0;
   ar >> n;
@@ -111,6 +106,11 @@ std::string CGameDoc::GetSlotPath(int slot) {
   char path[64];
   std::snprintf(path, sizeof path, ".\\save\\sav%d.sav", slot);
   return path;
+}
+
+void ShowSaveError(const std::string& path) {
+  ShowMessage(LoadResString(221), 0);
+  ShowMessage(FormatResText(LoadResString(222), {std::string("RunLog.txt"), path}), 0);
 }
 
 // ---------------------------------------------------------------------------

@@ -58,7 +58,6 @@ class BasicAppTest : public ::testing::Test {
     plat::ForceHeadless(true);
     plat::UseVirtualClock(1000);
     ResetEngineState();
-    FirstUILog().clear();
     ClearFightDialogLog();
     NetObjectsLog().clear();
     plat::ClearMessageBoxLog();
@@ -70,7 +69,6 @@ class BasicAppTest : public ::testing::Test {
     ResetEngineState();
     plat::UseRealClock();
     plat::ForceHeadless(false);
-    C_First_UI::SetCreateResult(TRUE);
     g_docGame.m_bCheat = 0;
   }
 
@@ -132,8 +130,10 @@ TEST_F(BasicAppTest, StartUpBringsEverythingUpAndShutDownTakesItDownWithItsThrea
   // in this world and counts as cancelled.
   EXPECT_TRUE(Logged("No video avi\\opening.avi")) << m_dir.Read("RunLog.txt");
   ASSERT_EQ(g_DialogList.GetCount(), 1);
-  EXPECT_NE(dynamic_cast<C_First_UI*>(g_DialogList.GetBottom()), nullptr);
-  EXPECT_EQ(FirstUILog(), std::vector<std::string>{"Create 0"});
+  auto* title = dynamic_cast<C_First_UI*>(g_DialogList.GetBottom());
+  ASSERT_NE(title, nullptr);
+  EXPECT_TRUE(title->m_bCreated);
+  EXPECT_EQ(title->GetID(), 0);
   ASSERT_NE(g_pInput, nullptr);
   EXPECT_TRUE(g_pInput->IsMouseShown());
 
@@ -149,7 +149,6 @@ TEST_F(BasicAppTest, StartUpBringsEverythingUpAndShutDownTakesItDownWithItsThrea
   EXPECT_EQ(g_pMaskFace, nullptr);
   EXPECT_FALSE(IsLanguageLibraryLoaded());
   EXPECT_EQ(g_DialogList.GetCount(), 0);
-  EXPECT_EQ(FirstUILog(), (std::vector<std::string>{"Create 0", "delete"})) << "the base screen goes with the stack";
   EXPECT_EQ(NetObjectsLog(), std::vector<std::string>{"delete"});
   EXPECT_EQ(g_pSoundYzdjgw, nullptr);
   EXPECT_EQ(ThreadCount(), threadsBefore) << "every thread of the run has ended";
@@ -209,18 +208,6 @@ TEST_F(BasicAppTest, WithoutTheLibraryTheStartStopsAndTheShutDownFreesWhatExists
   EXPECT_EQ(g_pPackage, nullptr);
 }
 
-// A title screen that cannot be made ends the start without a message.
-TEST_F(BasicAppTest, AFailedTitleScreenEndsTheStartQuietly) {
-  C_First_UI::SetCreateResult(FALSE);
-  Options();
-  EXPECT_FALSE(app.InitInstance());
-  EXPECT_TRUE(plat::MessageBoxLog().empty());
-  EXPECT_EQ(g_DialogList.GetCount(), 0);
-  EXPECT_EQ(FirstUILog(), (std::vector<std::string>{"Create 0", "delete"}));
-  app.ExitInstance();
-  EXPECT_TRUE(Logged("delete window!"));
-}
-
 // "-d": a strong player against an opponent of fixed level who carries a card.
 TEST_F(BasicAppTest, TheTestBattleSwitchRunsABattleInsteadOfTheTitle) {
   fixtures::GameTableSizes sizes;
@@ -229,7 +216,6 @@ TEST_F(BasicAppTest, TheTestBattleSwitchRunsABattleInsteadOfTheTitle) {
   g_bGameDataLoaded = 0;
   Options({"-d"});
   ASSERT_TRUE(app.InitInstance());
-  EXPECT_TRUE(FirstUILog().empty());
   auto* battle = dynamic_cast<CDXFightDialog2*>(g_DialogList.GetBottom());
   ASSERT_NE(battle, nullptr);
   EXPECT_EQ(FightDialogLog(), (std::vector<std::string>{"Create 1", "SetBackground ", "SetupFight"}));

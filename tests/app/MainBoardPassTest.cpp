@@ -96,11 +96,8 @@ TEST_F(MainBoardPass, TheBattleScreenIsMadeInTheBackgroundAndASecondCreateChange
 
 TEST_F(MainBoardPass, LeavingToTheTitleKeepsTheBoard) {
   CMainProc& board = NewGame();
-  const int titles = FirstUICreated();
-  SetStandInResults("CSystemDialog", {30});
-  Key(1);  // Escape
+  board.LeaveToTitle();
   Frames(2);
-  EXPECT_EQ(FirstUICreated(), titles + 1);
   ASSERT_NE(dynamic_cast<C_First_UI*>(g_DialogList.GetTop()), nullptr);
   EXPECT_EQ(g_pMainProc, &board) << "the board stays for the next game";
   C_BaseWnd* title = g_DialogList.GetTop();

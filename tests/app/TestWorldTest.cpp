@@ -66,7 +66,6 @@ class TestWorldStart : public ::testing::Test {
     plat::ForceHeadless(true);
     plat::UseVirtualClock(1000);
     ResetEngineState();
-    FirstUILog().clear();
     ShownMessages().clear();
     plat::ClearMessageBoxLog();
     g_bGameDataLoaded = 0;
@@ -105,7 +104,6 @@ TEST_F(TestWorldStart, TheStartPlaysTheOpeningAndShowsTheTitleWithoutAskingForAF
 
   ASSERT_EQ(g_DialogList.GetCount(), 1);
   EXPECT_NE(dynamic_cast<C_First_UI*>(g_DialogList.GetBottom()), nullptr);
-  EXPECT_EQ(FirstUILog(), std::vector<std::string>{"Create 0"});
   const std::string log = RunLog();
   EXPECT_NE(log.find("Load caption :Zarvelle (test world)"), std::string::npos) << log;
   EXPECT_EQ(FileFailures(log), std::vector<std::string>{});

@@ -529,13 +529,11 @@ TEST_F(CommandRunner, TheEndingFadesToBlackSavesAndGoesBackToTheTitle) {
     ++fadeFrames;
     lastFade = BackPixel(400, 300);
   };
-  const int titles = FirstUICreated();
   CheckGameEnd();
   EXPECT_GT(fadeFrames, 31) << "a cross-fade of 300 ms steps";
   EXPECT_EQ(lastFade, 0) << "to black";
   EXPECT_EQ(EndScreenLog(), (std::vector<std::string>{"end hidden"}));
   EXPECT_TRUE(plat::FileExists("save\\AutoSave.sav"));
-  EXPECT_EQ(FirstUICreated(), titles + 1);
   EXPECT_FALSE(m_Board.IsVisible());
   // The title replaces the board at the next frame; the board is kept.
   m_pDriver->RunFrame();

@@ -1,0 +1,186 @@
+// The system dialog: the volume levels and their lamps, each step stored in the
+// registry at once, the confirmations, the save and load dialogs it runs, the
+// screens it opens and the codes it ends with.
+#include <gtest/gtest.h>
+
+#include "app/SystemDialog.h"
+#include "ScreenTestSupport.h"
+#include "data/MainNpcData.h"
+#include "engine/DXBGWavePlayer.h"
+#include "platform/Registry.h"
+
+namespace {
+
+using screentest::Action;
+using screentest::ClickAt;
+using screentest::KeyPress;
+using screentest::RightClick;
+
+// The middle of a button by its top-left corner (the dialog's buttons are 90 by
+// 30, the volume buttons 16 by 16).
+POINT Big(int x, int y) { return POINT{x + 45, y + 15}; }
+POINT Small(int x, int y) { return POINT{x + 8, y + 8}; }
+const POINT kSave = Big(338, 256), kNewGame = Big(338, 217), kLoad = Big(338, 296), kHotKey = Big(338, 336),
+            kHelp = Big(338, 376), kExit = Big(338, 417), kBack = Big(587, 206);
+const POINT kMusicUp = Small(382, 466), kMusicDown = Small(241, 466), kSoundUp = Small(598, 466),
+            kSoundDown = Small(457, 466);
+
+// A volume as the next run will read it from the registry file (-1: none).
+int StoredVolume(const std::string& file, const char* name) {
+  plat::SetRegistryFile(file);  // drops what is cached
+  HKEY key = nullptr;
+  if (RegOpenKey(HKEY_LOCAL_MACHINE, g_szRegistryKey, &key) != ERROR_SUCCESS) return -1;
+  int v = -1;
+  ReadRegDword(key, g_szRegistryKey, name, v, -1, false);
+  RegCloseKey(key);
+  return v;
+}
+
+class SystemDialog : public screentest::ScreenWorld {
+ protected:
+  SystemDialog() {
+    m_nMusic = g_docGame.m_nMusicVolume;
+    m_nSound = g_docGame.m_nSoundVolume;
+    SystemScreenLog().clear();
+    plat::SetRegistryFile(Registry());
+  }
+  ~SystemDialog() override {
+    g_docGame.m_nMusicVolume = m_nMusic;
+    g_docGame.m_nSoundVolume = m_nSound;
+    const char* shared = std::getenv("ZR5_REGISTRY");
+    plat::SetRegistryFile(shared ? shared : "");
+  }
+  std::string Registry() const { return (folder.Path() / "registry").string(); }
+  int Run(CSystemDialog& dlg, std::vector<Action> actions, std::vector<int> answers = {}) {
+    dlg.Create(0, &screen, 0, 0);
+    return RunModal(dlg, std::move(actions), std::move(answers));
+  }
+  // The lamps lit in a row, read from the screen.
+  int LitLamps(int firstX) {
+    int lit = 0;
+    for (int i = 0; i < CSystemDialog::kLamps; ++i)
+      if (Pixel(firstX + 18 * i + 6, 468 + 6) == PixelOf(fixtures::kLampColour)) ++lit;
+    return lit;
+  }
+  static std::uint16_t PixelOf(COLORREF c) { return plat::PixelFormat::Rgb565().FromColor(c); }
+
+  int m_nMusic = 0, m_nSound = 0;
+};
+
+TEST_F(SystemDialog, LevelsAndVolumes) {
+  struct Case {
+    int stored, level, kept;
+  };
+  const Case cases[] = {{50, -1, 0}, {0, -1, 0}, {69, -1, 0}, {70, 0, 70}, {74, 0, 74},
+                        {99, 5, 99}, {100, 6, 100}, {130, 6, 100}};
+  for (const Case& c : cases) {
+    int v = c.stored;
+    EXPECT_EQ(CSystemDialog::LevelOfVolume(v), c.level) << c.stored;
+    EXPECT_EQ(v, c.kept) << c.stored;
+  }
+  const int volumes[] = {0, 70, 75, 80, 85, 90, 95, 100};
+  for (int level = -1; level <= 6; ++level) EXPECT_EQ(CSystemDialog::VolumeOfLevel(level), volumes[level + 1]);
+}
+
+// Each step of a row: the setting, the lamps, the registry at once; a step past
+// the end of the row changes nothing.
+TEST_F(SystemDialog, VolumeStepsLightTheLampsAndGoToTheRegistryAtOnce) {
+  g_docGame.m_nMusicVolume = 50;
+  g_docGame.m_nSoundVolume = 100;
+  CSystemDialog dlg;
+  EXPECT_EQ(g_docGame.m_nMusicVolume, 0) << "opening pulls the setting into range";
+  EXPECT_EQ(dlg.m_nMusicLevel, -1);
+  EXPECT_EQ(dlg.m_nSoundLevel, 6);
+  struct Step {
+    POINT button;
+    int music, sound;  // the settings afterwards
+  };
+  const Step steps[] = {
+      {kMusicUp, 70, 100},  {kSoundUp, 70, 100},   // already at the top
+      {kSoundDown, 70, 95}, {kMusicDown, 0, 95},   // level 0 down to none: volume 0
+      {kMusicDown, 0, 95},  {kMusicUp, 70, 95},    {kMusicUp, 75, 95},
+  };
+  std::vector<Action> actions;
+  for (const Step& s : steps) actions.push_back(ClickAt(s.button));
+  // After each step: the settings, the registry and the lamps on the screen.
+  std::vector<std::pair<int, int>> seen, stored, lamps;
+  dlg.Create(0, &screen, 0, 0);
+  EXPECT_EQ(RunModal(dlg, actions, {},
+                     [&](std::size_t) {
+                       seen.push_back({g_docGame.m_nMusicVolume, g_docGame.m_nSoundVolume});
+                       stored.push_back({StoredVolume(Registry(), "Volume1"), StoredVolume(Registry(), "Volume2")});
+                       lamps.push_back({LitLamps(259), LitLamps(475)});
+                     }),
+            -7);
+  ASSERT_EQ(seen.size(), std::size(steps));
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    const auto expected = std::make_pair(steps[i].music, steps[i].sound);
+    EXPECT_EQ(seen[i], expected) << i;
+    EXPECT_EQ(stored[i], expected) << "written at once " << i;
+    int m = steps[i].music, s = steps[i].sound;
+    EXPECT_EQ(lamps[i], std::make_pair(CSystemDialog::LevelOfVolume(m) + 1, CSystemDialog::LevelOfVolume(s) + 1))
+        << i;
+  }
+}
+
+TEST_F(SystemDialog, TheCodesItEndsWith) {
+  struct Case {
+    const char* what;
+    std::vector<Action> actions;
+    std::vector<int> answers;
+    int code;
+  };
+  const Case cases[] = {
+      {"exit confirmed", {ClickAt(kExit)}, {6}, 30},
+      {"exit cancelled", {ClickAt(kExit)}, {7}, -7},
+      {"new game confirmed", {ClickAt(kNewGame)}, {6}, 32},
+      {"new game cancelled", {ClickAt(kNewGame)}, {7}, -7},
+      {"back", {ClickAt(kBack)}, {}, 35},
+      {"Escape", {KeyPress(1)}, {}, -1},
+      {"right button", {RightClick()}, {}, -1},
+  };
+  for (const Case& c : cases) {
+    ShownMessages().clear();
+    CSystemDialog dlg;
+    EXPECT_EQ(Run(dlg, c.actions, c.answers), c.code) << c.what;
+    EXPECT_TRUE(ShownMessages().empty()) << "the confirmations are the dialog's own box";
+  }
+  CSystemDialog dlg;
+  dlg.Create(0, &screen, 0, 0);
+  EXPECT_EQ(dlg.GetX(), 171);
+  EXPECT_EQ(dlg.m_Confirm.GetText().GetText(), "Temp");
+}
+
+// Save and load run their dialogs with the system dialog hidden; hot keys and
+// help run their screens and come back.
+TEST_F(SystemDialog, ItRunsTheSaveLoadHotKeyAndHelpScreens) {
+  g_MainNpc.SetName("Traveller");
+  WriteSlot(4, "Bob", "Smith", "Hill", 7, 14, 15);
+  const POINT slot0{263, 267}, slot4{263 + 141, 267 + 68}, ok{377, 454}, back{486, 454};
+  {
+    CSystemDialog dlg;
+    EXPECT_EQ(Run(dlg, {ClickAt(kSave), ClickAt(slot0), ClickAt(ok)}), 31);
+    EXPECT_EQ(Shown(), std::vector<std::string>{"Saved"});
+    CSaveHeader h;
+    EXPECT_EQ(g_docGame.ReadSaveHeader(0, &h), 1);
+    EXPECT_EQ(h.m_strName, "Traveller");
+  }
+  {
+    CSystemDialog dlg;
+    EXPECT_EQ(Run(dlg, {ClickAt(kSave), ClickAt(back)}), -7) << "back from the save dialog keeps it open";
+  }
+  {
+    CSystemDialog dlg;
+    EXPECT_EQ(Run(dlg, {ClickAt(kLoad), ClickAt(slot4), ClickAt(ok)}), 33);
+    EXPECT_EQ(dlg.m_nLoadSlot, 4);
+  }
+  {
+    CSystemDialog dlg;
+    EXPECT_EQ(dlg.m_nLoadSlot, -1);
+    EXPECT_EQ(Run(dlg, {ClickAt(kHotKey), ClickAt(kHelp)}), -7);
+    EXPECT_EQ(SystemScreenLog(),
+              (std::vector<std::string>{"hotkey create 0", "hotkey run", "help create 0", "help run"}));
+  }
+}
+
+}  // namespace

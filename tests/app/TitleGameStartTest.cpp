@@ -1,0 +1,311 @@
+// The title screen's ways into a game: the load panel's slots (their places,
+// texts, selection and hover colours) and the load of a slot, and the new-game
+// set-up (the choices, the table of starting gains, the name and the start).
+#include <gtest/gtest.h>
+
+#include "TitleTestSupport.h"
+#include "app/PlayWnd.h"
+#include "data/ZR5Data.h"
+#include "platform/Rand.h"
+#include "platform/System.h"
+
+namespace {
+
+using titletest::TitleWorld;
+
+constexpr COLORREF kCyan = RGB(45, 228, 255);
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+
+COLORREF ColourOf(const C_DXStaticText& text) {
+  COLORREF c = 0;
+  text.GetColors(&c, nullptr, nullptr);
+  return c;
+}
+
+// The middle of slot n's hit area.
+POINT SlotPoint(int n) { return POINT{304 + n % 3 * 109, 262 + n / 3 * 53}; }
+
+class TitleStart : public TitleWorld {
+ protected:
+  void OpenLoadPanel(C_First_UI& t) {
+    t.OnLoadButton();
+    Frames(2);
+  }
+};
+
+TEST_F(TitleStart, TheLoadPanelShowsUsedSlotsInTheirCells) {
+  WriteSlot(0, "Ann", "Baker", "Harbour", 18, 14, 5);
+  WriteSlot(4, "Bob", "Smith", "Hill", 7, 9, 30);
+  C_First_UI& t = Make();
+  for (int n = 0; n < 9; ++n) {
+    EXPECT_EQ(t.m_aSlotRow[n].m_bUsed, n == 0 || n == 4) << n;
+    EXPECT_EQ(t.m_aSlotRow[n].m_Date.m_bCreated != 0, n == 0 || n == 4) << "texts of used slots only " << n;
+  }
+  const CSlotRow& a = t.m_aSlotRow[0];
+  const CSlotRow& b = t.m_aSlotRow[4];
+  EXPECT_EQ(a.m_JobTitle.GetText(), "Baker");
+  EXPECT_EQ(a.m_PassName.GetText(), "Harbour");
+  EXPECT_EQ(a.m_Date.GetText(), "2004/2/3\n14:05") << "text 587 below ten minutes";
+  EXPECT_EQ(b.m_Date.GetText(), "2004/2/3\n9:30") << "text 119 from ten minutes";
+  EXPECT_EQ(a.m_PassName.GetX(), 246);
+  EXPECT_EQ(a.m_JobTitle.GetX(), 298);
+  EXPECT_EQ(b.m_PassName.GetX(), 246 + 109);
+  EXPECT_EQ(b.m_PassName.GetY(), 245 + 53);
+  EXPECT_EQ(b.m_Date.GetY(), 263 + 53);
+  EXPECT_EQ(b.m_rcHit, (RECT{247 + 109, 245 + 53, 361 + 109, 279 + 53}));
+  EXPECT_FALSE(a.m_PassName.IsVisible()) << "hidden with the panel";
+  OpenLoadPanel(t);
+  EXPECT_TRUE(a.m_PassName.IsVisible());
+  EXPECT_FALSE(t.m_SlotHighlight.IsVisible());
+  EXPECT_EQ(ColourOf(a.m_Date), kCyan);
+}
+
+TEST_F(TitleStart, ClicksSelectUsedSlotsAndTheMouseLightsThem) {
+  WriteSlot(0, "Ann", "Baker", "Harbour", 18, 14, 5);
+  WriteSlot(4, "Bob", "Smith", "Hill", 7, 9, 30);
+  C_First_UI& t = Make();
+  OpenLoadPanel(t);
+  const CSlotRow& a = t.m_aSlotRow[0];
+  const CSlotRow& b = t.m_aSlotRow[4];
+  // The mouse over slot 4 lights it, and leaving puts it back.
+  MoveTo(SlotPoint(4).x, SlotPoint(4).y);
+  EXPECT_EQ(ColourOf(b.m_PassName), kWhite);
+  MoveTo(700, 550);
+  EXPECT_EQ(ColourOf(b.m_PassName), kCyan);
+  // An empty cell changes nothing; slot 0 is selected, then slot 4.
+  Click(SlotPoint(1).x, SlotPoint(1).y);
+  EXPECT_EQ(t.m_nSelSlot, -1);
+  Click(SlotPoint(0).x, SlotPoint(0).y);
+  EXPECT_EQ(t.m_nSelSlot, 0);
+  EXPECT_EQ(ColourOf(a.m_JobTitle), kWhite);
+  EXPECT_TRUE(t.m_SlotHighlight.IsVisible());
+  EXPECT_EQ(t.m_SlotHighlight.GetX(), 244);
+  EXPECT_EQ(t.m_SlotHighlight.GetY(), 242);
+  Click(SlotPoint(4).x, SlotPoint(4).y);
+  EXPECT_EQ(t.m_nSelSlot, 4);
+  EXPECT_EQ(ColourOf(a.m_JobTitle), kCyan);
+  EXPECT_EQ(ColourOf(b.m_Date), kWhite);
+  EXPECT_EQ(t.m_SlotHighlight.GetX(), 244 + 109);
+  EXPECT_EQ(t.m_SlotHighlight.GetY(), 242 + 53);
+  // Moving off the selected slot leaves it lit.
+  MoveTo(700, 550);
+  EXPECT_EQ(ColourOf(b.m_Date), kWhite);
+  Frames(2);
+  EXPECT_TRUE(Alike(Pixel(244 + 109 + 2, 242 + 53 + 2), PixelOfArgb(fixtures::kHighlightArgb)));
+}
+
+TEST_F(TitleStart, WithoutSavesTheLoadPanelLoadsNothing) {
+  C_First_UI& t = Make();
+  OpenLoadPanel(t);
+  for (const CSlotRow& row : t.m_aSlotRow) EXPECT_FALSE(row.m_bUsed);
+  DoubleClick(SlotPoint(0).x, SlotPoint(0).y);
+  Click(257 + 40, 421 + 15);  // the load button
+  Frames(2);
+  EXPECT_TRUE(TitleListed());
+  EXPECT_TRUE(t.IsVisible());
+  EXPECT_EQ(g_pMainProc, nullptr);
+}
+
+// A double click on a slot loads it: the board enters the saved pass, the title
+// gives its place to the board at the next frame and the loading screen ends.
+TEST_F(TitleStart, ADoubleClickLoadsTheSlotIntoTheBoard) {
+  g_MainNpc.m_apWorkData.clear();  // no work table here: a player of other tests' works would not load
+  g_MainNpc.SetName("Traveller");
+  g_MainNpc.m_strCurPassName = "Harbour";
+  g_MainNpc.m_nPassType = 0;
+  ASSERT_TRUE(g_docGame.SaveGame(2));
+  g_MainNpc.SetName("Someone else");
+  g_MainNpc.m_strCurPassName.clear();
+  C_First_UI& t = Make();
+  OpenLoadPanel(t);
+  DoubleClick(SlotPoint(2).x, SlotPoint(2).y);
+  ASSERT_NE(g_pMainProc, nullptr);
+  EXPECT_EQ(g_MainNpc.GetName(), "Traveller") << RunLog();
+  EXPECT_TRUE(ShownMessages().empty());
+  EXPECT_EQ(g_CurPass.m_strPass, "Harbour") << "the board entered the saved pass";
+  EXPECT_FALSE(TitleListed() && t.IsVisible());
+  Frames(2);
+  EXPECT_FALSE(TitleListed()) << "the switch deleted the title";
+  m_pTitle = nullptr;
+  EXPECT_EQ(g_DialogList.GetBottom(), g_pMainProc);
+  EXPECT_FALSE(driver.Window().m_bLoading);
+}
+
+// A slot that cannot be read: the player is told (the loading screen makes way
+// for the boxes, which could not be answered under it) and the game goes on from
+// a new game record.
+TEST_F(TitleStart, ASlotThatFailsToLoadIsToldAndANewRecordGoesOn) {
+  WriteSlot(1, "Ann", "Baker", "Harbour", 18, 14, 5);  // a header and nothing more
+  C_First_UI& t = Make();
+  OpenLoadPanel(t);
+  DoubleClick(SlotPoint(1).x, SlotPoint(1).y);
+  // The first two boxes are the load's; what follows is the board's about a pass
+  // this small world does not hold.
+  const std::vector<std::string> shown = Shown();
+  ASSERT_GE(shown.size(), 2u);
+  EXPECT_EQ(std::vector<std::string>(shown.begin(), shown.begin() + 2),
+            (std::vector<std::string>{"The game could not be saved", "See RunLog.txt about .\\save\\sav1.sav"}));
+  ASSERT_NE(g_pMainProc, nullptr);
+  Frames(2);
+  EXPECT_FALSE(TitleListed());
+  m_pTitle = nullptr;
+  EXPECT_EQ(g_DialogList.GetBottom(), g_pMainProc);
+}
+
+// ---------------------------------------------------------------------------
+// New game
+
+// The table of starting gains: for each second choice its money, then
+// reputation, stamina, intelligence and charm for the blood types A, B, AB, O.
+struct GainRow {
+  int money;
+  int gains[4][4];
+};
+constexpr GainRow kGains[12] = {
+    {0, {{40, 20, 20, -10}, {0, 20, 20, 10}, {30, 0, 20, 10}, {30, 0, 30, -10}}},
+    {0, {{30, 40, 10, 0}, {-10, 40, 10, 20}, {20, 20, 10, 20}, {20, 20, 20, 0}}},
+    {-200, {{20, 20, 30, 0}, {-20, 20, 30, 20}, {10, 0, 30, 20}, {10, 0, 40, 0}}},
+    {500, {{20, 10, 20, 20}, {-20, 10, 20, 40}, {10, -10, 20, 40}, {10, -10, 30, 20}}},
+    {-200, {{50, 30, 10, -10}, {10, 30, 10, 10}, {40, 10, 10, 10}, {40, 10, 20, -10}}},
+    {500, {{20, 10, 30, 10}, {-20, 10, 30, 30}, {10, -10, 10, 30}, {10, -10, 40, 10}}},
+    {0, {{20, 20, 30, 0}, {-20, 20, 30, 20}, {10, 0, 30, 20}, {10, 0, 40, 0}}},
+    {0, {{30, 20, 10, 20}, {-10, 20, 10, 40}, {20, 0, 10, 40}, {20, 0, 20, 20}}},
+    {-200, {{40, 20, 10, 0}, {0, 20, 10, 20}, {30, 0, 10, 20}, {30, 0, 20, 0}}},
+    {500, {{20, 30, 20, 0}, {-20, 30, 20, 20}, {10, 10, 20, 20}, {10, 10, 30, 0}}},
+    {-200, {{30, 30, 30, -10}, {-10, 30, 30, 10}, {20, 10, 30, 10}, {20, 10, 40, -10}}},
+    {-200, {{20, 10, 10, 30}, {-20, 10, 10, 50}, {10, -10, 10, 50}, {10, -10, 20, 30}}},
+};
+
+// The player's attributes after the gains of a choice, from a start of 100 each
+// and money 100 (a money loss of 200 stops at 0).
+TEST_F(TitleStart, EveryChoiceAddsItsRowOfStartingGains) {
+  C_First_UI& t = Make();
+  for (int second = 0; second < 12; ++second) {
+    for (int blood = 0; blood < 4; ++blood) {
+      g_MainNpc.Create(0, 0, TRUE);
+      for (auto add : {&CRoleCalcData::AddReputation, &CRoleCalcData::AddStamina, &CRoleCalcData::AddIntelligence,
+                       &CRoleCalcData::AddCharm})
+        (g_MainNpc.*add)(100 - 0);
+      const int r0 = g_MainNpc.GetReputation(), s0 = g_MainNpc.GetStamina(), i0 = g_MainNpc.GetIntelligence(),
+                c0 = g_MainNpc.GetCharm();
+      g_MainNpc.AddMoney(100 - g_MainNpc.GetMoney());
+      t.m_nBloodType = blood;
+      t.m_nSecondChoice = second;
+      t.ApplyInitialAttributes();
+      const int* g = kGains[second].gains[blood];
+      EXPECT_EQ(g_MainNpc.GetReputation() - r0, g[0]) << blood << "/" << second;
+      EXPECT_EQ(g_MainNpc.GetStamina() - s0, g[1]) << blood << "/" << second;
+      EXPECT_EQ(g_MainNpc.GetIntelligence() - i0, g[2]) << blood << "/" << second;
+      EXPECT_EQ(g_MainNpc.GetCharm() - c0, g[3]) << blood << "/" << second;
+      EXPECT_EQ(g_MainNpc.GetMoney(), std::max(0, 100 + kGains[second].money)) << blood << "/" << second;
+    }
+  }
+  // Choices out of range count as the first.
+  g_MainNpc.Create(0, 0, TRUE);
+  const int r0 = g_MainNpc.GetReputation();
+  t.m_nBloodType = 7;
+  t.m_nSecondChoice = -2;
+  t.ApplyInitialAttributes();
+  EXPECT_EQ(t.m_nBloodType, 0);
+  EXPECT_EQ(t.m_nSecondChoice, 0);
+  EXPECT_EQ(g_MainNpc.GetReputation() - r0, 40);
+}
+
+TEST_F(TitleStart, TheArrowsStepTheChoicesRoundAndTheLabelsFollow) {
+  plat::srand(7);
+  const int blood = plat::rand() % 4, second = plat::rand() % 12;
+  plat::srand(7);
+  C_First_UI& t = Make();
+  EXPECT_EQ(t.m_nBloodType, blood) << "drawn when the title is made";
+  EXPECT_EQ(t.m_nSecondChoice, second);
+  EXPECT_EQ(t.m_editName.GetText(), "Hero");
+  struct Case {
+    void (C_First_UI::*step)();
+    int bloodBefore, secondBefore;
+    const char* bloodLabel;
+    const char* secondLabel;
+  };
+  const Case cases[] = {
+      {&C_First_UI::PrevBloodType, 0, 5, "O", "Choice 5"},    {&C_First_UI::NextBloodType, 3, 5, "A", "Choice 5"},
+      {&C_First_UI::NextBloodType, 1, 5, "AB", "Choice 5"},   {&C_First_UI::PrevSecondChoice, 0, 0, "A", "Choice 11"},
+      {&C_First_UI::NextSecondChoice, 0, 11, "A", "Choice 0"}, {&C_First_UI::NextSecondChoice, 2, 4, "AB", "Choice 5"},
+  };
+  for (const Case& c : cases) {
+    t.m_nBloodType = c.bloodBefore;
+    t.m_nSecondChoice = c.secondBefore;
+    (t.*c.step)();
+    EXPECT_EQ(t.m_BloodTypeLabel.GetText(), c.bloodLabel);
+    EXPECT_EQ(t.m_SecondChoiceLabel.GetText(), c.secondLabel);
+  }
+  // Through the panel's arrows: up on the blood type.
+  t.OnNewGameButton();
+  Frames(2);
+  t.m_nBloodType = 0;
+  Click(498 + 8, 359 + 5);
+  EXPECT_EQ(t.m_nBloodType, 3);
+  EXPECT_EQ(t.m_BloodTypeLabel.GetText(), "O");
+}
+
+TEST_F(TitleStart, TheNameTakesTenBytesAndAnEmptyNameIsRefused) {
+  C_First_UI& t = Make();
+  t.m_editName.SetText("");
+  t.m_editName.SetFocus(TRUE);
+  for (char ch : std::string("Abcdefghijk")) {
+    UINT c = static_cast<unsigned char>(ch), repeat = 1, flags = 0;
+    t.m_editName.OnChar(&c, &repeat, &flags);
+  }
+  EXPECT_EQ(t.m_editName.GetText(), "Abcdefghij");
+  t.m_editName.SetText("");
+  t.StartNewGame();
+  EXPECT_EQ(Shown(), std::vector<std::string>{"Enter a name"});
+  EXPECT_TRUE(t.IsVisible());
+  EXPECT_EQ(g_pMainProc, nullptr);
+}
+
+// F2 starts a game with the default name from any panel: the opening video, the
+// loading screen, a fresh player with the name and the gains, the first pass
+// entered, and at the next frame the board in the title's place.
+TEST_F(TitleStart, F2StartsANewGameOnTheFirstPass) {
+  WriteVideo("SO.avi", RGB(0, 0, 255));
+  g_ZR5Data.m_bNewCardRule = 1;
+  g_MainNpc.SetName("Old");
+  C_First_UI& t = Make();
+  t.OnExitButton();
+  t.m_nBloodType = 2;       // AB
+  t.m_nSecondChoice = 5;    // +10 reputation, -10 stamina, +10 intelligence, +30 charm, +500 money
+  CMainNpcData fresh;
+  fresh.Create(0, 0, TRUE);
+  Key(60);
+  ASSERT_NE(g_pMainProc, nullptr);
+  EXPECT_EQ(g_MainNpc.GetName(), "Hero");
+  EXPECT_EQ(g_MainNpc.GetReputation(), std::max(0, fresh.GetReputation() + 10));
+  EXPECT_EQ(g_MainNpc.GetCharm(), fresh.GetCharm() + 30);
+  EXPECT_EQ(g_MainNpc.GetMoney(), fresh.GetMoney() + 500);
+  EXPECT_EQ(g_ZR5Data.m_bNewCardRule, 0);
+  EXPECT_EQ(g_CurPass.m_strPass, "Harbour");
+  const std::string log = RunLog();
+  EXPECT_NE(log.find("g_docGame.NewGameData() start\r\n"), std::string::npos);
+  EXPECT_NE(log.find("g_docGame.NewGameData() end\r\n"), std::string::npos);
+  EXPECT_EQ(log.find("No video"), std::string::npos) << "the opening video played";
+  Frames(2);
+  EXPECT_FALSE(TitleListed());
+  m_pTitle = nullptr;
+  EXPECT_EQ(g_DialogList.GetBottom(), g_pMainProc);
+  EXPECT_FALSE(driver.Window().m_bLoading);
+}
+
+TEST_F(TitleStart, WithoutAPassTheGameStartsWithThePassAsItStood) {
+  WriteVideo("SO.avi", RGB(0, 0, 255));
+  g_aPass.clear();
+  g_CurPass.m_strPass = "Kept";
+  C_First_UI& t = Make();
+  t.StartNewGame();
+  // The title's box first; the board then reports the pass's missing files.
+  ASSERT_FALSE(plat::MessageBoxLog().empty());
+  EXPECT_EQ(plat::MessageBoxLog().front(), "try to get pass not existing");
+  ASSERT_NE(g_pMainProc, nullptr);
+  EXPECT_EQ(g_CurPass.m_strPass, "Kept");
+  g_CurPass = CPass();
+}
+
+}  // namespace
