@@ -84,7 +84,7 @@ TEST_F(TestWorldStart, ThePicturesLoadUnderTheGamesNames) {
       {"UIData\\pvd\\comm_dialog\\kuang_s.tgl", 16, 16},
       {"uidata\\pvd\\modulate_card\\dialog_ui\\icon-quxiao.tgl", 90, 60},
       {"Data\\loading\\loading01-3.bmp", 400, 300},
-      {"Data\\Main\\board\\bar.bmp", 800, 116},
+      {"Data\\Main\\board\\frame.bmp", 800, 600},
   };
   for (const auto& p : pictures) {
     SIZE size{};
