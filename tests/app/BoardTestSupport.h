@@ -77,6 +77,9 @@ class BoardWorld : public ::testing::Test {
     g_pInput = m_pInput.get();
     ASSERT_TRUE(m_pInput->Create(TRUE, TRUE));
     FreshPlayer();
+    // A run of the program before this test ended with the player's piece gone; a
+    // fresh program has one.
+    if (g_FSGroup.m_apPiece.empty()) g_FSGroup.m_apPiece.push_back(std::make_unique<CFloatSprite>());
     ClearLogs();
     plat::srand(1);
     g_bGameDataLoaded = 0;

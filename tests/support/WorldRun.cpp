@@ -34,10 +34,22 @@ void WorldRun::TearDownTestSuite() {
   s_pWorld = nullptr;
 }
 
-WorldRun::WorldRun() : m_oldProgramDir(plat::ProgramDir()) {
+InProcessRun::InProcessRun() : m_oldCwd(std::filesystem::current_path()), m_oldProgramDir(plat::ProgramDir()) {
   plat::ForceHeadless(true);
   plat::UseVirtualClock(1000);
   ResetEngineState();
+}
+
+InProcessRun::~InProcessRun() {
+  std::filesystem::current_path(m_oldCwd);
+  g_RunLogFile.Open("", FALSE);
+  plat::SetProgramDir(m_oldProgramDir);
+  ResetEngineState();
+  plat::UseRealClock();
+  plat::ForceHeadless(false);
+}
+
+WorldRun::WorldRun() {
   ShownMessages().clear();
   plat::ClearMessageBoxLog();
   g_bGameDataLoaded = 0;
@@ -50,12 +62,6 @@ WorldRun::WorldRun() : m_oldProgramDir(plat::ProgramDir()) {
 
 WorldRun::~WorldRun() {
   m_app.ExitInstance();
-  std::filesystem::current_path(m_oldCwd);
-  g_RunLogFile.Open("", FALSE);
-  plat::SetProgramDir(m_oldProgramDir);
-  ResetEngineState();
-  plat::UseRealClock();
-  plat::ForceHeadless(false);
   g_bGameDataLoaded = 0;
 }
 

@@ -1,7 +1,7 @@
-// The real program started in this test process on the test world: the world
-// written once for the test suite into a temporary folder, the program's options
-// for a headless run of a few frames there on the virtual clock, and everything the
-// run changed put back afterwards.
+// The real program started in this test process: a scope that sets up a headless
+// run on the virtual clock and puts back what a run changes, and the fixture of
+// runs on the test world (written once for the test suite into a temporary
+// folder, the program's options for a headless run of a few frames there).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -19,6 +19,21 @@ namespace support {
 // spellings of the game's own lines).
 std::vector<std::string> FileFailures(const std::string& log);
 
+// Headless on the virtual clock from a fresh engine state for its lifetime; at
+// its end the current and program folders, the run log, the engine's state, the
+// clock and the choice of display are as they were.
+class InProcessRun {
+ public:
+  InProcessRun();
+  ~InProcessRun();
+  InProcessRun(const InProcessRun&) = delete;
+  InProcessRun& operator=(const InProcessRun&) = delete;
+
+ private:
+  std::filesystem::path m_oldCwd;
+  std::string m_oldProgramDir;
+};
+
 class WorldRun : public ::testing::Test {
  protected:
   static void SetUpTestSuite();
@@ -30,8 +45,7 @@ class WorldRun : public ::testing::Test {
   std::string RunLog() const;
 
   inline static testutil::TempDir* s_pWorld = nullptr;
-  std::filesystem::path m_oldCwd = std::filesystem::current_path();
-  std::string m_oldProgramDir;
+  InProcessRun m_run;
   CBasicApp m_app;
 };
 
