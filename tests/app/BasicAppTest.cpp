@@ -40,6 +40,7 @@
 #include "platform/System.h"
 #include "platform/headless/HeadlessPresenter.h"
 #include "support/TempDir.h"
+#include "support/WorldRun.h"
 
 namespace {
 
@@ -55,22 +56,11 @@ class BasicAppTest : public ::testing::Test {
  protected:
   BasicAppTest() {
     fixtures::WriteShellWorld(m_dir.Path());
-    plat::ForceHeadless(true);
-    plat::UseVirtualClock(1000);
-    ResetEngineState();
     ClearFightDialogLog();
     NetObjectsLog().clear();
     plat::ClearMessageBoxLog();
   }
-  ~BasicAppTest() override {
-    std::filesystem::current_path(m_oldCwd);
-    g_RunLogFile.Open("", FALSE);
-    plat::SetProgramDir(m_oldProgramDir);
-    ResetEngineState();
-    plat::UseRealClock();
-    plat::ForceHeadless(false);
-    g_docGame.m_bCheat = 0;
-  }
+  ~BasicAppTest() override { g_docGame.m_bCheat = 0; }
 
   void Options(std::vector<std::string> args = {}, long frames = 3) {
     CBasicApp::Options o;
@@ -94,8 +84,7 @@ class BasicAppTest : public ::testing::Test {
   }
 
   testutil::TempDir m_dir;
-  std::filesystem::path m_oldCwd = std::filesystem::current_path();
-  std::string m_oldProgramDir = plat::ProgramDir();
+  support::InProcessRun m_run;
   CBasicApp app;
 };
 

@@ -70,20 +70,28 @@ class BoardWorld : public ::testing::Test {
     plat::SetProgramDir(m_Dir.Path());
     GetModulePath();
     plat::SetRegistryFile(m_Dir.Host("registry"));
-    fixtures::WriteMainBoardWorld(m_Dir.Path());
-    fixtures::SetMainBoardTexts();
+    WriteWorld();
     m_pDriver = std::make_unique<support::HeadlessDriver>();
     m_pDevices = std::make_unique<support::InputDriver>();
     m_pInput = std::make_unique<C_BaseInput>();
     g_pInput = m_pInput.get();
     ASSERT_TRUE(m_pInput->Create(TRUE, TRUE));
     FreshPlayer();
+    // A run of the program before this test ended with the player's piece gone; a
+    // fresh program has one.
+    if (g_FSGroup.m_apPiece.empty()) g_FSGroup.m_apPiece.push_back(std::make_unique<CFloatSprite>());
     ClearLogs();
     plat::srand(1);
     g_bGameDataLoaded = 0;
     ASSERT_TRUE(g_ReadUIS.Open("jiemian.uis", g_szExeDir));
     ASSERT_EQ(InitGameData(), 1);
     g_MainNpc.Reset(0);
+  }
+
+  // Writes the world into the program folder and loads its texts.
+  virtual void WriteWorld() {
+    fixtures::WriteMainBoardWorld(m_Dir.Path());
+    fixtures::SetMainBoardTexts();
   }
 
   void TearDown() override {

@@ -32,69 +32,16 @@
 #include "platform/System.h"
 #include "support/ProgramRun.h"
 #include "support/TempDir.h"
+#include "support/WorldRun.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Run-log lines that tell of a file the game could not find or read.
-std::vector<std::string> FileFailures(const std::string& log) {
-  std::vector<std::string> found;
-  std::size_t at = 0;
-  for (std::size_t end; (end = log.find("\r\n", at)) != std::string::npos; at = end + 2) {
-    const std::string line = log.substr(at, end - at);
-    for (const char* sign : {"Can not open", "return false", "not existing", "No video", "Refused"})
-      if (line.find(sign) != std::string::npos) found.push_back(line);
-  }
-  return found;
-}
+using support::FileFailures;
 
 const std::vector<std::string> kHeadless = {"ZR5_HEADLESS=1", "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
 
-class TestWorldStart : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    s_pWorld = new testutil::TempDir;
-    fixtures::WriteTestWorld(s_pWorld->Path());
-  }
-  static void TearDownTestSuite() {
-    delete s_pWorld;
-    s_pWorld = nullptr;
-  }
-
-  TestWorldStart() {
-    plat::ForceHeadless(true);
-    plat::UseVirtualClock(1000);
-    ResetEngineState();
-    ShownMessages().clear();
-    plat::ClearMessageBoxLog();
-    g_bGameDataLoaded = 0;
-    CBasicApp::Options o;
-    o.gameDir = s_pWorld->Path();
-    o.headless = true;
-    o.frames = 5;
-    m_app.SetOptions(o);
-  }
-  ~TestWorldStart() override {
-    m_app.ExitInstance();
-    fs::current_path(m_oldCwd);
-    g_RunLogFile.Open("", FALSE);
-    plat::SetProgramDir(m_oldProgramDir);
-    ResetEngineState();
-    plat::UseRealClock();
-    plat::ForceHeadless(false);
-    g_bGameDataLoaded = 0;
-  }
-
-  std::string RunLog() const { return s_pWorld->Read("RunLog.txt"); }
-
-  static testutil::TempDir* s_pWorld;
-  fs::path m_oldCwd = fs::current_path();
-  std::string m_oldProgramDir = plat::ProgramDir();
-  CBasicApp m_app;
-};
-
-testutil::TempDir* TestWorldStart::s_pWorld = nullptr;
+class TestWorldStart : public support::WorldRun {};
 
 TEST_F(TestWorldStart, TheStartPlaysTheOpeningAndShowsTheTitleWithoutAskingForAFile) {
   const DWORD before = GetTickCount();
@@ -137,7 +84,7 @@ TEST_F(TestWorldStart, ThePicturesLoadUnderTheGamesNames) {
       {"UIData\\pvd\\comm_dialog\\kuang_s.tgl", 16, 16},
       {"uidata\\pvd\\modulate_card\\dialog_ui\\icon-quxiao.tgl", 90, 60},
       {"Data\\loading\\loading01-3.bmp", 400, 300},
-      {"Data\\Main\\board\\bar.bmp", 800, 116},
+      {"Data\\Main\\board\\frame.bmp", 800, 600},
   };
   for (const auto& p : pictures) {
     SIZE size{};

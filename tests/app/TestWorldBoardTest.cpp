@@ -1,0 +1,94 @@
+// The main board on the test world: the whole world written into the program
+// folder and its own resource library loaded, then the game data, a new game on
+// the board built from the world's layout, and a turn played with a seeded die.
+#include "BoardTestSupport.h"
+
+#include <algorithm>
+
+#include "app/LanguageText.h"
+#include "event/Switch.h"
+#include "fixtures/TestWorld.h"
+#include "platform/KeyCodes.h"
+#include "ui/DXMessageBox.h"
+
+namespace {
+
+class TestWorldBoard : public boardtest::BoardWorld {
+ protected:
+  // The world has the message box's pictures, so the board's boxes run: a player
+  // closes each with the Return key.
+  void SetUp() override {
+    BoardWorld::SetUp();
+    m_pDriver->SetBeforeFrame([this](int) {
+      if (m_bReturnDown) {
+        m_pDevices->ReleaseKey(DIK_RETURN);
+        m_bReturnDown = false;
+      } else if (dynamic_cast<CDXMessageBox*>(g_DialogList.GetTop())) {
+        m_pDevices->PressKey(DIK_RETURN);
+        m_bReturnDown = true;
+      }
+    });
+  }
+  void WriteWorld() override {
+    fixtures::WriteTestWorld(m_Dir.Path());
+    std::string message;
+    ASSERT_TRUE(LoadLanguageLibrary(message, m_Dir.Host("Language.dll"))) << message;
+  }
+
+  // How many squares of the ring the piece stands from the start.
+  static int SquaresFromStart() {
+    const auto& nodes = g_pMap->m_apNode;
+    const auto at = std::find_if(nodes.begin(), nodes.end(),
+                                 [](const auto& n) { return n.get() == g_FSGroup.GetAt(0)->m_qtCurGrid; });
+    if (at == nodes.end()) return -1;
+    const int index = static_cast<int>(at - nodes.begin());
+    return std::min(index, static_cast<int>(nodes.size()) - index);
+  }
+
+  // Runs frames until the piece stands still; false when it did not in time.
+  bool PieceStands() {
+    for (int i = 0; i < 100 && g_bPieceBusy; ++i) Frames(1);
+    return !g_bPieceBusy;
+  }
+
+  bool m_bReturnDown = false;
+};
+
+TEST_F(TestWorldBoard, ANewGameBuildsTheBoardFromTheWorldAndPlaysTurnOne) {
+  CMainProc& board = NewGame();
+
+  // The board is built from the world's dialog 0, with the world's texts.
+  EXPECT_EQ(board.m_pHpBar, board.GetControl(CMainProc::IDC_HPBAR));
+  EXPECT_EQ(Text(board.m_pTxtName), "Hero");
+  EXPECT_EQ(Text(board.m_pTxtPassTurn), "    Pass1    Turn 0");
+  ASSERT_EQ(ShownMessages().size(), 1u);
+  EXPECT_EQ(ShownMessages()[0].text, "Welcome!");
+  // The first pass's map, its events and its music.
+  ASSERT_NE(g_pMap, nullptr);
+  EXPECT_EQ(g_pMap->GetNodeCount(), 16);
+  EXPECT_EQ(g_FSGroup.GetAt(0)->m_qtCurGrid, g_pMap->GetStartNode());
+  ASSERT_EQ(g_PassEventPool.GetEventCount(), 1);
+  EXPECT_EQ(g_PassEventPool.m_aEvent[0][0]->m_strName, "Pass1 event");
+  EXPECT_TRUE(plat::FileExists(m_Dir.Host("sound/music/pass1.mp3")));
+  // The layout's bar of hit points is on the screen.
+  const RECT& hp = fixtures::kBoardHpBar;
+  EXPECT_EQ(Pixel(hp.left + 45, hp.top + 5), Colour(fixtures::kBoardHpColour));
+
+  // The piece appears on the start square with the change effect; the die waits
+  // until it stands.
+  ASSERT_TRUE(PieceStands());
+
+  // A seeded die: the count thrown is the generator's next draw, the piece walks as
+  // many squares round the ring, and turn 1 ends there.
+  plat::srand(11);
+  const int expected = plat::rand() % 8 + 1;
+  plat::srand(11);
+  EXPECT_EQ(PlayTurn(), expected);
+  EXPECT_EQ(g_MainNpc.m_nBout, 1);
+  EXPECT_EQ(SquaresFromStart(), expected);
+  EXPECT_EQ(GetSwitchByName(fixtures::kBoardSquareSwitch), 1) << "the square event beside the start fired";
+  EXPECT_EQ(Text(board.m_pTxtPassTurn), "    Pass1    Turn 1");
+  EXPECT_TRUE(plat::FileExists(m_Dir.Host("save/AutoSave.sav")));
+}
+
+}  // namespace

@@ -1,0 +1,325 @@
+// The first run end to end: the real program started headless on the test world
+// with virtual time, played by a scripted player from the title through a new
+// game, a turn, the system dialog, two saves into slot 0, the way back to the
+// title and the load of the slot.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <set>
+#include <string>
+
+#include "app/BasicApp.h"
+#include "app/FirstUI.h"
+#include "app/GameMessageBox.h"
+#include "app/MainProc.h"
+#include "app/PlayWnd.h"
+#include "app/SaveLoadDialog.h"
+#include "app/SystemDialog.h"
+#include "data/MainNpcData.h"
+#include "engine/DialogList.h"
+#include "engine/DirectDraw.h"
+#include "fixtures/MainBoardWorld.h"
+#include "fixtures/TestWorld.h"
+#include "map/FSGroup.h"
+#include "map/ZRMap.h"
+#include "platform/Input.h"
+#include "platform/KeyCodes.h"
+#include "platform/Rand.h"
+#include "platform/System.h"
+#include "platform/headless/HeadlessInput.h"
+#include "platform/headless/HeadlessPresenter.h"
+#include "support/WorldRun.h"
+
+namespace {
+
+// A scripted player: steps run in order, each waiting until its condition holds
+// and then acting (looking at the screen, clicking, pressing keys). Mouse and key
+// records go out one per frame, so that each reaches a poll of its own. The script
+// runs before every frame the program runs, modal runs included.
+class ScriptedPlayer {
+ public:
+  static constexpr int kMaxWait = 600;  // frames a step may wait
+
+  void Then(std::string what, std::function<bool()> ready, std::function<void()> act = {}) {
+    m_steps.push_back({std::move(what), std::move(ready), std::move(act)});
+  }
+  // Input, sent in frames of its own after what was queued before.
+  void Move(POINT p) { Send([p](plat::HeadlessInput& in) { in.MoveCursor(p.x, p.y); }); }
+  void Click(POINT p) {
+    Move(p);
+    Send([](plat::HeadlessInput& in) { in.Button(0, true); });
+    Send([](plat::HeadlessInput& in) { in.Button(0, false); });
+  }
+  void DoubleClick(POINT p) {
+    Click(p);
+    Send([](plat::HeadlessInput& in) { in.Button(0, true); });
+    Send([](plat::HeadlessInput& in) { in.Button(0, false); });
+  }
+  void Key(int scanCode) {
+    Send([scanCode](plat::HeadlessInput& in) { in.Key(scanCode, true); });
+    Send([scanCode](plat::HeadlessInput& in) { in.Key(scanCode, false); });
+  }
+
+  // Frames the screen on top has been on top.
+  int TopAge() const { return m_nTopAge; }
+
+  // Before a frame.
+  void Run() {
+    C_BaseWnd* top = g_DialogList.GetTop();
+    m_nTopAge = top == m_pLastTop ? m_nTopAge + 1 : 0;
+    m_pLastTop = top;
+    if (!m_input.empty()) {
+      if (auto* in = dynamic_cast<plat::HeadlessInput*>(plat::GetInputBackend())) m_input.front()(*in);
+      m_input.pop_front();
+      return;
+    }
+    if (m_steps.empty()) return Stop();
+    Step& step = m_steps.front();
+    if (!step.ready()) {
+      if (++m_nWaited > kMaxWait) {
+        ADD_FAILURE() << "the player waited in vain: " << step.what;
+        Stop();
+      }
+      return;
+    }
+    m_nWaited = 0;
+    m_strLast = step.what;
+    const std::function<void()> act = std::move(step.act);
+    m_steps.pop_front();
+    if (act) act();
+  }
+  bool Finished() const { return m_steps.empty() && m_input.empty(); }
+  const std::string& LastStep() const { return m_strLast; }
+
+ private:
+  struct Step {
+    std::string what;
+    std::function<bool()> ready;
+    std::function<void()> act;
+  };
+  void Send(std::function<void(plat::HeadlessInput&)> record) { m_input.push_back(std::move(record)); }
+  // The player closes the window: the program leaves every modal run and ends.
+  void Stop() {
+    if (auto* screen = dynamic_cast<plat::HeadlessPresenter*>(g_lpDD ? g_lpDD->GetPresenter() : nullptr))
+      screen->QueueWindowEvents({.closed = true});
+  }
+
+  std::deque<Step> m_steps;
+  std::deque<std::function<void(plat::HeadlessInput&)>> m_input;
+  int m_nWaited = 0, m_nTopAge = 0;
+  C_BaseWnd* m_pLastTop = nullptr;
+  std::string m_strLast;
+};
+
+// Screen places the player uses.
+constexpr POINT kLoadMenu{707, 353};
+constexpr POINT kSystemSave{398, 273}, kSystemExit{398, 434};
+constexpr POINT kSaveSlot0{263, 267}, kSaveOk{382, 452};
+constexpr POINT kTitleSlot0{304, 262};
+// The date of the title's first two slots.
+constexpr RECT kTitleSlot0Date{247, 263, 343, 286}, kTitleSlot1Date{356, 263, 452, 286};
+// A place of the system dialog's backdrop that no button covers.
+constexpr POINT kSystemBackdrop{200, 300};
+constexpr std::uint32_t kSystemBackdropArgb = 0xFF283848;
+constexpr int kF2 = 60;  // its scan code
+// The generator's seed for the run, and for the throw of the die.
+constexpr unsigned kSeed = 5, kDieSeed = 11;
+
+template <class T>
+T* Top() {
+  return dynamic_cast<T*>(g_DialogList.GetTop());
+}
+
+std::string BoxText() {
+  auto* box = Top<CDXMessageBox>();
+  return box ? box->GetText().GetText() : std::string();
+}
+
+class FirstRun : public support::WorldRun {
+ protected:
+  // The run goes on until the player closes the window; saves made in it bear
+  // this time.
+  FirstRun() {
+    CBasicApp::Options o = m_app.GetOptions();
+    o.frames = -1;
+    m_app.SetOptions(o);
+    plat::SetFixedTime(CTime(2026, 5, 9, 14, 7, 0).GetTime());
+  }
+  ~FirstRun() override { plat::SetFixedTime(0); }
+
+  static std::uint16_t Pixel(POINT p) { return g_lpDD->GetBackBuffer()->Row(p.y)[p.x]; }
+  static std::uint16_t Colour(COLORREF c) { return g_lpDD->GetBackBuffer()->Format().FromColor(c); }
+  static std::uint16_t Argb(std::uint32_t argb) {
+    return Colour(RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF));
+  }
+  // Two pixels alike but for a step of rounding in each channel (a frame file's
+  // colours reach the screen through its own conversion).
+  static bool Alike(std::uint16_t a, std::uint16_t b) {
+    const auto near = [](int x, int y) { return x - y <= 1 && y - x <= 1; };
+    return near(a >> 11, b >> 11) && near((a >> 5) & 63, (b >> 5) & 63) && near(a & 31, b & 31);
+  }
+  // Whether the piece's figure shows where it stands.
+  static bool PieceShown() {
+    POINT at{};
+    g_pMap->MapToScreen(&at, g_FSGroup.GetAt(0)->ItemPos());
+    return Alike(Pixel(POINT{at.x, at.y - fixtures::kPieceHeight / 2}), Argb(fixtures::kPieceArgb));
+  }
+  // Whether a rectangle of the back buffer holds a pixel of a colour.
+  static bool Shows(const RECT& r, COLORREF c) {
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x)
+        if (Pixel(POINT{x, y}) == Colour(c)) return true;
+    return false;
+  }
+  // The square the piece stands on: its place among the board's.
+  static int PieceSquare() {
+    if (!g_pMap || g_FSGroup.GetCount() == 0) return -1;
+    const auto& nodes = g_pMap->m_apNode;
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+      if (nodes[i].get() == g_FSGroup.GetAt(0)->m_qtCurGrid) return static_cast<int>(i);
+    return -1;
+  }
+  // The board on top, taking input: the piece stands and the die rests.
+  static bool BoardWaits() {
+    return g_pMainProc && Top<CMainProc>() == g_pMainProc && !g_bPieceBusy && !g_pMainProc->m_bThrowing &&
+           !g_pMainProc->m_bJustEntered && g_pMainProc->m_nDiceState == 0;
+  }
+  static std::string Text(C_BaseWnd* control) {
+    auto* text = dynamic_cast<C_DXStaticText*>(control);
+    return text ? text->GetText() : std::string("<none>");
+  }
+  // A screen of the kind on top, drawn there (two frames on top).
+  template <class T>
+  std::function<bool()> Shown() {
+    return [this] { return Top<T>() != nullptr && m_Player.TopAge() >= 2; };
+  }
+  // The OK button of the box on top.
+  static POINT BoxOk() {
+    const C_BaseWnd* ok = Top<CDXMessageBox>()->GetAddedControl(0);
+    return POINT{ok->GetX() + ok->m_nWidth / 2, ok->GetY() + 5};
+  }
+
+  // Escape on the board, the system dialog's save, slot 0 and OK; the overwrite
+  // question when `used`, answered OK; then the note that the game was saved.
+  void SaveIntoSlot0(bool used) {
+    ScriptedPlayer& p = m_Player;
+    p.Then("the board before a save", BoardWaits, [&p] { p.Key(DIK_ESCAPE); });
+    p.Then("the system dialog", Shown<CSystemDialog>(), [&p] {
+      EXPECT_EQ(Pixel(kSystemBackdrop), Argb(kSystemBackdropArgb));
+      p.Click(kSystemSave);
+    });
+    p.Then("the save dialog", [] { return Top<CSaveDialog>() != nullptr; }, [&p, used] {
+      EXPECT_EQ(Top<CSaveDialog>()->m_aSlot[0].m_bHasSave, used ? 1 : 0);
+      p.Click(kSaveSlot0);
+      p.Click(kSaveOk);
+    });
+    if (used) {
+      p.Then("the overwrite question", [] { return Top<CDXMessageBox>() != nullptr; }, [&p] {
+        EXPECT_EQ(BoxText(), "Overwrite this save?");
+        p.Click(BoxOk());
+      });
+    }
+    p.Then("the note of the save", [] { return BoxText() == "Saved."; }, [&p] { p.Key(DIK_RETURN); });
+  }
+
+  ScriptedPlayer m_Player;
+};
+
+// The title; F2 plays the new game's video under the loading screen and the board
+// comes with its welcome; a seeded die walks the piece and ends turn 1; Escape
+// opens the system dialog, which saves into slot 0 without a question while the
+// slot is empty and with one when it is used; the system dialog leaves for the
+// title, whose load panel shows slot 0 with its date; a double click loads it, and
+// the board stands as it was saved.
+TEST_F(FirstRun, FromTheTitleThroughATurnASaveAndItsLoad) {
+  ASSERT_TRUE(m_app.InitInstance());
+  // The start seeds the generator from the time of day: the run is seeded anew.
+  plat::srand(kSeed);
+  auto* screen = dynamic_cast<plat::HeadlessPresenter*>(g_lpDD->GetPresenter());
+  ASSERT_NE(screen, nullptr);
+  ScriptedPlayer& p = m_Player;
+  screen->SetPumpHook([&p] { p.Run(); });
+
+  int loadingFrames = 0;
+  DWORD f2At = 0;
+  p.Then("the title", Shown<C_First_UI>(), [&] {
+    EXPECT_TRUE(Alike(Pixel(POINT{400, 100}), Argb(fixtures::kTitleBackArgb)));
+    loadingFrames = g_pPlayWnd->GetLoadingFrames();
+    f2At = GetTickCount();
+    p.Key(kF2);
+  });
+  p.Then("the welcome", [] { return BoxText() == "Welcome!"; }, [&] {
+    EXPECT_GE(GetTickCount() - f2At, 900u) << "the new game's second of video played";
+    EXPECT_GT(g_pPlayWnd->GetLoadingFrames(), loadingFrames) << "the loading screen showed";
+    EXPECT_EQ(g_DialogList.GetBottom(), g_pMainProc);
+    p.Key(DIK_RETURN);
+  });
+
+  // A seeded die.
+  int expected = 0;
+  p.Then("the board", BoardWaits, [&] {
+    EXPECT_EQ(g_MainNpc.GetName(), "Hero");
+    EXPECT_EQ(Text(g_pMainProc->m_pTxtPassTurn), "    Pass1    Turn 0");
+    EXPECT_EQ(PieceSquare(), 0) << "the start square";
+    EXPECT_TRUE(PieceShown());
+    plat::srand(kDieSeed);
+    expected = plat::rand() % 8 + 1;
+    plat::srand(kDieSeed);
+    p.Click(POINT{(fixtures::kBoardDieButton.left + fixtures::kBoardDieButton.right) / 2,
+                  (fixtures::kBoardDieButton.top + fixtures::kBoardDieButton.bottom) / 2});
+  });
+  int square = -1, week = -1;
+  p.Then("turn 1", [] { return BoardWaits() && g_MainNpc.m_nBout == 1; }, [&] {
+    EXPECT_EQ(g_MainNpc.m_nThrowSteps, expected);
+    square = PieceSquare();
+    week = g_MainNpc.m_nWeek;
+    EXPECT_EQ(std::min(square, 16 - square), expected) << "the piece walked the count round the ring";
+    EXPECT_TRUE(PieceShown());
+    EXPECT_EQ(Text(g_pMainProc->m_pTxtPassTurn), "    Pass1    Turn 1");
+    EXPECT_EQ(Pixel(POINT{fixtures::kBoardHpBar.left + 45, fixtures::kBoardHpBar.top + 5}),
+              Colour(fixtures::kBoardHpColour));
+  });
+
+  // Two saves into slot 0: the second asks first.
+  SaveIntoSlot0(false);
+  SaveIntoSlot0(true);
+
+  // Back to the title.
+  p.Then("the board after the saves", BoardWaits, [&p] { p.Key(DIK_ESCAPE); });
+  p.Then("the system dialog to leave", [] { return Top<CSystemDialog>() != nullptr; }, [&p] { p.Click(kSystemExit); });
+  p.Then("the question to leave", [] { return BoxText() == "Leave the game?"; }, [&p] { p.Click(BoxOk()); });
+  p.Then("the title again", [] { return Top<C_First_UI>() != nullptr; }, [&p] { p.Click(kLoadMenu); });
+  p.Then("the load panel", [] { return Top<C_First_UI>() && Top<C_First_UI>()->IsLoadPanelShown(); }, [&p] {
+    const C_First_UI& title = *Top<C_First_UI>();
+    EXPECT_TRUE(title.m_aSlotRow[0].m_bUsed);
+    EXPECT_FALSE(title.m_aSlotRow[1].m_bUsed);
+    EXPECT_EQ(title.m_aSlotRow[0].m_PassName.GetText(), "Pass1");
+    EXPECT_EQ(title.m_aSlotRow[0].m_Date.GetText(), "2026-05-09\n14:07");
+    EXPECT_TRUE(Shows(kTitleSlot0Date, C_First_UI::kSlotColour)) << "slot 0's date is drawn";
+    EXPECT_FALSE(Shows(kTitleSlot1Date, C_First_UI::kSlotColour)) << "slot 1 is empty";
+    p.DoubleClick(kTitleSlot0);
+  });
+
+  // The load: the board as it was saved.
+  p.Then("the loaded board", BoardWaits, [&] {
+    EXPECT_EQ(g_MainNpc.m_nBout, 1);
+    EXPECT_EQ(g_MainNpc.m_nWeek, week);
+    EXPECT_EQ(g_MainNpc.GetName(), "Hero");
+    EXPECT_EQ(PieceSquare(), square);
+    EXPECT_TRUE(PieceShown());
+    EXPECT_EQ(Text(g_pMainProc->m_pTxtPassTurn), "    Pass1    Turn 1");
+    EXPECT_EQ(Pixel(POINT{fixtures::kBoardHpBar.left + 45, fixtures::kBoardHpBar.top + 5}),
+              Colour(fixtures::kBoardHpColour));
+  });
+
+  m_app.RunMessageLoop();
+  EXPECT_TRUE(p.Finished()) << "after: " << p.LastStep();
+  std::vector<std::string> shown;
+  for (const ShownMessage& m : ShownMessages()) shown.push_back(m.text);
+  EXPECT_EQ(shown, (std::vector<std::string>{"Welcome!", "Saved.", "Overwrite this save?", "Saved."}));
+  const std::vector<std::string> failures = support::FileFailures(RunLog());
+  EXPECT_EQ(std::set<std::string>(failures.begin(), failures.end()), std::set<std::string>{});
+}
+
+}  // namespace

@@ -1,0 +1,52 @@
+// The real program started in this test process: a scope that sets up a headless
+// run on the virtual clock and puts back what a run changes, and the fixture of
+// runs on the test world (written once for the test suite into a temporary
+// folder, the program's options for a headless run of a few frames there).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/BasicApp.h"
+#include "support/TempDir.h"
+
+namespace support {
+
+// Run-log lines that tell of a file the game could not find or read (in the
+// spellings of the game's own lines).
+std::vector<std::string> FileFailures(const std::string& log);
+
+// Headless on the virtual clock from a fresh engine state for its lifetime; at
+// its end the current and program folders, the run log, the engine's state, the
+// clock and the choice of display are as they were.
+class InProcessRun {
+ public:
+  InProcessRun();
+  ~InProcessRun();
+  InProcessRun(const InProcessRun&) = delete;
+  InProcessRun& operator=(const InProcessRun&) = delete;
+
+ private:
+  std::filesystem::path m_oldCwd;
+  std::string m_oldProgramDir;
+};
+
+class WorldRun : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite();
+  static void TearDownTestSuite();
+
+  WorldRun();
+  ~WorldRun() override;
+
+  std::string RunLog() const;
+
+  inline static testutil::TempDir* s_pWorld = nullptr;
+  InProcessRun m_run;
+  CBasicApp m_app;
+};
+
+}  // namespace support
