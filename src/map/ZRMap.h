@@ -7,7 +7,7 @@
 // the held mouse and manages the spirits that stand on squares.
 //
 // Reading the files is in ZRMap.cpp, the view and drawing in ZRMapView.cpp, the
-// path graph, the pieces and the spirits in ZRMapPieces.cpp.
+// path graph, the pieces and the spirits in ZRMapBoard.cpp.
 #pragma once
 
 #include <memory>
