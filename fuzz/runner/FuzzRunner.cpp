@@ -1,7 +1,8 @@
 // A plain driver for the fuzz targets, so that every target runs in the test suite
 // without libFuzzer: it feeds the seeds, truncations and byte-flipped copies of them
 // and random buffers, all from a fixed seed. Files or folders named on the command
-// line are run too; "--write-corpus DIR" writes the seeds for libFuzzer.
+// line are run too; "--write-corpus DIR" writes the seeds for libFuzzer. Where the
+// program is linked with libFuzzer's driver, "--libfuzzer ARGS" hands ARGS to it.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -11,6 +12,12 @@
 #include <vector>
 
 #include "FuzzSeeds.h"
+
+// A target's one-time set-up, when it has one (libFuzzer calls it itself).
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) __attribute__((weak));
+#if ZR5_LIBFUZZER_DRIVER
+extern "C" int LLVMFuzzerRunDriver(int* argc, char*** argv, int (*test)(const std::uint8_t*, std::size_t));
+#endif
 
 namespace {
 
@@ -68,6 +75,19 @@ void RunPath(const std::filesystem::path& p, std::size_t& runs) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--libfuzzer") == 0) {
+#if ZR5_LIBFUZZER_DRIVER
+    // libFuzzer reads its options from argv[1] on, with the program's name before them.
+    argv[1] = argv[0];
+    int fuzzArgc = argc - 1;
+    char** fuzzArgv = argv + 1;
+    return LLVMFuzzerRunDriver(&fuzzArgc, &fuzzArgv, LLVMFuzzerTestOneInput);
+#else
+    std::fprintf(stderr, "%s: built without libFuzzer\n", argv[0]);
+    return 2;
+#endif
+  }
+  if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
   std::size_t runs = 0;
   // Some targets work in a folder of their own: paths are taken from where the
   // runner was started, before the seeds are made.

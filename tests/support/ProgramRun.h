@@ -34,8 +34,10 @@ class ProgramProcess {
   // Collects until the text appears in the error output or the time is up.
   bool WaitForOutput(const std::string& text, int timeoutMs);
   void Signal(int signal);
-  // Waits for the end (killing it after timeoutSeconds) and returns how it ended.
-  ProgramRun Wait(int timeoutSeconds = 10);
+  // Waits for the end (killing it after timeoutSeconds) and returns how it ended. The
+  // time only guards against a hang: on a busy two-processor machine running two test
+  // suites a sanitizer build's start and its world writing take many seconds.
+  ProgramRun Wait(int timeoutSeconds = 120);
 
  private:
   int m_pid = -1;
@@ -47,6 +49,6 @@ class ProgramProcess {
 // after timeoutSeconds is killed.
 ProgramRun RunBuiltProgram(const std::string& program, const std::vector<std::string>& args,
                            const std::vector<std::string>& envChanges, const std::string& dir,
-                           int timeoutSeconds = 10);
+                           int timeoutSeconds = 120);
 
 }  // namespace support
