@@ -350,11 +350,18 @@ std::shared_ptr<FontInstance> AcquireFontInstance(const LOGFONTA& lf) {
   // Instances live as long as a font object uses them; equal descriptions share one.
   // The code page chooses the Song stand-in, so it is part of the description.
   static std::map<std::string, std::weak_ptr<FontInstance>> live;
+  // The instances made last stay open a while after their last font object goes:
+  // screens make and drop the same few fonts again and again, and opening the faces
+  // and rendering the glyphs anew each time costs far more than keeping them.
+  static std::array<std::shared_ptr<FontInstance>, 16> recent;
+  static std::size_t next = 0;
   std::string key((const char*)&lf, offsetof(LOGFONTA, lfFaceName));
   key.append(lf.lfFaceName, strnlen(lf.lfFaceName, sizeof lf.lfFaceName));
   key += "|" + std::to_string(GetACP());
-  if (auto it = live.find(key); it != live.end())
+  if (auto it = live.find(key); it != live.end()) {
     if (auto inst = it->second.lock()) return inst;
+    live.erase(it);
+  }
 
   auto inst = std::shared_ptr<FontInstance>(new FontInstance);
   bool bold = lf.lfWeight >= 600;
@@ -403,6 +410,8 @@ std::shared_ptr<FontInstance> AcquireFontInstance(const LOGFONTA& lf) {
   FontInstance::SetUpFace(inst->m_narrow, 2.0 * inst->cellSingle, h, bold, italic);
   FontInstance::SetUpFace(inst->m_fallback, inst->cellDouble, h, bold, italic);
   live[key] = inst;
+  recent[next] = inst;
+  next = (next + 1) % recent.size();
   return inst;
 }
 
