@@ -31,8 +31,6 @@ int BitCount(int bits) {
 void CFightManager::DoAttack(int s) {
   CFightSide& side = m_aSide[s];
   if (!side.IsFull() || AnyWaiting()) return;
-  // A play with nothing selected would leave the screen waiting for nothing.
-  if (IsPlayerSide(s) && side.SelectedCount() == 0) return;
   side.m_nTurns = ToShort(side.m_nTurns + 1);
   if (IsPlayerSide(s))
     PlayerAttack(s);
@@ -167,6 +165,9 @@ void CFightManager::PlayerAttack(int s) {
     if (own.m_abSelected[i]) oneShotPos = Player(s)->m_anFightSlot[i];
   FightBeginAttack begin;
   PlayCards(s, begin);
+  // Nothing selected: a turn without records (the action still counts, flushes and
+  // runs the side's effects down).
+  if (begin.m_byMask == 0) return;
   begin.m_nFighter = static_cast<SHORT>(s);
   begin.m_byKind = static_cast<BYTE>(own.m_nSelKind);
   Queue(begin.Write());
