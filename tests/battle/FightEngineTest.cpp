@@ -135,6 +135,37 @@ TEST_F(FightEngine, AnOnlineBattleServesBothPlayersScreens) {
   EXPECT_EQ(driver.RecordsOfType(0, FIGHTCOMMAND_TYPE_Upgrade).size(), 2u);
 }
 
+// In an online battle each scripted screen hears of both sides' turns; it chooses
+// cards only on its own.
+TEST_F(FightEngine, EachScreenSelectsCardsOnlyOnItsOwnTurn) {
+  auto host = MakePlayer();
+  auto guest = MakePlayer();
+  plat::srand(3);
+  ASSERT_TRUE(m.Setup(host.get(), guest.get(), -1));
+  support::FightScreenDriver driver(m);
+  driver.Run();
+  ASSERT_TRUE(driver.Ended());
+  bool mayAttack[2] = {};
+  std::size_t selections = 0;
+  for (const FightBytes& sent : driver.Records(0)) {
+    std::vector<FightBytes> records{sent};
+    FIGHTCOMMAND h;
+    ASSERT_TRUE(ReadFightHeader(sent.data(), sent.size(), h));
+    if (h.m_nType == FIGHTCOMMAND_TYPE_Batch) ASSERT_TRUE(ReadFightBatch(sent.data(), sent.size(), records));
+    for (const FightBytes& r : records) {
+      ASSERT_TRUE(ReadFightHeader(r.data(), r.size(), h));
+      const int f = h.m_nFighter & 1;
+      if (h.m_nType == FIGHTCOMMAND_TYPE_CanAttack) mayAttack[f] = true;
+      if (h.m_nType == FIGHTCOMMAND_TYPE_BeginAttack) mayAttack[f] = false;
+      if (h.m_nType == FIGHTCOMMAND_TYPE_CardSelect) {
+        EXPECT_TRUE(mayAttack[f]) << "a selection of side " << f << " out of its turn";
+        ++selections;
+      }
+    }
+  }
+  EXPECT_GT(selections, 2u);
+}
+
 TEST_F(FightEngine, AChargeWhileTheOtherSideWaitsDoesNothing) {
   g_ZR5Data.m_apWork[WORK_FIGHTER]->m_anMaxMV[0] = 3000;
   Recorder& rec = StartAgainst();
