@@ -403,16 +403,15 @@ void CFightManager::ApplyOwnPoison(int s, int poison) {
 int CFightManager::ComputerRule(int s, int attack, int defence, CFightCommand_AttackAction& action, int& shieldGain,
                                 bool& twice) {
   CFightSide& own = m_aSide[s];
-  const int missing = own.m_nMaxHP - own.m_nHP;
   float p = 0;
   if (own.m_nHP < own.m_nMaxHP / 4 && HasOwnStandingEffect(s, 49) && plat::rand() % 2 == 0) {
     action.m_byCode = FIGHT_ACTION_HEAL;
     action.m_byDetail = 49;
-    action.m_nOwnHP = ToShort(std::min(own.m_nMaxHP / 2, missing));
+    action.m_nOwnHP = ToShort(own.m_nMaxHP / 2);
   } else if (own.m_nHP < own.m_nMaxHP && HasOwnStandingEffect(s, 63) && plat::rand() % 10 == 0) {
     action.m_byCode = FIGHT_ACTION_HEAL;
     action.m_byDetail = 63;
-    action.m_nOwnHP = ToShort(std::min(own.m_nMaxHP / 5, missing));
+    action.m_nOwnHP = ToShort(own.m_nMaxHP / 5);  // the hit points stop at the maximum
   } else if (!HasOwnStandingEffect(s, 50) && !HasOwnStandingEffect(s, 58) && own.GetEffectValue(3, &p) &&
              plat::rand() % 100 < p) {
     action.m_byDetail = 3;
