@@ -84,6 +84,14 @@ struct Recorder {
     }
     return out;
   }
+  // The CanAttack records a side's screen got for its own fighter (it hears of the
+  // other side's, an extra turn of a computer say, as well).
+  std::size_t OwnCanAttacks(int side) const {
+    std::size_t n = 0;
+    for (const FightBytes& r : OfType(side, FIGHTCOMMAND_TYPE_CanAttack))
+      if (FIGHTCOMMAND h; ReadFightHeader(r.data(), r.size(), h) && h.m_nFighter == side) ++n;
+    return n;
+  }
   // The number of records of a type a side got as they came (batches not opened).
   std::size_t CountSent(int side, int type) const {
     std::size_t n = 0;
@@ -148,9 +156,8 @@ class BattleWorldTest : public ::testing::Test {
   // Advances frames, acknowledging every batch, until the side may attack (its
   // CanAttack arrives) or the battle ends.
   void RunUntilCanAttack(Recorder& rec, int side, int frameMs = 50) {
-    const std::size_t before = rec.OfType(side, FIGHTCOMMAND_TYPE_CanAttack).size();
-    for (int i = 0; i < 2000 && m.IsRunning() && rec.OfType(side, FIGHTCOMMAND_TYPE_CanAttack).size() == before;
-         ++i) {
+    const std::size_t before = rec.OwnCanAttacks(side);
+    for (int i = 0; i < 2000 && m.IsRunning() && rec.OwnCanAttacks(side) == before; ++i) {
       const std::size_t batches = rec.CountSent(side, FIGHTCOMMAND_TYPE_Batch);
       m.Update(frameMs);
       if (rec.CountSent(side, FIGHTCOMMAND_TYPE_Batch) != batches)

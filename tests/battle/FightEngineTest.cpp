@@ -3,6 +3,7 @@
 // arrive during an output call, and the player's special moves.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <set>
 
 #include "BattleTestSupport.h"
@@ -134,6 +135,37 @@ TEST_F(FightEngine, AnOnlineBattleServesBothPlayersScreens) {
   EXPECT_EQ(driver.RecordsOfType(0, FIGHTCOMMAND_TYPE_Upgrade).size(), 2u);
 }
 
+// In an online battle each scripted screen hears of both sides' turns; it chooses
+// cards only on its own.
+TEST_F(FightEngine, EachScreenSelectsCardsOnlyOnItsOwnTurn) {
+  auto host = MakePlayer();
+  auto guest = MakePlayer();
+  plat::srand(3);
+  ASSERT_TRUE(m.Setup(host.get(), guest.get(), -1));
+  support::FightScreenDriver driver(m);
+  driver.Run();
+  ASSERT_TRUE(driver.Ended());
+  bool mayAttack[2] = {};
+  std::size_t selections = 0;
+  for (const FightBytes& sent : driver.Records(0)) {
+    std::vector<FightBytes> records{sent};
+    FIGHTCOMMAND h;
+    ASSERT_TRUE(ReadFightHeader(sent.data(), sent.size(), h));
+    if (h.m_nType == FIGHTCOMMAND_TYPE_Batch) ASSERT_TRUE(ReadFightBatch(sent.data(), sent.size(), records));
+    for (const FightBytes& r : records) {
+      ASSERT_TRUE(ReadFightHeader(r.data(), r.size(), h));
+      const int f = h.m_nFighter & 1;
+      if (h.m_nType == FIGHTCOMMAND_TYPE_CanAttack) mayAttack[f] = true;
+      if (h.m_nType == FIGHTCOMMAND_TYPE_BeginAttack) mayAttack[f] = false;
+      if (h.m_nType == FIGHTCOMMAND_TYPE_CardSelect) {
+        EXPECT_TRUE(mayAttack[f]) << "a selection of side " << f << " out of its turn";
+        ++selections;
+      }
+    }
+  }
+  EXPECT_GT(selections, 2u);
+}
+
 TEST_F(FightEngine, AChargeWhileTheOtherSideWaitsDoesNothing) {
   g_ZR5Data.m_apWork[WORK_FIGHTER]->m_anMaxMV[0] = 3000;
   Recorder& rec = StartAgainst();
@@ -190,14 +222,55 @@ TEST_F(FightEngine, CommandsAreCheckedBeforeTheyAct) {
   EXPECT_EQ(m.Side(0).m_nTurns, 1);
 }
 
-TEST_F(FightEngine, APlayWithNothingSelectedIsIgnored) {
+TEST_F(FightEngine, APlayWithNothingSelectedIsATurnWithoutRecords) {
   Recorder& rec = StartAgainst();
+  // The player carries a poison in its last turn and an effect not yet started.
+  CCardCalcData poison, strength;
+  poison.SetCard(CARD_POISON, 0);
+  strength.SetCard(CARD_STRENGTH, 0);
+  m.Side(1).AddEffect(poison);
+  for (int i = 0; i < 2; ++i) m.Side(0).ExpireEffects();  // started with 2 turns, then 1 left
+  *m.Side(0).State(8) = {true, 10, 1};
+  CFightEffect* later = m.Side(0).AddEffect(strength);
+  ASSERT_NE(later, nullptr);
+  later->m_bStarted = false;
   RunUntilCanAttack(rec, 0);
+  rec.Clear();
   rec.Send(0, Command(FIGHTCOMMAND_TYPE_PlayCard, 0, FIGHT_PLAY_ATTACK));
-  EXPECT_EQ(rec.CountSent(0, FIGHTCOMMAND_TYPE_Batch), 0u);
-  EXPECT_EQ(m.Side(0).m_nTurns, 0);
-  EXPECT_FALSE(m.Side(0).m_bWaiting);
+  EXPECT_EQ(m.Side(0).m_nTurns, 1);
+  EXPECT_EQ(m.GetLastActor(), 0);
+  EXPECT_TRUE(m.Side(0).m_bWaiting);
+  EXPECT_TRUE(m.Side(0).IsFull());  // no attack: the meter stays full
+  // One batch holding nothing, then the end of the poison.
+  ASSERT_EQ(rec.CountSent(0, FIGHTCOMMAND_TYPE_Batch), 1u);
+  std::vector<FightBytes> inner;
+  ASSERT_TRUE(ReadFightBatch(rec.records[0][0].data(), rec.records[0][0].size(), inner));
+  EXPECT_TRUE(inner.empty());
+  const auto attach = rec.OfType(0, FIGHTCOMMAND_TYPE_AttachAttrib);
+  ASSERT_EQ(attach.size(), 1u);
+  CFightCommand_AttachAttrib a;
+  ASSERT_TRUE(a.Read(attach[0].data(), attach[0].size()));
+  EXPECT_EQ(a.m_byEffect, 8);
+  EXPECT_EQ(a.m_dwInForce, 0u);
+  EXPECT_FALSE(m.Side(0).IsUnder(8));
+  // The effects ran down: the poison is gone, the other one started.
+  ASSERT_EQ(m.Effects().size(), 1u);
+  EXPECT_EQ(m.Effects()[0]->m_nEffect, 9);
+  EXPECT_TRUE(m.Effects()[0]->m_bStarted);
+}
+
+TEST_F(FightEngine, AHugeFrameIsClampedAndEndsFreezes) {
+  m_pPlayer = MakePlayer();
+  m_pOpponent = MakeOpponent(NPC_SLIME, 3);
+  m_pRecorder = std::make_unique<Recorder>(m);
+  StartLocal(*m_pPlayer, *m_pOpponent, *m_pRecorder, -1);
+  for (int side = 0; side < 2; ++side) *m.Side(side).State(6) = {true, 4000, 1 - side};
+  m.Update(1 << 30);
+  for (int side = 0; side < 2; ++side) {
+    EXPECT_FALSE(m.Side(side).IsUnder(6)) << side;
+  }
   EXPECT_TRUE(m.Side(0).IsFull());
+  EXPECT_EQ(m.GetTimeUsed(), static_cast<DWORD>(INT_MAX / 2));
 }
 
 TEST_F(FightEngine, ACommandSentFromInsideTheOutputWaitsForTheCallToReturn) {
@@ -336,24 +409,36 @@ TEST_F(FightEngine, ACaptureTakesTheOpponentsCardAndWins) {
 }
 
 TEST_F(FightEngine, AWardBlocksAHarmfulEffectAndIsUsedUp) {
-  FighterProfile profile;
-  profile.cards = {{CARD_WEAKEN, 0}, {CARD_SWORD, 0}};
-  profile.deck = {};
-  Recorder& rec = StartAgainst(profile);
-  *m.Side(1).State(4) = {true, 0, 1};
-  RunUntilCanAttack(rec, 0);
-  rec.PlaySlot(0, 0);
-  EXPECT_FALSE(m.Side(1).IsUnder(2));
-  EXPECT_FALSE(m.Side(1).IsUnder(4));
-  const auto attach = rec.OfType(0, FIGHTCOMMAND_TYPE_AttachAttrib);
-  ASSERT_EQ(attach.size(), 1u);
-  CFightCommand_AttachAttrib a;
-  ASSERT_TRUE(a.Read(attach[0].data(), attach[0].size()));
-  EXPECT_EQ(a.m_wCause, 1);
-  EXPECT_EQ(a.m_wCarrier, 1);
-  EXPECT_EQ(a.m_byEffect, 4);
-  EXPECT_EQ(a.m_dwInForce, 0u);
-  EXPECT_EQ(a.m_nTurns, -1);
+  g_ZR5Data.m_apCardInfor[CARD_CRITICAL]->m_nEffectIndex = 3;  // a card of the miss effect
+  const std::pair<int, int> cases[] = {{CARD_SLOW, 0},   {CARD_WEAKEN, 2}, {CARD_CRITICAL, 3},
+                                       {CARD_FREEZE, 6}, {CARD_DISARM, 7}, {CARD_POISON, 8}};
+  for (const auto& [card, effect] : cases) {
+    SCOPED_TRACE(effect);
+    FighterProfile profile;
+    profile.cards = {{card, 0}, {CARD_SWORD, 0}};
+    profile.deck = {};
+    Recorder& rec = StartAgainst(profile);
+    const int attack = m.ComputeAttackPower(1);
+    *m.Side(1).State(4) = {true, 0, 1};
+    RunUntilCanAttack(rec, 0);
+    rec.PlaySlot(0, 0);
+    EXPECT_FALSE(m.Side(1).IsUnder(effect));
+    EXPECT_FALSE(m.Side(1).IsUnder(4));
+    // Nothing of the effect is left to start or to read.
+    m.Side(1).ExpireEffects();
+    float v = 0;
+    EXPECT_FALSE(m.Side(1).GetEffectValue(effect, &v));
+    EXPECT_EQ(m.ComputeAttackPower(1), attack);
+    const auto attach = rec.OfType(0, FIGHTCOMMAND_TYPE_AttachAttrib);
+    ASSERT_EQ(attach.size(), 1u);
+    CFightCommand_AttachAttrib a;
+    ASSERT_TRUE(a.Read(attach[0].data(), attach[0].size()));
+    EXPECT_EQ(a.m_wCause, 1);
+    EXPECT_EQ(a.m_wCarrier, 1);
+    EXPECT_EQ(a.m_byEffect, 4);
+    EXPECT_EQ(a.m_dwInForce, 0u);
+    EXPECT_EQ(a.m_nTurns, -1);
+  }
 }
 
 TEST_F(FightEngine, SetupRefusesMissingOrInvalidRoles) {

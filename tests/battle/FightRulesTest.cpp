@@ -207,6 +207,41 @@ TEST_F(FightRules, EffectsStartRunDownAndEnd) {
   EXPECT_EQ(m.Side(0).AddEffect(card), nullptr);
 }
 
+// The slumber costs its carrier its turns while the entry lasts, then lets it act.
+TEST_F(FightRules, TheSlumberHoldsItsCarrierOnlyWhileItsEntryLasts) {
+  for (int npc : {NPC_SLIME, NPC_BOSS}) {
+    SCOPED_TRACE(npc);
+    FighterProfile profile;
+    profile.maxHP = 5000;
+    profile.cards = {{CARD_SLUMBER, 0}, {CARD_SWORD, 0}};
+    profile.deck = {};
+    Recorder& rec = StartAgainst(profile, npc, 3);
+    RunUntilCanAttack(rec, 0);
+    rec.PlaySlot(0, 0);
+    rec.Send(0, Command(FIGHTCOMMAND_TYPE_ActionDone, 0));
+    ASSERT_TRUE(m.Side(1).IsUnder(33));
+    std::vector<int> codes;
+    for (int i = 0; i < 240 && m.IsRunning(); ++i) {
+      const std::size_t batches = rec.CountSent(0, FIGHTCOMMAND_TYPE_Batch);
+      m.Update(50);
+      if (rec.CountSent(0, FIGHTCOMMAND_TYPE_Batch) != batches) rec.Send(0, Command(FIGHTCOMMAND_TYPE_ActionDone, 0));
+      // The lock and the halved defence go together.
+      float v = 0;
+      EXPECT_EQ(m.Side(1).IsAsleep(), m.Side(1).GetEffectValue(33, &v));
+    }
+    for (const CFightCommand_AttackAction& a : rec.Actions(0))
+      if (a.m_nFighter == 1) codes.push_back(a.m_byCode);
+    // It acts once (which starts the entry), sleeps two turns, the last of which
+    // is reported as a lost turn, and then acts again.
+    ASSERT_GE(codes.size(), 3u);
+    EXPECT_NE(codes[0], FIGHT_ACTION_PASS);
+    EXPECT_EQ(codes[1], FIGHT_ACTION_PASS);
+    EXPECT_NE(codes[2], FIGHT_ACTION_PASS);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), FIGHT_ACTION_PASS), 1);
+    EXPECT_FALSE(m.Side(1).IsAsleep());
+  }
+}
+
 TEST_F(FightRules, ThePoisonOfTheActingSideNeverTakesItsLastHitPoint) {
   g_ZR5Data.m_apCardEffect[8]->m_nGroup1Value1 = 1000;
   FighterProfile profile;

@@ -78,7 +78,8 @@ void FightScreenDriver::Receive(int side, const FightBytes& record) {
     answers.emplace_back(side, FightValueCommand{FIGHTCOMMAND_TYPE_ActionDone, static_cast<SHORT>(side), 0}.Write());
     if (FightBeginAttack b; !inner.empty() && b.Read(inner[0].data(), inner[0].size()) && b.m_nFighter == side)
       m_abMayAttack[side] = false;
-  } else if (h.m_nType == FIGHTCOMMAND_TYPE_CanAttack) {
+  } else if (h.m_nType == FIGHTCOMMAND_TYPE_CanAttack && h.m_nFighter == side) {
+    // Every screen hears of the other side's turn too; only its own lets it play.
     m_abMayAttack[side] = true;
   }
   for (auto& a : answers) {

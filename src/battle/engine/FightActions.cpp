@@ -31,8 +31,6 @@ int BitCount(int bits) {
 void CFightManager::DoAttack(int s) {
   CFightSide& side = m_aSide[s];
   if (!side.IsFull() || AnyWaiting()) return;
-  // A play with nothing selected would leave the screen waiting for nothing.
-  if (IsPlayerSide(s) && side.SelectedCount() == 0) return;
   side.m_nTurns = ToShort(side.m_nTurns + 1);
   if (IsPlayerSide(s))
     PlayerAttack(s);
@@ -167,6 +165,9 @@ void CFightManager::PlayerAttack(int s) {
     if (own.m_abSelected[i]) oneShotPos = Player(s)->m_anFightSlot[i];
   FightBeginAttack begin;
   PlayCards(s, begin);
+  // Nothing selected: a turn without records (the action still counts, flushes and
+  // runs the side's effects down).
+  if (begin.m_byMask == 0) return;
   begin.m_nFighter = static_cast<SHORT>(s);
   begin.m_byKind = static_cast<BYTE>(own.m_nSelKind);
   Queue(begin.Write());
@@ -402,16 +403,15 @@ void CFightManager::ApplyOwnPoison(int s, int poison) {
 int CFightManager::ComputerRule(int s, int attack, int defence, CFightCommand_AttackAction& action, int& shieldGain,
                                 bool& twice) {
   CFightSide& own = m_aSide[s];
-  const int missing = own.m_nMaxHP - own.m_nHP;
   float p = 0;
   if (own.m_nHP < own.m_nMaxHP / 4 && HasOwnStandingEffect(s, 49) && plat::rand() % 2 == 0) {
     action.m_byCode = FIGHT_ACTION_HEAL;
     action.m_byDetail = 49;
-    action.m_nOwnHP = ToShort(std::min(own.m_nMaxHP / 2, missing));
+    action.m_nOwnHP = ToShort(own.m_nMaxHP / 2);
   } else if (own.m_nHP < own.m_nMaxHP && HasOwnStandingEffect(s, 63) && plat::rand() % 10 == 0) {
     action.m_byCode = FIGHT_ACTION_HEAL;
     action.m_byDetail = 63;
-    action.m_nOwnHP = ToShort(std::min(own.m_nMaxHP / 5, missing));
+    action.m_nOwnHP = ToShort(own.m_nMaxHP / 5);  // the hit points stop at the maximum
   } else if (!HasOwnStandingEffect(s, 50) && !HasOwnStandingEffect(s, 58) && own.GetEffectValue(3, &p) &&
              plat::rand() % 100 < p) {
     action.m_byDetail = 3;

@@ -156,8 +156,11 @@ void CFightManager::ApplyPlayedEffect(int side, CFightEffect* entry, const CCard
     st = {true, fightmath::ToInt(fightmath::Trunc(v)), side};
   }
   if (Harmful(effect) && c.IsUnder(4)) {
+    // The ward stops the effect itself, not only its state: the entry goes too, so
+    // that nothing reading the entries (attack, defence, meter, poison) sees it.
     st.m_bInForce = false;
     blocked = true;
+    std::erase_if(m_apEffect, [entry](const auto& e) { return e.get() == entry; });
   }
   if (effect == 4) Purify(side);
   if (st.m_bInForce) EmitAttach(side, carrier, effect, true, card.GetExp(), turns);

@@ -3,6 +3,7 @@
 #include "battle/engine/FightManager.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "battle/engine/FightMath.h"
 #include "data/MainNpcData.h"
@@ -16,6 +17,7 @@ namespace {
 constexpr DWORD kPauseMs = 3000;
 constexpr DWORD kWaitMs = 10000;
 constexpr int kChargeMs = 40;
+constexpr int kMaxFrameMs = INT_MAX / 2;
 
 }  // namespace
 
@@ -309,7 +311,9 @@ void CFightManager::Flush(int side) {
 void CFightManager::Update(int elapsedMs) {
   if (!m_bRunning || m_nCallDepth > 0) return;
   CallScope scope(*this);
-  const DWORD t = static_cast<DWORD>(std::max(elapsedMs, 0));
+  // A player side's meter and freezes run at twice the frame time: a frame is
+  // clamped so that this stays within an int.
+  const DWORD t = static_cast<DWORD>(std::clamp(elapsedMs, 0, kMaxFrameMs));
   if (m_bPause) {
     m_dwTimer += t;
     if (m_dwTimer >= kPauseMs) m_dwTimer = 0, m_bPause = false;
@@ -338,7 +342,7 @@ void CFightManager::TimeUp() {
 void CFightManager::SideStep(int s, int t) {
   CFightSide& side = m_aSide[s];
   if (!side.AdvanceMeter(t)) return;
-  if (side.IsUnder(33) && side.IsFull()) {
+  if (side.IsAsleep() && side.IsFull()) {
     side.ExpireEffects();
     side.m_nCurMV = 0;
     side.m_byFireBalls = 0;
@@ -434,7 +438,7 @@ void CFightManager::OnPlayCard(int s, int action) {
     return;
   }
   if (action != FIGHT_PLAY_ATTACK && action != FIGHT_PLAY_ESCAPE && action != FIGHT_PLAY_CHARGE) return;
-  if (side.IsUnder(6) || side.IsUnder(23) || side.IsUnder(33)) return;
+  if (side.IsUnder(6) || side.IsUnder(23) || side.IsAsleep()) return;
   if (action == FIGHT_PLAY_ATTACK) {
     DoAttack(s);
   } else if (action == FIGHT_PLAY_ESCAPE) {

@@ -44,6 +44,13 @@ bool CFightSide::IsUnder(int effect) {
   return st && st->m_bInForce;
 }
 
+bool CFightSide::HasEffectEntry(int effect) const {
+  if (!Record(effect)) return false;
+  return std::any_of(m_pManager->m_apEffect.begin(), m_pManager->m_apEffect.end(), [&](const auto& e) {
+    return e->m_nCarrier == m_nSide && e->m_nEffect == effect && e->m_bStarted && e->m_nTurns != 0;
+  });
+}
+
 float CFightSide::LevelFactor(int level) {
   switch (level) {
     case 0: return 1.2f;

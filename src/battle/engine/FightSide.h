@@ -33,6 +33,7 @@ class CFightSide {
   static constexpr int DECK = 30;
   static constexpr int MIN_EFFECT_STATES = 50;
   static constexpr int NO_EFFECT = -1;
+  static constexpr int SLUMBER = 33;
 
   // Clears everything; per-effect state for every card-effect record, at least 50.
   void Reset(int side, CFightManager* manager);
@@ -43,6 +44,11 @@ class CFightSide {
   // The per-effect state, or null for a number outside the table.
   CFightEffectState* State(int effect);
   bool IsUnder(int effect);  // the state says it is in force
+  // Whether the side carries a started entry of the effect with turns left: what
+  // GetEffectValue answers, without drawing a value.
+  bool HasEffectEntry(int effect) const;
+  // The slumber holds the side while its entry lasts, as its defence halving does.
+  bool IsAsleep() const { return HasEffectEntry(SLUMBER); }
 
   bool HasStandingEffect(int effect) const { return effect >= 0 && m_nStandingEffect == effect; }
   // Kept for the game's interface; nothing in the game calls them.
