@@ -250,15 +250,25 @@ HRESULT C_DXSoundBuffer::Stop(BOOL bFade) {
     return DS_OK;
   }
   m_nState = STATE_STOPPED;
-  return m_pBuffer->Stop();
+  return StopReported();
 }
 
 HRESULT C_DXSoundBuffer::Pause() {
   std::lock_guard lock(m_Lock);
   if (!m_bReady || !m_pBuffer) return DS_OK;
-  const HRESULT hr = m_pBuffer->Stop();
   m_nState = STATE_PAUSED;
-  return hr;
+  return StopReported();
+}
+
+HRESULT C_DXSoundBuffer::StopReported() {
+  DWORD status = 0;
+  if (!m_bStreaming || (SUCCEEDED(m_pBuffer->GetStatus(&status)) && (status & DSBSTATUS_PLAYING)))
+    return m_pBuffer->Stop();  // a playing stream passes its stop position: the music thread reports it
+  // A stream that has stopped already passes no stop position again, yet whoever
+  // waits for its end (the music player's switch after a fade-out) must hear of it.
+  m_nState = STATE_STOPPED;
+  PostEnd();
+  return DS_OK;
 }
 
 int C_DXSoundBuffer::Update(int* pElapsedMs) {
@@ -279,8 +289,8 @@ int C_DXSoundBuffer::Update(int* pElapsedMs) {
       }
     } else if (m_nFadeTime >= kFadeMs) {
       m_nFadeTime = 0;
-      if (m_pBuffer) m_pBuffer->Stop();
       m_nState = STATE_STOPPED;
+      if (m_pBuffer) StopReported();
       result = 1;
     } else {
       ApplyVolume(2 * v / 3 + (kFadeMs - m_nFadeTime) * v / 6000);

@@ -79,6 +79,8 @@ class C_DXSoundBuffer {
   HRESULT FillRegion(BYTE* p, DWORD n);
   HRESULT FillWhole();
   void PostEnd();
+  // Stops the buffer; a stream reports its end (1045) whether it was playing or not.
+  HRESULT StopReported();
 
   plat::CriticalSection m_Lock;
   std::unique_ptr<plat::SoundBuffer> m_pBuffer;

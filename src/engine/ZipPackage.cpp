@@ -84,9 +84,9 @@ BOOL CZipPackage::OpenIndexed(const char* path) {
   return TRUE;
 }
 
-// Only stored entries can be read: the bytes of a compressed one (which archivers
-// other than the game's tools write) are not its content. Such an entry stays out of
-// the tree, so the loose file answers for it.
+// Only stored entries can be read, with the index or without: the bytes of a
+// compressed one (which archivers other than the game's tools write) are not its
+// content. Such an entry stays out of the tree, so the loose file answers for it.
 bool CZipPackage::IsReadable(const char* path, const CZipFile::Fields& entry) const {
   if (entry.wMethod == 0 || (entry.dwExternalAttr & ZIP_ATTR_DIRECTORY) != 0) return true;
   WriteRunLogLine(std::string("CZipPackage::Open(") + path + ")::" + entry.name + " is compressed (method " +
@@ -121,7 +121,9 @@ BOOL CZipPackage::OpenPlain(const char* path) {
   const int count = m_pZip->GetEntryCount();
   m_pTree->SetEntryCount(count);
   for (int i = 0; i < count; ++i) {
-    TREE_NODEtag* node = AddEntryNode(i, m_pZip->GetEntryFields(i));
+    const CZipFile::Fields entry = m_pZip->GetEntryFields(i);
+    if (!IsReadable(path, entry)) continue;
+    TREE_NODEtag* node = AddEntryNode(i, entry);
     if (node == nullptr) continue;
     int y, mo, d, h, mi, s;
     BOOL dir, sys, ro, hid, arc;

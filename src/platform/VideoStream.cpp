@@ -7,6 +7,8 @@
 #ifdef ZR5_HAVE_LIBAV
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <deque>
 #include <string>
 #include <vector>
@@ -81,6 +83,7 @@ class LibavVideoStream : public VideoStream {
     else if (vs->duration > 0)
       m_duration = ToStreamTime(vs->duration, vs->time_base);
     m_start = vs->start_time == AV_NOPTS_VALUE ? 0 : ToStreamTime(vs->start_time, vs->time_base);
+    ReadPalette(vs->codecpar);
     m_audioIndex = av_find_best_stream(m_format, AVMEDIA_TYPE_AUDIO, -1, m_videoIndex, nullptr, 0);
     if (m_audioIndex >= 0 && sound && OpenDecoder(m_audioIndex, &m_audio)) {
       const int channels = std::min(m_audio->ch_layout.nb_channels, 2);
@@ -113,6 +116,7 @@ class LibavVideoStream : public VideoStream {
     m_audioEnd = t;
     if (m_sound) m_sound->Clear();
     m_position = t;
+    m_paletteDue = m_hasPalette;
     Rebase();
     return true;
   }
@@ -150,6 +154,38 @@ class LibavVideoStream : public VideoStream {
     if (!codec) return false;
     *ctx = avcodec_alloc_context3(codec);
     return *ctx && avcodec_parameters_to_context(*ctx, par) >= 0 && avcodec_open2(*ctx, codec, nullptr) >= 0;
+  }
+
+  // An image of few colours keeps its palette in the stream's format: after the
+  // bitmap header, blue, green, red and a reserved byte per entry, at the end of
+  // the format's extra bytes (the reader marks raw bottom-up images by adding
+  // "BottomUp" there, which is not part of it). The file gives the palette to the
+  // decoder with the first packet only; a seek throws that packet away, so it is
+  // handed over again.
+  void ReadPalette(const AVCodecParameters* par) {
+    static constexpr char kBottomUp[] = "BottomUp";  // 9 bytes with its NUL
+    const int bits = par->bits_per_coded_sample;
+    if (par->codec_type != AVMEDIA_TYPE_VIDEO || bits <= 0 || bits > 8 || !par->extradata) return;
+    int size = par->extradata_size;
+    if (size >= (int)sizeof kBottomUp &&
+        std::memcmp(par->extradata + size - sizeof kBottomUp, kBottomUp, sizeof kBottomUp) == 0)
+      size -= (int)sizeof kBottomUp;
+    const int bytes = std::min(4 << bits, size);
+    const std::uint8_t* src = par->extradata + size - bytes;
+    m_palette.fill(0xFF000000u);
+    for (int i = 0; i < bytes / 4; ++i)
+      m_palette[(std::size_t)i] = 0xFF000000u | (std::uint32_t)src[4 * i] | (std::uint32_t)src[4 * i + 1] << 8 |
+                                  (std::uint32_t)src[4 * i + 2] << 16;
+    m_hasPalette = bytes >= 4;
+  }
+
+  void SendVideoPacket(AVPacket* p) {
+    if (m_paletteDue && !av_packet_get_side_data(p, AV_PKT_DATA_PALETTE, nullptr)) {
+      if (std::uint8_t* d = av_packet_new_side_data(p, AV_PKT_DATA_PALETTE, AVPALETTE_SIZE))
+        std::memcpy(d, m_palette.data(), AVPALETTE_SIZE);
+    }
+    m_paletteDue = false;
+    avcodec_send_packet(m_video, p);
   }
 
   void Rebase() {
@@ -229,13 +265,32 @@ class LibavVideoStream : public VideoStream {
       }
       AVPacket* p = m_videoPackets.front();
       m_videoPackets.pop_front();
-      avcodec_send_packet(m_video, p);
+      SendVideoPacket(p);
       av_packet_free(&p);
+    }
+  }
+
+  // Palette indexes become their colours, each channel cut to its top bits.
+  void ConvertPalettised(Surface& dst) {
+    const auto* pal = reinterpret_cast<const std::uint32_t*>(m_frame->data[1]);
+    std::array<std::uint16_t, 256> pixel{};
+    for (std::size_t i = 0; i < pixel.size(); ++i)
+      pixel[i] = dst.Format().FromColor(RGB(pal[i] >> 16 & 0xFF, pal[i] >> 8 & 0xFF, pal[i] & 0xFF));
+    const int w = std::min(m_frame->width, m_width), h = std::min(m_frame->height, m_height);
+    for (int y = 0; y < h; ++y) {
+      const std::uint8_t* src = m_frame->data[0] + (std::ptrdiff_t)y * m_frame->linesize[0];
+      std::uint16_t* out = dst.Row(y);
+      for (int x = 0; x < w; ++x) out[x] = pixel[src[x]];
     }
   }
 
   bool Convert(Surface& dst) {
     const bool ok = dst.Width() == m_width && dst.Height() == m_height;
+    if (ok && m_frame->format == AV_PIX_FMT_PAL8 && m_frame->data[1]) {
+      ConvertPalettised(dst);
+      av_frame_unref(m_frame);
+      return true;
+    }
     if (ok) {
       const AVPixelFormat out = dst.Format().b565 ? AV_PIX_FMT_RGB565LE : AV_PIX_FMT_RGB555LE;
       m_sws = sws_getCachedContext(m_sws, m_frame->width, m_frame->height, (AVPixelFormat)m_frame->format, m_width,
@@ -266,6 +321,8 @@ class LibavVideoStream : public VideoStream {
   StreamTime m_runFrom = 0;
   DWORD m_runTick = 0;
   bool m_running = false, m_eof = false, m_videoDrained = false;
+  std::array<std::uint32_t, 256> m_palette{};  // 0xAARRGGBB, as the decoder takes it
+  bool m_hasPalette = false, m_paletteDue = false;
 };
 
 }  // namespace

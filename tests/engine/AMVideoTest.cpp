@@ -133,6 +133,47 @@ TEST_F(Video, PauseKeepsThePositionAndPlayResumesThere) {
   EXPECT_EQ(video.GetPosition(), 0);
 }
 
+// A palettised video (8-bit frames with the palette in the stream's format): the
+// first frame is in the sample after the seek of the open, and every pixel has
+// its own palette colour cut to the top bits of each channel: no colour shared
+// between neighbours, no dither.
+TEST_F(Video, APalettisedVideoShowsEachPixelInItsPaletteColour) {
+  const std::vector<COLORREF> palette = {RGB(200, 30, 90), RGB(20, 180, 250), RGB(255, 255, 255), RGB(7, 99, 131),
+                                         RGB(250, 6, 3)};
+  // Columns of the first four colours in turn; the next frame in the fifth and the first.
+  fixtures::AviLayout l;
+  l.palette = palette;
+  std::vector<COLORREF> columns((std::size_t)l.width * l.height);
+  for (std::size_t i = 0; i < columns.size(); ++i) columns[i] = palette[i % l.width % 4];
+  l.frames = {columns, fixtures::SplitFrame(l.width, l.height, palette[4], palette[0])};
+  C_AMVideo video;
+  Attach(video);
+  video.Open(Write("avi/pal.avi", fixtures::WriteAvi(l)).c_str(), 2, FALSE);
+  ASSERT_TRUE(video.IsOpen());
+  plat::Fill(*g_lpDD->GetBackBuffer(), nullptr, 0);
+  EXPECT_EQ(video.Draw(), DD_OK);
+  const plat::Surface& back = *g_lpDD->GetBackBuffer();
+  for (int y : {0, 11, 23})
+    for (int x = 0; x < l.width; ++x)
+      ASSERT_EQ(back.Row(y)[x], Pixel(palette[(std::size_t)x % 4])) << "the first frame at " << x << "," << y;
+  // Played on from the start, and again after a seek back to it.
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    video.Seek(0);
+    video.Play();
+    int t = 10;
+    video.Update(&t);
+    video.Update(&t);
+    ASSERT_TRUE(video.IsPlaying());
+    EXPECT_EQ(video.GetPosition(), 1000000);
+    plat::Fill(*g_lpDD->GetBackBuffer(), nullptr, 0);
+    video.Draw();
+    EXPECT_EQ(back.Row(0)[5], Pixel(palette[4]));
+    EXPECT_EQ(back.Row(23)[30], Pixel(palette[0]));
+    video.Stop();
+  }
+}
+
 TEST_F(Video, AFileThatCannotBeOpenedLeavesTheVideoClosed) {
   std::vector<std::string> debug;
   plat::SetDebugOutputSink([&](const std::string& s) { debug.push_back(s); });

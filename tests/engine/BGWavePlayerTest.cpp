@@ -88,6 +88,35 @@ TEST_F(MusicPlayer, OnlyTheEndOfTheFadingBufferStartsTheNextPiece) {
   EXPECT_EQ(State(0), C_DXSoundBuffer::STATE_PLAYING);
 }
 
+// A piece stopped before the next is asked for with a fade-out: its buffer stands
+// stopped, and the end of the fade-out asked of it must still start the new piece
+// (the report of the first stop has been taken by the frames between).
+TEST_F(MusicPlayer, APieceStoppedBeforeAFadeOutStillGivesWayToTheNext) {
+  const struct {
+    const char* how;
+    int stopMode;
+  } cases[] = {{"cut", 0}, {"cut as the title does", 2}, {"faded out", 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    ASSERT_TRUE(g_BGWavePlayer.Init(&g_DXSound, 0));
+    g_BGWavePlayer.Play(m_a.c_str(), FALSE, nullptr, 0);
+    Frames(5);
+    g_BGWavePlayer.Stop(c.stopMode);
+    Frames(110);
+    ASSERT_EQ(State(1), C_DXSoundBuffer::STATE_STOPPED);
+    ASSERT_FALSE(g_BGWavePlayer.IsPlaying());
+    ASSERT_TRUE(g_BGWavePlayer.Play(m_b.c_str(), TRUE, nullptr, C_DXBGWavePlayer::FLAG_FADEIN));
+    EXPECT_EQ(g_BGWavePlayer.GetMode(), C_DXBGWavePlayer::MODE_WAIT_FADEOUT);
+    Frames(102);  // 2000 ms of updates and the frame that takes the report
+    EXPECT_EQ(g_BGWavePlayer.GetMode(), C_DXBGWavePlayer::MODE_PLAYING);
+    EXPECT_EQ(g_BGWavePlayer.GetCurrent(), 0);
+    EXPECT_EQ(State(0), C_DXSoundBuffer::STATE_FADEIN);
+    TakeLeft();
+    Frames(2);
+    EXPECT_LT(LastLeft(), 0) << "the new piece sounds";
+  }
+}
+
 TEST_F(MusicPlayer, CrossFadeAndCut) {
   g_BGWavePlayer.Play(m_a.c_str(), FALSE, nullptr, 0);
   Frames(5);

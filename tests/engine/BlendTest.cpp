@@ -4,6 +4,7 @@
 #include <iterator>
 #include <vector>
 
+#include "engine/AlphaRun.h"
 #include "engine/Blend.h"
 #include "engine/DibBmp.h"
 #include "engine/PixelFormat.h"
@@ -252,6 +253,32 @@ TEST_F(Blend, BlueChannelScaledTo248) {
   ExtractBlueChannel(&d, out, 2, 1);
   EXPECT_EQ(out[0], 248);
   EXPECT_EQ(out[1], 8);
+}
+
+// The grey of a source, g = (76 R + 151 G5 + 28 B) >> 8 with green's top five
+// bits; red and blue take g, green 2g in 5-6-5 and g in 5-5-5; here fully opaque
+// over black, so each channel comes out as (c x 255) >> 8.
+TEST(GreyBlend, GreenWeighsByItsTopFiveBits) {
+  const struct {
+    WORD source;
+    BOOL b565;
+    WORD grey;
+  } cases[] = {
+      {0x07E0, TRUE, 0x8C71},   // pure green: g 18, green 36
+      {0xF800, TRUE, 0x4228},   // pure red: g 9
+      {0x001F, TRUE, 0x10A2},   // pure blue: g 3
+      {0xFFFF, TRUE, 0xEF7D},   // white: g 30
+      {0x03E0, FALSE, 0x4631},  // pure green in 5-5-5: g 18, green 18
+      {0x7C00, FALSE, 0x2108},
+      {0x7FFF, FALSE, 0x77BD},
+  };
+  for (const auto& c : cases) {
+    WORD dst = 0;
+    const BYTE colours[2] = {static_cast<BYTE>(c.source), static_cast<BYTE>(c.source >> 8)};
+    const BYTE opaque = 255;
+    BlendAlphaRunGrey(&dst, colours, &opaque, 1, c.b565);
+    EXPECT_EQ(dst, c.grey) << std::hex << c.source << (c.b565 ? " 5-6-5" : " 5-5-5");
+  }
 }
 
 }  // namespace

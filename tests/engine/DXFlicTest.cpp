@@ -240,6 +240,59 @@ TEST_F(DXFlicTest, TheGlowLetsBrightPixelsShineThrough) {
   EXPECT_EQ(Pixel(12, 20), (18 << 11) | (14 << 5) | 7);
 }
 
+// The floors of the dominant channel (ties go to green, then blue), with green
+// floored in its six bits: a run of four pixels of one colour glows over the
+// background (5-6-5 red 16, green 32, blue 16), weight the brightest channel.
+TEST_F(DXFlicTest, TheGlowFloorsFollowTheDominantChannel) {
+  const struct {
+    const char* what;
+    WORD source;
+    WORD glow;
+  } cases[] = {
+      {"red", (20 << 11) | (10 << 5) | 3, 0xA24B},          // floors 23, 8, 8
+      {"green", (5 << 11) | (40 << 5) | 5, 0x6CAC},         // floors 12, 23, 10
+      {"blue", (6 << 11) | (4 << 5) | 20, 0x5B54},          // floors 8, 23, 23
+      {"red and green equal", (20 << 11) | (40 << 5), 0x94AC},
+      {"green and blue equal", (40 << 5) | 20, 0x5CB4},
+      {"red and blue equal", (20 << 11) | (4 << 5) | 20, 0x9354},
+      {"weight 5", 5 << 11, 0x8B8E},
+  };
+  C_DXFlic flic;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fixtures::FlkFile f;
+    f.width = 4;
+    f.height = 1;
+    f.frames.push_back({{{0, 0, {c.source, c.source, c.source, c.source}}}});
+    const std::string name = std::string(c.what) + ".flk";  // a name of its own: the same name is not read again
+    folder.Write(name, fixtures::Flk(f));
+    ASSERT_TRUE(flic.Load(name.c_str(), FALSE));
+    flic.MoveTo(10, 20, FALSE);
+    flic.SetPlayFlags(IMAGELIST_LOOP | FLIC_DRAW_GLOW);
+    DrawFresh(flic);
+    EXPECT_EQ(Pixel(10, 20), c.glow);
+    EXPECT_EQ(Pixel(13, 20), c.glow);
+  }
+}
+
+// The one-colour mode's colour: each channel cut to its top bits, 5-6-5.
+TEST_F(DXFlicTest, TheFillColourTakesTheTopBitsOfEachChannel) {
+  folder.Write("f.flk", fixtures::Flk(Frames()));
+  C_DXFlic flic;
+  ASSERT_TRUE(flic.Load("f.flk", FALSE));
+  const struct {
+    BYTE r, g, b;
+    WORD fill;
+  } cases[] = {
+      {255, 255, 255, 0xFFFF}, {7, 3, 7, 0x0000},       {8, 4, 8, 0x0821},  {248, 0, 0, 0xF800},
+      {0, 252, 0, 0x07E0},     {0, 0, 248, 0x001F},     {255, 128, 8, 0xFC01}, {127, 127, 127, 0x7BEF},
+  };
+  for (const auto& c : cases) {
+    EXPECT_TRUE(flic.SetFillColour(TRUE, c.r, c.g, c.b));
+    EXPECT_EQ(flic.GetFillColour(), c.fill) << int(c.r) << "," << int(c.g) << "," << int(c.b);
+  }
+}
+
 TEST_F(DXFlicTest, CopiesOfAnEmptyWidgetTakeItsSettings) {
   struct Catcher {
     int calls = 0;

@@ -117,6 +117,27 @@ TEST_F(DXPlayerTest, TheExtensionChoosesTheWidget) {
   EXPECT_FALSE(player.IsPlaying());
 }
 
+// The last four characters choose: ".lra" and ".tgl" in any case the TGA widget
+// (a ".lra" name reads the ".tgl" file), anything else the FLIC widget.
+TEST_F(DXPlayerTest, AnLraOrTglNameInAnyCaseChoosesTheTgaWidget) {
+  folder.Write("c.tgl", folder.Read("b.tgl"));
+  const struct {
+    const char* name;
+    bool flic;
+    bool loads;
+  } cases[] = {
+      {"b.lra", false, true},  {"B.LRA", false, true},  {"c.Lra", false, true}, {"b.tgl", false, true},
+      {"b.TgL", false, true},  {"a.flk", true, true},   {"b.lra.flk", true, false}, {"b.lrax", true, false},
+      {"lra", true, false},    {"a.flc", true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    C_DXPlayer player;
+    EXPECT_EQ(player.Load(c.name, FALSE) != 0, c.loads);
+    EXPECT_EQ(player.IsFlicActive() != 0, c.flic);
+  }
+}
+
 TEST_F(DXPlayerTest, AttachedStoresKeepTheActiveWidget) {
   C_DXPlayer player;
   CFlicData flk;

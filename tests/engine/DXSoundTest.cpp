@@ -211,4 +211,32 @@ TEST_F(StreamBuffer, FadesFollowTheUpdatesElapsedTime) {
   EXPECT_EQ(Ends(), (std::vector<int>{3, 3}));
 }
 
+// Every stop of a stream reports its end, also when the stream has stopped
+// already and passes no stop position again: a second cut, a fade-out run to its
+// end, a pause.
+TEST_F(StreamBuffer, StoppingAStoppedStreamReportsItsEndAgain) {
+  Start(Write("tone.wav", fixtures::WavPcm16(1, 22050, fixtures::SineSamples(1, 22050, 22050, 200, 8000))));
+  m_buffer.Play(TRUE, FALSE);
+  Run(20);
+  m_buffer.Stop(FALSE);
+  Run(20);
+  ASSERT_EQ(Ends(), std::vector<int>{3});
+  m_buffer.Stop(FALSE);
+  EXPECT_EQ(Ends(), (std::vector<int>{3, 3})) << "a cut";
+  m_buffer.Stop(TRUE);
+  EXPECT_EQ(m_buffer.GetState(), C_DXSoundBuffer::STATE_FADEOUT);
+  int t = 1999;
+  EXPECT_EQ(m_buffer.Update(&t), 0);
+  EXPECT_EQ(Ends().size(), 2u) << "not before the fade-out ends";
+  t = 1;
+  EXPECT_EQ(m_buffer.Update(&t), 1);
+  EXPECT_EQ(m_buffer.GetState(), C_DXSoundBuffer::STATE_STOPPED);
+  EXPECT_EQ(Ends(), (std::vector<int>{3, 3, 3})) << "the end of a fade-out";
+  m_buffer.Pause();
+  EXPECT_EQ(m_buffer.GetState(), C_DXSoundBuffer::STATE_STOPPED);
+  EXPECT_EQ(Ends(), (std::vector<int>{3, 3, 3, 3})) << "a pause";
+  Run(20);
+  EXPECT_EQ(Ends().size(), 4u) << "one report for each stop";
+}
+
 }  // namespace

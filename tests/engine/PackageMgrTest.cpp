@@ -257,6 +257,33 @@ TEST_F(PackageMgrTest, CompressedEntriesAreRefusedAndLogged) {
             "CZipPackage::Open(data\\ui.zip)::ui/b.bmp is compressed (method 8), not read.\r\n");
 }
 
+// Opened without its index (the editing mode) a package refuses a compressed entry
+// the same way: it is left out of the tree, so nothing hands out its bytes.
+TEST_F(PackageMgrTest, CompressedEntriesAreRefusedWithoutTheIndexToo) {
+  fixtures::ZipLayout layout;
+  fixtures::ZipEntryLayout stored, deflated;
+  stored.name = "ui/a.bmp";
+  stored.data = "stored";
+  deflated.name = "ui/b.bmp";
+  deflated.data = "\x4b\xcc\x03\x00";  // compressed bytes
+  deflated.method = 8;
+  layout.entries = {stored, deflated};
+  folder.Write("data/ui.zip", fixtures::WriteZip(layout).bytes);
+  ASSERT_TRUE(g_RunLogFile.Open((folder.Path() / "RunLog.txt").c_str(), TRUE));
+  CZipPackage package(FALSE);
+  const BOOL opened = package.Open("data\\ui.zip");
+  g_RunLogFile.Open("", FALSE);
+  ASSERT_TRUE(opened);
+  CTreeList* tree = package.GetTree();
+  EXPECT_EQ(tree->Lookup("ui/b.bmp", CTreeList::FIND_FILE), nullptr);
+  std::vector<BYTE> bytes;
+  DWORD size = 0;
+  ASSERT_TRUE(package.ReadEntry(tree->Lookup("ui/a.bmp", CTreeList::FIND_FILE), bytes, &size));
+  EXPECT_EQ(pkgtest::Str(bytes), "stored");
+  EXPECT_EQ(folder.Read("RunLog.txt"),
+            "CZipPackage::Open(data\\ui.zip)::ui/b.bmp is compressed (method 8), not read.\r\n");
+}
+
 // Entry names are only names in the tree: a name climbing out of its folder is a
 // folder called "..", and nothing is read or written outside the package.
 TEST_F(PackageMgrTest, EntryNamesStayInsideThePackage) {
