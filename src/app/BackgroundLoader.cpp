@@ -9,6 +9,7 @@
 #include "engine/DXFlic.h"
 #include "engine/DXPlayer.h"
 #include "engine/DXTGA.h"
+#include "engine/DirtyRect.h"
 #include "engine/RunLog.h"
 
 CBackgroundLoader g_BackgroundLoader;
@@ -68,10 +69,15 @@ void CBackgroundLoader::Wake() {
   // Without a worker nothing would ever clear the busy flag: the waits return at once.
   std::lock_guard<std::mutex> hold(m_WakeLock);
   if (!m_bWakeCreated) return;
-  // The flags first: a worker that finished before they were set would leave the
-  // loader busy for ever.
-  m_bStop = 0;
-  m_bBusy = 1;
+  // The flags first, under the queue lock under which the worker decides to go
+  // idle: either it sees them (and the requests added before) and goes on, or it
+  // went idle before and the event below brings it back; a wait in between finds
+  // the loader busy.
+  {
+    std::lock_guard<std::mutex> queue(m_QueueLock);
+    m_bStop = 0;
+    m_bBusy = 1;
+  }
   m_bWakeSet = true;
   m_WakeSignal.notify_one();
 }
@@ -83,14 +89,25 @@ void CBackgroundLoader::WaitForWake() {
 }
 
 void CBackgroundLoader::WorkerMain() {
+  // The windows loaded here are shown by the main thread, which alone writes the
+  // dirty rectangle: their redraws wait for its next frame.
+  DeferRedrawsOnThisThread(true);
   for (;;) {
     WaitForWake();
     if (m_bExit) break;
-    m_bBusy = 1;
-    while (m_bBusy) {
+    {
+      std::lock_guard<std::mutex> hold(m_QueueLock);
+      m_bBusy = 1;
+    }
+    for (;;) {
       {
+        // Going idle is decided in one step with the look at the queue, under the
+        // lock that Add and Wake take: nothing can be added and woken in between.
         std::lock_guard<std::mutex> hold(m_QueueLock);
-        if (m_aQueue.empty()) break;
+        if (m_aQueue.empty() || !m_bBusy) {
+          m_bBusy = 0;
+          break;
+        }
         m_pCurrent = std::move(m_aQueue.front());
         m_aQueue.pop_front();
       }
@@ -106,11 +123,8 @@ void CBackgroundLoader::WorkerMain() {
       }
       m_Progress.notify_all();
     }
-    {
-      std::lock_guard<std::mutex> hold(m_QueueLock);
-      m_bBusy = 0;
-    }
     m_Progress.notify_all();
+    if (m_GoingIdleHook) m_GoingIdleHook();
   }
   m_bRunning = false;
 }

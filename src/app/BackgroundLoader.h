@@ -7,13 +7,17 @@
 //
 // Two locks: the queue lock guards the queue (and the request in flight), the work
 // lock is held by the worker, and only by it, while it loads one request; Stop,
-// the only holder of both, takes the queue lock first. The waits poll every 200 ms
-// of real time and also wake as soon as the worker finishes a request or goes idle.
+// the only holder of both, takes the queue lock first. The busy flag changes only
+// under the queue lock, so that a request added and woken just as the worker goes
+// idle is still served before a wait for it returns; Wake holds the wake-up lock
+// while it takes the queue lock. The waits poll every 200 ms of real time and also
+// wake as soon as the worker finishes a request or goes idle.
 #pragma once
 
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -63,6 +67,10 @@ class CBackgroundLoader {
   // the worker.
   void Stop();
 
+  // Called on the worker each time it has gone idle, before it waits for the next
+  // wake-up; tests act at that moment through it. Set while the worker is idle.
+  void SetGoingIdleHook(std::function<void()> hook) { m_GoingIdleHook = std::move(hook); }
+
   // The number of Start calls, whether a worker runs, the busy flag, queued requests.
   int GetStartCount() const { return m_nStarts; }
   bool IsRunning() const { return m_bRunning.load(); }
@@ -95,6 +103,7 @@ class CBackgroundLoader {
   std::atomic<int> m_bBusy{0};
   std::atomic<int> m_bStop{0};
   std::atomic<bool> m_bExit{false};
+  std::function<void()> m_GoingIdleHook;
   int m_nStarts = 0;
 };
 

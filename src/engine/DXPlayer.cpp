@@ -46,13 +46,16 @@ BOOL C_DXPlayer::Load(const char* name, BOOL bMirror) {
   if (name == nullptr) return 0;
   m_bFlicActive = HasExtension(name, ".lra") || HasExtension(name, ".tgl") ? 0 : 1;
   m_bCreated = 0;
-  m_bCreated = m_bFlicActive ? m_pFlic->Load(name, bMirror) : m_pTga->Load(name, bMirror);
+  const BOOL ok = m_bFlicActive ? m_pFlic->Load(name, bMirror) : m_pTga->Load(name, bMirror);
   C_ImageList* active = Active();
   active->SetID(m_nID);
   active->SetNotifyWnd(m_pNotifyWnd);
   active->MoveTo(m_nX, m_nY, 1);
-  TakeSize(!m_bFlicActive && !m_bCreated);
-  return m_bCreated;
+  TakeSize(!m_bFlicActive && !ok);
+  // Last: the background loader's worker loads players that another thread shows
+  // as soon as it sees the flag.
+  m_bCreated.store(ok, std::memory_order_release);
+  return ok;
 }
 
 // The player's size and rectangle become the active widget's.
@@ -72,10 +75,10 @@ void C_DXPlayer::TakeSize(bool failedTga) {
 template <class Widget, class Store>
 BOOL C_DXPlayer::Attach(Widget* widget, Store* store, BOOL bOwned) {
   const BOOL ok = widget->AttachData(store, bOwned);
-  m_bCreated = ok;
   m_nWidth = widget->GetFrameWidth();
   m_nHeight = widget->GetFrameHeight();
   m_rcWnd = *widget->GetRect();
+  m_bCreated.store(ok, std::memory_order_release);
   return ok;
 }
 

@@ -24,6 +24,7 @@ void ResetEngineState() {
   g_bAppQuit = 0;
   g_rcScreen = RECT{0, 0, 800, 600};
   SetRectEmpty(&g_rcDirty);
+  DropOwedRedraws();
   ResetFramePace();
   g_pInput = nullptr;
   g_pInputSeam = nullptr;

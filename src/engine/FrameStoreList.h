@@ -80,11 +80,13 @@ class C_FrameStoreList : public C_ImageList {
     m_bOwned = 1;
   }
 
-  // After a load or an attach: the frames are shown from the first.
+  // After a load or an attach: the frames are shown from the first. The loaded
+  // flag comes last: the background loader's worker loads widgets that another
+  // thread shows as soon as it sees the flag, with the frames and size set.
   void SetUpFromData() {
-    m_bCreated = 1;
     SetUpFrames(static_cast<unsigned>(m_pData->GetFrameDelay()), m_pData->GetFrameCount(), m_pData->GetWidth(),
                 m_pData->GetHeight());
+    m_bCreated.store(1, std::memory_order_release);
   }
 
   Store* m_pData = nullptr;

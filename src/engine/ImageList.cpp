@@ -155,6 +155,10 @@ void C_ImageList::NotifyFrame(BOOL bAtEnd) {
 
 void C_ImageList::RecalcRect() {
   if (!m_bCreated) return;
+  PlaceRects();
+}
+
+void C_ImageList::PlaceRects() {
   const int x = m_nX, y = m_nY;
   const RECT& s = m_rcSrc;
   int top;
@@ -194,7 +198,7 @@ void C_ImageList::SetUpFrames(unsigned delay, int count, int width, int height) 
   m_nLastFrame = count - 1;
   m_nCurFrame = m_nFirstFrame;
   m_nMiddleFrame = count / 2;
-  RecalcRect();
+  PlaceRects();  // the loaded flag is published after this
 }
 
 void C_ImageList::TakeSettings(C_ImageList& o) {

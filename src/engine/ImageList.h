@@ -95,8 +95,12 @@ class C_ImageList : public C_BaseWnd {
  protected:
   // After frames are loaded or attached: the delay, the source and visible
   // rectangles and the window size become the frames', the range all frames,
-  // the current frame the first; then the rectangles are placed.
+  // the current frame the first; then the rectangles are placed, before the
+  // caller publishes the loaded flag.
   void SetUpFrames(unsigned delay, int count, int width, int height);
+  // The draw position, the visible rectangle and the window rectangle from the
+  // position, the source rectangle and the area; RecalcRect does it for a loaded list.
+  void PlaceRects();
   // Copies the sequencing settings of another list (its frame callback passes here).
   void TakeSettings(C_ImageList& other);
 };

@@ -5,19 +5,29 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <deque>
+#include <functional>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "app/BackgroundLoader.h"
 #include "battle/CardBitmap.h"
 #include "data/CardData.h"
 #include "engine/DXBitmap.h"
+#include "engine/DXPlayer.h"
 #include "engine/DXScrollBar.h"
+#include "engine/DialogList.h"
+#include "engine/DirtyRect.h"
 #include "engine/RunLog.h"
+#include "fixtures/FrameFileWriter.h"
 #include "fixtures/ZipWriter.h"
 #include "platform/Sync.h"
 #include "support/HeadlessDriver.h"
 #include "support/TempDir.h"
+
+static bool operator==(const RECT& a, const RECT& b) { return EqualRect(&a, &b); }
 
 namespace {
 
@@ -70,6 +80,29 @@ class BackgroundLoaderTest : public ::testing::Test {
   static bool Entered(const Screen& s) {
     for (int i = 0; i < 500 && !s.m_bEntered; ++i) plat::Event(false, false).Wait(10);
     return s.m_bEntered;
+  }
+  // Spins, as a thread that shows the window would, until its loaded flag shows
+  // (at most five seconds of real time).
+  static bool SeenLoaded(const C_BaseWnd& w) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!w.m_bCreated.load(std::memory_order_acquire))
+      if (std::chrono::steady_clock::now() > end) return false;
+    return true;
+  }
+  // Waits (real time, bounded) until the worker has gone idle.
+  bool Idle() {
+    for (int i = 0; i < 5000 && loader.IsBusy(); ++i) std::this_thread::yield();
+    return !loader.IsBusy();
+  }
+  // A 5 x 2 TGL animation of two frames and a 4 x 3 FLK animation of three.
+  void WriteAnimations() {
+    const fixtures::ArgbPicture pic = fixtures::ArgbPicture::Filled(5, 2, 0xFFFFFFFF);
+    const fixtures::Bytes tgl = fixtures::Tgl(fixtures::TglFromPictures({pic, pic}));
+    m_dir.Write("b.tgl", std::string(tgl.begin(), tgl.end()));
+    std::vector<std::vector<std::uint16_t>> frames;
+    for (std::uint16_t c : {0xF800, 0x07E0, 0x001F}) frames.emplace_back(12, c);
+    const fixtures::Bytes flk = fixtures::Flk(fixtures::FlkFromPictures(4, 3, frames, 0xF81F, 100));
+    m_dir.Write("a.flk", std::string(flk.begin(), flk.end()));
   }
 
   testutil::TempDir m_dir;
@@ -211,6 +244,125 @@ TEST_F(BackgroundLoaderTest, StopEndsTheWorkerAndDropsTheQueue) {
   loader.Wake();
   loader.WaitForWindow(&waiting);
   EXPECT_EQ(log.Ids(), (std::vector<int>{1, 3}));
+}
+
+// A window that a thread sees loaded has its frames and size: the TGA and FLIC
+// widgets and the animation player publish the flag after everything else. The
+// thread spins on the flag while the real worker loads, again and again.
+TEST_F(BackgroundLoaderTest, AWindowSeenLoadedHasItsFramesAndSize) {
+  support::HeadlessDriver driver;  // the display's pixel layout
+  WriteAnimations();
+  struct Shape {
+    int frames, width, height;
+  };
+  const Shape tgl{2, 5, 2}, flk{3, 4, 3};
+  std::deque<C_DXTGA> tgas;
+  std::deque<C_DXFlic> flics;
+  std::deque<C_DXPlayer> players;
+  // Checks one list as the thread that saw it loaded finds it.
+  const auto expectWhole = [](C_ImageList& w, const Shape& s, int x, int y) {
+    EXPECT_EQ(w.GetFrameCount(), s.frames);
+    EXPECT_EQ(w.m_nLastFrame, s.frames - 1);
+    EXPECT_EQ(w.m_nWidth, s.width);
+    EXPECT_EQ(w.m_nHeight, s.height);
+    EXPECT_EQ(w.GetVisibleRect(), (RECT{0, 0, s.width, s.height}));
+    EXPECT_EQ(*w.GetRect(), (RECT{x, y, x + s.width, y + s.height}));
+  };
+  for (int i = 0; i < 40 && !HasFailure(); ++i) {
+    SCOPED_TRACE(i);
+    C_DXTGA& tga = tgas.emplace_back();
+    loader.Add(&tga, "b.tgl", 0, 0);
+    C_DXFlic& flic = flics.emplace_back();
+    loader.Add(&flic, "a.flk", 0, 0);
+    C_DXPlayer& player = players.emplace_back();
+    player.MoveTo(30, 40, FALSE);
+    const bool playsTgl = i % 2 == 0;
+    loader.Add(&player, playsTgl ? "b.tgl" : "a.flk", 0, 0);
+    loader.Wake();
+
+    ASSERT_TRUE(SeenLoaded(tga));
+    expectWhole(tga, tgl, 0, 0);
+    ASSERT_TRUE(SeenLoaded(flic));
+    expectWhole(flic, flk, 0, 0);
+    ASSERT_TRUE(SeenLoaded(player));
+    const Shape& s = playsTgl ? tgl : flk;
+    EXPECT_EQ(player.m_nWidth, s.width);
+    EXPECT_EQ(player.m_nHeight, s.height);
+    EXPECT_EQ(player.m_rcWnd, (RECT{30, 40, 30 + s.width, 40 + s.height}));
+    expectWhole(*player.Active(), s, 30, 40);
+    ASSERT_TRUE(Idle());
+  }
+  loader.Stop();  // before the windows go
+}
+
+// The worker does not write the dirty rectangle, which the main thread reads and
+// writes as it draws: the redraw that a load owes (here the player's move onto its
+// place) is added by the main thread's next frame.
+TEST_F(BackgroundLoaderTest, ALoadOnTheWorkerLeavesTheDirtyRectangleToTheFrame) {
+  support::HeadlessDriver driver;
+  WriteAnimations();
+  const RECT mine{0, 590, 1, 591};
+  C_DXPlayer player;
+  // Each load moves the widget it plays with onto the player's place.
+  const std::pair<const char*, POINT> loads[] = {{"b.tgl", {300, 400}}, {"a.flk", {500, 100}}};
+  for (const auto& [file, place] : loads) {
+    SCOPED_TRACE(file);
+    SetRectEmpty(&g_rcDirty);
+    player.MoveTo(place.x, place.y, FALSE);
+    loader.Add(&player, file, 0, 0);
+    loader.Wake();
+    // The main thread goes on marking what it changes while the worker loads.
+    do AddDirtyRect(&mine);
+    while (!player.m_bCreated.load(std::memory_order_acquire));
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(g_rcDirty, mine) << "nothing but the main thread's own rectangle";
+
+    g_DialogList.RunScreens(0, false);
+    EXPECT_EQ(player.m_rcWnd.left, place.x);
+    ASSERT_FALSE(IsRectEmpty(&player.m_rcWnd));
+    RECT covered;
+    UnionRect(&covered, &g_rcDirty, &player.m_rcWnd);
+    UnionRect(&covered, &covered, &mine);
+    EXPECT_EQ(covered, g_rcDirty) << "the frame adds the player's place to the main thread's own";
+  }
+  SetRectEmpty(&g_rcDirty);
+}
+
+// A request added and woken just as the worker goes idle is served before the wait
+// for it returns (the host talk box adds its tool panel, wakes the loader and waits
+// for the panel at once). The worker is held at the moment it goes idle while the
+// request is added and woken; from then on the loader must not show idle until
+// the window is loaded, and the wait must return with it loaded.
+TEST_F(BackgroundLoaderTest, ARequestWokenAsTheWorkerGoesIdleIsServedBeforeTheWait) {
+  plat::Event goingIdle(false, false), woken(false, false);
+  std::atomic<bool> hold{false};
+  loader.SetGoingIdleHook([&] {
+    if (!hold.exchange(false)) return;
+    goingIdle.Set();
+    woken.Wait(5000);
+  });
+  for (int i = 0; i < 300 && !HasFailure(); ++i) {
+    SCOPED_TRACE(i);
+    Screen first(log), second(log);
+    hold = true;
+    loader.Add(&first, "", 1, 0);
+    loader.Wake();
+    ASSERT_EQ(goingIdle.Wait(5000), plat::WAIT_OBJECT_0);
+    loader.Add(&second, "", 2, 0);
+    loader.Wake();
+    woken.Set();
+    bool idleBeforeLoaded = false;
+    for (;;) {
+      const bool busy = loader.IsBusy();
+      if (second.m_bCreated.load(std::memory_order_acquire)) break;
+      idleBeforeLoaded = idleBeforeLoaded || !busy;
+    }
+    EXPECT_FALSE(idleBeforeLoaded) << "the loader showed idle with a woken request queued";
+    loader.WaitForWindow(&second);
+    EXPECT_TRUE(second.m_bCreated);
+    ASSERT_TRUE(Idle());
+  }
+  loader.Stop();  // before the hook's events go
 }
 
 }  // namespace
