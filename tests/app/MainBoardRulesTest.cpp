@@ -463,13 +463,13 @@ TEST_F(MainBoardRules, TheBagsToolsActByTheirCode) {
   BoardSquareLog().clear();
   useTool({6});
   EXPECT_EQ(BoardSquareLog(), (std::vector<std::string>{"Fight -1"}));
-  EXPECT_EQ(board.Fight(2), -1) << "an unscripted board fight is no battle";
   ShownMessages().clear();
   useTool({7});
   useTool({-5});
   EXPECT_TRUE(ShownMessages().empty());
   EXPECT_FALSE(board.m_bDieControl);
   EXPECT_EQ(BoardSquareLog().size(), 1u);
+  EXPECT_EQ(board.Fight(2), -1) << "an unscripted board fight is no battle";
 }
 
 // The spirit exchange when the only spirit on the map is the follower: there is
