@@ -9,17 +9,17 @@
 
 class CMapDialog : public CStandInScreen {
  public:
-  CMapDialog() : CStandInScreen("CMapDialog") {}
+  CMapDialog() : CStandInScreen("CMapDialog", 0) {}
 };
 
 class CDialogActInfor : public CStandInScreen {
  public:
-  CDialogActInfor() : CStandInScreen("CDialogActInfor") {}
+  CDialogActInfor() : CStandInScreen("CDialogActInfor", 1) {}
 };
 
 class CLVUPDialog : public CStandInScreen {
  public:
-  CLVUPDialog() : CStandInScreen("CLVUPDialog") {}
+  CLVUPDialog() : CStandInScreen("CLVUPDialog", 0) {}
   // Kind 0 level up, 1 stage level up, 2 job change with the job's index.
   void Setup(int kind, int job, int unused);
   int m_nKind = 0;

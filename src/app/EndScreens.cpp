@@ -1,11 +1,12 @@
 #include "app/EndScreens.h"
+#include "engine/CallLog.h"
 
 namespace {
 
 int RecordRun(const char* name, C_BaseWnd* notify) {
   std::string entry = name;
   if (notify) entry += notify->IsVisible() ? " shown" : " hidden";
-  EndScreenLog().push_back(entry);
+  RecordCall(EndScreenLog(), entry);
   return 0;
 }
 

@@ -1,4 +1,5 @@
 #include "app/GameMessageBox.h"
+#include "engine/CallLog.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -24,8 +25,7 @@ int g_nMessageAnswer = 6;
 
 template <class T>
 void Remember(std::vector<T>& journal, T entry) {
-  if (journal.size() >= kJournalSize) journal.erase(journal.begin());
-  journal.push_back(std::move(entry));
+  RecordCall(journal, std::move(entry), kJournalSize);
 }
 
 void Journal(const std::string& text, int x, int y, int type) { Remember(ShownMessages(), {text, x, y, type}); }

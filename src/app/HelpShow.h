@@ -7,5 +7,5 @@
 
 class CDXHelpShow : public CStandInScreen {
  public:
-  CDXHelpShow() : CStandInScreen("CDXHelpShow") {}
+  CDXHelpShow() : CStandInScreen("CDXHelpShow", 0) {}
 };

@@ -1,4 +1,5 @@
 #include "app/MainProcSquares.h"
+#include "engine/CallLog.h"
 
 #include "app/BoardPopups.h"
 #include "app/MainProc.h"
@@ -6,9 +7,9 @@
 
 namespace {
 
-int g_nFightResult = 2;
+int g_nFightResult = -1;
 
-void Record(const std::string& call) { BoardSquareLog().push_back(call); }
+void Record(const std::string& call) { RecordCall(BoardSquareLog(), call); }
 void Record(const std::string& call, int value) { Record(call + " " + std::to_string(value)); }
 
 }  // namespace

@@ -11,5 +11,5 @@
 // The calls, in order: "EnterSquare <kind>", "PassSquare <kind>", "Fight <index>",
 // "AfterTurn", "CheckPartyDate", "ApplyWorkSkillBonus <n>".
 std::vector<std::string>& BoardSquareLog();
-// The code the next board fights end with (2, a win, unless set).
+// The code the next board fights end with (-1, no battle, unless set).
 void SetBoardFightResult(int code);

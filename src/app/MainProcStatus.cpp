@@ -201,6 +201,8 @@ void CMainProc::ProcessMouse() {
     OpenSystemMenu();
     return;
   }
+  // The frame loop opens the access-code prompt at the end of the frame.
+  if (KeyPressed(kKeyF11)) g_bCheatPrompt = 1;
   const C_WndWatch watch(this);
   CDXDialog::ProcessMouse();
   if (watch.Gone()) return;
@@ -285,7 +287,11 @@ void CMainProc::OnCommand(WPARAM* pW, LPARAM*) {
 // Exchanges a floating spirit for the one that follows the player, as a stop does:
 // the follower goes when there is a new one, which the player takes.
 void CMainProc::ExchangeSpirit(CFloatSpirit* spirit) {
-  if (CFloatSpirit* following = g_MainNpc.GetActiveSpirit()) {
+  CFloatSpirit* following = g_MainNpc.GetActiveSpirit();
+  // The nearest spirit is the follower itself when it is the only one on the map:
+  // there is nothing to exchange it for (taking it off the map would free it).
+  if (spirit == following) spirit = nullptr;
+  if (following) {
     ++g_MainNpc.m_nSpiritVisits;
     if (spirit) g_MainNpc.RemoveSpirit(following->GetSpiritIndex());
   }

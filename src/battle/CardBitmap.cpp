@@ -1,4 +1,5 @@
 #include "battle/CardBitmap.h"
+#include "engine/CallLog.h"
 
 #include <mutex>
 
@@ -15,7 +16,7 @@ BOOL CCardBitmap::SetCard(CCardCalcData* card, int) {
   m_pCard = card;
   {
     std::lock_guard<std::mutex> hold(g_logLock);
-    CardBitmapLog().push_back(card);
+    RecordCall(CardBitmapLog(), card);
   }
   m_bCreated.store(1, std::memory_order_release);
   return TRUE;

@@ -1,4 +1,5 @@
 #include "battle/FightDialog2.h"
+#include "engine/CallLog.h"
 
 #include <mutex>
 
@@ -10,7 +11,7 @@ std::vector<std::string> g_Log;
 
 void Record(const std::string& call) {
   std::lock_guard<std::mutex> hold(g_LogLock);
-  g_Log.push_back(call);
+  RecordCall(g_Log, call);
 }
 }  // namespace
 

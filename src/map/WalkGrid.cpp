@@ -1,6 +1,7 @@
 #include "map/WalkGrid.h"
+#include "engine/CallLog.h"
 
 void CWalkGrid::LeaveGrid(int code) {
-  m_aLeaveCodes.push_back(code);
+  RecordCall(m_aLeaveCodes, code);
   EndDialog(code);
 }

@@ -1,4 +1,5 @@
 #include "net/NetObjects.h"
+#include "engine/CallLog.h"
 
 std::vector<std::string>& NetObjectsLog() {
   static std::vector<std::string> log;
@@ -6,8 +7,8 @@ std::vector<std::string>& NetObjectsLog() {
 }
 
 bool CreateNetObjects() {
-  NetObjectsLog().push_back("create");
+  RecordCall(NetObjectsLog(), "create");
   return false;
 }
 
-void DeleteNetObjects() { NetObjectsLog().push_back("delete"); }
+void DeleteNetObjects() { RecordCall(NetObjectsLog(), "delete"); }

@@ -3,11 +3,13 @@
 #include <deque>
 #include <map>
 
+#include "engine/CallLog.h"
+
 namespace {
 
 struct Script {
   std::deque<int> codes;
-  int fallback = 0;
+  std::optional<int> fallback;
 };
 
 std::map<std::string, Script>& Scripts() {
@@ -22,7 +24,7 @@ std::vector<std::string>& StandInScreenLog() {
   return log;
 }
 
-void SetStandInResults(const std::string& name, std::vector<int> codes, int fallback) {
+void SetStandInResults(const std::string& name, std::vector<int> codes, std::optional<int> fallback) {
   Scripts()[name] = Script{std::deque<int>(codes.begin(), codes.end()), fallback};
 }
 
@@ -34,12 +36,15 @@ void ResetStandInScreens() {
 BOOL CStandInScreen::Create(int id, C_BaseWnd* notify, int x, int y) { return CUIDialog::Create(id, notify, x, y); }
 
 int CStandInScreen::DoModal() {
-  StandInScreenLog().push_back(m_strName + " " + std::to_string(m_nID));
-  Script& s = Scripts()[m_strName];
-  int code = s.fallback;
-  if (!s.codes.empty()) {
-    code = s.codes.front();
-    s.codes.pop_front();
+  RecordCall(StandInScreenLog(), m_strName + " " + std::to_string(m_nID));
+  int code = m_nClosedCode;
+  if (auto found = Scripts().find(m_strName); found != Scripts().end()) {
+    Script& s = found->second;
+    code = s.fallback.value_or(m_nClosedCode);
+    if (!s.codes.empty()) {
+      code = s.codes.front();
+      s.codes.pop_front();
+    }
   }
   OnRun(code);
   return code;

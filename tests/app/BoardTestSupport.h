@@ -137,6 +137,10 @@ class BoardWorld : public ::testing::Test {
     m_pDevices.reset();
     m_pDriver.reset();
     support::ClearResStrings();
+    // The layout read from this world goes with it: a later test's board is built
+    // from its own.
+    g_ReadUIS.~CReadUIS();
+    new (&g_ReadUIS) CReadUIS();
     plat::SetProgramDir(m_strSavedProgramDir);
     GetModulePath();
   }

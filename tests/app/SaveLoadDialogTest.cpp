@@ -4,10 +4,12 @@
 // not, and the ways each dialog ends.
 #include <gtest/gtest.h>
 
+#include "app/FirstUI.h"
 #include "app/SaveLoadDialog.h"
 #include "ScreenTestSupport.h"
 #include "data/MainNpcData.h"
 #include "platform/System.h"
+#include "support/ResourceTexts.h"
 
 namespace {
 
@@ -137,6 +139,39 @@ TEST_F(SlotDialogs, ASaveThatFailedTellsThePlayerAndKeepsTheDialogOpen) {
   EXPECT_EQ(Shown(), (std::vector<std::string>{"The game could not be saved",
                                                "See RunLog.txt about .\\save\\sav2.sav"}));
   EXPECT_EQ(dlg.m_nSelected, -1);
+}
+
+// The time of a save: the text for minutes from 10 on, and the one that writes the
+// leading zero for minutes below 10, in the save and load dialogs and on the title's
+// load panel alike.
+TEST(SlotTimes, TheMinuteChoosesTheTimeText) {
+  support::SetResStrings({{64, "%d-%d-%d %d:%d"},
+                          {588, "%d-%d-%d %d:0%d"},
+                          {121, "%d/"},
+                          {120, "%d/%d"},
+                          {119, "%d:%d"},
+                          {587, "%d:0%d"}});
+  struct Case {
+    int hour, minute;
+    const char* dialog;
+    const char* title;
+  };
+  const Case cases[] = {
+      {9, 0, "2004-2-3 9:00", "2004/2/3\n9:00"},    {9, 1, "2004-2-3 9:01", "2004/2/3\n9:01"},
+      {9, 9, "2004-2-3 9:09", "2004/2/3\n9:09"},    {9, 10, "2004-2-3 9:10", "2004/2/3\n9:10"},
+      {23, 11, "2004-2-3 23:11", "2004/2/3\n23:11"}, {0, 59, "2004-2-3 0:59", "2004/2/3\n0:59"},
+  };
+  for (const Case& c : cases) {
+    CSaveHeader h;
+    h.m_nYear = 2004;
+    h.m_nMonth = 2;
+    h.m_nDay = 3;
+    h.m_nHour = c.hour;
+    h.m_nMinute = c.minute;
+    EXPECT_EQ(CSlotDialog::FormatSaveTime(h), c.dialog) << c.hour << ":" << c.minute;
+    EXPECT_EQ(C_First_UI::FormatSlotDate(h), c.title) << c.hour << ":" << c.minute;
+  }
+  support::ClearResStrings();
 }
 
 }  // namespace

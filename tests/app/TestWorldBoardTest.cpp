@@ -5,10 +5,14 @@
 
 #include <algorithm>
 
+#include "app/InputTextDlg.h"
 #include "app/LanguageText.h"
+#include "app/PlayWnd.h"
 #include "event/Switch.h"
 #include "fixtures/TestWorld.h"
 #include "platform/KeyCodes.h"
+#include "platform/Sync.h"
+#include "support/TextTyping.h"
 #include "ui/DXMessageBox.h"
 
 namespace {
@@ -89,6 +93,31 @@ TEST_F(TestWorldBoard, ANewGameBuildsTheBoardFromTheWorldAndPlaysTurnOne) {
   EXPECT_EQ(GetSwitchByName(fixtures::kBoardSquareSwitch), 1) << "the square event beside the start fired";
   EXPECT_EQ(Text(board.m_pTxtPassTurn), "    Pass1    Turn 1");
   EXPECT_TRUE(plat::FileExists(m_Dir.Host("save/AutoSave.sav")));
+}
+
+// F11 on the board opens the access-code prompt at the end of the frame; the code
+// typed into it turns the cheat mode on.
+TEST_F(TestWorldBoard, F11OpensTheCheatPrompt) {
+  constexpr int kKeyF11 = 87;
+  NewGame();
+  ASSERT_TRUE(PieceStands());
+  g_docGame.m_bCheat = 0;
+  g_szCheatCode[0] = 0;
+  int promptFrames = 0;
+  m_pDriver->SetBeforeFrame([&](int) {
+    if (!dynamic_cast<CInputTextDlg*>(GetTopDialog())) return;
+    if (++promptFrames == 1) support::TypeText(g_docGame.GetCheatCode());
+    if (promptFrames == 3) plat::MainThreadQueue().Post(nullptr, WM_KEYDOWN, 0x0D, 1);  // Enter: OK
+  });
+  m_pDevices->PressKey(kKeyF11);
+  Frames(3);
+  m_pDevices->ReleaseKey(kKeyF11);
+  Frames(1);
+  EXPECT_GE(promptFrames, 3) << "the prompt ran";
+  EXPECT_EQ(g_bCheatPrompt, 0);
+  EXPECT_EQ(std::string(g_szCheatCode), g_docGame.GetCheatCode());
+  EXPECT_EQ(g_docGame.m_bCheat, 1);
+  g_szCheatCode[0] = 0;
 }
 
 }  // namespace

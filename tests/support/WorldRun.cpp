@@ -1,5 +1,7 @@
 #include "support/WorldRun.h"
 
+#include <new>
+
 #include "app/GameMessageBox.h"
 #include "data/GameData.h"
 #include "engine/EngineState.h"
@@ -9,6 +11,7 @@
 #include "platform/Files.h"
 #include "platform/Presenter.h"
 #include "platform/System.h"
+#include "ui/ReadUIS.h"
 
 namespace support {
 
@@ -45,6 +48,9 @@ InProcessRun::~InProcessRun() {
   g_RunLogFile.Open("", FALSE);
   plat::SetProgramDir(m_oldProgramDir);
   ResetEngineState();
+  // The layout the run read belongs to its world: a later test reads its own.
+  g_ReadUIS.~CReadUIS();
+  new (&g_ReadUIS) CReadUIS();
   plat::UseRealClock();
   plat::ForceHeadless(false);
 }

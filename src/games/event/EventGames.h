@@ -41,6 +41,8 @@ ZR5_EVENT_GAME(CSellectClothes, "yifu");
 
 // Stand-in record of the games run ("<script name> <notify window's visibility>",
 // "shown" or "hidden"), and the outcome the next games report: n sets the switch
-// "<script name>0n" to 1; 0 sets none.
+// "<script name>0n" to 1; 0 (unless set) sets none.
 std::vector<std::string>& EventGameLog();
 void SetEventGameOutcome(int outcome);
+// Forgets the log, and the next games report no outcome.
+void ResetEventGames();

@@ -1,4 +1,5 @@
 #include "screens/activity/BoardActivities.h"
+#include "engine/CallLog.h"
 
 #include <algorithm>
 
@@ -20,5 +21,5 @@ void CToyDlg::OnRun(int) {
   if (g_pMainProc) g_pMainProc->UpdateStatus();
 }
 
-void SettleExploreTasks() { StandInScreenLog().push_back("SettleExploreTasks"); }
-void SettleWorkEvents() { StandInScreenLog().push_back("SettleWorkEvents"); }
+void SettleExploreTasks() { RecordCall(StandInScreenLog(), "SettleExploreTasks"); }
+void SettleWorkEvents() { RecordCall(StandInScreenLog(), "SettleWorkEvents"); }

@@ -13,21 +13,21 @@
 #include "map/PathGraph.h"
 #include "ui/StandInScreen.h"
 
-// The bag screen: the kind 0 to 6 of the tool used, another code when none.
+// The bag screen: the kind 0 to 6 of the tool used, -1 when it closed without one.
 class CIncreaseBlood : public CStandInScreen {
  public:
-  CIncreaseBlood() : CStandInScreen("CIncreaseBlood") {}
+  CIncreaseBlood() : CStandInScreen("CIncreaseBlood", -1) {}
 };
 
 class CShowLetter : public CStandInScreen {
  public:
-  CShowLetter() : CStandInScreen("CShowLetter") {}
+  CShowLetter() : CStandInScreen("CShowLetter", 0) {}
 };
 
 // The flight chooser: after its run it holds the chosen node, or none.
 class CJumpDialog : public CStandInScreen {
  public:
-  CJumpDialog() : CStandInScreen("CJumpDialog") {}
+  CJumpDialog() : CStandInScreen("CJumpDialog", 0) {}
   QUARTERTREE* m_pChosenNode = nullptr;
 
   // Stand-in: the node the next runs choose (none unless set).
@@ -44,7 +44,7 @@ extern QUARTERTREE* g_pFlyTarget;
 // wheel by wheel, and refreshes the board.
 class CToyDlg : public CStandInScreen {
  public:
-  CToyDlg() : CStandInScreen("CToyDlg") {}
+  CToyDlg() : CStandInScreen("CToyDlg", 0) {}
   CNewCounterDlg m_Counter;
 
  protected:
@@ -53,12 +53,12 @@ class CToyDlg : public CStandInScreen {
 
 class CConvertPropertyDlg : public CStandInScreen {
  public:
-  CConvertPropertyDlg() : CStandInScreen("CConvertPropertyDlg") {}
+  CConvertPropertyDlg() : CStandInScreen("CConvertPropertyDlg", 0) {}
 };
 
 class CUpdateCertifiedDlg : public CStandInScreen {
  public:
-  CUpdateCertifiedDlg() : CStandInScreen("CUpdateCertifiedDlg") {}
+  CUpdateCertifiedDlg() : CStandInScreen("CUpdateCertifiedDlg", 0) {}
 };
 
 // The settlements after a move; the stand-ins record "SettleExploreTasks" and

@@ -1,4 +1,5 @@
 #include "screens/activity/GirlScreens.h"
+#include "engine/CallLog.h"
 
 namespace {
 int g_nChosenPass = -1;
@@ -12,11 +13,11 @@ std::vector<std::string>& GirlScreenLog() {
 void SetChosenGirlPass(int pass) { g_nChosenPass = pass; }
 
 int CChooseGirlEvent::DoModal() {
-  GirlScreenLog().push_back("choose");
+  RecordCall(GirlScreenLog(), "choose");
   return g_nChosenPass;
 }
 
 int C_SelectGirl_UI::DoModal() {
-  GirlScreenLog().push_back("select");
+  RecordCall(GirlScreenLog(), "select");
   return 0;
 }

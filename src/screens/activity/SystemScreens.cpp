@@ -1,14 +1,15 @@
 #include "screens/activity/SystemScreens.h"
+#include "engine/CallLog.h"
 
 namespace {
 
 BOOL Record(CDXDialog& screen, const char* name, int id, C_BaseWnd* notify, int x, int y) {
-  SystemScreenLog().push_back(std::string(name) + " create " + std::to_string(id));
+  RecordCall(SystemScreenLog(), std::string(name) + " create " + std::to_string(id));
   return screen.CDXDialog::Create(id, notify, x, y);
 }
 
 int RecordRun(const char* name) {
-  SystemScreenLog().push_back(std::string(name) + " run");
+  RecordCall(SystemScreenLog(), std::string(name) + " run");
   return 0;
 }
 

@@ -1,7 +1,8 @@
 #include "screens/activity/TradeTools.h"
+#include "engine/CallLog.h"
 
 namespace {
-void Record(const std::string& entry) { TradeToolsLog().push_back(entry); }
+void Record(const std::string& entry) { RecordCall(TradeToolsLog(), entry); }
 }  // namespace
 
 std::vector<std::string>& TradeToolsLog() {

@@ -9,25 +9,25 @@
 
 class C_Regulate_ListSkill_UI : public CStandInScreen {
  public:
-  C_Regulate_ListSkill_UI() : CStandInScreen("C_Regulate_ListSkill_UI") {}
+  C_Regulate_ListSkill_UI() : CStandInScreen("C_Regulate_ListSkill_UI", 0) {}
 };
 
 class C_Regulate_UI : public CStandInScreen {
  public:
-  C_Regulate_UI() : CStandInScreen("C_Regulate_UI") {}
+  C_Regulate_UI() : CStandInScreen("C_Regulate_UI", 0) {}
 };
 
 class C_List_Third_Dlg : public CStandInScreen {
  public:
-  C_List_Third_Dlg() : CStandInScreen("C_List_Third_Dlg") {}
+  C_List_Third_Dlg() : CStandInScreen("C_List_Third_Dlg", 0) {}
 };
 
 class CPlayer_Information : public CStandInScreen {
  public:
-  CPlayer_Information() : CStandInScreen("CPlayer_Information") {}
+  CPlayer_Information() : CStandInScreen("CPlayer_Information", 0) {}
 };
 
 class CSelectUpdataCard : public CStandInScreen {
  public:
-  CSelectUpdataCard() : CStandInScreen("CSelectUpdataCard") {}
+  CSelectUpdataCard() : CStandInScreen("CSelectUpdataCard", -1) {}
 };

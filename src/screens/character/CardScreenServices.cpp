@@ -1,4 +1,5 @@
 #include "screens/character/CardScreenServices.h"
+#include "engine/CallLog.h"
 
 #include "data/CardData.h"
 
@@ -20,7 +21,7 @@ int C_MixCard_UI::SetCards(const CCardCalcData* oldCard, const CCardCalcData* ad
 
 int C_MixCard_UI::DoModal() {
   if (m_nResultIndex < 0) return 0;
-  CardScreenLog().push_back("mix:" + std::to_string(m_nResultIndex));
+  RecordCall(CardScreenLog(), "mix:" + std::to_string(m_nResultIndex));
   return 1;
 }
 
@@ -28,11 +29,11 @@ void C_CardAppear_UI::SetCard(const CCardCalcData* card, int) { m_nCardIndex = c
 
 int C_CardAppear_UI::DoModal() {
   if (m_nCardIndex < 0) return 0;
-  CardScreenLog().push_back("appear:" + std::to_string(m_nCardIndex));
+  RecordCall(CardScreenLog(), "appear:" + std::to_string(m_nCardIndex));
   return 1;
 }
 
 int C_PlayPropertyAnimation::DoModal() {
-  PropertyAnimationRuns().push_back(m_aItem);
+  RecordCall(PropertyAnimationRuns(), m_aItem);
   return 1;
 }

@@ -1,4 +1,5 @@
 #include "screens/character/GatherRoom.h"
+#include "engine/CallLog.h"
 
 namespace {
 int g_nResult = 0;
@@ -11,15 +12,15 @@ std::vector<std::string>& GatherRoomLog() {
 
 void SetGatherRoomResult(int code) { g_nResult = code; }
 
-CGatherRoom::CGatherRoom() { GatherRoomLog().push_back("construct"); }
-CGatherRoom::~CGatherRoom() { GatherRoomLog().push_back("destroy"); }
+CGatherRoom::CGatherRoom() { RecordCall(GatherRoomLog(), "construct"); }
+CGatherRoom::~CGatherRoom() { RecordCall(GatherRoomLog(), "destroy"); }
 
 BOOL CGatherRoom::Create(int id, C_BaseWnd* notify, int x, int y) {
-  GatherRoomLog().push_back("create " + std::to_string(id));
+  RecordCall(GatherRoomLog(), "create " + std::to_string(id));
   return CDXDialog::Create(id, notify, x, y);
 }
 
 int CGatherRoom::DoModal() {
-  GatherRoomLog().push_back("run");
+  RecordCall(GatherRoomLog(), "run");
   return g_nResult;
 }

@@ -1,4 +1,5 @@
 #include "screens/character/WorkSkillEffect.h"
+#include "engine/CallLog.h"
 
 #include <cstddef>
 #include <utility>
@@ -24,6 +25,6 @@ void SetWorkSkillEffectResults(std::vector<int> results) {
 }
 
 int ShowWorkSkillEffect(int skill, int value, int work, int arg4, int arg5) {
-  WorkSkillEffectCalls().push_back({skill, value, work, arg4, arg5});
+  RecordCall(WorkSkillEffectCalls(), WorkSkillEffectCall{skill, value, work, arg4, arg5});
   return g_nNextResult < Results().size() ? Results()[g_nNextResult++] : -1;
 }

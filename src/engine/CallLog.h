@@ -1,0 +1,18 @@
+// The record a stand-in for a screen or service not built yet keeps of the calls it
+// was given, for the tests to read. It holds the newest entries only (kMaxCallLog
+// unless told), so that a long run of the program, which calls the stand-ins as
+// often as the player likes, does not grow it without end.
+#pragma once
+
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+constexpr std::size_t kMaxCallLog = 1000;
+
+template <class T, class U>
+void RecordCall(std::vector<T>& log, U&& entry, std::size_t limit = kMaxCallLog) {
+  if (limit == 0) return;
+  if (log.size() >= limit) log.erase(log.begin(), log.begin() + static_cast<std::ptrdiff_t>(log.size() - limit + 1));
+  log.push_back(std::forward<U>(entry));
+}
