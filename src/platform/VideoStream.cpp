@@ -13,12 +13,7 @@
 #include <string>
 #include <vector>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
-#include <libswscale/swscale.h>
-}
+#include "platform/LibAv.h"
 
 namespace plat {
 
@@ -26,18 +21,21 @@ namespace {
 
 constexpr int kMaxQueuedPackets = 256;
 
+// The decoding libraries' functions: loaded before any stream is made.
+const LibAvFunctions& Av() { return *LoadLibAv(); }
+
 StreamTime ToStreamTime(std::int64_t ts, AVRational tb) {
-  return av_rescale_q(ts, tb, AVRational{1, (int)kStreamTimeSecond});
+  return Av().av_rescale_q(ts, tb, AVRational{1, (int)kStreamTimeSecond});
 }
 
 // One sample of any of the usual sample formats as 16 bits.
 std::int16_t SampleAt(const AVFrame* f, int ch, int i) {
-  const bool planar = av_sample_fmt_is_planar((AVSampleFormat)f->format);
+  const bool planar = Av().av_sample_fmt_is_planar((AVSampleFormat)f->format);
   const int channels = f->ch_layout.nb_channels;
   const int plane = planar ? ch : 0;
   const int index = planar ? i : i * channels + ch;
   const std::uint8_t* d = f->extended_data[plane];
-  switch (av_get_packed_sample_fmt((AVSampleFormat)f->format)) {
+  switch (Av().av_get_packed_sample_fmt((AVSampleFormat)f->format)) {
     case AV_SAMPLE_FMT_U8: return (std::int16_t)((d[index] - 128) << 8);
     case AV_SAMPLE_FMT_S16: return reinterpret_cast<const std::int16_t*>(d)[index];
     case AV_SAMPLE_FMT_S32: return (std::int16_t)(reinterpret_cast<const std::int32_t*>(d)[index] >> 16);
@@ -56,43 +54,43 @@ std::int16_t SampleAt(const AVFrame* f, int ch, int i) {
 class LibavVideoStream : public VideoStream {
  public:
   ~LibavVideoStream() override {
-    for (AVPacket* p : m_videoPackets) av_packet_free(&p);
-    sws_freeContext(m_sws);
-    av_frame_free(&m_frame);
-    av_frame_free(&m_audioFrame);
-    av_packet_free(&m_packet);
-    avcodec_free_context(&m_video);
-    avcodec_free_context(&m_audio);
-    avformat_close_input(&m_format);
+    for (AVPacket* p : m_videoPackets) Av().av_packet_free(&p);
+    Av().sws_freeContext(m_sws);
+    Av().av_frame_free(&m_frame);
+    Av().av_frame_free(&m_audioFrame);
+    Av().av_packet_free(&m_packet);
+    Av().avcodec_free_context(&m_video);
+    Av().avcodec_free_context(&m_audio);
+    Av().avformat_close_input(&m_format);
   }
 
   bool Init(const char* gamePath, SoundDevice* sound) {
     const std::string path = ResolvePath(gamePath);
-    if (!FileExists(gamePath) || avformat_open_input(&m_format, path.c_str(), nullptr, nullptr) < 0) return false;
-    if (avformat_find_stream_info(m_format, nullptr) < 0) return false;
-    m_videoIndex = av_find_best_stream(m_format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (!FileExists(gamePath) || Av().avformat_open_input(&m_format, path.c_str(), nullptr, nullptr) < 0) return false;
+    if (Av().avformat_find_stream_info(m_format, nullptr) < 0) return false;
+    m_videoIndex = Av().av_find_best_stream(m_format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (m_videoIndex < 0 || !OpenDecoder(m_videoIndex, &m_video)) return false;
     const AVStream* vs = m_format->streams[m_videoIndex];
     m_width = m_video->width;
     m_height = m_video->height;
     if (m_width <= 0 || m_height <= 0 || m_width > Surface::kMaxSide || m_height > Surface::kMaxSide) return false;
     const AVRational rate = vs->avg_frame_rate.num > 0 ? vs->avg_frame_rate : vs->r_frame_rate;
-    if (rate.num > 0 && rate.den > 0) m_frameTime = av_rescale(kStreamTimeSecond, rate.den, rate.num);
+    if (rate.num > 0 && rate.den > 0) m_frameTime = Av().av_rescale(kStreamTimeSecond, rate.den, rate.num);
     if (m_format->duration > 0)
       m_duration = ToStreamTime(m_format->duration, AVRational{1, AV_TIME_BASE});
     else if (vs->duration > 0)
       m_duration = ToStreamTime(vs->duration, vs->time_base);
     m_start = vs->start_time == AV_NOPTS_VALUE ? 0 : ToStreamTime(vs->start_time, vs->time_base);
     ReadPalette(vs->codecpar);
-    m_audioIndex = av_find_best_stream(m_format, AVMEDIA_TYPE_AUDIO, -1, m_videoIndex, nullptr, 0);
+    m_audioIndex = Av().av_find_best_stream(m_format, AVMEDIA_TYPE_AUDIO, -1, m_videoIndex, nullptr, 0);
     if (m_audioIndex >= 0 && sound && OpenDecoder(m_audioIndex, &m_audio)) {
       const int channels = std::min(m_audio->ch_layout.nb_channels, 2);
       m_sound = sound->CreateStream(channels, m_audio->sample_rate);
     }
     if (!m_sound) m_audioIndex = -1;
-    m_packet = av_packet_alloc();
-    m_frame = av_frame_alloc();
-    m_audioFrame = av_frame_alloc();
+    m_packet = Av().av_packet_alloc();
+    m_frame = Av().av_frame_alloc();
+    m_audioFrame = Av().av_frame_alloc();
     return m_packet && m_frame && m_audioFrame;
   }
 
@@ -104,11 +102,11 @@ class LibavVideoStream : public VideoStream {
 
   bool Seek(StreamTime t) override {
     t = std::max<StreamTime>(t, 0);
-    const std::int64_t target = av_rescale(t + m_start, AV_TIME_BASE, kStreamTimeSecond);
-    if (av_seek_frame(m_format, -1, target, AVSEEK_FLAG_BACKWARD) < 0) return false;
-    avcodec_flush_buffers(m_video);
-    if (m_audio) avcodec_flush_buffers(m_audio);
-    for (AVPacket* p : m_videoPackets) av_packet_free(&p);
+    const std::int64_t target = Av().av_rescale(t + m_start, AV_TIME_BASE, kStreamTimeSecond);
+    if (Av().av_seek_frame(m_format, -1, target, AVSEEK_FLAG_BACKWARD) < 0) return false;
+    Av().avcodec_flush_buffers(m_video);
+    if (m_audio) Av().avcodec_flush_buffers(m_audio);
+    for (AVPacket* p : m_videoPackets) Av().av_packet_free(&p);
     m_videoPackets.clear();
     m_eof = false;
     m_videoDrained = false;
@@ -150,10 +148,10 @@ class LibavVideoStream : public VideoStream {
  private:
   bool OpenDecoder(int index, AVCodecContext** ctx) {
     const AVCodecParameters* par = m_format->streams[index]->codecpar;
-    const AVCodec* codec = avcodec_find_decoder(par->codec_id);
+    const AVCodec* codec = Av().avcodec_find_decoder(par->codec_id);
     if (!codec) return false;
-    *ctx = avcodec_alloc_context3(codec);
-    return *ctx && avcodec_parameters_to_context(*ctx, par) >= 0 && avcodec_open2(*ctx, codec, nullptr) >= 0;
+    *ctx = Av().avcodec_alloc_context3(codec);
+    return *ctx && Av().avcodec_parameters_to_context(*ctx, par) >= 0 && Av().avcodec_open2(*ctx, codec, nullptr) >= 0;
   }
 
   // An image of few colours keeps its palette in the stream's format: after the
@@ -180,12 +178,12 @@ class LibavVideoStream : public VideoStream {
   }
 
   void SendVideoPacket(AVPacket* p) {
-    if (m_paletteDue && !av_packet_get_side_data(p, AV_PKT_DATA_PALETTE, nullptr)) {
-      if (std::uint8_t* d = av_packet_new_side_data(p, AV_PKT_DATA_PALETTE, AVPALETTE_SIZE))
+    if (m_paletteDue && !Av().av_packet_get_side_data(p, AV_PKT_DATA_PALETTE, nullptr)) {
+      if (std::uint8_t* d = Av().av_packet_new_side_data(p, AV_PKT_DATA_PALETTE, AVPALETTE_SIZE))
         std::memcpy(d, m_palette.data(), AVPALETTE_SIZE);
     }
     m_paletteDue = false;
-    avcodec_send_packet(m_video, p);
+    Av().avcodec_send_packet(m_video, p);
   }
 
   void Rebase() {
@@ -197,23 +195,23 @@ class LibavVideoStream : public VideoStream {
   // decoded into the sound stream at once. False at the end of the file.
   bool ReadPacket() {
     if (m_eof) return false;
-    if (av_read_frame(m_format, m_packet) < 0) {
+    if (Av().av_read_frame(m_format, m_packet) < 0) {
       m_eof = true;
       return false;
     }
     if (m_packet->stream_index == m_videoIndex && (int)m_videoPackets.size() < kMaxQueuedPackets) {
-      m_videoPackets.push_back(av_packet_clone(m_packet));
+      m_videoPackets.push_back(Av().av_packet_clone(m_packet));
     } else if (m_packet->stream_index == m_audioIndex) {
       DecodeAudio(m_packet);
     }
-    av_packet_unref(m_packet);
+    Av().av_packet_unref(m_packet);
     return true;
   }
 
   void DecodeAudio(const AVPacket* p) {
-    if (avcodec_send_packet(m_audio, p) < 0) return;
+    if (Av().avcodec_send_packet(m_audio, p) < 0) return;
     AVFrame* f = m_audioFrame;
-    while (avcodec_receive_frame(m_audio, f) >= 0) {
+    while (Av().avcodec_receive_frame(m_audio, f) >= 0) {
       const AVStream* as = m_format->streams[m_audioIndex];
       const int rate = m_audio->sample_rate;
       StreamTime at = m_audioEnd;
@@ -221,15 +219,15 @@ class LibavVideoStream : public VideoStream {
       const int n = f->nb_samples;
       // Sound before a seek's target is dropped.
       const int skip =
-          at < m_audioSkipUntil ? (int)std::min<std::int64_t>(n, av_rescale(m_audioSkipUntil - at, rate, kStreamTimeSecond)) : 0;
+          at < m_audioSkipUntil ? (int)std::min<std::int64_t>(n, Av().av_rescale(m_audioSkipUntil - at, rate, kStreamTimeSecond)) : 0;
       const int channels = m_sound->Channels();
       std::vector<std::int16_t> pcm((std::size_t)(n - skip) * channels);
       for (int i = skip; i < n; ++i)
         for (int c = 0; c < channels; ++c)
           pcm[(std::size_t)(i - skip) * channels + c] = SampleAt(f, std::min(c, f->ch_layout.nb_channels - 1), i);
       if (n > skip) m_sound->Push(pcm.data(), n - skip);
-      m_audioEnd = std::max(m_audioEnd, at + av_rescale(n, kStreamTimeSecond, rate));
-      av_frame_unref(f);
+      m_audioEnd = std::max(m_audioEnd, at + Av().av_rescale(n, kStreamTimeSecond, rate));
+      Av().av_frame_unref(f);
     }
   }
 
@@ -242,14 +240,14 @@ class LibavVideoStream : public VideoStream {
 
   bool NextVideoFrame(StreamTime& t) {
     for (;;) {
-      const int got = avcodec_receive_frame(m_video, m_frame);
+      const int got = Av().avcodec_receive_frame(m_video, m_frame);
       if (got >= 0) {
         const AVStream* vs = m_format->streams[m_videoIndex];
         t = m_frame->best_effort_timestamp == AV_NOPTS_VALUE
                 ? m_position + m_frameTime
                 : ToStreamTime(m_frame->best_effort_timestamp, vs->time_base) - m_start;
         if (t + m_frameTime / 2 < m_skipUntil) {
-          av_frame_unref(m_frame);
+          Av().av_frame_unref(m_frame);
           continue;
         }
         m_skipUntil = 0;
@@ -259,14 +257,14 @@ class LibavVideoStream : public VideoStream {
       while (m_videoPackets.empty() && ReadPacket()) {
       }
       if (m_videoPackets.empty()) {
-        avcodec_send_packet(m_video, nullptr);  // the end: drain what the decoder holds
+        Av().avcodec_send_packet(m_video, nullptr);  // the end: drain what the decoder holds
         m_videoDrained = true;
         continue;
       }
       AVPacket* p = m_videoPackets.front();
       m_videoPackets.pop_front();
       SendVideoPacket(p);
-      av_packet_free(&p);
+      Av().av_packet_free(&p);
     }
   }
 
@@ -288,20 +286,20 @@ class LibavVideoStream : public VideoStream {
     const bool ok = dst.Width() == m_width && dst.Height() == m_height;
     if (ok && m_frame->format == AV_PIX_FMT_PAL8 && m_frame->data[1]) {
       ConvertPalettised(dst);
-      av_frame_unref(m_frame);
+      Av().av_frame_unref(m_frame);
       return true;
     }
     if (ok) {
       const AVPixelFormat out = dst.Format().b565 ? AV_PIX_FMT_RGB565LE : AV_PIX_FMT_RGB555LE;
-      m_sws = sws_getCachedContext(m_sws, m_frame->width, m_frame->height, (AVPixelFormat)m_frame->format, m_width,
+      m_sws = Av().sws_getCachedContext(m_sws, m_frame->width, m_frame->height, (AVPixelFormat)m_frame->format, m_width,
                                    m_height, out, SWS_POINT, nullptr, nullptr, nullptr);
       if (m_sws) {
         std::uint8_t* planes[4] = {reinterpret_cast<std::uint8_t*>(dst.Pixels()), nullptr, nullptr, nullptr};
         int pitches[4] = {dst.Pitch(), 0, 0, 0};
-        sws_scale(m_sws, m_frame->data, m_frame->linesize, 0, m_frame->height, planes, pitches);
+        Av().sws_scale(m_sws, m_frame->data, m_frame->linesize, 0, m_frame->height, planes, pitches);
       }
     }
-    av_frame_unref(m_frame);
+    Av().av_frame_unref(m_frame);
     return ok && m_sws;
   }
 
@@ -327,11 +325,12 @@ class LibavVideoStream : public VideoStream {
 
 }  // namespace
 
-bool VideoStream::Supported() { return true; }
+bool VideoStream::Supported() { return LoadLibAv() != nullptr; }
 
 std::unique_ptr<VideoStream> VideoStream::Open(const char* gamePath, SoundDevice* sound) {
   if (!gamePath) return nullptr;
-  av_log_set_level(AV_LOG_QUIET);
+  if (!LoadLibAv()) return nullptr;
+  Av().av_log_set_level(AV_LOG_QUIET);
   auto stream = std::make_unique<LibavVideoStream>();
   if (!stream->Init(gamePath, sound)) return nullptr;
   return stream;
