@@ -62,8 +62,9 @@ TEST_F(Pieces, EachDirectionShowsItsLookOverItsShadow) {
                             fixtures::MapPictureBytes({"", 10, 4, RGB(9, 9, 9)}));
   InitSpriteData();
   CZRMap map;
-  CFloatSprite piece;
+  // The item outlives the piece bound to it: a piece going away lets go of its item.
   ZRSprite item;
+  CFloatSprite piece;
   piece.BindItem(&item);
   struct Case {
     int dir, move, phase;
