@@ -132,6 +132,7 @@ TEST_F(Pieces, APersonsPieceTurnsBetweenItsTwoPicturesNowAndThen) {
       ++runs;
     }
     EXPECT_EQ(runs, std::max(1, first));
+    npc.BindItem(nullptr);  // the item goes first
   }
 }
 
