@@ -75,6 +75,32 @@ TEST_F(EventCompiler, TheStoryCompilesToItsTestsActionsAndBranches) {
   EXPECT_EQ(pool.m_apTestSwitch[0]->size(), 2u);
 }
 
+// An affection test of a script tests the heroine its keyword names: with only that
+// heroine's affection at the bound the event's tests pass, with any other's they fail.
+TEST_F(EventCompiler, EachAffectionKeywordTestsItsOwnHeroine) {
+  const struct {
+    UINT keyword;
+    int param;
+    int kind;
+  } cases[] = {{274, PARAM_AFFECTION_A, 5}, {275, PARAM_AFFECTION_B, 8}, {276, PARAM_AFFECTION_C, 7},
+               {277, PARAM_AFFECTION_D, 6}};
+  for (const auto& c : cases) {
+    CTrigPartEvent part = fixtures::MakeTrgPart(0, -1, fixtures::Keyword(c.keyword));
+    part.AddTest(KeywordFunction(268, {"", fixtures::Keyword(c.keyword)}, "", {}, "40"));
+    CEventPool pool;
+    pool.AddEvent({fixtures::MakeTrgEvent({part})});
+    ASSERT_EQ(pool.m_aEvent[0].size(), 1u);
+    const CGameEvent& e = *pool.m_aEvent[0][0];
+    EXPECT_EQ(Tests(e), (Texts{"Attribute " + std::to_string(c.kind) + " 40/0"}));
+    for (const auto& other : cases) {
+      for (const auto& any : cases) *g_MainNpc.GetParam(any.param) = 0;
+      *g_MainNpc.GetParam(other.param) = 40;
+      EXPECT_EQ(e.TestConditions(), other.param == c.param ? 1 : 0)
+          << e.m_strName << " with " << fixtures::Keyword(other.keyword) << " at 40";
+    }
+  }
+}
+
 // With the keyword texts missing, an unnamed test or action must not read as the
 // first keyword: only the fixed English keywords still compile.
 TEST_F(EventCompiler, MissingKeywordTextsNameNothing) {
