@@ -28,6 +28,11 @@ int Truncate(float value) {
   return static_cast<int>(value);
 }
 
+// The parameter code of an attribute kind. The kinds of the four affections are
+// A, D, C, B in this order, not the order of the parameter codes (A, B, C, D).
+constexpr int kAttributeParam[9] = {PARAM_REPUTATION,  PARAM_INTELLIGENCE, PARAM_STAMINA,     PARAM_CHARM,      PARAM_MONEY,
+                                    PARAM_AFFECTION_A, PARAM_AFFECTION_D,  PARAM_AFFECTION_C, PARAM_AFFECTION_B};
+
 // The pass numbers that the pass tests 4, 6, 7 and 8 stand for.
 int PassTypeOfTest(int b) {
   switch (b) {
@@ -46,7 +51,7 @@ int IsGreaterEqual(int a, int b) { return a >= b ? 1 : 0; }
 int TestAttribute(LPARAM param) {
   const CTestAttribute& t = *Record<CTestAttribute>(param);
   if (t.m_nType < 0 || t.m_nType > 8) return 1;
-  const int value = *g_MainNpc.GetParam(t.m_nType);
+  const int value = *g_MainNpc.GetParam(kAttributeParam[t.m_nType]);
   if (t.m_nType <= 4) return t.m_pfnCompare(value, t.m_nValue1);
   if (t.m_nValue1 == 0 && t.m_nValue2 == 0) return 1;
   const int r = t.m_nValue1 != 0 ? t.m_pfnCompare(value, t.m_nValue1) : 1;

@@ -15,8 +15,8 @@ using EVENTFUNC = int (*)(LPARAM param);
 int IsGreaterEqual(int a, int b);
 
 // An attribute bound: kinds 0 to 4 reputation, intelligence, stamina, charm, money
-// (value >= m_nValue1); kinds 5 to 8 the four affections (see TestAttribute); any
-// other kind passes.
+// (value >= m_nValue1); kinds 5 to 8 the affections A, D, C and B (see
+// TestAttribute); any other kind passes.
 struct CTestAttribute {
   int m_nType = -1;
   int m_nValue1 = 0;

@@ -17,8 +17,6 @@ namespace {
 constexpr const char* kPeopleFile = "Data\\event\\people.inf";
 constexpr const char* kHeadFolder = "Data\\event\\data\\headflc";
 constexpr const char* kBodyFolder = "Data\\event\\data\\bodybmp";
-// The fewest bytes of a person (no parameters, empty texts, no expressions).
-constexpr std::uint64_t kMinPeopleBytes = 4 + 1 + 4 + 3 * 1 + 4;
 
 }  // namespace
 
@@ -34,7 +32,11 @@ void ReadPeopleRecord(CArchive& ar, CPeople& people) {
 }
 
 void ReadPeopleFile(CArchive& ar, std::vector<CPeople>& people) {
-  const int n = ReadSignedCount(ar, kMinPeopleBytes);
+  int n = 0;
+  ar >> n;
+  // A count past the bytes left is not refused up front: the people before the
+  // damage are read, and the first record the file cannot hold ends the reading.
+  // Every record takes bytes, so the loop ends with the file whatever the count.
   for (int i = 0; i < n; ++i) {
     CPeople p;
     ReadPeopleRecord(ar, p);

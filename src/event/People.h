@@ -45,7 +45,8 @@ extern std::vector<CPeopleBmp> g_aPeopleBmp;
 // Reads one person record (expression names as stored).
 void ReadPeopleRecord(CArchive& ar, CPeople& people);
 // Appends the people of a people file; each person is appended once read whole, so
-// the people before a damaged record stay. Counts are checked against the bytes left.
+// the people before a damaged record (or before the end of a file whose count
+// promises more) stay. The counts inside a record are checked against the bytes left.
 void ReadPeopleFile(CArchive& ar, std::vector<CPeople>& people);
 
 // Empties both tables, reads "Data\event\people.inf" (expression names converted to

@@ -56,13 +56,15 @@ void CZRMap::FreeItems() {
 }
 
 void CZRMap::ReadMapFile(const char* path) {
-  m_strMapFile = path;
   CFile file;
   OpenForReading(file, path);
   CArchive ar(&file, CArchive::load);
   ar.m_strFileName = path;
   Serialize(ar);
   ar.Close();
+  // Only a map that was read counts as this name's: a map that failed is read
+  // again by the next Init of the same name.
+  m_strMapFile = path;
 }
 
 void CZRMap::Serialize(CArchive& ar) {

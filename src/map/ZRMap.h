@@ -57,9 +57,9 @@ class CZRMap : public C_Map {
   // Frees everything the map file and its chip file gave, the spirits and the path graph.
   void FreeMap();
 
-  // Keeps the name and reads the map file at a full path. Throws CFileException
-  // when it or its chip file cannot be opened, CArchiveException when either is
-  // damaged; what was read before stays.
+  // Reads the map file at a full path and then keeps its name. Throws
+  // CFileException when it or its chip file cannot be opened, CArchiveException
+  // when either is damaged; what was read before stays, and the name is not kept.
   void ReadMapFile(const char* path);
   // Reads the map file (loading only): header, cells, chip file, placed squares,
   // the two item lists and the extra list, by the version rules of the file.

@@ -75,6 +75,69 @@ TEST_F(EventCompiler, TheStoryCompilesToItsTestsActionsAndBranches) {
   EXPECT_EQ(pool.m_apTestSwitch[0]->size(), 2u);
 }
 
+// An affection test of a script tests the heroine its keyword names: with only that
+// heroine's affection at the bound the event's tests pass, with any other's they fail.
+TEST_F(EventCompiler, EachAffectionKeywordTestsItsOwnHeroine) {
+  const struct {
+    UINT keyword;
+    int param;
+    int kind;
+  } cases[] = {{274, PARAM_AFFECTION_A, 5}, {275, PARAM_AFFECTION_B, 8}, {276, PARAM_AFFECTION_C, 7},
+               {277, PARAM_AFFECTION_D, 6}};
+  for (const auto& c : cases) {
+    CTrigPartEvent part = fixtures::MakeTrgPart(0, -1, fixtures::Keyword(c.keyword));
+    part.AddTest(KeywordFunction(268, {"", fixtures::Keyword(c.keyword)}, "", {}, "40"));
+    CEventPool pool;
+    pool.AddEvent({fixtures::MakeTrgEvent({part})});
+    ASSERT_EQ(pool.m_aEvent[0].size(), 1u);
+    const CGameEvent& e = *pool.m_aEvent[0][0];
+    EXPECT_EQ(Tests(e), (Texts{"Attribute " + std::to_string(c.kind) + " 40/0"}));
+    for (const auto& other : cases) {
+      for (const auto& any : cases) *g_MainNpc.GetParam(any.param) = 0;
+      *g_MainNpc.GetParam(other.param) = 40;
+      EXPECT_EQ(e.TestConditions(), other.param == c.param ? 1 : 0)
+          << e.m_strName << " with " << fixtures::Keyword(other.keyword) << " at 40";
+    }
+  }
+}
+
+// A square test is named by text 278 or 279; it asks for a stop when its name is
+// also text 280, so which of the two stops depends on the word text 280 holds.
+TEST_F(EventCompiler, ASquareTestStopsWhenItsNameIsAlsoTheStopWord) {
+  const std::string own = "Stopped on square";
+  const struct {
+    const char* what;
+    std::string stopWord;  // text 280
+    std::string name;
+    Texts tests;
+    int passingOver;  // the tests' answer while the piece passes over the square
+  } cases[] = {
+      {"the stop word is 278's", fixtures::Keyword(278), fixtures::Keyword(278), {"StopGrid 2"}, 0},
+      {"the stop word is 278's", fixtures::Keyword(278), fixtures::Keyword(279), {"Grid 2"}, 1},
+      {"the stop word is 279's", fixtures::Keyword(279), fixtures::Keyword(279), {"StopGrid 2"}, 0},
+      {"the stop word is 279's", fixtures::Keyword(279), fixtures::Keyword(278), {"Grid 2"}, 1},
+      {"a stop word of its own", own, fixtures::Keyword(278), {"Grid 2"}, 1},
+      {"a stop word of its own", own, fixtures::Keyword(279), {"Grid 2"}, 1},
+      {"a stop word of its own", own, own, {}, 0},  // names no square test: no test, never fires
+  };
+  ASSERT_NE(fixtures::Keyword(279), fixtures::Keyword(280));
+  for (const auto& c : cases) {
+    support::SetResString(280, c.stopWord);
+    CTrigPartEvent part = fixtures::MakeTrgPart(0, -1, "Square");
+    part.AddTest(MakeTrgFunction(c.name, {}, "", {}, "Home"));
+    CEventPool pool;
+    pool.AddEvent({fixtures::MakeTrgEvent({part})});
+    ASSERT_EQ(pool.m_aEvent[0].size(), 1u);
+    const CGameEvent& e = *pool.m_aEvent[0][0];
+    EXPECT_EQ(Tests(e), c.tests) << c.what << ", named " << c.name;
+    g_MainNpc.m_nCurGridType = 2;
+    g_bPassingGrid = 1;
+    EXPECT_EQ(e.TestConditions(), c.passingOver) << c.what << ", named " << c.name;
+    g_bPassingGrid = 0;
+    EXPECT_EQ(e.TestConditions(), c.tests.empty() ? 0 : 1) << c.what << ", named " << c.name;
+  }
+}
+
 // With the keyword texts missing, an unnamed test or action must not read as the
 // first keyword: only the fixed English keywords still compile.
 TEST_F(EventCompiler, MissingKeywordTextsNameNothing) {

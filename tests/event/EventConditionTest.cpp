@@ -47,30 +47,44 @@ TEST_F(EventConditions, SquaresTurnsPersonsAndBossFights) {
 }
 
 TEST_F(EventConditions, AttributesAndAffections) {
-  // Kinds 5 to 8 read the affections by parameter code: persons 22, 24, 23 and 25.
+  // Kinds 5 to 8 are the affections A, D, C and B (persons 22, 25, 23 and 24). The
+  // other heroines hold a decoy that would give the other answer.
+  int* const a = p.GetParam(PARAM_AFFECTION_A);
+  int* const b = p.GetParam(PARAM_AFFECTION_B);
+  int* const c = p.GetParam(PARAM_AFFECTION_C);
+  int* const d = p.GetParam(PARAM_AFFECTION_D);
   const struct {
     CTestAttribute record;
     int* value;
     int set;
+    int decoy;
     int result;
   } cases[] = {
-      {{4, 1000, 0}, &p.m_nMoney, 999, 0},
-      {{4, 1000, 0}, &p.m_nMoney, 1000, 1},
-      {{0, 10, 0}, &p.m_nReputation, 10, 1},
-      {{5, 30, 0}, &p.m_anAffection[0], 30, 1},
-      {{5, 30, 0}, &p.m_anAffection[0], 29, 0},
-      {{6, 50, 20}, &p.m_anAffection[3], 10, 1},
-      {{6, 50, 20}, &p.m_anAffection[3], 60, 1},
-      {{6, 50, 20}, &p.m_anAffection[3], 30, 0},
-      {{7, 0, 5}, &p.m_anAffection[2], 900, 1},  // only the upper bound: always
-      {{8, 40, 0}, &p.m_anAffection[1], 39, 0},
-      {{8, 0, 0}, &p.m_anAffection[1], 0, 1},
-      {{-1, 5, 0}, &p.m_nMoney, 0, 1},  // an attribute no keyword named
+      {{4, 1000, 0}, &p.m_nMoney, 999, 0, 0},
+      {{4, 1000, 0}, &p.m_nMoney, 1000, 0, 1},
+      {{0, 10, 0}, &p.m_nReputation, 10, 0, 1},
+      {{5, 30, 0}, a, 30, 0, 1},
+      {{5, 30, 0}, a, 29, 99, 0},
+      {{6, 50, 20}, d, 10, 30, 1},
+      {{6, 50, 20}, d, 60, 30, 1},
+      {{6, 50, 20}, d, 30, 10, 0},
+      {{7, 40, 0}, c, 40, 0, 1},
+      {{7, 40, 0}, c, 39, 99, 0},
+      {{7, 0, 5}, c, 900, 900, 1},  // only the upper bound: always
+      {{8, 40, 0}, b, 39, 99, 0},
+      {{8, 40, 0}, b, 40, 0, 1},
+      {{8, 0, 0}, b, 0, 0, 1},
+      {{-1, 5, 0}, &p.m_nMoney, 0, 0, 1},  // an attribute no keyword named
   };
-  for (const auto& c : cases) {
-    *c.value = c.set;
-    EXPECT_EQ(TestAttribute(Param(&c.record)), c.result) << c.record.m_nType << " " << c.set;
+  for (const auto& t : cases) {
+    for (int* heroine : {a, b, c, d}) *heroine = t.decoy;
+    *t.value = t.set;
+    EXPECT_EQ(TestAttribute(Param(&t.record)), t.result) << t.record.m_nType << " " << t.set;
   }
+  EXPECT_EQ(a, &p.m_anAffection[0]);
+  EXPECT_EQ(d, &p.m_anAffection[1]) << "person 25";
+  EXPECT_EQ(c, &p.m_anAffection[2]);
+  EXPECT_EQ(b, &p.m_anAffection[3]) << "person 24";
 }
 
 TEST_F(EventConditions, Variables) {

@@ -69,18 +69,26 @@ TEST_F(People, ADamagedFileKeepsThePeopleBeforeTheDamage) {
   EXPECT_EQ(m_Dir.LogLines(), (std::vector<std::string>{"LoadPeople(Data\\event\\people.inf)::An attempt was made "
                                                         "to access Data\\event\\people.inf past its end."}));
 
-  // Counts past the bytes left stop the reading before anything is made.
-  fixtures::Bytes counts = fixtures::PeopleBytes(people);
-  counts[3] = 0x40;  // 0x40000002 people
-  fixtures::WriteHostFile(m_Dir.Host("data/event/people.inf"), counts);
-  LoadPeople();
-  EXPECT_TRUE(g_aPeople.empty());
+  // A count larger than the bytes left: the people the file holds are kept, and the
+  // file's end is reported where the next person should start.
+  for (const std::uint8_t high : {0x00, 0x40, 0x7F}) {
+    fixtures::Bytes counts = fixtures::PeopleBytes(people);
+    counts[0] = 0x03;
+    counts[3] = high;  // 3, 0x40000003 or 0x7F000003 people
+    fixtures::WriteHostFile(m_Dir.Host("data/event/people.inf"), counts);
+    LoadPeople();
+    ASSERT_EQ(g_aPeople.size(), 2u) << int{high};
+    ASSERT_EQ(g_aPeopleBmp.size(), 2u);
+    EXPECT_EQ(g_aPeopleBmp[1].m_strScriptName, "B");
+    EXPECT_EQ(g_aPeopleBmp[1].m_aExpressionBmp.size(), 1u);
+    EXPECT_EQ(m_Dir.LogLines().back(), m_Dir.LogLines().front());
+  }
 
   // A missing file leaves both tables empty and says nothing.
   std::filesystem::remove(m_Dir.Host("data/event/people.inf"));
   LoadPeople();
   EXPECT_TRUE(g_aPeopleBmp.empty());
-  EXPECT_EQ(m_Dir.LogLines().size(), 2u);
+  EXPECT_EQ(m_Dir.LogLines().size(), 4u);
 }
 
 class PeoplePictures : public People {

@@ -156,6 +156,35 @@ TEST_F(BoardMap, AMissingMapFailsWithItsLogLine) {
   EXPECT_FALSE(m_Map.m_bLoaded);
 }
 
+// A map that failed to load is not the loaded map of its name: Init of the same
+// name tries the file again, fails again while it is bad, and loads it once it is
+// whole.
+TEST_F(BoardMap, AMapThatFailedIsReadAgainByTheSameName) {
+  const fixtures::BoardFiles board = fixtures::ForkBoard();
+  fixtures::Bytes damaged = fixtures::MapFileBytes(board.map);
+  damaged.resize(damaged.size() / 2);
+  const struct {
+    const char* what;
+    bool writeDamaged;  // else the map file is missing
+  } cases[] = {{"missing", false}, {"damaged", true}};
+  for (const auto& c : cases) {
+    WriteBoard(board);
+    std::filesystem::remove(m_Dir.Host("mapData/" + board.mapName));
+    if (c.writeDamaged) WriteMapFile(board.mapName, damaged);
+    const std::string path = MapPath(board.mapName);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      EXPECT_EQ(m_Map.Init(path.c_str(), 0), 0) << c.what << " attempt " << attempt;
+      EXPECT_FALSE(m_Map.m_bLoaded) << c.what << " attempt " << attempt;
+    }
+    WriteBoard(board);
+    ASSERT_EQ(m_Map.Init(path.c_str(), 0), 1) << c.what;
+    EXPECT_TRUE(m_Map.m_bLoaded);
+    EXPECT_EQ(m_Map.GetNodeCount(), 9) << c.what;
+    EXPECT_NE(m_Map.GetStartNode(), nullptr);
+    m_Map.FreeMap();
+  }
+}
+
 // ---------------------------------------------------------------------------
 // The view
 

@@ -104,6 +104,52 @@ TEST(PathSearch, StraightStepsCostTenAndDiagonalOnesTwelve) {
   EXPECT_EQ(cost, -1);
 }
 
+// Among paths of equal cost the search takes the one its order gives: the directions
+// 0 to 7 in turn from each node, a node rising in the open heap only when strictly
+// cheaper than its parent, the right child taken only when strictly cheaper than the
+// left, a node already expanded never reopened.
+TEST(PathSearch, EqualCostsAreBrokenByTheOrderOfTheSearch) {
+  struct Case {
+    const char* what;
+    int cols, rows;
+    std::set<Node> blocked;
+    Node start, goal;
+    std::vector<Node> path;  // start first
+    int nodes;               // nodes made
+  };
+  const Case cases[] = {
+      // A knight's move from the middle: a diagonal and a straight step cost 22
+      // either way round; the diagonal comes first in every direction.
+      {"(+2, +1)", 9, 9, {}, {4, 4}, {6, 5}, {{4, 4}, {5, 5}, {6, 5}}, 11},
+      {"(+1, +2)", 9, 9, {}, {4, 4}, {5, 6}, {{4, 4}, {5, 5}, {5, 6}}, 13},
+      {"(-1, +2)", 9, 9, {}, {4, 4}, {3, 6}, {{4, 4}, {3, 5}, {3, 6}}, 11},
+      {"(-2, +1)", 9, 9, {}, {4, 4}, {2, 5}, {{4, 4}, {3, 5}, {2, 5}}, 13},
+      {"(-2, -1)", 9, 9, {}, {4, 4}, {2, 3}, {{4, 4}, {3, 3}, {2, 3}}, 13},
+      {"(-1, -2)", 9, 9, {}, {4, 4}, {3, 2}, {{4, 4}, {3, 3}, {3, 2}}, 10},
+      {"(+1, -2)", 9, 9, {}, {4, 4}, {5, 2}, {{4, 4}, {5, 3}, {5, 2}}, 10},
+      {"(+2, -1)", 9, 9, {}, {4, 4}, {6, 3}, {{4, 4}, {5, 3}, {6, 3}}, 12},
+      // Round one blocked node: over either corner costs 32.
+      {"round a node, down-right", 3, 3, {{1, 1}}, {0, 0}, {2, 2}, {{0, 0}, {1, 0}, {2, 1}, {2, 2}}, 6},
+      {"round a node, up-left", 3, 3, {{1, 1}}, {2, 2}, {0, 0}, {{2, 2}, {2, 1}, {1, 0}, {0, 0}}, 7},
+      {"round a node, down-left", 3, 3, {{1, 1}}, {2, 0}, {0, 2}, {{2, 0}, {2, 1}, {1, 2}, {0, 2}}, 6},
+      // Round a wall in the middle: both ways cost 48; each side goes its own way.
+      {"round a wall, forward",
+       5, 5, {{2, 1}, {2, 2}, {2, 3}}, {0, 2}, {4, 2}, {{0, 2}, {1, 3}, {2, 4}, {3, 3}, {4, 2}}, 16},
+      {"round a wall, back",
+       5, 5, {{2, 1}, {2, 2}, {2, 3}}, {4, 2}, {0, 2}, {{4, 2}, {3, 1}, {2, 0}, {1, 1}, {0, 2}}, 16},
+  };
+  for (const Case& c : cases) {
+    NodeGrid grid(c.cols, c.rows, c.blocked);
+    PS_MapCtrl ctrl(&grid, c.goal.first, c.goal.second);
+    PS_AStar search;
+    EXPECT_EQ(search.Search(c.start.first, c.start.second, &ctrl, 0), 1) << c.what;
+    std::vector<Node> path = Chain(search);
+    std::reverse(path.begin(), path.end());
+    EXPECT_EQ(path, c.path) << c.what;
+    EXPECT_EQ(search.GetNodeCount(), c.nodes) << c.what;
+  }
+}
+
 TEST(PathSearch, TheHeuristicCountsTenAlongTheLongerAxisAndFourAlongTheShorter) {
   NodeGrid grid(1, 1);
   PS_MapCtrl ctrl(&grid, 10, 4);

@@ -229,6 +229,42 @@ TEST_F(SquareWalk, ThePieceWalksTheSearchedPathAndArrives) {
   EXPECT_TRUE(m_Map.m_aScroll.empty()) << "only a room's view follows the piece";
 }
 
+// Where paths of equal cost lead to the clicked cell, the piece walks the cells the
+// search's order gives, one cell centre after the other.
+TEST_F(SquareWalk, AmongEqualPathsThePieceWalksTheOneTheSearchOrderGives) {
+  using Cell = std::pair<int, int>;
+  const struct {
+    const char* what;
+    Cell goal;
+    std::set<Cell> blocked;
+    std::vector<Cell> cells;  // after the start (1, 2)
+  } cases[] = {
+      {"down and right", {3, 6}, {}, {{1, 3}, {2, 4}, {2, 5}, {3, 6}}},
+      {"straight down", {0, 9}, {}, {{1, 4}, {1, 6}, {1, 8}, {0, 9}}},
+      {"round a block below",
+       {1, 9},
+       {{1, 4}, {1, 5}, {0, 5}, {2, 5}, {0, 6}, {1, 6}},
+       {{1, 3}, {2, 4}, {2, 6}, {2, 8}, {1, 9}}},
+      {"round a wall to the right", {4, 2}, {{2, 2}, {2, 1}, {2, 3}}, {{1, 3}, {2, 4}, {3, 4}, {3, 3}, {4, 2}}},
+  };
+  for (const auto& c : cases) {
+    m_Map.m_blocked = c.blocked;
+    m_Item.m_ptFoot = CellCentre(1, 2);
+    POINT goal = CellCentre(c.goal.first, c.goal.second);
+    m_Piece.WalkTo(&goal, &m_Map, nullptr, nullptr);
+    std::vector<std::pair<int, int>> walked = {P(m_Piece.m_ptTarget)};
+    int ms = 25;
+    for (int steps = 0; m_Piece.m_nMoveMode == MOVE_PATH && steps < 500; ++steps) {
+      m_Piece.MoveStep(&ms, &m_Map);
+      if (P(m_Piece.m_ptTarget) != walked.back()) walked.push_back(P(m_Piece.m_ptTarget));
+    }
+    std::vector<std::pair<int, int>> expected;
+    for (const Cell& cell : c.cells) expected.push_back(P(CellCentre(cell.first, cell.second)));
+    EXPECT_EQ(walked, expected) << c.what;
+    EXPECT_EQ(P(m_Item.m_ptFoot), P(goal)) << c.what;
+  }
+}
+
 TEST_F(SquareWalk, AClickOnItsOwnCellOrWhereNoPathLeadsArrivesAtOnce) {
   POINT own{m_Item.m_ptFoot.x + 3, m_Item.m_ptFoot.y + 2};
   m_Piece.WalkTo(&own, &m_Map, OnArrived, &m_nArg);
