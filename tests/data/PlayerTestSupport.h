@@ -100,7 +100,9 @@ class PlayerWorld : public ::testing::Test {
     GetModulePath();
     fixtures::WriteTrgFiles(m_Dir.Path(), fixtures::DefaultSceneFiles().eventFiles);
     SetTexts();
-    // A player as the program starts with, whatever earlier tests did to it.
+    // A player as the program starts with, whatever earlier tests did to it: the
+    // end of a game's data takes the player's piece, which a fresh program has.
+    if (g_FSGroup.m_apPiece.empty()) g_FSGroup.m_apPiece.push_back(std::make_unique<CFloatSprite>());
     g_MainNpc.~CMainNpcData();
     new (&g_MainNpc) CMainNpcData();
     plat::srand(1);
