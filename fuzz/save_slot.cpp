@@ -11,6 +11,7 @@
 #include "FuzzSeeds.h"
 #include "app/GameMessageBox.h"
 #include "data/GameDoc.h"
+#include "data/IniFile.h"
 #include "data/MainNpcData.h"
 #include "data/ZR5Data.h"
 #include "fixtures/GameTables.h"
@@ -26,6 +27,11 @@ void EnsureWorld() {
         std::filesystem::temp_directory_path() / ("zr5fuzz_save_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir / "save");
     std::filesystem::current_path(dir);
+    // The program's folder is the scratch folder too: a load looks there for the
+    // replay events, and the build folder is large to search.
+    plat::SetProgramDir(dir.string());
+    GetModulePath();
+    QuietMessageBoxes();
     std::atexit([] {
       std::error_code ec;
       std::filesystem::current_path(std::filesystem::temp_directory_path(), ec);
