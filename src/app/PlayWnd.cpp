@@ -342,6 +342,10 @@ void CPlayWnd::StopLoadingThread() {
 }
 
 void CPlayWnd::LoadingThreadMain() {
+  // The main thread alone writes the dirty rectangle, while it loads too: what the
+  // figure's frames mark waits for its next frame (the loading frame presents the
+  // whole screen anyway).
+  DeferRedrawsOnThisThread(true);
   const auto rest = [this](DWORD ms) {
     std::unique_lock<std::mutex> hold(m_LoadingStopLock);
     m_LoadingStop.wait_for(hold, std::chrono::milliseconds(ms), [this] { return !m_bLoading; });

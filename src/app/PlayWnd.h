@@ -30,14 +30,6 @@ class C_BaseWnd;
 // Online messages that the transport threads post to the main window.
 enum : UINT { MSG_NET = 2023 };
 
-// The loading screen's running figure: the loading frame presents the whole
-// screen, so the figure marks nothing dirty (the dirty rectangle is the main
-// thread's).
-class CLoadingRunner : public C_DXTGA {
- public:
-  void Invalidate() override {}
-};
-
 class CPlayWnd {
  public:
   CPlayWnd() = default;
@@ -116,7 +108,7 @@ class CPlayWnd {
   C_DXTGA m_LoadingBar;
   C_DXStaticText m_LoadingPercent;
   C_DXStaticText m_LoadingTip;
-  CLoadingRunner m_LoadingRunner;
+  C_DXTGA m_LoadingRunner;
 
  private:
   void LoadingThreadMain();

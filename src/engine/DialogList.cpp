@@ -70,7 +70,7 @@ void C_DialogList::RunFrame(int elapsedMs) {
 
 void C_DialogList::RunScreens(int elapsedMs, bool bWithText) {
   int elapsed = elapsedMs;
-  AddOwedRedraws();  // what the loader's worker changed since the last frame
+  AddOwedRedraws();  // what the loader's worker and the loading screen changed since the last frame
   // Walk over a copy: an update may push or pop screens.
   const std::list<C_BaseWnd*> screens = m_List;
   for (C_BaseWnd* w : screens) w->Update(&elapsed);

@@ -11,12 +11,16 @@
 #include "app/PlayWnd.h"
 #include "engine/DXDialog.h"
 #include "engine/DialogList.h"
+#include "engine/DirtyRect.h"
 #include "engine/MessageBuffer.h"
 #include "engine/RunLog.h"
 #include "engine/ZipPackage.h"
+#include "platform/Clock.h"
 #include "fixtures/ShellWorld.h"
 #include "support/HeadlessDriver.h"
 #include "support/TempDir.h"
+
+static bool operator==(const RECT& a, const RECT& b) { return EqualRect(&a, &b); }
 
 namespace {
 
@@ -161,6 +165,34 @@ TEST_F(LoadingScreen, TheMainLoopOnlyDeliversNotificationsMeanwhile) {
   EXPECT_EQ(next->m_nUpdates, 1) << "the frame goes on once the switch ended the loading";
   g_DialogList.m_List.clear();
   delete next;
+}
+
+// The loading thread does not write the dirty rectangle, which the main thread
+// reads and writes as it loads: what the running figure's frames mark is owed to
+// the main thread's next frame.
+TEST_F(LoadingScreen, ItsThreadLeavesTheDirtyRectangleToTheMainThread) {
+  const RECT mine{0, 590, 1, 591};
+  window.BeginLoading(0, FALSE, 0);
+  const int from = window.GetLoadingFrames();
+  SetRectEmpty(&g_rcDirty);
+  // The main thread goes on loading, marking what it changes, while the figure runs
+  // through its frames.
+  for (int i = 0; i < 3000 && window.GetLoadingFrames() < from + 10; ++i) {
+    AddDirtyRect(&mine);
+    plat::AdvanceVirtualClock(5);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_GE(window.GetLoadingFrames(), from + 10) << "the loading thread drew no frames";
+  window.EndLoading();
+  EXPECT_EQ(g_rcDirty, mine) << "nothing but the main thread's own rectangle";
+
+  const RECT figure = window.m_LoadingRunner.m_rcWnd;
+  ASSERT_FALSE(IsRectEmpty(&figure));
+  g_DialogList.RunScreens(0, false);
+  RECT covered;
+  UnionRect(&covered, &g_rcDirty, &figure);
+  EXPECT_EQ(covered, g_rcDirty) << "the next frame adds the figure's place";
+  SetRectEmpty(&g_rcDirty);
 }
 
 // Without the focus the thread draws nothing; with it back it goes on.

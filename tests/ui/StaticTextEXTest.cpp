@@ -13,6 +13,22 @@ namespace {
 
 constexpr std::uint16_t kPush = 0xF800;
 
+// What a page turn may change.
+struct State {
+  int page, shown, complete, more;
+  std::string text;
+  bool push;
+  bool operator==(const State&) const = default;
+};
+void PrintTo(const State& s, std::ostream* os) {
+  *os << "page " << s.page << ", shown " << s.shown << ", complete " << s.complete << ", more " << s.more
+      << ", push " << s.push << ", text \"" << s.text << "\"";
+}
+State StateOf(CStaticTextEX& t) {
+  return State{t.GetPage(), t.GetShown(), t.IsPageComplete(), t.HasMorePages(), t.GetText(),
+               t.GetPushAnimation().IsVisible() != 0};
+}
+
 class StaticTextEXTest : public widgettest::WidgetWorld {
  protected:
   StaticTextEXTest() {
@@ -85,6 +101,43 @@ TEST_F(StaticTextEXTest, PagesOfWholeLinesTurnWithClicks) {
   EXPECT_EQ(text.GetText(), Lines(6, 10));
   RightClick(450, 110);
   EXPECT_EQ(text.GetPage(), 1) << "outside the box";
+  g_DialogList.m_List.clear();
+}
+
+// A right click on the first page changes nothing: no page before it, the reveal
+// under way and the flags stay, on a text of several pages and on one of one page;
+// the same click on the second page turns back.
+TEST_F(StaticTextEXTest, ARightClickOnTheFirstPageChangesNothing) {
+  const struct {
+    const char* name;
+    int lastLine;  // the text's lines
+    int reveal;    // characters revealed before the click
+  } cases[] = {{"three pages, part revealed", 12, 4},
+               {"three pages, page complete", 12, static_cast<int>(Lines(1, 5).size()) + 1},
+               {"one page, part revealed", 3, 2},
+               {"one page, page complete", 3, static_cast<int>(Lines(1, 3).size()) + 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CStaticTextEX text;
+    Make(text, Lines(1, c.lastLine), 5);
+    text.SetTextEx(Lines(1, c.lastLine).c_str(), TRUE);
+    screen.AddChild(&text, FALSE);
+    for (int i = 0; i < c.reveal; ++i) text.RevealNext();
+    const State before = StateOf(text);
+    ASSERT_EQ(before.page, 0);
+    RightClick(150, 110);
+    EXPECT_EQ(StateOf(text), before);
+    screen.RemoveChild(&text);
+  }
+
+  CStaticTextEX text;
+  Make(text, Lines(1, 12), 5);
+  screen.AddChild(&text, FALSE);
+  Click(150, 110);
+  for (int i = 0; i < 3; ++i) text.RevealNext();
+  RightClick(150, 110);
+  EXPECT_EQ(StateOf(text), (State{0, 0, 0, 1, Lines(1, 5), true})) << "the click reaches the text";
+  screen.RemoveChild(&text);
   g_DialogList.m_List.clear();
 }
 

@@ -17,7 +17,9 @@
 #include "fixtures/LayoutWriter.h"
 #include "platform/Sync.h"
 #include "ui/ReadUIS.h"
+#include "ui/UICtrlTypes.h"
 #include "ui/UIDialog.h"
+#include "ui/UIDlgData.h"
 
 using namespace fixtures::layout;
 
@@ -388,6 +390,63 @@ TEST_F(LayoutDialog, DamagedRecordsBuildWithoutHarm) {
   EXPECT_FALSE(dlg.BuildControls(nullptr, 0));
   CReadUIS empty;
   EXPECT_FALSE(dlg.CreateFromLayout(&empty, 0, nullptr));
+}
+
+// A radio group's font: the face, the colour, the weight, the height and the width
+// of its record (a new record holds the face "新細明體", white, weight 700, height
+// 15) reach every item's caption.
+TEST_F(LayoutDialog, ARadioGroupsFontReachesEveryItem) {
+  const std::string newMing = "\xB7\x73\xB2\xD3\xA9\xFA\xC5\xE9";  // "新細明體"
+  const auto fresh = CUICtrlData::CreateByType(UICTRL_RADIOGROUP);
+  const auto* made = dynamic_cast<const CUIRadioGroupData*>(fresh.get());
+  ASSERT_TRUE(made);
+  EXPECT_EQ(made->m_Font.strFace, newMing);
+  EXPECT_EQ(made->m_crText, 0xFFFFFFu);
+  EXPECT_EQ((std::vector<int>{made->m_Font.nWeight, made->m_Font.nHeight, made->m_Font.nWidth}),
+            (std::vector<int>{700, 15, 0}));
+
+  const struct {
+    Font font;
+    COLORREF colour;
+  } cases[] = {
+      {{newMing, 700, 15, 0}, 0xFFFFFF},
+      {{"Arial", 300, 13, 6}, RGB(1, 2, 3)},
+      {{"Courier", 900, 21, 0}, RGB(0, 200, 0)},
+      {{"Arial", 100, 9, 11}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.font.face + " " + std::to_string(c.font.weight) + " " + std::to_string(c.font.height));
+    Dialog d{.background = "small.bmp"};
+    d.Add(At(RadioGroup{.font = c.font, .color = c.colour, .itemPicture = "radio.bmp", .captions = {"a", "b", "c"}},
+             10, 10, 120, 60));
+    WriteLayout((folder.Path() / "jiemian.uis").string(), File{.dialogs = {d}});
+    CReadUIS read;
+    ASSERT_EQ(read.Open("jiemian.uis", "pics"), 1);
+    const auto* rec = dynamic_cast<const CUIRadioGroupData*>(read.GetDialog(0)->GetControl(0));
+    ASSERT_TRUE(rec);
+    EXPECT_EQ(rec->m_Font.strFace, c.font.face);
+    EXPECT_EQ(rec->m_crText, c.colour);
+    EXPECT_EQ((std::vector<int>{rec->m_Font.nWeight, rec->m_Font.nHeight, rec->m_Font.nWidth}),
+              (std::vector<int>{c.font.weight, c.font.height, c.font.width}));
+
+    CDXDialog dlg;
+    ASSERT_TRUE(dlg.CreateFromLayout(&read, 0, nullptr));
+    auto* group = Get<C_DXRadioGroup>(dlg, 0);
+    ASSERT_TRUE(group);
+    ASSERT_EQ(group->GetCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+      C_DXStaticText& caption = group->GetItem(i)->GetCaption();
+      const LOGFONT& f = caption.GetTextInfo().GetFont().GetLogFont();
+      EXPECT_EQ(std::string(f.lfFaceName), c.font.face) << i;
+      EXPECT_EQ((std::vector<int>{static_cast<int>(f.lfWeight), static_cast<int>(f.lfHeight),
+                                  static_cast<int>(f.lfWidth)}),
+                (std::vector<int>{c.font.weight, c.font.height, c.font.width}))
+          << i;
+      COLORREF text = 0, back = 0, segment = 0;
+      caption.GetColors(&text, &back, &segment);
+      EXPECT_EQ(text, c.colour) << i;
+    }
+  }
 }
 
 // Controls of a page refer to controls of their page: a page's list box takes the
