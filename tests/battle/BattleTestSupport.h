@@ -105,14 +105,21 @@ struct Recorder {
     Send(side, Command(FIGHTCOMMAND_TYPE_SelectCard, side, slot));
     Send(side, Command(FIGHTCOMMAND_TYPE_PlayCard, side, FIGHT_PLAY_ATTACK));
   }
-  // Every action record a side got, read.
-  std::vector<CFightCommand_AttackAction> Actions(int side) const {
-    std::vector<CFightCommand_AttackAction> out;
-    for (const FightBytes& r : OfType(side, FIGHTCOMMAND_TYPE_AttackAction)) {
+  // Every record of a type a side got, read.
+  template <class Record>
+  std::vector<Record> ReadAll(int side, int type) const {
+    std::vector<Record> out;
+    for (const FightBytes& r : OfType(side, type)) {
       out.emplace_back();
       EXPECT_TRUE(out.back().Read(r.data(), r.size()));
     }
     return out;
+  }
+  std::vector<CFightCommand_AttackAction> Actions(int side) const {
+    return ReadAll<CFightCommand_AttackAction>(side, FIGHTCOMMAND_TYPE_AttackAction);
+  }
+  std::vector<CFightCommand_AttachAttrib> Attaches(int side) const {
+    return ReadAll<CFightCommand_AttachAttrib>(side, FIGHTCOMMAND_TYPE_AttachAttrib);
   }
   void Clear() { records[0].clear(), records[1].clear(); }
 

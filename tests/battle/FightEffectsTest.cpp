@@ -64,10 +64,9 @@ TEST_F(FightEffects, Effect21FillsTheHandWithTheStrongestCardOrDrawsAFreshOne) {
   EXPECT_EQ(drawn.size(), 5u);
   for (int pos : drawn) EXPECT_GE(pos, 5);
   EXPECT_FALSE(m.Side(0).IsUnder(21));
-  const auto attach = rec.OfType(0, FIGHTCOMMAND_TYPE_AttachAttrib);
+  const auto attach = rec.Attaches(0);
   ASSERT_EQ(attach.size(), 1u);
-  CFightCommand_AttachAttrib a;
-  ASSERT_TRUE(a.Read(attach[0].data(), attach[0].size()));
+  const CFightCommand_AttachAttrib& a = attach[0];
   EXPECT_EQ(a.m_byEffect, 21);
   EXPECT_EQ(a.m_dwInForce, 0u);
   EXPECT_EQ(a.m_nTurns, -1);

@@ -246,10 +246,9 @@ TEST_F(FightEngine, APlayWithNothingSelectedIsATurnWithoutRecords) {
   std::vector<FightBytes> inner;
   ASSERT_TRUE(ReadFightBatch(rec.records[0][0].data(), rec.records[0][0].size(), inner));
   EXPECT_TRUE(inner.empty());
-  const auto attach = rec.OfType(0, FIGHTCOMMAND_TYPE_AttachAttrib);
+  const auto attach = rec.Attaches(0);
   ASSERT_EQ(attach.size(), 1u);
-  CFightCommand_AttachAttrib a;
-  ASSERT_TRUE(a.Read(attach[0].data(), attach[0].size()));
+  const CFightCommand_AttachAttrib& a = attach[0];
   EXPECT_EQ(a.m_byEffect, 8);
   EXPECT_EQ(a.m_dwInForce, 0u);
   EXPECT_FALSE(m.Side(0).IsUnder(8));
@@ -429,10 +428,9 @@ TEST_F(FightEngine, AWardBlocksAHarmfulEffectAndIsUsedUp) {
     float v = 0;
     EXPECT_FALSE(m.Side(1).GetEffectValue(effect, &v));
     EXPECT_EQ(m.ComputeAttackPower(1), attack);
-    const auto attach = rec.OfType(0, FIGHTCOMMAND_TYPE_AttachAttrib);
+    const auto attach = rec.Attaches(0);
     ASSERT_EQ(attach.size(), 1u);
-    CFightCommand_AttachAttrib a;
-    ASSERT_TRUE(a.Read(attach[0].data(), attach[0].size()));
+    const CFightCommand_AttachAttrib& a = attach[0];
     EXPECT_EQ(a.m_wCause, 1);
     EXPECT_EQ(a.m_wCarrier, 1);
     EXPECT_EQ(a.m_byEffect, 4);

@@ -34,6 +34,19 @@ class PackageMgrTest : public ::testing::Test {
   CZipPackageMgr mgr;
 };
 
+// A package of a stored entry "ui/a.bmp" and a compressed one "ui/b.bmp".
+std::vector<std::uint8_t> StoredAndDeflated() {
+  fixtures::ZipLayout layout;
+  fixtures::ZipEntryLayout stored, deflated;
+  stored.name = "ui/a.bmp";
+  stored.data = "stored";
+  deflated.name = "ui/b.bmp";
+  deflated.data = "\x4b\xcc\x03\x00";  // compressed bytes
+  deflated.method = 8;
+  layout.entries = {stored, deflated};
+  return fixtures::WriteZip(layout).bytes;
+}
+
 }  // namespace
 
 TEST_F(PackageMgrTest, PathsFindTheFirstPackageWhosePrefixAndTreeHoldThem) {
@@ -236,15 +249,7 @@ TEST_F(PackageMgrTest, LocalExtraFieldsThatDifferFromTheDirectoryAreFollowed) {
 // An archiver may compress entries; their bytes are not the content. Such an entry is
 // refused with a run-log line naming it, and the loose file answers for its path.
 TEST_F(PackageMgrTest, CompressedEntriesAreRefusedAndLogged) {
-  fixtures::ZipLayout layout;
-  fixtures::ZipEntryLayout stored, deflated;
-  stored.name = "ui/a.bmp";
-  stored.data = "stored";
-  deflated.name = "ui/b.bmp";
-  deflated.data = "\x4b\xcc\x03\x00";  // compressed bytes
-  deflated.method = 8;
-  layout.entries = {stored, deflated};
-  folder.Write("data/ui.zip", fixtures::WriteZip(layout).bytes);
+  folder.Write("data/ui.zip", StoredAndDeflated());
   folder.Write("data/ui/b.bmp", "loose b");
   folder.Write("package.ini", "data\\ui.zip\n");
   ASSERT_TRUE(g_RunLogFile.Open((folder.Path() / "RunLog.txt").c_str(), TRUE));
@@ -260,15 +265,7 @@ TEST_F(PackageMgrTest, CompressedEntriesAreRefusedAndLogged) {
 // Opened without its index (the editing mode) a package refuses a compressed entry
 // the same way: it is left out of the tree, so nothing hands out its bytes.
 TEST_F(PackageMgrTest, CompressedEntriesAreRefusedWithoutTheIndexToo) {
-  fixtures::ZipLayout layout;
-  fixtures::ZipEntryLayout stored, deflated;
-  stored.name = "ui/a.bmp";
-  stored.data = "stored";
-  deflated.name = "ui/b.bmp";
-  deflated.data = "\x4b\xcc\x03\x00";  // compressed bytes
-  deflated.method = 8;
-  layout.entries = {stored, deflated};
-  folder.Write("data/ui.zip", fixtures::WriteZip(layout).bytes);
+  folder.Write("data/ui.zip", StoredAndDeflated());
   ASSERT_TRUE(g_RunLogFile.Open((folder.Path() / "RunLog.txt").c_str(), TRUE));
   CZipPackage package(FALSE);
   const BOOL opened = package.Open("data\\ui.zip");
