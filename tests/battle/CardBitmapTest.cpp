@@ -323,6 +323,29 @@ TEST_F(CardPicture, TipPlacementStaysInsideItsArea) {
   EXPECT_EQ(bmp.Tip().GetLine(7)->GetText(), "away");
 }
 
+// A tip without a background places its lines from the hot rectangle's corner, and
+// shows the card as it was when its values were copied.
+TEST_F(CardPicture, ATipWithoutBackgroundAndItsCopyOfTheCard) {
+  CCardData card = Card(CARD_PLAIN, 3);
+  C_Card_Tips tip;
+  tip.SetCardData(&card);
+  tip.SetCardData(nullptr);
+  tip.FillTexts();
+  tip.SetHotRect(RECT{200, 150, 248, 246});
+  tip.MoveTo(200, 150, TRUE);
+  ASSERT_EQ(tip.GetLineCount(), 8);
+  EXPECT_EQ(tip.GetLine(0)->GetX(), 207);
+  EXPECT_EQ(tip.GetLine(0)->GetY(), 154);
+  EXPECT_EQ(tip.GetLine(5)->GetX(), 327);
+  EXPECT_EQ(tip.GetLine(3)->GetText(), "Lv4");
+
+  card.SetLevel(20, 0);
+  tip.FillTexts();
+  EXPECT_EQ(tip.GetLine(3)->GetText(), "Lv4") << "the tip keeps its own copy";
+  tip.ClearLines();
+  EXPECT_EQ(tip.GetLineCount(), 0);
+}
+
 // Resting on the card opens the tip with one sound however many frames pass;
 // leaving and coming back plays it again. Only an enabled tip opens.
 TEST_F(CardPicture, TheTipOpensOnHoverWithOneSound) {
