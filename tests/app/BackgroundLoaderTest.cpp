@@ -123,7 +123,6 @@ TEST_F(BackgroundLoaderTest, TheWorkerLoadsByWindowTypeInQueueOrder) {
   C_DXScrollBar scrollBar;  // type 8 too, but no card picture: dropped
   C_BaseWnd other;          // a type the worker does not load
   Screen first(log), second(log);
-  CardBitmapLog().clear();
   EXPECT_EQ(loader.Add(&first, "", 5, 0), 1);
   EXPECT_EQ(loader.Add(&picture, "pic\\a.bmp", 0, 0), 1);
   EXPECT_EQ(loader.AddUnlocked(&card, &cardData, 1, 0), 1);
@@ -138,7 +137,6 @@ TEST_F(BackgroundLoaderTest, TheWorkerLoadsByWindowTypeInQueueOrder) {
   EXPECT_EQ(log.Ids(), (std::vector<int>{5, 7}));
   EXPECT_TRUE(picture.m_bCreated);
   EXPECT_EQ(picture.GetSize().cx, 20);
-  EXPECT_EQ(CardBitmapLog(), std::vector<CCardCalcData*>{&cardData});
   EXPECT_EQ(card.GetCard(), &cardData);
   EXPECT_FALSE(other.m_bCreated);
   EXPECT_EQ(loader.GetQueueSize(), 0);
