@@ -141,6 +141,22 @@ TEST_F(RoomMap, ARoomAndAShopLoadAndDrawThroughTheirView) {
   }
 }
 
+TEST_F(RoomMap, PersonCellsAndFacingsOutsideTheirRangesAreHarmless) {
+  RoomMapSpec r = Room();
+  r.playerFacing = 9;
+  r.items = {{4, 5, {500, -3}, {0, 0}, {0, 0}, 77}, {5, 6, {15, 44}, {0, 0}, {0, 0}, -2}};
+  CSelRoomMap map;
+  ASSERT_EQ(Load(map, r), 1);
+  ASSERT_EQ(map.m_apPiece.size(), 2u);
+  for (const auto& item : map.m_apPiece)
+    EXPECT_EQ(g_FSGroup.GetAt(static_cast<int>(item->m_nChip))->m_nDir, DIR8_UPLEFT);
+  EXPECT_FALSE(map.IsWalkable(15, 44)) << "the person on the last cell";
+  for (int row = 0; row < 44; ++row)
+    for (int column = 0; column < 16; ++column) ASSERT_TRUE(map.IsWalkable(column, row));
+  map.PlacePlayer(POINT{400, 300});
+  EXPECT_EQ(g_FSGroup.GetAt(0)->m_nDir, DIR8_UPLEFT) << "a header facing above 3";
+}
+
 TEST_F(RoomMap, ExitsFollowTheAreasNumbers) {
   struct Case {
     const char* what;
@@ -237,9 +253,13 @@ TEST_F(RoomMap, DamagedFilesLeaveAnEmptyRoomAndALogLine) {
   grid[132 + 2] = 1;  // 65552 columns
   grid[136 + 2] = 1;
   cases.push_back({"a grid larger than the file", grid, bad});
+  const std::string notFound = "MapInfo: \"" + MapPath("bad.srm") + "\" not found!!";
   RoomMapSpec chip = Room();
   chip.chipFile = "nochip.chp";
-  cases.push_back({"no chip file", fixtures::RoomMapFileBytes(chip), "MapInfo: \"" + MapPath("bad.srm") + "\" not found!!"});
+  cases.push_back({"no chip file", fixtures::RoomMapFileBytes(chip), notFound});
+  // A chip file named outside the map folder is refused, even one that is there.
+  chip.chipFile = "..\\mapData\\room.chp";
+  cases.push_back({"a chip file outside the map folder", fixtures::RoomMapFileBytes(chip), notFound});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     g_RunLogFile.Open((m_Dir.Path() + "/RunLog.txt").c_str(), TRUE);

@@ -195,6 +195,15 @@ TEST_F(WalkMap, AMissingPictureScalesAsTheScreen) {
   EXPECT_FALSE(m_Map.IsWalkable(2, 4)) << "the person on its own cell";
 }
 
+TEST_F(WalkMap, APictureNamedOutsideTheMapFolderIsRefused) {
+  WritePicture("walk.bmp", 400, 300, RGB(40, 80, 160));
+  WalkMapSpec m = GameMap();
+  m.picture = "..\\mapData\\walk.bmp";
+  ASSERT_EQ(Load(m), 1);
+  EXPECT_EQ(m_Map.m_Header.dwWidth, 800u) << "not loaded: the screen's size";
+  EXPECT_TRUE(Logged("MapInfo: \"..\\mapData\\walk.bmp\" not found!!"));
+}
+
 TEST_F(WalkMap, DamagedFilesLeaveAnEmptyMapAndALogLine) {
   const fixtures::Bytes good = fixtures::WalkMapFileBytes(GameMap());
   struct Case {
