@@ -1,0 +1,49 @@
+#include "map/MapAreas.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "data/DataPath.h"
+#include "event/TextNormalize.h"
+#include "platform/Profile.h"
+
+namespace {
+
+const char kNoName[] = "NULL ";
+
+// A value of the settings file, cut to size - 1 bytes.
+std::string ReadName(const char* section, const char* key, std::size_t size = MAP_AREA_NAME_MAX + 1) {
+  char buffer[MAX_PATH] = {};
+  size = std::min<std::size_t>(size, sizeof buffer);
+  GetPrivateProfileString(section, key, kNoName, buffer, static_cast<DWORD>(size), FloatIniPath().c_str());
+  return buffer;
+}
+
+}  // namespace
+
+std::string FloatIniPath() { return MakeDataPath("MapData", "Float.ini"); }
+
+std::string AreaSection(int walkNumber) {
+  char key[32];
+  std::snprintf(key, sizeof key, "Walk%d", walkNumber);
+  return ReadName("Common", key);
+}
+
+void NameArea(ZRMapHitPosition& area, const std::string& section) {
+  char key[32];
+  std::snprintf(key, sizeof key, "Item%d", static_cast<int>(area.m_nNumber));
+  std::string name = ReadName(section.c_str(), key, MAX_PATH);
+  NormalizeCodePage(name);
+  // Normalising may lengthen the text; the record keeps 24 bytes.
+  const std::size_t n = std::min<std::size_t>(name.size(), MAP_AREA_NAME_MAX);
+  std::memcpy(area.m_szName, name.data(), n);
+  area.m_szName[n] = '\0';
+  std::snprintf(key, sizeof key, "Item%dHit", static_cast<int>(area.m_nNumber));
+  area.m_nHit = static_cast<int>(GetPrivateProfileInt(section.c_str(), key, 0, FloatIniPath().c_str()));
+}
+
+void ReadAreaRecord(CArchive& ar, ZRMapHitPosition& area) {
+  DWORD replaced = 0;
+  ar >> area.m_nNumber >> replaced >> area.m_rc.left >> area.m_rc.top >> area.m_rc.right >> area.m_rc.bottom;
+}

@@ -1,0 +1,32 @@
+// The named areas of the room, shop and walk maps: the records of a map file take
+// their names and hit values from the settings file "MapData\Float.ini" beside the
+// program. A map's walk number picks the section ("Walk%d" in "Common"); each area's
+// number picks its keys ("Item%d" and "Item%dHit").
+#pragma once
+
+#include <string>
+
+#include "map/MapItem.h"
+#include "platform/Archive.h"
+
+// The longest section and area name kept.
+constexpr int MAP_AREA_NAME_MAX = 24;
+
+// The settings file's path.
+std::string FloatIniPath();
+// The section of a walk number, "NULL " when the file or key is missing.
+std::string AreaSection(int walkNumber);
+// The area's name (normalised to the code page, cut to 24 bytes) and hit value.
+void NameArea(ZRMapHitPosition& area, const std::string& section);
+// Reads an area's number, a word and its rectangle.
+void ReadAreaRecord(CArchive& ar, ZRMapHitPosition& area);
+// The index of the area with the highest number (unsigned; the last of equal
+// numbers), -1 when there is none.
+template <class Areas>
+int HighestNumberedArea(const Areas& areas) {
+  int best = -1;
+  for (std::size_t i = 0; i < areas.size(); ++i)
+    if (best < 0 || areas[i]->m_nNumber >= areas[static_cast<std::size_t>(best)]->m_nNumber)
+      best = static_cast<int>(i);
+  return best;
+}
