@@ -417,7 +417,8 @@ void CMainProc::ShowLevelUp() {
   levelUp.DoModal();
   const CDXFightDialog2& battle = *m_pdlgFight;
   CZR5MessageBox box;
-  box.CreateWithSound("", 7);
+  // A box whose picture did not load is not run: nothing would end it.
+  if (!box.CreateWithSound("", 7)) return;
   box.SetValues(battle.m_byLevelBefore + 1, battle.m_byLevelAfter + 1, battle.m_abyGain[0], battle.m_abyGain[1],
                 battle.m_abyGain[2], battle.m_abyGain[3], battle.m_abyGain[4]);
   box.SetNotifyWnd(g_DialogList.GetTop());
