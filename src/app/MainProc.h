@@ -203,6 +203,16 @@ class CMainProc : public CDXDialog {
   // The music of g_CurPass and the player's fight music; the music starts.
   void StartPassMusic();
 
+  // Squares and fights (MainProcSquares.cpp).
+  // The screens of the job square and the work square.
+  void EnterJobSquare();
+  void EnterWorkSquare();
+  // Raises the player's work when it can be raised: the pop-up and the
+  // certificate, with the work-skill bonuses when asked.
+  void RaiseWork(BOOL bWithBonuses);
+  // The level-up pop-up and box after a battle the player gained levels in.
+  void ShowLevelUp();
+
   // Status and input (MainProcStatus.cpp).
   void ShowHitPoints();
   void RunItem(int code);

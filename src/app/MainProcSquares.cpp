@@ -1,16 +1,123 @@
 #include "app/MainProcSquares.h"
 #include "engine/CallLog.h"
 
+#include <cstdio>
+#include <memory>
+
+#include "app/BackgroundLoader.h"
 #include "app/BoardPopups.h"
+#include "app/GameMessageBox.h"
+#include "app/LanguageText.h"
 #include "app/MainProc.h"
+#include "battle/FightDialog2.h"
+#include "data/GameDoc.h"
+#include "data/MainNpcData.h"
+#include "data/NpcData.h"
+#include "engine/DXSound.h"
+#include "engine/DialogList.h"
+#include "engine/DirtyRect.h"
+#include "engine/RunLog.h"
+#include "event/SceneChange.h"
+#include "event/SceneExchange.h"
+#include "event/StoryServices.h"
+#include "event/Switch.h"
+#include "games/event/SonicGame.h"
 #include "map/Chip.h"
+#include "map/FSGroup.h"
+#include "map/FloatSprite.h"
+#include "map/SquareScreens.h"
+#include "map/ZRMap.h"
+#include "platform/Rand.h"
+#include "screens/activity/BoardActivities.h"
+#include "screens/activity/SquareActivities.h"
+#include "screens/character/BoardCharacterScreens.h"
+
+const int g_anFightMonster[6][5] = {
+    {0, 1, 7, 9, -1}, {1, 5, 7, 9, -1}, {0, 3, 4, 6, 8}, {2, 3, 4, 6, -1}, {2, 8, 10, 11, -1}, {2, 4, 8, 11, -1},
+};
 
 namespace {
 
-int g_nFightResult = -1;
+// The most opponent index the fight table names: a shorter list cannot give a
+// random fight.
+constexpr std::size_t kFightTableOpponents = 12;
+
+// The field of an accepted work that holds the turn it was accepted in.
+constexpr int kWorkStartField = 0;
+
+constexpr const char* kEnterSound = "sound\\Kjrkzg.wav";
+constexpr const char* kLeaveSound = "sound\\Kwjcm.wav";
+constexpr const char* kJumpSound = "sound\\Ttcjm.wav";
+constexpr const char* kHomeMap = "\\ROOM\\bmp\\Man.srm";
 
 void Record(const std::string& call) { RecordCall(BoardSquareLog(), call); }
-void Record(const std::string& call, int value) { Record(call + " " + std::to_string(value)); }
+
+// The row of the fight table a pass draws from, and how many of its cells.
+struct FightRow {
+  int row;
+  int cells;
+};
+FightRow DrawRow(int pass) {
+  switch (pass) {
+    case 0:
+    case 1:
+    case 3:
+    case 4:
+      return {pass, 4};
+    case 2:
+      return {2, 5};
+    default:
+      return {5, 4};
+  }
+}
+
+// The row whose opponents' average level a pass levels towards; -1 for none.
+int ReferenceRow(int pass) {
+  switch (pass) {
+    case 0:
+      return -1;
+    case 1:
+    case 2:
+    case 3:
+      return pass - 1;
+    case 4:
+      return 5;
+    default:
+      return 3;
+  }
+}
+
+CNpcData* Opponent(int index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= g_apNpcData.size()) return nullptr;
+  return g_apNpcData[static_cast<std::size_t>(index)].get();
+}
+
+int AverageLevel(int row) {
+  if (row < 0) return 0;
+  int sum = 0, count = 0;
+  for (int index : g_anFightMonster[row]) {
+    if (index < 0) continue;
+    if (const CNpcData* npc = Opponent(index)) sum += npc->GetLevel();
+    ++count;
+  }
+  return count ? sum / count : 0;
+}
+
+// Raises a weak opponent towards the reference level of the pass.
+void LevelOpponent(CNpcData& npc, int pass, int average) {
+  const int level = npc.GetLevel();
+  if (pass <= 3) {
+    if (level < average - 2) npc.AddLevel(average - 2 + plat::rand() % 4 - level);
+  } else if (level < average + 3) {
+    npc.AddLevel(average + 3 + plat::rand() % 4 - level);
+  }
+}
+
+// The failure of a fight, in the run log and a message box.
+void ReportFightFault(const char* text) {
+  WriteRunLogLine(text);
+  ShowMessage(text, 0);
+}
 
 }  // namespace
 
@@ -19,14 +126,303 @@ std::vector<std::string>& BoardSquareLog() {
   return log;
 }
 
-void SetBoardFightResult(int code) { g_nFightResult = code; }
+void CMainProc::EnterSquare(int kind) {
+  auto sound = std::make_unique<C_DXSoundBuffer>();
+  sound->Init(0, &g_DXSound, this);
+  sound->SetVolumePtr(&g_docGame.m_nSoundVolume);
+  const auto play = [&](const char* file) {
+    sound->LoadSound(file, 0);
+    sound->Play(FALSE, FALSE);
+  };
+  g_pCurGridDlg = nullptr;
+  switch (kind) {
+    case 1:
+      Fight(-1);
+      break;
+    case 2: {
+      ApplyWorkSkillBonus(21);
+      CShopDialog shop;
+      shop.Create(0, this, 0, 0);
+      shop.DoModal();
+      g_fVariable[1] = 1.0f;
+      break;
+    }
+    case 3: {
+      AddDirtyRect(nullptr);
+      Draw();
+      C_Sprit_UI fortune;
+      fortune.Create(0, this, 0, 0);
+      BeginSceneExchange();
+      Show(FALSE);
+      fortune.DoModal();
+      EndSceneExchange();
+      break;
+    }
+    case 4: {
+      CShopGrid shop;
+      shop.SetNotifyWnd(this);
+      shop.Create(0, this, 0, 0);
+      g_pCurGridDlg = &shop;
+      if (shop.EnterGrid(plat::rand() % 2)) {
+        CaptureSceneBitmap();
+        Show(FALSE);
+        play(kEnterSound);
+        shop.DoModal();
+        play(kLeaveSound);
+        EndSceneExchange();
+        Show(TRUE);
+        // A work event accepted in this very turn brings its letter now.
+        if (!g_apWorkContent.empty() && g_apWorkContent.back()->m_anValue[kWorkStartField] == g_MainNpc.m_nBout) {
+          m_flicLetter.Show(FALSE);
+          CShowLetter letter;
+          letter.Create(1, this, 0, 0);
+          m_sndLetter.Play(FALSE, FALSE);
+          letter.DoModal();
+          m_flicLetter.Show(TRUE);
+        }
+      }
+      break;
+    }
+    case 5: {
+      AddDirtyRect(nullptr);
+      Draw();
+      CJumpDialog jump;
+      jump.Create(0, this, 0, 0);
+      BeginSceneExchange();
+      Show(FALSE);
+      play(kJumpSound);
+      jump.DoModal();
+      EndSceneExchange();
+      CFloatSprite* piece = g_FSGroup.GetAt(0);
+      if (jump.m_pChosenNode && piece && g_pMap) {
+        SettleWorkEvents();
+        piece->JumpToGrid(jump.m_pChosenNode, g_pMap);
+        g_bJumpCancelled = 0;
+      } else {
+        g_bJumpCancelled = 1;
+      }
+      break;
+    }
+    case 6: {
+      CGameGrid games;
+      games.SetNotifyWnd(this);
+      games.Create(0, this, 0, 0);
+      g_pCurGridDlg = &games;
+      if (games.EnterGrid(0)) {
+        CaptureSceneBitmap();
+        Show(FALSE);
+        play(kEnterSound);
+        games.DoModal();
+        play(kLeaveSound);
+        EndSceneExchange();
+      }
+      break;
+    }
+    case 9: {
+      AddDirtyRect(nullptr);
+      Draw();
+      CSonicGame run;
+      run.Create(0, this, 0, 0);
+      BeginSceneExchange();
+      Show(FALSE);
+      run.DoModal();
+      EndSceneExchange();
+      break;
+    }
+    case 10:
+      EnterJobSquare();
+      break;
+    case 14: {
+      for (int bonus : {1, 3}) ApplyWorkSkillBonus(bonus);
+      CHomeGrid home;
+      home.SetNotifyWnd(this);
+      home.Create(0, this, 0, 0);
+      if (home.EnterMap(CMapRecord{kHomeMap, 1})) {
+        CaptureSceneBitmap();
+        g_pCurGridDlg = &home;
+        Show(FALSE);
+        play(kEnterSound);
+        home.DoModal();
+        EndSceneExchange();
+        play(kLeaveSound);
+      }
+      break;
+    }
+    case 19:
+      EnterWorkSquare();
+      break;
+    case 20: {
+      Show(FALSE);
+      AddDirtyRect(nullptr);
+      Draw();
+      C_Train_UI training;
+      training.Create(0, this, 0, 0);
+      BeginSceneExchange();
+      training.DoModal();
+      EndSceneExchange();
+      UpdateStatus();
+      g_fVariable[0] = 1.0f;
+      break;
+    }
+    default:
+      break;
+  }
+  g_pCurGridDlg = nullptr;
+}
 
-void CMainProc::EnterSquare(int kind) { Record("EnterSquare", kind); }
-void CMainProc::PassSquare(int, CGrid* square) { Record("PassSquare", square ? static_cast<int>(square->m_nType) : -1); }
+void CMainProc::EnterJobSquare() {
+  AddDirtyRect(nullptr);
+  Draw();
+  C_List_Second_Dlg jobs;
+  jobs.Create(0, this, 0, 0);
+  BeginSceneExchange();
+  Show(FALSE);
+  const int job = jobs.DoModal();
+  Show(TRUE);
+  EndSceneExchange();
+  if (job == -1) return;
+  CLVUPDialog change;
+  change.Setup(2, job, 0);
+  change.DoModal();
+  if (CFloatSprite* piece = g_FSGroup.GetAt(0)) {
+    piece->ChangeWorkLook(job, g_pMap);
+    g_MainNpc.ChangeWork(job);
+    piece->m_szName[0] = '\0';
+  } else {
+    g_MainNpc.ChangeWork(job);
+  }
+  UpdateStatus();
+}
+
+void CMainProc::RaiseWork(BOOL bWithBonuses) {
+  if (!g_MainNpc.CanUpgradeWork() || !g_MainNpc.UpgradeWork()) return;
+  if (bWithBonuses)
+    for (int bonus : {0, 2, 4}) ApplyWorkSkillBonus(bonus);
+  CLVUPDialog levelUp;
+  levelUp.Setup(1, 5, 0);
+  levelUp.DoModal();
+  CUpdateCertifiedDlg certificate;
+  certificate.Create(0, this, 0, 0);
+  certificate.DoModal();
+}
+
+void CMainProc::EnterWorkSquare() {
+  RaiseWork(TRUE);
+  switch (g_MainNpc.GetIndex()) {
+    case 0:
+    case 1:
+      ShowMessage(LoadResString(669), 7);
+      break;
+    case 3:
+      ShowMessage(LoadResString(670), 7);
+      break;
+    default: {
+      const int pay = g_bPassingGrid ? g_MainNpc.m_nWorkValue : g_MainNpc.m_nWorkValue * 2;
+      CCounter counter;
+      counter.Create(0, this, 0, 0);
+      counter.ShowAmount(pay);
+      break;
+    }
+  }
+}
+
+void CMainProc::PassSquare(int, CGrid* square) {
+  switch (square ? static_cast<int>(square->m_nType) : -1) {
+    case 14:
+      for (int bonus : {1, 3}) ApplyWorkSkillBonus(bonus);
+      break;
+    case 19: {
+      const int work = g_MainNpc.GetIndex();
+      if (work == 0 || work == 1) break;
+      if (work == 3)
+        RaiseWork(FALSE);
+      else
+        EnterSquare(19);
+      break;
+    }
+    default:
+      break;
+  }
+}
 
 int CMainProc::Fight(int index) {
-  Record("Fight", index);
-  return g_nFightResult;
+  if (g_apNpcData.empty()) return -1;
+  CNpcData* chosen = Opponent(index);
+  if (!chosen || (chosen->m_nType != 0 && chosen->m_nType != 1)) {
+    const int pass = g_MainNpc.m_nPassType;
+    const FightRow draw = DrawRow(pass);
+    do {
+      index = g_anFightMonster[draw.row][plat::rand() % draw.cells];
+    } while (index == g_nLastFightMonster);
+    // A list too short for the fight table gives no random fight.
+    chosen = g_apNpcData.size() < kFightTableOpponents ? nullptr : Opponent(index);
+    if (chosen) LevelOpponent(*chosen, pass, AverageLevel(ReferenceRow(pass)));
+  }
+  g_nLastFightMonster = index;
+
+  char text[160];
+  if (!chosen) {
+    std::snprintf(text, sizeof text, "CMainProc::Fight(%d)::pMonster == NULL", index);
+    ReportFightFault(text);
+    return -1;
+  }
+  if (chosen->GetMaxHP() < 2) {
+    std::snprintf(text, sizeof text, "CMainProc::Fight(%d)::pMonster ->GetMaxHP()<2,pMonster->GetID()==%d", index,
+                  chosen->GetIndex());
+    ReportFightFault(text);
+  }
+
+  if (!m_pdlgFight) return -1;
+  if (!m_pdlgFight->m_bCreated) g_BackgroundLoader.WaitForWindow(m_pdlgFight);
+  if (!m_pdlgFight->m_bCreated) {
+    WriteRunLogLine("CMainProc::Fight()::m_pdlgFight->IsValidate()==FALSE");
+    return -1;
+  }
+  m_pdlgFight->SetNotifyWnd(this);
+  m_pdlgFight->InitCommandBar(0);
+  m_pdlgFight->SetupFight(chosen);
+  m_pdlgFight->SetBackground("");
+  const int result = m_pdlgFight->DoModal();
+  if (g_bAppQuit) return result;
+
+  if (m_pdlgFight->m_byLevelAfter > m_pdlgFight->m_byLevelBefore) ShowLevelUp();
+  UpdateStatus();
+  switch (result) {
+    case 2:
+      chosen->AddLevel(1);
+      if (chosen->GetLevel() + 1 < g_MainNpc.GetLevel()) chosen->AddLevel(1);
+      g_byLastFightResult = 2;
+      break;
+    case 3:
+      g_MainNpc.SetCurHP(g_MainNpc.GetMaxHP() / 2);
+      g_byLastFightResult = 3;
+      break;
+    case 1:
+    case 4:
+      g_byLastFightResult = 3;
+      break;
+    default:
+      g_byLastFightResult = 2;
+      break;
+  }
+  StartPassMusic();
+  UpdateStatus();
+  return result;
+}
+
+void CMainProc::ShowLevelUp() {
+  ShowHitPoints();
+  CLVUPDialog levelUp;
+  levelUp.Setup(0, 5, 0);
+  levelUp.DoModal();
+  const CDXFightDialog2& battle = *m_pdlgFight;
+  CZR5MessageBox box;
+  // A box whose picture did not load is not run: nothing would end it.
+  if (!box.CreateWithSound("", 7)) return;
+  box.SetValues(battle.m_byLevelBefore + 1, battle.m_byLevelAfter + 1, battle.m_abyGain[0], battle.m_abyGain[1],
+                battle.m_abyGain[2], battle.m_abyGain[3], battle.m_abyGain[4]);
+  box.SetNotifyWnd(g_DialogList.GetTop());
+  box.DoModal();
 }
 
 void CMainProc::AfterTurn() {
@@ -37,7 +433,7 @@ void CMainProc::AfterTurn() {
 void CMainProc::CheckPartyDate() { Record("CheckPartyDate"); }
 
 int CMainProc::ApplyWorkSkillBonus(int n) {
-  Record("ApplyWorkSkillBonus", n);
+  Record("ApplyWorkSkillBonus " + std::to_string(n));
   return 0;
 }
 

@@ -1,15 +1,15 @@
-// The board's squares, fights and careers (its square screens, its monster and
-// boss fights, the school stages and work-skill bonuses, the party dates) are not
-// built yet: their operations record their calls here, and a fight ends with a
-// scripted code. The squares, fights and careers replace this file pair and the
-// stand-in operations of MainProcSquares.cpp.
+// The board's squares and fights are in MainProcSquares.cpp; its careers (the
+// school stages, the work-skill bonuses, the party dates) are not built yet: their
+// operations record their calls here. The careers replace the stand-in operations
+// and this log.
 #pragma once
 
 #include <string>
 #include <vector>
 
-// The calls, in order: "EnterSquare <kind>", "PassSquare <kind>", "Fight <index>",
-// "AfterTurn", "CheckPartyDate", "ApplyWorkSkillBonus <n>".
+// The calls, in order: "AfterTurn", "CheckPartyDate", "ApplyWorkSkillBonus <n>".
 std::vector<std::string>& BoardSquareLog();
-// The code the next board fights end with (-1, no battle, unless set).
-void SetBoardFightResult(int code);
+
+// The opponents of the board's random fights: a row per pass number 0 to 4 and one
+// for any other pass, each of five indices into the opponent list (-1 none).
+extern const int g_anFightMonster[6][5];

@@ -1,11 +1,14 @@
 #include "battle/FightDialog2.h"
 #include "engine/CallLog.h"
 
+#include <algorithm>
+#include <iterator>
 #include <mutex>
 
 namespace {
 std::atomic<BOOL> g_bCreateResult{TRUE};
 int g_nModalResult = 4;
+CDXFightDialog2::Outcome g_Outcome;
 std::mutex g_LogLock;
 std::vector<std::string> g_Log;
 
@@ -27,6 +30,7 @@ void ClearFightDialogLog() {
 
 void CDXFightDialog2::SetCreateResult(BOOL ok) { g_bCreateResult = ok; }
 void CDXFightDialog2::SetModalResult(int code) { g_nModalResult = code; }
+void CDXFightDialog2::SetScriptedOutcome(const Outcome& outcome) { g_Outcome = outcome; }
 
 CDXFightDialog2::CDXFightDialog2(int) { Show(FALSE); }
 
@@ -42,6 +46,9 @@ BOOL CDXFightDialog2::Create(int id, C_BaseWnd* notify, int x, int y) {
 
 int CDXFightDialog2::DoModal() {
   Record("DoModal");
+  m_byLevelBefore = g_Outcome.levelBefore;
+  m_byLevelAfter = g_Outcome.levelAfter;
+  std::copy(std::begin(g_Outcome.gains), std::end(g_Outcome.gains), m_abyGain);
   return g_nModalResult;
 }
 

@@ -28,6 +28,20 @@ class CDXFightDialog2 : public C_DXDialog {
 
   CNpcData* GetOpponent() const { return m_pOpponent; }
 
+  // What a battle leaves for the level-up box: the player's level before and after
+  // it, and the five gains.
+  BYTE m_byLevelBefore = 0;
+  BYTE m_byLevelAfter = 0;
+  BYTE m_abyGain[5] = {};
+
+  struct Outcome {
+    BYTE levelBefore = 0;
+    BYTE levelAfter = 0;
+    BYTE gains[5] = {};
+  };
+  // Stand-in: what the next modal runs leave (no level gained unless set).
+  static void SetScriptedOutcome(const Outcome& outcome);
+
   // Stand-in: whether the next creations succeed (TRUE unless told otherwise).
   static void SetCreateResult(BOOL ok);
   // Stand-in: the code the next modal runs end with.

@@ -33,19 +33,23 @@ void ResetStandInScreens() {
   Scripts().clear();
 }
 
+int TakeStandInResult(const std::string& name, int closed) {
+  auto found = Scripts().find(name);
+  if (found == Scripts().end()) return closed;
+  Script& s = found->second;
+  int code = s.fallback.value_or(closed);
+  if (!s.codes.empty()) {
+    code = s.codes.front();
+    s.codes.pop_front();
+  }
+  return code;
+}
+
 BOOL CStandInScreen::Create(int id, C_BaseWnd* notify, int x, int y) { return CUIDialog::Create(id, notify, x, y); }
 
 int CStandInScreen::DoModal() {
   RecordCall(StandInScreenLog(), m_strName + " " + std::to_string(m_nID));
-  int code = m_nClosedCode;
-  if (auto found = Scripts().find(m_strName); found != Scripts().end()) {
-    Script& s = found->second;
-    code = s.fallback.value_or(m_nClosedCode);
-    if (!s.codes.empty()) {
-      code = s.codes.front();
-      s.codes.pop_front();
-    }
-  }
+  const int code = TakeStandInResult(m_strName, m_nClosedCode);
   OnRun(code);
   return code;
 }

@@ -38,5 +38,8 @@ std::vector<std::string>& StandInScreenLog();
 // The codes the next runs of a screen end with, in order; once they are used up,
 // runs end with the fallback, or without one with the screen's closed code.
 void SetStandInResults(const std::string& name, std::vector<int> codes, std::optional<int> fallback = std::nullopt);
+// Takes the next scripted code of a name: what a stand-in that is not a screen of
+// its own (an entry step, say) answers; `closed` when none is scripted.
+int TakeStandInResult(const std::string& name, int closed);
 // Forgets the log and every scripted code.
 void ResetStandInScreens();

@@ -32,6 +32,7 @@
 #include "fixtures/MainBoardWorld.h"
 #include "map/FSGroup.h"
 #include "map/FloatTip.h"
+#include "map/SquareScreens.h"
 #include "map/ZRMap.h"
 #include "platform/CodePage.h"
 #include "platform/Files.h"
@@ -62,6 +63,11 @@ inline void ClearLogs() {
   WorkSkillEffectCalls().clear();
   SetWorkSkillEffectResults({});
   ClearFightDialogLog();
+  CDXFightDialog2::SetModalResult(4);
+  CDXFightDialog2::SetScriptedOutcome({});
+  CSquareScreenStandIn::s_OnRun = nullptr;
+  g_nLastFightMonster = -1;
+  g_byLastFightResult = 0;
 }
 
 class BoardWorld : public ::testing::Test {

@@ -460,16 +460,18 @@ TEST_F(MainBoardRules, TheBagsToolsActByTheirCode) {
   EXPECT_EQ(ToolCount(5), tools5 + 1);
 
   // 6: a fight; 7 and others: nothing.
-  BoardSquareLog().clear();
+  const auto battles = [] {
+    const std::vector<std::string> log = FightDialogLog();
+    return std::count(log.begin(), log.end(), std::string("DoModal"));
+  };
   useTool({6});
-  EXPECT_EQ(BoardSquareLog(), (std::vector<std::string>{"Fight -1"}));
+  EXPECT_EQ(battles(), 1);
   ShownMessages().clear();
   useTool({7});
   useTool({-5});
   EXPECT_TRUE(ShownMessages().empty());
   EXPECT_FALSE(board.m_bDieControl);
-  EXPECT_EQ(BoardSquareLog().size(), 1u);
-  EXPECT_EQ(board.Fight(2), -1) << "an unscripted board fight is no battle";
+  EXPECT_EQ(battles(), 1);
 }
 
 // The spirit exchange when the only spirit on the map is the follower: there is

@@ -1,8 +1,9 @@
-// The character, card and job screens the main board opens from its status bar
-// and its bag screen: the job skill list, the deck arrangement, the job tree, the
-// information notebook and the card upgrade choice (-1 when nothing was
-// upgraded). Until they are built these stand in as recorded stand-in screens
-// with scripted codes; the character screens replace this file pair.
+// The character, card and job screens the main board opens from its status bar,
+// its bag screen and its job square: the job skill list, the deck arrangement, the
+// job tree, the information notebook, the card upgrade choice (-1 when nothing was
+// upgraded) and the job list (the chosen job's work index, -1 when none). Until
+// they are built these stand in as recorded stand-in screens with scripted codes;
+// the character screens replace this file pair.
 #pragma once
 
 #include "ui/StandInScreen.h"
@@ -30,4 +31,9 @@ class CPlayer_Information : public CStandInScreen {
 class CSelectUpdataCard : public CStandInScreen {
  public:
   CSelectUpdataCard() : CStandInScreen("CSelectUpdataCard", -1) {}
+};
+
+class C_List_Second_Dlg : public CStandInScreen {
+ public:
+  C_List_Second_Dlg() : CStandInScreen("C_List_Second_Dlg", -1) {}
 };

@@ -1,0 +1,1 @@
+#include "games/event/SonicGame.h"

@@ -1,0 +1,1 @@
+#include "games/timed/TimedGames.h"

@@ -1,0 +1,34 @@
+// The activity screens the board's squares open: the shop, the fortune teller,
+// training, the pay counter of the work square, and the roll of the shop square's
+// goods. Until they are built these stand in as recorded stand-in screens with
+// scripted codes; the activity screens replace this file pair.
+#pragma once
+
+#include "ui/StandInScreen.h"
+
+class CShopDialog : public CStandInScreen {
+ public:
+  CShopDialog() : CStandInScreen("CShopDialog", 0) {}
+};
+
+class C_Sprit_UI : public CStandInScreen {
+ public:
+  C_Sprit_UI() : CStandInScreen("C_Sprit_UI", 0) {}
+};
+
+class C_Train_UI : public CStandInScreen {
+ public:
+  C_Train_UI() : CStandInScreen("C_Train_UI", 0) {}
+};
+
+// The pay counter: it runs modally and rolls the amount into the player's money.
+// The stand-in records "CCounter::ShowAmount <n>" and the run, then adds the whole
+// amount at once, as the real counter does wheel by wheel.
+class CCounter : public CStandInScreen {
+ public:
+  CCounter() : CStandInScreen("CCounter", 0) {}
+  void ShowAmount(int amount);
+};
+
+// Rolls the goods of the shop square; the stand-in records "RollShopGoods".
+void RollShopGoods();

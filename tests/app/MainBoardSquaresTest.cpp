@@ -1,0 +1,347 @@
+// The board's squares and fights: the monster fight's choice of opponent by pass,
+// the levelling towards the pass's reference level, the follow-up of each battle
+// result and of a level gained, the work square's pay, and every square kind's
+// screen reached by a turn played with a seeded die on a ring of that kind.
+#include "BoardTestSupport.h"
+
+#include <algorithm>
+#include <set>
+
+#include "app/BackgroundLoader.h"
+#include "data/NpcData.h"
+#include "event/Switch.h"
+#include "games/event/SonicGame.h"
+#include "map/Chip.h"
+#include "screens/activity/BoardActivities.h"
+#include "screens/activity/SquareActivities.h"
+
+namespace {
+
+using boardtest::BoardWorld;
+using boardtest::ClearLogs;
+
+int Count(const std::vector<std::string>& log, const std::string& entry) {
+  return static_cast<int>(std::count(log.begin(), log.end(), entry));
+}
+
+int Level(int index) { return g_apNpcData[static_cast<std::size_t>(index)]->GetLevel(); }
+void SetLevel(int index, int level) { g_apNpcData[static_cast<std::size_t>(index)]->SetLevel(level); }
+std::vector<int> Levels() {
+  std::vector<int> levels;
+  for (const auto& npc : g_apNpcData) levels.push_back(npc->GetLevel());
+  return levels;
+}
+
+class MainBoardFights : public BoardWorld {
+ protected:
+  // A board with its battle screen made, after a new game.
+  CMainProc& Board() {
+    CMainProc& board = NewGame();
+    for (int i = 0; i < 100 && g_bPieceBusy; ++i) Frames(1);
+    g_BackgroundLoader.WaitForWindow(board.m_pdlgFight);
+    EXPECT_TRUE(board.m_pdlgFight->m_bCreated.load());
+    ClearLogs();
+    return board;
+  }
+};
+
+// Random fights by pass: only the row's first four cells (five on pass 2), never
+// the last opponent again, and on pass 0 nobody is levelled.
+TEST_F(MainBoardFights, RandomFightsDrawFromThePassRowAndNeverRepeat) {
+  CMainProc& board = Board();
+  ASSERT_GE(g_apNpcData.size(), 12u);
+  struct Case {
+    int pass;
+    std::set<int> cells;
+  };
+  const Case cases[] = {
+      {0, {0, 1, 7, 9}},    {1, {1, 5, 7, 9}},  {2, {0, 3, 4, 6, 8}}, {3, {2, 3, 4, 6}},
+      {4, {2, 8, 10, 11}}, {22, {2, 4, 8, 11}}, {-1, {2, 4, 8, 11}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pass);
+    g_MainNpc.m_nPassType = c.pass;
+    std::set<int> met;
+    const std::vector<int> before = Levels();
+    for (int i = 0; i < 40; ++i) {
+      const int last = g_nLastFightMonster;
+      EXPECT_EQ(board.Fight(-1), 4);
+      const int chosen = g_nLastFightMonster;
+      EXPECT_NE(chosen, last);
+      EXPECT_TRUE(c.cells.count(chosen)) << chosen;
+      EXPECT_EQ(board.m_pdlgFight->GetOpponent(), g_apNpcData[static_cast<std::size_t>(chosen)].get());
+      met.insert(chosen);
+    }
+    EXPECT_EQ(met, c.cells) << "every candidate is drawn";
+    if (c.pass == 0) EXPECT_EQ(Levels(), before) << "pass 0 levels nobody";
+  }
+  EXPECT_EQ(g_byLastFightResult, 3) << "another end counts as lost";
+}
+
+// A fight by index takes that opponent at its level, unless its type is neither
+// 0 nor 1; the random fight after it does not meet it again.
+TEST_F(MainBoardFights, AFightByIndexIsNotMetAgainByTheNextRandomFight) {
+  CMainProc& board = Board();
+  g_MainNpc.m_nPassType = 1;
+  for (int index : {1, 5, 7, 9}) {
+    SetLevel(index, 0);
+    ASSERT_EQ(board.Fight(index), 4);
+    EXPECT_EQ(g_nLastFightMonster, index);
+    EXPECT_EQ(Level(index), 0) << "fought at its own level";
+    for (int i = 0; i < 5; ++i) {
+      board.Fight(index);
+      board.Fight(-1);
+      EXPECT_NE(g_nLastFightMonster, index);
+    }
+  }
+  g_apNpcData[40]->m_nType = 2;
+  board.Fight(40);
+  EXPECT_NE(g_nLastFightMonster, 40) << "not allowed: a random opponent";
+  board.Fight(100000);
+  EXPECT_LT(g_nLastFightMonster, 12) << "outside the list: a random opponent";
+}
+
+// Weak opponents are raised towards the average level of the pass's reference row.
+TEST_F(MainBoardFights, WeakOpponentsAreRaisedTowardsThePassReference) {
+  CMainProc& board = Board();
+  struct Case {
+    int pass;
+    std::vector<int> reference;  // set to level 20
+    std::vector<int> drawn;      // set to level 0 before each fight
+    int low, high;               // the level a drawn opponent is given
+  };
+  const Case cases[] = {
+      {1, {0, 1, 7, 9}, {5}, 18, 21},       // row 0, A - 2 + 0..3
+      {3, {0, 3, 4, 6, 8}, {2}, 18, 21},    // row 2
+      {4, {2, 4, 8, 11}, {10}, 23, 26},     // row 5, A + 3 + 0..3
+      {7, {2, 3, 4, 6}, {8, 11}, 23, 26},   // row 3; above pass 3, A + 3 + 0..3
+      {-1, {2, 3, 4, 6}, {8, 11}, 18, 21},  // row 3; no pass counts as a low one
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pass);
+    g_MainNpc.m_nPassType = c.pass;
+    for (int i = 0; i < 30; ++i) {
+      for (int index : c.reference) SetLevel(index, 20);
+      for (int index : c.drawn) SetLevel(index, 0);
+      board.Fight(-1);
+      const int chosen = g_nLastFightMonster;
+      if (std::count(c.drawn.begin(), c.drawn.end(), chosen)) {
+        EXPECT_GE(Level(chosen), c.low);
+        EXPECT_LE(Level(chosen), c.high);
+      }
+    }
+  }
+  // An opponent at the reference level stays as it is.
+  g_MainNpc.m_nPassType = 1;
+  for (int index : {0, 1, 5, 7, 9}) SetLevel(index, 20);
+  board.Fight(-1);
+  EXPECT_EQ(Level(g_nLastFightMonster), 20);
+}
+
+// What each end of a battle leaves: a win raises the opponent (twice while it is
+// more than a level below the player), a loss leaves half the maximum hit points,
+// giving up leaves them.
+TEST_F(MainBoardFights, TheBattleResultRaisesTheOpponentOrHalvesTheHitPoints) {
+  CMainProc& board = Board();
+  struct Case {
+    int code;
+    int playerLevel, opponentLevel;
+    int opponentAfter;
+    bool halved;
+    BYTE recorded;
+  };
+  const Case cases[] = {
+      {2, 0, 5, 6, false, 2}, {2, 10, 5, 7, false, 2}, {2, 7, 5, 6, false, 2}, {3, 0, 5, 5, true, 3},
+      {1, 0, 5, 5, false, 3}, {4, 0, 5, 5, false, 3},  {0, 0, 5, 5, false, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    g_MainNpc.m_nLevel = static_cast<SHORT>(c.playerLevel);
+    g_MainNpc.SetHP(99, 101);
+    SetLevel(12, c.opponentLevel);
+    CDXFightDialog2::SetModalResult(c.code);
+    EXPECT_EQ(board.Fight(12), c.code);
+    EXPECT_EQ(Level(12), c.opponentAfter);
+    EXPECT_EQ(g_MainNpc.GetCurHP(), c.halved ? 50 : 99);
+    EXPECT_EQ(g_byLastFightResult, c.recorded);
+  }
+  EXPECT_EQ(Count(FightDialogLog(), "DoModal"), 7);
+  EXPECT_EQ(Count(StandInScreenLog(), "CLVUPDialog 0"), 0) << "no level gained";
+
+  // A level gained in the battle: the pop-up, then the level-up box.
+  CDXFightDialog2::SetScriptedOutcome({.levelBefore = 3, .levelAfter = 4, .gains = {1, 2, 3, 4, 5}});
+  board.Fight(12);
+  EXPECT_EQ(Count(StandInScreenLog(), "CLVUPDialog 0"), 1);
+}
+
+// Missing opponents: an empty list, a list too short for the fight table (no
+// random fight, though its first opponents exist), a battle screen not made.
+TEST_F(MainBoardFights, MissingOpponentsOrScreenGiveNoBattle) {
+  CMainProc& board = Board();
+  auto saved = std::move(g_apNpcData);
+  g_apNpcData.clear();
+  EXPECT_EQ(board.Fight(-1), -1);
+  EXPECT_TRUE(ShownMessages().empty());
+
+  for (int i = 0; i < 10; ++i) g_apNpcData.push_back(std::move(saved[static_cast<std::size_t>(i)]));
+  g_MainNpc.m_nPassType = 0;
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(board.Fight(-1), -1);
+  EXPECT_EQ(Count(FightDialogLog(), "DoModal"), 0);
+  ASSERT_EQ(ShownMessages().size(), 10u);
+  EXPECT_EQ(ShownMessages().back().text, "CMainProc::Fight(" + std::to_string(g_nLastFightMonster) + ")::pMonster == NULL");
+  EXPECT_NE(m_Dir.Log().find("::pMonster == NULL"), std::string::npos);
+  EXPECT_EQ(board.Fight(3), 4) << "a fight by index still takes place";
+  for (std::size_t i = 0; i < 10; ++i) saved[i] = std::move(g_apNpcData[i]);
+  g_apNpcData = std::move(saved);
+
+  // An opponent with too few hit points is reported and fought.
+  g_apNpcData[4]->SetHP(1, 1);
+  ShownMessages().clear();
+  EXPECT_EQ(board.Fight(4), 4);
+  ASSERT_EQ(ShownMessages().size(), 1u);
+  EXPECT_EQ(ShownMessages()[0].text, "CMainProc::Fight(4)::pMonster ->GetMaxHP()<2,pMonster->GetID()==4");
+}
+
+// The work square pays twice when stopped on and once when passed; the first
+// works have their messages instead, and work 3 is only raised when passing.
+TEST_F(MainBoardFights, TheWorkSquarePaysTwiceWhenStoppedOn) {
+  CMainProc& board = Board();
+  CGrid square;
+  square.m_nType = 19;
+  g_MainNpc.m_nIndex = 2;
+  g_MainNpc.m_nWorkValue = 40;
+  g_MainNpc.m_nMoney = 100;
+  g_bPassingGrid = 0;
+  board.EnterSquare(19);
+  EXPECT_EQ(g_MainNpc.m_nMoney, 180);
+  g_bPassingGrid = 1;
+  board.PassSquare(0xB0000, &square);
+  EXPECT_EQ(g_MainNpc.m_nMoney, 220);
+  EXPECT_EQ(Count(StandInScreenLog(), "CCounter::ShowAmount 80"), 1);
+  EXPECT_EQ(Count(StandInScreenLog(), "CCounter::ShowAmount 40"), 1);
+  EXPECT_TRUE(ShownMessages().empty());
+
+  for (int work : {0, 1, 3}) {
+    SCOPED_TRACE(work);
+    g_MainNpc.m_nIndex = static_cast<SHORT>(work);
+    ShownMessages().clear();
+    board.PassSquare(0xB0000, &square);
+    EXPECT_TRUE(ShownMessages().empty()) << "passing: no message";
+    g_bPassingGrid = 0;
+    board.EnterSquare(19);
+    g_bPassingGrid = 1;
+    ASSERT_EQ(ShownMessages().size(), 1u);
+    EXPECT_EQ(ShownMessages()[0].style, 7);
+    EXPECT_EQ(g_MainNpc.m_nMoney, 220);
+  }
+  g_bPassingGrid = 0;
+}
+
+// The square screens of the shop, game and home squares: entered (the shop with a
+// random board choice, the home with its room map), run only when entering
+// opened them, and the current square screen while they run.
+TEST_F(MainBoardFights, SquareScreensRunWhenEnteredAndAreTheCurrentScreenMeanwhile) {
+  CMainProc& board = Board();
+  struct Case {
+    int kind;
+    const char* name;
+    const char* enter;
+  };
+  const Case cases[] = {
+      {4, "CShopGrid", "CShopGrid::EnterGrid "},
+      {6, "CGameGrid", "CGameGrid::EnterGrid 0"},
+      {14, "CHomeGrid", "CHomeGrid::EnterMap \\ROOM\\bmp\\Man.srm 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearLogs();
+    C_BaseWnd* current = nullptr;
+    CSquareScreenStandIn::s_OnRun = [&](CSquareScreenStandIn& screen) {
+      current = g_pCurGridDlg;
+      EXPECT_EQ(&screen, static_cast<C_BaseWnd*>(g_pCurGridDlg));
+    };
+    board.EnterSquare(c.kind);
+    ASSERT_EQ(StandInScreenLog().size(), 1u) << "not opened: not run";
+    EXPECT_EQ(StandInScreenLog()[0].rfind(c.enter, 0), 0u) << StandInScreenLog()[0];
+    EXPECT_EQ(current, nullptr);
+
+    SetStandInResults(std::string(c.name) + "::Enter", {1});
+    board.EnterSquare(c.kind);
+    EXPECT_NE(current, nullptr);
+    EXPECT_EQ(g_pCurGridDlg, nullptr) << "none after the run";
+    EXPECT_EQ(Count(StandInScreenLog(), std::string(c.name) + " 0"), 1);
+  }
+  EXPECT_EQ(Count(StandInScreenLog(), "RollShopGoods"), 0) << "the log was cleared for each screen";
+}
+
+// A turn played on a ring whose squares are all of one kind stops on one of them
+// and reaches that kind's screen; passed squares of kinds that report passing
+// run their own steps.
+class MainBoardSquareKinds : public BoardWorld, public ::testing::WithParamInterface<int> {
+ protected:
+  void WriteWorld() override {
+    std::map<DWORD, DWORD> types;
+    for (DWORD id = 2; id <= 16; ++id) types[id] = static_cast<DWORD>(GetParam());
+    fixtures::WriteMainBoardWorld(m_Dir.Path(), types);
+    fixtures::SetMainBoardTexts();
+  }
+};
+
+TEST_P(MainBoardSquareKinds, AStopOpensTheKindsScreen) {
+  const int kind = GetParam();
+  NewGame();
+  for (int i = 0; i < 100 && g_bPieceBusy; ++i) Frames(1);
+  g_BackgroundLoader.WaitForWindow(m_pBoard->m_pdlgFight);
+  ClearLogs();
+  PlayTurn();
+  ASSERT_EQ(g_MainNpc.m_nCurGridType, kind);
+
+  const std::vector<std::string>& log = StandInScreenLog();
+  const auto has = [&](const std::string& entry) { return Count(log, entry) >= 1; };
+  switch (kind) {
+    case 1:
+      EXPECT_EQ(Count(FightDialogLog(), "DoModal"), 1);
+      EXPECT_EQ(g_byLastFightResult, 3);
+      break;
+    case 2:
+      EXPECT_TRUE(has("CShopDialog 0"));
+      EXPECT_EQ(Count(BoardSquareLog(), "ApplyWorkSkillBonus 21"), 1);
+      break;
+    case 3:
+      EXPECT_TRUE(has("C_Sprit_UI 0"));
+      break;
+    case 4:
+      EXPECT_TRUE(has("CShopGrid::EnterGrid 0") || has("CShopGrid::EnterGrid 1"));
+      break;
+    case 5:
+      EXPECT_TRUE(has("CJumpDialog 0"));
+      EXPECT_EQ(g_bJumpCancelled, 1);
+      break;
+    case 6:
+      EXPECT_TRUE(has("CGameGrid::EnterGrid 0"));
+      break;
+    case 9:
+      EXPECT_TRUE(has("CSonicGame 0"));
+      break;
+    case 10:
+      EXPECT_TRUE(has("C_List_Second_Dlg 0"));
+      EXPECT_EQ(Count(log, "CLVUPDialog 0"), 0) << "no job chosen";
+      break;
+    case 14:
+      EXPECT_TRUE(has("CHomeGrid::EnterMap \\ROOM\\bmp\\Man.srm 1"));
+      EXPECT_GE(Count(BoardSquareLog(), "ApplyWorkSkillBonus 1"), 1);
+      break;
+    case 19:
+      ASSERT_FALSE(ShownMessages().empty()) << "work 0 has its message";
+      EXPECT_EQ(ShownMessages().back().style, 7);
+      break;
+    case 20:
+      EXPECT_TRUE(has("C_Train_UI 0"));
+      break;
+  }
+  EXPECT_EQ(g_pCurGridDlg, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, MainBoardSquareKinds, ::testing::Values(1, 2, 3, 4, 5, 6, 9, 10, 14, 19, 20));
+
+}  // namespace
