@@ -99,4 +99,8 @@ class C_ImageList : public C_BaseWnd {
   void SetUpFrames(unsigned delay, int count, int width, int height);
   // Copies the sequencing settings of another list (its frame callback passes here).
   void TakeSettings(C_ImageList& other);
+
+ private:
+  // A play without loaded frames stops and reports its end.
+  void EndUnloaded();
 };
