@@ -140,11 +140,13 @@ void C_ImageList::Update(int* pElapsedMs) {
 }
 
 // Whoever waits for the end of a play whose frames did not load would wait for
-// ever: such a play ends at its first update, with its end report.
+// ever: such a play ends at its first update, with its end report. The run log
+// tells it once until frames come (some screens restart such a play every frame).
 void C_ImageList::EndUnloaded() {
   m_nElapsed = 0;
   m_nPlayState = IMAGELIST_STOPPED;
-  WriteRunLogLine("Animation (" + m_strFile + ") not loaded, ended at once");
+  if (!m_bToldUnloaded) WriteRunLogLine("Animation (" + m_strFile + ") not loaded, ended at once");
+  m_bToldUnloaded = true;
   NotifyFrame(TRUE);
 }
 
@@ -199,6 +201,7 @@ void C_ImageList::RecalcRect() {
 }
 
 void C_ImageList::SetUpFrames(unsigned delay, int count, int width, int height) {
+  m_bToldUnloaded = false;
   m_nFrameDelay = delay;
   m_rcVisible = m_rcSrc = RECT{0, 0, width, height};
   m_nWidth = width;

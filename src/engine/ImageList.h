@@ -103,4 +103,5 @@ class C_ImageList : public C_BaseWnd {
  private:
   // A play without loaded frames stops and reports its end.
   void EndUnloaded();
+  bool m_bToldUnloaded = false;  // the run log has told such an end since the last frames came
 };

@@ -219,8 +219,17 @@ TEST_F(DXPlayerTest, AnAnimationThatDidNotLoadEndsAtItsFirstUpdate) {
     EXPECT_FALSE(c.player && player.IsPlaying());
     wnd->Update(&ms);
     EXPECT_EQ(screen.reports.size(), 1u) << "ended: no further report";
+    // Played again, it ends again; the run log told it once.
+    if (c.player) {
+      player.Play();
+    } else {
+      static_cast<C_ImageList*>(wnd)->Play();
+    }
+    wnd->Update(&ms);
+    EXPECT_EQ(screen.reports.size(), 2u);
     const std::string log = folder.Read("RunLog.txt");
-    EXPECT_NE(log.find(std::string("Animation (") + c.file + ") not loaded, ended at once"), std::string::npos)
-        << log;
+    const std::string line = std::string("Animation (") + c.file + ") not loaded, ended at once";
+    ASSERT_NE(log.find(line), std::string::npos) << log;
+    EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos) << log;
   }
 }
