@@ -183,6 +183,7 @@ BOOL CBasicApp::LoadLanguage() {
 
 BOOL CBasicApp::CreateMainWindow() {
   g_pPlayWnd = new CPlayWnd();
+  g_pPlayWnd->SetFrameLimit(m_Options.frames);
   m_strCaption = LoadResString(kCaptionId);
   WriteRunLog("Load caption :", FALSE);
   WriteRunLog(m_strCaption.c_str(), TRUE);
@@ -289,8 +290,13 @@ BOOL CBasicApp::OnIdle(LONG) {
 }
 
 int CBasicApp::RunMessageLoop() {
-  // Every message that waits is handled before the idle frame.
-  for (long n = 0; !g_bAppQuit && (m_Options.frames < 0 || n < m_Options.frames); ++n) {
+  // Every message that waits is handled before the idle frame. The headless frame
+  // count includes the frames of modal runs (the window counts them).
+  const auto framesLeft = [this](long n) {
+    if (m_Options.frames < 0) return true;
+    return g_pPlayWnd ? !g_pPlayWnd->FrameLimitReached() : n < m_Options.frames;
+  };
+  for (long n = 0; !g_bAppQuit && framesLeft(n); ++n) {
     if (g_pPlayWnd) {
       g_pPlayWnd->DispatchMessages();
       while (!g_bAppQuit && plat::MainThreadQueue().Size() > 0 && !g_pPlayWnd->TakePostedMessage()) {

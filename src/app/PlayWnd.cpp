@@ -201,6 +201,7 @@ BOOL CPlayWnd::TakePostedMessage() {
 // The frame
 
 void CPlayWnd::RunFrame(int) {
+  ++m_nFramesRun;
   g_nFrameTime = std::min((int)FramePace(kMinFrameMs), kMaxFrameMs);
   if (m_bActive) {
     if (g_nRepaintFrames > 0) {
@@ -228,6 +229,12 @@ void CPlayWnd::RunCheatPrompt() {
 
 void CPlayWnd::PumpMessages() {
   if (g_pPlayWnd == nullptr) return;
+  // A modal run spends the program's frames too: a headless run ends in time
+  // even when a box waits for a player who never comes.
+  if (g_pPlayWnd->FrameLimitReached()) {
+    g_bAppQuit = 1;
+    return;
+  }
   g_pPlayWnd->DispatchMessages();
   if (g_pPlayWnd->TakePostedMessage()) return;  // the program ends: no further frame
   g_pPlayWnd->RunFrame(0);

@@ -68,6 +68,11 @@ class CPlayWnd {
   int GetExitCode() const { return m_nExitCode; }
   // One frame; the argument has no effect.
   void RunFrame(int unused = 0);
+  // Headless: the frames the program runs in all, those of modal runs included
+  // (below 0: no limit). When they are run the program ends as on a quit request.
+  void SetFrameLimit(long frames) { m_nFrameLimit = frames; }
+  long GetFramesRun() const { return m_nFramesRun; }
+  bool FrameLimitReached() const { return m_nFrameLimit >= 0 && m_nFramesRun >= m_nFrameLimit; }
   // The idle procedure: the window's messages and one posted message, then one
   // frame (none when the program is to end).
   static void PumpMessages();
@@ -123,6 +128,8 @@ class CPlayWnd {
   std::mutex m_LoadingStopLock;
   std::condition_variable m_LoadingStop;  // wakes the thread's wait between frames
   DWORD m_dwLastLoadingTick = 0;          // the loading thread's own frame clock
+  long m_nFrameLimit = -1;
+  long m_nFramesRun = 0;
 };
 
 extern CPlayWnd* g_pPlayWnd;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/RunLog.h"
+
 C_ImageList::C_ImageList() { m_nType = WNDTYPE_IMAGELIST; }
 
 C_ImageList::~C_ImageList() = default;
@@ -108,7 +110,9 @@ int C_ImageList::GetFrameHeight() { return 0; }
 BOOL C_ImageList::GetFrameRect(RECT*) { return 1; }
 
 void C_ImageList::Update(int* pElapsedMs) {
-  if (m_nPlayState != IMAGELIST_PLAYING || !m_bCreated || !m_bVisible) return;
+  if (m_nPlayState != IMAGELIST_PLAYING) return;
+  if (!m_bCreated) return EndUnloaded();
+  if (!m_bVisible) return;
   if (m_nFrameDelay == 0) m_nFrameDelay = 100;
   m_nElapsed += pElapsedMs ? static_cast<unsigned>(*pElapsedMs) : 0u;
   if (m_nElapsed < m_nFrameDelay) return;
@@ -133,6 +137,17 @@ void C_ImageList::Update(int* pElapsedMs) {
     NotifyFrame(atEnd);
     if (m_nElapsed < m_nFrameDelay) break;
   }
+}
+
+// Whoever waits for the end of a play whose frames did not load would wait for
+// ever: such a play ends at its first update, with its end report. The run log
+// tells it once until frames come (some screens restart such a play every frame).
+void C_ImageList::EndUnloaded() {
+  m_nElapsed = 0;
+  m_nPlayState = IMAGELIST_STOPPED;
+  if (!m_bToldUnloaded) WriteRunLogLine("Animation (" + m_strFile + ") not loaded, ended at once");
+  m_bToldUnloaded = true;
+  NotifyFrame(TRUE);
 }
 
 void C_ImageList::NotifyFrame(BOOL bAtEnd) {
@@ -190,6 +205,7 @@ void C_ImageList::PlaceRects() {
 }
 
 void C_ImageList::SetUpFrames(unsigned delay, int count, int width, int height) {
+  m_bToldUnloaded = false;
   m_nFrameDelay = delay;
   m_rcVisible = m_rcSrc = RECT{0, 0, width, height};
   m_nWidth = width;

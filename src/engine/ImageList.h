@@ -103,4 +103,9 @@ class C_ImageList : public C_BaseWnd {
   void PlaceRects();
   // Copies the sequencing settings of another list (its frame callback passes here).
   void TakeSettings(C_ImageList& other);
+
+ private:
+  // A play without loaded frames stops and reports its end.
+  void EndUnloaded();
+  bool m_bToldUnloaded = false;  // the run log has told such an end since the last frames came
 };

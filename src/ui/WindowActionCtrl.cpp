@@ -22,7 +22,9 @@ void CPlayTGACtrl::Update(unsigned elapsedMs) {
     if (watch.Gone()) return;
     m_bEnded = 0;
   }
-  if (m_pAnim->GetFrameCount() == m_pAnim->GetCurrentFrame() + 1) m_bEnded = 1;
+  // An animation without frames (its file did not load) has ended at once.
+  const int count = m_pAnim->GetFrameCount();
+  if (count == 0 || count == m_pAnim->GetCurrentFrame() + 1) m_bEnded = 1;
 }
 
 // ---------------------------------------------------------------------------

@@ -139,6 +139,13 @@ TEST(TestWorldProgram, WritesTheWorldTheGameStartsOn) {
   EXPECT_NE(log.find("Load data from file directly!"), std::string::npos) << log;
   EXPECT_EQ(FileFailures(log), std::vector<std::string>{});
 
+  // Without the opening video the start asks for the source disk; a headless run
+  // counts the frames of that box's modal run and ends after them.
+  fs::remove(world + "/avi/opening.avi");
+  run = support::RunBuiltProgram("zr5", {"--frames", "30"}, kHeadless, world, 30);
+  EXPECT_EQ(run.status, 0) << "ended by itself: " << run.errors;
+  EXPECT_NE(dir.Read("world/RunLog.txt").find("No video avi\\opening.avi"), std::string::npos);
+
   for (const std::vector<std::string>& bad : {std::vector<std::string>{}, {"--bogus", world}, {"-x"}}) {
     run = support::RunBuiltProgram("zr5-testworld", bad, {}, dir.Path());
     EXPECT_EQ(run.status, 2);

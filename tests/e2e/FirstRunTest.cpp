@@ -29,88 +29,14 @@
 #include "platform/System.h"
 #include "platform/headless/HeadlessInput.h"
 #include "platform/headless/HeadlessPresenter.h"
+#include "support/ScriptedPlayer.h"
 #include "support/WorldRun.h"
 
 namespace {
 
-// A scripted player: steps run in order, each waiting until its condition holds
-// and then acting (looking at the screen, clicking, pressing keys). Mouse and key
-// records go out one per frame, so that each reaches a poll of its own. The script
-// runs before every frame the program runs, modal runs included.
-class ScriptedPlayer {
- public:
-  static constexpr int kMaxWait = 600;  // frames a step may wait
-
-  void Then(std::string what, std::function<bool()> ready, std::function<void()> act = {}) {
-    m_steps.push_back({std::move(what), std::move(ready), std::move(act)});
-  }
-  // Input, sent in frames of its own after what was queued before.
-  void Move(POINT p) { Send([p](plat::HeadlessInput& in) { in.MoveCursor(p.x, p.y); }); }
-  void Click(POINT p) {
-    Move(p);
-    Send([](plat::HeadlessInput& in) { in.Button(0, true); });
-    Send([](plat::HeadlessInput& in) { in.Button(0, false); });
-  }
-  void DoubleClick(POINT p) {
-    Click(p);
-    Send([](plat::HeadlessInput& in) { in.Button(0, true); });
-    Send([](plat::HeadlessInput& in) { in.Button(0, false); });
-  }
-  void Key(int scanCode) {
-    Send([scanCode](plat::HeadlessInput& in) { in.Key(scanCode, true); });
-    Send([scanCode](plat::HeadlessInput& in) { in.Key(scanCode, false); });
-  }
-
-  // Frames the screen on top has been on top.
-  int TopAge() const { return m_nTopAge; }
-
-  // Before a frame.
-  void Run() {
-    C_BaseWnd* top = g_DialogList.GetTop();
-    m_nTopAge = top == m_pLastTop ? m_nTopAge + 1 : 0;
-    m_pLastTop = top;
-    if (!m_input.empty()) {
-      if (auto* in = dynamic_cast<plat::HeadlessInput*>(plat::GetInputBackend())) m_input.front()(*in);
-      m_input.pop_front();
-      return;
-    }
-    if (m_steps.empty()) return Stop();
-    Step& step = m_steps.front();
-    if (!step.ready()) {
-      if (++m_nWaited > kMaxWait) {
-        ADD_FAILURE() << "the player waited in vain: " << step.what;
-        Stop();
-      }
-      return;
-    }
-    m_nWaited = 0;
-    m_strLast = step.what;
-    const std::function<void()> act = std::move(step.act);
-    m_steps.pop_front();
-    if (act) act();
-  }
-  bool Finished() const { return m_steps.empty() && m_input.empty(); }
-  const std::string& LastStep() const { return m_strLast; }
-
- private:
-  struct Step {
-    std::string what;
-    std::function<bool()> ready;
-    std::function<void()> act;
-  };
-  void Send(std::function<void(plat::HeadlessInput&)> record) { m_input.push_back(std::move(record)); }
-  // The player closes the window: the program leaves every modal run and ends.
-  void Stop() {
-    if (auto* screen = dynamic_cast<plat::HeadlessPresenter*>(g_lpDD ? g_lpDD->GetPresenter() : nullptr))
-      screen->QueueWindowEvents({.closed = true});
-  }
-
-  std::deque<Step> m_steps;
-  std::deque<std::function<void(plat::HeadlessInput&)>> m_input;
-  int m_nWaited = 0, m_nTopAge = 0;
-  C_BaseWnd* m_pLastTop = nullptr;
-  std::string m_strLast;
-};
+using support::BoardWaits;
+using support::ScriptedPlayer;
+using support::Top;
 
 // Screen places the player uses.
 constexpr POINT kLoadMenu{707, 353};
@@ -125,11 +51,6 @@ constexpr std::uint32_t kSystemBackdropArgb = 0xFF283848;
 constexpr int kF2 = 60;  // its scan code
 // The generator's seed for the run, and for the throw of the die.
 constexpr unsigned kSeed = 5, kDieSeed = 11;
-
-template <class T>
-T* Top() {
-  return dynamic_cast<T*>(g_DialogList.GetTop());
-}
 
 std::string BoxText() {
   auto* box = Top<CDXMessageBox>();
@@ -179,11 +100,6 @@ class FirstRun : public support::WorldRun {
     for (std::size_t i = 0; i < nodes.size(); ++i)
       if (nodes[i].get() == g_FSGroup.GetAt(0)->m_qtCurGrid) return static_cast<int>(i);
     return -1;
-  }
-  // The board on top, taking input: the piece stands and the die rests.
-  static bool BoardWaits() {
-    return g_pMainProc && Top<CMainProc>() == g_pMainProc && !g_bPieceBusy && !g_pMainProc->m_bThrowing &&
-           !g_pMainProc->m_bJustEntered && g_pMainProc->m_nDiceState == 0;
   }
   static std::string Text(C_BaseWnd* control) {
     auto* text = dynamic_cast<C_DXStaticText*>(control);
@@ -266,8 +182,7 @@ TEST_F(FirstRun, FromTheTitleThroughATurnASaveAndItsLoad) {
     plat::srand(kDieSeed);
     expected = plat::rand() % 8 + 1;
     plat::srand(kDieSeed);
-    p.Click(POINT{(fixtures::kBoardDieButton.left + fixtures::kBoardDieButton.right) / 2,
-                  (fixtures::kBoardDieButton.top + fixtures::kBoardDieButton.bottom) / 2});
+    p.Click(support::DieButtonMiddle());
   });
   int square = -1, week = -1;
   p.Then("turn 1", [] { return BoardWaits() && g_MainNpc.m_nBout == 1; }, [&] {

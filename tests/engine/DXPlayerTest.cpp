@@ -9,6 +9,7 @@
 #include "engine/DialogList.h"
 #include "engine/DirectDraw.h"
 #include "engine/DirtyRect.h"
+#include "engine/FileName.h"
 #include "engine/RunLog.h"
 #include "fixtures/FlicWriter.h"
 #include "fixtures/FrameFileWriter.h"
@@ -197,4 +198,59 @@ TEST_F(DXPlayerTest, AnimationsPlayOverVirtualTimeOnTheScreen) {
   EXPECT_TRUE(player.IsPlaying());
 
   g_DialogList.Pop();
+}
+
+// Whoever waits for the end of an animation whose file did not load (the board
+// waits for the die's face) gets the end report at the first update, with a
+// run-log line: a missing or broken file never leaves the wait open.
+TEST_F(DXPlayerTest, AnAnimationThatDidNotLoadEndsAtItsFirstUpdate) {
+  folder.Write("broken.tgl", std::string("TGL\0junk", 8));
+  struct Case {
+    const char* file;
+    bool player;
+  };
+  for (const Case& c : {Case{"missing.tgl", false}, Case{"broken.tgl", false}, Case{"missing.flk", false},
+                        Case{"missing.tgl", true}, Case{"missing.flk", true}}) {
+    SCOPED_TRACE(std::string(c.file) + (c.player ? " in the player" : ""));
+    Screen screen;
+    C_DXTGA tga;
+    C_DXFlic flic;
+    C_DXPlayer player;
+    C_BaseWnd* wnd = c.player ? static_cast<C_BaseWnd*>(&player)
+                              : HasExtension(c.file, ".tgl") ? static_cast<C_BaseWnd*>(&tga) : &flic;
+    wnd->Create(7, &screen, 0, 0);
+    g_RunLogFile.Open((folder.Path() / "RunLog.txt").c_str(), TRUE);
+    if (c.player) {
+      player.SetFlags(IMAGELIST_REPORT);
+      EXPECT_FALSE(player.Load(c.file, FALSE));
+      player.Stop();
+      player.Play();
+    } else {
+      auto* list = static_cast<C_ImageList*>(wnd);
+      EXPECT_FALSE(&tga == list ? tga.Load(c.file, FALSE) : flic.Load(c.file, FALSE));
+      list->SetPlayFlags(IMAGELIST_REPORT);
+      list->Stop();
+      list->Play();
+    }
+    wnd->Show(TRUE);
+    int ms = 10;
+    wnd->Update(&ms);
+    ASSERT_EQ(screen.reports.size(), 1u) << "the end report";
+    EXPECT_EQ(screen.reports[0], 1) << "offset = count: the end";
+    EXPECT_FALSE(c.player && player.IsPlaying());
+    wnd->Update(&ms);
+    EXPECT_EQ(screen.reports.size(), 1u) << "ended: no further report";
+    // Played again, it ends again; the run log told it once.
+    if (c.player) {
+      player.Play();
+    } else {
+      static_cast<C_ImageList*>(wnd)->Play();
+    }
+    wnd->Update(&ms);
+    EXPECT_EQ(screen.reports.size(), 2u);
+    const std::string log = folder.Read("RunLog.txt");
+    const std::string line = std::string("Animation (") + c.file + ") not loaded, ended at once";
+    ASSERT_NE(log.find(line), std::string::npos) << log;
+    EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos) << log;
+  }
 }

@@ -124,16 +124,21 @@ TEST(ImageList, FramesAdvanceByTheDelayAndStopOnTheLastFrame) {
   }
 }
 
-TEST(ImageList, HiddenOrUnloadedSequencesDoNotAdvance) {
+// A hidden sequence waits; one without loaded frames ends at once (with its end
+// report), as nothing would ever end it.
+TEST(ImageList, HiddenSequencesDoNotAdvanceAndUnloadedOnesEnd) {
   Frames f(5);
   f.Play();
   f.Show(FALSE);
   EXPECT_EQ(Steps(f, 300, 1), std::vector<int>{0});
+  EXPECT_EQ(f.GetPlayState(), IMAGELIST_PLAYING);
   f.Show(TRUE);
-  f.m_bCreated = 0;
-  EXPECT_EQ(Steps(f, 300, 1), std::vector<int>{0});
-  f.m_bCreated = 1;
   EXPECT_EQ(Steps(f, 300, 1), std::vector<int>{3});
+  f.m_bCreated = 0;
+  EXPECT_EQ(Steps(f, 300, 1), std::vector<int>{3});
+  EXPECT_EQ(f.GetPlayState(), IMAGELIST_STOPPED);
+  f.m_bCreated = 1;
+  EXPECT_EQ(Steps(f, 300, 1), std::vector<int>{3}) << "stopped";
 }
 
 TEST(ImageList, FrameReportsGoToTheOwnerOrTheCallback) {

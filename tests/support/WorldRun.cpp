@@ -3,10 +3,13 @@
 #include <new>
 
 #include "app/GameMessageBox.h"
+#include "app/MainProc.h"
 #include "data/GameData.h"
 #include "engine/EngineState.h"
 #include "engine/RunLog.h"
+#include "fixtures/MainBoardWorld.h"
 #include "fixtures/TestWorld.h"
+#include "map/FSGroup.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/Presenter.h"
@@ -14,6 +17,16 @@
 #include "ui/ReadUIS.h"
 
 namespace support {
+
+bool BoardWaits() {
+  return g_pMainProc && Top<CMainProc>() == g_pMainProc && !g_bPieceBusy && !g_pMainProc->m_bThrowing &&
+         !g_pMainProc->m_bJustEntered && g_pMainProc->m_nDiceState == 0;
+}
+
+POINT DieButtonMiddle() {
+  const RECT& die = fixtures::kBoardDieButton;
+  return POINT{(die.left + die.right) / 2, (die.top + die.bottom) / 2};
+}
 
 std::vector<std::string> FileFailures(const std::string& log) {
   std::vector<std::string> found;
@@ -41,6 +54,9 @@ InProcessRun::InProcessRun() : m_oldCwd(std::filesystem::current_path()), m_oldP
   plat::ForceHeadless(true);
   plat::UseVirtualClock(1000);
   ResetEngineState();
+  // A run of the program before this one ended with the player's piece gone; a
+  // fresh program has one.
+  if (g_FSGroup.m_apPiece.empty()) g_FSGroup.m_apPiece.push_back(std::make_unique<CFloatSprite>());
 }
 
 InProcessRun::~InProcessRun() {

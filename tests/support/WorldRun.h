@@ -11,9 +11,20 @@
 #include <vector>
 
 #include "app/BasicApp.h"
+#include "engine/DialogList.h"
 #include "support/TempDir.h"
 
 namespace support {
+
+// The screen on top of the stack when it is of the kind T.
+template <class T>
+T* Top() {
+  return dynamic_cast<T*>(g_DialogList.GetTop());
+}
+// The main board on top, taking input: the piece stands and the die rests.
+bool BoardWaits();
+// The middle of the main board's die button.
+POINT DieButtonMiddle();
 
 // Run-log lines that tell of a file the game could not find or read (in the
 // spellings of the game's own lines).

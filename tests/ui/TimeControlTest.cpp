@@ -393,6 +393,15 @@ TEST(TimeControls, ThePlayControlEndsOneUpdateAfterTheLastFrame) {
   EXPECT_EQ(frames, (std::vector<int>{1, 2, 2}));
   EXPECT_EQ(Take(log), (Log{"finish 0"}));
   EXPECT_FALSE(flic.IsVisible());
+
+  // An animation whose file did not load has no frames: it has ended at once.
+  C_DXFlic missing;
+  EXPECT_FALSE(missing.Load("missing.flc", FALSE));
+  play.SetAnimation(&missing);
+  play.Start();
+  play.Update(100);
+  play.Update(100);
+  EXPECT_EQ(Take(log), (Log{"finish 0"}));
 }
 
 namespace {

@@ -1,0 +1,282 @@
+// A game folder with a damaged file never brings the game down nor leaves it
+// waiting for ever. For every file of the test world that a new game and a throw
+// read, deleted, cut in half and emptied in turn, the real program runs headless
+// for a bounded number of frames while a player starts a new game from the title
+// and throws the die: the game shows a message or goes on, and the run ends by
+// itself within its frames. A crash or a sanitizer's report ends the test process
+// and names the damage that caused it.
+#include <gtest/gtest.h>
+
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/BasicApp.h"
+#include "app/FirstUI.h"
+#include "app/GameMessageBox.h"
+#include "app/MainProc.h"
+#include "app/PlayWnd.h"
+#include "data/GameData.h"
+#include "data/GameDoc.h"
+#include "data/MainNpcData.h"
+#include "engine/DialogList.h"
+#include "engine/DirectDraw.h"
+#include "fixtures/TestWorld.h"
+#include "platform/Clock.h"
+#include "platform/KeyCodes.h"
+#include "platform/Rand.h"
+#include "platform/System.h"
+#include "platform/headless/HeadlessPresenter.h"
+#include "support/ScriptedPlayer.h"
+#include "support/TempDir.h"
+#include "support/WorldRun.h"
+
+#if defined(__SANITIZE_ADDRESS__) && __has_include(<sanitizer/common_interface_defs.h>)
+#include <sanitizer/common_interface_defs.h>
+#define ZR5_SANITIZER_DEATH_CALLBACK 1
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A run may take this many frames; each frame takes kFrameWorkMs of the virtual
+// clock, so that animations and walks need few of them; a step of the player may
+// wait kStepPatience frames for what it waits for.
+constexpr long kFrameLimit = 150;
+constexpr DWORD kFrameWorkMs = 185;
+constexpr int kStepPatience = 40;
+constexpr int kF2 = 60;  // its scan code
+// The count the die shows, unless a face's picture is the damaged file: then that face.
+constexpr int kDefaultCount = 1;
+
+// What one run came to.
+struct Outcome {
+  bool started = false;
+  bool turnPlayed = false;  // the throw walked the piece: turn 1 on the board
+  long frames = 0;          // frames the program ran, those of modal runs included
+  std::string stuck;        // the step the player waited for in vain
+  std::set<std::string> messages;  // texts of the game's and the system's message boxes
+};
+
+// Named when a sanitizer ends the process, so that the damage that did it is known.
+std::string g_strRunning;
+#ifdef ZR5_SANITIZER_DEATH_CALLBACK
+void TellRunning() { std::fprintf(stderr, "damaged world: the run ended with %s\n", g_strRunning.c_str()); }
+#endif
+
+// The files opened under a folder while it lives (inotify, every folder of the tree).
+class OpenWatch {
+ public:
+  explicit OpenWatch(const fs::path& root) : m_root(root), m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    Watch(root);
+    for (const auto& e : fs::recursive_directory_iterator(root))
+      if (e.is_directory()) Watch(e.path());
+  }
+  ~OpenWatch() {
+    if (m_fd >= 0) close(m_fd);
+  }
+  OpenWatch(const OpenWatch&) = delete;
+  OpenWatch& operator=(const OpenWatch&) = delete;
+
+  // The files opened so far, relative to the root; false when events were lost.
+  bool TakeOpened(std::set<fs::path>& opened) {
+    alignas(inotify_event) char buffer[16384];
+    bool whole = m_fd >= 0;
+    for (ssize_t n; m_fd >= 0 && (n = read(m_fd, buffer, sizeof buffer)) > 0;) {
+      for (const char* p = buffer; p < buffer + n;) {
+        const auto* ev = reinterpret_cast<const inotify_event*>(p);
+        if (ev->mask & IN_Q_OVERFLOW) whole = false;
+        if (!(ev->mask & IN_ISDIR) && ev->len > 0 && m_dirs.count(ev->wd))
+          opened.insert(fs::relative(m_dirs[ev->wd] / ev->name, m_root));
+        p += sizeof(inotify_event) + ev->len;
+      }
+    }
+    return whole;
+  }
+
+ private:
+  void Watch(const fs::path& dir) {
+    const int wd = inotify_add_watch(m_fd, dir.c_str(), IN_OPEN);
+    if (wd >= 0) m_dirs[wd] = dir;
+  }
+
+  fs::path m_root;
+  int m_fd;
+  std::map<int, fs::path> m_dirs;
+};
+
+class DamagedWorld : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    s_pWorld = new testutil::TempDir;
+    fixtures::WriteTestWorld(s_pWorld->Path());
+    for (const auto& e : fs::recursive_directory_iterator(Root())) s_world.insert(fs::relative(e.path(), Root()));
+    // The undamaged world once, noting what it opens and what it says.
+    OpenWatch watch(Root());
+    s_baseline = Play(kDefaultCount);
+    std::set<fs::path> opened;
+    s_bWatchWhole = watch.TakeOpened(opened);
+    for (const fs::path& file : opened)
+      if (s_world.count(file)) s_read.push_back(file);
+    std::sort(s_read.begin(), s_read.end());
+    RemoveAllBut(s_world);
+#ifdef ZR5_SANITIZER_DEATH_CALLBACK
+    __sanitizer_set_death_callback(&TellRunning);
+#endif
+  }
+  static void TearDownTestSuite() {
+#ifdef ZR5_SANITIZER_DEATH_CALLBACK
+    __sanitizer_set_death_callback(nullptr);
+#endif
+    s_read.clear();
+    s_world.clear();
+    delete s_pWorld;
+    s_pWorld = nullptr;
+  }
+
+  static fs::path Root() { return fs::path(s_pWorld->Path()); }
+
+  static std::string ReadBytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  static void WriteBytes(const fs::path& p, const std::string& bytes) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  // What a run wrote that is not the world's (the run log, the autosave) goes.
+  static void RemoveAllBut(const std::set<fs::path>& keep) {
+    std::vector<fs::path> extra;
+    for (const auto& e : fs::recursive_directory_iterator(Root()))
+      if (!keep.count(fs::relative(e.path(), Root()))) extra.push_back(e.path());
+    for (const fs::path& p : extra) fs::remove_all(p);
+  }
+
+  // The program on the world as it now is, for at most kFrameLimit frames, with a
+  // player who starts a new game from the title and throws the die for `count`;
+  // whatever else comes on top (a message, a picture) is answered with Escape.
+  static Outcome Play(int count) {
+    Outcome o;
+    support::InProcessRun run;
+    ShownMessages().clear();
+    plat::ClearMessageBoxLog();
+    g_bGameDataLoaded = 0;
+    CBasicApp app;
+    CBasicApp::Options options;
+    options.gameDir = s_pWorld->Path();
+    options.headless = true;
+    options.frames = kFrameLimit;
+    app.SetOptions(options);
+
+    support::ScriptedPlayer p;
+    p.SetPatience(kStepPatience, false);
+    const auto elsewhere = [&p] {
+      return !support::Top<C_First_UI>() && !support::Top<CMainProc>() && p.TopAge() >= 1;
+    };
+    p.Whenever(elsewhere, [&p] { p.Key(DIK_ESCAPE); });
+    p.Then("the title", [&p] { return support::Top<C_First_UI>() && p.TopAge() >= 1; }, [&p] { p.Key(kF2); });
+    p.Then("the board", support::BoardWaits, [&p, count] {
+      plat::srand(SeedFor(count));
+      // The throw's key: the die button may have lost its picture.
+      const BYTE key = g_docGame.m_abyHotKey[CGameDoc::HK_CURRENT1 + 2];
+      if (key)
+        p.Key(key);
+      else
+        p.Click(support::DieButtonMiddle());
+    });
+    p.Then("turn 1", [] { return support::BoardWaits() && g_MainNpc.m_nBout == 1; }, [&o] { o.turnPlayed = true; });
+
+    o.started = app.InitInstance();
+    plat::HeadlessPresenter* screen =
+        dynamic_cast<plat::HeadlessPresenter*>(g_lpDD ? g_lpDD->GetPresenter() : nullptr);
+    if (o.started && screen) {
+      screen->SetPumpHook([&p] {
+        plat::AdvanceVirtualClock(kFrameWorkMs);
+        p.Run();
+      });
+      app.RunMessageLoop();
+      screen->SetPumpHook({});
+    }
+    o.frames = g_pPlayWnd ? g_pPlayWnd->GetFramesRun() : 0;
+    o.stuck = p.WaitedInVain();
+    for (const ShownMessage& m : ShownMessages()) o.messages.insert(m.text);
+    for (const std::string& text : plat::MessageBoxLog()) o.messages.insert(text);
+    app.ExitInstance();
+    g_bGameDataLoaded = 0;
+    return o;
+  }
+
+  // A seed whose first throw shows the count.
+  static unsigned SeedFor(int count) {
+    for (unsigned seed = 1;; ++seed) {
+      plat::srand(seed);
+      if (plat::rand() % 8 + 1 == count) return seed;
+    }
+  }
+  // The die face whose picture the file is, else the default count.
+  static int CountFor(const fs::path& file) {
+    for (int k = 1; k <= 8; ++k)
+      if (file == fs::path("Data/Main/Shaizi") / ("num" + std::to_string(k) + ".tgl")) return k;
+    return kDefaultCount;
+  }
+
+  inline static testutil::TempDir* s_pWorld = nullptr;
+  inline static std::set<fs::path> s_world;  // files and folders as written
+  inline static std::vector<fs::path> s_read;  // the world's files the undamaged run opened
+  inline static bool s_bWatchWhole = false;
+  inline static Outcome s_baseline;
+};
+
+// The undamaged world: the player gets through a new game and a throw well within
+// the frames every damaged run is given, and the run opens the files the sweep damages.
+TEST_F(DamagedWorld, TheWholeWorldPlaysANewGameAndAThrowInTheFrames) {
+  EXPECT_TRUE(s_baseline.started);
+  EXPECT_TRUE(s_baseline.turnPlayed) << "waited in vain for " << s_baseline.stuck;
+  EXPECT_LT(s_baseline.frames, kFrameLimit / 2);
+  EXPECT_TRUE(s_bWatchWhole) << "every open was seen";
+  for (const char* file : {"Language.dll", "Data/Main/Shaizi/num1.tgl", "avi/opening.avi", "mapData/ring.map"})
+    EXPECT_NE(std::find(s_read.begin(), s_read.end(), fs::path(file)), s_read.end()) << file;
+}
+
+// Every file the undamaged run opens, deleted, cut in half and emptied in turn: the
+// program ends within its frames, and wherever the player could not go on, a
+// message said why. (A file the run never opens cannot change it when damaged.)
+TEST_F(DamagedWorld, EveryFileDeletedCutInHalfOrEmptiedEndsInAMessageOrTheGameGoingOn) {
+  enum Damage { kDeleted, kHalved, kEmptied };
+  const char* const names[] = {"deleted", "cut in half", "emptied"};
+  ASSERT_FALSE(s_read.empty());
+  for (const fs::path& file : s_read) {
+    const fs::path host = Root() / file;
+    const std::string bytes = ReadBytes(host);
+    for (Damage damage : {kDeleted, kHalved, kEmptied}) {
+      if (damage != kDeleted && bytes.empty()) continue;
+      const std::string what = file.generic_string() + " " + names[damage];
+      g_strRunning = what;
+      if (damage == kDeleted)
+        fs::remove(host);
+      else
+        WriteBytes(host, damage == kHalved ? bytes.substr(0, bytes.size() / 2) : std::string());
+      const Outcome o = Play(CountFor(file));
+      WriteBytes(host, bytes);
+      RemoveAllBut(s_world);
+      EXPECT_LE(o.frames, kFrameLimit) << what;
+      std::vector<std::string> said;
+      std::set_difference(o.messages.begin(), o.messages.end(), s_baseline.messages.begin(),
+                          s_baseline.messages.end(), std::back_inserter(said));
+      EXPECT_TRUE(o.stuck.empty() || !said.empty())
+          << what << ": the player waited in vain for " << o.stuck << " and no message said why";
+    }
+  }
+  g_strRunning.clear();
+}
+
+}  // namespace
