@@ -215,6 +215,34 @@ class DamagedWorld : public ::testing::Test {
     return o;
   }
 
+  enum Damage { kDeleted, kHalved, kEmptied };
+  // Each file the undamaged run opened, damaged so in turn, played and put back.
+  static void Sweep(Damage damage) {
+    const char* const names[] = {"deleted", "cut in half", "emptied"};
+    ASSERT_FALSE(s_read.empty());
+    for (const fs::path& file : s_read) {
+      const fs::path host = Root() / file;
+      const std::string bytes = ReadBytes(host);
+      if (damage != kDeleted && bytes.empty()) continue;
+      const std::string what = file.generic_string() + " " + names[damage];
+      g_strRunning = what;
+      if (damage == kDeleted)
+        fs::remove(host);
+      else
+        WriteBytes(host, damage == kHalved ? bytes.substr(0, bytes.size() / 2) : std::string());
+      const Outcome o = Play(CountFor(file));
+      WriteBytes(host, bytes);
+      RemoveAllBut(s_world);
+      EXPECT_LE(o.frames, kFrameLimit) << what;
+      std::vector<std::string> said;
+      std::set_difference(o.messages.begin(), o.messages.end(), s_baseline.messages.begin(),
+                          s_baseline.messages.end(), std::back_inserter(said));
+      EXPECT_TRUE(o.stuck.empty() || !said.empty())
+          << what << ": the player waited in vain for " << o.stuck << " and no message said why";
+    }
+    g_strRunning.clear();
+  }
+
   // A seed whose first throw shows the count.
   static unsigned SeedFor(int count) {
     for (unsigned seed = 1;; ++seed) {
@@ -250,33 +278,13 @@ TEST_F(DamagedWorld, TheWholeWorldPlaysANewGameAndAThrowInTheFrames) {
 // Every file the undamaged run opens, deleted, cut in half and emptied in turn: the
 // program ends within its frames, and wherever the player could not go on, a
 // message said why. (A file the run never opens cannot change it when damaged.)
-TEST_F(DamagedWorld, EveryFileDeletedCutInHalfOrEmptiedEndsInAMessageOrTheGameGoingOn) {
-  enum Damage { kDeleted, kHalved, kEmptied };
-  const char* const names[] = {"deleted", "cut in half", "emptied"};
-  ASSERT_FALSE(s_read.empty());
-  for (const fs::path& file : s_read) {
-    const fs::path host = Root() / file;
-    const std::string bytes = ReadBytes(host);
-    for (Damage damage : {kDeleted, kHalved, kEmptied}) {
-      if (damage != kDeleted && bytes.empty()) continue;
-      const std::string what = file.generic_string() + " " + names[damage];
-      g_strRunning = what;
-      if (damage == kDeleted)
-        fs::remove(host);
-      else
-        WriteBytes(host, damage == kHalved ? bytes.substr(0, bytes.size() / 2) : std::string());
-      const Outcome o = Play(CountFor(file));
-      WriteBytes(host, bytes);
-      RemoveAllBut(s_world);
-      EXPECT_LE(o.frames, kFrameLimit) << what;
-      std::vector<std::string> said;
-      std::set_difference(o.messages.begin(), o.messages.end(), s_baseline.messages.begin(),
-                          s_baseline.messages.end(), std::back_inserter(said));
-      EXPECT_TRUE(o.stuck.empty() || !said.empty())
-          << what << ": the player waited in vain for " << o.stuck << " and no message said why";
-    }
-  }
-  g_strRunning.clear();
-}
+// One suite a kind of damage, so that the three run side by side.
+class DamagedWorldDeleted : public DamagedWorld {};
+class DamagedWorldHalved : public DamagedWorld {};
+class DamagedWorldEmptied : public DamagedWorld {};
+
+TEST_F(DamagedWorldDeleted, EveryFileDeletedEndsInAMessageOrTheGameGoingOn) { Sweep(kDeleted); }
+TEST_F(DamagedWorldHalved, EveryFileCutInHalfEndsInAMessageOrTheGameGoingOn) { Sweep(kHalved); }
+TEST_F(DamagedWorldEmptied, EveryFileEmptiedEndsInAMessageOrTheGameGoingOn) { Sweep(kEmptied); }
 
 }  // namespace
