@@ -165,7 +165,7 @@ TEST_F(MainBoardRules, TheDieSkillsMoveTheCountAndKeepOutOfTheDieControl) {
     board.m_bDieControl = c.control;
     g_MainNpc.m_nThiefCount = 0;
     WorkSkillEffectCalls().clear();
-    SetWorkSkillEffectResults(c.choices);
+    m_pSkillAnswers->SetAnswers(c.choices);
     EXPECT_EQ(Throw(board, c.rolled), c.thrown) << c.big << c.odd << c.control << " rolled " << c.rolled;
     EXPECT_EQ(PopUps(23) + PopUps(43), c.popUps) << c.big << c.odd << c.control << " rolled " << c.rolled;
   }
@@ -200,7 +200,7 @@ TEST_F(MainBoardRules, TheRethrowSkillOffersOneMoreThrowATurn) {
     board.m_bDieControl = c.control;
     g_MainNpc.m_nThiefCount = 0;
     WorkSkillEffectCalls().clear();
-    SetWorkSkillEffectResults(c.choices);
+    m_pSkillAnswers->SetAnswers(c.choices);
     plat::srand(7);
     int count = 0;
     for (int i = 0; i < c.throws; ++i) count = plat::rand() % 8 + 1;

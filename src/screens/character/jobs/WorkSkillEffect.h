@@ -52,6 +52,7 @@ class C_Common_WorkSkill_UI_1 : public CDXDialog {
   const std::vector<C_BaseWnd*>& Children() const { return m_aChild; }
   int GetButtonMode() const { return m_nButtonMode; }
   BYTE GetAutoClose() const { return m_bAutoClose; }
+  int GetSlideTime() const { return m_nSlideTime; }
 
  private:
   std::vector<C_BaseWnd*> m_aChild;  // owned, in the order added
