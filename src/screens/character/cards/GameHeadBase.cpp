@@ -14,7 +14,12 @@ CS_Game_Head_Base::~CS_Game_Head_Base() {
   for (CCardCalcData* card : m_aCard) delete card;
 }
 
-BOOL CS_Game_Head_Base::Create(int id, C_BaseWnd* notify, int x, int y) { return CUIDialog::Create(id, notify, x, y); }
+BOOL CS_Game_Head_Base::Create(int id, C_BaseWnd* notify, int x, int y) {
+  const BOOL ok = CUIDialog::Create(id, notify, x, y);
+  // As the top screen it takes a click or key anywhere.
+  SetSize(g_rcScreen.right - g_rcScreen.left, g_rcScreen.bottom - g_rcScreen.top);
+  return ok;
+}
 
 BOOL CS_Game_Head_Base::MoveTo(int x, int y, BOOL bRedraw) { return CDXDialog::MoveTo(x, y, bRedraw); }
 

@@ -81,6 +81,8 @@ C_PlayPropertyAnimation::~C_PlayPropertyAnimation() {
 BOOL C_PlayPropertyAnimation::Create(int id, C_BaseWnd* notify, int x, int y) {
   CUIDialog::Create(id, notify, x, y);
   const int width = g_rcScreen.right - g_rcScreen.left, height = g_rcScreen.bottom - g_rcScreen.top;
+  // As the top screen it takes a click anywhere.
+  SetSize(width, height);
   m_Dim.CreateEmpty(width, height, 0, 0, 0);
   delete m_pDigits;
   m_pDigits = new C_DXBitmap;

@@ -16,6 +16,7 @@
 #include "engine/DXSound.h"
 #include "engine/DXTGA.h"
 #include "engine/DialogList.h"
+#include "engine/DirtyRect.h"
 
 namespace {
 
@@ -131,6 +132,8 @@ C_Common_WorkSkill_UI_1::~C_Common_WorkSkill_UI_1() {
 
 BOOL C_Common_WorkSkill_UI_1::Create(int id, C_BaseWnd* notify, int x, int y) {
   CUIDialog::Create(id, notify, x, y);
+  // As the top screen it takes a click anywhere.
+  SetSize(g_rcScreen.right - g_rcScreen.left, g_rcScreen.bottom - g_rcScreen.top);
   m_nButtonMode = id;
   m_nAutoCloseTime = 0;
   return 1;
