@@ -3,6 +3,7 @@
 // sounds the popups play through.
 #pragma once
 
+#include <cstdlib>
 #include <functional>
 
 #include "../engine/WidgetTestUtil.h"
@@ -18,7 +19,9 @@ class PopupWorld : public widgettest::WidgetWorld {
  protected:
   PopupWorld() {
     fixtures::WriteCharacterArt(folder.Path().string(), 40);
-    fixtures::FillTables(g_ZR5Data);
+    fixtures::GameTableSizes sizes;
+    sizes.workSkills = 45;  // the skills with buttons and amounts go up to 43
+    fixtures::FillTables(g_ZR5Data, sizes);
     g_pSoundJtyyxcs01 = &m_PropertySound;
     g_pSoundYzdjgw = &m_EffectSound;
   }
@@ -45,6 +48,12 @@ class PopupWorld : public widgettest::WidgetWorld {
     return {result, frames};
   }
   std::uint16_t Colour(COLORREF c) { return driver.BackBuffer().Format().FromColor(c); }
+  // Whether a 5-6-5 pixel shows about that colour (frame files come through a
+  // conversion of their own).
+  static bool Near(std::uint16_t px, COLORREF c) {
+    const int r = (px >> 11) << 3, g = ((px >> 5) & 63) << 2, b = (px & 31) << 3;
+    return std::abs(r - GetRValue(c)) < 24 && std::abs(g - GetGValue(c)) < 24 && std::abs(b - GetBValue(c)) < 24;
+  }
 
   C_DXSoundBuffer m_PropertySound;
   C_DXSoundBuffer m_EffectSound;
