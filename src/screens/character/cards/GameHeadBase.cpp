@@ -70,17 +70,20 @@ void CS_Game_Head_Base::AddText(const std::string& text, int width, int height, 
   m_aItem.push_back(label);
 }
 
+C_DXStaticText* CS_Game_Head_Base::LastText() const {
+  return m_aItem.empty() ? nullptr : dynamic_cast<C_DXStaticText*>(m_aItem.back());
+}
+
 void CS_Game_Head_Base::SetTextColor(COLORREF colour) {
-  if (auto* text = m_aItem.empty() ? nullptr : dynamic_cast<C_DXStaticText*>(m_aItem.back())) text->SetTextColor(colour);
+  if (C_DXStaticText* text = LastText()) text->SetTextColor(colour);
 }
 
 void CS_Game_Head_Base::SetTextFont(const char* face, int weight, int height, int width) {
-  if (auto* text = m_aItem.empty() ? nullptr : dynamic_cast<C_DXStaticText*>(m_aItem.back()))
-    text->SetFont(face, weight, height, width);
+  if (C_DXStaticText* text = LastText()) text->SetFont(face, weight, height, width);
 }
 
 void CS_Game_Head_Base::SetTextAlign(int flags) {
-  if (auto* text = m_aItem.empty() ? nullptr : dynamic_cast<C_DXStaticText*>(m_aItem.back())) text->SetAlign(flags);
+  if (C_DXStaticText* text = LastText()) text->SetAlign(flags);
 }
 
 void CS_Game_Head_Base::AddCard(const int& cardIndex, const int& levelCode, int x, int y) {

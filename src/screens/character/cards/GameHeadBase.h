@@ -12,6 +12,7 @@
 #include "ui/UIDialog.h"
 
 class CCardCalcData;
+class C_DXStaticText;
 
 class CS_Game_Head_Base : public CDXDialog {
  public:
@@ -55,6 +56,7 @@ class CS_Game_Head_Base : public CDXDialog {
   int GetBlendedIndex() const { return m_nBlendedIndex; }
 
  private:
+  C_DXStaticText* LastText() const;
   // Ends the run with the code; the whole screen is drawn again.
   void Close(int code);
 
