@@ -24,7 +24,7 @@
 #include "platform/Clock.h"
 #include "platform/Rand.h"
 #include "screens/activity/BoardActivities.h"
-#include "screens/character/WorkSkillEffect.h"
+#include "screens/character/jobs/WorkSkillEffect.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ int OwnedSkill(int skill, int* value) {
   return g_MainNpc.GetWorkSkillValue(skill, value);
 }
 
-int ShowSkill(int skill, int value) { return ShowWorkSkillEffect(skill, value, g_MainNpc.GetIndex(), 0, 1); }
+int ShowSkill(int skill, int value) { return ShowWorkSkillEffect(skill, &value, g_MainNpc.GetIndex(), false, true); }
 
 void ClearTalk() { g_TalkDialog.ClearContents(); }
 

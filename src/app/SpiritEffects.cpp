@@ -10,7 +10,7 @@
 #include "map/ZRMap.h"
 #include "platform/Rand.h"
 #include "screens/activity/BoardActivities.h"
-#include "screens/character/WorkSkillEffect.h"
+#include "screens/character/jobs/WorkSkillEffect.h"
 
 namespace {
 
@@ -92,7 +92,7 @@ void CMainProc::TickSpirits() {
     g_MainNpc.RemoveSpirit(type);
     int value = 0;
     if (g_MainNpc.GetWorkSkillValue(kSkillSpirit, &value)) {
-      ShowWorkSkillEffect(kSkillSpirit, value, g_MainNpc.GetIndex(), 0, 1);
+      ShowWorkSkillEffect(kSkillSpirit, &value, g_MainNpc.GetIndex(), false, true);
       if (CFloatSpirit* nearest = g_pMap ? g_pMap->GetNearestSpirit() : nullptr) CatchSpirit(nearest);
     }
   }

@@ -10,7 +10,8 @@
 #include "app/GameMessageBox.h"
 #include "data/MainNpcData.h"
 #include "data/TextFormat.h"
-#include "screens/character/CardScreenServices.h"
+#include "engine/DialogList.h"
+#include "screens/character/common/PlayPropertyAnimation.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ void CMainNpcData::ShowParamChanges(std::vector<CChange_Paramater*>& changes, BO
     changes.resize(kShownAtOnce);
   }
   C_PlayPropertyAnimation anim;
-  anim.Create(nullptr);
+  anim.Create(0, g_DialogList.GetTop(), 0, 0);
   std::string message;
   for (CChange_Paramater* change : changes) {
     if (!change || change->m_nValue == 0) continue;
@@ -83,7 +84,7 @@ void CMainNpcData::ShowParamChanges(std::vector<CChange_Paramater*>& changes, BO
     const int amount = change->m_nValue;
     if (info.firstGainPicture && *value == 0) ShowEventPicture(info.firstGainPicture, FALSE);
     const long long result = static_cast<long long>(*value) + amount;
-    if (info.animKind) anim.AddProperty(info.animKind, amount >= 0 ? 1 : 0, amount);
+    if (info.animKind) anim.AddProperty(static_cast<unsigned>(info.animKind), amount >= 0 ? 1 : 0, amount);
     std::string line = LoadResString(info.label);
     if (result < 1) {
       *value = 1;

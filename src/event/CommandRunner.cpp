@@ -35,7 +35,7 @@
 #include "platform/Rand.h"
 #include "platform/System.h"
 #include "screens/activity/GirlScreens.h"
-#include "screens/character/WorkSkillEffect.h"
+#include "screens/character/jobs/WorkSkillEffect.h"
 
 C_DXBitmap* g_pEventBackground = nullptr;
 int g_nGameEnd = 0;
@@ -161,7 +161,7 @@ int ChangeParameters(GAMEMSG_PLAYERCOMMAND& c) {
   const bool affection =
       std::any_of(changes.begin(), changes.end(), [](const CChange_Paramater* p) { return p && IsAffection(p->m_nType); });
   if (affection && g_MainNpc.GetWorkSkillValue(kAffectionSkill, &skillValue)) {
-    ShowWorkSkillEffect(kAffectionSkill, skillValue, g_MainNpc.GetIndex(), 0, 1);
+    ShowWorkSkillEffect(kAffectionSkill, &skillValue, g_MainNpc.GetIndex(), false, true);
     percent = 102;
   }
   std::vector<CChange_Paramater*> copies;

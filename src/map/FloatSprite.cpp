@@ -23,7 +23,7 @@
 #include "platform/Archive.h"
 #include "platform/Rand.h"
 #include "platform/System.h"
-#include "screens/character/WorkSkillEffect.h"
+#include "screens/character/jobs/WorkSkillEffect.h"
 
 int g_bPieceBusy = 0;
 int g_bPieceReporting = 0;
@@ -271,7 +271,7 @@ void CFloatSprite::ReportSquarePassed() {
   if (!crossing && !(kind && (kind->m_nGridFlags & 2))) return;
   g_bPieceReporting = 1;
   if (m_pStepSound) m_pStepSound->Pause();
-  if (crossing) ShowWorkSkillEffect(kSkillCrossing, value, g_MainNpc.GetIndex(), 0, 1);
+  if (crossing) ShowWorkSkillEffect(kSkillCrossing, &value, g_MainNpc.GetIndex(), false, true);
   ReportPassing(kind);
   g_bPieceReporting = 0;
   if (m_pStepSound) m_pStepSound->Play(TRUE, FALSE);
@@ -372,7 +372,7 @@ void CFloatSprite::ReportArrival(C_Map* map) {
     if (m_pStepSound) m_pStepSound->Pause();
     if (g_bBonusWalkTurn == 0) {
       g_bBonusWalkTurn = 1;
-    } else if (ShowWorkSkillEffect(kSkillBonusWalk, value, g_MainNpc.GetIndex(), 0, 1) == 0) {
+    } else if (ShowWorkSkillEffect(kSkillBonusWalk, &value, g_MainNpc.GetIndex(), false, true) == 0) {
       CGrid* kind = CurrentKind();
       if (kind && (kind->m_nGridFlags & 2)) ReportPassing(kind);
       Run(value, map);

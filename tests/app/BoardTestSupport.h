@@ -38,7 +38,8 @@
 #include "platform/Files.h"
 #include "platform/Rand.h"
 #include "platform/Registry.h"
-#include "screens/character/WorkSkillEffect.h"
+#include "screens/character/jobs/WorkSkillEffect.h"
+#include "support/SkillPopupScript.h"
 #include "support/HeadlessDriver.h"
 #include "support/InputDriver.h"
 #include "support/ResourceTexts.h"
@@ -82,6 +83,8 @@ class BoardWorld : public ::testing::Test {
     m_pInput = std::make_unique<C_BaseInput>();
     g_pInput = m_pInput.get();
     ASSERT_TRUE(m_pInput->Create(TRUE, TRUE));
+    m_pSkillAnswers = std::make_unique<support::SkillPopupScript>(*m_pDevices, std::vector<int>{});
+    m_pDriver->SetBeforeFrame([this](int) { m_pSkillAnswers->Step(); });
     FreshPlayer();
     // A run of the program before this test ended with the player's piece gone; a
     // fresh program has one.
@@ -139,6 +142,8 @@ class BoardWorld : public ::testing::Test {
     FreshPlayer();
     ClearLogs();
     g_pInput = nullptr;
+    m_pDriver->SetBeforeFrame(nullptr);
+    m_pSkillAnswers.reset();
     m_pInput.reset();
     m_pDevices.reset();
     m_pDriver.reset();
@@ -217,6 +222,8 @@ class BoardWorld : public ::testing::Test {
   std::unique_ptr<support::HeadlessDriver> m_pDriver;
   std::unique_ptr<support::InputDriver> m_pDevices;
   std::unique_ptr<C_BaseInput> m_pInput;
+  // Answers the work-skill popups (button 0 or 1, or -1 closed) in turn.
+  std::unique_ptr<support::SkillPopupScript> m_pSkillAnswers;
   CMainProc* m_pBoard = nullptr;
 };
 

@@ -5,10 +5,16 @@
 // nothing was chosen.
 #include "BoardTestSupport.h"
 
+#include "app/GameMessageBox.h"
+#include "event/PlayerCommand.h"
+#include "fixtures/CharacterArt.h"
 #include "fixtures/GameTables.h"
 #include "map/FloatSpirit.h"
 #include "map/FloatSprite.h"
+#include "platform/Clock.h"
+#include "platform/KeyCodes.h"
 #include "screens/activity/BoardActivities.h"
+#include "screens/character/common/PlayPropertyAnimation.h"
 
 namespace {
 
@@ -165,7 +171,7 @@ TEST_F(MainBoardRules, TheDieSkillsMoveTheCountAndKeepOutOfTheDieControl) {
     board.m_bDieControl = c.control;
     g_MainNpc.m_nThiefCount = 0;
     WorkSkillEffectCalls().clear();
-    SetWorkSkillEffectResults(c.choices);
+    m_pSkillAnswers->SetAnswers(c.choices);
     EXPECT_EQ(Throw(board, c.rolled), c.thrown) << c.big << c.odd << c.control << " rolled " << c.rolled;
     EXPECT_EQ(PopUps(23) + PopUps(43), c.popUps) << c.big << c.odd << c.control << " rolled " << c.rolled;
   }
@@ -200,7 +206,7 @@ TEST_F(MainBoardRules, TheRethrowSkillOffersOneMoreThrowATurn) {
     board.m_bDieControl = c.control;
     g_MainNpc.m_nThiefCount = 0;
     WorkSkillEffectCalls().clear();
-    SetWorkSkillEffectResults(c.choices);
+    m_pSkillAnswers->SetAnswers(c.choices);
     plat::srand(7);
     int count = 0;
     for (int i = 0; i < c.throws; ++i) count = plat::rand() % 8 + 1;
@@ -564,6 +570,46 @@ TEST_F(MainBoardRules, TheDeveloperKeysWorkInCheatModeOnly) {
     }
   }
   EXPECT_EQ(board.m_nDiceState, 0) << "no key threw the die";
+}
+
+
+// A change of the player's parameters on the board shows the message of the
+// changes, then plays the attribute animation over the board: its picture, then
+// 1500 ms of its number, with the board told of the change.
+TEST_F(MainBoardRules, AParameterChangePlaysTheAttributeAnimation) {
+  CMainProc& board = Board();
+  PropertyAnimationRuns().clear();
+  DWORD firstMs = 0, lastMs = 0;
+  int keyPhase = 0;
+  bool numberShown = false;
+  m_pDriver->SetBeforeFrame([&](int) {
+    C_BaseWnd* top = g_DialogList.GetTop();
+    if (dynamic_cast<CDXMessageBox*>(top)) {
+      // Any key closes the message.
+      if (keyPhase++ % 2 == 0)
+        m_pDevices->PressKey(DIK_SPACE);
+      else
+        m_pDevices->ReleaseKey(DIK_SPACE);
+    }
+    if (auto* anim = dynamic_cast<C_PlayPropertyAnimation*>(top)) {
+      lastMs = plat::GetTickCount();
+      if (firstMs == 0) firstMs = lastMs;
+      numberShown = numberShown || anim->GetQueuedAnimations() < anim->GetQueuedAmounts();
+    }
+  });
+  const int money = g_MainNpc.GetMoney();
+  std::vector<CChange_Paramater*> changes{new CChange_Paramater("", PARAM_MONEY, 500)};
+  g_MainNpc.ShowParamChanges(changes, TRUE);
+  for (CChange_Paramater* c : changes) delete c;
+  m_pDevices->ReleaseKey(DIK_SPACE);
+  m_pDriver->SetBeforeFrame([this](int) { m_pSkillAnswers->Step(); });
+  EXPECT_EQ(g_MainNpc.GetMoney(), money + 500);
+  EXPECT_EQ(PropertyAnimationRuns(),
+            (std::vector<std::vector<C_PlayPropertyAnimation::Item>>{{{PROPERTY_ANI_MONEY, 1, 500}}}));
+  EXPECT_TRUE(numberShown);
+  // The picture's frames and the number's 1500 ms.
+  EXPECT_NEAR(static_cast<int>(lastMs - firstMs), 1500 + fixtures::kPropertyFrames * fixtures::kPropertyDelay, 100);
+  EXPECT_EQ(g_DialogList.GetTop(), &board);
 }
 
 }  // namespace

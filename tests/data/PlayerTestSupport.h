@@ -32,6 +32,7 @@
 #include "platform/Registry.h"
 #include "platform/System.h"
 #include "screens/character/CardScreenServices.h"
+#include "screens/character/common/PlayPropertyAnimation.h"
 #include "support/ResourceTexts.h"
 
 namespace playertest {

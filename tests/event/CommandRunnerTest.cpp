@@ -305,7 +305,11 @@ TEST_F(CommandRunner, AffectionIsScaledOnACopySoARepeatedEventGivesTheSame) {
   g_MainNpc.m_aWorkSkillData[35]->m_bOwned = 1;
   g_MainNpc.m_aWorkSkillData[35]->m_byLevel = 1;
   params.m_apChange[0]->m_nValue = 100;
+  m_Script = [this](C_BaseWnd* top, int) {
+    if (dynamic_cast<C_Common_WorkSkill_UI_1*>(top)) TapKey();  // a key closes the pop-up
+  };
   Exec(params);
+  m_Script = nullptr;
   EXPECT_EQ(g_MainNpc.m_anAffection[0], 20 + 102);
   ASSERT_EQ(WorkSkillEffectCalls().size(), 1u);
   EXPECT_EQ(WorkSkillEffectCalls()[0].skill, 35);

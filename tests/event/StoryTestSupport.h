@@ -34,7 +34,7 @@
 #include "platform/System.h"
 #include "ui/DXMessageBox.h"
 #include "screens/activity/GirlScreens.h"
-#include "screens/character/WorkSkillEffect.h"
+#include "screens/character/jobs/WorkSkillEffect.h"
 #include "support/HeadlessDriver.h"
 #include "support/InputDriver.h"
 

@@ -2,9 +2,12 @@
 // walk with its steps, time and reports, forks, dead ends, the teleport and the
 // jumps, and the ends of a walk that has nowhere to go.
 #include "BoardTestSupport.h"
+#include "fixtures/CharacterArt.h"
+#include "fixtures/GameTables.h"
 #include "map/DirChooseDlg.h"
 #include "map/MapGeometry.h"
 #include "platform/System.h"
+#include "support/SkillPopupScript.h"
 
 namespace {
 
@@ -183,11 +186,18 @@ TEST_F(BoardWalk, TheBonusWalkIsOfferedOnEverySecondArrival) {
   // Work skill 16 at value 1.
   while (g_ZR5Data.m_apWorkSkill.size() <= 16) g_ZR5Data.m_apWorkSkill.push_back(std::make_unique<CWorkSkillInfor>());
   g_ZR5Data.m_apWorkSkill[16]->m_anValue[0] = 1;
+  g_ZR5Data.m_apWorkSkill[16]->m_strExtra = fixtures::WorkSkillPicturePath(16);
+  while (g_ZR5Data.m_apWork.size() <= static_cast<std::size_t>(g_MainNpc.GetIndex()))
+    g_ZR5Data.m_apWork.push_back(fixtures::MakeWork(static_cast<int>(g_ZR5Data.m_apWork.size())));
   g_MainNpc.m_aWorkSkillData.clear();
   for (int i = 0; i <= 16; ++i) g_MainNpc.m_aWorkSkillData.push_back(std::make_unique<CWorkSkillData>());
   SkillCurrent(*g_MainNpc.m_aWorkSkillData[16]) = 1;
   g_MainNpc.m_aWorkSkillData[16]->m_byLevel = 1;
-  SetWorkSkillEffectResults({0});  // the first offer is taken, the next closed
+  // The first offer is taken (its first icon), the next declined (the second).
+  fixtures::WriteCharacterArt(m_Dir.Path());
+  UseMouse();
+  support::SkillPopupScript answers(*m_pDevices, {0, 1});
+  m_pDriver->SetBeforeFrame([&answers](int) { answers.Step(); });
   LoadAndPlace();
 
   Walk(1);
@@ -198,6 +208,8 @@ TEST_F(BoardWalk, TheBonusWalkIsOfferedOnEverySecondArrival) {
   EXPECT_EQ(Piece().m_qtCurGrid, Node(4));
   const WorkSkillEffectCall offer{16, 1, g_MainNpc.GetIndex(), 0, 1};
   EXPECT_EQ(WorkSkillEffectCalls(), (std::vector<WorkSkillEffectCall>{offer, offer}));
+  EXPECT_EQ(answers.Popups(), 2);
+  m_pDriver->SetBeforeFrame(nullptr);
   std::vector<std::pair<UINT, WPARAM>> got;
   for (const PieceReport& r : m_Board.m_aReport) got.push_back({r.msg, r.w});
   EXPECT_EQ(got, (std::vector<std::pair<UINT, WPARAM>>{{MSG_BOARD_STEPS, 0},

@@ -8,11 +8,6 @@ std::vector<std::string>& CardScreenLog() {
   return log;
 }
 
-std::vector<std::vector<C_PlayPropertyAnimation::Item>>& PropertyAnimationRuns() {
-  static std::vector<std::vector<C_PlayPropertyAnimation::Item>> runs;
-  return runs;
-}
-
 int C_MixCard_UI::SetCards(const CCardCalcData* oldCard, const CCardCalcData* added, const CCardCalcData* result) {
   if (!oldCard || !added || !result) return 0;
   m_nResultIndex = result->GetCardIndex();
@@ -30,10 +25,5 @@ void C_CardAppear_UI::SetCard(const CCardCalcData* card, int) { m_nCardIndex = c
 int C_CardAppear_UI::DoModal() {
   if (m_nCardIndex < 0) return 0;
   RecordCall(CardScreenLog(), "appear:" + std::to_string(m_nCardIndex));
-  return 1;
-}
-
-int C_PlayPropertyAnimation::DoModal() {
-  RecordCall(PropertyAnimationRuns(), m_aItem);
   return 1;
 }
