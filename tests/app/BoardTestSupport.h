@@ -32,7 +32,7 @@
 #include "fixtures/MainBoardWorld.h"
 #include "map/FSGroup.h"
 #include "map/FloatTip.h"
-#include "map/SquareScreens.h"
+#include "map/GridScreens.h"
 #include "map/ZRMap.h"
 #include "platform/CodePage.h"
 #include "platform/Files.h"
@@ -65,7 +65,6 @@ inline void ClearLogs() {
   ClearFightDialogLog();
   CDXFightDialog2::SetModalResult(4);
   CDXFightDialog2::SetScriptedOutcome({});
-  CSquareScreenStandIn::s_OnRun = nullptr;
   g_nLastFightMonster = -1;
   g_byLastFightResult = 0;
 }
