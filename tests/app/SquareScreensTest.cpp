@@ -400,4 +400,33 @@ TEST_F(GameSquare, PresentBoxesDrawOnlyAmongExistingItemsTwentyToThirtyNine) {
   EXPECT_EQ(DrawPresentItem(0, 0), -1) << "an empty table gives nothing";
 }
 
+// The boxes at a girl's home draw from the whole item table, each once a run and
+// silently when opened again; an empty table gives nothing (the plain draw would
+// divide by zero).
+TEST_F(GameSquare, GirlsHomeBoxesOpenOnceAndAnEmptyTableGivesNothing) {
+  for (auto& item : g_ZR5Data.m_apUint) item->m_nKind = 0;
+  const auto total = [] {
+    int n = 0;
+    for (std::size_t id = 0; id < g_ZR5Data.m_apUint.size(); ++id) n += UnitCount(static_cast<int>(id));
+    return n;
+  };
+  CGFGrid home;
+  home.m_nClickedPerson = -1;
+  home.m_nClickedAreaId = 1;
+  const int before = total();
+  home.DoGridAction();
+  EXPECT_EQ(total(), before + 1);
+  EXPECT_EQ(home.m_abBoxOpened[0], 1);
+  const std::size_t messages = ShownMessages().size();
+  home.DoGridAction();
+  EXPECT_EQ(total(), before + 1) << "opened once";
+  EXPECT_EQ(ShownMessages().size(), messages) << "and silently after";
+  EXPECT_EQ(home.m_bMapActive, 1);
+
+  g_ZR5Data.m_apUint.clear();
+  home.m_nClickedAreaId = 2;
+  home.DoGridAction();
+  EXPECT_EQ(home.m_abBoxOpened[1], 1);
+}
+
 }  // namespace
