@@ -31,6 +31,7 @@
 #include "map/FloatSprite.h"
 #include "map/Map.h"
 #include "map/WalkGrid.h"
+#include "map/WalkMap.h"
 #include "map/ZRMap.h"
 #include "platform/Rand.h"
 #include "platform/System.h"

@@ -19,6 +19,7 @@
 #include "map/FloatSpirit.h"
 #include "map/MapCursor.h"
 #include "map/MapGeometry.h"
+#include "map/WalkMap.h"
 #include "map/ZRMap.h"
 #include "platform/Archive.h"
 #include "platform/Rand.h"

@@ -7,7 +7,7 @@
 #include "map/FSGroup.h"
 
 C_Map* g_pRoomMap = nullptr;
-C_Map* g_pWalkMap = nullptr;
+CWalkMap* g_pWalkMap = nullptr;
 
 void C_BaseMap::SetSize(int columns, int rows) {
   if (columns != -1) m_nColumns = columns;

@@ -79,5 +79,6 @@ class C_Map : public C_BaseWnd, public C_BaseMap {
 
 // The maps of the square screens while they run: the room or shop map and the walk
 // map; null when none.
+class CWalkMap;
 extern C_Map* g_pRoomMap;
-extern C_Map* g_pWalkMap;
+extern CWalkMap* g_pWalkMap;

@@ -16,6 +16,7 @@
 #include "app/MainProc.h"
 #include "app/MainProcSquares.h"
 #include "app/GameMessageBox.h"
+#include "app/PlayWnd.h"
 #include "battle/FightDialog2.h"
 #include "data/DataTestSupport.h"
 #include "data/GameData.h"
@@ -32,7 +33,8 @@
 #include "fixtures/MainBoardWorld.h"
 #include "map/FSGroup.h"
 #include "map/FloatTip.h"
-#include "map/SquareScreens.h"
+#include "map/GridScreens.h"
+#include "map/WalkMap.h"
 #include "map/ZRMap.h"
 #include "platform/CodePage.h"
 #include "platform/Files.h"
@@ -50,7 +52,7 @@ namespace boardtest {
 
 constexpr int kFrameMs = 50;
 // Scan codes.
-constexpr int kKeyControl = 29, kKeyF3 = 61, kKeyF5 = 63;
+constexpr int kKeyEscape = 1, kKeyControl = 29, kKeyF3 = 61, kKeyF5 = 63;
 
 inline void FreshPlayer() {
   g_MainNpc.~CMainNpcData();
@@ -66,7 +68,6 @@ inline void ClearLogs() {
   ClearFightDialogLog();
   CDXFightDialog2::SetModalResult(4);
   CDXFightDialog2::SetScriptedOutcome({});
-  CSquareScreenStandIn::s_OnRun = nullptr;
   g_nLastFightMonster = -1;
   g_byLastFightResult = 0;
 }
@@ -105,8 +106,11 @@ class BoardWorld : public ::testing::Test {
 
   void TearDown() override {
     g_DialogList.m_List.clear();
-    delete m_pBoard;  // and with it the board map
+    delete m_pBoard;  // and with it the board map and the last room map
     m_pBoard = nullptr;
+    delete g_pWalkMap;
+    g_pWalkMap = nullptr;
+    g_pEventWnd = nullptr;
     g_pMainProc = nullptr;
     if (CFloatSprite* piece = g_FSGroup.GetAt(0)) {
       piece->BindItem(nullptr);
@@ -192,6 +196,17 @@ class BoardWorld : public ::testing::Test {
     Frames(2);
     m_pDevices->ReleaseKey(scanCode);
     Frames(1);
+  }
+  // From now on a square screen on top is left with Escape: the key is pressed in
+  // one frame and released in the next.
+  void LeaveSquareScreensWithEscape() {
+    m_pDriver->SetBeforeFrame([this, phase = 0](int) mutable {
+      if (!dynamic_cast<CWalkGrid*>(GetTopDialog())) return;
+      if (phase++ % 2 == 0)
+        m_pDevices->PressKey(kKeyEscape);
+      else
+        m_pDevices->ReleaseKey(kKeyEscape);
+    });
   }
   static int TurnsEnded() {
     const auto& log = BoardSquareLog();

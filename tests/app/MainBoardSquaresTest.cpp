@@ -12,6 +12,8 @@
 #include "event/Switch.h"
 #include "games/event/SonicGame.h"
 #include "map/Chip.h"
+#include "map/RoomMap.h"
+#include "platform/System.h"
 #include "screens/activity/BoardActivities.h"
 #include "screens/activity/SquareActivities.h"
 
@@ -237,41 +239,55 @@ TEST_F(MainBoardFights, TheWorkSquarePaysTwiceWhenStoppedOn) {
   g_bPassingGrid = 0;
 }
 
-// The square screens of the shop, game and home squares: entered (the shop with a
-// random board choice, the home with its room map), run only when entering
-// opened them, and the current square screen while they run.
+// The square screens of the shop, game and home squares: entered (the home with
+// its room map), run only when entering opened them, and the current square screen
+// while they run. A square that the walk table has no map for opens nothing.
 TEST_F(MainBoardFights, SquareScreensRunWhenEnteredAndAreTheCurrentScreenMeanwhile) {
   CMainProc& board = Board();
+  C_BaseWnd* current = nullptr;
+  int runs = 0;
+  m_pDriver->SetBeforeFrame([&, phase = 0](int) mutable {
+    auto* screen = dynamic_cast<CWalkGrid*>(GetTopDialog());
+    if (!screen) return;
+    if (phase == 0) {
+      current = g_pCurGridDlg;
+      EXPECT_EQ(static_cast<C_BaseWnd*>(screen), current);
+      ++runs;
+    }
+    if (phase++ % 2 == 0)
+      m_pDevices->PressKey(boardtest::kKeyEscape);
+    else
+      m_pDevices->ReleaseKey(boardtest::kKeyEscape);
+    if (phase == 2) phase = 0;
+  });
   struct Case {
     int kind;
-    const char* name;
-    const char* enter;
+    const char* pass;
+    bool opens;
   };
   const Case cases[] = {
-      {4, "CShopGrid", "CShopGrid::EnterGrid "},
-      {6, "CGameGrid", "CGameGrid::EnterGrid 0"},
-      {14, "CHomeGrid", "CHomeGrid::EnterMap \\ROOM\\bmp\\Man.srm 1"},
+      {4, "Pass1", true}, {6, "Pass1", true}, {14, "Pass1", true},
+      {4, "Girl A", false}, {6, "Girl A", false}, {14, "Girl A", true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(std::to_string(c.kind) + " " + c.pass);
     ClearLogs();
-    C_BaseWnd* current = nullptr;
-    CSquareScreenStandIn::s_OnRun = [&](CSquareScreenStandIn& screen) {
-      current = g_pCurGridDlg;
-      EXPECT_EQ(&screen, static_cast<C_BaseWnd*>(g_pCurGridDlg));
-    };
+    plat::ClearMessageBoxLog();
+    current = nullptr;
+    runs = 0;
+    g_MainNpc.m_nCurGridType = c.kind;
+    g_MainNpc.m_strCurPassName = c.pass;
     board.EnterSquare(c.kind);
-    ASSERT_EQ(StandInScreenLog().size(), 1u) << "not opened: not run";
-    EXPECT_EQ(StandInScreenLog()[0].rfind(c.enter, 0), 0u) << StandInScreenLog()[0];
-    EXPECT_EQ(current, nullptr);
-
-    SetStandInResults(std::string(c.name) + "::Enter", {1});
-    board.EnterSquare(c.kind);
-    EXPECT_NE(current, nullptr);
+    EXPECT_EQ(runs, c.opens ? 1 : 0);
+    EXPECT_EQ(current != nullptr, c.opens);
     EXPECT_EQ(g_pCurGridDlg, nullptr) << "none after the run";
-    EXPECT_EQ(Count(StandInScreenLog(), std::string(c.name) + " 0"), 1);
+    if (!c.opens) {
+      ASSERT_FALSE(plat::MessageBoxLog().empty());
+      EXPECT_EQ(plat::MessageBoxLog().back(), "step on impossible gird in this map");
+    }
+    EXPECT_EQ(Count(StandInScreenLog(), "RollShopGoods"), c.opens && c.kind == 4 ? 1 : 0);
   }
-  EXPECT_EQ(Count(StandInScreenLog(), "RollShopGoods"), 0) << "the log was cleared for each screen";
+  m_pDriver->SetBeforeFrame(nullptr);
 }
 
 // A turn played on a ring whose squares are all of one kind stops on one of them
@@ -293,6 +309,7 @@ TEST_P(MainBoardSquareKinds, AStopOpensTheKindsScreen) {
   for (int i = 0; i < 100 && g_bPieceBusy; ++i) Frames(1);
   g_BackgroundLoader.WaitForWindow(m_pBoard->m_pdlgFight);
   ClearLogs();
+  LeaveSquareScreensWithEscape();
   PlayTurn();
   ASSERT_EQ(g_MainNpc.m_nCurGridType, kind);
 
@@ -311,14 +328,15 @@ TEST_P(MainBoardSquareKinds, AStopOpensTheKindsScreen) {
       EXPECT_TRUE(has("C_Sprit_UI 0"));
       break;
     case 4:
-      EXPECT_TRUE(has("CShopGrid::EnterGrid 0") || has("CShopGrid::EnterGrid 1"));
+      EXPECT_TRUE(has("RollShopGoods"));
+      EXPECT_NE(dynamic_cast<CShopMap*>(g_pRoomMap), nullptr);
       break;
     case 5:
       EXPECT_TRUE(has("CJumpDialog 0"));
       EXPECT_EQ(g_bJumpCancelled, 1);
       break;
     case 6:
-      EXPECT_TRUE(has("CGameGrid::EnterGrid 0"));
+      EXPECT_NE(g_pWalkMap, nullptr);
       break;
     case 9:
       EXPECT_TRUE(has("CSonicGame 0"));
@@ -328,7 +346,8 @@ TEST_P(MainBoardSquareKinds, AStopOpensTheKindsScreen) {
       EXPECT_EQ(Count(log, "CLVUPDialog 0"), 0) << "no job chosen";
       break;
     case 14:
-      EXPECT_TRUE(has("CHomeGrid::EnterMap \\ROOM\\bmp\\Man.srm 1"));
+      ASSERT_NE(dynamic_cast<CSelRoomMap*>(g_pRoomMap), nullptr);
+      EXPECT_EQ(dynamic_cast<CShopMap*>(g_pRoomMap), nullptr);
       EXPECT_GE(Count(BoardSquareLog(), "ApplyWorkSkillBonus 1"), 1);
       break;
     case 19:

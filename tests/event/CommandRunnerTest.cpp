@@ -410,11 +410,14 @@ TEST_F(CommandRunner, BossFightsMovesAndPassChanges) {
   Exec(move);
   EXPECT_EQ(plat::MessageBoxLog().back(), "GOTO_GRID is invalidate");
   // A running square screen is left first; without a board map no square is found.
-  CWalkGrid square;
+  struct LeftScreen : CWalkGrid {
+    void LeaveGrid(int code) override { codes.push_back(code); }
+    std::vector<int> codes;
+  } square;
   g_pCurGridDlg = &square;
   move.m_nGridType = 2;
   Exec(move);
-  EXPECT_EQ(square.m_aLeaveCodes, (std::vector<int>{0}));
+  EXPECT_EQ(square.codes, (std::vector<int>{0}));
   EXPECT_EQ(plat::MessageBoxLog().back(), "can't find the grid.");
 
   CGoTo_Pass pass;

@@ -1,7 +1,8 @@
 // The activity screens the board's squares open: the shop, the fortune teller,
-// training, the pay counter of the work square, and the roll of the shop square's
-// goods. Until they are built these stand in as recorded stand-in screens with
-// scripted codes; the activity screens replace this file pair.
+// training, the pay counter of the work square, the dialogs of the square screens,
+// and the roll of the shop square's goods. Until they are built these stand in as
+// recorded stand-in screens with scripted codes; the activity screens replace this
+// file pair.
 #pragma once
 
 #include "ui/StandInScreen.h"
@@ -28,6 +29,34 @@ class CCounter : public CStandInScreen {
  public:
   CCounter() : CStandInScreen("CCounter", 0) {}
   void ShowAmount(int amount);
+};
+
+// The square screens' dialogs: the trader's trade dialog, the work-event board and
+// the adventure board of the shop square, the bookmark dialog of the home square
+// and the gift dialog of a girl's home (it answers the item given, -1 none).
+class C_Trade_Dlg : public CStandInScreen {
+ public:
+  C_Trade_Dlg() : CStandInScreen("C_Trade_Dlg", 0) {}
+};
+
+class CListEventDlg : public CStandInScreen {
+ public:
+  CListEventDlg() : CStandInScreen("CListEventDlg", 0) {}
+};
+
+class CExploreOne : public CStandInScreen {
+ public:
+  CExploreOne() : CStandInScreen("CExploreOne", 0) {}
+};
+
+class CBookmarkDlg : public CStandInScreen {
+ public:
+  CBookmarkDlg() : CStandInScreen("CBookmarkDlg", 0) {}
+};
+
+class CGiftDlg : public CStandInScreen {
+ public:
+  CGiftDlg() : CStandInScreen("CGiftDlg", -1) {}
 };
 
 // Rolls the goods of the shop square; the stand-in records "RollShopGoods".
