@@ -24,7 +24,7 @@
 #include "map/RoomMap.h"
 #include "platform/Rand.h"
 #include "screens/activity/SquareActivities.h"
-#include "screens/character/WorkSkillEffect.h"
+#include "screens/character/jobs/WorkSkillEffect.h"
 
 namespace {
 
@@ -110,7 +110,7 @@ int CGameGrid::EnterGrid(int) {
   m_nGamesPlayed = 0;
   int value = 0;
   if (g_MainNpc.GetWorkSkillValue(kGameSkill, &value)) {
-    ShowWorkSkillEffect(kGameSkill, value, g_MainNpc.GetIndex(), 0, 1);
+    ShowWorkSkillEffect(kGameSkill, &value, g_MainNpc.GetIndex(), false, true);
     m_nGamesAllowed = 5;
   } else {
     m_nGamesAllowed = 3;

@@ -27,6 +27,7 @@
 #include "data/GameData.h"
 #include "data/GameDoc.h"
 #include "data/MainNpcData.h"
+#include "engine/DXDialog.h"
 #include "engine/DialogList.h"
 #include "engine/DirectDraw.h"
 #include "fixtures/TestWorld.h"
@@ -56,7 +57,9 @@ constexpr DWORD kFrameWorkMs = 185;
 constexpr int kStepPatience = 40;
 constexpr int kF2 = 60;  // its scan code
 // The count the die shows, unless a face's picture is the damaged file: then that face.
-constexpr int kDefaultCount = 1;
+// Two steps from the start the piece stops on a plain square: the sweep is of a new
+// game and a throw, not of the screens a square opens (each has tests of its own).
+constexpr int kDefaultCount = 2;
 
 // What one run came to.
 struct Outcome {
@@ -193,7 +196,11 @@ class DamagedWorld : public ::testing::Test {
       else
         p.Click(support::DieButtonMiddle());
     });
-    p.Then("turn 1", [] { return support::BoardWaits() && g_MainNpc.m_nBout == 1; }, [&o] { o.turnPlayed = true; });
+    // The turn played, the run has shown what it can: the program ends as at its last frame.
+    p.Then("turn 1", [] { return support::BoardWaits() && g_MainNpc.m_nBout == 1; }, [&o] {
+      o.turnPlayed = true;
+      g_bAppQuit = 1;
+    });
 
     o.started = app.InitInstance();
     plat::HeadlessPresenter* screen =
