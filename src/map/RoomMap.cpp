@@ -81,7 +81,9 @@ void CSelRoomMap::FreeRoom() {
   m_anSpriteFlag.clear();
   m_aSprite.clear();
   m_nExit1 = m_nExit2 = -1;
-  m_bLoaded = 0;
+  m_bLoaded = 0;  // Without its cells no grid is left: a damaged file's header must not bound the
+  // free-cell search of what was never read.
+  m_nCellCols = m_nCellRows = m_nColumns = m_nRows = 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -123,15 +125,17 @@ int CSelRoomMap::Init(const char* file, int id) {
 void CSelRoomMap::Serialize(CArchive& ar) {
   if (!ar.IsLoading()) return;  // the game has no writer for its rooms
   ReadRoomHeader(ar, m_RoomHeader);
-  m_nCellCols = static_cast<int>(m_RoomHeader.dwCols);
-  m_nCellRows = static_cast<int>(m_RoomHeader.dwRows);
-  m_nColumns = m_nCellCols;
-  m_nRows = m_nCellRows;
+  m_nCellCols = m_nCellRows = m_nColumns = m_nRows = 0;
   // The items of an earlier room point into the sprite table about to be replaced.
   FreeItems();
   if (!LoadChipFile(MakeMapPath(FieldText(m_RoomHeader.szChipFile, sizeof m_RoomHeader.szChipFile)).c_str()))
     WriteRunLogLine("MapInfo: chip file has some error!!\r\n");
   ReadCells(ar);
+  // The grid's size only once its cells are read: it bounds the free-cell search.
+  m_nCellCols = static_cast<int>(m_RoomHeader.dwCols);
+  m_nCellRows = static_cast<int>(m_RoomHeader.dwRows);
+  m_nColumns = m_nCellCols;
+  m_nRows = m_nCellRows;
   ReadItems(ar);
   const DWORD flags = archive_table::ReadCount(ar, 4);
   m_anSpriteFlag.assign(flags, 0);

@@ -75,7 +75,9 @@ void CWalkMap::FreeAll() {
   m_apArea.clear();
   m_nExit1 = -1;
   m_nHoverSign = -1;
-  g_FSGroup.RemoveNpcs();
+  g_FSGroup.RemoveNpcs();  // Without its cells no grid is left: a damaged file's header must not bound the
+  // free-cell search of what was never read.
+  m_nCellCols = m_nCellRows = m_nColumns = m_nRows = 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -127,10 +129,6 @@ void CWalkMap::Serialize(CArchive& ar) {
   }
   LoadPicture(m_Header.szPicture);
   LoadArrow();
-  m_nCellCols = static_cast<int>(m_Header.dwCols);
-  m_nCellRows = static_cast<int>(m_Header.dwRows);
-  m_nColumns = m_nCellCols;
-  m_nRows = m_nCellRows;
   m_pCells.clear();
   const std::uint64_t cells = std::uint64_t{m_Header.dwCols} * m_Header.dwRows;
   if (cells > ar.BytesLeft() / WALKMAP_CELL_SIZE) throw CArchiveException(CArchiveException::endOfFile, ar.m_strFileName);
@@ -140,6 +138,11 @@ void CWalkMap::Serialize(CArchive& ar) {
     ar.EnsureRead(cell, sizeof cell);
     walk = cell[4];
   }
+  // The grid's size only once its cells are read: it bounds the free-cell search.
+  m_nCellCols = static_cast<int>(m_Header.dwCols);
+  m_nCellRows = static_cast<int>(m_Header.dwRows);
+  m_nColumns = m_nCellCols;
+  m_nRows = m_nCellRows;
   ReadPersons(ar);
   if (m_Header.dwVersion >= 0x10001) ReadAreas(ar);
   SortItems(FALSE);

@@ -268,6 +268,9 @@ TEST_F(RoomMap, DamagedFilesLeaveAnEmptyRoomAndALogLine) {
     g_pRoomMap = &map;
     EXPECT_EQ(map.Init(MapPath("bad.srm").c_str(), 0), 0);
     EXPECT_TRUE(Logged(c.line)) << ::testing::PrintToString(Log());
+    // No grid is left to bound a free-cell search over cells never read.
+    EXPECT_EQ(map.m_nCellCols, 0);
+    EXPECT_EQ(map.m_nCellRows, 0);
     EXPECT_TRUE(map.m_pCells.empty());
     EXPECT_TRUE(map.m_apItem.empty());
     EXPECT_TRUE(map.m_apPiece.empty());

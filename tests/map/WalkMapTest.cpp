@@ -242,6 +242,9 @@ TEST_F(WalkMap, DamagedFilesLeaveAnEmptyMapAndALogLine) {
     EXPECT_TRUE(map.m_apArea.empty());
     EXPECT_EQ(g_FSGroup.GetCount(), 1) << "no person's piece stays";
     EXPECT_FALSE(map.IsWalkable(0, 0));
+    // No grid is left to bound a free-cell search over cells never read.
+    EXPECT_EQ(map.m_nCellCols, 0);
+    EXPECT_EQ(map.m_nCellRows, 0);
   }
   CWalkMap map;
   EXPECT_EQ(map.Init(MapPath("none.zrr").c_str(), 0), 0);
