@@ -10,13 +10,14 @@
 #include "data/QuestionBank.h"
 #include "data/TextFormat.h"
 #include "data/ZR5Data.h"
+#include "engine/DialogList.h"
 #include "engine/DibBmp.h"
 #include "engine/RunLog.h"
 #include "map/FSGroup.h"
 #include "map/ZRMap.h"
 #include "platform/Files.h"
 #include "platform/Rand.h"
-#include "screens/character/CardScreenServices.h"
+#include "screens/character/cards/MixCard.h"
 
 CMainNpcData g_MainNpc;
 int g_bNewLoop = 0;
@@ -205,7 +206,7 @@ CCardCalcData* CMainNpcData::AddCardShown(int index, int exp, BOOL show, int wor
     return owned;
   }
   const CCardCalcData* owned = FindCard(index);
-  const CCardCalcData before = owned ? *owned : CCardCalcData();
+  CCardCalcData before = owned ? *owned : CCardCalcData();
   CCardCalcData* card = CRoleCalcData::AddCard(index, exp);
   if (card == &m_EmptyCard) return card;  // card 0 or no such card: nothing was added
   const bool screens = show || fromWork;
@@ -216,7 +217,7 @@ CCardCalcData* CMainNpcData::AddCardShown(int index, int exp, BOOL show, int wor
       added.SetCard(index, exp);
       C_MixCard_UI mix;
       if (mix.SetCards(&before, &added, card)) {
-        mix.Create(nullptr, nullptr);
+        mix.Create(0, g_DialogList.GetTop(), 0, 0);
         mix.DoModal();
       }
     }
@@ -227,7 +228,7 @@ CCardCalcData* CMainNpcData::AddCardShown(int index, int exp, BOOL show, int wor
   if (screens) {
     C_CardAppear_UI appear;
     appear.SetCard(card, 0);
-    appear.Create(nullptr, nullptr);
+    appear.Create(0, g_DialogList.GetTop(), 0, 0);
     appear.DoModal();
   }
   if (m_aCard[pos].GetKind() == 0) m_aDeck.push_back(static_cast<WORD>(pos));

@@ -41,6 +41,7 @@
 #include "platform/Rand.h"
 #include "platform/Registry.h"
 #include "screens/character/jobs/WorkSkillEffect.h"
+#include "support/CardScreenScript.h"
 #include "support/SkillPopupScript.h"
 #include "support/HeadlessDriver.h"
 #include "support/InputDriver.h"
@@ -85,7 +86,8 @@ class BoardWorld : public ::testing::Test {
     g_pInput = m_pInput.get();
     ASSERT_TRUE(m_pInput->Create(TRUE, TRUE));
     m_pSkillAnswers = std::make_unique<support::SkillPopupScript>(*m_pDevices, std::vector<int>{});
-    m_pDriver->SetBeforeFrame([this](int) { m_pSkillAnswers->Step(); });
+    m_pCardClicks = std::make_unique<support::CardScreenScript>(*m_pDevices);
+    AnswerPopups();
     FreshPlayer();
     // A run of the program before this test ended with the player's piece gone; a
     // fresh program has one.
@@ -148,6 +150,7 @@ class BoardWorld : public ::testing::Test {
     g_pInput = nullptr;
     m_pDriver->SetBeforeFrame(nullptr);
     m_pSkillAnswers.reset();
+    m_pCardClicks.reset();
     m_pInput.reset();
     m_pDevices.reset();
     m_pDriver.reset();
@@ -177,6 +180,14 @@ class BoardWorld : public ::testing::Test {
     return board;
   }
 
+  // Before each frame the scripts answer the work-skill popups and click the card
+  // screens away.
+  void AnswerPopups() {
+    m_pDriver->SetBeforeFrame([this](int) {
+      m_pSkillAnswers->Step();
+      m_pCardClicks->Step();
+    });
+  }
   void Frames(int n) { m_pDriver->RunFrames(n, kFrameMs); }
   // A click as a player makes one: the press and the release in frames of their
   // own. The input is read at the end of a frame and handled in the next.
@@ -239,6 +250,8 @@ class BoardWorld : public ::testing::Test {
   std::unique_ptr<C_BaseInput> m_pInput;
   // Answers the work-skill popups (button 0 or 1, or -1 closed) in turn.
   std::unique_ptr<support::SkillPopupScript> m_pSkillAnswers;
+  // Clicks the card mixing and new-card screens.
+  std::unique_ptr<support::CardScreenScript> m_pCardClicks;
   CMainProc* m_pBoard = nullptr;
 };
 

@@ -602,7 +602,7 @@ TEST_F(MainBoardRules, AParameterChangePlaysTheAttributeAnimation) {
   g_MainNpc.ShowParamChanges(changes, TRUE);
   for (CChange_Paramater* c : changes) delete c;
   m_pDevices->ReleaseKey(DIK_SPACE);
-  m_pDriver->SetBeforeFrame([this](int) { m_pSkillAnswers->Step(); });
+  AnswerPopups();
   EXPECT_EQ(g_MainNpc.GetMoney(), money + 500);
   EXPECT_EQ(PropertyAnimationRuns(),
             (std::vector<std::vector<C_PlayPropertyAnimation::Item>>{{{PROPERTY_ANI_MONEY, 1, 500}}}));

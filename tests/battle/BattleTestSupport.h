@@ -14,7 +14,7 @@
 #include "fixtures/BattleWorld.h"
 #include "platform/CodePage.h"
 #include "platform/Rand.h"
-#include "screens/character/CardScreenServices.h"
+#include "screens/character/cards/MixCard.h"
 
 namespace battletest {
 

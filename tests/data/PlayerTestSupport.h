@@ -31,7 +31,7 @@
 #include "platform/Rand.h"
 #include "platform/Registry.h"
 #include "platform/System.h"
-#include "screens/character/CardScreenServices.h"
+#include "screens/character/cards/MixCard.h"
 #include "screens/character/common/PlayPropertyAnimation.h"
 #include "support/ResourceTexts.h"
 
