@@ -21,8 +21,11 @@ foreach(line IN LISTS lines)
   if(suite STREQUAL "" OR suite MATCHES "^Running main")
     continue()
   endif()
+  # "@SUITE@" in the runner's words names what is the suite's own (its registry store).
+  string(REGEX REPLACE "[^A-Za-z0-9_.]" "_" own "${PREFIX}.${suite}")
   set(args "")
   foreach(word IN LISTS runner)
+    string(REPLACE "@SUITE@" "${own}" word "${word}")
     string(APPEND args " [==[${word}]==]")
   endforeach()
   string(APPEND content
