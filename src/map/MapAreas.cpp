@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "data/DataPath.h"
+#include "engine/RunLog.h"
 #include "event/TextNormalize.h"
+#include "map/ChipFile.h"
 #include "platform/Profile.h"
 
 namespace {
@@ -46,4 +48,23 @@ void NameArea(ZRMapHitPosition& area, const std::string& section) {
 void ReadAreaRecord(CArchive& ar, ZRMapHitPosition& area) {
   DWORD replaced = 0;
   ar >> area.m_nNumber >> replaced >> area.m_rc.left >> area.m_rc.top >> area.m_rc.right >> area.m_rc.bottom;
+}
+
+bool ReadMapFile(const std::string& name, const std::function<void(CArchive&)>& serialize) {
+  try {
+    CFile f;
+    OpenForReading(f, name.c_str());
+    CArchive ar(&f, CArchive::load);
+    ar.m_strFileName = name;
+    serialize(ar);
+    ar.Close();
+    return true;
+  } catch (const CFileException& e) {
+    WriteRunLogLine("MapInfo: \"" + name + "\" not found!!\r\n");
+    e.ReportError();
+  } catch (const CException& e) {
+    WriteRunLogLine("MapInfo: \"" + name + "\" is bad!!\r\n");
+    e.ReportError();
+  }
+  return false;
 }

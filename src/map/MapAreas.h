@@ -4,10 +4,16 @@
 // number picks its keys ("Item%d" and "Item%dHit").
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "map/MapItem.h"
 #include "platform/Archive.h"
+
+// Opens a room, shop or walk map file and reads it with serialize: false, after the
+// run-log line "MapInfo: "<name>" not found!!" or "... is bad!!" and the error's box,
+// when the file is missing or damaged (the caller then frees what was half read).
+bool ReadMapFile(const std::string& name, const std::function<void(CArchive&)>& serialize);
 
 // The longest section and area name kept.
 constexpr int MAP_AREA_NAME_MAX = 24;

@@ -94,22 +94,8 @@ int CSelRoomMap::Init(const char* file, int id) {
   if (!Create(id, nullptr, 0, 0)) return 0;
   m_rcBuffer = kScreen;
   const std::string name = file ? file : "";
-  try {
-    CFile f;
-    OpenForReading(f, name.c_str());
-    CArchive ar(&f, CArchive::load);
-    ar.m_strFileName = name;
-    Serialize(ar);
-    ar.Close();
-  } catch (const CFileException& e) {
-    WriteRunLogLine("MapInfo: \"" + name + "\" not found!!\r\n");
-    e.ReportError();
-    FreeRoom();
-    return 0;
-  } catch (const CException& e) {
-    // A damaged room leaves nothing half read behind.
-    WriteRunLogLine("MapInfo: \"" + name + "\" is bad!!\r\n");
-    e.ReportError();
+  if (!ReadMapFile(name, [this](CArchive& ar) { Serialize(ar); })) {
+    // A missing or damaged room leaves nothing half read behind.
     FreeRoom();
     return 0;
   }

@@ -87,22 +87,8 @@ int CWalkMap::Init(const char* file, int id) {
   FreeAll();
   if (!Create(id, nullptr, 0, 0)) return 0;
   const std::string name = file ? file : "";
-  try {
-    CFile f;
-    OpenForReading(f, name.c_str());
-    CArchive ar(&f, CArchive::load);
-    ar.m_strFileName = name;
-    Serialize(ar);
-    ar.Close();
-  } catch (const CFileException& e) {
-    WriteRunLogLine("MapInfo: \"" + name + "\" not found!!\r\n");
-    e.ReportError();
-    FreeAll();
-    return 0;
-  } catch (const CException& e) {
-    // A damaged map leaves nothing half read behind.
-    WriteRunLogLine("MapInfo: \"" + name + "\" is bad!!\r\n");
-    e.ReportError();
+  if (!ReadMapFile(name, [this](CArchive& ar) { Serialize(ar); })) {
+    // A missing or damaged map leaves nothing half read behind.
     FreeAll();
     return 0;
   }
