@@ -90,8 +90,11 @@ class BackgroundLoaderTest : public ::testing::Test {
     return true;
   }
   // Waits (real time, bounded) until the worker has gone idle.
+  // Waits (by the real clock: the worker is a real thread, slow on a busy machine)
+  // for the loader to go idle.
   bool Idle() {
-    for (int i = 0; i < 5000 && loader.IsBusy(); ++i) std::this_thread::yield();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (loader.IsBusy() && std::chrono::steady_clock::now() < end) std::this_thread::yield();
     return !loader.IsBusy();
   }
   // A 5 x 2 TGL animation of two frames and a 4 x 3 FLK animation of three.
