@@ -210,6 +210,8 @@ class CMainProc : public CDXDialog {
   // Raises the player's work when it can be raised: the pop-up and the
   // certificate, with the work-skill bonuses when asked.
   void RaiseWork(BOOL bWithBonuses);
+  // The stage level-up pop-up and the certificate after the work was raised.
+  void ShowWorkRaised();
   // The level-up pop-up and box after a battle the player gained levels in.
   void ShowLevelUp();
 

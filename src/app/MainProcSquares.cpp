@@ -298,6 +298,10 @@ void CMainProc::RaiseWork(BOOL bWithBonuses) {
   if (!g_MainNpc.CanUpgradeWork() || !g_MainNpc.UpgradeWork()) return;
   if (bWithBonuses)
     for (int bonus : {0, 2, 4}) ApplyWorkSkillBonus(bonus);
+  ShowWorkRaised();
+}
+
+void CMainProc::ShowWorkRaised() {
   CLVUPDialog levelUp;
   levelUp.Setup(1, 5, 0);
   levelUp.DoModal();

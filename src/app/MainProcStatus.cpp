@@ -339,12 +339,7 @@ void CMainProc::RunItem(int code) {
     case 4:
       if (g_MainNpc.UpgradeWork()) {
         for (int bonus : {0, 2, 4}) ApplyWorkSkillBonus(bonus);
-        CLVUPDialog levelUp;
-        levelUp.Setup(1, 5, 0);
-        levelUp.DoModal();
-        CUpdateCertifiedDlg certificate;
-        certificate.Create(0, this, 0, 0);
-        certificate.DoModal();
+        ShowWorkRaised();
         UpdateStatus();
       }
       break;
