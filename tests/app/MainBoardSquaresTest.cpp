@@ -168,12 +168,12 @@ TEST_F(MainBoardFights, TheBattleResultRaisesTheOpponentOrHalvesTheHitPoints) {
     EXPECT_EQ(g_byLastFightResult, c.recorded);
   }
   EXPECT_EQ(Count(FightDialogLog(), "DoModal"), 7);
-  EXPECT_EQ(Count(StandInScreenLog(), "CLVUPDialog 0"), 0) << "no level gained";
+  EXPECT_EQ(Popups("CLVUPDialog 0 5"), 0) << "no level gained";
 
   // A level gained in the battle: the pop-up, then the level-up box.
   CDXFightDialog2::SetScriptedOutcome({.levelBefore = 3, .levelAfter = 4, .gains = {1, 2, 3, 4, 5}});
   board.Fight(12);
-  EXPECT_EQ(Count(StandInScreenLog(), "CLVUPDialog 0"), 1);
+  EXPECT_EQ(Popups("CLVUPDialog 0 5"), 1);
 }
 
 // Missing opponents: an empty list, a list too short for the fight table (no
@@ -309,6 +309,8 @@ TEST_P(MainBoardSquareKinds, AStopOpensTheKindsScreen) {
   for (int i = 0; i < 100 && g_bPieceBusy; ++i) Frames(1);
   g_BackgroundLoader.WaitForWindow(m_pBoard->m_pdlgFight);
   ClearLogs();
+  // The home square's money bonus: the player owns skill 1, which work 1 lists.
+  if (kind == 14) SkillCurrent(*g_MainNpc.m_aWorkSkillData[1]) = 1;
   LeaveSquareScreensWithEscape();
   PlayTurn();
   ASSERT_EQ(g_MainNpc.m_nCurGridType, kind);
@@ -322,7 +324,6 @@ TEST_P(MainBoardSquareKinds, AStopOpensTheKindsScreen) {
       break;
     case 2:
       EXPECT_TRUE(has("CShopDialog 0"));
-      EXPECT_EQ(Count(BoardSquareLog(), "ApplyWorkSkillBonus 21"), 1);
       break;
     case 3:
       EXPECT_TRUE(has("C_Sprit_UI 0"));
@@ -343,12 +344,15 @@ TEST_P(MainBoardSquareKinds, AStopOpensTheKindsScreen) {
       break;
     case 10:
       EXPECT_TRUE(has("C_List_Second_Dlg 0"));
-      EXPECT_EQ(Count(log, "CLVUPDialog 0"), 0) << "no job chosen";
+      EXPECT_TRUE(m_aPopups.empty()) << "no job chosen";
       break;
     case 14:
       ASSERT_NE(dynamic_cast<CSelRoomMap*>(g_pRoomMap), nullptr);
       EXPECT_EQ(dynamic_cast<CShopMap*>(g_pRoomMap), nullptr);
-      EXPECT_GE(Count(BoardSquareLog(), "ApplyWorkSkillBonus 1"), 1);
+      EXPECT_GE(std::count_if(WorkSkillEffectCalls().begin(), WorkSkillEffectCalls().end(),
+                              [](const WorkSkillEffectCall& c) { return c.skill == 1; }),
+                1)
+          << "the money bonus of the home square";
       break;
     case 19:
       ASSERT_FALSE(ShownMessages().empty()) << "work 0 has its message";

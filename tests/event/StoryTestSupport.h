@@ -87,6 +87,8 @@ class StoryWorld : public eventtest::EventWorld {
     g_pMainProc = &m_Board;
     g_pEventWnd = &m_Board;
     g_MainNpc.SetName("Hero");
+    // The board the stories run on does not show a new player's help viewer.
+    if (g_MainNpc.m_aStartFlag.size() > 1) g_MainNpc.m_aStartFlag[1] = 0;
     g_docGame.m_strSrcDisk.clear();
     InitEventSystem();
     ClearLogs();
@@ -124,7 +126,6 @@ class StoryWorld : public eventtest::EventWorld {
     SetEventGameOutcome(1);
     GirlScreenLog().clear();
     SetChosenGirlPass(-1);
-    EndScreenLog().clear();
     WorkSkillEffectCalls().clear();
     SetWorkSkillEffectResults({});
     plat::ClearMessageBoxLog();
