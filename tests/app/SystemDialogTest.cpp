@@ -21,7 +21,7 @@ using screentest::RightClick;
 POINT Big(int x, int y) { return POINT{x + 45, y + 15}; }
 POINT Small(int x, int y) { return POINT{x + 8, y + 8}; }
 const POINT kSave = Big(338, 256), kNewGame = Big(338, 217), kLoad = Big(338, 296), kHotKey = Big(338, 336),
-            kHelp = Big(338, 376), kExit = Big(338, 417), kBack = Big(587, 206);
+            kHelp = Big(338, 376), kExit = Big(338, 417), kBackButton = Big(587, 206);
 const POINT kMusicUp = Small(382, 466), kMusicDown = Small(241, 466), kSoundUp = Small(598, 466),
             kSoundDown = Small(457, 466);
 
@@ -135,7 +135,7 @@ TEST_F(SystemDialog, TheCodesItEndsWith) {
       {"exit cancelled", {ClickAt(kExit)}, {7}, -7},
       {"new game confirmed", {ClickAt(kNewGame)}, {6}, 32},
       {"new game cancelled", {ClickAt(kNewGame)}, {7}, -7},
-      {"back", {ClickAt(kBack)}, {}, 35},
+      {"back", {ClickAt(kBackButton)}, {}, 35},
       {"Escape", {KeyPress(1)}, {}, -1},
       {"right button", {RightClick()}, {}, -1},
   };
