@@ -21,7 +21,7 @@
 #include "event/SceneExchange.h"
 #include "event/StoryServices.h"
 #include "event/Switch.h"
-#include "games/event/SonicGame.h"
+#include "games/run/SonicGame.h"
 #include "map/Chip.h"
 #include "map/FSGroup.h"
 #include "map/FloatSprite.h"

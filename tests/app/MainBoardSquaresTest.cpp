@@ -10,7 +10,8 @@
 #include "app/BackgroundLoader.h"
 #include "data/NpcData.h"
 #include "event/Switch.h"
-#include "games/event/SonicGame.h"
+#include "fixtures/RunGameFiles.h"
+#include "games/run/SonicGame.h"
 #include "map/Chip.h"
 #include "map/RoomMap.h"
 #include "platform/System.h"
@@ -300,6 +301,8 @@ class MainBoardSquareKinds : public BoardWorld, public ::testing::WithParamInter
     for (DWORD id = 2; id <= 16; ++id) types[id] = static_cast<DWORD>(GetParam());
     fixtures::WriteMainBoardWorld(m_Dir.Path(), types);
     fixtures::SetMainBoardTexts();
+    // The run square's game plays on a level of its own.
+    if (GetParam() == 9) fixtures::WriteRunGameFiles(m_Dir.Path());
   }
 };
 
@@ -310,6 +313,15 @@ TEST_P(MainBoardSquareKinds, AStopOpensTheKindsScreen) {
   g_BackgroundLoader.WaitForWindow(m_pBoard->m_pdlgFight);
   ClearLogs();
   LeaveSquareScreensWithEscape();
+  int runGameFrames = 0;
+  if (kind == 9)
+    m_pDriver->SetBeforeFrame([this, &runGameFrames](int) {
+      if (!dynamic_cast<CSonicGame*>(GetTopDialog())) return;
+      if (runGameFrames++ % 2 == 0)
+        m_pDevices->PressKey(boardtest::kKeyEscape);
+      else
+        m_pDevices->ReleaseKey(boardtest::kKeyEscape);
+    });
   PlayTurn();
   ASSERT_EQ(g_MainNpc.m_nCurGridType, kind);
 
@@ -339,7 +351,8 @@ TEST_P(MainBoardSquareKinds, AStopOpensTheKindsScreen) {
       EXPECT_NE(g_pWalkMap, nullptr);
       break;
     case 9:
-      EXPECT_TRUE(has("CSonicGame 0"));
+      EXPECT_GT(runGameFrames, 0) << "the run game ran, and Escape ended it";
+      EXPECT_TRUE(m_pInput->IsMouseShown());
       break;
     case 10:
       EXPECT_TRUE(has("C_List_Second_Dlg 0"));
