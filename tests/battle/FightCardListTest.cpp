@@ -243,4 +243,21 @@ TEST_F(NamePlateTest, APlateRisesThenFadesAndGoes) {
   EXPECT_EQ(plates.GetCount(), 0);
 }
 
+// The plate picture is one store for every plate of the run; freed at the end of
+// the run, the next plates load it again.
+TEST_F(NamePlateTest, ThePlatePictureIsSharedForTheRun) {
+  CTgaData* store = CFight_Carddeclare::SharedPlate();
+  ASSERT_NE(store, nullptr);
+  CFight_Carddeclare second;
+  EXPECT_TRUE(second.Create(0, nullptr, 0, 0));
+  EXPECT_EQ(CFight_Carddeclare::SharedPlate(), store);
+  EXPECT_EQ(second.GetPlate(4).m_tgaPlate.GetData(), store);
+  EXPECT_FALSE(second.GetPlate(4).m_tgaPlate.IsOwned());
+  CFight_Carddeclare::FreeSharedPlate();
+  EXPECT_EQ(CFight_Carddeclare::SharedPlate(), nullptr);
+  CFight_Carddeclare third;
+  EXPECT_TRUE(third.Create(0, nullptr, 0, 0));
+  EXPECT_NE(CFight_Carddeclare::SharedPlate(), nullptr);
+}
+
 }  // namespace

@@ -425,6 +425,12 @@ TEST_F(AutoSelectTest, TheKindWorthMostGivesItsLastSlot) {
   npc.AutoSelectCard();
   EXPECT_EQ(Chosen(), std::vector<LPARAM>{1}) << "kind 1's 40 beats kind 2's 35";
 
+  // Kind 4 counts as a kind of its own: 45 of kind 4 beats 40 of kind 0.
+  Deal(npc, {CARD_SWORD, CARD_LANCE, -1, -1, -1});
+  ASSERT_EQ(npc.GetHandCard(1)->GetKind(), 4);
+  npc.AutoSelectCard();
+  EXPECT_EQ(Chosen(), std::vector<LPARAM>{1});
+
   // No kind-0 card and every kind worth 0: the first slot that holds a card.
   Deal(npc, {-1, -1, CARD_FREEZE, CARD_FREEZE, -1});
   npc.AutoSelectCard();
