@@ -182,9 +182,9 @@ TEST_F(FightHandTest, HoverFillsTheTip) {
 // ---------------------------------------------------------------------------
 // Name plates
 
-class NamePlateTest : public BattleFieldTest {
- protected:
-  NamePlateTest() {
+// Plates made for a test, with the texts of two special plays.
+struct Plates {
+  Plates() {
     support::SetResStrings({{683, "escape"}, {693, "special"}});
     EXPECT_TRUE(plates.Create(0, nullptr, 0, 0));
   }
@@ -195,7 +195,10 @@ class NamePlateTest : public BattleFieldTest {
   CFight_Carddeclare plates;
 };
 
-TEST_F(NamePlateTest, FiveNamesAtMostShownOneAfterAnother) {
+TEST_F(FightHandTest, NamePlatesTakeFiveNamesShownOneAfterAnother) {
+  Plates p;
+  CFight_Carddeclare& plates = p.plates;
+  auto Step = [&](int ms) { p.Step(ms); };
   plates.AddName(0, 0);
   plates.AddName(10, 0);
   plates.AddName(CARD_ELEVENTH, 0);
@@ -215,7 +218,10 @@ TEST_F(NamePlateTest, FiveNamesAtMostShownOneAfterAnother) {
   EXPECT_EQ(plates.GetLastShown(), 4) << "ShowNext stops after the fifth plate";
 }
 
-TEST_F(NamePlateTest, APlateRisesThenFadesAndGoes) {
+TEST_F(FightHandTest, ANamePlateRisesThenFadesAndGoes) {
+  Plates p;
+  CFight_Carddeclare& plates = p.plates;
+  auto Step = [&](int ms) { p.Step(ms); };
   plates.AddName(0, 0);
   plates.AddName(1, 0);
   plates.ShowNext();
@@ -245,7 +251,8 @@ TEST_F(NamePlateTest, APlateRisesThenFadesAndGoes) {
 
 // The plate picture is one store for every plate of the run; freed at the end of
 // the run, the next plates load it again.
-TEST_F(NamePlateTest, ThePlatePictureIsSharedForTheRun) {
+TEST_F(FightHandTest, ThePlatePictureIsSharedForTheRun) {
+  Plates p;
   CTgaData* store = CFight_Carddeclare::SharedPlate();
   ASSERT_NE(store, nullptr);
   CFight_Carddeclare second;

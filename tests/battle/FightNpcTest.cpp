@@ -371,78 +371,79 @@ TEST_F(FightNpcTest, EffectFlagsGreyAndTintTheFigure) {
   EXPECT_EQ(npc.GetAttachFlag(static_cast<int>(npc.m_aEffectFlag.size())), 0);
 }
 
-class AutoSelectTest : public FightNpcTest {
- protected:
-  AutoSelectTest() {
-    m_strSavedServerDat = g_strServerDat;
-    g_strServerDat = WorldPath("Server.dat");
-    std::ofstream(g_strServerDat) << "[Fight]\r\nAutoSelectCard=1\r\n";
-    // Cards worth (attack + defence at level 0) 10 and 30 of kind 1, 35 and 0 of kind 2.
-    SetCard(CARD_ALLY, 1, 6, 4);
-    SetCard(CARD_ELEVENTH, 1, 20, 10);
-    SetCard(CARD_WEAKEN, 2, 20, 15);
-    SetCard(CARD_FREEZE, 2, 0, 0);
-  }
-  ~AutoSelectTest() override {
+// The automatic choice reads "Server.dat" of the program folder at each use.
+struct ServerDatFile {
+  explicit ServerDatFile(const std::string& path) : saved(g_strServerDat) { g_strServerDat = path; }
+  ~ServerDatFile() {
     std::filesystem::remove(g_strServerDat);
-    g_strServerDat = m_strSavedServerDat;
+    g_strServerDat = saved;
   }
-  static void SetCard(int card, int kind, int attack, int defence) {
-    CCardInfor& c = *g_ZR5Data.m_apCardInfor[card];
-    c.m_nKind = kind;
-    c.m_anAttackBase[0] = attack;
-    c.m_anDefenceBase[0] = defence;
-  }
-  // The hand slots' cards (-1: no card).
-  static void Deal(CFightNpc& npc, std::initializer_list<int> cards) {
-    int slot = 0;
-    for (int card : cards) {
-      if (card >= 0) {
-        npc.m_aPool[slot].SetCard(card, 0);
-        npc.m_abHand[slot] = static_cast<BYTE>(slot);
-      } else {
-        npc.m_abHand[slot] = CFightNpc::kNoCard;
-      }
-      ++slot;
+  void Write(const char* text) const { std::ofstream(g_strServerDat) << text; }
+  std::string saved;
+};
+
+void SetCardValues(int card, int kind, int attack, int defence) {
+  CCardInfor& c = *g_ZR5Data.m_apCardInfor[card];
+  c.m_nKind = kind;
+  c.m_anAttackBase[0] = attack;
+  c.m_anDefenceBase[0] = defence;
+}
+
+// The hand slots' cards (-1: no card).
+void DealHand(CFightNpc& npc, std::initializer_list<int> cards) {
+  int slot = 0;
+  for (int card : cards) {
+    if (card >= 0) {
+      npc.m_aPool[slot].SetCard(card, 0);
+      npc.m_abHand[slot] = static_cast<BYTE>(slot);
+    } else {
+      npc.m_abHand[slot] = CFightNpc::kNoCard;
     }
+    ++slot;
   }
-  std::vector<LPARAM> Chosen() {
+}
+
+TEST_F(FightNpcTest, AutoSelectionTakesTheLastSlotOfTheKindWorthMost) {
+  const ServerDatFile settings(WorldPath("Server.dat"));
+  settings.Write("[Fight]\r\nAutoSelectCard=1\r\n");
+  // Cards worth (attack + defence at level 0) 10 and 30 of kind 1, 35 and 0 of kind 2.
+  SetCardValues(CARD_ALLY, 1, 6, 4);
+  SetCardValues(CARD_ELEVENTH, 1, 20, 10);
+  SetCardValues(CARD_WEAKEN, 2, 20, 15);
+  SetCardValues(CARD_FREEZE, 2, 0, 0);
+  auto Chosen = [&] {
     std::vector<LPARAM> slots;
     for (const widgettest::Note& n : owner.Take(MSG_FIGHT_CARD_CHOSEN)) {
       EXPECT_EQ(n.w, static_cast<WPARAM>(kType));
       slots.push_back(n.l);
     }
     return slots;
-  }
-  std::string m_strSavedServerDat;
-};
-
-TEST_F(AutoSelectTest, TheKindWorthMostGivesItsLastSlot) {
+  };
   CFightNpc npc;
   MakePlayer(npc);
-  Deal(npc, {CARD_ALLY, CARD_ELEVENTH, CARD_WEAKEN, -1, -1});
+  DealHand(npc, {CARD_ALLY, CARD_ELEVENTH, CARD_WEAKEN, -1, -1});
   ASSERT_EQ(npc.GetHandCard(0)->GetAttack() + npc.GetHandCard(0)->GetDefence(), 10);
   npc.AutoSelectCard();
   EXPECT_EQ(Chosen(), std::vector<LPARAM>{1}) << "kind 1's 40 beats kind 2's 35";
 
   // Kind 4 counts as a kind of its own: 45 of kind 4 beats 40 of kind 0.
-  Deal(npc, {CARD_SWORD, CARD_LANCE, -1, -1, -1});
+  DealHand(npc, {CARD_SWORD, CARD_LANCE, -1, -1, -1});
   ASSERT_EQ(npc.GetHandCard(1)->GetKind(), 4);
   npc.AutoSelectCard();
   EXPECT_EQ(Chosen(), std::vector<LPARAM>{1});
 
   // No kind-0 card and every kind worth 0: the first slot that holds a card.
-  Deal(npc, {-1, -1, CARD_FREEZE, CARD_FREEZE, -1});
+  DealHand(npc, {-1, -1, CARD_FREEZE, CARD_FREEZE, -1});
   npc.AutoSelectCard();
   EXPECT_EQ(Chosen(), std::vector<LPARAM>{2});
   // Nothing in hand: nothing chosen.
-  Deal(npc, {-1, -1, -1, -1, -1});
+  DealHand(npc, {-1, -1, -1, -1, -1});
   npc.AutoSelectCard();
   EXPECT_TRUE(Chosen().empty());
 
   // The setting is read at each use.
-  std::ofstream(g_strServerDat) << "[Fight]\r\nAutoSelectCard=0\r\n";
-  Deal(npc, {CARD_ALLY, CARD_ELEVENTH, CARD_WEAKEN, -1, -1});
+  settings.Write("[Fight]\r\nAutoSelectCard=0\r\n");
+  DealHand(npc, {CARD_ALLY, CARD_ELEVENTH, CARD_WEAKEN, -1, -1});
   npc.AutoSelectCard();
   EXPECT_TRUE(Chosen().empty());
 }

@@ -183,34 +183,30 @@ TEST_F(PopupTest, TheWishChoiceLeftAloneAnswersOneAfter30Seconds) {
 // ---------------------------------------------------------------------------
 // The intros
 
-class IntroTest : public PopupTest {
- protected:
-  IntroTest() { owner.Show(FALSE); }
-  // The opening record of the battle world's player against the slime.
-  static FightSetData Record() {
-    FightSetData r;
-    r.m_nFighter = 0;
-    r.m_abyPlayer[0] = 1;
-    r.m_astrName[0] = "hero";
-    r.m_astrName[1] = "slime";
-    r.m_anLevel[0] = 4;
-    r.m_anLevel[1] = 9;
-    r.m_abyType[0] = WORK_FIGHTER;
-    r.m_abyType[1] = NPC_SLIME;
-    r.m_anHP[0] = 400;
-    r.m_anHP[1] = 150;
-    r.m_anAttack[0] = 31;
-    r.m_anAttack[1] = 28;
-    r.m_anDefence[0] = 22;
-    r.m_anDefence[1] = 18;
-    return r;
-  }
-};
+// The opening record of the battle world's player against the slime.
+FightSetData IntroRecord() {
+  FightSetData r;
+  r.m_nFighter = 0;
+  r.m_abyPlayer[0] = 1;
+  r.m_astrName[0] = "hero";
+  r.m_astrName[1] = "slime";
+  r.m_anLevel[0] = 4;
+  r.m_anLevel[1] = 9;
+  r.m_abyType[0] = WORK_FIGHTER;
+  r.m_abyType[1] = NPC_SLIME;
+  r.m_anHP[0] = 400;
+  r.m_anHP[1] = 150;
+  r.m_anAttack[0] = 31;
+  r.m_anAttack[1] = 28;
+  r.m_anDefence[0] = 22;
+  r.m_anDefence[1] = 18;
+  return r;
+}
 
-TEST_F(IntroTest, TheVSScreenShowsBothSides) {
+TEST_F(PopupTest, TheVSScreenShowsBothSides) {
   CDXBeginFight intro;
   ASSERT_TRUE(intro.Create(0, &owner, 0, 0));
-  intro.SetData(Record());
+  intro.SetData(IntroRecord());
   EXPECT_EQ(intro.RightLabel(CDXBeginFight::LABEL_NAME).GetText(), "hero");
   EXPECT_EQ(intro.RightLabel(CDXBeginFight::LABEL_LEVEL).GetText(), "5");
   EXPECT_EQ(intro.RightLabel(CDXBeginFight::LABEL_HP).GetText(), "400");
@@ -224,7 +220,7 @@ TEST_F(IntroTest, TheVSScreenShowsBothSides) {
   EXPECT_EQ(intro.LeftLabel(CDXBeginFight::LABEL_NAME).GetX(), 169 - 320);
   EXPECT_EQ(intro.RightLabel(CDXBeginFight::LABEL_NAME).GetX(), 543 + 320);
   // A record for side 1 swaps the halves; one of no side is ignored.
-  FightSetData r = Record();
+  FightSetData r = IntroRecord();
   r.m_nFighter = 1;
   r.m_abyPlayer[1] = 0;
   intro.SetData(r);
@@ -237,10 +233,11 @@ TEST_F(IntroTest, TheVSScreenShowsBothSides) {
 
 // The slide: in from 320, a bounce out of about 20, in again, then the VS animation
 // and its timer; a click during the slide does nothing, Enter ends it at once.
-TEST_F(IntroTest, TheVSScreenSlidesBouncesAndEndsOnEnter) {
+TEST_F(PopupTest, TheVSScreenSlidesBouncesAndEndsOnEnter) {
+  owner.Show(FALSE);  // the battle screen is hidden while the intro runs
   CDXBeginFight intro;
   intro.Create(0, &owner, 0, 0);
-  intro.SetData(Record());
+  intro.SetData(IntroRecord());
   std::vector<int> offsets;
   bool bounced = false;
   int endedAt = -1, peak = 0;
@@ -273,10 +270,11 @@ TEST_F(IntroTest, TheVSScreenSlidesBouncesAndEndsOnEnter) {
   EXPECT_TRUE(owner.IsVisible());
 }
 
-TEST_F(IntroTest, TheVSScreenEnds5000msAfterTheVSAnimation) {
+TEST_F(PopupTest, TheVSScreenEnds5000msAfterTheVSAnimation) {
+  owner.Show(FALSE);
   CDXBeginFight intro;
   intro.Create(0, &owner, 0, 0);
-  intro.SetData(Record());
+  intro.SetData(IntroRecord());
   DWORD endedAt = 0;
   bool escapeIgnored = false;
   Run(intro, 100, 200, [&](int n) {
@@ -293,7 +291,8 @@ TEST_F(IntroTest, TheVSScreenEnds5000msAfterTheVSAnimation) {
   EXPECT_TRUE(owner.IsVisible());
 }
 
-TEST_F(IntroTest, TheFinalIntroEnds5000msAfterItOpens) {
+TEST_F(PopupTest, TheFinalIntroEnds5000msAfterItOpens) {
+  owner.Show(FALSE);
   CDXBeginFight2 intro;
   ASSERT_TRUE(intro.Create(0, &owner, 0, 0));
   const DWORD start = GetTickCount();
