@@ -56,7 +56,8 @@ class CFightNpc : public C_BaseWnd {
   static constexpr int kHandSlots = 5;
   // Cards of the pool at or above this index mean "no card" in the hand mapping.
   static constexpr int kNoCard = kPoolCards;
-  // The gauges' slash and the MV gauge that reads an unset maximum as this.
+  // An MV maximum of 0 reads as this; a change of values lasts kDefaultChangeMs
+  // unless given a time.
   static constexpr int kDefaultMVMax = 6000;
   static constexpr int kDefaultChangeMs = 3000;
   // Effect flags with a visible consequence on the fighter.
