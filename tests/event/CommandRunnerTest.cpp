@@ -8,6 +8,7 @@
 #include "data/DataPath.h"
 #include "data/ZR5Data.h"
 #include "engine/DXBGWavePlayer.h"
+#include "games/event/PigSmile.h"
 #include "map/Map.h"
 #include "map/WalkGrid.h"
 #include "platform/Files.h"
@@ -427,19 +428,25 @@ TEST_F(CommandRunner, BossFightsMovesAndPassChanges) {
 }
 
 TEST_F(CommandRunner, InterfacesOpenTheirGamesAndScreensByName) {
-  g_aSwitchName = {"diaoyu01", "diaoyu02", "suiji01", "suiji02", "suiji03", "suiji04", "B103w-go"};
+  g_aSwitchName = {"shuxing01", "shuxing02", "suiji01", "suiji02", "suiji03", "suiji04", "B103w-go"};
   CPop_Interface game;
-  game.m_strName = "diaoyu";
+  game.m_strName = "shuxing";
   SetEventGameOutcome(2);
   Exec(game);
-  EXPECT_EQ(EventGameLog(), (std::vector<std::string>{"diaoyu hidden"})) << "run with the board hidden";
-  EXPECT_EQ(GetSwitchByName("diaoyu02"), 1) << "the outcome the game reports";
+  EXPECT_EQ(EventGameLog(), (std::vector<std::string>{"shuxing hidden"})) << "run with the board hidden";
+  EXPECT_EQ(GetSwitchByName("shuxing02"), 1) << "the outcome the game reports";
   EXPECT_TRUE(m_Board.IsVisible());
 
-  // Two games cost 500.
+  // Two games cost 500, whatever their outcome: this one is left at once.
   g_MainNpc.SetMoney(1000);
+  const auto script = m_Script;
+  m_Script = [&](C_BaseWnd* top, int age) {
+    if (auto* pig = As<CPigSmile>(top)) pig->EndDialog(1);
+    script(top, age);
+  };
   game.m_strName = "xiaozhu";
   Exec(game);
+  m_Script = script;
   EXPECT_EQ(g_MainNpc.GetMoney(), 500);
   EXPECT_GE(m_Board.m_nStatusUpdates, 1);
 

@@ -1,9 +1,9 @@
-// Standing in for the event mini-games, which a later subsystem brings: the games
-// that an event opens by name. Each is a dialog created with (0, the board, 0, 0),
-// run modally and destroyed, and reports its outcome through the switch named
-// after its script name followed by "01" (won), "02" (lost) and so on. The
-// stand-ins record each run and set the outcome the test scripts; the mini-games
-// replace this file pair.
+// Standing in for the event mini-games not built yet: the games that an event
+// opens by name. Each is a dialog created with (0, the board, 0, 0), run modally
+// and destroyed, and reports its outcome through the switch named after its script
+// name followed by "01" (won), "02" (lost) and so on. The stand-ins record each
+// run and set the outcome the test scripts; each game replaces its stand-in here,
+// and the last one this file pair.
 #pragma once
 
 #include <string>
@@ -24,19 +24,11 @@ class CEventGameStandIn : public CDXDialog {
    public: \
     Class() : CEventGameStandIn(script) {} \
   }
-ZR5_EVENT_GAME(CGuess, "caiquan");
-ZR5_EVENT_GAME(CTreasure, "choubaowu");
-ZR5_EVENT_GAME(CFishing, "diaoyu");
-ZR5_EVENT_GAME(CCooking, "zuofan");
 ZR5_EVENT_GAME(C_BoxShell, "quanji");
-ZR5_EVENT_GAME(CPigSmile, "xiaozhu");
-ZR5_EVENT_GAME(CPiano, "yachi");
-ZR5_EVENT_GAME(CPictureMate, "peitu");
 ZR5_EVENT_GAME(CCalculateStar, "shuxing");
 ZR5_EVENT_GAME(CRecognize, "caitupian");
 ZR5_EVENT_GAME(CTVQuestion, "tvshop");
 ZR5_EVENT_GAME(CMathQuestion, "shuxue");
-ZR5_EVENT_GAME(CSellectClothes, "yifu");
 #undef ZR5_EVENT_GAME
 
 // Stand-in record of the games run ("<script name> <notify window's visibility>",
