@@ -5,6 +5,7 @@
 
 #include "HeroineTestUtil.h"
 #include "screens/activity/ChooseGirl.h"
+#include "screens/activity/ShowGirlFriendDlg.h"
 
 namespace {
 
@@ -110,6 +111,26 @@ TEST_F(HeroineChooser, ThePlainChooserLabelsEachHeroineAndAnswersAtOnce) {
     EXPECT_TRUE(chooser.GetButton(k).IsVisible());
   }
   EXPECT_EQ(RunModal(chooser, {ClickAt(Centre(corners[3]))}), 25);
+}
+
+// The small choice dialog: the choice dialog's rows laid out in its own smaller
+// area and colours, over a dimmed panel.
+TEST_F(HeroineChooser, TheSmallChoiceDialogLaysItsChoicesOutInItsOwnArea) {
+  CShowGirlFriendDlg dlg;
+  ASSERT_EQ(dlg.Create(0, &screen, 0, 0), 1);
+  EXPECT_EQ(dlg.GetFrame().GetX(), 130);
+  EXPECT_EQ(dlg.GetFrame().GetY(), 120);
+  EXPECT_EQ(dlg.GetChoiceArea(), (RECT{150, 150, 410, 270}));
+  EXPECT_EQ(dlg.GetNormalColor(), 0x0B1E36u);
+  EXPECT_EQ(dlg.GetHighlightColor(), 0x0164DDu);
+  EXPECT_EQ(dlg.GetDimmer().GetX(), 140);
+  EXPECT_EQ(dlg.GetDimmer().m_nWidth, 280);
+  m_Script = [this](C_BaseWnd*, int age) { ClickStep(age, 200, 150 + 60 + 30); };
+  EXPECT_EQ(dlg.Choose({"Stay", "Go"}), 1);
+  m_Script = nullptr;
+  ASSERT_EQ(dlg.GetLabels().size(), 2u);
+  EXPECT_EQ(dlg.GetLabels()[1]->GetY(), 210) << "rows of 120 / 2";
+  EXPECT_EQ(dlg.GetLabels()[0]->m_nWidth, 260);
 }
 
 }  // namespace

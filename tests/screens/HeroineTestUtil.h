@@ -30,7 +30,7 @@ inline void FreshPlayer() {
 
 class HeroineWorld : public screentest::ScreenWorld {
  protected:
-  HeroineWorld() {
+  HeroineWorld() : ScreenWorld(false) {
     fixtures::WriteHeroineScreenArt(folder.Path().string());
     support::AddResStrings(fixtures::HeroineTexts());
     m_strSavedProgramDir = plat::ProgramDir();
