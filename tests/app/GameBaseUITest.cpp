@@ -33,7 +33,7 @@ void FreshPlayer() {
 
 class HostBox : public screentest::ScreenWorld {
  protected:
-  HostBox() {
+  HostBox() : ScreenWorld(false) {
     m_strSavedProgramDir = plat::ProgramDir();
     plat::SetProgramDir(folder.Path().string());
     GetModulePath();
