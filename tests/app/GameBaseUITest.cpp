@@ -62,6 +62,7 @@ class HostBox : public screentest::ScreenWorld {
 };
 
 TEST_F(HostBox, ItsPiecesAndTheToolPanelTheLoaderMakes) {
+  g_docGame.m_apTool[3]->m_strFileName = "..\\..\\tool3.tgl";  // would leave the tools folder
   C_Game_Base_UI box;
   EXPECT_EQ(box.Create(0, &screen, 0, 0), 1);
   EXPECT_TRUE(box.m_bCreated);
@@ -92,8 +93,9 @@ TEST_F(HostBox, ItsPiecesAndTheToolPanelTheLoaderMakes) {
     EXPECT_EQ(tools.GetPriceText(i).GetText(), std::to_string(tools.GetPrice(i))) << i;
     EXPECT_EQ(tools.GetPicture(i).GetX(), 292 + 197 * (i % 3)) << i;
     EXPECT_EQ(tools.GetPicture(i).GetY(), 84 + 83 * (i / 3)) << i;
-    EXPECT_EQ(tools.GetPicture(i).GetFrameCount(), 2) << i;
+    EXPECT_EQ(tools.GetPicture(i).GetFrameCount(), i == 3 ? 0 : 2) << i;
   }
+  EXPECT_NE(RunLog().find("Refused the file name ..\\..\\tool3.tgl under uidata\\pvd\\tools"), std::string::npos);
   // Tool 0 is selected: its picture plays, the others wait; the frame sits a pixel
   // above and left of it.
   EXPECT_EQ(tools.GetSelected(), 0);

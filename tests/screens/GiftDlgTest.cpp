@@ -123,6 +123,23 @@ TEST_F(GiftScreen, AGiftOfAnEntryWithMorePiecesTakesOne) {
   EXPECT_EQ(Bag(), (std::vector<CUnitEntry>{{40, 1, 0}, {41, 1, 0}}));
 }
 
+// An item whose table names files that could leave the program folder shows
+// without them; the names are refused with a run-log line.
+TEST_F(GiftScreen, ItemFilesThatCouldLeaveTheFolderAreRefused) {
+  FillBag({1, 1});
+  g_ZR5Data.m_apUint[41]->m_astrExtra[0] = "..\\outside.bmp";
+  g_ZR5Data.m_apUint[41]->m_astrExtra[1] = "\\outside.flk";
+  CGiftDlg dlg;
+  ASSERT_EQ(dlg.Create(0, &screen, 0, 0), 1);
+  WaitForAnimations(dlg);
+  EXPECT_TRUE(dlg.GetItem(0).pic.m_bCreated);
+  EXPECT_FALSE(dlg.GetItem(1).pic.m_bCreated);
+  EXPECT_FALSE(dlg.GetItem(1).ani.m_bCreated);
+  const std::string log = RunLog();
+  EXPECT_NE(log.find("Refused the file name ..\\outside.bmp"), std::string::npos);
+  EXPECT_NE(log.find("Refused the file name \\outside.flk"), std::string::npos);
+}
+
 // Cancelling the question changes nothing: the screen stays until Escape.
 TEST_F(GiftScreen, CancellingTheQuestionChangesNothing) {
   FillBag({2, 1, 3});

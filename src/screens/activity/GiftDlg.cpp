@@ -6,11 +6,13 @@
 #include "app/BackgroundLoader.h"
 #include "app/GameMessageBox.h"
 #include "app/LanguageText.h"
+#include "data/DataPath.h"
 #include "data/MainNpcData.h"
 #include "data/ZR5Data.h"
 #include "engine/BaseInput.h"
 #include "engine/DirectDraw.h"
 #include "engine/DirtyRect.h"
+#include "engine/RunLog.h"
 #include "ui/DXMessageBox.h"
 
 namespace {
@@ -25,9 +27,19 @@ const CUnitInfor* Item(int id) {
   if (id < 0 || static_cast<std::size_t>(id) >= g_ZR5Data.m_apUint.size()) return nullptr;
   return g_ZR5Data.m_apUint[static_cast<std::size_t>(id)].get();
 }
+// A file the item table names (from the program folder, as the packages hold it);
+// none for a name that could leave the program folder.
+std::string ItemFile(const std::string& name) {
+  if (name.empty()) return {};
+  if (!IsSafeDataName(name)) {
+    WriteRunLogLine("Refused the file name " + name + " under the program folder");
+    return {};
+  }
+  return name;
+}
 // The item record's still picture, animation and description.
-const std::string& PictureOf(const CUnitInfor& u) { return u.m_astrExtra[0]; }
-const std::string& AnimationOf(const CUnitInfor& u) { return u.m_astrExtra[1]; }
+std::string PictureOf(const CUnitInfor& u) { return ItemFile(u.m_astrExtra[0]); }
+std::string AnimationOf(const CUnitInfor& u) { return ItemFile(u.m_astrExtra[1]); }
 const std::string& TipOf(const CUnitInfor& u) { return u.m_strText1; }
 
 void Font12(C_DXStaticText& text, COLORREF colour) {
@@ -58,7 +70,10 @@ CGiftDlg::CGiftDlg() {
     // only the loader touches it until its load is done.
     item->ani.Create(0, this, 0, 0);
     item->ani.Show(FALSE);
-    if (record) g_BackgroundLoader.Add(&item->ani, AnimationOf(*record), 1, 0);
+    if (record) {
+      const std::string animation = AnimationOf(*record);
+      if (!animation.empty()) g_BackgroundLoader.Add(&item->ani, animation, 1, 0);
+    }
     m_apItem.push_back(std::move(item));
   }
   g_BackgroundLoader.Wake();

@@ -11,6 +11,7 @@
 #include "data/TextFormat.h"
 #include "engine/CallLog.h"
 #include "engine/DirtyRect.h"
+#include "engine/RunLog.h"
 
 namespace {
 
@@ -23,6 +24,17 @@ int Row(int i) { return i / 3; }
 POINT PictureAt(int i) { return POINT{292 + 197 * Column(i), 84 + 83 * Row(i)}; }
 
 int& Badges() { return g_MainNpc.m_nExtraParam; }
+
+// A tool's picture from the list, under the tools folder as the packages hold it;
+// none for a name that could leave that folder.
+std::string ToolPicture(const std::string& name) {
+  static constexpr const char* kToolFolder = "uidata\\pvd\\tools";
+  if (!IsSafeDataName(name)) {
+    WriteRunLogLine("Refused the file name " + name + " under " + kToolFolder);
+    return {};
+  }
+  return std::string(kToolFolder) + "\\" + name;
+}
 
 void SetupLabel(C_DXStaticText& text, const char* caption, int width, int height, int x, int y) {
   text.Create(caption, width, height, x, y, 0, nullptr);
@@ -92,7 +104,7 @@ void CTradeTools::FillTools() {
     SetupLabel(slot.name, tool.m_strName.c_str(), 60, 16, x, y);
     SetupLabel(slot.priceText, std::to_string(slot.price).c_str(), 47, 20, x, y + 30);
     const POINT at = PictureAt(i);
-    const std::string path = MakeDataPath("uidata\\pvd\\tools", tool.m_strFileName);
+    const std::string path = ToolPicture(tool.m_strFileName);
     if (!path.empty()) slot.picture.Load(path.c_str(), FALSE);
     slot.picture.MoveTo(at.x, at.y, FALSE);
     slot.picture.SetPlayFlags(1);
