@@ -43,7 +43,8 @@
 #include "map/ZRMap.h"
 #include "platform/Rand.h"
 #include "platform/System.h"
-#include "screens/activity/GirlScreens.h"
+#include "screens/activity/ChooseGirl.h"
+#include "screens/activity/SelectGirlUI.h"
 #include "screens/character/jobs/WorkSkillEffect.h"
 
 C_DXBitmap* g_pEventBackground = nullptr;

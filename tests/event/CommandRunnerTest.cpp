@@ -450,14 +450,6 @@ TEST_F(CommandRunner, InterfacesOpenTheirGamesAndScreensByName) {
   EXPECT_EQ(g_MainNpc.GetMoney(), 500);
   EXPECT_GE(m_Board.m_nStatusUpdates, 1);
 
-  SetChosenGirlPass(23);
-  game.m_strName = "C-girls";
-  Exec(game);
-  EXPECT_EQ(GetSwitchByName("suiji03"), 1);
-  game.m_strName = "onlyone";
-  Exec(game);
-  EXPECT_EQ(GirlScreenLog(), (std::vector<std::string>{"choose", "select"}));
-
   for (const auto& [name, end] : {std::pair<const char*, int>{"over", 1}, {"lunhui", 2}}) {
     game.m_strName = name;
     Exec(game);

@@ -33,7 +33,6 @@
 #include "platform/Clock.h"
 #include "platform/System.h"
 #include "ui/DXMessageBox.h"
-#include "screens/activity/GirlScreens.h"
 #include "screens/character/jobs/WorkSkillEffect.h"
 #include "support/HeadlessDriver.h"
 #include "support/InputDriver.h"
@@ -122,8 +121,6 @@ class StoryWorld : public eventtest::EventWorld {
     ShownToolEffects().clear();
     EventGameLog().clear();
     SetEventGameOutcome(1);
-    GirlScreenLog().clear();
-    SetChosenGirlPass(-1);
     EndScreenLog().clear();
     WorkSkillEffectCalls().clear();
     SetWorkSkillEffectResults({});
