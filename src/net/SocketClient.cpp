@@ -8,8 +8,8 @@
 
 namespace {
 
-constexpr int kReadChunk = 65536;
-constexpr int kChunksPerWake = 8;
+constexpr int kSocketClientReadChunk = 65536;
+constexpr int kSocketClientChunksPerWake = 8;
 constexpr int kLargestInner = 32767 - gameframe::kOverhead;  // its frame length must stay positive
 
 SHORT InnerWord(const BYTE* p) { return static_cast<SHORT>(p[0] | p[1] << 8); }
@@ -128,10 +128,10 @@ void CSocketClient::ReceiveThread() {
 }
 
 bool CSocketClient::ReadAvailable() {
-  std::vector<BYTE> chunk(kReadChunk);
+  std::vector<BYTE> chunk(kSocketClientReadChunk);
   std::vector<std::vector<BYTE>> frames;
-  for (int i = 0; i < kChunksPerWake; ++i) {
-    const int n = plat::Recv(m_socket.Get(), chunk.data(), kReadChunk);
+  for (int i = 0; i < kSocketClientChunksPerWake; ++i) {
+    const int n = plat::Recv(m_socket.Get(), chunk.data(), kSocketClientReadChunk);
     if (n == plat::kSocketWouldBlock) return true;
     if (n <= 0) return false;
     frames.clear();

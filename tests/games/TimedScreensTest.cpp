@@ -14,7 +14,7 @@ using namespace timedtest;
 using namespace fixtures;
 
 std::string Common(const char* name) { return std::string(kTimedCommon) + name; }
-std::string Coin(const char* name) { return std::string(kCoinFolder) + name; }
+std::string TimedScreensCoin(const char* name) { return std::string(kCoinFolder) + name; }
 
 // A game under its screens: hidden, as a game is while its end screen runs.
 class Game : public CSGameBase {
@@ -80,7 +80,7 @@ TEST_F(TimedScreens, ResultAnimationsByKindAndTheRowsFollowAClick) {
         EXPECT_EQ(animation, nullptr);
       } else {
         ASSERT_NE(animation, nullptr);
-        EXPECT_EQ(animation->GetFileName(), coin ? Coin("GAME OVER.FLk") : Common(c.base));
+        EXPECT_EQ(animation->GetFileName(), coin ? TimedScreensCoin("GAME OVER.FLk") : Common(c.base));
         EXPECT_TRUE(animation->m_bCreated);
         EXPECT_EQ(animation->GetX(), (800 - animation->m_nWidth) / 2);
         EXPECT_EQ(animation->GetY(), (600 - animation->m_nHeight) / 2 - (coin ? 20 : 0));
@@ -112,7 +112,7 @@ TEST_F(TimedScreens, RowsStandFiftyApart) {
       {"base", [] { return std::make_unique<CEndGame>(); }, 180, 260, 260,
        {Common("V_JIN.FLC"), Common("YINXIONG.FLC"), Common("V_MING.FLC")}, kRowDigitWidth, kRowDigitHeight, false},
       {"coin", [] { return std::make_unique<CMoneyGameEnd>(); }, 280, 260, 270,
-       {Coin("jin qian.bmp"), Coin("hui zhang.bmp"), Coin("jin qian.bmp")}, kRowDigitWidth, kRowDigitHeight, true},
+       {TimedScreensCoin("jin qian.bmp"), TimedScreensCoin("hui zhang.bmp"), TimedScreensCoin("jin qian.bmp")}, kRowDigitWidth, kRowDigitHeight, true},
       {"sea", [] { return std::make_unique<CFishGameEnd>(); }, 280, 260, 270,
        {g2 + "jin qian.bmp", g2 + "hui zhang.bmp", g2 + "jin qian.bmp"}, kRowDigitWidth, kRowDigitHeight, false},
   };
@@ -237,8 +237,8 @@ class TimedIntro : public TimedScreens {
 // the ready animation; further clicks and Enter do nothing; the intro ends with 2
 // when the ready animation has played.
 TEST_F(TimedIntro, EnterCountsOnReleaseAndTheReadyAnimationEndsIt) {
-  ASSERT_NE(intro.SetPicture(Coin("jiejinbi.bmp")), nullptr);
-  intro.SetReadyAnimation(Coin("ready.flk"));
+  ASSERT_NE(intro.SetPicture(TimedScreensCoin("jiejinbi.bmp")), nullptr);
+  intro.SetReadyAnimation(TimedScreensCoin("ready.flk"));
   struct_HSPRITE* ready = nullptr;
   int readyFrameAtClick = -1;
   Script([&](C_BaseWnd* top, int age) {
@@ -275,7 +275,7 @@ TEST_F(TimedIntro, EnterCountsOnReleaseAndTheReadyAnimationEndsIt) {
 // With 55 ms frames every frame steps and the 50 ms frames of the animation pass
 // frame 15 in one of them.
 TEST_F(TimedIntro, TheSecondReadySoundPlaysOnFrameFifteen) {
-  intro.SetReadyAnimation(Coin("ready.flk"));
+  intro.SetReadyAnimation(TimedScreensCoin("ready.flk"));
   intro.OnLButtonUp(nullptr, nullptr);
   ASSERT_NE(intro.FindSprite(CGamePrev::kReadyId), nullptr);
   C_ImageList* ready = SpriteAnimation(intro.FindSprite(CGamePrev::kReadyId));
@@ -293,8 +293,8 @@ TEST_F(TimedIntro, TheSecondReadySoundPlaysOnFrameFifteen) {
 
 // Left alone, the intro ends by itself with 2 after the frame's 60 seconds.
 TEST_F(TimedIntro, WithoutInputItEndsAfterSixtySeconds) {
-  intro.SetPicture(Coin("jiejinbi.bmp"));
-  intro.SetReadyAnimation(Coin("ready.flk"));
+  intro.SetPicture(TimedScreensCoin("jiejinbi.bmp"));
+  intro.SetReadyAnimation(TimedScreensCoin("ready.flk"));
   m_nWorkMs = 200;
   Script([&](C_BaseWnd* top, int age) {
     if (top == &intro && age == 400) intro.EndDialog(-7);
@@ -315,16 +315,16 @@ TEST_F(TimedIntro, MissingPicturesChangeWhatAClickDoes) {
     std::vector<std::string> sounds;
   };
   const Case cases[] = {
-      {"no instructions", Coin("none.bmp"), Coin("ready.flk"), 2, {"sound\\YARG01.Wav"}},
-      {"no ready animation", Coin("jiejinbi.bmp"), Coin("none.flk"), 0, {"sound\\Msmjm.Wav"}},
-      {"no ready animation named", Coin("jiejinbi.bmp"), "", 0, {"sound\\Msmjm.Wav"}},
+      {"no instructions", TimedScreensCoin("none.bmp"), TimedScreensCoin("ready.flk"), 2, {"sound\\YARG01.Wav"}},
+      {"no ready animation", TimedScreensCoin("jiejinbi.bmp"), TimedScreensCoin("none.flk"), 0, {"sound\\Msmjm.Wav"}},
+      {"no ready animation named", TimedScreensCoin("jiejinbi.bmp"), "", 0, {"sound\\Msmjm.Wav"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     GameSoundsPlayed().clear();
     CGamePrev prev;
     prev.Create(0, &m_Game, 0, 0);
-    EXPECT_EQ(prev.SetPicture(c.picture) != nullptr, c.picture == Coin("jiejinbi.bmp"));
+    EXPECT_EQ(prev.SetPicture(c.picture) != nullptr, c.picture == TimedScreensCoin("jiejinbi.bmp"));
     prev.SetReadyAnimation(c.ready);
     m_nWorkMs = 60;
     Script([&](C_BaseWnd* top, int age) {
@@ -342,17 +342,17 @@ TEST_F(TimedIntro, MissingPicturesChangeWhatAClickDoes) {
 
 // An instruction animation is sprite 100 of kind 16, playing, without a delay.
 TEST_F(TimedIntro, AnInstructionAnimationIsAFlicSprite) {
-  WriteAssets(std::filesystem::current_path().string(), {{Coin("help.tgl"), 60, 40, 3}});
-  struct_HSPRITE* help = intro.SetAnimation(Coin("help.tgl"));
+  WriteAssets(std::filesystem::current_path().string(), {{TimedScreensCoin("help.tgl"), 60, 40, 3}});
+  struct_HSPRITE* help = intro.SetAnimation(TimedScreensCoin("help.tgl"));
   ASSERT_NE(help, nullptr);
   EXPECT_EQ(help->wKind, SPRITE_FLIC);
   EXPECT_EQ(help->nDelay, -1);
   EXPECT_EQ(help->wLayer, SPRITE_LAYER_TOP);
   EXPECT_EQ(intro.m_tgaHelp.GetPlayState(), IMAGELIST_PLAYING);
-  EXPECT_EQ(intro.SetAnimation(Coin("help.tgl")), help) << "the existing sprite";
+  EXPECT_EQ(intro.SetAnimation(TimedScreensCoin("help.tgl")), help) << "the existing sprite";
   CGamePrev other;
   other.Create(0, &m_Game, 0, 0);
-  EXPECT_EQ(other.SetAnimation(Coin("none.tgl")), nullptr);
+  EXPECT_EQ(other.SetAnimation(TimedScreensCoin("none.tgl")), nullptr);
 }
 
 // ---------------------------------------------------------------------------

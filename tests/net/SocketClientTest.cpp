@@ -13,8 +13,6 @@ using namespace nettest;
 
 namespace {
 
-void Pause(int ms = 60) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
 class SocketClientTest : public ::testing::Test {
  protected:
   void SetUp() override {

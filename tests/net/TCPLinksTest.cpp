@@ -15,8 +15,6 @@ using namespace nettest;
 
 namespace {
 
-void Pause(int ms = 60) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
 std::vector<BYTE> WithSize(std::vector<BYTE> m, WORD size) {
   m[2] = static_cast<BYTE>(size);
   m[3] = static_cast<BYTE>(size >> 8);

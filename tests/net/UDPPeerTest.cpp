@@ -18,8 +18,6 @@ namespace {
 
 constexpr DWORD kStart = 100000;
 
-void Pause(int ms = 60) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
 class UDPPeerTest : public ::testing::Test {
  protected:
   void SetUp() override {

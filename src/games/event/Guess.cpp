@@ -6,9 +6,9 @@
 
 namespace {
 
-const std::string kFolder = "UIData\\zoq\\guess\\";
+const std::string kGuessFolder = "UIData\\zoq\\guess\\";
 
-std::string Path(const char* name) { return kFolder + name; }
+std::string Path(const char* name) { return kGuessFolder + name; }
 
 // The hands a choice shows (choice 1 to 3).
 const char* const kThrown[] = {"bbao.tgl", "bjian.tgl", "bchui.tgl"};
@@ -30,7 +30,7 @@ constexpr int kShakes = 10;  // the counter's last value: eleven shakes
 // The texts of the match.
 enum : UINT {
   TEXT_LOST_FIRST = 795, TEXT_LOST = 796, TEXT_WON = 797, TEXT_GIVEN_UP = 798, TEXT_THROW_WON = 799,
-  TEXT_THROW_DRAWN = 800, TEXT_THROW_LOST = 801, TEXT_FIRST_WIN = 802, TEXT_OPENING = 803,
+  TEXT_THROW_DRAWN = 800, TEXT_THROW_LOST = 801, TEXT_FIRST_WIN = 802, GUESS_TEXT_OPENING = 803,
 };
 
 void LoadAt(C_DXTGA& picture, const char* name, int x, int y) {
@@ -61,7 +61,7 @@ BOOL CGuess::Create(int id, C_BaseWnd* notify, int x, int y) {
   m_TimerA.Pause();
   m_TimerB.Create(TIMER_B, this, 25, TRUE);
   m_TimerB.Pause();
-  CreateLabel(TEXT_OPENING, 36);
+  CreateLabel(GUESS_TEXT_OPENING, 36);
   m_Label.SetShadow(1);
   m_nState = 1;
   return 1;

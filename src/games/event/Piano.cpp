@@ -7,19 +7,19 @@
 
 namespace {
 
-const std::string kFolder = "UIData\\zoq\\piano\\";
+const std::string kPianoFolder = "UIData\\zoq\\piano\\";
 
-std::string Path(const char* name) { return kFolder + name; }
+std::string PianoPath(const char* name) { return kPianoFolder + name; }
 
 constexpr int kKeyX = 298, kKeyPitch = 26;
 
 enum : UINT {
-  TEXT_OPENING = 848, TEXT_OPPONENT_FIRST = 849, TEXT_PLAYER_FIRST = 850, TEXT_GO = 851, TEXT_WON = 852,
-  TEXT_LOST = 853,
+  PIANO_TEXT_OPENING = 848, TEXT_OPPONENT_FIRST = 849, TEXT_PLAYER_FIRST = 850, TEXT_GO = 851, PIANO_TEXT_WON = 852,
+  PIANO_TEXT_LOST = 853,
 };
 
 void LoadHidden(C_DXTGA& picture, const char* name, int x, int y) {
-  picture.Load(Path(name).c_str(), FALSE);
+  picture.Load(PianoPath(name).c_str(), FALSE);
   picture.MoveTo(x, y, FALSE);
   picture.Show(FALSE);
 }
@@ -36,16 +36,16 @@ int CPiano::RandomKeyPosition() const {
 
 BOOL CPiano::Create(int id, C_BaseWnd* notify, int x, int y) {
   CreateStage(id, notify, x, y);
-  m_Lid.Create(Path("open.bmp").c_str(), 109, 67, FALSE);
-  CreateButton(m_Start, ID_START, 330, 313, Path("btn1.bmp").c_str());
+  m_Lid.Create(PianoPath("open.bmp").c_str(), 109, 67, FALSE);
+  CreateButton(m_Start, ID_START, 330, 313, PianoPath("btn1.bmp").c_str());
   LoadHidden(m_Big, "big.tgl", 375, 297);
   LoadHidden(m_Small, "small.tgl", 375, 297);
   LoadHidden(m_First, "first.tgl", 374, 338);
   for (int k = 0; k < kKeys; ++k) {
-    m_aStar[k].Load(Path("star.tgl").c_str(), FALSE);
+    m_aStar[k].Load(PianoPath("star.tgl").c_str(), FALSE);
     m_aStar[k].MoveTo(kKeyX + kKeyPitch * k, 205, FALSE);
   }
-  CreateLabel(TEXT_OPENING, 36);
+  CreateLabel(PIANO_TEXT_OPENING, 36);
   m_nState = 1;
   m_nTrap = plat::rand() % kKeys;
   m_anKeys.clear();
@@ -60,8 +60,8 @@ void CPiano::Update(int* pElapsedMs) {
   switch (m_nState) {
     case 10: TossCoin(); break;
     case 30: OpponentPresses(); break;
-    case 50: ShowOutcome(TEXT_LOST, "yachi02"); break;
-    case 60: ShowOutcome(TEXT_WON, "yachi01"); break;
+    case 50: ShowOutcome(PIANO_TEXT_LOST, "yachi02"); break;
+    case 60: ShowOutcome(PIANO_TEXT_WON, "yachi01"); break;
     default: break;
   }
 }
@@ -104,7 +104,7 @@ void CPiano::Press(std::size_t at, int trapState, int nextState) {
 
 // Repeated every frame until the closing click.
 void CPiano::ShowOutcome(UINT text, const char* result) {
-  m_Lid.LoadFile(Path("close.bmp").c_str(), FALSE);
+  m_Lid.LoadFile(PianoPath("close.bmp").c_str(), FALSE);
   SetLabel(text);
   SetResult(result);
   ShowPush(TRUE);

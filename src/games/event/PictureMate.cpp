@@ -7,17 +7,17 @@
 
 namespace {
 
-const std::string kFolder = "UIData\\zoq\\picturemate\\";
+const std::string kPictureMateFolder = "UIData\\zoq\\picturemate\\";
 
-std::string Picture(int pair) { return kFolder + std::to_string(pair) + ".bmp"; }
-std::string Back(int number) { return kFolder + "n" + std::to_string(number) + ".bmp"; }
+std::string Picture(int pair) { return kPictureMateFolder + std::to_string(pair) + ".bmp"; }
+std::string Back(int number) { return kPictureMateFolder + "n" + std::to_string(number) + ".bmp"; }
 
 constexpr int kColumnX[4] = {152, 263, 374, 485};
 constexpr COLORREF kCountdownColour = 0x000101FF;
 constexpr int kPairs = CPictureMate::kCards / 2;
 constexpr int kPlaySeconds = 16;
 
-enum : UINT { TEXT_OPENING = 854, TEXT_FIND = 855, TEXT_WON = 856, TEXT_LOST = 857 };
+enum : UINT { PICTUREMATE_TEXT_OPENING = 854, TEXT_FIND = 855, PICTUREMATE_TEXT_WON = 856, PICTUREMATE_TEXT_LOST = 857 };
 
 }  // namespace
 
@@ -36,9 +36,9 @@ BOOL CPictureMate::Create(int id, C_BaseWnd* notify, int x, int y) {
     const POINT at = CardPlace(p);
     m_aCard[p].Create(Picture(m_anPair[p]).c_str(), at.x, at.y, FALSE);
   }
-  m_Board.Create((kFolder + "kuang.bmp").c_str(), 129, 62, FALSE);
+  m_Board.Create((kPictureMateFolder + "kuang.bmp").c_str(), 129, 62, FALSE);
   m_SecondTimer.Create(TIMER_SECOND, this, 1000, TRUE);
-  CreateLabel(TEXT_OPENING, 36);
+  CreateLabel(PICTUREMATE_TEXT_OPENING, 36);
   m_Countdown.Create("5", 100, 50, 0, 0, 0, nullptr);
   m_Countdown.MoveTo(620, 220, TRUE);
   m_Countdown.SetTextColor(kCountdownColour);
@@ -75,8 +75,8 @@ void CPictureMate::Update(int* pElapsedMs) {
       m_nSeconds = kPlaySeconds;
       m_nState = 40;
       break;
-    case 50: ShowOutcome(TEXT_WON, "peidui01"); break;
-    case 60: ShowOutcome(TEXT_LOST, "peidui02"); break;
+    case 50: ShowOutcome(PICTUREMATE_TEXT_WON, "peidui01"); break;
+    case 60: ShowOutcome(PICTUREMATE_TEXT_LOST, "peidui02"); break;
     default: break;
   }
 }

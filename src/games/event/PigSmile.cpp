@@ -8,16 +8,16 @@
 
 namespace {
 
-const std::string kFolder = "UIData\\zoq\\pigsmile\\";
+const std::string kPigSmileFolder = "UIData\\zoq\\pigsmile\\";
 
-std::string Path(const std::string& name) { return kFolder + name; }
+std::string PigSmilePath(const std::string& name) { return kPigSmileFolder + name; }
 
 constexpr int kReelSteps[CPigSmile::kPigs] = {20, 10, 18, 9};
 constexpr int kColumnPitch = 162;  // reels and frames; the digits stand 163 apart
 constexpr int kDigitWidth = 18, kDigitHeight = 22;
 constexpr COLORREF kBoxTextColour = 0x000189FF;
 
-enum : UINT { TEXT_OPENING = 843, TEXT_VOTE = 844, TEXT_SPINNING = 845, TEXT_WON = 846, TEXT_LOST = 847 };
+enum : UINT { PIGSMILE_TEXT_OPENING = 843, TEXT_VOTE = 844, TEXT_SPINNING = 845, PIGSMILE_TEXT_WON = 846, PIGSMILE_TEXT_LOST = 847 };
 
 // The score of a face: base + rand() % range.
 const struct {
@@ -40,13 +40,13 @@ int CPigSmile::FaceOf(int pig) const {
 BOOL CPigSmile::Create(int id, C_BaseWnd* notify, int x, int y) {
   CreateStage(id, notify, x, y);
   for (int i = 0; i < kPigs; ++i) {
-    m_aReel[i].Create(Path("pig" + std::to_string(i + 1) + ".bmp").c_str(), 90 + kColumnPitch * i, 60, FALSE);
+    m_aReel[i].Create(PigSmilePath("pig" + std::to_string(i + 1) + ".bmp").c_str(), 90 + kColumnPitch * i, 60, FALSE);
     SetWindow(i, kFirstFace);
   }
-  m_ScoreBox.Load(Path("kuang.tgl").c_str(), FALSE);
+  m_ScoreBox.Load(PigSmilePath("kuang.tgl").c_str(), FALSE);
   m_ScoreBox.MoveTo(270, 323, FALSE);
   for (int i = 0; i < kPigs; ++i) {
-    m_aEdge[i].Load(Path("edge.tgl").c_str(), FALSE);
+    m_aEdge[i].Load(PigSmilePath("edge.tgl").c_str(), FALSE);
     m_aEdge[i].MoveTo(85 + kColumnPitch * i, 55, FALSE);
   }
   const RECT zero{0, 0, kDigitWidth, kDigitHeight};
@@ -56,13 +56,13 @@ BOOL CPigSmile::Create(int id, C_BaseWnd* notify, int x, int y) {
     digit.MoveTo(135 + 163 * (i / 2) + 22 * (i % 2), 291, FALSE);
     digit.SetSrcRect(&zero, FALSE, TRUE);
   }
-  m_Perfect.Load(Path("perfect.tgl").c_str(), FALSE);
+  m_Perfect.Load(PigSmilePath("perfect.tgl").c_str(), FALSE);
   m_Perfect.Play();
   for (int i = 0; i < kPigs; ++i)
-    CreateButton(m_aButton[i], i + 1, 117 + kColumnPitch * i, 247, Path("btnvote.bmp").c_str());
-  CreateButton(m_aButton[kPigs], ID_STOP, 603, 330, Path("stop.bmp").c_str());
+    CreateButton(m_aButton[i], i + 1, 117 + kColumnPitch * i, 247, PigSmilePath("btnvote.bmp").c_str());
+  CreateButton(m_aButton[kPigs], ID_STOP, 603, 330, PigSmilePath("stop.bmp").c_str());
   m_aButton[kPigs].SetState(C_DXButton::STATE_DISABLED);
-  CreateLabel(TEXT_OPENING, 36);
+  CreateLabel(PIGSMILE_TEXT_OPENING, 36);
   m_BoxText.Create(LoadResString(TEXT_VOTE).c_str(), 240, 40, 0, 0, 0, nullptr);
   m_BoxText.MoveTo(272, 325, TRUE);
   m_BoxText.SetTextColor(kBoxTextColour);
@@ -107,8 +107,8 @@ void CPigSmile::Update(int* pElapsedMs) {
       m_nState = m_anScore[m_nVote - 1] == best ? 80 : 90;
       break;
     }
-    case 80: ShowOutcome(TEXT_WON, "xiaozhu01"); break;
-    case 90: ShowOutcome(TEXT_LOST, "xiaozhu02"); break;
+    case 80: ShowOutcome(PIGSMILE_TEXT_WON, "xiaozhu01"); break;
+    case 90: ShowOutcome(PIGSMILE_TEXT_LOST, "xiaozhu02"); break;
     default: break;
   }
 }

@@ -4,12 +4,12 @@
 
 namespace {
 
-const std::string kFolder = "UIData\\zoq\\clothes\\";
+const std::string kSellectClothesFolder = "UIData\\zoq\\clothes\\";
 
 constexpr int kPictureX[CSellectClothes::kClothes] = {90, 249, 407, 564};
 constexpr int kButtonX[CSellectClothes::kClothes] = {105, 266, 424, 582};
 
-enum : UINT { TEXT_OPENING = 872, TEXT_CHOSEN = 873 };
+enum : UINT { SELLECTCLOTHES_TEXT_OPENING = 872, TEXT_CHOSEN = 873 };
 
 }  // namespace
 
@@ -19,10 +19,10 @@ BOOL CSellectClothes::Create(int id, C_BaseWnd* notify, int x, int y) {
   CreateStage(id, notify, x, y);
   for (int i = 0; i < kClothes; ++i) {
     const std::string n = std::to_string(i + 1);
-    m_aClothes[i].Create((kFolder + n + ".bmp").c_str(), kPictureX[i], 64, FALSE);
-    CreateButton(m_aChoice[i], i + 1, kButtonX[i], 323, (kFolder + "btn" + n + ".bmp").c_str());
+    m_aClothes[i].Create((kSellectClothesFolder + n + ".bmp").c_str(), kPictureX[i], 64, FALSE);
+    CreateButton(m_aChoice[i], i + 1, kButtonX[i], 323, (kSellectClothesFolder + "btn" + n + ".bmp").c_str());
   }
-  CreateLabel(TEXT_OPENING, 36);
+  CreateLabel(SELLECTCLOTHES_TEXT_OPENING, 36);
   m_nState = 1;
   return 1;
 }

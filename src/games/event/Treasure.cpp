@@ -9,7 +9,7 @@
 
 namespace {
 
-const std::string kFolder = "UIData\\zoq\\treasure\\";
+const std::string kTreasureFolder = "UIData\\zoq\\treasure\\";
 constexpr const char* kHandCursor = "Data\\mouse\\mouse002_48.flk";
 constexpr const char* kNormalCursor = "Data\\mouse\\mouse001_48.flk";
 constexpr POINT kCursorHotSpot{6, 7};
@@ -17,9 +17,9 @@ constexpr POINT kBoxAt[3] = {{140, 180}, {330, 180}, {520, 180}};
 constexpr int kBobStep = 5;
 constexpr int kBobSteps = 5;
 
-enum : UINT { TEXT_OPENING = 804, TEXT_EMPTY = 805, TEXT_FOUND = 806 };
+enum : UINT { TREASURE_TEXT_OPENING = 804, TEXT_EMPTY = 805, TEXT_FOUND = 806 };
 
-std::string Path(const char* name) { return kFolder + name; }
+std::string TreasurePath(const char* name) { return kTreasureFolder + name; }
 
 }  // namespace
 
@@ -28,17 +28,17 @@ CTreasure::~CTreasure() { HandCursor(FALSE); }
 BOOL CTreasure::Create(int id, C_BaseWnd* notify, int x, int y) {
   CreateStage(id, notify, x, y);
   for (int i = 0; i < 3; ++i) {
-    m_aBox[i].Load(Path("normal.tgl").c_str(), FALSE);
+    m_aBox[i].Load(TreasurePath("normal.tgl").c_str(), FALSE);
     m_aBox[i].MoveTo(kBoxAt[i].x, kBoxAt[i].y, FALSE);
   }
-  m_Spirit.Load(Path("spirit.tgl").c_str(), FALSE);
+  m_Spirit.Load(TreasurePath("spirit.tgl").c_str(), FALSE);
   m_Spirit.MoveTo(100, 60, FALSE);
   m_Spirit.Play();
-  m_MirrorSpirit.Load(Path("spirit.tgl").c_str(), TRUE);
+  m_MirrorSpirit.Load(TreasurePath("spirit.tgl").c_str(), TRUE);
   m_MirrorSpirit.MoveTo(100, 60, FALSE);
   m_MirrorSpirit.Play();
   m_MirrorSpirit.Show(FALSE);
-  CreateLabel(TEXT_OPENING, 24);
+  CreateLabel(TREASURE_TEXT_OPENING, 24);
   m_Label.SetLineSpace(10);
   m_BobTimer.Create(TIMER_BOB, this, 60, TRUE);
   m_BoxSound.Init(0, &g_DXSound, this);
@@ -102,7 +102,7 @@ void CTreasure::Pick() {
   const bool found = plat::rand() % 3 == 0;
   if (found) m_bFound = 1;
   if (m_nBox >= 1 && m_nBox <= 3)
-    m_aBox[m_nBox - 1].Load(Path(found ? "item.tgl" : "null.tgl").c_str(), FALSE);
+    m_aBox[m_nBox - 1].Load(TreasurePath(found ? "item.tgl" : "null.tgl").c_str(), FALSE);
   HandCursor(FALSE);
   m_nState = 10;
   m_BoxSound.Play(FALSE, FALSE);

@@ -16,7 +16,7 @@ namespace {
 
 constexpr int kCell = MINMAP_CELL_PIXELS;
 constexpr int kHalfScreen = 400;
-constexpr int kScreenWidth = 800, kScreenHeight = 600;
+constexpr int kSonicRunnerScreenWidth = 800, kSonicRunnerScreenHeight = 600;
 // Frames a platform rests at each end of its range (it reverses on the next).
 constexpr int kPlatformRest = 20;
 // Milliseconds after a landing before Space jumps again.
@@ -253,7 +253,7 @@ void CSonicGame::StepRunner() {
   const float lastX = static_cast<float>(kCell) * static_cast<float>(m_Map.m_dwWidth) - 65.0f;
   if (!(nx >= 65.0f)) nx = 65.0f;
   if (nx > lastX) nx = lastX;
-  if (ny > kScreenHeight + 128) {
+  if (ny > kSonicRunnerScreenHeight + 128) {
     SetState(STATE_END);
     return;
   }
@@ -332,7 +332,7 @@ void CSonicGame::TestPickups() {
 void CSonicGame::FollowPlayer(int x) {
   if (m_bCameraLocked) return;
   long long scroll = std::max(0LL, static_cast<long long>(x) - kHalfScreen);
-  const long long last = static_cast<long long>(kCell) * m_Map.m_dwWidth - (kScreenWidth + 1);
+  const long long last = static_cast<long long>(kCell) * m_Map.m_dwWidth - (kSonicRunnerScreenWidth + 1);
   if (scroll >= last) {
     scroll = last;
     m_bCameraLocked = 1;

@@ -4,8 +4,8 @@
 #include "engine/DirectDraw.h"
 
 namespace {
-constexpr int kShadeLevel = 15;
-constexpr UINT kEnterKey = 28, kPadEnterKey = 156;
+constexpr int kGamePrevShadeLevel = 15;
+constexpr UINT kGamePrevEnterKey = 28, kGamePrevPadEnterKey = 156;
 }  // namespace
 
 BOOL CGamePrev::Create(int id, C_BaseWnd* notify, int x, int y) {
@@ -66,7 +66,7 @@ void CGamePrev::OnLButtonUp(UINT*, POINT*) {
 }
 
 void CGamePrev::OnKeyUp(UINT* pKey, UINT*, UINT*) {
-  if (pKey && (*pKey == kEnterKey || *pKey == kPadEnterKey)) OnLButtonUp(nullptr, nullptr);
+  if (pKey && (*pKey == kGamePrevEnterKey || *pKey == kGamePrevPadEnterKey)) OnLButtonUp(nullptr, nullptr);
 }
 
 void CGamePrev::OnSpriteFinished(int id, struct_HSPRITE*) {
@@ -88,7 +88,7 @@ int CGamePrev::Draw() {
   CDXDialog::Draw();
   if (m_pNotifyWnd) m_pNotifyWnd->Draw();
   CSGameBase::Draw();
-  if (g_lpDD && g_lpDD->GetBackBuffer()) m_bmpShade.DrawAlpha(g_lpDD->GetBackDesc(), kShadeLevel);
+  if (g_lpDD && g_lpDD->GetBackBuffer()) m_bmpShade.DrawAlpha(g_lpDD->GetBackDesc(), kGamePrevShadeLevel);
   DrawGame();
   return 0;
 }

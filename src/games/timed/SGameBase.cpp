@@ -20,7 +20,7 @@ constexpr const char* kCommonFolder = "Data\\event\\SGame\\g\\";
 constexpr int kBlendLevel = 15;
 constexpr int kPopupWidth = 100, kPopupHeight = 50;
 constexpr int kPopupDigitX = 20, kPopupDigitStep = 20;
-constexpr int kReadoutY = 90, kReadoutStep = 30, kTimeX = 199, kScoreX = 479;
+constexpr int kReadoutY = 90, kReadoutStep = 30, kSGameBaseTimeX = 199, kSGameBaseScoreX = 479;
 constexpr std::size_t kSoundLogSize = 256;
 // The frame art's grid over the screen.
 constexpr int kFrameColumns = 11, kFrameRows = 10;
@@ -406,10 +406,10 @@ void CSGameBase::DrawReadout(C_DibBmp& strip, long long value, int x) {
 }
 
 void CSGameBase::DrawTime() {
-  DrawReadout(m_dibTimeDigits, (static_cast<long long>(m_nLength) - m_nElapsed) / 1000, kTimeX);
+  DrawReadout(m_dibTimeDigits, (static_cast<long long>(m_nLength) - m_nElapsed) / 1000, kSGameBaseTimeX);
 }
 
-void CSGameBase::DrawScore() { DrawReadout(m_dibScoreDigits, m_nScore, kScoreX); }
+void CSGameBase::DrawScore() { DrawReadout(m_dibScoreDigits, m_nScore, kSGameBaseScoreX); }
 
 BOOL CSGameBase::LoadCommonBitmaps() {
   const std::pair<C_DibBmp*, const char*> pictures[] = {{&m_dibScoreDigits, "SHUZI-2.BMP"},

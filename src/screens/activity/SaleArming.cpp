@@ -30,7 +30,7 @@ constexpr KeyCommand kKeys[] = {
     {82, 0}, {71, 7}, {72, 8}, {73, 9}, {75, 4}, {76, 5}, {77, 6}, {79, 1}, {80, 2}, {81, 3},
     {28, CDXSaleArming::ID_ENTER}, {156, CDXSaleArming::ID_ENTER},
 };
-constexpr UINT kEscape = 1;
+constexpr UINT kSaleArmingEscape = 1;
 
 int& Badges() { return g_MainNpc.m_nExtraParam; }
 
@@ -122,7 +122,7 @@ void CDXSaleArming::OnCommand(WPARAM* pW, LPARAM*) {
 
 void CDXSaleArming::OnKeyDown(UINT* pKey, UINT*, UINT*) {
   if (!pKey) return;
-  if (*pKey == kEscape) {
+  if (*pKey == kSaleArmingEscape) {
     EndDialog(0);
     AddDirtyRect(nullptr);
     return;

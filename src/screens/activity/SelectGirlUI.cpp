@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr const char* kFolder = "uidata\\pvd\\select_girl_ui\\";
+constexpr const char* kSelectGirlFolder = "uidata\\pvd\\select_girl_ui\\";
 
 struct PageLook {
   const char* portrait;
@@ -70,8 +70,8 @@ void SetupText(C_DXStaticText& text, UINT id, int width, int height, int x, int 
 
 BOOL C_SelectGirl_UI::Create(int id, C_BaseWnd* notify, int x, int y) {
   CDXDialog::Create(id, notify, x, y);
-  LoadBackground(std::string(kFolder) + "new_event_ditu.BMP");
-  m_TalkFrame.Load((std::string(kFolder) + "duihua.tgl").c_str(), FALSE);
+  LoadBackground(std::string(kSelectGirlFolder) + "new_event_ditu.BMP");
+  m_TalkFrame.Load((std::string(kSelectGirlFolder) + "duihua.tgl").c_str(), FALSE);
   m_TalkFrame.MoveTo(5, 390, FALSE);
   for (int i = 0; i < kPages; ++i) BuildPage(i);
   // The fifth tab never shows, and with it its page.
@@ -92,7 +92,7 @@ void C_SelectGirl_UI::BuildPage(int i) {
   };
   const PageLook& look = kPageLook[i];
   Page& page = m_aPage[i];
-  page.portrait.Create((std::string(kFolder) + look.portrait).c_str(), 101, -56, FALSE);
+  page.portrait.Create((std::string(kSelectGirlFolder) + look.portrait).c_str(), 101, -56, FALSE);
   page.portrait.SetColorKey(0, 0, TRUE);
   C_DXButton& tab = page.tab;
   tab.CreateText(i, this, 535, 138 + 40 * i, LoadResString(look.caption).c_str(), 50, 30, FALSE);

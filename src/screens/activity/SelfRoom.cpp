@@ -15,9 +15,9 @@
 
 namespace {
 
-constexpr int kEscape = 1;
+constexpr int kSelfRoomEscape = 1;
 
-void LoadKeyed(C_DXBitmap& bmp, const char* file, int x, int y, int keyX = 0, int keyY = 0) {
+void SelfRoomLoadKeyed(C_DXBitmap& bmp, const char* file, int x, int y, int keyX = 0, int keyY = 0) {
   bmp.Create(file, x, y, FALSE);
   bmp.SetColorKey(keyX, keyY, TRUE);
 }
@@ -66,9 +66,9 @@ std::string KeptText(int person) {
 CSelfRoom::~CSelfRoom() = default;
 
 BOOL CSelfRoom::Create(int id, C_BaseWnd* notify, int x, int y) {
-  LoadKeyed(m_Room, "uidata\\pvd\\room_ui\\new\\T_1bg.bmp", 332, 151);
-  LoadKeyed(m_PhonePanel, "uidata\\pvd\\room_ui\\new\\T_2 _Big5.bmp", 483, 160);
-  LoadKeyed(m_MessagePanel, "uidata\\pvd\\room_ui\\new\\LIOUYAN.bmp", 493, 160);
+  SelfRoomLoadKeyed(m_Room, "uidata\\pvd\\room_ui\\new\\T_1bg.bmp", 332, 151);
+  SelfRoomLoadKeyed(m_PhonePanel, "uidata\\pvd\\room_ui\\new\\T_2 _Big5.bmp", 483, 160);
+  SelfRoomLoadKeyed(m_MessagePanel, "uidata\\pvd\\room_ui\\new\\LIOUYAN.bmp", 493, 160);
   static const struct {
     int id;
     const char* file;
@@ -80,7 +80,7 @@ BOOL CSelfRoom::Create(int id, C_BaseWnd* notify, int x, int y) {
     GetButton(b.id).CreateButton(b.id, this, 354, b.y, b.file, FALSE);
     GetButton(b.id).SetColorKey(TRUE, 0, 0);
   }
-  LoadKeyed(m_Star, "uidata\\pvd\\room_ui\\new\\star.bmp", kStarAt[0].x, kStarAt[0].y);
+  SelfRoomLoadKeyed(m_Star, "uidata\\pvd\\room_ui\\new\\star.bmp", kStarAt[0].x, kStarAt[0].y);
   m_TextBox.Create("", 127, 117, 524, 246, 0, nullptr);
   m_TextBox.SetAlign(0);
   m_TextBox.SetTextColor(0xF50882);
@@ -104,7 +104,7 @@ BOOL CSelfRoom::Create(int id, C_BaseWnd* notify, int x, int y) {
     portrait.person = person;
     portrait.hit = RECT{497 + 50 * r, 174, 542 + 50 * r, 221};
     for (const RoomPortrait& p : kRoomPortraits)
-      if (p.person == person) LoadKeyed(portrait.portrait, p.file, p.at.x, p.at.y, p.key.x, p.key.y);
+      if (p.person == person) SelfRoomLoadKeyed(portrait.portrait, p.file, p.at.x, p.at.y, p.key.x, p.key.y);
   }
   if (m_aPortrait[0].bEnabled)
     ShowKeptText(0);
@@ -186,7 +186,7 @@ void CSelfRoom::ProcessMouse() {
     if (m_bEndModal) return;
     b.ProcessMouse();
   }
-  if (!m_bEndModal && g_pInput && g_pInput->IsKeyPressed(kEscape)) Close();
+  if (!m_bEndModal && g_pInput && g_pInput->IsKeyPressed(kSelfRoomEscape)) Close();
 }
 
 int CSelfRoom::Draw() {
@@ -242,8 +242,8 @@ std::string CSelfRoomTwo::LineFor(int person) const {
 
 BOOL CSelfRoomTwo::Create(int id, C_BaseWnd* notify, int x, int y) {
   CUIDialog::Create(id, this, 0, 0);
-  LoadKeyed(m_ListBack, "uidata\\pvd\\room_ui\\dikuang.bmp", 290, 80);
-  LoadKeyed(m_CardBack, "uidata\\pvd\\room_ui\\ditukuang-2.bmp", 290, 80);
+  SelfRoomLoadKeyed(m_ListBack, "uidata\\pvd\\room_ui\\dikuang.bmp", 290, 80);
+  SelfRoomLoadKeyed(m_CardBack, "uidata\\pvd\\room_ui\\ditukuang-2.bmp", 290, 80);
   GetButton(ID_GROWTH).CreateButton(ID_GROWTH, this, 321, 347, "uidata\\pvd\\room_ui\\icon-chengzhang.bmp", FALSE);
   GetButton(ID_FRIENDS).CreateButton(ID_FRIENDS, this, kFriendsAt[1].x, kFriendsAt[1].y,
                                      "uidata\\pvd\\room_ui\\icon-youhao.bmp", FALSE);
@@ -427,7 +427,7 @@ void CSelfRoomTwo::ProcessMouse() {
     if (m_bEndModal) return;
     GetButton(id).ProcessMouse();
   }
-  if (!m_bEndModal && g_pInput && g_pInput->IsKeyPressed(kEscape)) Close();
+  if (!m_bEndModal && g_pInput && g_pInput->IsKeyPressed(kSelfRoomEscape)) Close();
 }
 
 int CSelfRoomTwo::Draw() {

@@ -16,7 +16,7 @@ namespace {
 using runtest::RunGameWorld;
 
 // Whether a 5-6-5 pixel shows about that colour.
-bool Near(std::uint16_t px, COLORREF c) {
+bool SonicGameNear(std::uint16_t px, COLORREF c) {
   const int r = (px >> 11) << 3, g = ((px >> 5) & 63) << 2, b = (px & 31) << 3;
   return std::abs(r - GetRValue(c)) < 16 && std::abs(g - GetGValue(c)) < 16 && std::abs(b - GetBValue(c)) < 16;
 }
@@ -93,11 +93,11 @@ TEST_F(RunGame, AClickShowsTheHelpAndASecondStartsThePlay) {
   Run(game, [&](int n) {
     ClickIntoPlay(n);
     if (n == 2) {
-      EXPECT_TRUE(Near(Pixel(700, 100), fixtures::kRunStartColour));
+      EXPECT_TRUE(SonicGameNear(Pixel(700, 100), fixtures::kRunStartColour));
       EXPECT_TRUE(game.IsWaiting());
     }
     if (n == 5) {
-      EXPECT_TRUE(Near(Pixel(700, 100), fixtures::kRunHelpColour));
+      EXPECT_TRUE(SonicGameNear(Pixel(700, 100), fixtures::kRunHelpColour));
       EXPECT_FALSE(game.IsWaiting());
       EXPECT_EQ(game.GetState(), CSonicGame::STATE_START);
     }
@@ -107,12 +107,12 @@ TEST_F(RunGame, AClickShowsTheHelpAndASecondStartsThePlay) {
       EXPECT_FALSE(m_pInput->IsMouseShown());
     }
     if (playAt >= 0 && n == playAt + 2) {
-      EXPECT_TRUE(Near(Pixel(20, 40), fixtures::RunIconColour(7)));
+      EXPECT_TRUE(SonicGameNear(Pixel(20, 40), fixtures::RunIconColour(7)));
       const int digits[] = {2, 0, 0};
       for (int k = 0; k < 3; ++k)
-        EXPECT_TRUE(Near(Pixel(80 + fixtures::kRunDigitWidth * k + 6, 42), fixtures::RunRedDigitColour(digits[k])))
+        EXPECT_TRUE(SonicGameNear(Pixel(80 + fixtures::kRunDigitWidth * k + 6, 42), fixtures::RunRedDigitColour(digits[k])))
             << k;
-      EXPECT_TRUE(Near(Pixel(224 + 6, 42), fixtures::RunGreenDigitColour(0))) << "no charm yet";
+      EXPECT_TRUE(SonicGameNear(Pixel(224 + 6, 42), fixtures::RunGreenDigitColour(0))) << "no charm yet";
     }
     TapKey(n, 20, DIK_ESCAPE);
   });
@@ -135,7 +135,7 @@ TEST_F(RunGame, TheCountdownEndsTheGameOnTheTickAfterZero) {
     }
     if (n > 10 && zeroAt < 0 && game.GetCountdown() == 0) zeroAt = n;
     if (zeroAt >= 0 && n == zeroAt + 1)
-      EXPECT_TRUE(Near(Pixel(86, 42), fixtures::RunRedDigitColour(0))) << "0 is shown";
+      EXPECT_TRUE(SonicGameNear(Pixel(86, 42), fixtures::RunRedDigitColour(0))) << "0 is shown";
     if (endAt < 0 && game.GetState() == CSonicGame::STATE_END) endAt = n;
     if (endAt >= 0) TapKey(n, endAt + 1, DIK_ESCAPE);
   }, 400);
@@ -168,12 +168,12 @@ TEST_F(RunGame, FallingOutEndsWithTenfoldRewardsAndClosesAfterTwoHundredFrames) 
     if (endAt < 0) return;
     if (n == endAt + 2) {
       drawn = true;
-      EXPECT_TRUE(Near(Pixel(400, 120), RGB(200, 0, 0))) << "the game-over picture";
-      EXPECT_TRUE(Near(Pixel(10, 10), RGB(0, 0, 0)));
-      EXPECT_TRUE(Near(Pixel(285, 265), fixtures::RunIconColour(2))) << "the charm row's icon";
-      EXPECT_TRUE(Near(Pixel(406, 268), fixtures::RunGreenDigitColour(2))) << "its count";
-      EXPECT_TRUE(Near(Pixel(506, 268), fixtures::RunGreenDigitColour(1))) << "the factor 10";
-      EXPECT_TRUE(Near(Pixel(478, 276), RGB(255, 255, 255))) << "the sign";
+      EXPECT_TRUE(SonicGameNear(Pixel(400, 120), RGB(200, 0, 0))) << "the game-over picture";
+      EXPECT_TRUE(SonicGameNear(Pixel(10, 10), RGB(0, 0, 0)));
+      EXPECT_TRUE(SonicGameNear(Pixel(285, 265), fixtures::RunIconColour(2))) << "the charm row's icon";
+      EXPECT_TRUE(SonicGameNear(Pixel(406, 268), fixtures::RunGreenDigitColour(2))) << "its count";
+      EXPECT_TRUE(SonicGameNear(Pixel(506, 268), fixtures::RunGreenDigitColour(1))) << "the factor 10";
+      EXPECT_TRUE(SonicGameNear(Pixel(478, 276), RGB(255, 255, 255))) << "the sign";
     }
     TapKey(n, endAt + 100, DIK_SPACE);  // too early: nothing
     TapKey(n, endAt + 205, DIK_SPACE);

@@ -6,10 +6,12 @@
 // goes away. Servers sit on 127.0.0.2, players on 127.0.0.1.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "net/NetPacket.h"
@@ -159,5 +161,8 @@ class NetWindow {
   std::vector<NetDelivery> m_net;
   std::vector<plat::QueuedMessage> m_others;
 };
+
+// A pause of real time, for the transport's threads to act.
+inline void Pause(int ms = 60) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 }  // namespace nettest
