@@ -518,6 +518,43 @@ TEST_F(ActivityBoard, TheEndOfTheProgramFreesTheFlightsPictureAndCursor) {
   EXPECT_EQ(CursorWidth(), normalCursor);
 }
 
+// Without the board's picture the chooser says so in a box, shows no view and can
+// only be cancelled.
+TEST_F(ActivityBoard, WithoutTheBoardsPictureTheChooserCanOnlyBeCancelled) {
+  Board();
+  CZRMap* map = g_pMap;
+  g_pMap = nullptr;
+  CJumpDialog fly;
+  fly.Create(1, m_pBoard, 0, 0);  // the box is closed with Return
+  EXPECT_EQ(fly.m_pThumb, nullptr);
+  EXPECT_EQ(fly.m_MessageBox.GetText().GetText(), "Load Map faild!");
+  const int result = RunFlight(fly, {[&](CJumpDialog&) { return ClickStep(POINT{200, 200}); },
+                                     [&](CJumpDialog&) { return ClickStep(POINT{671 + 50, 387 + 15}); },
+                                     [&](CJumpDialog& f) { return Do([&] { EXPECT_EQ(f.m_bChosen, 0); }); },
+                                     [&](CJumpDialog&) { return KeyStep(kKeyEscape); }});
+  g_pMap = map;
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(fly.m_pChosenNode, nullptr);
+}
+
+// The flight failure notice: its picture at (260, 170); a click anywhere ends it.
+TEST_F(ActivityBoard, TheFlightFailureNoticeEndsOnAClick) {
+  Board();
+  CFlyFaildDlg notice;
+  EXPECT_EQ(notice.Create(0, m_pBoard, 0, 0), 1);
+  ASSERT_NE(notice.GetBackground(), nullptr);
+  EXPECT_TRUE(notice.GetBackground()->m_bCreated);
+  EXPECT_EQ(notice.GetX(), 260);
+  EXPECT_EQ(notice.GetBackground()->GetY(), 170);
+  Steps steps;
+  steps.Add(ClickStep(POINT{20, 580}));
+  m_Steps = [&] {
+    if (g_DialogList.GetTop() == &notice) steps.Run();
+  };
+  EXPECT_EQ(notice.DoModal(), 0);
+  m_Steps = nullptr;
+}
+
 // ---------------------------------------------------------------------------
 // The letter
 
