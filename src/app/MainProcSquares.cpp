@@ -42,9 +42,6 @@ namespace {
 // random fight.
 constexpr std::size_t kFightTableOpponents = 12;
 
-// The field of an accepted work that holds the turn it was accepted in.
-constexpr int kWorkStartField = 0;
-
 constexpr const char* kEnterSound = "sound\\Kjrkzg.wav";
 constexpr const char* kLeaveSound = "sound\\Kwjcm.wav";
 constexpr const char* kJumpSound = "sound\\Ttcjm.wav";
@@ -172,7 +169,7 @@ void CMainProc::EnterSquare(int kind) {
         EndSceneExchange();
         Show(TRUE);
         // A work event accepted in this very turn brings its letter now.
-        if (!g_apWorkContent.empty() && g_apWorkContent.back()->m_anValue[kWorkStartField] == g_MainNpc.m_nBout) {
+        if (!g_apWorkContent.empty() && g_apWorkContent.back()->m_nStartBout == g_MainNpc.m_nBout) {
           m_flicLetter.Show(FALSE);
           CShowLetter letter;
           letter.Create(1, this, 0, 0);

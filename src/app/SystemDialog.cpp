@@ -7,6 +7,7 @@
 #include "engine/DXSound.h"
 #include "engine/DirectDraw.h"
 #include "engine/DirtyRect.h"
+#include "screens/activity/HelpDialog.h"
 
 namespace {
 

@@ -41,6 +41,7 @@
 #include "platform/Rand.h"
 #include "platform/Registry.h"
 #include "screens/character/jobs/WorkSkillEffect.h"
+#include "support/ActivityScreenScript.h"
 #include "support/CardScreenScript.h"
 #include "support/SkillPopupScript.h"
 #include "support/HeadlessDriver.h"
@@ -87,6 +88,7 @@ class BoardWorld : public ::testing::Test {
     ASSERT_TRUE(m_pInput->Create(TRUE, TRUE));
     m_pSkillAnswers = std::make_unique<support::SkillPopupScript>(*m_pDevices, std::vector<int>{});
     m_pCardClicks = std::make_unique<support::CardScreenScript>(*m_pDevices);
+    m_pActivities = std::make_unique<support::ActivityScreenScript>();
     AnswerPopups();
     FreshPlayer();
     // A run of the program before this test ended with the player's piece gone; a
@@ -151,6 +153,7 @@ class BoardWorld : public ::testing::Test {
     m_pDriver->SetBeforeFrame(nullptr);
     m_pSkillAnswers.reset();
     m_pCardClicks.reset();
+    m_pActivities.reset();
     m_pInput.reset();
     m_pDevices.reset();
     m_pDriver.reset();
@@ -180,12 +183,13 @@ class BoardWorld : public ::testing::Test {
     return board;
   }
 
-  // Before each frame the scripts answer the work-skill popups and click the card
-  // screens away.
+  // Before each frame the scripts answer the work-skill popups, click the card
+  // screens away and answer the bag, the flight chooser and the letter.
   void AnswerPopups() {
     m_pDriver->SetBeforeFrame([this](int) {
       m_pSkillAnswers->Step();
       m_pCardClicks->Step();
+      m_pActivities->Step();
     });
   }
   void Frames(int n) { m_pDriver->RunFrames(n, kFrameMs); }
@@ -212,6 +216,7 @@ class BoardWorld : public ::testing::Test {
   // one frame and released in the next.
   void LeaveSquareScreensWithEscape() {
     m_pDriver->SetBeforeFrame([this, phase = 0](int) mutable {
+      m_pActivities->Step();
       if (!dynamic_cast<CWalkGrid*>(GetTopDialog())) return;
       if (phase++ % 2 == 0)
         m_pDevices->PressKey(kKeyEscape);
@@ -252,6 +257,8 @@ class BoardWorld : public ::testing::Test {
   std::unique_ptr<support::SkillPopupScript> m_pSkillAnswers;
   // Clicks the card mixing and new-card screens.
   std::unique_ptr<support::CardScreenScript> m_pCardClicks;
+  // Answers the bag, the flight chooser and the letter.
+  std::unique_ptr<support::ActivityScreenScript> m_pActivities;
   CMainProc* m_pBoard = nullptr;
 };
 

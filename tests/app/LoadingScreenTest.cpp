@@ -13,6 +13,7 @@
 #include "engine/DialogList.h"
 #include "engine/DirtyRect.h"
 #include "engine/MessageBuffer.h"
+#include "support/RectEquality.h"
 #include "engine/RunLog.h"
 #include "engine/ZipPackage.h"
 #include "platform/Clock.h"

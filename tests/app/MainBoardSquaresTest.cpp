@@ -344,7 +344,7 @@ TEST_P(MainBoardSquareKinds, AStopOpensTheKindsScreen) {
       EXPECT_NE(dynamic_cast<CShopMap*>(g_pRoomMap), nullptr);
       break;
     case 5:
-      EXPECT_TRUE(has("CJumpDialog 0"));
+      EXPECT_EQ(m_pActivities->Runs("CJumpDialog 0"), 1);
       EXPECT_EQ(g_bJumpCancelled, 1);
       break;
     case 6:

@@ -8,6 +8,7 @@
 #include "data/MainNpcData.h"
 #include "engine/DXBGWavePlayer.h"
 #include "platform/Registry.h"
+#include "screens/activity/HelpDialog.h"
 
 namespace {
 
@@ -41,7 +42,6 @@ class SystemDialog : public screentest::ScreenWorld {
   SystemDialog() {
     m_nMusic = g_docGame.m_nMusicVolume;
     m_nSound = g_docGame.m_nSoundVolume;
-    SystemScreenLog().clear();
     plat::SetRegistryFile(Registry());
   }
   ~SystemDialog() override {
@@ -175,11 +175,22 @@ TEST_F(SystemDialog, ItRunsTheSaveLoadHotKeyAndHelpScreens) {
     EXPECT_EQ(dlg.m_nLoadSlot, 4);
   }
   {
+    // The hot keys left with their back button, the help screen with the right
+    // button: the system dialog is on top again after each.
     CSystemDialog dlg;
     EXPECT_EQ(dlg.m_nLoadSlot, -1);
-    EXPECT_EQ(Run(dlg, {ClickAt(kHotKey), ClickAt(kHelp)}), -7);
-    EXPECT_EQ(SystemScreenLog(),
-              (std::vector<std::string>{"hotkey create 0", "hotkey run", "help create 0", "help run"}));
+    std::vector<std::string> tops;
+    const auto top = [&] {
+      C_BaseWnd* w = g_DialogList.GetTop();
+      return std::string(dynamic_cast<CHotKeyDialog*>(w) ? "hotkey" : dynamic_cast<CHelpDialog*>(w) ? "help"
+                         : w == &dlg                         ? "system"
+                                                             : "other");
+    };
+    dlg.Create(0, &screen, 0, 0);
+    EXPECT_EQ(RunModal(dlg, {ClickAt(kHotKey), ClickAt(Big(507, 446)), ClickAt(kHelp), RightClick()}, {},
+                       [&](std::size_t) { tops.push_back(top()); }),
+              -7);
+    EXPECT_EQ(tops, (std::vector<std::string>{"hotkey", "system", "help", "system"}));
   }
 }
 

@@ -10,7 +10,7 @@
 namespace {
 
 constexpr POINT kPadAt{329, 118};
-constexpr const char* kFolder = "uidata\\pvd\\game_grid\\";
+constexpr const char* kSaleArmingFolder = "uidata\\pvd\\game_grid\\";
 
 // The digit buttons' places on the pad, digit 0 first.
 constexpr POINT kDigitAt[10] = {{80, 226}, {41, 196}, {80, 196}, {119, 196}, {41, 166},
@@ -35,7 +35,7 @@ constexpr UINT kSaleArmingEscape = 1;
 int& Badges() { return g_MainNpc.m_nExtraParam; }
 
 void SetupDisplay(CBitmapNumber& number, const char* strip, int x, int y) {
-  number.LoadDigits(std::string(kFolder) + strip);
+  number.LoadDigits(std::string(kSaleArmingFolder) + strip);
   number.SetSize(60, 15);
   number.MoveTo(kPadAt.x + x, kPadAt.y + y, FALSE);
 }
@@ -46,7 +46,7 @@ CDXSaleArming::~CDXSaleArming() = default;
 
 BOOL CDXSaleArming::Create(int id, C_BaseWnd* notify, int x, int y) {
   CUIDialog::Create(id, notify, kPadAt.x, kPadAt.y);
-  LoadBackground(std::string(kFolder) + "jishuqi-diban.bmp");
+  LoadBackground(std::string(kSaleArmingFolder) + "jishuqi-diban.bmp");
   for (int d = 0; d < 10; ++d) {
     char file[64];
     std::snprintf(file, sizeof file, "uidata\\pvd\\game_grid\\icon-%d.bmp", d);
@@ -55,7 +55,7 @@ BOOL CDXSaleArming::Create(int id, C_BaseWnd* notify, int x, int y) {
   }
   for (int c = 0; c < 3; ++c)
     m_aCommand[c].CreateButton(ID_CLEAR + c, this, kPadAt.x + kCommandAt[c].x, kPadAt.y + kCommandAt[c].y,
-                               (std::string(kFolder) + kCommandPicture[c]).c_str(), FALSE);
+                               (std::string(kSaleArmingFolder) + kCommandPicture[c]).c_str(), FALSE);
   SetupDisplay(m_CountShown, "221.bmp", 155, 129);
   SetupDisplay(m_AmountShown, "221.bmp", 155, 108);
   SetupDisplay(m_BadgesShown, "222.bmp", 117, 50);
