@@ -66,11 +66,11 @@ int main(int argc, char** argv) {
     } else if (arg == "--room-port" && hasValue) {
       if (!PortArgument(argv[++i], roomPort)) return std::fputs(kNetDoubleUsage, stderr), 2;
     } else if (arg == "--account" && hasValue) {
-      const std::string spec = argv[++i];
-      const auto colon = spec.find(':');
+      const std::string given = argv[++i];
+      const auto colon = given.find(':');
       if (colon == std::string::npos || colon == 0) return std::fputs(kNetDoubleUsage, stderr), 2;
-      accounts.push_back(nettest::MakeAccount(static_cast<DWORD>(accounts.size() + 1), spec.substr(0, colon),
-                                              spec.substr(colon + 1)));
+      accounts.push_back(nettest::MakeAccount(static_cast<DWORD>(accounts.size() + 1), given.substr(0, colon),
+                                              given.substr(colon + 1)));
     } else if (dir.empty() && !arg.empty() && arg[0] != '-') {
       dir = arg;
     } else {
