@@ -80,6 +80,11 @@ BOOL CLinkClient::Send(const BYTE* pMsg) {
   return TRUE;
 }
 
+DWORD CLinkClient::LocalAddress() {
+  const NetLinkPtr link = CurrentLink();
+  return link && !link->IsShut() ? plat::LocalAddress(link->Socket()) : 0;
+}
+
 NetLinkPtr CLinkClient::CurrentLink() {
   std::lock_guard lock(m_csLink);
   return m_link;

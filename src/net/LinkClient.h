@@ -25,6 +25,8 @@ class CLinkClient {
   BOOL IsStarted() const { return m_bStarted.load(); }
   // Queues a copy of the message; it goes out while the link is up.
   BOOL Send(const BYTE* pMsg);
+  // The local IPv4 address (network order) of the link while it is up; 0 otherwise.
+  DWORD LocalAddress();
 
  protected:
   explicit CLinkClient(WPARAM channel) : m_channel(channel) {}

@@ -59,6 +59,12 @@ WORD NetMsgSequence(const BYTE* pMsg) { return ReadWord(pMsg + 4); }
 BYTE NetMsgStatus(const BYTE* pMsg) { return pMsg[6]; }
 BYTE NetMsgRetry(const BYTE* pMsg) { return pMsg[7]; }
 void SetNetMsgRetry(BYTE* pMsg, BYTE retry) { pMsg[7] = retry; }
+void SetNetMsgSequence(BYTE* pMsg, WORD sequence) { WriteWord(pMsg + 4, sequence); }
+
+std::size_t NetMsgLength(const BYTE* pMsg) {
+  const SHORT size = NetMsgSize(pMsg);
+  return size < QEMMSG_HEADER::kSize ? 0 : static_cast<std::size_t>(size);
+}
 
 BYTE* NewHeaderMessage(SHORT type, WORD sequence, BYTE status) {
   QEMMSG_HEADER h;
@@ -81,6 +87,11 @@ BYTE* CopyNetMessage(const BYTE* pMsg) {
 }
 
 void FreeNetMessage(BYTE* pMsg) { delete[] pMsg; }
+
+void WipeNetBytes(void* p, std::size_t n) {
+  volatile BYTE* b = static_cast<volatile BYTE*>(p);
+  for (std::size_t i = 0; i < n; ++i) b[i] = 0;
+}
 
 void NetPacketDeleter::operator()(NET_PACKET* p) const {
   if (p == nullptr) return;

@@ -77,6 +77,10 @@ WORD NetMsgSequence(const BYTE* pMsg);
 BYTE NetMsgStatus(const BYTE* pMsg);
 BYTE NetMsgRetry(const BYTE* pMsg);
 void SetNetMsgRetry(BYTE* pMsg, BYTE retry);
+void SetNetMsgSequence(BYTE* pMsg, WORD sequence);
+// The length of a message the transport delivered (its block is as long as its size
+// field); 0 for a size field below 8.
+std::size_t NetMsgLength(const BYTE* pMsg);
 
 // A new header-only message (size 8, retry 0).
 BYTE* NewHeaderMessage(SHORT type, WORD sequence = 0, BYTE status = 0);
@@ -84,6 +88,8 @@ BYTE* NewHeaderMessage(SHORT type, WORD sequence = 0, BYTE status = 0);
 // size field is below 8.
 BYTE* CopyNetMessage(const BYTE* pMsg);
 void FreeNetMessage(BYTE* pMsg);
+// Overwrites bytes that held a password, in a way the compiler keeps.
+void WipeNetBytes(void* p, std::size_t n);
 
 // Frees what a MSG_NET of this channel carried, as the receiver must.
 void FreeNetDelivery(WPARAM channel, LPARAM lParam);

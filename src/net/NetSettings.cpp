@@ -12,4 +12,5 @@ void ResetNetSettings() {
   s.nChatRoomPort = defaults.nChatRoomPort.load();
   s.dwConnectLimitMs = defaults.dwConnectLimitMs.load();
   s.dwAgingWakeMs = defaults.dwAgingWakeMs.load();
+  s.dwSendResultWaitMs = defaults.dwSendResultWaitMs.load();
 }

@@ -215,12 +215,17 @@ void CUDPPeer::SendOne(NetPacketPtr record, int& serverFailures) {
   // A message to a player is pending before it goes out, so that an answer quicker
   // than this thread finds it waiting; from then on the record is the pending
   // list's, and the bytes sent are this thread's own copy.
-  const std::vector<BYTE> bytes(raw->pMsg, raw->pMsg + size);
+  std::vector<BYTE> bytes(raw->pMsg, raw->pMsg + size);
   if (awaitsAck) {
     std::lock_guard lock(m_csPending);
     m_pending.push_back({record.release(), 0});
   }
   const bool sent = plat::SendTo(m_socket.Get(), bytes.data(), size, to) == size;
+  if (toServer) {
+    // Requests to the server may carry a password: nothing of it stays in memory.
+    WipeNetBytes(bytes.data(), bytes.size());
+    WipeNetBytes(raw->pMsg, bytes.size());
+  }
   if (awaitsAck) {
     if (sent) {
       serverFailures = 0;

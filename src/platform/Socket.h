@@ -65,6 +65,9 @@ SOCKET CreateTcpSocket();
 // earlier one linger.
 bool BindSocket(SOCKET s, DWORD addrNet, WORD portHost, bool reuseAddress = false);
 WORD LocalPort(SOCKET s);  // host order; 0 when not bound
+// The local IPv4 address (network order) a socket is bound or connected with; 0 when
+// none.
+DWORD LocalAddress(SOCKET s);
 bool ListenSocket(SOCKET s, int backlog);
 // A waiting connection, or INVALID_SOCKET when there is none.
 SOCKET AcceptSocket(SOCKET listener);

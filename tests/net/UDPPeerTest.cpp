@@ -23,7 +23,6 @@ class UDPPeerTest : public ::testing::Test {
   void SetUp() override {
     plat::UseVirtualClock(kStart);
     GetNetSettings().dwAgingWakeMs = 5;
-    ClearNetManagerLog();
     g_NetState.m_pNetManager = &m_manager;
     ASSERT_TRUE(m_peer.SetServerAddress(&m_server, "", kServerHost, plat::NetToHost16(m_serverEnd.Address().sin_port)));
     ASSERT_TRUE(m_peer.Open(m_window.Handle()));
@@ -46,6 +45,14 @@ class UDPPeerTest : public ::testing::Test {
     m_peer.PostLocal(NewHeaderMessage(0x7FF0), nullptr);
     m_peer.PostLocal(NewHeaderMessage(0x7FF0), nullptr);
     ASSERT_TRUE(m_window.WaitFor([&](auto&) { return m_window.CountOf(NET_CHANNEL_UDP, 0x7FF0) == before + 2; }));
+  }
+
+  // The acknowledgements the manager was handed, "OnAck <sequence> <status>".
+  std::vector<std::string> AckLog() const {
+    std::vector<std::string> out;
+    for (const NET_ACKENTRY& a : m_manager.GetAcks())
+      out.push_back("OnAck " + std::to_string(a.sequence) + " " + static_cast<char>(a.status));
+    return out;
   }
 
   std::vector<const NetDelivery*> Delivered(SHORT type) {
@@ -97,7 +104,7 @@ TEST_F(UDPPeerTest, AnUnacknowledgedMessageGoesOutFourTimesThenFails) {
   EXPECT_EQ(fail.msg.size(), 8u);
   EXPECT_EQ(fail.addrLen, 16);
   EXPECT_TRUE(plat::SameSockAddr(fail.addr, to));
-  EXPECT_EQ(NetManagerLog(), std::vector<std::string>{"OnAck 77 F"});
+  EXPECT_EQ(AckLog(), std::vector<std::string>{"OnAck 77 F"});
   Age(6000);
   Age(6000);
   EXPECT_EQ(player.Count(), 4u);
@@ -119,7 +126,7 @@ TEST_F(UDPPeerTest, AnAcknowledgedMessageIsDoneWith) {
   EXPECT_EQ(player.Count(), 5u);
   EXPECT_EQ(Delivered(NETMSG_ACK).size(), 5u);
   for (const NetDelivery* d : Delivered(NETMSG_ACK)) EXPECT_EQ(d->Status(), 'S');
-  EXPECT_EQ(NetManagerLog(), (std::vector<std::string>{"OnAck 5 S", "OnAck 6 S", "OnAck 7 S", "OnAck 8 S", "OnAck 9 S"}));
+  EXPECT_EQ(AckLog(), (std::vector<std::string>{"OnAck 5 S", "OnAck 6 S", "OnAck 7 S", "OnAck 8 S", "OnAck 9 S"}));
 
   player.SendTo(m_self, [] {
     auto ack = Message(NETMSG_ACK, 999);
@@ -127,7 +134,7 @@ TEST_F(UDPPeerTest, AnAcknowledgedMessageIsDoneWith) {
     return ack;
   }());
   ASSERT_TRUE(m_window.WaitFor([&](auto&) { return Delivered(NETMSG_ACK).size() == 6; }));
-  EXPECT_EQ(NetManagerLog().back(), "OnAck 999 S");
+  EXPECT_EQ(AckLog().back(), "OnAck 999 S");
   Pause();
   EXPECT_EQ(player.Count(), 5u);  // an acknowledgement is not acknowledged
 }
@@ -163,7 +170,7 @@ TEST_F(UDPPeerTest, RepeatsFromAPlayerAreDeliveredOnce) {
   Pause();
   m_window.Drain();
   EXPECT_EQ(Delivered(0x503).size(), 3u);
-  EXPECT_TRUE(NetManagerLog().empty());
+  EXPECT_TRUE(AckLog().empty());
 }
 
 // The server is known by its address: its messages are neither acknowledged nor
