@@ -1,6 +1,7 @@
 #include "net/NetManager.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/RunLog.h"
@@ -87,7 +88,20 @@ void CNetManager::OnServerMessage(const NET_PACKET* pRecord) {
   if (pRecord == nullptr || pRecord->pMsg == nullptr) return;
   const BYTE* msg = pRecord->pMsg;
   const std::size_t len = NetMsgLength(msg);
-  switch (NetMsgType(msg)) {
+  const WORD type = NetMsgType(msg);
+  // The answers below log in and out: only the server's own are taken, so that a
+  // player cannot send one in its name.
+  const bool fromServer = pRecord->nAddrLen == static_cast<int>(sizeof(SOCKADDR_IN)) &&
+                          pRecord->addr.sin_addr == m_ServerAddr.sin_addr &&
+                          pRecord->addr.sin_port == m_ServerAddr.sin_port;
+  if (!fromServer && (type == QEM_ACCOUNT_RESULT || type == QEM_LOGIN_SELFLOGINRESULT ||
+                      type == QEM_LOGIN_CHANGEPASSWORD)) {
+    char line[96];
+    std::snprintf(line, sizeof(line), "Online message 0x%X dropped: not from the server", type);
+    WriteRunLogLine(line);
+    return;
+  }
+  switch (type) {
     case QEM_ACCOUNT_RESULT: {
       QEMMSG_Result answer;
       if (!QEMMSG_Result::Read(msg, len, answer)) return;

@@ -249,11 +249,43 @@ TEST_F(NetManagerTest, ARefusedOrShortLoginAnswerLeavesTheManagerLoggedOut) {
   shortOne[3] = static_cast<BYTE>(303 >> 8);
   NET_PACKET record;
   record.pMsg = shortOne.data();
+  record.addr = m_manager->GetServerAddress();
+  record.nAddrLen = static_cast<int>(sizeof(SOCKADDR_IN));
   m_manager->OnServerMessage(&record);
   EXPECT_FALSE(g_NetState.m_bLoggedIn);
   EXPECT_TRUE(g_NetState.m_bConnecting);
   EXPECT_EQ(m_manager->GetUserId(), 0u);
   EXPECT_NE(RunLog().find("Online message 0x202 dropped: 303 bytes, at least 304 needed"), std::string::npos);
+}
+
+// A login answer that does not come from the server's address, or comes without an
+// address, is dropped: another player cannot log this one in or out in its name.
+TEST_F(NetManagerTest, ALoginAnswerFromAnotherSenderIsDropped) {
+  m_server.SetMode(CommunityServerDouble::Mode::Silent);
+  ASSERT_TRUE(Connect("Lin", "secret"));
+  QEMMSG_LOGIN_SelfLoginResult ok;
+  ok.result = QEM_LOGIN_OK;
+  ok.profile.userId = 77;
+  std::vector<BYTE> answer = ok.Write();
+  SOCKADDR_IN other = m_manager->GetServerAddress();
+  other.sin_port = static_cast<WORD>(other.sin_port + 1);
+  for (int addrLen : {static_cast<int>(sizeof(SOCKADDR_IN)), 0}) {
+    NET_PACKET record;
+    record.pMsg = answer.data();
+    record.addr = other;
+    record.nAddrLen = addrLen;
+    m_manager->OnServerMessage(&record);
+    EXPECT_FALSE(g_NetState.m_bLoggedIn) << addrLen;
+    EXPECT_EQ(m_manager->GetUserId(), 0u);
+  }
+  EXPECT_NE(RunLog().find("Online message 0x202 dropped: not from the server"), std::string::npos);
+  NET_PACKET fromServer;
+  fromServer.pMsg = answer.data();
+  fromServer.addr = m_manager->GetServerAddress();
+  fromServer.nAddrLen = static_cast<int>(sizeof(SOCKADDR_IN));
+  m_manager->OnServerMessage(&fromServer);
+  EXPECT_TRUE(g_NetState.m_bLoggedIn);
+  EXPECT_EQ(m_manager->GetUserId(), 77u);
 }
 
 // No answer: a second attempt meanwhile sends nothing, the connect ends exactly

@@ -27,7 +27,7 @@ bool Holds(const RECT& r, const POINT* pt) { return pt && PtInRect(&r, *pt); }
 // ---------------------------------------------------------------------------
 // CSelfRoom's places
 
-constexpr COLORREF kNameColour = 0x8506CD;
+constexpr COLORREF kSelfRoomNameColour = 0x8506CD;
 constexpr COLORREF kNameHover = 0xA003FA;
 constexpr COLORREF kNameCalled = 0x00FF00;
 constexpr POINT kStarAt[CSelfRoom::kRows] = {{515, 167}, {562, 167}, {605, 167}, {652, 167}};
@@ -99,7 +99,7 @@ BOOL CSelfRoom::Create(int id, C_BaseWnd* notify, int x, int y) {
     name.hit = RECT{566, 60 + d - 15, 640, 60 + d};
     const POINT at = NameAt(r, false);
     name.label.Create(OpponentName(person).c_str(), 74, 15, at.x, at.y, 0, nullptr);
-    name.label.SetTextColor(kNameColour);
+    name.label.SetTextColor(kSelfRoomNameColour);
     portrait.bEnabled = 1;
     portrait.person = person;
     portrait.hit = RECT{497 + 50 * r, 174, 542 + 50 * r, 221};
@@ -170,7 +170,7 @@ void CSelfRoom::OnMouseMove(UINT* pFlags, POINT* pPoint) {
     if (over == (name.bHover != 0)) continue;
     name.bHover = over ? 1 : 0;
     const POINT at = NameAt(r, over);
-    name.label.SetTextColor(over ? kNameHover : kNameColour);
+    name.label.SetTextColor(over ? kNameHover : kSelfRoomNameColour);
     name.label.MoveTo(at.x, at.y, TRUE);
   }
 }
