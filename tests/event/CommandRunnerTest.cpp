@@ -428,13 +428,13 @@ TEST_F(CommandRunner, BossFightsMovesAndPassChanges) {
 }
 
 TEST_F(CommandRunner, InterfacesOpenTheirGamesAndScreensByName) {
-  g_aSwitchName = {"shuxing01", "shuxing02", "suiji01", "suiji02", "suiji03", "suiji04", "B103w-go"};
+  g_aSwitchName = {"quanji01", "quanji02", "suiji01", "suiji02", "suiji03", "suiji04", "B103w-go"};
   CPop_Interface game;
-  game.m_strName = "shuxing";
+  game.m_strName = "quanji";
   SetEventGameOutcome(2);
   Exec(game);
-  EXPECT_EQ(EventGameLog(), (std::vector<std::string>{"shuxing hidden"})) << "run with the board hidden";
-  EXPECT_EQ(GetSwitchByName("shuxing02"), 1) << "the outcome the game reports";
+  EXPECT_EQ(EventGameLog(), (std::vector<std::string>{"quanji hidden"})) << "run with the board hidden";
+  EXPECT_EQ(GetSwitchByName("quanji02"), 1) << "the outcome the game reports";
   EXPECT_TRUE(m_Board.IsVisible());
 
   // Two games cost 500, whatever their outcome: this one is left at once.

@@ -50,18 +50,18 @@ TEST_F(StandIns, TheRecordKeepsTheNewestCalls) {
 
 TEST(EventGameStandIns, AnUnscriptedGameReportsNoOutcome) {
   ResetEventGames();
-  std::vector<std::string> names{"shuxing01", "shuxing02"};
+  std::vector<std::string> names{"quanji01", "quanji02"};
   std::swap(g_aSwitchName, names);
   g_Switch[0] = g_Switch[1] = 0;
-  CCalculateStar game;
+  C_BoxShell game;
   game.DoModal();
-  EXPECT_EQ(EventGameLog(), std::vector<std::string>{"shuxing"});
-  EXPECT_EQ(GetSwitchByName("shuxing01"), 0) << "not won";
-  EXPECT_EQ(GetSwitchByName("shuxing02"), 0);
+  EXPECT_EQ(EventGameLog(), std::vector<std::string>{"quanji"});
+  EXPECT_EQ(GetSwitchByName("quanji01"), 0) << "not won";
+  EXPECT_EQ(GetSwitchByName("quanji02"), 0);
   // A scripted outcome sets its switch.
   SetEventGameOutcome(1);
   game.DoModal();
-  EXPECT_EQ(GetSwitchByName("shuxing01"), 1);
+  EXPECT_EQ(GetSwitchByName("quanji01"), 1);
   g_Switch[0] = 0;
   std::swap(g_aSwitchName, names);
   ResetEventGames();

@@ -4,15 +4,15 @@
 
 namespace {
 
-const std::string kFolder = "UIData\\zoq\\cooking\\";
+const std::string kCookingFolder = "UIData\\zoq\\cooking\\";
 
-std::string Path(const char* name) { return kFolder + name; }
+std::string CookingPath(const char* name) { return kCookingFolder + name; }
 
 constexpr int kBarX = 517;
 constexpr const char* kMenus[3] = {"sellect1.tgl", "sellect2.tgl", "sellect3.tgl"};
 constexpr const char* kJoin = ">>> ";
 
-enum : UINT { TEXT_OPENING = 813, TEXT_STEP2 = 814, TEXT_STEP3 = 815, TEXT_FIRST_OPTION = 816 };
+enum : UINT { COOKING_TEXT_OPENING = 813, TEXT_STEP2 = 814, TEXT_STEP3 = 815, TEXT_FIRST_OPTION = 816 };
 
 // The rows of the menu by the mouse's y: the bar's top, and the part of the row
 // (from, to) that chooses it.
@@ -44,20 +44,20 @@ std::string CCooking::OptionText(int step, int option) {
 
 BOOL CCooking::Create(int id, C_BaseWnd* notify, int x, int y) {
   CreateStage(id, notify, x, y);
-  m_Dish.Load(Path("cook.tgl").c_str(), FALSE);
+  m_Dish.Load(CookingPath("cook.tgl").c_str(), FALSE);
   m_Dish.MoveTo(74, 71, FALSE);
-  m_Menu.Load(Path(kMenus[0]).c_str(), FALSE);
+  m_Menu.Load(CookingPath(kMenus[0]).c_str(), FALSE);
   m_Menu.MoveTo(509, 97, FALSE);
-  m_RecipeFrame.Load(Path("kuang.tgl").c_str(), FALSE);
+  m_RecipeFrame.Load(CookingPath("kuang.tgl").c_str(), FALSE);
   m_RecipeFrame.MoveTo(74, 319, FALSE);
-  m_Bar.Create(Path("kuang.bmp").c_str(), kBarX, kRows[0].barY, FALSE);
+  m_Bar.Create(CookingPath("kuang.bmp").c_str(), kBarX, kRows[0].barY, FALSE);
   m_Bar.SetColorKey(0, 0, TRUE);
   m_Recipe.Create("", 700, 50, 0, 0, 0, nullptr);
   m_Recipe.MoveTo(55, 330, TRUE);
   m_Recipe.SetFont("Arial", 700, 24, 0);
   m_Recipe.SetAlign(TEXT_HCENTER);
   m_Recipe.SetTextColor(0);
-  CreateLabel(TEXT_OPENING, 24);
+  CreateLabel(COOKING_TEXT_OPENING, 24);
   m_nState = 1;
   return 1;
 }
@@ -95,7 +95,7 @@ void CCooking::Choose() {
   m_Recipe.SetText(recipe.c_str());
   if (m_nStep < 3) {
     SetLabel(m_nStep == 1 ? TEXT_STEP2 : TEXT_STEP3);
-    m_Menu.Load(Path(kMenus[m_nStep]).c_str(), FALSE);
+    m_Menu.Load(CookingPath(kMenus[m_nStep]).c_str(), FALSE);
     ++m_nStep;
     return;
   }
@@ -116,7 +116,7 @@ void CCooking::ShowDish() {
   m_Result.MoveTo(156, 54, TRUE);
   m_Result.SetPlayFlags(0);
   m_Result.Play();
-  m_Dish.Load(Path(dish).c_str(), FALSE);
+  m_Dish.Load(CookingPath(dish).c_str(), FALSE);
   SetLabel(text);
   SetResult(good ? "zuofan01" : "zuofan02");
   m_nState = 100;

@@ -25,10 +25,6 @@ class CEventGameStandIn : public CDXDialog {
     Class() : CEventGameStandIn(script) {} \
   }
 ZR5_EVENT_GAME(C_BoxShell, "quanji");
-ZR5_EVENT_GAME(CCalculateStar, "shuxing");
-ZR5_EVENT_GAME(CRecognize, "caitupian");
-ZR5_EVENT_GAME(CTVQuestion, "tvshop");
-ZR5_EVENT_GAME(CMathQuestion, "shuxue");
 #undef ZR5_EVENT_GAME
 
 // Stand-in record of the games run ("<script name> <notify window's visibility>",

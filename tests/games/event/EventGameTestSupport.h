@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <new>
@@ -60,6 +62,39 @@ T* Top() {
 }
 
 inline POINT Centre(const C_BaseWnd& w) { return POINT{w.GetX() + w.m_nWidth / 2, w.GetY() + w.m_nHeight / 2}; }
+
+// The first draws after seeding the generator with `seed`; the generator is
+// seeded with it again, so the game draws the same.
+inline std::vector<int> Draws(unsigned seed, int n) {
+  plat::srand(seed);
+  std::vector<int> draws;
+  for (int i = 0; i < n; ++i) draws.push_back(plat::rand());
+  plat::srand(seed);
+  return draws;
+}
+
+// The first seed whose first n draws satisfy a wish.
+inline unsigned SeedFor(int n, const std::function<bool(const std::vector<int>&)>& wish) {
+  for (unsigned seed = 1; seed < 100000; ++seed)
+    if (wish(Draws(seed, n))) return seed;
+  ADD_FAILURE() << "no seed fits";
+  return 1;
+}
+
+// A pixel of a picture: drawn through its opacity, a channel may come out one
+// step darker.
+inline bool Near(std::uint16_t px, COLORREF c) {
+  const std::uint16_t want = plat::PixelFormat::Rgb565().FromColor(c);
+  const auto close = [](int a, int b) { return a - b <= 1 && b - a <= 1; };
+  return close(px >> 11, want >> 11) && close((px >> 5) & 63, (want >> 5) & 63) && close(px & 31, want & 31);
+}
+
+// A text of the games' world by its number.
+inline std::string Text(UINT id) {
+  for (const auto& [n, text] : fixtures::EventGameTexts())
+    if (n == id) return text;
+  return {};
+}
 
 class GameWorld : public ::testing::Test {
  protected:
@@ -171,6 +206,29 @@ class GameWorld : public ::testing::Test {
   void Move(POINT p) {
     Move([p] { return p; });
   }
+  // A click in the upper part of the stage, where no game has a button.
+  void ClickToClose() { Click(POINT{400, 30}); }
+  template <class Game>
+  void WhenState(const std::string& what, int state) {
+    When(what, [state] {
+      auto* game = Top<Game>();
+      return game && game->GetState() == state;
+    });
+  }
+  // The message label's texts, each time it changes while a game is on top.
+  void RecordLabels() {
+    m_OnFrame = [this] {
+      auto* game = Top<CEventGame>();
+      if (!game) return;
+      const std::string& text = game->GetLabel().GetText();
+      if (m_Labels.empty() || m_Labels.back() != text) m_Labels.push_back(text);
+    };
+  }
+  static std::vector<std::string> Texts(std::initializer_list<UINT> ids) {
+    std::vector<std::string> texts;
+    for (UINT id : ids) texts.push_back(Text(id));
+    return texts;
+  }
   // Runs the game of a script name through the runner with the script written so
   // far; checks that the board was hidden while a game was on top and is shown
   // again afterwards.
@@ -215,6 +273,7 @@ class GameWorld : public ::testing::Test {
   DWORD m_nExtraFrameMs = 0;         // time each frame takes besides the frame pacing
   int m_nIdle = 0;
   bool m_bBoardSeenWhileGame = false;
+  std::vector<std::string> m_Labels;
 };
 
 inline testutil::TempDir* GameWorld::s_pFolder = nullptr;

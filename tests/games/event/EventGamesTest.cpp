@@ -20,68 +20,13 @@
 namespace {
 
 using eventgametest::Centre;
+using eventgametest::Draws;
+using eventgametest::Near;
+using eventgametest::SeedFor;
+using eventgametest::Text;
 using eventgametest::Top;
 
-// The first draws after seeding the generator with `seed`; the generator is
-// seeded with it again, so the game draws the same.
-std::vector<int> Draws(unsigned seed, int n) {
-  plat::srand(seed);
-  std::vector<int> draws;
-  for (int i = 0; i < n; ++i) draws.push_back(plat::rand());
-  plat::srand(seed);
-  return draws;
-}
-
-// The first seed whose first n draws satisfy a wish.
-unsigned SeedFor(int n, const std::function<bool(const std::vector<int>&)>& wish) {
-  for (unsigned seed = 1; seed < 100000; ++seed)
-    if (wish(Draws(seed, n))) return seed;
-  ADD_FAILURE() << "no seed fits";
-  return 1;
-}
-
-// A pixel of a frame file: drawn through its opacity, a channel may come out one
-// step darker.
-bool Near(std::uint16_t px, COLORREF c) {
-  const std::uint16_t want = plat::PixelFormat::Rgb565().FromColor(c);
-  const auto close = [](int a, int b) { return a - b <= 1 && b - a <= 1; };
-  return close(px >> 11, want >> 11) && close((px >> 5) & 63, (want >> 5) & 63) && close(px & 31, want & 31);
-}
-
-std::string Text(UINT id) {
-  for (const auto& [n, text] : fixtures::EventGameTexts())
-    if (n == id) return text;
-  return {};
-}
-
-class EventGames : public eventgametest::GameWorld {
- protected:
-  // The message label's texts, each time it changes while a game is on top.
-  void RecordLabels() {
-    m_OnFrame = [this] {
-      auto* game = Top<CEventGame>();
-      if (!game) return;
-      const std::string& text = game->GetLabel().GetText();
-      if (m_Labels.empty() || m_Labels.back() != text) m_Labels.push_back(text);
-    };
-  }
-  static std::vector<std::string> Texts(std::initializer_list<UINT> ids) {
-    std::vector<std::string> texts;
-    for (UINT id : ids) texts.push_back(Text(id));
-    return texts;
-  }
-  template <class Game>
-  void WhenState(const std::string& what, int state) {
-    When(what, [state] {
-      auto* game = Top<Game>();
-      return game && game->GetState() == state;
-    });
-  }
-  // A click in the upper part of the stage, where no game has a button.
-  void ClickToClose() { Click(POINT{400, 30}); }
-
-  std::vector<std::string> m_Labels;
-};
+class EventGames : public eventgametest::GameWorld {};
 
 // ---------------------------------------------------------------------------
 // The stage and the contract
