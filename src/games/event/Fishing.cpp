@@ -6,9 +6,9 @@
 
 namespace {
 
-const std::string kFolder = "UIData\\zoq\\fishing\\";
+const std::string kFishingFolder = "UIData\\zoq\\fishing\\";
 
-std::string Path(const std::string& name) { return kFolder + name; }
+std::string FishingPath(const std::string& name) { return kFishingFolder + name; }
 
 constexpr int kCatch[CFishing::kBaits][3] = {
     {CFishing::CATCH_SMALL, CFishing::CATCH_BIG, CFishing::CATCH_RUBBISH},
@@ -17,7 +17,7 @@ constexpr int kCatch[CFishing::kBaits][3] = {
     {CFishing::CATCH_RUBBISH, CFishing::CATCH_SMALL, CFishing::CATCH_BIG},
 };
 
-enum : UINT { TEXT_OPENING = 807, TEXT_BIG = 808, TEXT_SMALL = 809 };
+enum : UINT { FISHING_TEXT_OPENING = 807, TEXT_BIG = 808, TEXT_SMALL = 809 };
 
 // The rubbish, by a draw of 0 to 2.
 const struct {
@@ -36,13 +36,13 @@ int CFishing::CatchOf(int bait, int weather) {
 
 BOOL CFishing::Create(int id, C_BaseWnd* notify, int x, int y) {
   CreateStage(id, notify, x, y);
-  m_Catch.Load(Path("begin.tgl").c_str(), FALSE);
+  m_Catch.Load(FishingPath("begin.tgl").c_str(), FALSE);
   m_Catch.MoveTo(83, 67, FALSE);
   m_nWeather = plat::rand() % 3 + 1;
-  m_Weather.Create(Path("weather" + std::to_string(m_nWeather) + ".bmp").c_str(), 557, 67, FALSE);
+  m_Weather.Create(FishingPath("weather" + std::to_string(m_nWeather) + ".bmp").c_str(), 557, 67, FALSE);
   for (int i = 0; i < kBaits; ++i)
-    CreateButton(m_aBait[i], i + 1, 557, 160 + 49 * i, Path(std::to_string(i + 1) + ".bmp").c_str());
-  CreateLabel(TEXT_OPENING, 36);
+    CreateButton(m_aBait[i], i + 1, 557, 160 + 49 * i, FishingPath(std::to_string(i + 1) + ".bmp").c_str());
+  CreateLabel(FISHING_TEXT_OPENING, 36);
   m_nState = 1;
   return 1;
 }
@@ -61,19 +61,19 @@ void CFishing::Update(int* pElapsedMs) {
 void CFishing::ShowCatch() {
   switch (CatchOf(m_nBait, m_nWeather)) {
     case CATCH_BIG:
-      m_Catch.Load(Path("bfish.tgl").c_str(), FALSE);
+      m_Catch.Load(FishingPath("bfish.tgl").c_str(), FALSE);
       SetLabel(TEXT_BIG);
       SetResult("diaoyu01");
       break;
     case CATCH_SMALL:
-      m_Catch.Load(Path("sfish.tgl").c_str(), FALSE);
+      m_Catch.Load(FishingPath("sfish.tgl").c_str(), FALSE);
       SetLabel(TEXT_SMALL);
       SetResult("diaoyu02");
       break;
     default: {
       SetResult("diaoyu03");
       const auto& rubbish = kRubbish[plat::rand() % 3];
-      m_Catch.Load(Path(rubbish.picture).c_str(), FALSE);
+      m_Catch.Load(FishingPath(rubbish.picture).c_str(), FALSE);
       SetLabel(rubbish.text);
       break;
     }

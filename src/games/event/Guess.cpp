@@ -8,7 +8,7 @@ namespace {
 
 const std::string kGuessFolder = "UIData\\zoq\\guess\\";
 
-std::string Path(const char* name) { return kGuessFolder + name; }
+std::string GuessPath(const char* name) { return kGuessFolder + name; }
 
 // The hands a choice shows (choice 1 to 3).
 const char* const kThrown[] = {"bbao.tgl", "bjian.tgl", "bchui.tgl"};
@@ -34,7 +34,7 @@ enum : UINT {
 };
 
 void LoadAt(C_DXTGA& picture, const char* name, int x, int y) {
-  picture.Load(Path(name).c_str(), FALSE);
+  picture.Load(GuessPath(name).c_str(), FALSE);
   picture.MoveTo(x, y, FALSE);
 }
 
@@ -51,10 +51,10 @@ BOOL CGuess::Create(int id, C_BaseWnd* notify, int x, int y) {
   LoadAt(m_TheirHand, "null.tgl", kTheirStart.x, kTheirStart.y);
   LoadAt(m_MyHand, "null.tgl", -150, 300);
   LoadAt(m_Title, "text.tgl", 70, 58);
-  m_Lamp.Load(Path("light.tgl").c_str(), FALSE);
-  m_LitLamp.Load(Path("victory.tgl").c_str(), FALSE);
+  m_Lamp.Load(GuessPath("light.tgl").c_str(), FALSE);
+  m_LitLamp.Load(GuessPath("victory.tgl").c_str(), FALSE);
   for (int i = 0; i < kButtons; ++i)
-    CreateButton(m_aButton[i], i + 1, kButtonDefs[i].x, kButtonDefs[i].y, Path(kButtonDefs[i].picture).c_str());
+    CreateButton(m_aButton[i], i + 1, kButtonDefs[i].x, kButtonDefs[i].y, GuessPath(kButtonDefs[i].picture).c_str());
   m_aButton[ID_AGAIN - 1].SetState(C_DXButton::STATE_DISABLED);
   m_aButton[ID_GIVEUP - 1].SetState(C_DXButton::STATE_DISABLED);
   m_TimerA.Create(TIMER_A, this, 500, FALSE);
@@ -86,7 +86,7 @@ void CGuess::Step() {
     case 10: SlideOut(); break;
     case 20:
       Decide();
-      m_Face.Load(Path("normal.tgl").c_str(), FALSE);
+      m_Face.Load(GuessPath("normal.tgl").c_str(), FALSE);
       break;
     case 30:
       SetLabel(TEXT_LOST_FIRST);
@@ -118,7 +118,7 @@ void CGuess::Step() {
       m_TimerB.Resume();
       break;
     case 100:
-      m_Face.Load(Path("lose.tgl").c_str(), FALSE);
+      m_Face.Load(GuessPath("lose.tgl").c_str(), FALSE);
       ShowPush(TRUE);
       m_nState = 110;
       break;
@@ -144,16 +144,16 @@ void CGuess::SlideIn() {
 void CGuess::ShowJudgement() {
   switch (Judge(m_nMine, m_nTheirs)) {
     case 1:
-      m_Face.Load(Path("lose.tgl").c_str(), FALSE);
+      m_Face.Load(GuessPath("lose.tgl").c_str(), FALSE);
       SetLabel(TEXT_THROW_WON);
       ++m_nWon;
       break;
     case 2:
-      m_Face.Load(Path("draw.tgl").c_str(), FALSE);
+      m_Face.Load(GuessPath("draw.tgl").c_str(), FALSE);
       SetLabel(TEXT_THROW_DRAWN);
       break;
     default:
-      m_Face.Load(Path("win.tgl").c_str(), FALSE);
+      m_Face.Load(GuessPath("win.tgl").c_str(), FALSE);
       SetLabel(TEXT_THROW_LOST);
       ++m_nLost;
       break;
@@ -192,8 +192,8 @@ void CGuess::Decide() {
       m_bFirstWinText = 0;
     }
     EnablePicks(TRUE);
-    m_TheirHand.Load(Path("null.tgl").c_str(), FALSE);
-    m_MyHand.Load(Path("null.tgl").c_str(), FALSE);
+    m_TheirHand.Load(GuessPath("null.tgl").c_str(), FALSE);
+    m_MyHand.Load(GuessPath("null.tgl").c_str(), FALSE);
     m_nState = 1;
   }
 }
@@ -266,12 +266,12 @@ void CGuess::OnCommand(WPARAM* pW, LPARAM*) {
     case ID_CLOTH:
     case ID_SCISSORS:
     case ID_HAMMER: {
-      m_MyHand.Load(Path(kThrown[id - 1]).c_str(), FALSE);
+      m_MyHand.Load(GuessPath(kThrown[id - 1]).c_str(), FALSE);
       EnablePicks(FALSE);
       m_nMine = id;
       const int r = plat::rand() % 3;
       m_nTheirs = r + 1;
-      m_TheirHand.Load(Path(kThrown[r]).c_str(), FALSE);
+      m_TheirHand.Load(GuessPath(kThrown[r]).c_str(), FALSE);
       m_TimerB.Stop();
       m_TimerB.Resume();
       m_nState = 5;

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr const char* kCommonFolder = "Data\\event\\SGame\\g\\";
+constexpr const char* kEndGameFolder = "Data\\event\\SGame\\g\\";
 constexpr int kShadeLevel = 15;
 constexpr int kRowStep = 50;
 // Rows of the base screen: animation at x 180, amount at x 480, from y 260.
@@ -96,7 +96,7 @@ int CEndGame::DoModal() {
 void CEndGame::NextStep() {
   switch (m_nStep) {
     case 0:
-      if (const char* file = ResultAnimation(m_nResult)) ShowResultAnimation(std::string(kCommonFolder) + file, 0);
+      if (const char* file = ResultAnimation(m_nResult)) ShowResultAnimation(std::string(kEndGameFolder) + file, 0);
       m_nStep = 1;
       break;
     case 1:
@@ -105,7 +105,7 @@ void CEndGame::NextStep() {
         const int y = kFirstRowY + kRowStep * static_cast<int>(i);
         auto row = std::make_unique<C_DXFlic>();
         if (const char* file = ArtOf(m_apChanges[i]->m_nType).rowAnimation)
-          row->Load((std::string(kCommonFolder) + file).c_str(), FALSE);
+          row->Load((std::string(kEndGameFolder) + file).c_str(), FALSE);
         row->MoveTo(kRowX, y, FALSE);
         AddRow(std::move(row), m_apChanges[i]->m_nValue, std::string(), kNumberX, y);
       }
