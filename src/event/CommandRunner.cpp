@@ -30,6 +30,7 @@
 #include "games/event/EventGames.h"
 #include "games/event/Fishing.h"
 #include "games/event/Guess.h"
+#include "games/event/NewBoxDlg.h"
 #include "games/event/Piano.h"
 #include "games/event/PictureMate.h"
 #include "games/event/PigSmile.h"

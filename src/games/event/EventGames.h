@@ -24,7 +24,6 @@ class CEventGameStandIn : public CDXDialog {
    public: \
     Class() : CEventGameStandIn(script) {} \
   }
-ZR5_EVENT_GAME(C_BoxShell, "quanji");
 ZR5_EVENT_GAME(CCalculateStar, "shuxing");
 ZR5_EVENT_GAME(CRecognize, "caitupian");
 ZR5_EVENT_GAME(CTVQuestion, "tvshop");
