@@ -8,6 +8,8 @@
 // won game's stamina and badges. No screen opens it.
 #pragma once
 
+#include <string>
+
 #include "engine/DXBitmap.h"
 #include "engine/DXFlic.h"
 #include "engine/DXTimer.h"
