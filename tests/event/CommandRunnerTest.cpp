@@ -142,7 +142,6 @@ TEST_F(CommandRunner, ReplayModePresentsButChangesNothing) {
   EXPECT_TRUE(m_Board.m_aFought.empty());
   EXPECT_TRUE(plat::MessageBoxLog().empty()) << "no move";
   EXPECT_TRUE(g_strPendingPass.empty());
-  EXPECT_TRUE(EventGameLog().empty());
 }
 
 TEST_F(CommandRunner, ABackgroundChangesWithItsEffectAndAnEmptyOneRemovesIt) {
@@ -430,14 +429,9 @@ TEST_F(CommandRunner, BossFightsMovesAndPassChanges) {
 TEST_F(CommandRunner, InterfacesOpenTheirGamesAndScreensByName) {
   g_aSwitchName = {"quanji01", "quanji02", "suiji01", "suiji02", "suiji03", "suiji04", "B103w-go"};
   CPop_Interface game;
-  game.m_strName = "quanji";
-  SetEventGameOutcome(2);
-  Exec(game);
-  EXPECT_EQ(EventGameLog(), (std::vector<std::string>{"quanji hidden"})) << "run with the board hidden";
-  EXPECT_EQ(GetSwitchByName("quanji02"), 1) << "the outcome the game reports";
-  EXPECT_TRUE(m_Board.IsVisible());
 
-  // Two games cost 500, whatever their outcome: this one is left at once.
+  // Two games cost 500, whatever their outcome: this one is left at once, and the
+  // board shows again.
   g_MainNpc.SetMoney(1000);
   const auto script = m_Script;
   m_Script = [&](C_BaseWnd* top, int age) {
@@ -449,6 +443,7 @@ TEST_F(CommandRunner, InterfacesOpenTheirGamesAndScreensByName) {
   m_Script = script;
   EXPECT_EQ(g_MainNpc.GetMoney(), 500);
   EXPECT_GE(m_Board.m_nStatusUpdates, 1);
+  EXPECT_TRUE(m_Board.IsVisible());
 
   for (const auto& [name, end] : {std::pair<const char*, int>{"over", 1}, {"lunhui", 2}}) {
     game.m_strName = name;
@@ -458,7 +453,8 @@ TEST_F(CommandRunner, InterfacesOpenTheirGamesAndScreensByName) {
   g_nGameEnd = 0;
 
   // Without the board no screen opens; an unknown name does nothing.
-  EventGameLog().clear();
+  int framesShown = 0;
+  m_Script = [&](C_BaseWnd*, int) { ++framesShown; };
   g_pMainProc = nullptr;
   game.m_strName = "caiquan";
   Exec(game);
@@ -466,7 +462,8 @@ TEST_F(CommandRunner, InterfacesOpenTheirGamesAndScreensByName) {
   Exec(game);
   game.m_strName = "Nowhere";
   Exec(game);
-  EXPECT_TRUE(EventGameLog().empty());
+  m_Script = script;
+  EXPECT_EQ(framesShown, 0);
 }
 
 TEST_F(CommandRunner, TheHeroinesPassIsChosenByTheSwitchesAndEnteredAfterTheTurn) {

@@ -29,7 +29,6 @@
 #include "event/TalkDialog.h"
 #include "fixtures/BmpWriter.h"
 #include "fixtures/FrameFileWriter.h"
-#include "games/event/EventGames.h"
 #include "platform/Clock.h"
 #include "platform/System.h"
 #include "ui/DXMessageBox.h"
@@ -119,8 +118,6 @@ class StoryWorld : public eventtest::EventWorld {
     ShownMessages().clear();
     SetMessageAnswer(6);
     ShownToolEffects().clear();
-    EventGameLog().clear();
-    SetEventGameOutcome(1);
     EndScreenLog().clear();
     WorkSkillEffectCalls().clear();
     SetWorkSkillEffectResults({});

@@ -23,7 +23,7 @@ int Column(int i) { return i % 3; }
 int Row(int i) { return i / 3; }
 POINT PictureAt(int i) { return POINT{292 + 197 * Column(i), 84 + 83 * Row(i)}; }
 
-int& Badges() { return g_MainNpc.m_nExtraParam; }
+int& TradeToolsBadges() { return g_MainNpc.m_nExtraParam; }
 
 // A tool's picture from the list, under the tools folder as the packages hold it;
 // none for a name that could leave that folder.
@@ -182,16 +182,16 @@ void CTradeTools::OnCommand(WPARAM* pW, LPARAM*) {
 void CTradeTools::Buy() {
   if (m_nSelected < 0 || m_nSelected >= m_nTools) return;
   const int price = m_aSlot[m_nSelected].price;
-  if (Badges() < price) {
+  if (TradeToolsBadges() < price) {
     PlaySound(kRefuseSound);
     ShowMessage(LoadResString(711), 0);
     return;
   }
   const std::string& name = g_docGame.m_apTool[static_cast<std::size_t>(m_nSelected)]->m_strName;
   if (ShowMessage(FormatResText(LoadResString(727), {name}), 4) == 7) return;
-  if (Badges() < price) return;
-  Badges() -= price;
-  ShowNumber(m_Counter, Badges());
+  if (TradeToolsBadges() < price) return;
+  TradeToolsBadges() -= price;
+  ShowNumber(m_Counter, TradeToolsBadges());
   m_Counter.Invalidate();
   g_MainNpc.AddTool(m_nSelected, FALSE);
   Describe(m_nSelected);
@@ -201,7 +201,7 @@ void CTradeTools::ShowPanel(BOOL bShow) {
   Show(bShow);
   if (!bShow) return;
   ShowNumber(m_Money, g_MainNpc.GetMoney());
-  ShowNumber(m_Counter, Badges());
+  ShowNumber(m_Counter, TradeToolsBadges());
   AddDirtyRect(nullptr);
 }
 
