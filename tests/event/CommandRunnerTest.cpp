@@ -16,18 +16,11 @@
 namespace {
 
 using storytest::As;
+using storytest::ItemCount;
 
 template <class T>
 int Exec(T& command) {
   return RunPlayerCommand(reinterpret_cast<LPARAM>(static_cast<GAMEMSG_PLAYERCOMMAND*>(&command)));
-}
-
-int ItemCount(int id) {
-  int n = 0;
-  for (const CUnitBag& bag : g_MainNpc.m_aBag)
-    for (int i = 0; i < std::clamp(bag.m_nCount, 0, CUnitBag::MAX_ENTRIES); ++i)
-      if (bag.m_aEntry[i].m_nId == id) n += bag.m_aEntry[i].m_nCount;
-  return n;
 }
 
 int CardCount(int index) {

@@ -5,6 +5,7 @@
 // sees the top screen before every frame, modal runs included.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -37,6 +38,16 @@
 #include "support/InputDriver.h"
 
 namespace storytest {
+
+// How many of the item the player holds, over all bags.
+inline int ItemCount(int id) {
+  int n = 0;
+  for (const CUnitBag& bag : g_MainNpc.m_aBag)
+    for (int i = 0; i < std::clamp(bag.m_nCount, 0, CUnitBag::MAX_ENTRIES); ++i)
+      if (bag.m_aEntry[i].m_nId == id) n += bag.m_aEntry[i].m_nCount;
+  return n;
+}
+
 
 constexpr int kSpace = 57;
 
