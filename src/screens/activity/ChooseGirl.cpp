@@ -23,10 +23,6 @@ void DrawBlended(C_DXBitmap& bmp, int level) {
   if (g_lpDD && g_lpDD->GetBackBuffer()) bmp.DrawAlpha(g_lpDD->GetBackDesc(), level);
 }
 
-void LoadKeyed(C_DXBitmap& bmp, const char* file, int x, int y) {
-  bmp.Create(file, x, y, FALSE);
-  bmp.SetColorKey(0, 0, TRUE);
-}
 
 void MakeButton(C_DXButton& button, int person, C_BaseWnd* notify, int x, int y, const char* file) {
   button.CreateButton(person, notify, x, y, file, FALSE);
@@ -52,8 +48,8 @@ BOOL CChooseGirlEvent::Create(int id, C_BaseWnd* notify, int x, int y) {
   CUIDialog::Create(id, notify, x, y);
   m_bCreated = 0;
   m_Ground.Create("uidata\\pvd\\love_ui\\diwen.bmp", 174, 176, FALSE);
-  LoadKeyed(m_Frame, "uidata\\pvd\\love_ui\\dikuang.bmp", 169, 171);
-  LoadKeyed(m_Circle, "uidata\\pvd\\love_ui\\mofashi.bmp", 174, 191);
+  m_Frame.CreateKeyed("uidata\\pvd\\love_ui\\dikuang.bmp", 169, 171);
+  m_Circle.CreateKeyed("uidata\\pvd\\love_ui\\mofashi.bmp", 174, 191);
   m_Title.Create(LoadResString(365).c_str(), 221, 64, 374, 220, 0, nullptr);
   m_Title.SetFont("Arial", 400, 15, 0);
   m_Title.SetAlign(0);
@@ -76,7 +72,7 @@ BOOL CChooseGirlEvent::Create(int id, C_BaseWnd* notify, int x, int y) {
     const int person = kPerson[k];
     MakeButton(m_aButton[k], person, this, kLook[k].x, 341, kLook[k].file);
     C_DXBitmap& still = m_aStill[k];
-    LoadKeyed(still, kLook[k].file, kLook[k].x, 341);
+    still.CreateKeyed(kLook[k].file, kLook[k].x, 341);
     const SIZE size = still.GetSize();
     const RECT top{0, 0, size.cx, size.cy / 4};
     still.SetSrcRect(&top, FALSE, TRUE);

@@ -47,10 +47,6 @@ void Font12(C_DXStaticText& text, COLORREF colour) {
   text.SetTextColor(colour);
 }
 
-void GiftLoadKeyed(C_DXBitmap& bmp, const char* file, int x, int y) {
-  bmp.Create(file, x, y, FALSE);
-  bmp.SetColorKey(0, 0, TRUE);
-}
 
 }  // namespace
 
@@ -94,8 +90,8 @@ BOOL CGiftDlg::Create(int id, C_BaseWnd* notify, int x, int y) {
     ShowMessage(LoadResString(372), 0);
     return 0;
   }
-  GiftLoadKeyed(m_StripFrame, "uidata\\pvd\\love_ui\\liwukuang.bmp", 183, 224);
-  GiftLoadKeyed(m_StripClean, "uidata\\pvd\\love_ui\\liwukuang.bmp", 183, 224);
+  m_StripFrame.CreateKeyed("uidata\\pvd\\love_ui\\liwukuang.bmp", 183, 224);
+  m_StripClean.CreateKeyed("uidata\\pvd\\love_ui\\liwukuang.bmp", 183, 224);
   m_CountLabel.Create(LoadResString(216).c_str(), 51, 11, 0, 0, 0, nullptr);
   Font12(m_CountLabel, kGrey);
 
@@ -117,7 +113,7 @@ BOOL CGiftDlg::Create(int id, C_BaseWnd* notify, int x, int y) {
     if (b.keyed) button.SetColorKey(TRUE, 0, 0);
   }
 
-  GiftLoadKeyed(m_TipBack, "data\\bitmap\\trw\\FIGHT\\tip\\ditu.bmp", 0, 0);
+  m_TipBack.CreateKeyed("data\\bitmap\\trw\\FIGHT\\tip\\ditu.bmp", 0, 0);
   const SIZE tip = m_TipBack.GetSize();
   m_TipText.Create("", tip.cx, tip.cy, 0, 0, 0, nullptr);
   Font12(m_TipText, kGrey);
@@ -125,8 +121,8 @@ BOOL CGiftDlg::Create(int id, C_BaseWnd* notify, int x, int y) {
   Font12(m_Dialogue, 0x0E0E0E);
   m_Dialogue.SetLineSpace(4);
   m_Dialogue.SetAlign(0);
-  GiftLoadKeyed(m_SpeechFrame, "uidata\\pvd\\train_grid\\duihuakuang.bmp", 19, 443);
-  GiftLoadKeyed(m_ButtonFrame, "uidata\\pvd\\game_grid\\ANNIUKUANG.bmp", 648, 472);
+  m_SpeechFrame.CreateKeyed("uidata\\pvd\\train_grid\\duihuakuang.bmp", 19, 443);
+  m_ButtonFrame.CreateKeyed("uidata\\pvd\\game_grid\\ANNIUKUANG.bmp", 648, 472);
 
   ShowStrip(0, 1);
   m_bCreated = 1;

@@ -17,10 +17,6 @@ namespace {
 
 constexpr int kSelfRoomEscape = 1;
 
-void SelfRoomLoadKeyed(C_DXBitmap& bmp, const char* file, int x, int y, int keyX = 0, int keyY = 0) {
-  bmp.Create(file, x, y, FALSE);
-  bmp.SetColorKey(keyX, keyY, TRUE);
-}
 
 bool Holds(const RECT& r, const POINT* pt) { return pt && PtInRect(&r, *pt); }
 
@@ -66,9 +62,9 @@ std::string KeptText(int person) {
 CSelfRoom::~CSelfRoom() = default;
 
 BOOL CSelfRoom::Create(int id, C_BaseWnd* notify, int x, int y) {
-  SelfRoomLoadKeyed(m_Room, "uidata\\pvd\\room_ui\\new\\T_1bg.bmp", 332, 151);
-  SelfRoomLoadKeyed(m_PhonePanel, "uidata\\pvd\\room_ui\\new\\T_2 _Big5.bmp", 483, 160);
-  SelfRoomLoadKeyed(m_MessagePanel, "uidata\\pvd\\room_ui\\new\\LIOUYAN.bmp", 493, 160);
+  m_Room.CreateKeyed("uidata\\pvd\\room_ui\\new\\T_1bg.bmp", 332, 151);
+  m_PhonePanel.CreateKeyed("uidata\\pvd\\room_ui\\new\\T_2 _Big5.bmp", 483, 160);
+  m_MessagePanel.CreateKeyed("uidata\\pvd\\room_ui\\new\\LIOUYAN.bmp", 493, 160);
   static const struct {
     int id;
     const char* file;
@@ -80,7 +76,7 @@ BOOL CSelfRoom::Create(int id, C_BaseWnd* notify, int x, int y) {
     GetButton(b.id).CreateButton(b.id, this, 354, b.y, b.file, FALSE);
     GetButton(b.id).SetColorKey(TRUE, 0, 0);
   }
-  SelfRoomLoadKeyed(m_Star, "uidata\\pvd\\room_ui\\new\\star.bmp", kStarAt[0].x, kStarAt[0].y);
+  m_Star.CreateKeyed("uidata\\pvd\\room_ui\\new\\star.bmp", kStarAt[0].x, kStarAt[0].y);
   m_TextBox.Create("", 127, 117, 524, 246, 0, nullptr);
   m_TextBox.SetAlign(0);
   m_TextBox.SetTextColor(0xF50882);
@@ -104,7 +100,7 @@ BOOL CSelfRoom::Create(int id, C_BaseWnd* notify, int x, int y) {
     portrait.person = person;
     portrait.hit = RECT{497 + 50 * r, 174, 542 + 50 * r, 221};
     for (const RoomPortrait& p : kRoomPortraits)
-      if (p.person == person) SelfRoomLoadKeyed(portrait.portrait, p.file, p.at.x, p.at.y, p.key.x, p.key.y);
+      if (p.person == person) portrait.portrait.CreateKeyed(p.file, p.at.x, p.at.y, p.key.x, p.key.y);
   }
   if (m_aPortrait[0].bEnabled)
     ShowKeptText(0);
@@ -242,8 +238,8 @@ std::string CSelfRoomTwo::LineFor(int person) const {
 
 BOOL CSelfRoomTwo::Create(int id, C_BaseWnd* notify, int x, int y) {
   CUIDialog::Create(id, this, 0, 0);
-  SelfRoomLoadKeyed(m_ListBack, "uidata\\pvd\\room_ui\\dikuang.bmp", 290, 80);
-  SelfRoomLoadKeyed(m_CardBack, "uidata\\pvd\\room_ui\\ditukuang-2.bmp", 290, 80);
+  m_ListBack.CreateKeyed("uidata\\pvd\\room_ui\\dikuang.bmp", 290, 80);
+  m_CardBack.CreateKeyed("uidata\\pvd\\room_ui\\ditukuang-2.bmp", 290, 80);
   GetButton(ID_GROWTH).CreateButton(ID_GROWTH, this, 321, 347, "uidata\\pvd\\room_ui\\icon-chengzhang.bmp", FALSE);
   GetButton(ID_FRIENDS).CreateButton(ID_FRIENDS, this, kFriendsAt[1].x, kFriendsAt[1].y,
                                      "uidata\\pvd\\room_ui\\icon-youhao.bmp", FALSE);
