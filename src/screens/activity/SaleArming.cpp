@@ -10,7 +10,7 @@
 namespace {
 
 constexpr POINT kPadAt{329, 118};
-constexpr const char* kFolder = "uidata\\pvd\\game_grid\\";
+constexpr const char* kSaleArmingFolder = "uidata\\pvd\\game_grid\\";
 
 // The digit buttons' places on the pad, digit 0 first.
 constexpr POINT kDigitAt[10] = {{80, 226}, {41, 196}, {80, 196}, {119, 196}, {41, 166},
@@ -32,10 +32,10 @@ constexpr KeyCommand kKeys[] = {
 };
 constexpr UINT kSaleArmingEscape = 1;
 
-int& Badges() { return g_MainNpc.m_nExtraParam; }
+int& SaleArmingBadges() { return g_MainNpc.m_nExtraParam; }
 
 void SetupDisplay(CBitmapNumber& number, const char* strip, int x, int y) {
-  number.LoadDigits(std::string(kFolder) + strip);
+  number.LoadDigits(std::string(kSaleArmingFolder) + strip);
   number.SetSize(60, 15);
   number.MoveTo(kPadAt.x + x, kPadAt.y + y, FALSE);
 }
@@ -46,7 +46,7 @@ CDXSaleArming::~CDXSaleArming() = default;
 
 BOOL CDXSaleArming::Create(int id, C_BaseWnd* notify, int x, int y) {
   CUIDialog::Create(id, notify, kPadAt.x, kPadAt.y);
-  LoadBackground(std::string(kFolder) + "jishuqi-diban.bmp");
+  LoadBackground(std::string(kSaleArmingFolder) + "jishuqi-diban.bmp");
   for (int d = 0; d < 10; ++d) {
     char file[64];
     std::snprintf(file, sizeof file, "uidata\\pvd\\game_grid\\icon-%d.bmp", d);
@@ -55,7 +55,7 @@ BOOL CDXSaleArming::Create(int id, C_BaseWnd* notify, int x, int y) {
   }
   for (int c = 0; c < 3; ++c)
     m_aCommand[c].CreateButton(ID_CLEAR + c, this, kPadAt.x + kCommandAt[c].x, kPadAt.y + kCommandAt[c].y,
-                               (std::string(kFolder) + kCommandPicture[c]).c_str(), FALSE);
+                               (std::string(kSaleArmingFolder) + kCommandPicture[c]).c_str(), FALSE);
   SetupDisplay(m_CountShown, "221.bmp", 155, 129);
   SetupDisplay(m_AmountShown, "221.bmp", 155, 108);
   SetupDisplay(m_BadgesShown, "222.bmp", 117, 50);
@@ -76,14 +76,14 @@ void CDXSaleArming::Show(BOOL bShow) {
 
 // The count never passes the badges held; what it fetches follows it.
 void CDXSaleArming::SetCount(long long count) {
-  count = std::clamp<long long>(count, 0, std::max(Badges(), 0));
+  count = std::clamp<long long>(count, 0, std::max(SaleArmingBadges(), 0));
   m_nCount = static_cast<int>(count);
   m_nAmount = static_cast<int>(std::min<long long>(count * kPrice, INT_MAX));
   RefreshCount();
 }
 
 void CDXSaleArming::RefreshHeld() {
-  m_BadgesShown.SetNumber(Badges());
+  m_BadgesShown.SetNumber(SaleArmingBadges());
   m_MoneyShown.SetNumber(g_MainNpc.GetMoney());
   m_BadgesShown.Invalidate();
   m_MoneyShown.Invalidate();
@@ -107,13 +107,13 @@ void CDXSaleArming::OnCommand(WPARAM* pW, LPARAM*) {
       SetCount(0);
       break;
     case ID_ENTER:
-      Badges() -= m_nCount;
+      SaleArmingBadges() -= m_nCount;
       g_MainNpc.AddMoney(m_nAmount);
       RefreshHeld();
       SetCount(0);
       break;
     case ID_MAX:
-      SetCount(Badges());
+      SetCount(SaleArmingBadges());
       break;
     default:
       break;
