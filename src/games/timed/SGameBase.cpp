@@ -139,6 +139,27 @@ void DrawDigitText(C_DibBmp& strip, bool stacked, LPDIRECTDRAWSURFACE7 dst, cons
   strip.SetSrcRect(nullptr);
 }
 
+BOOL LoadGamePicture(C_DibBmp& bmp, const std::string& file, BOOL keyed) {
+  return keyed ? LoadKeyedDib(bmp, file) : LoadDib(bmp, file);
+}
+
+std::unique_ptr<C_DibBmp> MakePopupSurface(int delta, C_DibBmp& digits, bool stacked) {
+  auto surface = std::make_unique<C_DibBmp>();
+  if (!surface->CreateSurface(kPopupWidth, kPopupHeight)) return nullptr;
+  surface->Fill(0, nullptr, 0);
+  const POINT corner{0, 0};
+  surface->SetColorKeyAt(&corner);
+  const RECT bounds{0, 0, kPopupWidth, kPopupHeight};
+  C_DibBmp& sign = delta > 0 ? g_bmpScorePlus : g_bmpScoreMinus;
+  if (sign.GetSurface()) {
+    sign.SetSrcRect(nullptr);
+    sign.DrawClipped(0, 0, surface->GetSurface(), &bounds, TRUE);
+  }
+  DrawDigitText(digits, stacked, surface->GetSurface(), std::to_string(std::llabs(static_cast<long long>(delta))),
+                kPopupDigitX, kPopupDigitStep, 0, &bounds);
+  return surface;
+}
+
 // ---------------------------------------------------------------------------
 // Free sprite operations
 
@@ -427,23 +448,15 @@ BOOL CSGameBase::LoadCommonBitmaps() {
 void CSGameBase::AddScore(int delta, POINT* at) {
   m_nScore = Add(m_nScore, delta);
   if (m_nScore < 0) m_nScore = 0;
-  auto surface = std::make_unique<C_DibBmp>();
-  if (!surface->CreateSurface(kPopupWidth, kPopupHeight)) return;
-  surface->Fill(0, nullptr, 0);
-  const POINT corner{0, 0};
-  surface->SetColorKeyAt(&corner);
-  const RECT bounds{0, 0, kPopupWidth, kPopupHeight};
-  C_DibBmp& sign = delta > 0 ? g_bmpScorePlus : g_bmpScoreMinus;
-  if (sign.GetSurface()) {
-    sign.SetSrcRect(nullptr);
-    sign.DrawClipped(0, 0, surface->GetSurface(), &bounds, TRUE);
-  }
-  DrawDigitText(m_dibPopupDigits, true, surface->GetSurface(), std::to_string(std::llabs(static_cast<long long>(delta))),
-                kPopupDigitX, kPopupDigitStep, 0, &bounds);
+  AddPopup(MakePopupSurface(delta, m_dibPopupDigits, true), at ? at->x : 0, at ? at->y : 0);
+}
+
+void CSGameBase::AddPopup(std::unique_ptr<C_DibBmp> picture, int x, int y) {
+  if (!picture) return;
   SCOREPOPUP popup;
-  popup.pBmp = std::move(surface);
-  popup.nX = at ? at->x : 0;
-  popup.nY = at ? at->y : 0;
+  popup.pBmp = std::move(picture);
+  popup.nX = x;
+  popup.nY = y;
   popup.nLeft = kPopupMs;
   m_lstPopups.push_back(std::move(popup));
 }

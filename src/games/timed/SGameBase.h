@@ -183,6 +183,8 @@ class CSGameBase : public CDXDialog {
  protected:
   // Appends a filled record at (x, y).
   struct_HSPRITE* PlaceSprite(std::unique_ptr<struct_HSPRITE> record, int x, int y);
+  // Appends a pop-up picture at (x, y) for its 500 ms.
+  void AddPopup(std::unique_ptr<C_DibBmp> picture, int x, int y);
 
  private:
   void UpdateAnimations(int* pElapsedMs);
@@ -233,6 +235,14 @@ std::vector<GameSoundPlay>& GameSoundsPlayed();
 // (x + dx * i, y), cut to the clip (the surface when none).
 void DrawDigitText(C_DibBmp& strip, bool stacked, LPDIRECTDRAWSURFACE7 dst, const std::string& text, int x, int dx,
                    int y, const RECT* clip);
+
+// A picture from the packages first, else from its file; keyed at its pixel (0, 0)
+// when asked.
+BOOL LoadGamePicture(C_DibBmp& bmp, const std::string& file, BOOL keyed);
+// A new keyed 100 by 50 pop-up surface on colour 0: the sign of the change (minus
+// for 0) at (0, 0), then the digits of its absolute value cut from a strip of ten
+// cells (stacked or side by side) at x = 20, 40, 60 ...; null when it cannot be made.
+std::unique_ptr<C_DibBmp> MakePopupSurface(int delta, C_DibBmp& digits, bool stacked);
 
 // A new picture of the value's decimal digits cut from a strip of ten cells
 // (stacked when higher than wide; "time_num.bmp" of the common folder when no name

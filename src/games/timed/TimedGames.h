@@ -4,7 +4,11 @@
 // recorded stand-in screens that change nothing; each real game replaces its line.
 #pragma once
 
+#include "games/timed/GameKiss.h"
+#include "games/timed/GameRisk.h"
+#include "games/timed/GameSword.h"
 #include "games/timed/SGame1.h"
+#include "games/timed/SGame2.h"
 #include "ui/StandInScreen.h"
 
 #define ZR5_TIMED_GAME(Class) \
@@ -13,8 +17,4 @@
     Class() : CStandInScreen(#Class, 0) {} \
   }
 ZR5_TIMED_GAME(CGame_Love);
-ZR5_TIMED_GAME(CGame_kiss);
-ZR5_TIMED_GAME(CGame_Sword);
-ZR5_TIMED_GAME(CSGame_2);
-ZR5_TIMED_GAME(C_GameRisk);
 #undef ZR5_TIMED_GAME

@@ -32,7 +32,7 @@ constexpr KeyCommand kKeys[] = {
 };
 constexpr UINT kSaleArmingEscape = 1;
 
-int& Badges() { return g_MainNpc.m_nExtraParam; }
+int& SaleArmingBadges() { return g_MainNpc.m_nExtraParam; }
 
 void SetupDisplay(CBitmapNumber& number, const char* strip, int x, int y) {
   number.LoadDigits(std::string(kSaleArmingFolder) + strip);
@@ -76,14 +76,14 @@ void CDXSaleArming::Show(BOOL bShow) {
 
 // The count never passes the badges held; what it fetches follows it.
 void CDXSaleArming::SetCount(long long count) {
-  count = std::clamp<long long>(count, 0, std::max(Badges(), 0));
+  count = std::clamp<long long>(count, 0, std::max(SaleArmingBadges(), 0));
   m_nCount = static_cast<int>(count);
   m_nAmount = static_cast<int>(std::min<long long>(count * kPrice, INT_MAX));
   RefreshCount();
 }
 
 void CDXSaleArming::RefreshHeld() {
-  m_BadgesShown.SetNumber(Badges());
+  m_BadgesShown.SetNumber(SaleArmingBadges());
   m_MoneyShown.SetNumber(g_MainNpc.GetMoney());
   m_BadgesShown.Invalidate();
   m_MoneyShown.Invalidate();
@@ -107,13 +107,13 @@ void CDXSaleArming::OnCommand(WPARAM* pW, LPARAM*) {
       SetCount(0);
       break;
     case ID_ENTER:
-      Badges() -= m_nCount;
+      SaleArmingBadges() -= m_nCount;
       g_MainNpc.AddMoney(m_nAmount);
       RefreshHeld();
       SetCount(0);
       break;
     case ID_MAX:
-      SetCount(Badges());
+      SetCount(SaleArmingBadges());
       break;
     default:
       break;
