@@ -250,7 +250,11 @@ TEST_F(GameSquare, GamesUpToTheAllowanceThenTheHostSpeaks) {
   EXPECT_EQ(g_pWalkMap->m_PieceList.size(), 2u) << "the person and the player";
   EXPECT_EQ(g_pWalkMap->m_apArea.size(), 7u);
   const std::vector<std::string>& log = StandInScreenLog();
-  EXPECT_EQ(Count(log, "CGame_Love 0"), 1);
+  // The maze game, opened without its files, tells of its frame art once.
+  const std::vector<std::string> runLog = m_Dir.LogLines();
+  EXPECT_EQ(std::count_if(runLog.begin(), runLog.end(),
+                          [](const std::string& line) { return line.find("g3\\XX5.bmp") != std::string::npos; }),
+            1);
   EXPECT_EQ(Count(log, "CGame_kiss 0"), 1);
   EXPECT_EQ(Count(log, "CGame_Sword 0"), 1);
   EXPECT_EQ(Count(log, "C_GameRisk 0"), 0) << "the fourth game is not played";
@@ -290,7 +294,9 @@ TEST_F(GameSquare, EscapeLeavesWithMinusOneAndTheRightButtonWithZero) {
     const int code = screen.DoModal();
     EXPECT_EQ(code, c.code);
     EXPECT_TRUE(m_Steps.empty());
-    EXPECT_EQ(Count(StandInScreenLog(), "CGame_Love 0"), 0);
+    const std::vector<std::string> runLog = m_Dir.LogLines();  // the maze game tells of missing files when opened
+    EXPECT_TRUE(std::none_of(runLog.begin(), runLog.end(),
+                             [](const std::string& line) { return line.find("g3\\XX5.bmp") != std::string::npos; }));
   }
 }
 

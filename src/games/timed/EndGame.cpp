@@ -137,18 +137,18 @@ void CEndGame::AddRow(std::unique_ptr<C_BaseWnd> picture, int amount, const std:
   m_lstRows.push_back(std::move(number));
 }
 
-void CEndGame::ShowPictureRows(const std::string& folder) {
+void CEndGame::ShowPictureRows(const std::string& folder, const char* attributePicture, const std::string& strip) {
   for (std::size_t i = 0; i < m_apChanges.size(); ++i) {
     const int y = kFirstPictureRowY + kRowStep * static_cast<int>(i);
     const int type = m_apChanges[i]->m_nType;
     auto row = std::make_unique<C_DXBitmap>();
-    const char* name = type >= PARAM_REPUTATION && type <= PARAM_MONEY ? "jin qian.bmp"
+    const char* name = type >= PARAM_REPUTATION && type <= PARAM_MONEY ? attributePicture
                        : type == CHANGE_BADGES                         ? "hui zhang.bmp"
                                                                        : nullptr;
     if (name) row->Create((folder + name).c_str(), 0, 0, FALSE);
     row->SetColorKey(0, 0, TRUE);
     row->MoveTo(kPictureRowX, y - kPictureRaise, FALSE);
-    AddRow(std::move(row), m_apChanges[i]->m_nValue, folder + "shu zi.bmp", kNumberX, y);
+    AddRow(std::move(row), m_apChanges[i]->m_nValue, strip.empty() ? folder + "shu zi.bmp" : strip, kNumberX, y);
   }
 }
 

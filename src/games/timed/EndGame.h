@@ -64,8 +64,11 @@ class CEndGame : public CDXDialog {
   void ShowResultAnimation(const std::string& file, int raise);
   // One row of step 1: its picture window, then the amount's number picture at (x, y).
   void AddRow(std::unique_ptr<C_BaseWnd> picture, int amount, const std::string& strip, int numberX, int y);
-  // Step 1 of the coin and sea screens, from their folder.
-  void ShowPictureRows(const std::string& folder);
+  // Step 1 of the coin and sea screens, from their folder: the attribute rows'
+  // picture and the number strip ("shu zi.bmp" of the folder when none is named)
+  // may be others.
+  void ShowPictureRows(const std::string& folder, const char* attributePicture = "jin qian.bmp",
+                       const std::string& strip = std::string());
 
   int m_nStep = 0;
   int m_nResult = 0;

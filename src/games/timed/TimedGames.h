@@ -4,6 +4,7 @@
 // recorded stand-in screens that change nothing; each real game replaces its line.
 #pragma once
 
+#include "games/timed/GameLove.h"
 #include "games/timed/SGame1.h"
 #include "ui/StandInScreen.h"
 
@@ -12,7 +13,6 @@
    public: \
     Class() : CStandInScreen(#Class, 0) {} \
   }
-ZR5_TIMED_GAME(CGame_Love);
 ZR5_TIMED_GAME(CGame_kiss);
 ZR5_TIMED_GAME(CGame_Sword);
 ZR5_TIMED_GAME(CSGame_2);

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr const char* kFolder = "uidata\\pvd\\SwitchScene_UI\\";
+constexpr const char* kSwitchSceneFolder = "uidata\\pvd\\SwitchScene_UI\\";
 
 struct Quadrant {
   RECT area;
@@ -40,7 +40,7 @@ bool Holds(const RECT& area, POINT pt) {
   return pt.x >= area.left && pt.x < area.right && pt.y >= area.top && pt.y < area.bottom;
 }
 
-std::string Path(const char* file) { return std::string(kFolder) + file; }
+std::string SwitchScenePath(const char* file) { return std::string(kSwitchSceneFolder) + file; }
 
 }  // namespace
 
@@ -70,14 +70,14 @@ CSwitchScene::CSwitchScene() {
 
 BOOL CSwitchScene::Create(int id, C_BaseWnd* notify, int x, int y) {
   LoadBackground("uidata\\pvd\\dig_resource_grid\\XX1.bmp");
-  m_Panel.Create(Path("ditu.bmp").c_str(), m_ptOrigin.x, m_ptOrigin.y, FALSE);
-  m_Frame.Create(Path("kuang.bmp").c_str(), 0, 0, FALSE);
+  m_Panel.Create(SwitchScenePath("ditu.bmp").c_str(), m_ptOrigin.x, m_ptOrigin.y, FALSE);
+  m_Frame.Create(SwitchScenePath("kuang.bmp").c_str(), 0, 0, FALSE);
   m_Frame.SetColorKey(m_ptOrigin.x + 100, m_ptOrigin.y + 100, TRUE);
   m_bFrameShown = 0;
   for (int q = 0; q < kQuadrants; ++q)
     for (int v = 0; v < 2; ++v) {
       C_DXBitmap& portrait = m_aPortrait[q][v];
-      portrait.Create(Path(kQuadrant[q].portrait[v]).c_str(), kQuadrant[q].at.x, kQuadrant[q].at.y, FALSE);
+      portrait.Create(SwitchScenePath(kQuadrant[q].portrait[v]).c_str(), kQuadrant[q].at.x, kQuadrant[q].at.y, FALSE);
       portrait.SetColorKey(0, 0, TRUE);
     }
   std::fill(std::begin(m_abHover), std::end(m_abHover), 0);
