@@ -286,8 +286,11 @@ TEST_F(GameSquare, GamesUpToTheAllowanceThenTheHostSpeaks) {
   ASSERT_NE(g_pWalkMap, nullptr);
   EXPECT_EQ(g_pWalkMap->m_PieceList.size(), 2u) << "the person and the player";
   EXPECT_EQ(g_pWalkMap->m_apArea.size(), 7u);
-  const std::vector<std::string>& log = StandInScreenLog();
-  EXPECT_EQ(Count(log, "CGame_Love 0"), 1);
+  // The maze game, opened without its files, tells of its frame art once.
+  const std::vector<std::string> runLog = m_Dir.LogLines();
+  EXPECT_EQ(std::count_if(runLog.begin(), runLog.end(),
+                          [](const std::string& line) { return line.find("g3\\XX5.bmp") != std::string::npos; }),
+            1);
   EXPECT_EQ(m_aGamesPlayed, (std::vector<std::string>{"CGame_kiss", "CGame_Sword"}))
       << "the fourth game is not played";
   EXPECT_EQ(m_aTalks, (std::vector<std::string>{"No more games today"}));
@@ -326,7 +329,9 @@ TEST_F(GameSquare, EscapeLeavesWithMinusOneAndTheRightButtonWithZero) {
     const int code = screen.DoModal();
     EXPECT_EQ(code, c.code);
     EXPECT_TRUE(m_Steps.empty());
-    EXPECT_EQ(Count(StandInScreenLog(), "CGame_Love 0"), 0);
+    const std::vector<std::string> runLog = m_Dir.LogLines();  // the maze game tells of missing files when opened
+    EXPECT_TRUE(std::none_of(runLog.begin(), runLog.end(),
+                             [](const std::string& line) { return line.find("g3\\XX5.bmp") != std::string::npos; }));
   }
 }
 

@@ -189,7 +189,7 @@ TEST_F(BallGame, EachCountdownNumberShowsFor11UpdatesThenGoStartsPlay) {
     steps.push_back(Do<CBallGame>([withGo](CBallGame& g) {
       EXPECT_FALSE(g.m_aMeter[CBallGame::PIG].IsStopped()) << "the meters run";
       EXPECT_EQ(g.m_flicGo.GetPlayState(), IMAGELIST_STOPPED);
-      if (withGo) EXPECT_EQ(g.m_flicGo.GetCurrentFrame(), fixtures::kGoFrames - 1) << "played through";
+      if (withGo) EXPECT_EQ(g.m_flicGo.GetCurrentFrame(), fixtures::kDuelGoFrames - 1) << "played through";
       g.EndDialog(0);
     }));
     EXPECT_TRUE(Run(game, steps));
