@@ -280,22 +280,11 @@ int CBallGame::Draw() {
     for (C_DXBitmap& standing : m_abmpStanding) standing.Draw();
     for (C_DXFlic& ball : m_aflicBall) ball.Draw();
     drawPowers();
-    switch (CountdownShown()) {
-      case 3:
-        m_abmpCount[2].Draw();
-        break;
-      case 2:
-        m_abmpCount[1].Draw();
-        break;
-      case 1:
-        m_abmpCount[0].Draw();
-        break;
-      case 0:
-        m_flicGo.Draw();
-        break;
-      default:
-        break;
-    }
+    // The countdown: "3", "2", "1", then "go".
+    if (const int shown = CountdownShown(); shown >= 1 && shown <= 3)
+      m_abmpCount[shown - 1].Draw();
+    else if (shown == 0)
+      m_flicGo.Draw();
   }
   if (m_bPlaying) {
     m_bmpArena.Draw();

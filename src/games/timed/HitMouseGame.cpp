@@ -481,22 +481,11 @@ int CHitMouseGame::Draw() {
   CDXDialog::Draw();
   m_bmpField.Draw();
   if (m_bTitle) m_bmpTitle.Draw();
-  switch (CountdownShown()) {
-    case 3:
-      m_abmpCount[2].Draw();
-      break;
-    case 2:
-      m_abmpCount[1].Draw();
-      break;
-    case 1:
-      m_abmpCount[0].Draw();
-      break;
-    case 0:
-      m_flicGo.Draw();
-      break;
-    default:
-      break;
-  }
+  // The countdown: "3", "2", "1", then "go".
+  if (const int shown = CountdownShown(); shown >= 1 && shown <= 3)
+    m_abmpCount[shown - 1].Draw();
+  else if (shown == 0)
+    m_flicGo.Draw();
   if (!m_bPlaying || m_bGameOver) return 0;
   for (C_DXBitmap& side : m_abmpSide) side.Draw();
   if (m_nClockTens != 0) m_abmpClockDigit[0][m_nClockTens].Draw();
