@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -52,6 +53,30 @@ int ThreadCount() {
   return n;
 }
 
+// A joined thread can stay listed for a moment: the join returns when the thread
+// has left its code, before the system has taken it off the process's list. Waits
+// (at most 5 s) for the count to come down to `atMost` and returns what is left.
+int ThreadCountOnceEnded(int atMost) {
+  int n = ThreadCount();
+  for (int tries = 0; n > atMost && tries < 500; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    n = ThreadCount();
+  }
+  return n;
+}
+
+// The count once it holds still for a few readings (at most about 1 s).
+int SettledThreadCount() {
+  int n = ThreadCount();
+  for (int same = 0, tries = 0; same < 3 && tries < 100; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const int now = ThreadCount();
+    same = now == n ? same + 1 : 0;
+    n = now;
+  }
+  return n;
+}
+
 class BasicAppTest : public ::testing::Test {
  protected:
   BasicAppTest() {
@@ -90,7 +115,7 @@ class BasicAppTest : public ::testing::Test {
 
 TEST_F(BasicAppTest, StartUpBringsEverythingUpAndShutDownTakesItDownWithItsThreads) {
   std::thread([] {}).join();
-  const int threadsBefore = ThreadCount();
+  const int threadsBefore = SettledThreadCount();
   Options();
   ASSERT_TRUE(app.InitInstance());
 
@@ -140,7 +165,7 @@ TEST_F(BasicAppTest, StartUpBringsEverythingUpAndShutDownTakesItDownWithItsThrea
   EXPECT_EQ(g_DialogList.GetCount(), 0);
   EXPECT_EQ(NetObjectsLog(), std::vector<std::string>{"delete"});
   EXPECT_EQ(g_pSoundYzdjgw, nullptr);
-  EXPECT_EQ(ThreadCount(), threadsBefore) << "every thread of the run has ended";
+  EXPECT_EQ(ThreadCountOnceEnded(threadsBefore), threadsBefore) << "every thread of the run has ended";
 }
 
 // Only the first of the game's arguments counts, in any case.
