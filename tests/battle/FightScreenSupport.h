@@ -37,8 +37,8 @@ using namespace fixtures::battle;
 // The texts the screen reads: each is its number in words, so a test sees which.
 inline std::vector<std::pair<UINT, std::string>> ScreenTexts() {
   std::vector<std::pair<UINT, std::string>> texts;
-  for (UINT id : {14u, 15u, 17u, 416u, 422u, 446u, 447u, 533u, 748u, 749u, 750u, 751u, 753u, 754u, 755u, 756u,
-                  760u, 761u, 762u, 763u, 764u, 765u, 768u, 769u, 770u, 771u, 774u, 779u, 876u})
+  for (UINT id : {14u,  15u,  17u,  416u, 422u, 446u, 447u, 533u, 748u, 749u, 750u, 751u, 753u, 754u, 755u,
+                  756u, 760u, 761u, 762u, 763u, 764u, 765u, 768u, 769u, 770u, 771u, 774u, 779u, 876u})
     texts.emplace_back(id, "text" + std::to_string(id));
   texts.emplace_back(752u, "buy %s");
   texts.emplace_back(770u, "%s stops");
@@ -61,7 +61,8 @@ inline std::vector<FightBytes> OfType(const std::vector<FightBytes>& stream, int
   for (const FightBytes& r : stream) {
     FIGHTCOMMAND h;
     std::vector<FightBytes> inner{r};
-    if (ReadFightHeader(r.data(), r.size(), h) && h.m_nType == FIGHTCOMMAND_TYPE_Batch) ReadFightBatch(r.data(), r.size(), inner);
+    if (ReadFightHeader(r.data(), r.size(), h) && h.m_nType == FIGHTCOMMAND_TYPE_Batch)
+      ReadFightBatch(r.data(), r.size(), inner);
     for (const FightBytes& x : inner)
       if (ReadFightHeader(x.data(), x.size(), h) && h.m_nType == type) out.push_back(x);
   }

@@ -3,16 +3,16 @@
 // screen, the record handlers, the input and the pre-battle items, the bars, the
 // end codes and the outcome, the guest's replay of a host's records, and the
 // creation on the background loader's thread.
-#include "FightScreenSupport.h"
-
 #include <algorithm>
 #include <set>
 
+#include "FightScreenSupport.h"
 #include "app/BackgroundLoader.h"
 #include "engine/RunLog.h"
 #include "fixtures/AssetSet.h"
 #include "fixtures/BattleArt.h"
 #include "support/FightDriver.h"
+#include "ui/DXMessageBox.h"
 
 namespace {
 
@@ -75,14 +75,16 @@ TEST_F(FightScreenTest, AWholeBattleFromTheTalkBoxToTheResultScreen) {
         m_nFrameMs = 50;
       }
     }
-    if (lastState != CDXFightDialog2::STATE_BATTLE && s.GetState() == CDXFightDialog2::STATE_BATTLE && countdownShown < 0)
+    if (lastState != CDXFightDialog2::STATE_BATTLE && s.GetState() == CDXFightDialog2::STATE_BATTLE &&
+        countdownShown < 0)
       countdownShown = s.m_nCountdown;
     lastState = s.GetState();
     // After each attack the fighters show exactly the hit points of its end.
     const std::vector<std::string> log = FightPlaybackLog();
-    const std::size_t finished = static_cast<std::size_t>(std::count_if(log.begin(), log.end(), [](const std::string& e) {
-      return e == "ActionDone" || e.rfind("BattleEnd", 0) == 0;
-    }));
+    const std::size_t finished =
+        static_cast<std::size_t>(std::count_if(log.begin(), log.end(), [](const std::string& e) {
+          return e == "ActionDone" || e.rfind("BattleEnd", 0) == 0;
+        }));
     if (finished > checkedEnds) {
       checkedEnds = finished;
       const std::vector<FightBytes> ends = OfType(records, FIGHTCOMMAND_TYPE_AttackEnd);
@@ -231,7 +233,7 @@ TEST_F(FightScreenTest, AModeElevenEntryTakenInItsPopupEndsTheBattleWithEleven) 
 class FightScreenRecords : public FightScreenTest {
  protected:
   // The opening record the engine gives side 0 of a battle of the player against
-  // the opponent, with a time limit.
+  // the opponent, with the time limit given (as a peer might send it).
   FightBytes Opening(int limit) {
     auto player = MakePlayer();
     auto opponent = MakeOpponent(NPC_SLIME, 2);
@@ -242,10 +244,13 @@ class FightScreenRecords : public FightScreenTest {
         static_cast<std::vector<FightBytes>*>(ctx)->emplace_back(r, r + size);
       }
     };
-    EXPECT_TRUE(engine.Setup(player.get(), opponent.get(), limit));
+    EXPECT_TRUE(engine.Setup(player.get(), opponent.get(), 60000));
     engine.SetOutputCallback(&Keep::Out, &out);
     engine.Start();
-    return out.at(0);
+    FightSetData data;
+    EXPECT_TRUE(data.Read(out.at(0).data(), out.at(0).size()));
+    data.m_nTimeLimit = limit;
+    return data.Write();
   }
   static void Feed(CDXFightDialog2& s, const FightBytes& r, std::size_t given = 0) {
     UINT msg = MSG_FIGHT_COMMAND;
@@ -290,7 +295,11 @@ TEST_F(FightScreenRecords, TheCountdownShowsTheLimitOrTheNoLimitSign) {
     int limit;
     int shown;
     bool sign;
-  } cases[] = {{60000, 60, false}, {-1, 0, true}, {150000, 0, true}, {9999, 9, false}};
+  } cases[] = {{60000, 60, false},
+               {-1, 0, true},
+               {150000, 0, true},
+               {9999, 9, false},
+               {-5000, 0, true}};  // a peer's limit below 0 counts as none
   for (const auto& c : cases) {
     SCOPED_TRACE(c.limit);
     auto s = Guest(c.limit);
@@ -302,7 +311,8 @@ TEST_F(FightScreenRecords, TheCountdownShowsTheLimitOrTheNoLimitSign) {
     // The two digits at (376, 33) and (404, 33), or the sign over them.
     const plat::Surface& back = driver.BackBuffer();
     if (c.sign) {
-      EXPECT_TRUE(fixtures::ShowsColour(Pixel(371 + 25, 33 + 15), back.Format(), fixtures::AssetColour("Data\\trw\\fight\\8.bmp")));
+      EXPECT_TRUE(fixtures::ShowsColour(Pixel(371 + 25, 33 + 15), back.Format(),
+                                        fixtures::AssetColour("Data\\trw\\fight\\8.bmp")));
     } else {
       EXPECT_EQ(fixtures::ReadNumber(back, 376 + 7, 33 + 10, 28), c.shown);
     }
@@ -520,7 +530,8 @@ TEST_F(FightScreenRecords, HotKeysTipsAndChoicesGoOutAsCommands) {
   key(80);  // keypad 2
   key(44);  // Z: charge
   key(30);  // A: nothing selected yet, the log says so
-  EXPECT_EQ(TakeCommands(), (C{{FIGHTCOMMAND_TYPE_SelectCard, 0}, {FIGHTCOMMAND_TYPE_SelectCard, 1},
+  EXPECT_EQ(TakeCommands(), (C{{FIGHTCOMMAND_TYPE_SelectCard, 0},
+                               {FIGHTCOMMAND_TYPE_SelectCard, 1},
                                {FIGHTCOMMAND_TYPE_PlayCard, FIGHT_PLAY_CHARGE}}));
   EXPECT_EQ(s->LogLines().back(), "text447\n");
   g_docGame.SetHotKey(4, 16);  // HotKey4 becomes Q
@@ -575,8 +586,8 @@ TEST_F(FightScreenTest, SevenRaisedCardsMakeTwoUpgradePages) {
   CCardData card;
   card.SetCard(CARD_WEAKEN, 0);  // a card of three stages
   card.SetLevel(2, 1);
-  dlg.AddCard(&card, 4);            // from level 97 of stage 0
-  dlg.AddCard(&card, 0);            // no level gained: not shown
+  dlg.AddCard(&card, 4);  // from level 97 of stage 0
+  dlg.AddCard(&card, 0);  // no level gained: not shown
   CCardData duel;
   duel.SetCard(CARD_DUEL, 100);
   dlg.AddCard(&duel, 1);
@@ -602,7 +613,8 @@ TEST_F(FightScreenTest, SevenRaisedCardsMakeTwoUpgradePages) {
                                {6,
                                 [&] {
                                   for (int i = 0; i < CCardUpgradeDialog::kRows; ++i)
-                                    if (dlg.m_aCardBitmap[i].IsVisible() && dlg.m_atxtName[i].IsVisible()) shownRows.push_back(i);
+                                    if (dlg.m_aCardBitmap[i].IsVisible() && dlg.m_atxtName[i].IsVisible())
+                                      shownRows.push_back(i);
                                   devices.PressKey(DIK_RETURN);
                                 }},
                                {8, [&] { devices.ReleaseKey(DIK_RETURN); }}},
@@ -615,7 +627,8 @@ TEST_F(FightScreenTest, SevenRaisedCardsMakeTwoUpgradePages) {
   CCardUpgradeDialog again;
   for (int i = 0; i < 7; ++i) again.AddCard(&card, 1);
   again.Create(0, &owner, 0, 0);
-  const int escaped = RunModal(again, {{2, [&] { devices.PressKey(DIK_ESCAPE); }}, {4, [&] { devices.ReleaseKey(DIK_ESCAPE); }}}, 40);
+  const int escaped =
+      RunModal(again, {{2, [&] { devices.PressKey(DIK_ESCAPE); }}, {4, [&] { devices.ReleaseKey(DIK_ESCAPE); }}}, 40);
   EXPECT_EQ(escaped, 0);
   EXPECT_EQ(again.m_nFirst, 0);
 }
@@ -642,6 +655,74 @@ TEST_F(FightScreenRecords, TheRewardsCardEntriesFillTheUpgradeDialog) {
   driver.SetBeforeFrame(nullptr);
   EXPECT_EQ(cards, 7);
   EXPECT_EQ(std::vector<BYTE>(s->m_abyOutcome, s->m_abyOutcome + 7), (std::vector<BYTE>{3, 4, 0, 0, 0, 0, 9}));
+}
+
+// The pre-battle items of a card fighter: a summoned helper's three animations are
+// loaded and shown at once; an entry naming no character says so.
+TEST_F(FightScreenRecords, AHelperEntryLoadsItsAnimationsAndAMissingOneSaysSo) {
+  auto s = MakeScreen(1);
+  s->OnActivate();
+  FightSetData data;
+  const FightBytes opening = Opening(60000);
+  ASSERT_TRUE(data.Read(opening.data(), opening.size()));
+  data.m_abyEntryCount[0] = 2;
+  data.m_abyEntryCount[1] = 0;
+  data.m_aEntry = {{25, 1, (7 << 16) | NPC_ALLY}, {25, 1, 999}};
+  Feed(*s, data.Write());
+  ASSERT_EQ(s->GetState(), CDXFightDialog2::STATE_OPENING);
+  driver.SetBeforeFrame([](int) {
+    if (auto* box = dynamic_cast<CDXMessageBox*>(g_DialogList.GetTop())) box->EndDialog(6);
+  });
+  g_DialogList.Push(s.get(), FALSE);
+  UINT flags = 0;
+  POINT p{400, 300};
+  s->OnLButtonUp(&flags, &p);
+  g_DialogList.Remove(s.get());
+  driver.SetBeforeFrame(nullptr);
+
+  const CFightNpc& self = s->m_anpcTwo[0];
+  EXPECT_EQ(self.m_nCryType, 999) << "the last entry's";
+  EXPECT_EQ(self.m_nEffectPlayer, 0);
+  const CNpcInfor& ally = *g_ZR5Data.m_apNpcInfor[NPC_ALLY];
+  const std::string order[3] = {ally.m_astrAnim[0][CNpcInfor::ANIM_STAND], ally.m_astrAnim[0][CNpcInfor::ANIM_DEFENCE],
+                                ally.m_astrAnim[0][CNpcInfor::ANIM_ATTACK1]};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const C_DXPlayer& player = s->m_anpcTwo[0].m_aEffectPlayer[i];
+    EXPECT_TRUE(player.m_bCreated.load()) << "loaded now, not by the loader's thread";
+    const std::string loaded = player.GetTga() ? player.GetTga()->GetFileName() : std::string();
+    EXPECT_NE(loaded.find(order[i].substr(order[i].rfind('\\') + 1)), std::string::npos) << loaded;
+  }
+  ASSERT_EQ(ShownMessages().size(), 1u);
+  EXPECT_EQ(ShownMessages()[0].text, "text762");
+  EXPECT_EQ(s->GetState(), CDXFightDialog2::STATE_BARS_IN);
+}
+
+// A battle ended by buying the opponent's card names the card in its message, a text
+// of the text library formatted with only the arguments given.
+TEST_F(FightScreenRecords, APurchaseEndNamesTheOpponentsCard) {
+  support::SetResString(752, "buy %s %d%n!");
+  auto s = Guest();
+  FightAttackEnd end;
+  end.m_nMaxHP = end.m_nOtherMaxHP = 100;
+  end.m_nHP = 60;
+  end.m_nOtherHP = 40;
+  end.m_byResult = FIGHT_RESULT_MODE32;
+  Feed(*s, end.Write());
+  driver.SetBeforeFrame([](int) {
+    if (auto* box = dynamic_cast<CDXMessageBox*>(g_DialogList.GetTop())) box->EndDialog(6);
+  });
+  FrameWith(*s);
+  driver.SetBeforeFrame(nullptr);
+  EXPECT_EQ(s->GetEndCode(), FIGHT_RESULT_MODE32);
+  const int card = g_ZR5Data.m_apNpcInfor[NPC_SLIME]->m_nCardIndex;
+  ASSERT_EQ(ShownMessages().size(), 1u);
+  EXPECT_EQ(ShownMessages()[0].text,
+            "buy " + g_ZR5Data.m_apCardInfor[static_cast<std::size_t>(card)]->m_astrName[0] + " !");
+  EXPECT_FALSE(s->m_anpcTwo[1].IsVisible()) << "the opponent went with its card";
+  EXPECT_EQ(s->m_txtTalk.GetText(), "text753");
+  // The opponent is gone: no closing line is said, the result screen comes at once.
+  EXPECT_EQ(s->GetState(), CDXFightDialog2::STATE_RESULT);
 }
 
 // ---------------------------------------------------------------------------

@@ -75,14 +75,10 @@ void CDXFightDialog2::PrepareBars() {
   const int heights[2] = {kTopBarHeight, kBottomBarHeight};
   for (int i = 0; i < 2; ++i) {
     C_DXBitmap& bar = m_abmpBar[i];
-    if (!bar.m_bCreated) {
-      if (!bar.CreateEmpty(width, heights[i], 0, 0, kBarKey)) continue;
-      bar.SetColorKey(0, 0, TRUE);
-      bar.SetArea(&g_rcScreen);
-    } else if (bar.GetBmp()) {
-      // Every closing renders the bars again: what the last one drew goes first.
-      bar.GetBmp()->Fill(kBarKey, nullptr, 0);
-    }
+    if (bar.m_bCreated) continue;
+    if (!bar.CreateEmpty(width, heights[i], 0, 0, kBarKey)) continue;
+    bar.SetColorKey(0, 0, TRUE);
+    bar.SetArea(&g_rcScreen);
   }
   DrawBarWidgets(m_abmpBar[0].GetSurface(), m_abmpBar[1].GetSurface());
   if (m_nState == STATE_OPENING || m_nState == STATE_BARS_IN) {

@@ -137,7 +137,8 @@ BOOL CDXFightDialog2::Create(int id, C_BaseWnd* notify, int x, int y) {
       m_aHpDigits[s * 10 + d].LoadFile(name, g_EnvironmentData.m_b565);
     }
   }
-  for (CDXFight_HpNumberList& list : m_HpNumbers) list.SetDigitSets(&m_aHpDigits[0], &m_aHpDigits[10], &m_aHpDigits[20], &m_aHpDigits[30]);
+  for (CDXFight_HpNumberList& list : m_HpNumbers)
+    list.SetDigitSets(&m_aHpDigits[0], &m_aHpDigits[10], &m_aHpDigits[20], &m_aHpDigits[30]);
 
   m_atgaFireBall[0].Load(kFireBallPicture, FALSE);
   for (int i = 0; i < kPictures; ++i) {
@@ -174,7 +175,8 @@ BOOL CDXFightDialog2::Create(int id, C_BaseWnd* notify, int x, int y) {
     m_atgaSkill[i].Create(ID_SKILL, this, kSkillParking.x, kSkillParking.y);
     m_atgaSkill[i].SetPlayFlags(IMAGELIST_LOOP);
   }
-  for (int i = 0; i < 2; ++i) LoadKeyedFightPicture(m_abmpCountdown[i], kCountdownPicture, kCountdownAt[i].x, kCountdownAt[i].y);
+  for (int i = 0; i < 2; ++i)
+    LoadKeyedFightPicture(m_abmpCountdown[i], kCountdownPicture, kCountdownAt[i].x, kCountdownAt[i].y);
   m_tgaTalkBox.Load(kTalkBoxPicture, FALSE);
   m_tgaTalkBox.MoveTo(kTalkBoxAt.x, kTalkBoxAt.y, FALSE);
   m_txtTalk.Create("", 621, 87, 144, 493, 0, nullptr);
@@ -222,8 +224,8 @@ void CDXFightDialog2::ApplySoundVolume() {
   m_sndEffect.SetVolumePtr(volume);
   m_sndFire.SetVolumePtr(volume);
   for (CFightNpc& npc : m_anpcTwo) {
-    for (C_DXSoundBuffer* sound : {&npc.m_sndAttack, &npc.m_sndHurt, &npc.m_sndClick, &npc.m_Hand.DealSound(),
-                                   &npc.m_Hand.HoverSound()})
+    for (C_DXSoundBuffer* sound :
+         {&npc.m_sndAttack, &npc.m_sndHurt, &npc.m_sndClick, &npc.m_Hand.DealSound(), &npc.m_Hand.HoverSound()})
       sound->SetVolumePtr(volume);
   }
 }

@@ -57,23 +57,32 @@ class CDXFightDialog2 : public CDXDialog {
 
   enum : int { NPC_INDEX_SELF = 0, NPC_INDEX_OTHER = 1 };
   enum : int {
-    STATE_BATTLE = 0,          // engine stepped, countdown, buttons
-    STATE_CARDS_PLAYED = 1,    // the played cards slide
-    STATE_ACTION = 16,         // an attack action is shown
-    STATE_OPENING = 100,       // opening talk box
+    STATE_BATTLE = 0,        // engine stepped, countdown, buttons
+    STATE_CARDS_PLAYED = 1,  // the played cards slide
+    STATE_ACTION = 16,       // an attack action is shown
+    STATE_OPENING = 100,     // opening talk box
     STATE_BARS_IN = 101,
     STATE_BARS_OUT = 102,
     STATE_CLOSING_TALK = 103,
     STATE_RESULT = 104,
     STATE_CLOSING = 105,
-    STATE_WAITING = 106,       // input blocked until the engine answers
-    STATE_FROZEN = 107,        // no update at all
+    STATE_WAITING = 106,  // input blocked until the engine answers
+    STATE_FROZEN = 107,   // no update at all
     STATE_ESCAPE = 112,
     STATE_RESULT_PLAYER = 120,
   };
   // Control and picture ids.
-  enum : int { ID_PLAY = 1, ID_ESCAPE = 2, ID_TIMER = 1, ID_EFFECT = 17, ID_RESULT_PLAYER = 20, ID_BEAT = 140,
-               ID_MAGIC = 150, ID_SKILL = 160, ID_CARD_EFFECT = 170 };
+  enum : int {
+    ID_PLAY = 1,
+    ID_ESCAPE = 2,
+    ID_TIMER = 1,
+    ID_EFFECT = 17,
+    ID_RESULT_PLAYER = 20,
+    ID_BEAT = 140,
+    ID_MAGIC = 150,
+    ID_SKILL = 160,
+    ID_CARD_EFFECT = 170
+  };
   static constexpr int kLogLines = 15;
   static constexpr int kLogIdleSeconds = 25;
   static constexpr int kTimeLimitMs = 60000;

@@ -21,8 +21,17 @@ enum : int { HOTKEY_PLAY = 5, HOTKEY_ESCAPE = 11, HOTKEY_CHARGE = 12 };
 struct FightKeypadKey {
   UINT keypad, main;
 };
-constexpr FightKeypadKey kFightKeypad[] = {{71, 8}, {72, 9}, {73, 10}, {75, 5},  {76, 6},  {77, 7},
-                                 {79, 2}, {80, 3}, {81, 4},  {82, 11}, {DIK_NUMPADENTER, DIK_RETURN}};
+constexpr FightKeypadKey kFightKeypad[] = {{71, 8},
+                                           {72, 9},
+                                           {73, 10},
+                                           {75, 5},
+                                           {76, 6},
+                                           {77, 7},
+                                           {79, 2},
+                                           {80, 3},
+                                           {81, 4},
+                                           {82, 11},
+                                           {DIK_NUMPADENTER, DIK_RETURN}};
 
 }  // namespace
 
@@ -56,9 +65,14 @@ BOOL CDXFightDialog2::WindowProc(UINT* pMsg, WPARAM* pW, LPARAM* pL) {
 
 void CDXFightDialog2::OnCommand(WPARAM* pW, LPARAM*) {
   switch (LOWORD(*pW)) {
-    case ID_PLAY: OnPlayCard(); break;
-    case ID_ESCAPE: OnEscape(); break;
-    default: break;
+    case ID_PLAY:
+      OnPlayCard();
+      break;
+    case ID_ESCAPE:
+      OnEscape();
+      break;
+    default:
+      break;
   }
 }
 

@@ -26,9 +26,7 @@ struct PendingEffect {
 };
 constexpr PendingEffect kPendingEffects[] = {{6, 59}, {8, 57}};
 
-bool IsItemSkill(int code) {
-  return code >= 0 && static_cast<std::size_t>(code) < g_ZR5Data.m_apWorkSkill.size();
-}
+bool IsItemSkill(int code) { return code >= 0 && static_cast<std::size_t>(code) < g_ZR5Data.m_apWorkSkill.size(); }
 
 }  // namespace
 
@@ -99,7 +97,9 @@ bool CDXFightDialog2::RunSideItems(int index, int side, std::size_t first, std::
         const int character = entry.m_nValue & 0xFFFF;
         npc.m_nCryType = character;
         const auto& npcs = g_ZR5Data.m_apNpcInfor;
-        const CNpcInfor* rec = static_cast<std::size_t>(character) < npcs.size() ? npcs[static_cast<std::size_t>(character)].get() : nullptr;
+        const CNpcInfor* rec = static_cast<std::size_t>(character) < npcs.size()
+                                   ? npcs[static_cast<std::size_t>(character)].get()
+                                   : nullptr;
         if (!rec || rec->m_bFlag) {
           ShowMessage(LoadResString(kAllyMissing), 0);
           break;

@@ -109,8 +109,8 @@ void CDXFightDialog2::ShowActionEffects() {}
 void CDXFightDialog2::OnHpListDone() {}
 
 void CDXFightDialog2::LogAttachAttrib(const CFightCommand_AttachAttrib& change) {
-  const std::string name =
-      change.m_wCarrier == m_nSelfId ? LoadResString(kPlayerNameText) : FighterById(change.m_wCarrier).m_txtName.GetText();
+  const std::string name = change.m_wCarrier == m_nSelfId ? LoadResString(kPlayerNameText)
+                                                          : FighterById(change.m_wCarrier).m_txtName.GetText();
   for (const AttachLine& l : kAttachLines) {
     if (l.effect != change.m_byEffect) continue;
     AddLogLine(FormatResText(LoadResString(change.m_dwInForce ? l.inForce : l.ended), {name}));

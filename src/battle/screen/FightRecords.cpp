@@ -229,5 +229,6 @@ void CDXFightDialog2::ShowOpeningLine(const FightSetData& data, int other) {
     if (type == kBossType) SetBackground("boss");
   }
   m_txtTalk.SetText(line.c_str());
-  if (!head.empty() && m_bmpTalkHead.Create(head.c_str(), 43, 487, FALSE)) m_bmpTalkHead.SetColorKey(key.x, key.y, TRUE);
+  if (!head.empty() && m_bmpTalkHead.Create(head.c_str(), 43, 487, FALSE))
+    m_bmpTalkHead.SetColorKey(key.x, key.y, TRUE);
 }

@@ -95,7 +95,8 @@ void CDXFightDialog2::ShowResultScreen() {
     ShowWorkSkillEffect(POPUP_ITEM, &item, work, true, false);
   }
   int none = 0;
-  if (up.m_nMoney > 0 && m_nEndCode == FIGHT_RESULT_ESCAPED) ShowWorkSkillEffect(POPUP_ESCAPE_MONEY, &none, work, true, false);
+  if (up.m_nMoney > 0 && m_nEndCode == FIGHT_RESULT_ESCAPED)
+    ShowWorkSkillEffect(POPUP_ESCAPE_MONEY, &none, work, true, false);
   if (up.m_bySkill33 != 0) ShowWorkSkillEffect(POPUP_SKILL_EXP, &none, work, true, false);
   SetState(STATE_RESULT, 0, 0);
 
@@ -110,7 +111,8 @@ void CDXFightDialog2::ShowResultScreen() {
   if (m_bmpMoney.Create(money < 1 ? kMoneyLabelLoss : kMoneyLabelGain, m_bmpMoney.GetX(), m_bmpMoney.GetY(), FALSE))
     m_bmpMoney.SetColorKey(0, 0, TRUE);
   x = ShowResultDigits(m_abmpMoneyDigit, 4, shown, kMoneyRowY);
-  if (!LoadResultDigit(m_abmpMoneyDigit[3], shown % 10, x, kMoneyRowY)) LoadResultZeroDigit(m_abmpMoneyDigit[3], x, kMoneyRowY);
+  if (!LoadResultDigit(m_abmpMoneyDigit[3], shown % 10, x, kMoneyRowY))
+    LoadResultZeroDigit(m_abmpMoneyDigit[3], x, kMoneyRowY);
   m_abmpMoneyDigit[3].Show(money != 0);
   m_bmpMoney.Show(money != 0);
 }
@@ -137,7 +139,7 @@ void CDXFightDialog2::ShowCardUpgrades() {
 void CDXFightDialog2::TakeOutcome() {
   if (!m_pUpgrade) return;
   const FightUpgrade& up = *m_pUpgrade;
-  const BYTE bytes[7] = {up.m_byLevelBefore,    up.m_byLevelAfter,  up.m_byMaxHPGain,       up.m_byReputationGain,
-                         up.m_byStaminaGain,    up.m_byIntelligenceGain, up.m_byCharmGain};
+  const BYTE bytes[7] = {up.m_byLevelBefore, up.m_byLevelAfter,       up.m_byMaxHPGain, up.m_byReputationGain,
+                         up.m_byStaminaGain, up.m_byIntelligenceGain, up.m_byCharmGain};
   std::copy(std::begin(bytes), std::end(bytes), m_abyOutcome);
 }
