@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -38,7 +37,7 @@ using namespace fixtures::battle;
 inline std::vector<std::pair<UINT, std::string>> ScreenTexts() {
   std::vector<std::pair<UINT, std::string>> texts;
   for (UINT id : {14u,  15u,  17u,  416u, 422u, 446u, 447u, 533u, 748u, 749u, 750u, 751u, 753u, 754u, 755u,
-                  756u, 760u, 761u, 762u, 763u, 764u, 765u, 768u, 769u, 770u, 771u, 774u, 779u, 876u})
+                  756u, 760u, 761u, 762u, 763u, 764u, 765u, 768u, 769u, 774u, 779u, 876u})
     texts.emplace_back(id, "text" + std::to_string(id));
   texts.emplace_back(752u, "buy %s");
   texts.emplace_back(770u, "%s stops");
