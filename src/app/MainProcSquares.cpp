@@ -9,7 +9,7 @@
 #include "app/GameMessageBox.h"
 #include "app/LanguageText.h"
 #include "app/MainProc.h"
-#include "battle/FightDialog2.h"
+#include "battle/screen/FightDialog2.h"
 #include "data/GameDoc.h"
 #include "data/MainNpcData.h"
 #include "data/NpcData.h"
@@ -386,7 +386,8 @@ int CMainProc::Fight(int index) {
   const int result = m_pdlgFight->DoModal();
   if (g_bAppQuit) return result;
 
-  if (m_pdlgFight->m_byLevelAfter > m_pdlgFight->m_byLevelBefore) ShowLevelUp();
+  // The outcome: the level before and after the battle, then the five gains.
+  if (m_pdlgFight->m_abyOutcome[1] > m_pdlgFight->m_abyOutcome[0]) ShowLevelUp();
   UpdateStatus();
   switch (result) {
     case 2:
@@ -420,8 +421,8 @@ void CMainProc::ShowLevelUp() {
   CZR5MessageBox box;
   // A box whose picture did not load is not run: nothing would end it.
   if (!box.CreateWithSound("", 7)) return;
-  box.SetValues(battle.m_byLevelBefore + 1, battle.m_byLevelAfter + 1, battle.m_abyGain[0], battle.m_abyGain[1],
-                battle.m_abyGain[2], battle.m_abyGain[3], battle.m_abyGain[4]);
+  const BYTE* outcome = battle.m_abyOutcome;
+  box.SetValues(outcome[0] + 1, outcome[1] + 1, outcome[2], outcome[3], outcome[4], outcome[5], outcome[6]);
   box.SetNotifyWnd(g_DialogList.GetTop());
   box.DoModal();
 }

@@ -17,7 +17,7 @@
 #include "app/MainProcSquares.h"
 #include "app/GameMessageBox.h"
 #include "app/PlayWnd.h"
-#include "battle/FightDialog2.h"
+#include "battle/screen/FightDialog2.h"
 #include "data/DataTestSupport.h"
 #include "data/GameData.h"
 #include "data/GameDoc.h"
@@ -42,7 +42,9 @@
 #include "platform/Registry.h"
 #include "screens/character/jobs/WorkSkillEffect.h"
 #include "support/ActivityScreenScript.h"
+#include "support/BattlePlayer.h"
 #include "support/CardScreenScript.h"
+#include "support/ServerDatWriter.h"
 #include "support/SkillPopupScript.h"
 #include "support/HeadlessDriver.h"
 #include "support/InputDriver.h"
@@ -53,6 +55,8 @@
 namespace boardtest {
 
 constexpr int kFrameMs = 50;
+// A battle's frames run this long: a battle of a minute takes 300 frames.
+constexpr int kBattleFrameMs = 200;
 // Scan codes.
 constexpr int kKeyEscape = 1, kKeyControl = 29, kKeyF3 = 61, kKeyF5 = 63;
 
@@ -67,9 +71,7 @@ inline void ClearLogs() {
   ShownMessages().clear();
   WorkSkillEffectCalls().clear();
   SetWorkSkillEffectResults({});
-  ClearFightDialogLog();
-  CDXFightDialog2::SetModalResult(4);
-  CDXFightDialog2::SetScriptedOutcome({});
+  ClearFightPlaybackLog();
   g_nLastFightMonster = -1;
   g_byLastFightResult = 0;
 }
@@ -89,6 +91,10 @@ class BoardWorld : public ::testing::Test {
     m_pSkillAnswers = std::make_unique<support::SkillPopupScript>(*m_pDevices, std::vector<int>{});
     m_pCardClicks = std::make_unique<support::CardScreenScript>(*m_pDevices);
     m_pActivities = std::make_unique<support::ActivityScreenScript>();
+    m_pBattles = std::make_unique<support::BattlePlayer>(*m_pDevices);
+    m_pBattles->SetFrameMs(kBattleFrameMs);
+    std::copy(std::begin(g_docGame.m_abyHotKey), std::end(g_docGame.m_abyHotKey), m_abySavedHotKeys);
+    support::BattlePlayer::UseDefaultHotKeys();
     AnswerPopups();
     FreshPlayer();
     // A run of the program before this test ended with the player's piece gone; a
@@ -154,6 +160,8 @@ class BoardWorld : public ::testing::Test {
     m_pSkillAnswers.reset();
     m_pCardClicks.reset();
     m_pActivities.reset();
+    m_pBattles.reset();
+    std::copy(std::begin(m_abySavedHotKeys), std::end(m_abySavedHotKeys), g_docGame.m_abyHotKey);
     m_pInput.reset();
     m_pDevices.reset();
     m_pDriver.reset();
@@ -190,6 +198,7 @@ class BoardWorld : public ::testing::Test {
       m_pSkillAnswers->Step();
       m_pCardClicks->Step();
       m_pActivities->Step();
+      m_pBattles->Step();
     });
   }
   void Frames(int n) { m_pDriver->RunFrames(n, kFrameMs); }
@@ -213,10 +222,11 @@ class BoardWorld : public ::testing::Test {
     Frames(1);
   }
   // From now on a square screen on top is left with Escape: the key is pressed in
-  // one frame and released in the next.
+  // one frame and released in the next; battles are played meanwhile.
   void LeaveSquareScreensWithEscape() {
     m_pDriver->SetBeforeFrame([this, phase = 0](int) mutable {
       m_pActivities->Step();
+      m_pBattles->Step();  // a monster square's battle is fought
       if (!dynamic_cast<CWalkGrid*>(GetTopDialog())) return;
       if (phase++ % 2 == 0)
         m_pDevices->PressKey(kKeyEscape);
@@ -259,6 +269,9 @@ class BoardWorld : public ::testing::Test {
   std::unique_ptr<support::CardScreenScript> m_pCardClicks;
   // Answers the bag, the flight chooser and the letter.
   std::unique_ptr<support::ActivityScreenScript> m_pActivities;
+  // Plays the battles.
+  std::unique_ptr<support::BattlePlayer> m_pBattles;
+  BYTE m_abySavedHotKeys[CGameDoc::HK_SIZE] = {};
   CMainProc* m_pBoard = nullptr;
 };
 

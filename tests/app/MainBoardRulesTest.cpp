@@ -467,10 +467,7 @@ TEST_F(MainBoardRules, TheBagsToolsActByTheirCode) {
   EXPECT_EQ(ToolCount(5), tools5 + 1);
 
   // 6: a fight; 7 and others: nothing.
-  const auto battles = [] {
-    const std::vector<std::string> log = FightDialogLog();
-    return std::count(log.begin(), log.end(), std::string("DoModal"));
-  };
+  const auto battles = [this] { return m_pBattles->Battles(); };
   useTool(6);
   EXPECT_EQ(battles(), 1);
   ShownMessages().clear();
