@@ -9,7 +9,8 @@
 #include "app/LanguageText.h"
 #include "app/PlayWnd.h"
 #include "app/ProgramFolder.h"
-#include "battle/FightDialog2.h"
+#include "battle/screen/FightDialog2.h"
+#include "battle/widgets/FightCardDeclare.h"
 #include "data/GameData.h"
 #include "data/GameDoc.h"
 #include "data/IniFile.h"
@@ -324,6 +325,7 @@ void FreeGameData() {
   g_BackgroundLoader.Stop();
   FreeGameTables();
   FreeSharedSounds();
+  CFight_Carddeclare::FreeSharedPlate();
   FreeSpriteData();
   g_FSGroup.m_apPiece.clear();
   FreeEventData();

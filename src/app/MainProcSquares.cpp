@@ -9,7 +9,7 @@
 #include "app/GameMessageBox.h"
 #include "app/LanguageText.h"
 #include "app/MainProc.h"
-#include "battle/FightDialog2.h"
+#include "battle/screen/FightDialog2.h"
 #include "data/GameDoc.h"
 #include "data/MainNpcData.h"
 #include "data/NpcData.h"
@@ -24,7 +24,7 @@
 #include "event/SceneExchange.h"
 #include "event/StoryServices.h"
 #include "event/Switch.h"
-#include "games/event/SonicGame.h"
+#include "games/run/SonicGame.h"
 #include "games/party/FNGameMainDialog.h"
 #include "map/Chip.h"
 #include "map/FSGroup.h"
@@ -47,9 +47,6 @@ namespace {
 // The most opponent index the fight table names: a shorter list cannot give a
 // random fight.
 constexpr std::size_t kFightTableOpponents = 12;
-
-// The field of an accepted work that holds the turn it was accepted in.
-constexpr int kWorkStartField = 0;
 
 constexpr const char* kEnterSound = "sound\\Kjrkzg.wav";
 constexpr const char* kLeaveSound = "sound\\Kwjcm.wav";
@@ -171,7 +168,7 @@ void CMainProc::EnterSquare(int kind) {
         EndSceneExchange();
         Show(TRUE);
         // A work event accepted in this very turn brings its letter now.
-        if (!g_apWorkContent.empty() && g_apWorkContent.back()->m_anValue[kWorkStartField] == g_MainNpc.m_nBout) {
+        if (!g_apWorkContent.empty() && g_apWorkContent.back()->m_nStartBout == g_MainNpc.m_nBout) {
           m_flicLetter.Show(FALSE);
           CShowLetter letter;
           letter.Create(1, this, 0, 0);
@@ -388,7 +385,8 @@ int CMainProc::Fight(int index) {
   const int result = m_pdlgFight->DoModal();
   if (g_bAppQuit) return result;
 
-  if (m_pdlgFight->m_byLevelAfter > m_pdlgFight->m_byLevelBefore) ShowLevelUp();
+  // The outcome: the level before and after the battle, then the five gains.
+  if (m_pdlgFight->m_abyOutcome[1] > m_pdlgFight->m_abyOutcome[0]) ShowLevelUp();
   UpdateStatus();
   switch (result) {
     case 2:
@@ -422,8 +420,8 @@ void CMainProc::ShowLevelUp() {
   CZR5MessageBox box;
   // A box whose picture did not load is not run: nothing would end it.
   if (!box.CreateWithSound("", 7)) return;
-  box.SetValues(battle.m_byLevelBefore + 1, battle.m_byLevelAfter + 1, battle.m_abyGain[0], battle.m_abyGain[1],
-                battle.m_abyGain[2], battle.m_abyGain[3], battle.m_abyGain[4]);
+  const BYTE* outcome = battle.m_abyOutcome;
+  box.SetValues(outcome[0] + 1, outcome[1] + 1, outcome[2], outcome[3], outcome[4], outcome[5], outcome[6]);
   box.SetNotifyWnd(g_DialogList.GetTop());
   box.DoModal();
 }

@@ -45,12 +45,6 @@ constexpr int kEventSquare = 11;
 // low word of their report.
 constexpr int kSquareIdBase = 0xB0000;
 
-// An event content's fields: the turn it started, how many turns it lasts and the
-// exploration record it stands for.
-constexpr int kContentStart = 0, kContentTurns = 2, kContentExplore = 3;
-// An accepted work event's fields: the turn it started and how many turns it lasts.
-constexpr int kWorkStart = 0, kWorkTurns = 1;
-
 // The value of a work skill the player owns; 0 when he does not own it.
 int OwnedSkill(int skill, int* value) {
   *value = 0;
@@ -318,13 +312,13 @@ void CMainProc::OnForcedEnd() {
 
 void CMainProc::SettleEventContents() {
   for (std::size_t i = 0; i < g_apEventContent.size();) {
-    const int* v = g_apEventContent[i]->m_anValue;
-    if (g_MainNpc.m_nBout - v[kContentStart] < v[kContentTurns]) {
+    const CEventContent& task = *g_apEventContent[i];
+    if (g_MainNpc.m_nBout - task.m_nStartBout < task.m_nBouts) {
       ++i;
       continue;
     }
     const int r = plat::rand() % 100;
-    ShowMessage(ExploreChance(v[kContentExplore]) > r ? "Success!" : "Faild!", 7);
+    ShowMessage(ExploreChance(task.m_nExplore) > r ? "Success!" : "Faild!", 7);
     g_apEventContent.erase(g_apEventContent.begin() + static_cast<std::ptrdiff_t>(i));
   }
 }
@@ -346,8 +340,8 @@ void CMainProc::UpdateLetterIcon() {
     m_flicLetter.Invalidate();
   }
   if (!g_apWorkContent.empty()) {
-    const int* v = g_apWorkContent.back()->m_anValue;
-    ShowTaskIcon(v[kWorkStart] + v[kWorkTurns] - g_MainNpc.m_nBout);
+    const CWorkContent& work = *g_apWorkContent.back();
+    ShowTaskIcon(work.m_nStartBout + work.m_nBouts - g_MainNpc.m_nBout);
   }
 }
 

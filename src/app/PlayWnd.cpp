@@ -24,6 +24,7 @@
 #include "platform/Presenter.h"
 #include "platform/Rand.h"
 #include "platform/Sync.h"
+#include "platform/Timer.h"
 
 CPlayWnd* g_pPlayWnd = nullptr;
 int g_nFrameTime = 0;
@@ -159,6 +160,7 @@ void CPlayWnd::OnKeyUp(UINT vk, UINT repeat, UINT flags) { g_KeyboardMessage.OnK
 void CPlayWnd::DispatchMessages() {
   DispatchWindowEvents();
   DispatchTextMessages();
+  plat::RunDueTimers();
 }
 
 void CPlayWnd::DispatchWindowEvents() {

@@ -23,12 +23,10 @@
 #include "engine/DXBitmap.h"
 #include "engine/DXStaticText.h"
 #include "engine/DXTGA.h"
+#include "net/NetPacket.h"  // MSG_NET: online messages that the transport threads post
 #include "platform/WinTypes.h"
 
 class C_BaseWnd;
-
-// Online messages that the transport threads post to the main window.
-enum : UINT { MSG_NET = 2023 };
 
 class CPlayWnd {
  public:

@@ -38,10 +38,6 @@ void CreateKeyedButton(C_DXButton& button, int id, C_BaseWnd* notify, int x, int
   button.SetColorKey(TRUE, 0, 0);
 }
 
-void LoadKeyed(C_DXBitmap& bmp, const std::string& picture, int x, int y) {
-  bmp.Create(picture.c_str(), x, y, FALSE);
-  bmp.SetColorKey(0, 0, TRUE);
-}
 
 }  // namespace
 
@@ -54,7 +50,7 @@ BOOL CSlotDialog::Create(int id, C_BaseWnd* notify, int, int) {
   CDXDialog::Create(id, notify, kDialogX, kDialogY);
   if (LoadBackground(Path("save\\ditu.bmp"))) m_pBackground->SetColorKey(0, 0, TRUE);
   m_Panel.CreateEmpty(448, 296, 178, 189, RGB(0, 0, 0));
-  LoadKeyed(m_Title, TitlePicture(), 337, 204);
+  m_Title.CreateKeyed(TitlePicture(), 337, 204);
   CreateKeyedButton(m_OK, ID_OK, this, 332, 439, Path("hotkey\\icon-queding.bmp"));
   CreateKeyedButton(m_Back, ID_BACK, this, 441, 439, Path("hotkey\\icon-fanhui.bmp"));
 
@@ -74,8 +70,8 @@ BOOL CSlotDialog::Create(int id, C_BaseWnd* notify, int, int) {
       text.SetFont(g_szFontName, 400, box.fontHeight, 0);
     }
     const POINT frame = SlotPos(i, 195, 241);
-    LoadKeyed(item.m_Frame, Path("save\\kuang1.bmp"), frame.x, frame.y);
-    LoadKeyed(item.m_SelectedFrame, Path("save\\kuang2.bmp"), frame.x, frame.y);
+    item.m_Frame.CreateKeyed(Path("save\\kuang1.bmp"), frame.x, frame.y);
+    item.m_SelectedFrame.CreateKeyed(Path("save\\kuang2.bmp"), frame.x, frame.y);
     m_arcSlot[i] = RECT{frame.x, frame.y, frame.x + 136, frame.y + 52};
   }
   m_bCreated = 1;

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kSkillSpirit = 41;  // a new spirit is caught when one leaves
+constexpr int kSkillNewSpirit = 41;  // a new spirit is caught when one leaves
 constexpr const char* kPriestFolder = "Data\\event\\data\\PriestFlc\\";
 
 // One animation of a spirit effect: the ".flc" file, else the ".tgl" of the same
@@ -91,8 +91,8 @@ void CMainProc::TickSpirits() {
     if (effect) effect(0);
     g_MainNpc.RemoveSpirit(type);
     int value = 0;
-    if (g_MainNpc.GetWorkSkillValue(kSkillSpirit, &value)) {
-      ShowWorkSkillEffect(kSkillSpirit, &value, g_MainNpc.GetIndex(), false, true);
+    if (g_MainNpc.GetWorkSkillValue(kSkillNewSpirit, &value)) {
+      ShowWorkSkillEffect(kSkillNewSpirit, &value, g_MainNpc.GetIndex(), false, true);
       if (CFloatSpirit* nearest = g_pMap ? g_pMap->GetNearestSpirit() : nullptr) CatchSpirit(nearest);
     }
   }

@@ -7,12 +7,13 @@
 #include "engine/DXSound.h"
 #include "engine/DirectDraw.h"
 #include "engine/DirtyRect.h"
+#include "screens/activity/HelpDialog.h"
 
 namespace {
 
-constexpr int kEscape = 1;
-constexpr int kPanelLevel = 20;
-constexpr const char* kFolder = "uidata\\pvd\\systerm_ui\\gamestart\\";
+constexpr int kSystemEscape = 1;
+constexpr int kSystemPanelLevel = 20;
+constexpr const char* kStartFolder = "uidata\\pvd\\systerm_ui\\gamestart\\";
 constexpr const char* kVolumeSound = "sound\\icon04.wav";
 
 struct ButtonDef {
@@ -35,7 +36,7 @@ constexpr ButtonDef kButtonDefs[CSystemDialog::kButtons] = {
 };
 constexpr int kMusicLampX = 259, kSoundLampX = 475, kLampStep = 18, kLampY = 468;
 
-std::string Path(const char* name) { return std::string(kFolder) + name; }
+std::string StartPath(const char* name) { return std::string(kStartFolder) + name; }
 
 bool IsVolumeButton(int id) { return id >= CSystemDialog::ID_MUSIC_UP && id <= CSystemDialog::ID_SOUND_DOWN; }
 
@@ -59,22 +60,22 @@ CSystemDialog::CSystemDialog() {
 
 BOOL CSystemDialog::Create(int id, C_BaseWnd* notify, int x, int y) {
   CDXDialog::Create(id, notify, x, y);
-  if (LoadBackground(Path("ditu.bmp"))) m_pBackground->SetColorKey(0, 0, TRUE);
+  if (LoadBackground(StartPath("ditu.bmp"))) m_pBackground->SetColorKey(0, 0, TRUE);
   MoveTo(171, 181, TRUE);
   m_Panel.CreateEmpty(448, 296, 178, 189, RGB(0, 0, 0));
   m_Confirm.CreateBox(0, this, 0, 0, "Temp", CDXMessageBox::TYPE_OKCANCEL);
   for (int i = 0; i < kButtons; ++i) {
     const ButtonDef& d = kButtonDefs[i];
     C_DXButton& b = m_aButton[i];
-    b.CreateButton(d.id, this, d.x, d.y, Path(d.picture).c_str(), FALSE);
+    b.CreateButton(d.id, this, d.x, d.y, StartPath(d.picture).c_str(), FALSE);
     b.SetColorKey(TRUE, 0, 0);
     if (IsVolumeButton(d.id)) b.SetSelfSound(kVolumeSound, kVolumeSound);
   }
-  m_MusicLabel.Create(Path("yinyue.bmp").c_str(), 187, 459, FALSE);
-  m_SoundLabel.Create(Path("yinxiao.bmp").c_str(), 403, 459, FALSE);
+  m_MusicLabel.Create(StartPath("yinyue.bmp").c_str(), 187, 459, FALSE);
+  m_SoundLabel.Create(StartPath("yinxiao.bmp").c_str(), 403, 459, FALSE);
   for (int i = 0; i < kLamps; ++i) {
-    m_aMusicLamp[i].Create(Path("deng.bmp").c_str(), kMusicLampX + kLampStep * i, kLampY, FALSE);
-    m_aSoundLamp[i].Create(Path("deng.bmp").c_str(), kSoundLampX + kLampStep * i, kLampY, FALSE);
+    m_aMusicLamp[i].Create(StartPath("deng.bmp").c_str(), kMusicLampX + kLampStep * i, kLampY, FALSE);
+    m_aSoundLamp[i].Create(StartPath("deng.bmp").c_str(), kSoundLampX + kLampStep * i, kLampY, FALSE);
     m_aMusicLamp[i].SetColorKey(0, 0, TRUE);
     m_aSoundLamp[i].SetColorKey(0, 0, TRUE);
   }
@@ -83,7 +84,7 @@ BOOL CSystemDialog::Create(int id, C_BaseWnd* notify, int x, int y) {
 }
 
 void CSystemDialog::ProcessMouse() {
-  if (g_pInput && g_pInput->IsKeyPressed(kEscape)) {
+  if (g_pInput && g_pInput->IsKeyPressed(kSystemEscape)) {
     EndDialog(-1);
     return;
   }
@@ -101,7 +102,7 @@ void CSystemDialog::OnRButtonUp(UINT* pFlags, POINT* pPoint) {
 
 int CSystemDialog::Draw() {
   if (!m_bCreated || !m_bVisible) return 0;
-  if (g_lpDD && g_lpDD->GetBackBuffer()) m_Panel.DrawAlpha(g_lpDD->GetBackDesc(), kPanelLevel);
+  if (g_lpDD && g_lpDD->GetBackBuffer()) m_Panel.DrawAlpha(g_lpDD->GetBackDesc(), kSystemPanelLevel);
   CDXDialog::Draw();
   for (C_DXButton& b : m_aButton) b.Draw();
   m_MusicLabel.Draw();

@@ -11,7 +11,7 @@
 #include "app/SaveLoadDialog.h"
 #include "engine/DXBitmap.h"
 #include "engine/DXButton.h"
-#include "screens/activity/SystemScreens.h"
+#include "screens/activity/HotKeyDialog.h"
 #include "ui/DXMessageBox.h"
 #include "ui/UIDialog.h"
 

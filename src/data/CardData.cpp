@@ -23,7 +23,7 @@ const char* const g_szCardPlaceholderPicture = "data\\KaPian\\qeb\\wq\\kptsdy.bm
 
 namespace {
 
-constexpr int kCollectionKind = 3;
+constexpr int kCardDataCollectionKind = 3;
 constexpr int kOneStageKind = 0;
 constexpr int kLevelsPerStage = 99;
 
@@ -92,7 +92,7 @@ int CCardCalcData::Recalc() {
   if (!rec) return 0;
   m_byKind = static_cast<BYTE>(rec->m_nKind);
   m_nEffectIndex = static_cast<SHORT>(rec->m_nEffectIndex);
-  if (m_byKind == kCollectionKind) {
+  if (m_byKind == kCardDataCollectionKind) {
     m_nStage = 0;
     m_nRequiredCount = static_cast<SHORT>(rec->m_anAttackBase[0]);
     if (GetExp() >= m_nRequiredCount) {
@@ -189,11 +189,11 @@ int CCardCalcData::AddExp(int n) {
     SetExp(AddedExp(n));
     Recalc();
     const int gained = m_nStage * kLevelsPerStage + m_nLevel - before;
-    if (gained > 0 && m_byKind == kCollectionKind) SetExtra(0);
+    if (gained > 0 && m_byKind == kCardDataCollectionKind) SetExtra(0);
     return gained;
   }
   const CCardInfor* rec = Record();
-  if (rec && rec->m_nKind == kCollectionKind) {
+  if (rec && rec->m_nKind == kCardDataCollectionKind) {
     SetExp(AddedExp(n));
     Recalc();
     return 0;
@@ -214,7 +214,7 @@ int CCardCalcData::AddExp(int n) {
 }
 
 int CCardCalcData::SetLevel(int level, int stage) {
-  if (m_byKind == kCollectionKind) {
+  if (m_byKind == kCardDataCollectionKind) {
     level = std::min(level, 1);
     stage = 0;
   }
@@ -233,13 +233,13 @@ int CCardCalcData::SetLevel(int level, int stage) {
 }
 
 unsigned CCardCalcData::GetValue() const {
-  if (m_byKind == kCollectionKind) return static_cast<unsigned>(m_nRequiredCount * 1600);
+  if (m_byKind == kCardDataCollectionKind) return static_cast<unsigned>(m_nRequiredCount * 1600);
   if (m_nCardIndex < 0 || m_nCardIndex > 33) return 0;
   return static_cast<unsigned>((m_nStage * kLevelsPerStage + m_nLevel + 1) * g_anCardValue[m_nCardIndex]);
 }
 
 std::string CCardCalcData::GetPicture() const {
-  if (m_byKind == kCollectionKind && m_nLevel == 0) return g_szCardPlaceholderPicture;
+  if (m_byKind == kCardDataCollectionKind && m_nLevel == 0) return g_szCardPlaceholderPicture;
   const CCardInfor* rec = Record();
   if (!rec) return std::string();
   const int stage = std::clamp<int>(m_nStage, 0, 2);

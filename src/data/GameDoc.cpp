@@ -61,16 +61,17 @@ void WriteRegString(HKEY root, const char* subKey, const char* name, const std::
   RegCloseKey(key);
 }
 
-void WriteRegDword(HKEY root, const char* subKey, const char* name, DWORD value) {
+bool WriteRegDword(HKEY root, const char* subKey, const char* name, DWORD value) {
   HKEY key = nullptr;
   DWORD disposition = 0;
   if (RegCreateKeyEx(root, subKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, &disposition) !=
       ERROR_SUCCESS)
-    return;
+    return false;
   BYTE data[4];
   for (int i = 0; i < 4; ++i) data[i] = static_cast<BYTE>(value >> (8 * i));
-  RegSetValueEx(key, name, 0, REG_DWORD, data, 4);
+  const bool written = RegSetValueEx(key, name, 0, REG_DWORD, data, 4) == ERROR_SUCCESS;
   RegCloseKey(key);
+  return written;
 }
 
 bool ReadRegString(HKEY key, const char* subKey, const char* name, std::string& out, const std::string& def,
@@ -142,9 +143,10 @@ void CGameDoc::LoadSettings() {
   RegCloseKey(key);
 }
 
-void CGameDoc::SaveSettings() {
-  const auto put = [](const char* name, int v) {
-    WriteRegDword(HKEY_LOCAL_MACHINE, g_szRegistryKey, name, static_cast<DWORD>(v));
+bool CGameDoc::SaveSettings() {
+  bool written = true;
+  const auto put = [&written](const char* name, int v) {
+    written = WriteRegDword(HKEY_LOCAL_MACHINE, g_szRegistryKey, name, static_cast<DWORD>(v)) && written;
   };
   put("Volume1", m_nMusicVolume);
   put("Volume2", m_nSoundVolume);
@@ -153,11 +155,17 @@ void CGameDoc::SaveSettings() {
   for (int i = 0; i < 5; ++i) put(kColorNames[i], m_anChatColor[i]);
   for (int i = 0; i < 4; ++i) put(kCommunityNames[i], m_anCommunity[i]);
   for (int n = 1; n <= HOTKEYS; ++n) put(HotKeyName(n).c_str(), GetHotKey(n));
+  return written;
 }
 
 BYTE CGameDoc::GetHotKey(int n) const {
   const int pos = HotKeyPos(n);
   return pos < 0 ? 0 : m_abyHotKey[pos];
+}
+
+BYTE CGameDoc::GetHotKeyDefault(int n) const {
+  const int pos = HotKeyPos(n);
+  return pos < 0 ? 0 : m_abyHotKey[pos + (n <= 3 ? HK_DEFAULT1 - HK_CURRENT1 : HK_DEFAULT4 - HK_CURRENT4)];
 }
 
 void CGameDoc::SetHotKey(int n, BYTE code) {

@@ -18,11 +18,11 @@ class CArchive;
 // The document's registry key under HKEY_LOCAL_MACHINE.
 extern const char* const g_szRegistryKey;  // "Software\Korvant\Zarvelle3\1.00.000"
 
-// Registry helpers. The writers create or open root\subKey and report nothing; the
-// readers answer true with the stored value, or false with the default, which they
+// Registry helpers. The writers create or open root\subKey; the number writer says
+// whether the value was written, the text writer reports nothing. The readers answer true with the stored value, or false with the default, which they
 // write back under HKEY_LOCAL_MACHINE\subKey when asked to.
 void WriteRegString(HKEY root, const char* subKey, const char* name, const std::string& text);
-void WriteRegDword(HKEY root, const char* subKey, const char* name, DWORD value);
+bool WriteRegDword(HKEY root, const char* subKey, const char* name, DWORD value);
 bool ReadRegString(HKEY key, const char* subKey, const char* name, std::string& out, const std::string& def,
                    bool writeBack);
 bool ReadRegDword(HKEY key, const char* subKey, const char* name, int& out, int def, bool writeBack);
@@ -65,7 +65,8 @@ class CGameDoc {
   // file; the result of loading the collection file.
   int Init();
   void LoadSettings();
-  void SaveSettings();
+  // Writes every setting to the registry; false when any value could not be written.
+  bool SaveSettings();
   void LoadTools();
   // Starts a new game: 0 a fresh character, 1 the character carried into a new loop.
   int NewGameData(int mode);
@@ -81,6 +82,8 @@ class CGameDoc {
   // The current code of "HotKey<n>" (1..17), 0 for another n; and setting it.
   BYTE GetHotKey(int n) const;
   void SetHotKey(int n, BYTE code);
+  // The default code of "HotKey<n>" (1..17), 0 for another n.
+  BYTE GetHotKeyDefault(int n) const;
 
   // Save slots 0..8 and the autosave (-1). A save writes the collection file and
   // the slot; it is true only when both were written. A file that cannot be

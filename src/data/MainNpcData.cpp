@@ -66,8 +66,6 @@ std::vector<int> Indices(const T& table) {
   return v;
 }
 
-bool InCardTable(int index) { return index >= 0 && static_cast<std::size_t>(index) < g_ZR5Data.m_apCardInfor.size(); }
-
 }  // namespace
 
 CMainNpcData::CMainNpcData() { InitMembers(); }

@@ -69,18 +69,18 @@ void SerializeFixed(CArchive& ar, int (&v)[N]) {
 
 template <class T>
 void SerializeRecords(CArchive& ar, std::vector<std::unique_ptr<T>>& list) {
-  constexpr std::size_t n = sizeof(T{}.m_anValue) / sizeof(int);
+  constexpr std::size_t n = std::tuple_size_v<decltype(T{}.Fields())>;
   if (ar.IsStoring()) {
     ar << static_cast<int>(list.size());
     for (const auto& r : list)
-      for (int v : r->m_anValue) ar << v;
+      for (int* v : r->Fields()) ar << *v;
     return;
   }
   list.clear();
   const int count = ReadCount(ar, 4 * n);
   for (int i = 0; i < count; ++i) {
     auto r = std::make_unique<T>();
-    for (int& v : r->m_anValue) ar >> v;
+    for (int* v : r->Fields()) ar >> *v;
     list.push_back(std::move(r));
   }
 }

@@ -31,8 +31,6 @@ T Get(const BYTE* in, std::size_t at) {
   return static_cast<T>(v);
 }
 
-bool InCardTable(int index) { return index >= 0 && static_cast<std::size_t>(index) < g_ZR5Data.m_apCardInfor.size(); }
-
 // A fight slot from outside: a deck position 0..29, anything else reads as 0.
 int CheckedSlot(BYTE slot) { return slot < 30 ? slot : 0; }
 

@@ -51,7 +51,7 @@ bool Written(const std::string& path, bool ok) {
   return ok;
 }
 
-int ReadCount(CArchive& ar, std::size_t minBytes) {
+int ReadSaveCount(CArchive& ar, std::size_t minBytes) {
   int n = 0;
   ar >> n;
   if (n < 0 || static_cast<std::uint64_t>(n) * minBytes > ar.BytesLeft())
@@ -65,7 +65,7 @@ void SerializeTexts(CArchive& ar, std::vector<std::string>& texts) {
     for (const auto& t : texts) ar << t;
     return;
   }
-  texts.assign(static_cast<std::size_t>(ReadCount(ar, 1)), std::string());
+  texts.assign(static_cast<std::size_t>(ReadSaveCount(ar, 1)), std::string());
   for (auto& t : texts) ar >> t;
 }
 
@@ -164,7 +164,7 @@ bool CGameDoc::LoadGame(int slot) {
       ShowSaveError(path);
       return false;
     }
-    std::vector<CSpiritLoadInfo> spirits(static_cast<std::size_t>(ReadCount(ar, 8)));
+    std::vector<CSpiritLoadInfo> spirits(static_cast<std::size_t>(ReadSaveCount(ar, 8)));
     for (auto& s : spirits) ar >> s.m_nSpirit >> s.m_nOwner;
     std::string pendingPass;
     ar >> pendingPass;
@@ -259,7 +259,7 @@ void CGameDoc::SerializeGlobal(CArchive& ar) {
     ar << static_cast<int>(m_aCardSaveInfor.size());
     for (const auto& c : m_aCardSaveInfor) ar << c.m_nCard << c.m_nExp;
   } else {
-    m_aCardSaveInfor.assign(static_cast<std::size_t>(ReadCount(ar, 8)), CCardSaveInfor());
+    m_aCardSaveInfor.assign(static_cast<std::size_t>(ReadSaveCount(ar, 8)), CCardSaveInfor());
     for (auto& c : m_aCardSaveInfor) ar >> c.m_nCard >> c.m_nExp;
   }
   SerializeTexts(ar, m_astrBackground);
@@ -272,9 +272,9 @@ void CGameDoc::SerializeGlobal(CArchive& ar) {
     for (const auto& icon : m_aNpcIcon) ar << icon.m_strIcon << icon.m_strName << icon.m_strText;
     ar << g_bPassEventsRestored;
   } else {
-    m_anMetPeople.assign(static_cast<std::size_t>(ReadCount(ar, 4)), 0);
+    m_anMetPeople.assign(static_cast<std::size_t>(ReadSaveCount(ar, 4)), 0);
     for (int& id : m_anMetPeople) ar >> id;
-    m_aNpcIcon.assign(static_cast<std::size_t>(ReadCount(ar, 3)), _npcicondata());
+    m_aNpcIcon.assign(static_cast<std::size_t>(ReadSaveCount(ar, 3)), _npcicondata());
     for (auto& icon : m_aNpcIcon) ar >> icon.m_strIcon >> icon.m_strName >> icon.m_strText;
     ar >> g_bPassEventsRestored;
   }

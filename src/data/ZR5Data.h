@@ -74,5 +74,10 @@ class CZR5Data {
 
 extern CZR5Data g_ZR5Data;
 
+// Whether index names a card of the card table.
+inline bool InCardTable(int index) {
+  return index >= 0 && static_cast<std::size_t>(index) < g_ZR5Data.m_apCardInfor.size();
+}
+
 // The fixed first-step pictures that the last sixteen cards of "Card.dat" get.
 extern const char* const g_aszCardEffectPicture[16];

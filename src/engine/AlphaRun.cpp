@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/NoCoverage.h"
+
 namespace {
 
 // Every product below fits in 16 bits (63 * 255 * 2 < 65536), so the compiler can
@@ -55,7 +57,7 @@ struct Tint {
 };
 
 template <class L, class Source>
-void BlendRun(WORD* __restrict d, const BYTE* __restrict colours, const BYTE* __restrict alpha, int n, U16 level,
+ZR5_NO_COVERAGE void BlendRun(WORD* __restrict d, const BYTE* __restrict colours, const BYTE* __restrict alpha, int n, U16 level,
               Source source) {
   for (int i = 0; i < n; ++i) {
     const U16 s = source.template operator()<L>(Load16(colours + 2 * i));

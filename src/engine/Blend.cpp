@@ -11,7 +11,7 @@ namespace {
 
 // The display's layout as g_EnvironmentData holds it (its own masks, which the plain
 // kernels take apart whatever they are).
-plat::PixelFormat Layout() {
+plat::PixelFormat ScreenLayout() {
   const CEnvironmentData& e = g_EnvironmentData;
   return plat::PixelFormat{e.m_b565 != 0, (std::uint16_t)(e.m_qwRedMask & 0xFFFF),
                            (std::uint16_t)(e.m_qwGreenMask & 0xFFFF), (std::uint16_t)(e.m_qwBlueMask & 0xFFFF)};
@@ -42,7 +42,7 @@ int Packed(int n) { return n & ~3; }
 
 }  // namespace
 
-WORD SpreadBlend(WORD p1, WORD p2, int a) { return Spread(Layout(), p1, p2, (unsigned)std::clamp(a, 0, 32)); }
+WORD SpreadBlend(WORD p1, WORD p2, int a) { return Spread(ScreenLayout(), p1, p2, (unsigned)std::clamp(a, 0, 32)); }
 
 void FadeRow(WORD* d, const WORD* s, int n, WORD colour, int level, DWORD spreadMask) {
   const unsigned a = (unsigned)std::clamp(level, 0, 32);
@@ -50,7 +50,7 @@ void FadeRow(WORD* d, const WORD* s, int n, WORD colour, int level, DWORD spread
 }
 
 void BlendRowAlphaRow(WORD* d, const WORD* s, const BYTE* alpha, int n) {
-  const plat::PixelFormat f = Layout();
+  const plat::PixelFormat f = ScreenLayout();
   const plat::PixelRows& rows = plat::ActivePixelRows();
   if (s)
     rows.Blend(d, s, 0, alpha, 0, 255, Packed(n), f);
@@ -61,20 +61,20 @@ void BlendRowAlphaRow(WORD* d, const WORD* s, const BYTE* alpha, int n) {
 }
 
 void BlendRowColorAlphaRow(WORD* d, WORD colour, const BYTE* alpha, int n) {
-  const plat::PixelFormat f = Layout();
+  const plat::PixelFormat f = ScreenLayout();
   plat::ActivePixelRows().Blend(d, nullptr, colour, alpha, 0, 255, Packed(n), f);
   for (int i = Packed(n); i < n; ++i) d[i] = Spread(f, d[i], colour, alpha[i] / 8);
 }
 
 void BlendRowColor(WORD* d, WORD colour, int alpha, int n) {
-  const plat::PixelFormat f = Layout();
+  const plat::PixelFormat f = ScreenLayout();
   const unsigned a = (unsigned)std::clamp(alpha, 0, 255);
   plat::ActivePixelRows().Blend(d, nullptr, colour, nullptr, a, 255, Packed(n), f);
   for (int i = Packed(n); i < n; ++i) d[i] = Spread(f, d[i], colour, a / 8);
 }
 
 void BlendRowSrcAlpha(WORD* d, const WORD* s, int alpha, int n) {
-  const plat::PixelFormat f = Layout();
+  const plat::PixelFormat f = ScreenLayout();
   const unsigned a = (unsigned)std::clamp(alpha, 0, 256);
   const plat::PixelRows& rows = plat::ActivePixelRows();
   if (s)

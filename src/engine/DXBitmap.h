@@ -4,6 +4,8 @@
 // and from BMP files second.
 #pragma once
 
+#include <string>
+
 #include "engine/BaseWnd.h"
 #include "engine/DibBmp.h"
 
@@ -26,6 +28,14 @@ class C_DXBitmap : public C_BaseWnd {
   virtual void RecalcRect();
 
   BOOL LoadFile(const char* file, BOOL bReload) { return Create(file, m_nX, m_nY, bReload); }
+  // Loads and places the picture with the colour of its pixel (keyX, keyY) transparent.
+  void CreateKeyed(const char* file, int x, int y, int keyX = 0, int keyY = 0) {
+    Create(file, x, y, FALSE);
+    SetColorKey(keyX, keyY, TRUE);
+  }
+  void CreateKeyed(const std::string& file, int x, int y, int keyX = 0, int keyY = 0) {
+    CreateKeyed(file.c_str(), x, y, keyX, keyY);
+  }
   BOOL CreateEmpty(int width, int height, int x, int y, COLORREF colour);
   // Shows a picture the widget does not own.
   BOOL AttachBmp(C_DibBmp* bmp);

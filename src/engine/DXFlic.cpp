@@ -10,6 +10,7 @@
 #include "engine/PackageRead.h"
 #include "engine/PixelFormat.h"
 #include "engine/RunLog.h"
+#include "platform/NoCoverage.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ WORD Pixel(const BYTE* p) { return static_cast<WORD>(p[0] | (p[1] << 8)); }
 // The glow of one source pixel over a destination pixel. Dark pixels (no channel
 // above 4 of 31) leave the destination; others weigh by their brightest channel,
 // after the floors of their dominant channel when `floors`.
-WORD Glow(WORD d, WORD s, bool b565, bool floors) {
+ZR5_NO_COVERAGE WORD Glow(WORD d, WORD s, bool b565, bool floors) {
   const int rShift = b565 ? 11 : 10, gMax = b565 ? 63 : 31;
   int r = (s >> rShift) & 31, g = (s >> 5) & gMax, b = s & 31;
   const int g5 = b565 ? g >> 1 : g;

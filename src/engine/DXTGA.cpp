@@ -12,6 +12,7 @@
 #include "engine/PackageRead.h"
 #include "engine/PixelFormat.h"
 #include "engine/RunLog.h"
+#include "platform/NoCoverage.h"
 
 C_DXTGA::C_DXTGA() = default;
 
@@ -70,7 +71,7 @@ bool C_DXTGA::Drawable(int frame) const {
   return HasFrames() && m_pData->Frames().HasFrame(frame) && m_pData->GetKind() == TGL_KIND_565;
 }
 
-void C_DXTGA::BlendRun(WORD* dst, DWORD run, int from, int n) const {
+ZR5_NO_COVERAGE void C_DXTGA::BlendRun(WORD* dst, DWORD run, int from, int n) const {
   const BYTE* colours = m_pData->RunColours(run) + 2 * from;
   const BYTE* alpha = m_pData->RunAlpha(run) + from;
   const BOOL b565 = g_EnvironmentData.m_b565;

@@ -8,6 +8,7 @@
 #include "engine/Mp3Tables.h"
 #include "engine/MpegFrameReader.h"
 #include "platform/Cpu.h"
+#include "platform/NoCoverage.h"
 
 namespace {
 
@@ -148,7 +149,7 @@ const ImdctFn ImdctLong = ImdctLongPlain;
 #endif
 
 // Clips a granule's samples to the 16-bit range and truncates them toward zero.
-void ToPcm(const float* in, short* out) {
+ZR5_NO_COVERAGE void ToPcm(const float* in, short* out) {
   for (int i = 0; i < 576; ++i) {
     const float lo = in[i] > -32768.0f ? in[i] : -32768.0f;
     out[i] = static_cast<short>(static_cast<int>(lo < 32767.0f ? lo : 32767.0f));

@@ -5,6 +5,7 @@
 
 #include "engine/Mp3Tables.h"
 #include "platform/Cpu.h"
+#include "platform/NoCoverage.h"
 
 namespace {
 
@@ -350,7 +351,7 @@ using V8 = float __attribute__((vector_size(32)));
 
 // Eight lanes: eight time slots per transform, and four independent window sums so
 // that the multiply-adds overlap.
-__attribute__((target("avx2,fma"))) void SynthGranuleAvx2(const float* subbands, const float* gain, float* ring,
+ZR5_NO_COVERAGE __attribute__((target("avx2,fma"))) void SynthGranuleAvx2(const float* subbands, const float* gain, float* ring,
                                                            int& pos, const float* window, float* out) {
   float X[C_Mp3SynthFilter::kSlotStride][32];
   TransformGranule<V8, 8>(subbands, gain, X);

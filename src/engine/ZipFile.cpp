@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/LittleEndian.h"
 #include "engine/TreeList.h"
 #include "platform/Files.h"
 #include "platform/System.h"
@@ -70,11 +71,6 @@ int ZipAppMessageBox(HWND owner, const char* text, UINT type) {
 
 namespace {
 
-WORD Get16(const BYTE* p) { return static_cast<WORD>(p[0] | (p[1] << 8)); }
-DWORD Get32(const BYTE* p) {
-  return static_cast<DWORD>(p[0]) | (static_cast<DWORD>(p[1]) << 8) | (static_cast<DWORD>(p[2]) << 16) |
-         (static_cast<DWORD>(p[3]) << 24);
-}
 
 void Put8(std::vector<BYTE>& out, BYTE v) { out.push_back(v); }
 void Put16(std::vector<BYTE>& out, WORD v) {

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "engine/LittleEndian.h"
 #include "engine/RunLog.h"
 #include "platform/CodePage.h"
 #include "platform/Files.h"
@@ -13,10 +14,6 @@ CZipPackageMgr* g_pPackage = nullptr;
 
 namespace {
 
-DWORD Get32(const BYTE* p) {
-  return static_cast<DWORD>(p[0]) | (static_cast<DWORD>(p[1]) << 8) | (static_cast<DWORD>(p[2]) << 16) |
-         (static_cast<DWORD>(p[3]) << 24);
-}
 void Put32(BYTE* p, DWORD v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<BYTE>(v >> (8 * i));
 }

@@ -40,11 +40,14 @@ class CChooseDialog : public CDXDialog {
   COLORREF GetNormalColor() const { return m_crNormal; }
   COLORREF GetHighlightColor() const { return m_crHighlight; }
 
- private:
+ protected:
+  // What a restyled choice dialog sets in its own Create.
   COLORREF m_crNormal = RGB(255, 186, 76);
   COLORREF m_crHighlight = RGB(155, 255, 114);
   C_DXTGA m_Frame;
   RECT m_rcArea{135, 484, 756, 571};
+
+ private:
   std::vector<std::unique_ptr<C_DXStaticText>> m_apLabel;
   int m_nHighlight = -1;
 };

@@ -23,6 +23,7 @@
 #include "games/timed/TimedGames.h"
 #include "map/RoomMap.h"
 #include "platform/Rand.h"
+#include "screens/activity/GiftDlg.h"
 #include "screens/activity/SquareActivities.h"
 #include "screens/character/jobs/WorkSkillEffect.h"
 

@@ -8,7 +8,22 @@
 #include "engine/RunLog.h"
 #include "event/TextNormalize.h"
 #include "map/ChipFile.h"
+#include "map/FloatSprite.h"
+#include "map/MapGeometry.h"
 #include "platform/Profile.h"
+
+const char kMapOldVersionLine[] = "Error: \xA7\x43\xAA\xA9\xA5\xBB\xAA\xBA\xA6\x61\xB9\xCF\xA4\xE5\xA5\xF3!!";
+
+const int kMapExitFacing[4] = {DIR8_DOWNRIGHT, DIR8_DOWNLEFT, DIR8_UPRIGHT, DIR8_UPLEFT};
+
+POINT RectCentre(const RECT& rc) {
+  return POINT{Wrap32((0LL + rc.left + rc.right) / 2), Wrap32((0LL + rc.top + rc.bottom) / 2)};
+}
+
+POINT CellCentre(POINT cell) {
+  const POINT corner = CellToPixel(cell.x, cell.y);
+  return POINT{Wrap32(0LL + corner.x + 32), Wrap32(0LL + corner.y + 16)};
+}
 
 namespace {
 

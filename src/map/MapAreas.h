@@ -15,6 +15,18 @@
 // when the file is missing or damaged (the caller then frees what was half read).
 bool ReadMapFile(const std::string& name, const std::function<void(CArchive&)>& serialize);
 
+// The run-log line of a map file of an older version (a room without areas, a
+// person without a facing), stored in the Big5 code page: "Error: " and "a map file
+// of a lower version!!".
+extern const char kMapOldVersionLine[];
+
+// The piece's facing at each exit side of a room or walk map: it looks into the map.
+extern const int kMapExitFacing[4];
+
+// The centre of a rectangle and of a cell, in the original's 32-bit arithmetic.
+POINT RectCentre(const RECT& rc);
+POINT CellCentre(POINT cell);
+
 // The longest section and area name kept.
 constexpr int MAP_AREA_NAME_MAX = 24;
 

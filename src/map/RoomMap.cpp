@@ -14,33 +14,19 @@ int g_nRoomStepClock = 0;
 
 namespace {
 
-const RECT kScreen{0, 0, 800, 600};
+const RECT kRoomScreen{0, 0, 800, 600};
 
-// The run-log line of a room file without areas, stored in the Big5 code page:
-// "Error: " and "a map file of a lower version!!".
-const char kOldVersionLine[] = "Error: \xA7\x43\xAA\xA9\xA5\xBB\xAA\xBA\xA6\x61\xB9\xCF\xA4\xE5\xA5\xF3!!";
 
 // The smallest records of a room file, to check counts against the bytes left.
-constexpr std::uint64_t kItemMin = 36;  // id, chip, three points, a skipped word
+constexpr std::uint64_t kRoomItemMin = 36;  // id, chip, three points, a skipped word
 constexpr std::uint64_t kAreaMin = 24;  // number, a word, a rectangle
 
 // The hand pictures of the four exit sides.
 const char* const kHandFiles[4] = {"Data\\arrow\\hand_left1.flc", "Data\\arrow\\hand_right1.FLC",
                                    "Data\\arrow\\hand_left2.flc", "Data\\arrow\\hand_right2.FLC"};
 
-// The piece's facing at an exit side: it looks into the room.
-constexpr int kExitFacing[4] = {DIR8_DOWNRIGHT, DIR8_DOWNLEFT, DIR8_UPRIGHT, DIR8_UPLEFT};
 
 std::string FieldText(const char* field, std::size_t size) { return std::string(field, strnlen(field, size)); }
-
-POINT RectCentre(const RECT& rc) {
-  return POINT{Wrap32((0LL + rc.left + rc.right) / 2), Wrap32((0LL + rc.top + rc.bottom) / 2)};
-}
-
-POINT CellCentre(POINT cell) {
-  const POINT corner = CellToPixel(cell.x, cell.y);
-  return POINT{Wrap32(0LL + corner.x + 32), Wrap32(0LL + corner.y + 16)};
-}
 
 CFloatSprite* PieceOf(const ZRSprite* item) { return g_FSGroup.GetAt(static_cast<int>(item->m_nChip)); }
 
@@ -57,7 +43,7 @@ void ReadRoomHeader(CArchive& ar, ROOMMAP_HEADER& h) {
 
 CSelRoomMap::CSelRoomMap() {
   m_nExit1 = -1;
-  m_rcBuffer = kScreen;
+  m_rcBuffer = kRoomScreen;
 }
 
 CSelRoomMap::~CSelRoomMap() { FreeRoom(); }
@@ -92,7 +78,7 @@ void CSelRoomMap::FreeRoom() {
 int CSelRoomMap::Init(const char* file, int id) {
   FreeRoom();
   if (!Create(id, nullptr, 0, 0)) return 0;
-  m_rcBuffer = kScreen;
+  m_rcBuffer = kRoomScreen;
   const std::string name = file ? file : "";
   if (!ReadMapFile(name, [this](CArchive& ar) { Serialize(ar); })) {
     // A missing or damaged room leaves nothing half read behind.
@@ -104,7 +90,7 @@ int CSelRoomMap::Init(const char* file, int id) {
     if (m_anSpriteFlag[i] != 0) m_aSprite[i]->LoadPicture();
   LoadBackground();
   LoadHands();
-  if (CFloatSprite* piece = g_FSGroup.GetAt(0)) piece->SetDirection(kExitFacing[m_RoomHeader.byExitSides & 3], this);
+  if (CFloatSprite* piece = g_FSGroup.GetAt(0)) piece->SetDirection(kMapExitFacing[m_RoomHeader.byExitSides & 3], this);
   return 1;
 }
 
@@ -127,7 +113,7 @@ void CSelRoomMap::Serialize(CArchive& ar) {
   m_anSpriteFlag.assign(flags, 0);
   for (int& flag : m_anSpriteFlag) ar >> flag;
   if (m_RoomHeader.dwVersion < 0x10001)
-    WriteRunLogLine(kOldVersionLine);
+    WriteRunLogLine(kMapOldVersionLine);
   else
     ReadAreas(ar);
   m_bLoaded = 1;
@@ -156,7 +142,7 @@ void CSelRoomMap::ReadItems(CArchive& ar) {
   const bool facing = m_RoomHeader.dwVersion >= 0x10002;
   DWORD skipped = 0;
   ar >> skipped;
-  const DWORD count = archive_table::ReadCount(ar, kItemMin + (facing ? 2 : 0));
+  const DWORD count = archive_table::ReadCount(ar, kRoomItemMin + (facing ? 2 : 0));
   for (DWORD i = 0; i < count; ++i) {
     auto item = std::make_unique<ZRSprite>();
     ar >> item->m_nId >> item->m_nChip >> item->m_ptFoot.x >> item->m_ptFoot.y >> item->m_ptPic.x >> item->m_ptPic.y >>
@@ -226,10 +212,10 @@ void CSelRoomMap::LoadBackground() {
     m_bmpBack.AttachBmp(m_pBackBmp.get());
     if (m_RoomHeader.byExitSides & 0x10) m_bmpBack.SetColorKey(0, 0, TRUE);
   }
-  m_bmpBack.SetArea(&kScreen);
+  m_bmpBack.SetArea(&kRoomScreen);
   m_bmpBack.MoveTo(0, 0, FALSE);
   m_bmpFill.CreateEmpty(800, 600, 0, 0, RGB(0, 0, 0));
-  m_bmpFill.SetArea(&kScreen);
+  m_bmpFill.SetArea(&kRoomScreen);
 }
 
 void CSelRoomMap::LoadHands() {
@@ -244,7 +230,7 @@ void CSelRoomMap::LoadHands() {
       WriteRunLogLine(std::string("can not load file \"") + kHandFiles[sides[i]] + "\"");
       continue;
     }
-    hand->SetArea(&kScreen);
+    hand->SetArea(&kRoomScreen);
     hand->Play();
     PlaceHand(hand.get(), exits[i]);
     *hands[i] = std::move(hand);

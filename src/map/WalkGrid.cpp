@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr RECT kScreen{0, 0, 800, 600};
+constexpr RECT kGridScreen{0, 0, 800, 600};
 constexpr const char* kNoSquareText = "step on impossible gird in this map";
 
 // A map's file under "MapData": a leading backslash names the same place.
@@ -88,7 +88,7 @@ int CWalkGrid::EnterMap(const CMapRecord& record) {
   CFloatSprite* piece = g_FSGroup.GetAt(0);
   if (record.m_nKind == MAP_WALK) {
     delete g_pWalkMap;
-    g_rcMapClip = kScreen;
+    g_rcMapClip = kGridScreen;
     g_pWalkMap = new CWalkMap;
     g_pWalkMap->Init(MapFilePath(record.m_strFile).c_str(), 0);
     POINT entry{0, 0};
@@ -97,7 +97,7 @@ int CWalkGrid::EnterMap(const CMapRecord& record) {
   } else if (record.m_nKind == MAP_ROOM || record.m_nKind == MAP_SHOP) {
     delete g_pRoomMap;
     g_pRoomMap = nullptr;
-    g_rcMapClip = kScreen;
+    g_rcMapClip = kGridScreen;
     auto* room = record.m_nKind == MAP_ROOM ? new CSelRoomMap : new CShopMap;
     g_pRoomMap = room;
     room->Init(MapFilePath(record.m_strFile).c_str(), 0);
@@ -116,7 +116,7 @@ int CWalkGrid::EnterGrid(int) {
   BorrowPiece();
   delete g_pWalkMap;
   g_pWalkMap = new CWalkMap;
-  g_rcMapClip = kScreen;
+  g_rcMapClip = kGridScreen;
   const CGridFile& entry = g_aWalkInfo[static_cast<std::size_t>(walk)];
   PlaySquareMusic(entry.m_strSoundName);
   g_pWalkMap->Init(MapFilePath(entry.m_strMapName).c_str(), 0);

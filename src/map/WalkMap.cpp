@@ -20,30 +20,16 @@ const POINT g_aGameSignPos[CWalkMap::SIGNS] = {{436, 133}, {291, 154}, {200, 174
 
 namespace {
 
-const RECT kScreen{0, 0, 800, 600};
+const RECT kWalkScreen{0, 0, 800, 600};
 constexpr DWORD kScreenWidth = 800;
 constexpr DWORD kScreenHeight = 600;
 
-// The run-log line of a person without a facing, stored in the Big5 code page:
-// "Error: " and "a map file of a lower version!!".
-const char kOldVersionLine[] = "Error: \xA7\x43\xAA\xA9\xA5\xBB\xAA\xBA\xA6\x61\xB9\xCF\xA4\xE5\xA5\xF3!!";
 
 const char* const kSignFiles[CWalkMap::SIGNS] = {
     "MapData\\Room\\New\\game-06.tgl", "MapData\\Room\\New\\game-05.tgl", "MapData\\Room\\New\\game-04.tgl",
     "MapData\\Room\\New\\game-03.tgl", "MapData\\Room\\New\\game-02.tgl", "MapData\\Room\\New\\game-01.tgl"};
 const char* const kArrowFiles[4] = {"Data\\arrow\\hand_left1.flc", "Data\\arrow\\hand_right1.FLC",
                                     "Data\\arrow\\hand_left2.flc", "Data\\arrow\\hand_right2.FLC"};
-// The piece's facing at an exit side: it looks into the map.
-constexpr int kExitFacing[4] = {DIR8_DOWNRIGHT, DIR8_DOWNLEFT, DIR8_UPRIGHT, DIR8_UPLEFT};
-
-POINT RectCentre(const RECT& rc) {
-  return POINT{Wrap32((0LL + rc.left + rc.right) / 2), Wrap32((0LL + rc.top + rc.bottom) / 2)};
-}
-
-POINT CellCentre(POINT cell) {
-  const POINT corner = CellToPixel(cell.x, cell.y);
-  return POINT{Wrap32(0LL + corner.x + 32), Wrap32(0LL + corner.y + 16)};
-}
 
 // value × mul / div in the original's unsigned 32-bit arithmetic.
 LONG Scale32(LONG value, DWORD mul, DWORD div) {
@@ -61,7 +47,7 @@ void ReadWalkHeader(CArchive& ar, WALKMAP_HEADER& h) {
 
 CWalkMap::CWalkMap() {
   m_nExit1 = -1;
-  m_rcBuffer = kScreen;
+  m_rcBuffer = kWalkScreen;
 }
 
 CWalkMap::~CWalkMap() { FreeAll(); }
@@ -102,7 +88,7 @@ int CWalkMap::Init(const char* file, int id) {
     m_pExitArrow.reset();
   }
   for (int i = 0; i < SIGNS; ++i) m_aGameSign[i].Load(kSignFiles[i], FALSE);
-  if (CFloatSprite* piece = g_FSGroup.GetAt(0)) piece->SetDirection(kExitFacing[m_Header.byExitSide & 3], this);
+  if (CFloatSprite* piece = g_FSGroup.GetAt(0)) piece->SetDirection(kMapExitFacing[m_Header.byExitSide & 3], this);
   return 1;
 }
 
@@ -140,7 +126,7 @@ void CWalkMap::LoadPicture(const char* fileName) {
   const std::string path = MakeDataPath("MapData", name);
   const BOOL loaded = m_bmpBack.Create(path.c_str(), 0, 0, TRUE);
   if (!loaded) WriteRunLogLine("MapInfo: \"" + name + "\" not found!!\r\n");
-  m_bmpBack.SetArea(&kScreen);
+  m_bmpBack.SetArea(&kWalkScreen);
   // The cells are scaled by the picture's size; a picture that is missing counts as
   // one of the screen's size, so that the cells fall on the screen unscaled.
   const C_DibBmp* bmp = loaded ? m_bmpBack.GetBmp() : nullptr;
@@ -157,7 +143,7 @@ void CWalkMap::LoadArrow() {
     WriteRunLogLine(std::string("can not load file \"") + file + "\"");
     return;
   }
-  arrow->SetArea(&kScreen);
+  arrow->SetArea(&kWalkScreen);
   arrow->Play();
   arrow->MoveTo(0, 0, TRUE);
   m_pExitArrow = std::move(arrow);
@@ -182,7 +168,7 @@ void CWalkMap::ReadPersons(CArchive& ar) {
     if (facing)
       ar >> dir;
     else
-      WriteRunLogLine(kOldVersionLine);
+      WriteRunLogLine(kMapOldVersionLine);
     auto item = std::make_unique<ZRSprite>();
     item->m_ptFoot = CellCentre(cell);
     const int dir8 = BoardDirToDir8(dir);

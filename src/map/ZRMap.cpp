@@ -6,15 +6,13 @@
 #include "data/ArchiveTable.h"
 #include "engine/RunLog.h"
 #include "map/FSGroup.h"
+#include "map/MapAreas.h"
 #include "map/MapGeometry.h"
 
 CZRMap* g_pMap = nullptr;
 
 namespace {
 
-// The run-log line of every record of an old layout. It is stored in the Big5
-// code page: "Error: " and "a map file of a lower version!!".
-const char kOldVersionLine[] = "Error: \xA7\x43\xAA\xA9\xA5\xBB\xAA\xBA\xA6\x61\xB9\xCF\xA4\xE5\xA5\xF3!!";
 
 // The smallest records of the map file, to check counts against the bytes left.
 constexpr std::uint64_t kSquareMin = 16;  // id, chip id, x, y
@@ -121,7 +119,7 @@ void CZRMap::ReadSquares(CArchive& ar) {
     if (version <= 0x10002) {
       DWORD skipped = 0;
       ar >> skipped;
-      WriteRunLogLine(kOldVersionLine);
+      WriteRunLogLine(kMapOldVersionLine);
     }
     if (version >= 0x10005) {
       DWORD hasLink = 0;
@@ -133,7 +131,7 @@ void CZRMap::ReadSquares(CArchive& ar) {
         square->m_pLink->m_nKind = kind;
       }
     } else {
-      WriteRunLogLine(kOldVersionLine);
+      WriteRunLogLine(kMapOldVersionLine);
     }
     if (CGrid* kind = GetGridItem(square->m_nChipId)) kind->AttachTo(*square);
     m_apGrid.push_back(std::move(square));
@@ -182,7 +180,7 @@ void CZRMap::ReadItems(CArchive& ar, std::vector<std::unique_ptr<ZRSprite>>& lis
           if (version >= 0x10007) ar >> item->m_pLink->m_nValue;
         }
       } else {
-        WriteRunLogLine(kOldVersionLine);
+        WriteRunLogLine(kMapOldVersionLine);
       }
     }
     // Only sprites of the chip file draw the items of a map file: an item naming the

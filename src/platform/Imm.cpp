@@ -18,14 +18,14 @@ struct Strings {
   std::string result;
 };
 
-struct QueuedMessage {
+struct QueuedImeMessage {
   ImeMessage msg;
   Strings strings;
 };
 
 struct ImeState {
   std::mutex lock;
-  std::deque<QueuedMessage> queue;
+  std::deque<QueuedImeMessage> queue;
   Strings current;    // what the context answers now
   bool composing = false;
   bool available = false;
@@ -48,7 +48,7 @@ int AnsiCursor(std::string_view utf8, int chars) {
 }
 
 void Push(ImeState& s, UINT message, WPARAM w, LPARAM l, Strings strings = {}) {
-  s.queue.push_back(QueuedMessage{ImeMessage{message, w, l}, std::move(strings)});
+  s.queue.push_back(QueuedImeMessage{ImeMessage{message, w, l}, std::move(strings)});
 }
 
 void PushChars(ImeState& s, std::string_view ansi) {
@@ -101,7 +101,7 @@ bool PopImeMessage(ImeMessage& out) {
   ImeState& s = State();
   std::lock_guard lock(s.lock);
   if (s.queue.empty()) return false;
-  QueuedMessage q = std::move(s.queue.front());
+  QueuedImeMessage q = std::move(s.queue.front());
   s.queue.pop_front();
   if (q.msg.message == WM_IME_COMPOSITION) s.current = std::move(q.strings);
   out = q.msg;
@@ -113,7 +113,7 @@ void DefImeProcessing(const ImeMessage& msg) {
   ImeState& s = State();
   std::lock_guard lock(s.lock);
   // The characters go before anything queued after the composition message.
-  std::deque<QueuedMessage> later;
+  std::deque<QueuedImeMessage> later;
   later.swap(s.queue);
   PushChars(s, s.current.result);
   for (auto& q : later) s.queue.push_back(std::move(q));

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/Cpu.h"
+#include "platform/NoCoverage.h"
 
 namespace plat {
 
@@ -64,7 +65,14 @@ void MaskHalvePlain(std::uint16_t* d, const std::uint16_t* m, int n, std::uint16
   for (int i = 0; i < n; ++i) d[i] = (std::uint16_t)((d[i] & m[i]) | (((d[i] & ~m[i]) & h) >> 1));
 }
 
-constexpr PixelRows kPlain{FillPlain, BlendPlain, ScalePlain, TintPlain, DarkenPlain, MaskHalvePlain};
+ZR5_NO_COVERAGE void CopyKeyedPlain(std::uint16_t* d, const std::uint16_t* s, int n, std::uint16_t key) {
+  for (int i = 0; i < n; ++i) {
+    const std::uint16_t p = s[i];
+    d[i] = p == key ? d[i] : p;
+  }
+}
+
+constexpr PixelRows kPlain{FillPlain, BlendPlain, ScalePlain, TintPlain, DarkenPlain, MaskHalvePlain, CopyKeyedPlain};
 
 }  // namespace
 

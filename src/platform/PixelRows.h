@@ -41,6 +41,8 @@ struct PixelRows {
   // (d and m) or (((d and not m) and h) >> 1): kept under all-ones mask pixels,
   // halved under zero ones.
   void (*MaskHalve)(std::uint16_t* d, const std::uint16_t* m, int n, std::uint16_t h);
+  // s into d, except where s is the key: there d stays.
+  void (*CopyKeyed)(std::uint16_t* d, const std::uint16_t* s, int n, std::uint16_t key);
 };
 
 const PixelRows& PlainPixelRows();

@@ -170,9 +170,20 @@ WIDE void MaskHalveWide(std::uint16_t* d, const std::uint16_t* m, int n, std::ui
   PlainPixelRows().MaskHalve(d + done, m + done, n - done, h);
 }
 
+WIDE void CopyKeyedWide(std::uint16_t* d, const std::uint16_t* s, int n, std::uint16_t key) {
+  const V16 kv = Splat(key);
+  const int steps = n / kLanes;
+  for (int i = 0; i < steps * kLanes; i += kLanes) {
+    const V16 sv = Load(s + i);
+    Store(d + i, Select((V16)(sv == kv), Load(d + i), sv));
+  }
+  const int done = steps * kLanes;
+  PlainPixelRows().CopyKeyed(d + done, s + done, n - done, key);
+}
+
 #undef WIDE
 
-constexpr PixelRows kWide{FillWide, BlendWide, ScaleWide, TintWide, DarkenWide, MaskHalveWide};
+constexpr PixelRows kWide{FillWide, BlendWide, ScaleWide, TintWide, DarkenWide, MaskHalveWide, CopyKeyedWide};
 
 }  // namespace
 

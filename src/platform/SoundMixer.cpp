@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/NoCoverage.h"
+
 namespace plat {
 
 namespace {
@@ -28,7 +30,7 @@ inline float Blend(int a, int b, float frac) { return (float)a + (float)(b - a) 
 // step the frames are taken as they are; otherwise each output frame is the linear
 // blend of source frames i and i + 1, so every frame read must lie inside d.
 template <int Bits, int Ch, bool Unit>
-void MixRun(const std::uint8_t* d, std::uint64_t& pos, std::uint64_t step, int n, float* acc, float gl, float gr) {
+ZR5_NO_COVERAGE void MixRun(const std::uint8_t* d, std::uint64_t& pos, std::uint64_t step, int n, float* acc, float gl, float gr) {
   if constexpr (Unit) {
     const std::size_t first = (std::size_t)(pos >> 32) * Ch;
     for (int k = 0; k < n; ++k) {
@@ -155,7 +157,7 @@ void Mixer::StopVoice(MixVoice& v, std::vector<Event*>* fired) {
     if (n.dwOffset == DSBPN_OFFSETSTOP) Signal(n.hEventNotify, fired ? fired : &m_stopsSignalled);
 }
 
-void Mixer::Mix(std::int16_t* out, int frames, std::vector<Event*>* fired) {
+ZR5_NO_COVERAGE void Mixer::Mix(std::int16_t* out, int frames, std::vector<Event*>* fired) {
   m_acc.assign((std::size_t)frames * 2, 0.0f);
   if (fired) fired->insert(fired->end(), m_stopsSignalled.begin(), m_stopsSignalled.end());
   m_stopsSignalled.clear();

@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/NoCoverage.h"
 #include "platform/PixelRows.h"
 
 namespace plat {
@@ -72,18 +73,15 @@ bool ClipBlit(int& x, int& y, RECT& s, const RECT& srcBounds, const RECT& dstCli
 
 void CopyRow(std::uint16_t* d, const std::uint16_t* s, int n) { std::memmove(d, s, (std::size_t)n * 2); }
 
-void CopyRowKeyed(std::uint16_t* __restrict d, const std::uint16_t* __restrict s, int n, std::uint16_t key) {
-  for (int i = 0; i < n; ++i) {
-    const std::uint16_t p = s[i];
-    d[i] = p == key ? d[i] : p;
-  }
+void CopyRowKeyed(std::uint16_t* d, const std::uint16_t* s, int n, std::uint16_t key) {
+  ActivePixelRows().CopyKeyed(d, s, n, key);
 }
 
 void FillRow(std::uint16_t* d, int n, std::uint16_t pixel) { ActivePixelRows().Fill(d, n, pixel); }
 
 namespace {
 
-void CopyRowMirrored(std::uint16_t* d, const std::uint16_t* s, int n, bool keyed, std::uint16_t key) {
+ZR5_NO_COVERAGE void CopyRowMirrored(std::uint16_t* d, const std::uint16_t* s, int n, bool keyed, std::uint16_t key) {
   // s points at the source row's rightmost pixel of the run; it is read leftwards.
   for (int i = 0; i < n; ++i) {
     const std::uint16_t p = s[-i];
@@ -145,7 +143,7 @@ bool Blit(Surface& dst, int x, int y, const Surface& src, const RECT& srcRect, u
 namespace {
 
 // One destination row of a stretch: pixel i from source column column[i].
-void StretchRow(std::uint16_t* d, const std::uint16_t* s, const int* column, int n, bool keyed, std::uint16_t key) {
+ZR5_NO_COVERAGE void StretchRow(std::uint16_t* d, const std::uint16_t* s, const int* column, int n, bool keyed, std::uint16_t key) {
   if (keyed) {
     for (int i = 0; i < n; ++i) {
       const std::uint16_t p = s[column[i]];

@@ -290,3 +290,9 @@ MessageQueue& MainThreadQueue() {
 }  // namespace plat
 
 void PostQuitMessage(int nExitCode) { plat::MainThreadQueue().PostQuit(nExitCode); }
+
+BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (hWnd == nullptr) return FALSE;
+  plat::MainThreadQueue().Post(hWnd, message, wParam, lParam);
+  return TRUE;
+}

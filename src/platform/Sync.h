@@ -144,3 +144,7 @@ MessageQueue& MainThreadQueue();
 // Asks the main thread's message loop to end the program with this exit code: the
 // quit message goes to the main thread's queue (the game asks only from there).
 void PostQuitMessage(int nExitCode);
+// Posts a message to the program's window from any thread; it reaches the window
+// through the main thread's queue. FALSE, with nothing posted, when there is no
+// window (a null handle): the sender then still owns what the message carries.
+BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);

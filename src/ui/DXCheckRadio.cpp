@@ -3,8 +3,8 @@
 namespace {
 
 constexpr int kCaptionGap = 5;
-constexpr int kCaptionAlign = 4;
-constexpr COLORREF kCaptionColour = 0x93D1ED;
+constexpr int kCheckCaptionAlign = 4;
+constexpr COLORREF kCheckCaptionColour = 0x93D1ED;
 
 }  // namespace
 
@@ -22,8 +22,8 @@ BOOL CDXCheckRadio::Create(int id, C_BaseWnd* notify, int x, int y, const char* 
   const SIZE pic = m_Picture.GetSize();
   m_rcUnchecked = RECT{0, 0, pic.cx, pic.cy / 2};
   m_rcChecked = RECT{0, pic.cy / 2, pic.cx, pic.cy};
-  m_Caption.SetAlign(kCaptionAlign);
-  m_Caption.SetTextColor(kCaptionColour);
+  m_Caption.SetAlign(kCheckCaptionAlign);
+  m_Caption.SetTextColor(kCheckCaptionColour);
   Move(x, y);
   return 1;
 }

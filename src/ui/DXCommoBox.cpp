@@ -5,8 +5,8 @@
 namespace {
 
 const char kNoChoice[] = "OK";
-constexpr COLORREF kCaptionColour = 0x93D1ED;
-constexpr int kCaptionAlign = 4;
+constexpr COLORREF kComboCaptionColour = 0x93D1ED;
+constexpr int kComboCaptionAlign = 4;
 
 }  // namespace
 
@@ -27,9 +27,9 @@ BOOL CDXCommoBox::Create(int id, C_BaseWnd* notify, int x, int y, const char* ba
   m_nCaptionHeight = kCaptionHeight;
   m_Caption.Create(kNoChoice, m_nCaptionWidth, m_nCaptionHeight, x + 2, y, 0, this);
   m_Caption.MoveTo(x + 2, y, TRUE);
-  m_Caption.SetAlign(kCaptionAlign);
+  m_Caption.SetAlign(kComboCaptionAlign);
   m_Caption.SetFont("Arial", 400, fontHeight, 0);
-  m_Caption.SetTextColor(kCaptionColour);
+  m_Caption.SetTextColor(kComboCaptionColour);
   m_Caption.EnableClick(TRUE);
   m_Caption.SetNotifyWnd(this);
   return TRUE;

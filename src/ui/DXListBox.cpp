@@ -13,7 +13,7 @@ constexpr COLORREF kRowColour = 0x93D1ED;
 // The pressed and disabled places of the row captions.
 constexpr COLORREF kPressedText = 0xFF0000, kPressedBack = 0x0A0A0A;
 constexpr COLORREF kDisabledText = 0x808080, kDisabledBack = 0x0A0A0A;
-constexpr int kCaptionAlign = 4;
+constexpr int kListCaptionAlign = 4;
 
 }  // namespace
 
@@ -72,7 +72,7 @@ void CDXListBox::MakeButtons() {
     auto* b = new C_DXButton;
     b->CreateText(FIRST_ROW_ID + i, this, m_nX + m_nHMargin, m_nY + m_nVMargin + i * m_nRowHeight, kRowCaption,
                   m_nRowWidth, m_nRowHeight, FALSE);
-    b->SetTextButton(kRowCaption, kRowColour, kCaptionAlign, &size);
+    b->SetTextButton(kRowCaption, kRowColour, kListCaptionAlign, &size);
     SetCaptionColours(b, kRowColour);
     b->SetHoverNotify(1);
     m_aButtons.push_back(b);
@@ -101,7 +101,7 @@ BOOL CDXListBox::SetScrollBar(C_DXScrollBar* bar) {
     const int index = m_nFirstVisible + i;
     C_DXButton* b = m_aButtons[static_cast<std::size_t>(i)];
     b->SetTextButton(Valid(index) ? m_aStrings[static_cast<std::size_t>(index)].strText.c_str() : kRowCaption,
-                     m_crDefault, kCaptionAlign, &size);
+                     m_crDefault, kListCaptionAlign, &size);
     b->SetTextColors(m_crSecond, m_crSecond, m_crSecond, m_crSecond, kPressedText, kPressedBack, kDisabledText,
                      kDisabledBack);
   }

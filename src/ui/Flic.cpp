@@ -5,6 +5,7 @@
 
 #include "engine/DibBmp.h"
 #include "engine/DibHeader.h"
+#include "engine/LittleEndian.h"
 #include "engine/RunLog.h"
 #include "platform/Archive.h"
 #include "platform/System.h"
@@ -15,9 +16,6 @@ constexpr std::size_t kFileHeader = 128;
 constexpr std::size_t kFrameHeader = 16;
 // A picture larger than this is taken as memory the program cannot have.
 constexpr std::size_t kMaxPictureBytes = std::size_t{1} << 24;
-
-WORD Get16(const BYTE* p) { return static_cast<WORD>(p[0] | (p[1] << 8)); }
-DWORD Get32(const BYTE* p) { return Get16(p) | (static_cast<DWORD>(Get16(p + 2)) << 16); }
 
 // Reads exactly n bytes; false at the end of the file or on a read error.
 bool ReadExactly(CFile& file, void* to, std::size_t n) {

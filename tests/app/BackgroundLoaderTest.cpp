@@ -26,8 +26,8 @@
 #include "platform/Sync.h"
 #include "support/HeadlessDriver.h"
 #include "support/TempDir.h"
+#include "support/RectEquality.h"
 
-static bool operator==(const RECT& a, const RECT& b) { return EqualRect(&a, &b); }
 
 namespace {
 

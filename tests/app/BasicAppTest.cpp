@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -17,7 +18,8 @@
 #include "app/FirstUI.h"
 #include "app/LanguageText.h"
 #include "app/PlayWnd.h"
-#include "battle/FightDialog2.h"
+#include "battle/engine/FightManager.h"
+#include "battle/screen/FightDialog2.h"
 #include "data/GameData.h"
 #include "data/GameDoc.h"
 #include "data/MainNpcData.h"
@@ -52,11 +54,34 @@ int ThreadCount() {
   return n;
 }
 
+// A joined thread can stay listed for a moment: the join returns when the thread
+// has left its code, before the system has taken it off the process's list. Waits
+// (at most 5 s) for the count to come down to `atMost` and returns what is left.
+int ThreadCountOnceEnded(int atMost) {
+  int n = ThreadCount();
+  for (int tries = 0; n > atMost && tries < 500; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    n = ThreadCount();
+  }
+  return n;
+}
+
+// The count once it holds still for a few readings (at most about 1 s).
+int SettledThreadCount() {
+  int n = ThreadCount();
+  for (int same = 0, tries = 0; same < 3 && tries < 100; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const int now = ThreadCount();
+    same = now == n ? same + 1 : 0;
+    n = now;
+  }
+  return n;
+}
+
 class BasicAppTest : public ::testing::Test {
  protected:
   BasicAppTest() {
     fixtures::WriteShellWorld(m_dir.Path());
-    ClearFightDialogLog();
     NetObjectsLog().clear();
     plat::ClearMessageBoxLog();
   }
@@ -90,7 +115,7 @@ class BasicAppTest : public ::testing::Test {
 
 TEST_F(BasicAppTest, StartUpBringsEverythingUpAndShutDownTakesItDownWithItsThreads) {
   std::thread([] {}).join();
-  const int threadsBefore = ThreadCount();
+  const int threadsBefore = SettledThreadCount();
   Options();
   ASSERT_TRUE(app.InitInstance());
 
@@ -140,7 +165,7 @@ TEST_F(BasicAppTest, StartUpBringsEverythingUpAndShutDownTakesItDownWithItsThrea
   EXPECT_EQ(g_DialogList.GetCount(), 0);
   EXPECT_EQ(NetObjectsLog(), std::vector<std::string>{"delete"});
   EXPECT_EQ(g_pSoundYzdjgw, nullptr);
-  EXPECT_EQ(ThreadCount(), threadsBefore) << "every thread of the run has ended";
+  EXPECT_EQ(ThreadCountOnceEnded(threadsBefore), threadsBefore) << "every thread of the run has ended";
 }
 
 // Only the first of the game's arguments counts, in any case.
@@ -207,8 +232,14 @@ TEST_F(BasicAppTest, TheTestBattleSwitchRunsABattleInsteadOfTheTitle) {
   ASSERT_TRUE(app.InitInstance());
   auto* battle = dynamic_cast<CDXFightDialog2*>(g_DialogList.GetBottom());
   ASSERT_NE(battle, nullptr);
-  EXPECT_EQ(FightDialogLog(), (std::vector<std::string>{"Create 1", "SetBackground ", "SetupFight"}));
-  const CNpcData* opponent = battle->GetOpponent();
+  EXPECT_EQ(battle->GetID(), 1);
+  EXPECT_TRUE(battle->m_bCreated.load());
+  // Set up for the player against the opponent, and started by its activation.
+  const CFightManager* engine = battle->FightManager();
+  ASSERT_NE(engine, nullptr);
+  EXPECT_EQ(engine->Role(0), &g_MainNpc);
+  EXPECT_EQ(g_pFightDialog, battle);
+  const auto* opponent = dynamic_cast<const CNpcData*>(engine->Role(1));
   ASSERT_NE(opponent, nullptr);
   EXPECT_TRUE(opponent->IsLevelFixed());
   EXPECT_GE(opponent->GetCardIndex(), 0);
@@ -225,7 +256,7 @@ TEST_F(BasicAppTest, TheTestBattleSwitchRunsABattleInsteadOfTheTitle) {
   EXPECT_EQ(money, g_MainNpc.GetMoney() + 3000);
   EXPECT_TRUE(g_BackgroundLoader.IsRunning()) << "the game tables started the loader";
   app.ExitInstance();
-  EXPECT_EQ(FightDialogLog().back(), "delete");
+  EXPECT_EQ(g_pFightDialog, nullptr) << "the screen went with the screen stack";
   g_bGameDataLoaded = 0;
 }
 

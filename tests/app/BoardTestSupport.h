@@ -21,7 +21,7 @@
 #include "app/MainProc.h"
 #include "app/MainProcSquares.h"
 #include "app/PlayWnd.h"
-#include "battle/FightDialog2.h"
+#include "battle/screen/FightDialog2.h"
 #include "data/DataTestSupport.h"
 #include "data/GameData.h"
 #include "data/GameDoc.h"
@@ -45,7 +45,10 @@
 #include "platform/Rand.h"
 #include "platform/Registry.h"
 #include "screens/character/jobs/WorkSkillEffect.h"
+#include "support/ActivityScreenScript.h"
+#include "support/BattlePlayer.h"
 #include "support/CardScreenScript.h"
+#include "support/ServerDatWriter.h"
 #include "support/SkillPopupScript.h"
 #include "support/HeadlessDriver.h"
 #include "support/InputDriver.h"
@@ -56,6 +59,8 @@
 namespace boardtest {
 
 constexpr int kFrameMs = 50;
+// A battle's frames run this long: a battle of a minute takes 300 frames.
+constexpr int kBattleFrameMs = 200;
 // Scan codes.
 constexpr int kKeyEscape = 1, kKeyControl = 29, kKeyF3 = 61, kKeyF5 = 63;
 
@@ -69,9 +74,7 @@ inline void ClearLogs() {
   ShownMessages().clear();
   WorkSkillEffectCalls().clear();
   SetWorkSkillEffectResults({});
-  ClearFightDialogLog();
-  CDXFightDialog2::SetModalResult(4);
-  CDXFightDialog2::SetScriptedOutcome({});
+  ClearFightPlaybackLog();
   g_nLastFightMonster = -1;
   g_byLastFightResult = 0;
 }
@@ -96,6 +99,11 @@ class BoardWorld : public ::testing::Test {
       CloseEnteredScreens();
       m_pSkillAnswers->Step();
     });
+    m_pActivities = std::make_unique<support::ActivityScreenScript>();
+    m_pBattles = std::make_unique<support::BattlePlayer>(*m_pDevices);
+    m_pBattles->SetFrameMs(kBattleFrameMs);
+    std::copy(std::begin(g_docGame.m_abyHotKey), std::end(g_docGame.m_abyHotKey), m_abySavedHotKeys);
+    support::BattlePlayer::UseDefaultHotKeys();
     AnswerPopups();
     FreshPlayer();
     // A run of the program before this test ended with the player's piece gone; a
@@ -161,6 +169,9 @@ class BoardWorld : public ::testing::Test {
     m_pDriver->SetStanding(nullptr);
     m_pSkillAnswers.reset();
     m_pCardClicks.reset();
+    m_pActivities.reset();
+    m_pBattles.reset();
+    std::copy(std::begin(m_abySavedHotKeys), std::end(m_abySavedHotKeys), g_docGame.m_abyHotKey);
     m_pInput.reset();
     m_pDevices.reset();
     m_pDriver.reset();
@@ -216,12 +227,15 @@ class BoardWorld : public ::testing::Test {
     m_szEnteredClicked = name;
   }
 
-  // Before each frame the card screens are clicked away (the work-skill popups
-  // are answered by the standing hook).
+  // Before each frame the scripts click the card screens away, answer the bag, the
+  // flight chooser and the letter, and play the battles (the work-skill popups are
+  // answered by the standing hook).
   void AnswerPopups() {
     m_pDriver->SetBeforeFrame([this](int) {
       SeeTop();
       m_pCardClicks->Step();
+      m_pActivities->Step();
+      m_pBattles->Step();
     });
   }
   // Notes the board's pop-up on top when it is a new one: "CLVUPDialog <kind>
@@ -242,6 +256,12 @@ class BoardWorld : public ::testing::Test {
   }
   int Popups(const std::string& name) const {
     return static_cast<int>(std::count(m_aPopups.begin(), m_aPopups.end(), name));
+  }
+  // The level-up pop-ups of a battle (kind 0), whatever the job.
+  int LevelUpPopups() const {
+    return static_cast<int>(std::count_if(m_aPopups.begin(), m_aPopups.end(), [](const std::string& p) {
+      return p.rfind("CLVUPDialog 0 ", 0) == 0;
+    }));
   }
   void Frames(int n) { m_pDriver->RunFrames(n, kFrameMs); }
   // A click as a player makes one: the press and the release in frames of their
@@ -264,11 +284,14 @@ class BoardWorld : public ::testing::Test {
     Frames(1);
   }
   // From now on a square screen on top is left with Escape: the key is pressed in
-  // one frame and released in the next. The card screens are clicked away as before.
+  // one frame and released in the next. The card screens are clicked away and the
+  // battles played as before.
   void LeaveSquareScreensWithEscape() {
     m_pDriver->SetBeforeFrame([this, phase = 0](int) mutable {
       SeeTop();
       m_pCardClicks->Step();
+      m_pActivities->Step();
+      m_pBattles->Step();  // a monster square's battle is fought
       if (!dynamic_cast<CWalkGrid*>(GetTopDialog())) return;
       if (phase++ % 2 == 0)
         m_pDevices->PressKey(kKeyEscape);
@@ -313,6 +336,11 @@ class BoardWorld : public ::testing::Test {
   std::unique_ptr<support::SkillPopupScript> m_pSkillAnswers;
   // Clicks the card mixing and new-card screens.
   std::unique_ptr<support::CardScreenScript> m_pCardClicks;
+  // Answers the bag, the flight chooser and the letter.
+  std::unique_ptr<support::ActivityScreenScript> m_pActivities;
+  // Plays the battles.
+  std::unique_ptr<support::BattlePlayer> m_pBattles;
+  BYTE m_abySavedHotKeys[CGameDoc::HK_SIZE] = {};
   CMainProc* m_pBoard = nullptr;
   std::vector<std::string> m_aEnteredScreens;
   bool m_bCloseEntered = true;

@@ -1,25 +1,68 @@
-// The mini-game host's talk box: its pieces, the tool panel that the background
-// loader makes and the box then feeds, the talk lines of its commands, and its
-// three ways out, each ending with 0 and taking the panel's request back.
+// The mini-game host's talk box with its tool-buying panel: its pieces, the panel
+// that the background loader makes and the box then feeds, the talk lines of its
+// commands, its three ways out (each ending with 0 and taking the panel's request
+// back), and buying a tool with badges.
 #include <gtest/gtest.h>
 
+#include <new>
+
+#include "ScreenTestSupport.h"
 #include "app/BackgroundLoader.h"
 #include "app/GameBaseUI.h"
-#include "ScreenTestSupport.h"
+#include "data/IniFile.h"
+#include "data/MainNpcData.h"
+#include "fixtures/HeroineScreens.h"
+#include "platform/Files.h"
+#include "support/ResourceTexts.h"
 
 namespace {
 
+using screentest::ClickAt;
+using screentest::Wait;
+
+constexpr POINT kBuy{520 + fixtures::kButtonWidth / 2, 263 + fixtures::kButtonStrip / 2};
+
+// The eight tools of the list: the panel offers the first seven; tool 2's price
+// is set below 0 before the panel is made.
+const std::vector<int> kPrices = {5, 10, 7, 20, 1, 2, 3, 4};
+
+void FreshPlayer() {
+  g_MainNpc.~CMainNpcData();
+  new (&g_MainNpc) CMainNpcData();
+}
+
 class HostBox : public screentest::ScreenWorld {
  protected:
-  HostBox() {
-    TradeToolsLog().clear();
+  HostBox() : ScreenWorld(false) {
+    m_strSavedProgramDir = plat::ProgramDir();
+    plat::SetProgramDir(folder.Path().string());
+    GetModulePath();
+    fixtures::WriteHeroineScreenArt(folder.Path().string());
+    fixtures::WriteToolList(folder.Path().string(), kPrices);
+    support::AddResStrings(fixtures::HeroineTexts());
+    g_docGame.m_apTool.clear();
+    g_docGame.LoadTools();
+    g_docGame.m_apTool[2]->m_nPrice = -3;
+    FreshPlayer();
+    TradeToolsSoundsPlayed().clear();
     g_BackgroundLoader.Start();
   }
-  ~HostBox() override { g_BackgroundLoader.Stop(); }
-
+  ~HostBox() override {
+    g_BackgroundLoader.Stop();
+    g_docGame.m_apTool.clear();
+    FreshPlayer();
+    plat::SetProgramDir(m_strSavedProgramDir);
+    GetModulePath();
+  }
+  static POINT ToolCentre(const CTradeTools& tools, int i) {
+    const RECT& r = tools.GetHitRect(i);
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  }
+  std::string m_strSavedProgramDir;
 };
 
 TEST_F(HostBox, ItsPiecesAndTheToolPanelTheLoaderMakes) {
+  g_docGame.m_apTool[3]->m_strFileName = "..\\..\\tool3.tgl";  // would leave the tools folder
   C_Game_Base_UI box;
   EXPECT_EQ(box.Create(0, &screen, 0, 0), 1);
   EXPECT_TRUE(box.m_bCreated);
@@ -35,42 +78,56 @@ TEST_F(HostBox, ItsPiecesAndTheToolPanelTheLoaderMakes) {
   EXPECT_EQ(box.MoveTo(100, 100, TRUE), 1);
   EXPECT_EQ(box.GetX(), 0) << "the box stays";
   // The loader made the panel with id 1 and the box showed it.
-  EXPECT_EQ(TradeToolsLog(), (std::vector<std::string>{"create 1", "show 1"}));
-  EXPECT_EQ(box.m_Tools.GetID(), 1);
-  EXPECT_TRUE(box.m_Tools.IsVisible());
+  CTradeTools& tools = box.m_Tools;
+  ASSERT_TRUE(tools.m_bCreated);
+  EXPECT_EQ(tools.GetID(), 1);
+  EXPECT_TRUE(tools.IsVisible());
+  EXPECT_EQ(tools.MoveTo(50, 50, TRUE), 1);
+  EXPECT_EQ(tools.GetX(), 0) << "the panel stays";
+  EXPECT_EQ(tools.GetBackground()->GetX(), 174);
+  // The first seven tools, in three columns of slots; a negative price costs 0.
+  ASSERT_EQ(tools.GetToolCount(), 7);
+  for (int i = 0; i < 7; ++i) {
+    EXPECT_EQ(tools.GetName(i).GetText(), "Tool " + std::to_string(i)) << i;
+    EXPECT_EQ(tools.GetPrice(i), i == 2 ? 0 : kPrices[static_cast<std::size_t>(i)]) << i;
+    EXPECT_EQ(tools.GetPriceText(i).GetText(), std::to_string(tools.GetPrice(i))) << i;
+    EXPECT_EQ(tools.GetPicture(i).GetX(), 292 + 197 * (i % 3)) << i;
+    EXPECT_EQ(tools.GetPicture(i).GetY(), 84 + 83 * (i / 3)) << i;
+    EXPECT_EQ(tools.GetPicture(i).GetFrameCount(), i == 3 ? 0 : 2) << i;
+  }
+  EXPECT_NE(RunLog().find("Refused the file name ..\\..\\tool3.tgl under uidata\\pvd\\tools"), std::string::npos);
+  // Tool 0 is selected: its picture plays, the others wait; the frame sits a pixel
+  // above and left of it.
+  EXPECT_EQ(tools.GetSelected(), 0);
+  EXPECT_EQ(tools.GetPicture(0).GetPlayState(), 4);
+  EXPECT_EQ(tools.GetPicture(1).GetPlayState(), 2);
+  EXPECT_EQ(tools.GetFrame().GetX(), 291);
+  EXPECT_EQ(tools.GetFrame().GetY(), 83);
+  EXPECT_EQ(tools.GetDescription().GetText(), "Tool 0: you own 0\nAbout tool 0");
 }
 
-// The panel gets the box's frames and commands while it shows; 200, 201 and 203
-// hide or show it with their lines of talk.
+// The panel gets the box's commands while it shows; 200, 201 and 203 hide or show
+// it with their lines of talk.
 TEST_F(HostBox, CommandsGoToThePanelFirstAndChangeTheTalk) {
   C_Game_Base_UI box;
   box.Create(0, &screen, 0, 0);
-  TradeToolsLog().clear();
   struct Case {
     int id;
     const char* talk;
     bool shown;
-    std::vector<std::string> log;
   };
   const Case cases[] = {
-      {10, "Welcome to the games", true, {"command 10"}},  // the panel's own buy button
-      {200, "Come again", false, {"command 200", "show 0"}},
-      {203, "Have a look at the tools", true, {"show 1"}},  // hidden: the command is not its
-      {201, "It costs 1000", false, {"command 201", "show 0"}},
+      {200, "Come again", false},
+      {203, "Have a look at the tools", true},
+      {201, "It costs 1000", false},
   };
   for (const Case& c : cases) {
-    TradeToolsLog().clear();
     WPARAM w = static_cast<WPARAM>(c.id);
     LPARAM l = 0;
     box.OnCommand(&w, &l);
     EXPECT_EQ(box.m_TalkText.GetText(), c.talk) << c.id;
     EXPECT_EQ(box.m_Tools.IsVisible() != 0, c.shown) << c.id;
-    EXPECT_EQ(TradeToolsLog(), c.log) << c.id;
   }
-  // A frame of the box with the panel hidden gives the panel nothing.
-  const int draws = box.m_Tools.m_nDraws;
-  box.Draw();
-  EXPECT_EQ(box.m_Tools.m_nDraws, draws);
 }
 
 TEST_F(HostBox, EscapeTheRightButtonOrReturnEndWithZero) {
@@ -79,10 +136,7 @@ TEST_F(HostBox, EscapeTheRightButtonOrReturnEndWithZero) {
   for (std::size_t i = 0; i < std::size(ways); ++i) {
     C_Game_Base_UI box;
     box.Create(0, &screen, 0, 0);
-    const int updates = box.m_Tools.m_nUpdates;
     EXPECT_EQ(RunModal(box, {ways[i]}), 0) << i;
-    EXPECT_GT(box.m_Tools.m_nUpdates, updates) << "the panel ran with the box";
-    EXPECT_GT(box.m_Tools.m_nDraws, 0);
     EXPECT_EQ(g_BackgroundLoader.GetQueueSize(), 0);
   }
 }
@@ -97,10 +151,66 @@ TEST_F(HostBox, ABoxGoneBeforeItsPanelLeavesNoRequestBehind) {
     EXPECT_FALSE(box.m_Tools.m_bCreated);
     EXPECT_EQ(g_BackgroundLoader.GetQueueSize(), 1);
     box.Draw();  // nothing of the panel is touched
-    EXPECT_EQ(box.m_Tools.m_nDraws, 0);
   }
   EXPECT_EQ(g_BackgroundLoader.GetQueueSize(), 0);
-  EXPECT_TRUE(TradeToolsLog().empty());
+}
+
+// Buying in the box: too few badges plays the refusal and shows 711; "yes" pays
+// the price in badges and the count and description follow; a press on a tool in
+// the third column selects it with its sound and frame; "no" changes nothing.
+TEST_F(HostBox, ToolsAreBoughtWithBadges) {
+  g_MainNpc.m_nExtraParam = 3;
+  g_MainNpc.SetMoney(4321);
+  C_Game_Base_UI box;
+  box.Create(0, &screen, 0, 0);
+  CTradeTools& tools = box.m_Tools;
+  EXPECT_EQ(tools.GetCounter().GetNumber(), 3);
+  EXPECT_EQ(tools.GetMoney().GetNumber(), 4321);
+  std::vector<int> counters;
+  std::vector<std::string> descriptions;
+  const auto note = [&](std::size_t done) {
+    counters.push_back(tools.GetCounter().GetNumber());
+    descriptions.push_back(tools.GetDescription().GetText());
+    if (done == 1) g_MainNpc.m_nExtraParam = 12;  // enough for tool 0 now
+  };
+  RunModal(box,
+           {ClickAt(kBuy), ClickAt(kBuy), Wait(), ClickAt(ToolCentre(tools, 5)), Wait(), ClickAt(kBuy)},
+           {CDXMessageBox::ID_OK, CDXMessageBox::ID_CANCEL}, note);  // the two questions
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"Not enough badges", "Buy Tool 0?", "Buy Tool 5?"}));
+  EXPECT_EQ(TradeToolsSoundsPlayed(), (std::vector<std::string>{"sound\\Yzhzbg.wav", "sound\\Yzdjdj.wav"}));
+  ASSERT_GE(counters.size(), 6u);
+  EXPECT_EQ(counters[0], 3) << "refused";
+  EXPECT_EQ(counters[1], 7) << "12 less the price of 5";
+  EXPECT_EQ(descriptions[1], "Tool 0: you own 1\nAbout tool 0");
+  EXPECT_EQ(descriptions[3], "Tool 5: you own 0\nAbout tool 5");
+  EXPECT_EQ(counters[5], 7) << "answered no";
+  EXPECT_EQ(g_MainNpc.m_nExtraParam, 7);
+  const CUnitBag& bag = g_MainNpc.m_aBag[CRoleCalcData::BAG_TOOL];
+  ASSERT_EQ(bag.m_nCount, 1);
+  EXPECT_EQ(bag.m_aEntry[0].m_nId, 0);
+  EXPECT_EQ(bag.m_aEntry[0].m_nCount, 1);
+  EXPECT_EQ(tools.GetSelected(), 5);
+  EXPECT_EQ(tools.GetPicture(0).GetPlayState(), 2) << "the old selection paused";
+  EXPECT_EQ(tools.GetFrame().GetX(), 292 + 2 * 197 + 3) << "the third column's frame sits to the right";
+  EXPECT_EQ(tools.GetFrame().GetY(), 84 + 83 - 1);
+}
+
+// A tool already held gains one; a kind not held gets its entry at the end.
+TEST_F(HostBox, BuyingAToolAlreadyHeldRaisesItsCount) {
+  g_MainNpc.m_nExtraParam = 100;
+  CUnitBag& bag = g_MainNpc.m_aBag[CRoleCalcData::BAG_TOOL];
+  bag.m_nCount = 2;
+  bag.m_aEntry[0] = CUnitEntry{3, 1, 0};
+  bag.m_aEntry[1] = CUnitEntry{0, 4, 0};
+  C_Game_Base_UI box;
+  box.Create(0, &screen, 0, 0);
+  RunModal(box, {ClickAt(kBuy), Wait(), ClickAt(ToolCentre(box.m_Tools, 1)), Wait(), ClickAt(kBuy)});
+  EXPECT_EQ(bag.m_nCount, 3);
+  EXPECT_EQ(bag.m_aEntry[1].m_nCount, 5);
+  EXPECT_EQ(bag.m_aEntry[2].m_nId, 1);
+  EXPECT_EQ(bag.m_aEntry[2].m_nCount, 1);
+  EXPECT_EQ(g_MainNpc.m_nExtraParam, 100 - 5 - 10);
+  EXPECT_EQ(box.m_Tools.GetDescription().GetText(), "Tool 1: you own 1\nAbout tool 1");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "engine/DialogList.h"
 #include "engine/DirtyRect.h"
 #include "engine/MessageBuffer.h"
+#include "support/RectEquality.h"
 #include "engine/RunLog.h"
 #include "engine/ZipPackage.h"
 #include "platform/Clock.h"
@@ -20,13 +21,12 @@
 #include "support/HeadlessDriver.h"
 #include "support/TempDir.h"
 
-static bool operator==(const RECT& a, const RECT& b) { return EqualRect(&a, &b); }
 
 namespace {
 
 constexpr int kBarX = 172, kBarY = 283;
 
-class Screen : public C_DXDialog {
+class LoadingTestScreen : public C_DXDialog {
  public:
   void Update(int*) override { ++m_nUpdates; }
   void OnCommand(WPARAM* w, LPARAM*) override { m_nLastCommand = static_cast<int>(*w); }
@@ -145,7 +145,7 @@ TEST_F(LoadingScreen, AKeptScreenStartsAgainAtZero) {
 
 // While it shows, the main loop only delivers notifications; a screen switch ends it.
 TEST_F(LoadingScreen, TheMainLoopOnlyDeliversNotificationsMeanwhile) {
-  auto* base = new Screen();  // the switch deletes it
+  auto* base = new LoadingTestScreen();  // the switch deletes it
   g_DialogList.Push(base, FALSE);
   driver.RunFrame();
   EXPECT_EQ(base->m_nUpdates, 1);
@@ -155,7 +155,7 @@ TEST_F(LoadingScreen, TheMainLoopOnlyDeliversNotificationsMeanwhile) {
   EXPECT_EQ(base->m_nUpdates, 1) << "no screen updates";
   EXPECT_EQ(base->m_nLastCommand, 9) << "notifications still arrive";
 
-  auto* next = new Screen();
+  auto* next = new LoadingTestScreen();
   g_DialogList.Push(next, TRUE);  // the deferred switch, as a pass change does
   driver.RunFrame();
   EXPECT_FALSE(window.m_bLoading);

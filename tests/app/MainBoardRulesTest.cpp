@@ -94,7 +94,6 @@ class MainBoardRules : public BoardWorld {
     std::copy(std::begin(m_abySavedKeys), std::end(m_abySavedKeys), g_docGame.m_abyHotKey);
     g_pFlyTarget = nullptr;
     g_pJumpTargetNode = nullptr;
-    CJumpDialog::s_pScriptedNode = nullptr;
     BoardWorld::TearDown();
   }
 
@@ -394,8 +393,10 @@ TEST_F(MainBoardRules, OneTurnOfTheSpiritsCountsEveryEntryDownOnce) {
 // nothing (before, every click granted four throws of the die control).
 TEST_F(MainBoardRules, TheBagsToolsActByTheirCode) {
   CMainProc& board = Board();
-  const auto useTool = [&](std::vector<int> codes) {
-    SetStandInResults("CIncreaseBlood", std::move(codes));
+  // The tool is put in the bag, which the bag then uses.
+  const auto useTool = [&](int kind) {
+    g_MainNpc.AddTool(kind, FALSE);
+    m_pActivities->SetBagUses({kind});
     Command(board, CMainProc::IDC_ITEM);
   };
 
@@ -403,7 +404,7 @@ TEST_F(MainBoardRules, TheBagsToolsActByTheirCode) {
   const int money = g_MainNpc.m_nMoney;
   Command(board, CMainProc::IDC_ITEM);
   KeyDown(board, 48);
-  EXPECT_EQ(StandInRuns("CIncreaseBlood 0"), 2);
+  EXPECT_EQ(m_pActivities->Runs("CIncreaseBlood 0"), 2);
   EXPECT_FALSE(board.m_bDieControl);
   EXPECT_EQ(g_MainNpc.m_nThiefCount, 0);
   EXPECT_TRUE(ShownMessages().empty());
@@ -411,7 +412,7 @@ TEST_F(MainBoardRules, TheBagsToolsActByTheirCode) {
   EXPECT_TRUE(WorkSkillEffectCalls().empty()) << "no work-skill bonus";
 
   // 0: the die control for four throws of the count buttons.
-  useTool({0});
+  useTool(0);
   ASSERT_EQ(ShownMessages().size(), 1u);
   EXPECT_EQ(ShownMessages()[0].text, "The die obeys");
   EXPECT_TRUE(board.m_bDieControl);
@@ -428,12 +429,12 @@ TEST_F(MainBoardRules, TheBagsToolsActByTheirCode) {
 
   // 1: the nearest spirit is taken; 1 again exchanges the follower for the next.
   CFloatSpirit* first = OnlySpirit(1, 6);
-  useTool({1});
+  useTool(1);
   EXPECT_EQ(g_MainNpc.GetActiveSpirit(), first);
   ASSERT_EQ(g_MainNpc.m_aPriest.size(), 1u);
   ASSERT_EQ(g_pMap->m_apFloatSpirit.size(), 2u) << "a new one was placed";
   const int visits = g_MainNpc.m_nSpiritVisits;
-  useTool({1});
+  useTool(1);
   ASSERT_NE(g_MainNpc.GetActiveSpirit(), nullptr);
   EXPECT_NE(g_MainNpc.GetActiveSpirit(), first);
   ASSERT_EQ(g_MainNpc.m_aPriest.size(), 1u);
@@ -442,18 +443,18 @@ TEST_F(MainBoardRules, TheBagsToolsActByTheirCode) {
 
   // 2: the follower goes and a new spirit is placed.
   const std::size_t spirits = g_pMap->m_apFloatSpirit.size();
-  useTool({2});
+  useTool(2);
   EXPECT_EQ(g_MainNpc.GetActiveSpirit(), nullptr);
   EXPECT_TRUE(g_MainNpc.m_aPriest.empty());
   EXPECT_EQ(g_pMap->m_apFloatSpirit.size(), spirits) << "one off, one on";
 
   // 3: the flight; cancelled, the tool comes back; with a target the piece jumps.
   const int tools3 = ToolCount(3);
-  useTool({3});
-  EXPECT_EQ(StandInRuns("CJumpDialog 1"), 1);
+  useTool(3);
+  EXPECT_EQ(m_pActivities->Runs("CJumpDialog 1"), 1);
   EXPECT_EQ(ToolCount(3), tools3 + 1);
-  CJumpDialog::s_pScriptedNode = g_pMap->m_apNode[4].get();
-  useTool({3});
+  m_pActivities->SetFlights({g_pMap->m_apNode[4].get()});
+  useTool(3);
   EXPECT_EQ(ToolCount(3), tools3 + 1);
   EXPECT_EQ(g_pJumpTargetNode, g_pMap->m_apNode[4].get());
   EXPECT_EQ(StandInRuns("SettleWorkEvents"), 1);
@@ -462,23 +463,20 @@ TEST_F(MainBoardRules, TheBagsToolsActByTheirCode) {
 
   // 5: the card upgrade; closed without one, the tool comes back.
   const int tools5 = ToolCount(5);
-  useTool({5});
+  useTool(5);
   EXPECT_EQ(StandInRuns("CSelectUpdataCard 0"), 1);
   EXPECT_EQ(ToolCount(5), tools5 + 1);
   SetStandInResults("CSelectUpdataCard", {0});
-  useTool({5});
+  useTool(5);
   EXPECT_EQ(ToolCount(5), tools5 + 1);
 
   // 6: a fight; 7 and others: nothing.
-  const auto battles = [] {
-    const std::vector<std::string> log = FightDialogLog();
-    return std::count(log.begin(), log.end(), std::string("DoModal"));
-  };
-  useTool({6});
+  const auto battles = [this] { return m_pBattles->Battles(); };
+  useTool(6);
   EXPECT_EQ(battles(), 1);
   ShownMessages().clear();
-  useTool({7});
-  useTool({-5});
+  useTool(7);
+  useTool(-5);
   EXPECT_TRUE(ShownMessages().empty());
   EXPECT_FALSE(board.m_bDieControl);
   EXPECT_EQ(battles(), 1);
@@ -491,7 +489,9 @@ TEST_F(MainBoardRules, TheSpiritExchangeKeepsTheFollowerWhenItIsTheOnlySpirit) {
   CMainProc& board = Board();
   CFloatSpirit* spirit = OnlySpirit(1, 6);
   ASSERT_NE(spirit, nullptr);
-  SetStandInResults("CIncreaseBlood", {1, 1});
+  g_MainNpc.AddTool(1, FALSE);
+  g_MainNpc.AddTool(1, FALSE);
+  m_pActivities->SetBagUses({1, 1});
   Command(board, CMainProc::IDC_ITEM);
   ASSERT_EQ(g_MainNpc.GetActiveSpirit(), spirit);
   KeepOnlyFollower();
@@ -535,12 +535,13 @@ TEST_F(MainBoardRules, TheKeypadAndTheHotKeys) {
     board.m_bThrowing = 0;
     g_MainNpc.m_nThrowSteps = 0;
     StandInScreenLog().clear();
+    m_pActivities->ClearLog();
     plat::srand(3);
     const int random = plat::rand() % 8 + 1;
     plat::srand(3);
     KeyDown(board, c.key);
     const int thrown = board.m_nDiceState == 1 ? g_MainNpc.m_nThrowSteps : 0;
-    const bool bag = StandInRuns("CIncreaseBlood 0") == 1;
+    const bool bag = m_pActivities->Runs("CIncreaseBlood 0") == 1;
     EXPECT_EQ(bag, c.result == kBag) << c.cheat << " key " << c.key;
     EXPECT_EQ(thrown, c.result == kRandom ? random : c.result == kBag ? 0 : c.result) << c.cheat << " key " << c.key;
   }

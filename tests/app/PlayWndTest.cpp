@@ -28,10 +28,10 @@ namespace {
 
 // A dialog that counts its updates and commands, runs a script each update, and
 // counts its deaths.
-class Screen : public C_DXDialog {
+class PlayTestScreen : public C_DXDialog {
  public:
-  explicit Screen(int* deaths = nullptr) : m_pDeaths(deaths) {}
-  ~Screen() override {
+  explicit PlayTestScreen(int* deaths = nullptr) : m_pDeaths(deaths) {}
+  ~PlayTestScreen() override {
     if (m_pDeaths) ++*m_pDeaths;
   }
   void Update(int* ms) override {
@@ -67,7 +67,7 @@ TEST_F(PlayWnd, TheWindowDrivesTheModalRuns) {
 
 // Closing the window ends every modal run at the next pass, without their endings.
 TEST_F(PlayWnd, ClosingTheWindowEndsEveryModalRun) {
-  Screen outer, inner;
+  PlayTestScreen outer, inner;
   int innerResult = 0;
   outer.m_onUpdate = [&](int n) {
     if (n == 1) innerResult = inner.DoModal();
@@ -87,7 +87,7 @@ TEST_F(PlayWnd, ClosingTheWindowEndsEveryModalRun) {
 // asks for one) is taken at the next pass: every modal run ends and the program's
 // loop stops with the request's exit code.
 TEST_F(PlayWnd, AQuitRequestEndsTheRunsWithItsExitCode) {
-  Screen outer, inner;
+  PlayTestScreen outer, inner;
   int innerResult = 0;
   outer.m_onUpdate = [&](int n) {
     if (n == 1) innerResult = inner.DoModal();
@@ -116,7 +116,7 @@ TEST_F(PlayWnd, AQuitRequestEndsTheRunsWithItsExitCode) {
 // Without the focus a frame only paces; with it back the clock restarts and the
 // whole screen is repainted for 50 frames.
 TEST_F(PlayWnd, WithoutTheFocusFramesOnlyPace) {
-  Screen screen;
+  PlayTestScreen screen;
   g_DialogList.Push(&screen, FALSE);
   driver.RunFrame();
   driver.LoseFocus();
@@ -163,8 +163,8 @@ TEST_F(PlayWnd, TypedCharactersReachTheFocusedEditor) {
 // the hot button, repaints everything and ends the loading screen.
 TEST_F(PlayWnd, TheSwitchReplacesTheBaseScreen) {
   int deaths = 0;
-  auto* title = new Screen(&deaths);
-  auto* next = new Screen(&deaths);
+  auto* title = new PlayTestScreen(&deaths);
+  auto* next = new PlayTestScreen(&deaths);
   next->Show(FALSE);
   g_DialogList.Push(title, FALSE);
   C_BaseWnd focus, hotButton;
@@ -196,7 +196,7 @@ TEST_F(PlayWnd, TheSwitchKeepsTheMainBoard) {
   Board board;
   g_pMainProc = &board;
   g_DialogList.Push(&board, FALSE);
-  Screen next;
+  PlayTestScreen next;
   g_DialogList.Push(&next, TRUE);
   driver.RunFrame();
   EXPECT_EQ(g_DialogList.GetTop(), &next);
@@ -257,7 +257,7 @@ TEST_F(PlayWnd, PostedMessagesReachTheirHandlers) {
   driver.RunFrame();
   EXPECT_EQ(board.m_aNet, std::vector<WPARAM>{1027});
 
-  Screen modal;
+  PlayTestScreen modal;
   modal.m_onUpdate = [](int n) {
     if (n == 2) PostQuitMessage(3);
   };

@@ -22,7 +22,6 @@ namespace {
 using support::ProgramProcess;
 using support::ProgramRun;
 
-const std::vector<std::string> kHeadless = {"ZR5_HEADLESS=1", "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -66,7 +65,7 @@ std::string SystemLine() {
 
 TEST_F(ProgramRunTest, StartUpAndShutDownWriteTheirLinesInOrder) {
   fixtures::WriteShellWorld(m_dir.Path(), {.caption = "Zarvelle Three"});
-  const ProgramRun run = support::RunBuiltProgram("zr5", {"--frames", "3"}, kHeadless, m_dir.Path());
+  const ProgramRun run = support::RunBuiltProgram("zr5", {"--frames", "3"}, support::kHeadlessEnv, m_dir.Path());
   ASSERT_EQ(run.status, 0) << run.errors;
   const std::vector<std::string> lines = Lines(RunLog());
   ASSERT_FALSE(lines.empty());
@@ -79,7 +78,7 @@ TEST_F(ProgramRunTest, StartUpAndShutDownWriteTheirLinesInOrder) {
   EXPECT_EQ(lines.back(), "delete g_pPackageMgr!");
 
   // A second run on the same folder empties the log first.
-  const ProgramRun again = support::RunBuiltProgram("zr5", {"--frames", "1"}, kHeadless, m_dir.Path());
+  const ProgramRun again = support::RunBuiltProgram("zr5", {"--frames", "1"}, support::kHeadlessEnv, m_dir.Path());
   ASSERT_EQ(again.status, 0) << again.errors;
   EXPECT_EQ(Lines(RunLog()).size(), lines.size());
 }
@@ -87,7 +86,7 @@ TEST_F(ProgramRunTest, StartUpAndShutDownWriteTheirLinesInOrder) {
 TEST_F(ProgramRunTest, WithoutTheResourceLibraryItSaysSoAndStops) {
   fixtures::WriteShellWorld(m_dir.Path(), {.languageDll = false});
   m_dir.Write("Language.dll", "MZ but nothing more");  // damaged counts as missing
-  const ProgramRun run = support::RunBuiltProgram("zr5", {"--frames", "3"}, kHeadless, m_dir.Path());
+  const ProgramRun run = support::RunBuiltProgram("zr5", {"--frames", "3"}, support::kHeadlessEnv, m_dir.Path());
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.errors.find("Can't load Language.dll!"), std::string::npos) << run.errors;
   const std::vector<std::string> lines = Lines(RunLog());
@@ -100,7 +99,7 @@ TEST_F(ProgramRunTest, WithoutTheResourceLibraryItSaysSoAndStops) {
 // ends at once, without touching the first one's files.
 TEST_F(ProgramRunTest, ASecondStartRaisesTheFirstAndEnds) {
   fixtures::WriteShellWorld(m_dir.Path());
-  std::vector<std::string> env = kHeadless;
+  std::vector<std::string> env = support::kHeadlessEnv;
   env.push_back("ZR5_DEBUG_OUTPUT=1");
   ProgramProcess first;
   ASSERT_TRUE(first.Start("zr5", {"--frames", "100000"}, env, m_dir.Path()));
@@ -120,7 +119,7 @@ TEST_F(ProgramRunTest, AFaultWritesTheCrashReport) {
   fixtures::WriteShellWorld(m_dir.Path());
   m_dir.Write("exception.txt", "an earlier crash");
   ProgramProcess game;
-  ASSERT_TRUE(game.Start("zr5", {"--frames", "100000"}, kHeadless, m_dir.Path()));
+  ASSERT_TRUE(game.Start("zr5", {"--frames", "100000"}, support::kHeadlessEnv, m_dir.Path()));
   ASSERT_TRUE(WaitForStartUp());
   game.Signal(SIGSEGV);
   const ProgramRun run = game.Wait();

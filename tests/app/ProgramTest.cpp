@@ -20,7 +20,6 @@ ProgramRun RunZr5(const std::vector<std::string>& args, const std::vector<std::s
   return support::RunBuiltProgram("zr5", args, envChanges, dir.Path());
 }
 
-const std::vector<std::string> kHeadless = {"ZR5_HEADLESS=1", "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
 
 TEST(Zr5Program, UnknownOptionsAndBadValuesPrintTheUsageAndExitWith2) {
   const std::vector<std::vector<std::string>> bad = {
@@ -29,13 +28,13 @@ TEST(Zr5Program, UnknownOptionsAndBadValuesPrintTheUsageAndExitWith2) {
       {"-f", "extra"},     {"--headless", "--frame", "3"}, {"--game"},
   };
   for (const auto& args : bad) {
-    const ProgramRun run = RunZr5(args, kHeadless);
+    const ProgramRun run = RunZr5(args, support::kHeadlessEnv);
     EXPECT_EQ(run.status, 2) << args[0] << " " << (args.size() > 1 ? args[1] : "");
     EXPECT_EQ(run.errors, "usage: zr5 [-w | -f] [-d] [--game DIR] [--headless] [--frames N]\n") << args[0];
   }
   for (const std::vector<std::string>& good : {std::vector<std::string>{"--headless", "--frames", "2"},
                                                std::vector<std::string>{"-w", "--frames", "0"}}) {
-    const ProgramRun run = RunZr5(good, kHeadless);
+    const ProgramRun run = RunZr5(good, support::kHeadlessEnv);
     EXPECT_EQ(run.status, 0) << run.errors;
   }
 }

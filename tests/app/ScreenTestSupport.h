@@ -40,8 +40,11 @@ inline Action Wait() { return {Action::WAIT}; }
 
 class ScreenWorld : public widgettest::WidgetWorld {
  protected:
-  ScreenWorld() {
-    fixtures::WriteTitlePictures(folder.Path().string());
+  ScreenWorld() : ScreenWorld(true) {}
+  // A world of other screens may leave the title's pictures out (the message box's
+  // come with them: such a world writes its own).
+  explicit ScreenWorld(bool titlePictures) {
+    if (titlePictures) fixtures::WriteTitlePictures(folder.Path().string());
     std::vector<std::pair<UINT, std::string>> texts;
     for (const auto& [id, text] : fixtures::TitleTexts()) texts.push_back({id, text});
     support::SetResStrings(texts);

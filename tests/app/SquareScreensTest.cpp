@@ -14,9 +14,13 @@
 #include "fixtures/BmpWriter.h"
 #include "fixtures/FrameFileWriter.h"
 #include "fixtures/GameTables.h"
+#include "games/timed/EndGame.h"
+#include "games/timed/GamePrev.h"
+#include "games/timed/TimedGames.h"
 #include "map/GridScreens.h"
 #include "map/MapGeometry.h"
 #include "map/RoomMap.h"
+#include "platform/Clock.h"
 #include "platform/System.h"
 #include "screens/activity/SquareActivities.h"
 #include "ui/DXMessageBox.h"
@@ -25,7 +29,7 @@ namespace {
 
 using boardtest::BoardWorld;
 
-constexpr int kKeySpace = 57;
+constexpr int kKeySpace = 57, kKeyEnter = 28;
 
 int Count(const std::vector<std::string>& log, const std::string& entry) {
   return static_cast<int>(std::count(log.begin(), log.end(), entry));
@@ -150,7 +154,38 @@ class SquareWorld : public BoardWorld {
       return;
     }
     m_nHostPhase = 0;
+    if (AnswerTimedGame(top)) return;
     if (!m_Steps.empty() && m_Steps.front()(top)) m_Steps.pop_front();
+  }
+  // A timed game the square opens (the world has none of their pictures): its intro
+  // passed with Enter, the play ended with Escape, its end screen closed by clicks
+  // 2.5 seconds apart. The games played are recorded.
+  bool AnswerTimedGame(C_BaseWnd* top) {
+    if (dynamic_cast<CGamePrev*>(top)) {
+      AnswerWithKey(m_nGamePhase, kKeyEnter);
+      return true;
+    }
+    if (dynamic_cast<CEndGame*>(top)) {
+      plat::AdvanceVirtualClock(100);
+      const int phase = m_nGamePhase++ % 25;
+      if (phase == 0) m_pDevices->Press();
+      if (phase == 2) m_pDevices->Release();
+      return true;
+    }
+    const std::pair<bool, const char*> games[] = {{dynamic_cast<CGame_kiss*>(top) != nullptr, "CGame_kiss"},
+                                                  {dynamic_cast<CGame_Sword*>(top) != nullptr, "CGame_Sword"},
+                                                  {dynamic_cast<C_GameRisk*>(top) != nullptr, "C_GameRisk"},
+                                                  {dynamic_cast<CSGame_2*>(top) != nullptr, "CSGame_2"}};
+    for (const auto& [isGame, name] : games) {
+      if (!isGame) continue;
+      if (top != m_pLastGame) m_aGamesPlayed.push_back(name);
+      m_pLastGame = top;
+      AnswerWithKey(m_nGamePhase, boardtest::kKeyEscape);
+      return true;
+    }
+    m_nGamePhase = 0;
+    m_pLastGame = nullptr;
+    return false;
   }
   void AnswerWithKey(int& phase, int scanCode) {
     const int p = phase++ % 3;
@@ -195,7 +230,9 @@ class SquareWorld : public BoardWorld {
 
   std::deque<std::function<bool(C_BaseWnd*)>> m_Steps;
   std::vector<std::string> m_aTalks;
-  int m_nTalkPhase = 0, m_nBoxPhase = 0, m_nHostPhase = 0, m_nHostRuns = 0;
+  int m_nTalkPhase = 0, m_nBoxPhase = 0, m_nHostPhase = 0, m_nHostRuns = 0, m_nGamePhase = 0;
+  std::vector<std::string> m_aGamesPlayed;
+  C_BaseWnd* m_pLastGame = nullptr;
 };
 
 using GameSquare = SquareWorld<6>;
@@ -249,11 +286,13 @@ TEST_F(GameSquare, GamesUpToTheAllowanceThenTheHostSpeaks) {
   ASSERT_NE(g_pWalkMap, nullptr);
   EXPECT_EQ(g_pWalkMap->m_PieceList.size(), 2u) << "the person and the player";
   EXPECT_EQ(g_pWalkMap->m_apArea.size(), 7u);
-  const std::vector<std::string>& log = StandInScreenLog();
-  EXPECT_EQ(Count(log, "CGame_Love 0"), 1);
-  EXPECT_EQ(Count(log, "CGame_kiss 0"), 1);
-  EXPECT_EQ(Count(log, "CGame_Sword 0"), 1);
-  EXPECT_EQ(Count(log, "C_GameRisk 0"), 0) << "the fourth game is not played";
+  // The maze game, opened without its files, tells of its frame art once.
+  const std::vector<std::string> runLog = m_Dir.LogLines();
+  EXPECT_EQ(std::count_if(runLog.begin(), runLog.end(),
+                          [](const std::string& line) { return line.find("g3\\XX5.bmp") != std::string::npos; }),
+            1);
+  EXPECT_EQ(m_aGamesPlayed, (std::vector<std::string>{"CGame_kiss", "CGame_Sword"}))
+      << "the fourth game is not played";
   EXPECT_EQ(m_aTalks, (std::vector<std::string>{"No more games today"}));
   EXPECT_EQ(m_nHostRuns, 1);
 
@@ -290,7 +329,9 @@ TEST_F(GameSquare, EscapeLeavesWithMinusOneAndTheRightButtonWithZero) {
     const int code = screen.DoModal();
     EXPECT_EQ(code, c.code);
     EXPECT_TRUE(m_Steps.empty());
-    EXPECT_EQ(Count(StandInScreenLog(), "CGame_Love 0"), 0);
+    const std::vector<std::string> runLog = m_Dir.LogLines();  // the maze game tells of missing files when opened
+    EXPECT_TRUE(std::none_of(runLog.begin(), runLog.end(),
+                             [](const std::string& line) { return line.find("g3\\XX5.bmp") != std::string::npos; }));
   }
 }
 

@@ -8,6 +8,7 @@
 #include "data/MainNpcData.h"
 #include "engine/DXBGWavePlayer.h"
 #include "platform/Registry.h"
+#include "screens/activity/HelpDialog.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ using screentest::RightClick;
 POINT Big(int x, int y) { return POINT{x + 45, y + 15}; }
 POINT Small(int x, int y) { return POINT{x + 8, y + 8}; }
 const POINT kSave = Big(338, 256), kNewGame = Big(338, 217), kLoad = Big(338, 296), kHotKey = Big(338, 336),
-            kHelp = Big(338, 376), kExit = Big(338, 417), kBack = Big(587, 206);
+            kHelp = Big(338, 376), kExit = Big(338, 417), kBackButton = Big(587, 206);
 const POINT kMusicUp = Small(382, 466), kMusicDown = Small(241, 466), kSoundUp = Small(598, 466),
             kSoundDown = Small(457, 466);
 
@@ -41,7 +42,6 @@ class SystemDialog : public screentest::ScreenWorld {
   SystemDialog() {
     m_nMusic = g_docGame.m_nMusicVolume;
     m_nSound = g_docGame.m_nSoundVolume;
-    SystemScreenLog().clear();
     plat::SetRegistryFile(Registry());
   }
   ~SystemDialog() override {
@@ -135,7 +135,7 @@ TEST_F(SystemDialog, TheCodesItEndsWith) {
       {"exit cancelled", {ClickAt(kExit)}, {7}, -7},
       {"new game confirmed", {ClickAt(kNewGame)}, {6}, 32},
       {"new game cancelled", {ClickAt(kNewGame)}, {7}, -7},
-      {"back", {ClickAt(kBack)}, {}, 35},
+      {"back", {ClickAt(kBackButton)}, {}, 35},
       {"Escape", {KeyPress(1)}, {}, -1},
       {"right button", {RightClick()}, {}, -1},
   };
@@ -175,11 +175,22 @@ TEST_F(SystemDialog, ItRunsTheSaveLoadHotKeyAndHelpScreens) {
     EXPECT_EQ(dlg.m_nLoadSlot, 4);
   }
   {
+    // The hot keys left with their back button, the help screen with the right
+    // button: the system dialog is on top again after each.
     CSystemDialog dlg;
     EXPECT_EQ(dlg.m_nLoadSlot, -1);
-    EXPECT_EQ(Run(dlg, {ClickAt(kHotKey), ClickAt(kHelp)}), -7);
-    EXPECT_EQ(SystemScreenLog(),
-              (std::vector<std::string>{"hotkey create 0", "hotkey run", "help create 0", "help run"}));
+    std::vector<std::string> tops;
+    const auto top = [&] {
+      C_BaseWnd* w = g_DialogList.GetTop();
+      return std::string(dynamic_cast<CHotKeyDialog*>(w) ? "hotkey" : dynamic_cast<CHelpDialog*>(w) ? "help"
+                         : w == &dlg                         ? "system"
+                                                             : "other");
+    };
+    dlg.Create(0, &screen, 0, 0);
+    EXPECT_EQ(RunModal(dlg, {ClickAt(kHotKey), ClickAt(Big(507, 446)), ClickAt(kHelp), RightClick()}, {},
+                       [&](std::size_t) { tops.push_back(top()); }),
+              -7);
+    EXPECT_EQ(tops, (std::vector<std::string>{"hotkey", "system", "help", "system"}));
   }
 }
 

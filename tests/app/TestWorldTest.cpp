@@ -39,7 +39,6 @@ namespace {
 namespace fs = std::filesystem;
 using support::FileFailures;
 
-const std::vector<std::string> kHeadless = {"ZR5_HEADLESS=1", "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
 
 class TestWorldStart : public support::WorldRun {};
 
@@ -133,7 +132,7 @@ TEST(TestWorldProgram, WritesTheWorldTheGameStartsOn) {
   ASSERT_EQ(run.status, 0) << run.errors;
   EXPECT_EQ(dir.Read("world/" + std::string(fixtures::kTestWorldStamp)).size(), 17u) << "the version and a new line";
 
-  run = support::RunBuiltProgram("zr5", {"--frames", "5"}, kHeadless, world);
+  run = support::RunBuiltProgram("zr5", {"--frames", "5"}, support::kHeadlessEnv, world);
   ASSERT_EQ(run.status, 0) << run.errors;
   const std::string log = dir.Read("world/RunLog.txt");
   EXPECT_NE(log.find("Load data from file directly!"), std::string::npos) << log;
@@ -142,7 +141,7 @@ TEST(TestWorldProgram, WritesTheWorldTheGameStartsOn) {
   // Without the opening video the start asks for the source disk; a headless run
   // counts the frames of that box's modal run and ends after them.
   fs::remove(world + "/avi/opening.avi");
-  run = support::RunBuiltProgram("zr5", {"--frames", "30"}, kHeadless, world, 30);
+  run = support::RunBuiltProgram("zr5", {"--frames", "30"}, support::kHeadlessEnv, world, 30);
   EXPECT_EQ(run.status, 0) << "ended by itself: " << run.errors;
   EXPECT_NE(dir.Read("world/RunLog.txt").find("No video avi\\opening.avi"), std::string::npos);
 

@@ -42,8 +42,8 @@ TEST_F(TitleWorld, ItsPiecesAndNoPanelAtFirst) {
   EXPECT_EQ(t.GetAddedControl(5), &t.m_Actor);
   EXPECT_EQ(t.GetAddedControl(6), &t.m_NewGameFrame);
   Frames(2);
-  EXPECT_TRUE(Alike(Pixel(100, 100), PixelOfArgb(fixtures::kTitleBackArgb)));
-  EXPECT_TRUE(Alike(Pixel(400, 300), PixelOfArgb(fixtures::kTitleBackArgb))) << "no panel shows";
+  EXPECT_TRUE(Alike(Pixel(100, 100), PixelOfArgb(fixtures::kTitleWorldBackArgb)));
+  EXPECT_TRUE(Alike(Pixel(400, 300), PixelOfArgb(fixtures::kTitleWorldBackArgb))) << "no panel shows";
 }
 
 // What each way of opening and closing does: the fades it runs (panel, in or out)
@@ -122,7 +122,7 @@ TEST_F(TitleWorld, AFadeShowsThePanelsPictureRisingOverHalfASecond) {
   EXPECT_EQ(snap.m_nWidth, fixtures::kPanelFrameWidth);
   EXPECT_EQ(levels.back(), 30);
   // The screen moved from the title's colour toward the frame's.
-  const int back = (PixelOfArgb(fixtures::kTitleBackArgb) >> 11) & 31;
+  const int back = (PixelOfArgb(fixtures::kTitleWorldBackArgb) >> 11) & 31;
   const int frame = (PixelOfArgb(fixtures::kExitFrameArgb) >> 11) & 31;
   EXPECT_NEAR((seen.back() >> 11) & 31, frame, 2);
   EXPECT_NEAR((seen[1] >> 11) & 31, back, 2);

@@ -313,7 +313,7 @@ TEST_F(CardPicture, TipPlacementStaysInsideItsArea) {
 
   // A card away on the first exploration task says so on the last line.
   auto task = std::make_unique<CEventContent>();
-  task->m_anValue[1] = CARD_PLAIN;
+  task->m_nCardIndex = CARD_PLAIN;
   g_apEventContent.push_back(std::move(task));
   CCardData card = Card(CARD_PLAIN, 3);
   CCardBitmap bmp;

@@ -304,10 +304,15 @@ inline FieldList Fields(CMainNpcData& p) {
                                                 "," + std::to_string(n.m_anSaved[3]));
   }
   f.Add("npc.size", g_apNpcData.size());
+  const auto values = [](auto& record) {
+    std::vector<int> v;
+    for (int* field : record.Fields()) v.push_back(*field);
+    return v;
+  };
   for (std::size_t i = 0; i < g_apEventContent.size(); ++i)
-    f.AddAll("eventContent" + std::to_string(i), g_apEventContent[i]->m_anValue);
+    f.AddAll("eventContent" + std::to_string(i), values(*g_apEventContent[i]));
   for (std::size_t i = 0; i < g_apWorkContent.size(); ++i)
-    f.AddAll("workContent" + std::to_string(i), g_apWorkContent[i]->m_anValue);
+    f.AddAll("workContent" + std::to_string(i), values(*g_apWorkContent[i]));
   for (int k = 0; k < HEARSAY_KINDS; ++k) {
     const CHearsay& kind = g_aHearsayKind[k];
     f.Add("hearsay" + std::to_string(k), kind.m_strName);

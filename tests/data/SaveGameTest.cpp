@@ -113,9 +113,9 @@ class SaveGame : public playertest::PlayerWorld {
     g_apNpcData[3]->AddLevel(12);
     g_apNpcData[3]->m_anSaved[0] = 7;
     g_apNpcData[4]->m_nCurHP = 1;
-    g_apEventContent.push_back(std::make_unique<CEventContent>(CEventContent{{1, 2, 3, 4}}));
+    g_apEventContent.push_back(std::make_unique<CEventContent>(CEventContent{1, 2, 3, 4}));
     auto work = std::make_unique<CWorkContent>();
-    for (int i = 0; i < 13; ++i) work->m_anValue[i] = 100 + i;
+    for (int i = 0; int* field : work->Fields()) *field = 100 + i++;
     g_apWorkContent.push_back(std::move(work));
     // Heard rumours: the kind named like text 383 keeps its texts, the others their subjects.
     g_aHearsayKind[1].m_strName = "Tales";

@@ -55,7 +55,6 @@ namespace {
 constexpr long kFrameLimit = 150;
 constexpr DWORD kFrameWorkMs = 185;
 constexpr int kStepPatience = 40;
-constexpr int kF2 = 60;  // its scan code
 // The count the die shows, unless a face's picture is the damaged file: then that face.
 // Two steps from the start the piece stops on a plain square: the sweep is of a new
 // game and a throw, not of the screens a square opens (each has tests of its own).
@@ -186,7 +185,7 @@ class DamagedWorld : public ::testing::Test {
       return !support::Top<C_First_UI>() && !support::Top<CMainProc>() && p.TopAge() >= 1;
     };
     p.Whenever(elsewhere, [&p] { p.Key(DIK_ESCAPE); });
-    p.Then("the title", [&p] { return support::Top<C_First_UI>() && p.TopAge() >= 1; }, [&p] { p.Key(kF2); });
+    p.Then("the title", [&p] { return support::Top<C_First_UI>() && p.TopAge() >= 1; }, [&p] { p.Key(support::kScanF2); });
     p.Then("the board", support::BoardWaits, [&p, count] {
       plat::srand(SeedFor(count));
       // The throw's key: the die button may have lost its picture.

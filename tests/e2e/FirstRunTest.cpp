@@ -50,7 +50,6 @@ constexpr RECT kTitleSlot0Date{247, 263, 343, 286}, kTitleSlot1Date{356, 263, 45
 // A place of the system dialog's backdrop that no button covers.
 constexpr POINT kSystemBackdrop{200, 300};
 constexpr std::uint32_t kSystemBackdropArgb = 0xFF283848;
-constexpr int kF2 = 60;  // its scan code
 // The generator's seed for the run, and for the throw of the die.
 constexpr unsigned kSeed = 5, kDieSeed = 11;
 
@@ -179,7 +178,7 @@ TEST_F(FirstRun, FromTheTitleThroughATurnASaveAndItsLoad) {
     EXPECT_TRUE(Alike(Pixel(POINT{400, 100}), Argb(fixtures::kTitleBackArgb)));
     loadingFrames = g_pPlayWnd->GetLoadingFrames();
     f2At = GetTickCount();
-    p.Key(kF2);
+    p.Key(support::kScanF2);
   });
   p.Then("the welcome", [] { return BoxText() == "Welcome!"; }, [&] {
     EXPECT_GE(GetTickCount() - f2At, 900u) << "the new game's second of video played";

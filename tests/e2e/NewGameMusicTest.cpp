@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int kF2 = 60;             // its scan code
 constexpr int kPassMusicRate = 44100;  // the test world's pass music; the title's is 22050 Hz
 constexpr int kMaxFrames = 3000;
 
@@ -74,10 +73,10 @@ TEST_F(NewGameMusic, TheFirstPassPlaysItsMusicWithinASecondOfTheBoard) {
         g_BGWavePlayer.Stop(2);
       } else if (titleFrames == 4) {
         keyFrame = frame;
-        in->Key(kF2, true);
+        in->Key(support::kScanF2, true);
       }
     } else if (frame == keyFrame + 1) {
-      in->Key(kF2, false);
+      in->Key(support::kScanF2, false);
     } else if (g_pMainProc && g_DialogList.GetBottom() == g_pMainProc) {
       if (!boardAt) boardAt = GetTickCount();
       // The pass's piece plays when its buffer plays in the mixer and its cursor moves.

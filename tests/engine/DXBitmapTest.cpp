@@ -15,13 +15,10 @@
 #include "engine/ZipPackage.h"
 #include "fixtures/ZipWriter.h"
 #include "support/HeadlessDriver.h"
+#include "support/RectEquality.h"
 
 using pkgtest::GameFolder;
 
-static bool operator==(const RECT& a, const RECT& b) { return EqualRect(&a, &b); }
-static std::ostream& operator<<(std::ostream& o, const RECT& r) {
-  return o << "(" << r.left << "," << r.top << "," << r.right << "," << r.bottom << ")";
-}
 
 namespace {
 

@@ -14,11 +14,11 @@
 #include "fixtures/FlicWriter.h"
 #include "fixtures/FrameFileWriter.h"
 #include "support/HeadlessDriver.h"
+#include "support/RectEquality.h"
 
 using fixtures::ArgbPicture;
 using pkgtest::GameFolder;
 
-static bool operator==(const RECT& a, const RECT& b) { return EqualRect(&a, &b); }
 
 namespace {
 
@@ -32,7 +32,7 @@ fixtures::FlkFile SolidFlk(int w, int h, const std::vector<WORD>& colours, std::
 }
 
 // A screen that paints black under its children.
-class Screen : public C_DXDialog {
+class PlayerScreen : public C_DXDialog {
  public:
   int Draw() override {
     g_lpDD->FillBackBuf(&g_rcDirty, 0);
@@ -154,7 +154,7 @@ TEST_F(DXPlayerTest, AttachedStoresKeepTheActiveWidget) {
 }
 
 TEST_F(DXPlayerTest, AnimationsPlayOverVirtualTimeOnTheScreen) {
-  Screen screen;
+  PlayerScreen screen;
   screen.SetSize(800, 600);
   C_DXPlayer player;
   player.Create(3, &screen, 200, 100);
@@ -212,7 +212,7 @@ TEST_F(DXPlayerTest, AnAnimationThatDidNotLoadEndsAtItsFirstUpdate) {
   for (const Case& c : {Case{"missing.tgl", false}, Case{"broken.tgl", false}, Case{"missing.flk", false},
                         Case{"missing.tgl", true}, Case{"missing.flk", true}}) {
     SCOPED_TRACE(std::string(c.file) + (c.player ? " in the player" : ""));
-    Screen screen;
+    PlayerScreen screen;
     C_DXTGA tga;
     C_DXFlic flic;
     C_DXPlayer player;

@@ -138,7 +138,7 @@ class Picture : public C_BaseWnd {
 };
 
 // A screen that paints its background black, then its children.
-class Screen : public C_DXDialog {
+class DisplayScreen : public C_DXDialog {
  public:
   int Draw() override {
     g_lpDD->FillBackBuf(&g_rcDirty, 0);
@@ -156,7 +156,7 @@ TEST_F(Display, AScreenWithABitmapReachesTheScreen) {
   ASSERT_TRUE(bmp.AttachFileImage(file.data(), file.size(), "pic.bmp"));
   bmp.SetColorKey(RGB(255, 0, 255));
 
-  Screen screen;
+  DisplayScreen screen;
   screen.SetSize(800, 600);
   Picture pic(bmp);
   pic.MoveTo(100, 50, FALSE);

@@ -7,11 +7,8 @@
 
 #include "engine/DirtyRect.h"
 #include "engine/ImageList.h"
+#include "support/RectEquality.h"
 
-static bool operator==(const RECT& a, const RECT& b) { return EqualRect(&a, &b); }
-static std::ostream& operator<<(std::ostream& o, const RECT& r) {
-  return o << "(" << r.left << "," << r.top << "," << r.right << "," << r.bottom << ")";
-}
 
 namespace {
 

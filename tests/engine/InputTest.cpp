@@ -41,9 +41,9 @@ class PaintWnd : public C_BaseWnd {
 };
 
 // A screen that records its input and paints the dirty rectangle in its colour.
-class Screen : public RecWnd {
+class InputScreen : public RecWnd {
  public:
-  Screen(std::vector<std::string>& log, std::uint16_t colour) : RecWnd(log, "screen"), m_colour(colour) {
+  InputScreen(std::vector<std::string>& log, std::uint16_t colour) : RecWnd(log, "screen"), m_colour(colour) {
     SetSize(800, 600);
   }
   int Draw() override {
@@ -94,7 +94,7 @@ class InputTest : public ::testing::Test {
   support::InputDriver devices;
   C_BaseInput* input = nullptr;
   std::vector<std::string> log;
-  Screen screen{log, 0x1111};
+  InputScreen screen{log, 0x1111};
 };
 
 }  // namespace
@@ -386,7 +386,7 @@ TEST(InputWithoutDevices, CreateFailsAndNothingIsRead) {
 TEST(InputWithoutDevices, WindowKeyMessagesReachTheTopScreen) {
   support::HeadlessDriver driver;
   std::vector<std::string> log;
-  Screen screen(log, 0x1111);
+  InputScreen screen(log, 0x1111);
   plat::SetDebugOutputSink([](const std::string&) {});
   C_BaseInput input;
   EXPECT_FALSE(input.Create(TRUE, TRUE));

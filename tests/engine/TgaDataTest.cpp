@@ -20,10 +20,10 @@ using fixtures::Rgb565;
 
 namespace {
 
-std::string Str(const Bytes& b) { return std::string(b.begin(), b.end()); }
+std::string TgaText(const Bytes& b) { return std::string(b.begin(), b.end()); }
 
 BOOL LoadBytes(CTgaData& store, const Bytes& bytes, BOOL b565 = TRUE) {
-  std::istringstream in(Str(bytes));
+  std::istringstream in(TgaText(bytes));
   return store.LoadFromStream(in, b565);
 }
 
@@ -132,7 +132,7 @@ TEST(TgaData, FilesRoundTripThroughEveryReaderAndWriter) {
   ASSERT_TRUE(fromDisk.LoadFile("anim\\A.TGL", TRUE));
   EXPECT_EQ(Saved(fromDisk), file);
   ASSERT_TRUE(fromDisk.SaveFile("anim\\copy.tgl"));
-  EXPECT_EQ(folder.Read("anim/copy.tgl"), Str(file));
+  EXPECT_EQ(folder.Read("anim/copy.tgl"), TgaText(file));
   EXPECT_FALSE(fromDisk.LoadFile("a.tg", TRUE));  // four characters or fewer
   EXPECT_FALSE(fromDisk.LoadFile("anim\\missing.tgl", TRUE));
 

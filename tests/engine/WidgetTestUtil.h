@@ -28,6 +28,7 @@
 #include "fixtures/FrameFileWriter.h"
 #include "support/HeadlessDriver.h"
 #include "support/InputDriver.h"
+#include "support/RectEquality.h"
 
 namespace widgettest {
 
@@ -183,7 +184,3 @@ class WidgetWorld : public ::testing::Test {
 }  // namespace widgettest
 
 // Rectangles compare and print in the test messages.
-static inline bool operator==(const RECT& a, const RECT& b) { return EqualRect(&a, &b); }
-static inline std::ostream& operator<<(std::ostream& o, const RECT& r) {
-  return o << "(" << r.left << "," << r.top << "," << r.right << "," << r.bottom << ")";
-}

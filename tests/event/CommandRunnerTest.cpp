@@ -9,6 +9,7 @@
 #include "data/DataPath.h"
 #include "data/ZR5Data.h"
 #include "engine/DXBGWavePlayer.h"
+#include "games/event/PigSmile.h"
 #include "map/Map.h"
 #include "map/WalkGrid.h"
 #include "platform/Files.h"
@@ -16,18 +17,11 @@
 namespace {
 
 using storytest::As;
+using storytest::ItemCount;
 
 template <class T>
 int Exec(T& command) {
   return RunPlayerCommand(reinterpret_cast<LPARAM>(static_cast<GAMEMSG_PLAYERCOMMAND*>(&command)));
-}
-
-int ItemCount(int id) {
-  int n = 0;
-  for (const CUnitBag& bag : g_MainNpc.m_aBag)
-    for (int i = 0; i < std::clamp(bag.m_nCount, 0, CUnitBag::MAX_ENTRIES); ++i)
-      if (bag.m_aEntry[i].m_nId == id) n += bag.m_aEntry[i].m_nCount;
-  return n;
 }
 
 int CardCount(int index) {
@@ -142,7 +136,6 @@ TEST_F(CommandRunner, ReplayModePresentsButChangesNothing) {
   EXPECT_TRUE(m_Board.m_aFought.empty());
   EXPECT_TRUE(plat::MessageBoxLog().empty()) << "no move";
   EXPECT_TRUE(g_strPendingPass.empty());
-  EXPECT_TRUE(EventGameLog().empty());
 }
 
 TEST_F(CommandRunner, ABackgroundChangesWithItsEffectAndAnEmptyOneRemovesIt) {
@@ -428,29 +421,23 @@ TEST_F(CommandRunner, BossFightsMovesAndPassChanges) {
 }
 
 TEST_F(CommandRunner, InterfacesOpenTheirGamesAndScreensByName) {
-  g_aSwitchName = {"diaoyu01", "diaoyu02", "suiji01", "suiji02", "suiji03", "suiji04", "B103w-go"};
+  g_aSwitchName = {"quanji01", "quanji02", "suiji01", "suiji02", "suiji03", "suiji04", "B103w-go"};
   CPop_Interface game;
-  game.m_strName = "diaoyu";
-  SetEventGameOutcome(2);
-  Exec(game);
-  EXPECT_EQ(EventGameLog(), (std::vector<std::string>{"diaoyu hidden"})) << "run with the board hidden";
-  EXPECT_EQ(GetSwitchByName("diaoyu02"), 1) << "the outcome the game reports";
-  EXPECT_TRUE(m_Board.IsVisible());
 
-  // Two games cost 500.
+  // Two games cost 500, whatever their outcome: this one is left at once, and the
+  // board shows again.
   g_MainNpc.SetMoney(1000);
+  const auto script = m_Script;
+  m_Script = [&](C_BaseWnd* top, int age) {
+    if (auto* pig = As<CPigSmile>(top)) pig->EndDialog(1);
+    script(top, age);
+  };
   game.m_strName = "xiaozhu";
   Exec(game);
+  m_Script = script;
   EXPECT_EQ(g_MainNpc.GetMoney(), 500);
   EXPECT_GE(m_Board.m_nStatusUpdates, 1);
-
-  SetChosenGirlPass(23);
-  game.m_strName = "C-girls";
-  Exec(game);
-  EXPECT_EQ(GetSwitchByName("suiji03"), 1);
-  game.m_strName = "onlyone";
-  Exec(game);
-  EXPECT_EQ(GirlScreenLog(), (std::vector<std::string>{"choose", "select"}));
+  EXPECT_TRUE(m_Board.IsVisible());
 
   for (const auto& [name, end] : {std::pair<const char*, int>{"over", 1}, {"lunhui", 2}}) {
     game.m_strName = name;
@@ -460,7 +447,8 @@ TEST_F(CommandRunner, InterfacesOpenTheirGamesAndScreensByName) {
   g_nGameEnd = 0;
 
   // Without the board no screen opens; an unknown name does nothing.
-  EventGameLog().clear();
+  int framesShown = 0;
+  m_Script = [&](C_BaseWnd*, int) { ++framesShown; };
   g_pMainProc = nullptr;
   game.m_strName = "caiquan";
   Exec(game);
@@ -468,7 +456,8 @@ TEST_F(CommandRunner, InterfacesOpenTheirGamesAndScreensByName) {
   Exec(game);
   game.m_strName = "Nowhere";
   Exec(game);
-  EXPECT_TRUE(EventGameLog().empty());
+  m_Script = script;
+  EXPECT_EQ(framesShown, 0);
 }
 
 TEST_F(CommandRunner, TheHeroinesPassIsChosenByTheSwitchesAndEnteredAfterTheTurn) {

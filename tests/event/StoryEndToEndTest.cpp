@@ -4,7 +4,9 @@
 // then the turn ends, and the event is replayed as the notebook replays it.
 #include "StoryTestSupport.h"
 #include "data/DataPath.h"
+#include "fixtures/EventGameWorld.h"
 #include "fixtures/SceneFiles.h"
+#include "games/event/Fishing.h"
 
 namespace {
 
@@ -62,7 +64,11 @@ class StoryEndToEnd : public storytest::StoryWorld {
     support::AddResStrings({{484, "calm"}, {1025, "Insert the disk"}, {3, "No video %s"}});
     WriteMessageBoxPictures();
     ASSERT_TRUE(g_AllEventPool.LoadEventFromOneDir("ALL"));
-    SetEventGameOutcome(1);
+    // The fishing game's own pictures (its stage goes without).
+    std::vector<fixtures::ArtFile> fishing;
+    for (const fixtures::ArtFile& a : fixtures::EventGameArt())
+      if (std::string(a.path).find("fishing") != std::string::npos) fishing.push_back(a);
+    fixtures::WriteArt(m_Dir.Path(), fishing);
     // What the player sees, as it comes: the scene change with its first and last
     // frames, each speech with its stage, the choice, the picture and how long it
     // stayed, the box that asks for the source disk. Speeches go on at a key, the
@@ -95,8 +101,22 @@ class StoryEndToEnd : public storytest::StoryWorld {
       } else if (auto* box = As<CDXMessageBox>(top)) {
         if (age == 0) m_Seen.push_back("box: " + box->GetText().GetText());
         AnswerBox(*box, 1);
+      } else if (auto* game = As<CFishing>(top)) {
+        if (age == 0) m_Seen.push_back(std::string("fishing, the board ") + (m_Board.IsVisible() ? "shown" : "hidden"));
+        Fish(*game, age);
       }
     };
+  }
+
+  // The bait that catches the big fish in the day's weather, then a click that
+  // ends the game.
+  void Fish(CFishing& game, int age) {
+    static const int kBigFishBait[4] = {0, 2, 1, 4};
+    const C_DXButton& bait = game.m_aBait[kBigFishBait[game.m_nWeather] - 1];
+    if (age == 1) m_pDevices->Move(bait.GetX() + 5, bait.GetY() + 5);
+    if (age == 3) m_pDevices->Press();
+    if (age == 5) m_pDevices->Release();
+    if (age == 40) m_pDevices->Click(400, 30);
   }
 
   std::vector<std::string> m_Seen;
@@ -113,7 +133,7 @@ TEST_F(StoryEndToEnd, AnEventRunsFromItsFileToItsEndAndReplaysWithoutChangingThe
   ASSERT_EQ(g_AllEventPool.TriggerEvent(1), 1);
 
   EXPECT_EQ(m_Seen, (std::vector<std::string>{"scene", "talk Ann", "talk Bob", "talk Cid", "picture",
-                                              "box: Insert the disk", "choice"}));
+                                              "fishing, the board hidden", "box: Insert the disk", "choice"}));
   // The background came in through the steps of its change.
   EXPECT_GT(m_nSceneFrames, 4);
   EXPECT_EQ(m_wLastScenePixel, Pixel(kInn));
@@ -127,8 +147,7 @@ TEST_F(StoryEndToEnd, AnEventRunsFromItsFileToItsEndAndReplaysWithoutChangingThe
   // The picture stayed its time.
   EXPECT_GE(m_dwPictureTime, 7990u);
   EXPECT_LE(m_dwPictureTime, 8020u);
-  // The game ran with the board hidden and reported its outcome.
-  EXPECT_EQ(EventGameLog(), (std::vector<std::string>{"diaoyu hidden"}));
+  // The game reported its outcome.
   EXPECT_EQ(GetSwitchByName("diaoyu01"), 1);
   // The video was not there: the box asked for the disk, and the cancel was logged.
   EXPECT_NE(m_Dir.Log().find("No video avi\\missing.avi"), std::string::npos);
@@ -148,7 +167,6 @@ TEST_F(StoryEndToEnd, AnEventRunsFromItsFileToItsEndAndReplaysWithoutChangingThe
   // with its faster change, but no choice, no game, no pass change, no switch.
   g_strPendingPass.clear();
   std::fill(std::begin(g_Switch), std::end(g_Switch), 0);
-  EventGameLog().clear();
   m_Seen.clear();
   g_bEventReplay = 1;
   ASSERT_EQ(g_AllEventPool.TriggerEvent(1), 1);
@@ -156,7 +174,6 @@ TEST_F(StoryEndToEnd, AnEventRunsFromItsFileToItsEndAndReplaysWithoutChangingThe
   // A video still plays, and still asks for the disk.
   EXPECT_EQ(m_Seen, (std::vector<std::string>{"scene", "talk Ann", "talk Bob", "talk Cid", "picture",
                                               "box: Insert the disk"}));
-  EXPECT_TRUE(EventGameLog().empty());
   EXPECT_TRUE(g_strPendingPass.empty());
   EXPECT_EQ(std::count(std::begin(g_Switch), std::end(g_Switch), 1), 0);
 }

@@ -5,6 +5,7 @@
 // sees the top screen before every frame, modal runs included.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -29,16 +30,24 @@
 #include "event/TalkDialog.h"
 #include "fixtures/BmpWriter.h"
 #include "fixtures/FrameFileWriter.h"
-#include "games/event/EventGames.h"
 #include "platform/Clock.h"
 #include "platform/System.h"
 #include "ui/DXMessageBox.h"
-#include "screens/activity/GirlScreens.h"
 #include "screens/character/jobs/WorkSkillEffect.h"
 #include "support/HeadlessDriver.h"
 #include "support/InputDriver.h"
 
 namespace storytest {
+
+// How many of the item the player holds, over all bags.
+inline int ItemCount(int id) {
+  int n = 0;
+  for (const CUnitBag& bag : g_MainNpc.m_aBag)
+    for (int i = 0; i < std::clamp(bag.m_nCount, 0, CUnitBag::MAX_ENTRIES); ++i)
+      if (bag.m_aEntry[i].m_nId == id) n += bag.m_aEntry[i].m_nCount;
+  return n;
+}
+
 
 constexpr int kSpace = 57;
 
@@ -122,10 +131,6 @@ class StoryWorld : public eventtest::EventWorld {
     ShownMessages().clear();
     SetMessageAnswer(6);
     ShownToolEffects().clear();
-    EventGameLog().clear();
-    SetEventGameOutcome(1);
-    GirlScreenLog().clear();
-    SetChosenGirlPass(-1);
     WorkSkillEffectCalls().clear();
     SetWorkSkillEffectResults({});
     plat::ClearMessageBoxLog();

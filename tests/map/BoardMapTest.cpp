@@ -15,7 +15,7 @@
 
 namespace {
 
-std::pair<int, int> P(POINT p) { return {p.x, p.y}; }
+using maptest::P;
 
 class BoardMap : public maptest::MapWorld {
  protected:

@@ -163,7 +163,6 @@ class BoardWorld : public MapWorld {
   std::unique_ptr<CZRMap> m_pMap;
 };
 
-inline std::pair<int, int> P(POINT p) { return {p.x, p.y}; }
 
 // Writes the four arrow animations of the fork chooser: 20 by 10 pixels in one colour.
 inline void WriteArrows(const std::string& dir) {

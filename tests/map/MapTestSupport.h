@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "data/DataTestSupport.h"
 #include "data/IniFile.h"
@@ -61,5 +62,8 @@ inline std::vector<std::string> MapOkLines(const std::string& path) { return {"M
 // The line each record of an old layout writes (stored in the Big5 code page).
 inline const std::string kOldVersionLine =
     "Error: \xA7\x43\xAA\xA9\xA5\xBB\xAA\xBA\xA6\x61\xB9\xCF\xA4\xE5\xA5\xF3!!";
+
+// A point as a pair, so tests can compare and print it.
+inline std::pair<int, int> P(POINT p) { return {p.x, p.y}; }
 
 }  // namespace maptest

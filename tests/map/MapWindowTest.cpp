@@ -6,6 +6,7 @@
 #include <set>
 #include <utility>
 
+#include "MapTestSupport.h"
 #include "data/NpcData.h"
 #include "map/Map.h"
 #include "map/MapGeometry.h"
@@ -14,7 +15,7 @@
 
 namespace {
 
-std::pair<int, int> P(POINT p) { return {p.x, p.y}; }
+using maptest::P;
 
 // A map whose walkable cells are listed.
 class CellMap : public C_Map {

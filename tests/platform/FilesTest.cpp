@@ -15,7 +15,7 @@ namespace {
 using testutil::ScopedCwd;
 using testutil::TempDir;
 
-std::vector<std::uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
+std::vector<std::uint8_t> BytesOf(const std::string& s) { return {s.begin(), s.end()}; }
 
 class FilesTest : public ::testing::Test {
  protected:
@@ -84,7 +84,7 @@ TEST_F(FilesTest, ReadWholeFile) {
   ScopedCwd cwd(dir.Path());
   std::vector<std::uint8_t> out{1, 2, 3};
   ASSERT_TRUE(plat::ReadWholeFile("SAVE\\SAV1.SAV", out));
-  EXPECT_EQ(out, Bytes("old"));
+  EXPECT_EQ(out, BytesOf("old"));
   EXPECT_FALSE(plat::ReadWholeFile("save\\none.sav", out));
   EXPECT_TRUE(out.empty());
   out = {1};
@@ -94,14 +94,14 @@ TEST_F(FilesTest, ReadWholeFile) {
 
 TEST_F(FilesTest, AtomicWriteReplacesTheExistingFileWhateverTheCase) {
   ScopedCwd cwd(dir.Path());
-  ASSERT_TRUE(plat::WriteFileAtomic("SAVE\\Sav1.SAV", Bytes("new data")));
+  ASSERT_TRUE(plat::WriteFileAtomic("SAVE\\Sav1.SAV", BytesOf("new data")));
   EXPECT_EQ(dir.Read("save/sav1.sav"), "new data");
   EXPECT_EQ(plat::ListDirectory("save\\*"), std::vector<std::string>{"sav1.sav"});  // no second file, no temp
 
-  ASSERT_TRUE(plat::WriteFileAtomic("save\\Fresh.sav", Bytes("")));
+  ASSERT_TRUE(plat::WriteFileAtomic("save\\Fresh.sav", BytesOf("")));
   EXPECT_EQ(plat::FileSize("save\\fresh.sav"), 0);
-  EXPECT_FALSE(plat::WriteFileAtomic("nosuchfolder\\x.sav", Bytes("x")));
-  EXPECT_FALSE(plat::WriteFileAtomic("save", Bytes("x")));  // a folder is not replaced
+  EXPECT_FALSE(plat::WriteFileAtomic("nosuchfolder\\x.sav", BytesOf("x")));
+  EXPECT_FALSE(plat::WriteFileAtomic("save", BytesOf("x")));  // a folder is not replaced
 }
 
 TEST_F(FilesTest, ReadOnlyTargetIsNotReplaced) {
@@ -109,12 +109,12 @@ TEST_F(FilesTest, ReadOnlyTargetIsNotReplaced) {
   EXPECT_FALSE(plat::IsReadOnly("save\\sav1.sav"));
   ASSERT_TRUE(plat::SetReadOnly("save\\SAV1.sav", true));
   EXPECT_TRUE(plat::IsReadOnly("save\\sav1.sav"));
-  EXPECT_FALSE(plat::WriteFileAtomic("save\\sav1.sav", Bytes("new")));
+  EXPECT_FALSE(plat::WriteFileAtomic("save\\sav1.sav", BytesOf("new")));
   EXPECT_EQ(dir.Read("save/sav1.sav"), "old");
 
   ASSERT_TRUE(plat::SetReadOnly("save\\sav1.sav", false));
   EXPECT_FALSE(plat::IsReadOnly("save\\sav1.sav"));
-  EXPECT_TRUE(plat::WriteFileAtomic("save\\sav1.sav", Bytes("new")));
+  EXPECT_TRUE(plat::WriteFileAtomic("save\\sav1.sav", BytesOf("new")));
   EXPECT_EQ(dir.Read("save/sav1.sav"), "new");
   EXPECT_FALSE(plat::SetReadOnly("save\\none.sav", true));
 
@@ -129,13 +129,13 @@ TEST_F(FilesTest, FailedWriteLeavesThePreviousFileWhole) {
   ScopedCwd cwd(dir.Path());
   for (std::int64_t at : {0, 2, 100}) {
     plat::SetAtomicWriteFault(at);
-    EXPECT_FALSE(plat::WriteFileAtomic("save\\sav1.sav", Bytes("replacement"))) << at;
-    EXPECT_FALSE(plat::WriteFileAtomic("save\\sav2.sav", Bytes("replacement"))) << at;
+    EXPECT_FALSE(plat::WriteFileAtomic("save\\sav1.sav", BytesOf("replacement"))) << at;
+    EXPECT_FALSE(plat::WriteFileAtomic("save\\sav2.sav", BytesOf("replacement"))) << at;
     plat::SetAtomicWriteFault(-1);
     EXPECT_EQ(dir.Read("save/sav1.sav"), "old") << at;
     EXPECT_EQ(plat::ListDirectory("save\\*"), std::vector<std::string>{"sav1.sav"}) << at;
   }
-  EXPECT_TRUE(plat::WriteFileAtomic("save\\sav1.sav", Bytes("replacement")));
+  EXPECT_TRUE(plat::WriteFileAtomic("save\\sav1.sav", BytesOf("replacement")));
 }
 
 TEST_F(FilesTest, FoldersAndRenames) {

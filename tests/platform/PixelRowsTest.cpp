@@ -104,6 +104,8 @@ TEST(PixelRows, WideFormsGiveThePlainPixels) {
     for (std::uint16_t h : {std::uint16_t{0xF7DE}, std::uint16_t{0x7BDE}})
       ExpectSame(r, dst, [&](const plat::PixelRows& k, std::uint16_t* d) { k.MaskHalve(d, mask.data() + start, n, h); },
                  "mask halve", n, start);
+    ExpectSame(r, dst, [&](const plat::PixelRows& k, std::uint16_t* d) { k.CopyKeyed(d, s, n, key); }, "keyed copy",
+               n, start);
   });
 }
 

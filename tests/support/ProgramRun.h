@@ -47,6 +47,10 @@ class ProgramProcess {
 
 // Runs the program to its end (see ProgramProcess::Start); a program still running
 // after timeoutSeconds is killed.
+// The environment of a headless run of a built program: no display, no sound card.
+inline const std::vector<std::string> kHeadlessEnv = {"ZR5_HEADLESS=1", "SDL_VIDEODRIVER=dummy",
+                                                       "SDL_AUDIODRIVER=dummy"};
+
 ProgramRun RunBuiltProgram(const std::string& program, const std::vector<std::string>& args,
                            const std::vector<std::string>& envChanges, const std::string& dir,
                            int timeoutSeconds = 120);

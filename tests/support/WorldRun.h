@@ -16,6 +16,9 @@
 
 namespace support {
 
+// The scan code of F2 (the title screen's new game), for scripted runs.
+constexpr int kScanF2 = 60;
+
 // The screen on top of the stack when it is of the kind T.
 template <class T>
 T* Top() {

@@ -6,7 +6,6 @@
 #include "engine/CallLog.h"
 #include "event/SceneData.h"
 #include "event/Switch.h"
-#include "games/event/EventGames.h"
 #include "ui/StandInScreen.h"
 
 namespace {
@@ -48,23 +47,5 @@ TEST_F(StandIns, TheRecordKeepsTheNewestCalls) {
   EXPECT_EQ(log, (std::vector<int>{6, 7, 8, 9}));
 }
 
-TEST(EventGameStandIns, AnUnscriptedGameReportsNoOutcome) {
-  ResetEventGames();
-  std::vector<std::string> names{"caiquan01", "caiquan02"};
-  std::swap(g_aSwitchName, names);
-  g_Switch[0] = g_Switch[1] = 0;
-  CGuess game;
-  game.DoModal();
-  EXPECT_EQ(EventGameLog(), std::vector<std::string>{"caiquan"});
-  EXPECT_EQ(GetSwitchByName("caiquan01"), 0) << "not won";
-  EXPECT_EQ(GetSwitchByName("caiquan02"), 0);
-  // A scripted outcome sets its switch.
-  SetEventGameOutcome(1);
-  game.DoModal();
-  EXPECT_EQ(GetSwitchByName("caiquan01"), 1);
-  g_Switch[0] = 0;
-  std::swap(g_aSwitchName, names);
-  ResetEventGames();
-}
 
 }  // namespace

@@ -1,21 +1,11 @@
-// The 60-second score games that the game square opens. Each is constructed,
-// created with (id, notify window, x, y), run modally and destroyed, and turns its
-// result into attribute changes through its end screen. Until they are built these
-// stand in as recorded stand-in screens that change nothing; the timed games
-// replace this file pair.
+// The score games that the game square opens. Each is constructed, created with
+// (id, notify window, x, y), run modally and destroyed, and turns its result into
+// attribute changes through its end screen.
 #pragma once
 
-#include "ui/StandInScreen.h"
-
-#define ZR5_TIMED_GAME(Class) \
-  class Class : public CStandInScreen { \
-   public: \
-    Class() : CStandInScreen(#Class, 0) {} \
-  }
-ZR5_TIMED_GAME(CGame_Love);
-ZR5_TIMED_GAME(CGame_kiss);
-ZR5_TIMED_GAME(CGame_Sword);
-ZR5_TIMED_GAME(CSGame_1);
-ZR5_TIMED_GAME(CSGame_2);
-ZR5_TIMED_GAME(C_GameRisk);
-#undef ZR5_TIMED_GAME
+#include "games/timed/GameKiss.h"
+#include "games/timed/GameLove.h"
+#include "games/timed/GameRisk.h"
+#include "games/timed/GameSword.h"
+#include "games/timed/SGame1.h"
+#include "games/timed/SGame2.h"

@@ -6,14 +6,6 @@
 #include "app/MainProc.h"
 #include "data/MainNpcData.h"
 
-QUARTERTREE* g_pFlyTarget = nullptr;
-QUARTERTREE* CJumpDialog::s_pScriptedNode = nullptr;
-
-void CJumpDialog::OnRun(int) {
-  m_pChosenNode = s_pScriptedNode;
-  g_pFlyTarget = s_pScriptedNode;
-}
-
 void CToyDlg::OnRun(int) {
   const long long total = static_cast<long long>(g_MainNpc.m_nMoney) + m_Counter.m_nAmount;
   g_MainNpc.m_nMoney = static_cast<int>(std::clamp<long long>(total, 0, 9999999));

@@ -32,8 +32,7 @@ class CCounter : public CStandInScreen {
 };
 
 // The square screens' dialogs: the trader's trade dialog, the work-event board and
-// the adventure board of the shop square, the bookmark dialog of the home square
-// and the gift dialog of a girl's home (it answers the item given, -1 none).
+// the adventure board of the shop square and the bookmark dialog of the home square.
 class C_Trade_Dlg : public CStandInScreen {
  public:
   C_Trade_Dlg() : CStandInScreen("C_Trade_Dlg", 0) {}
@@ -52,11 +51,6 @@ class CExploreOne : public CStandInScreen {
 class CBookmarkDlg : public CStandInScreen {
  public:
   CBookmarkDlg() : CStandInScreen("CBookmarkDlg", 0) {}
-};
-
-class CGiftDlg : public CStandInScreen {
- public:
-  CGiftDlg() : CStandInScreen("CGiftDlg", -1) {}
 };
 
 // Rolls the goods of the shop square; the stand-in records "RollShopGoods".

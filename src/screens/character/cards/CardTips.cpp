@@ -128,7 +128,7 @@ void C_Card_Tips::FillTexts() {
   card.GetTipTexts(texts);
   for (int i = 0; i < kLines; ++i) m_aLines[static_cast<std::size_t>(i)]->SetText(texts[i].c_str());
 
-  if (!g_apEventContent.empty() && g_apEventContent.front()->m_anValue[1] == m_Card.GetCardIndex())
+  if (!g_apEventContent.empty() && g_apEventContent.front()->m_nCardIndex == m_Card.GetCardIndex())
     m_aLines[kLines - 1]->SetText(LoadResString(kCardAwayText).c_str());
 }
 

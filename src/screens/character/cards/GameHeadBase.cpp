@@ -114,6 +114,14 @@ int CS_Game_Head_Base::IndexOfItem(C_BaseWnd* wnd) {
   return -1;
 }
 
+std::unique_ptr<C_BaseWnd> CS_Game_Head_Base::TakeItem(int index) {
+  if (index < 0 || index >= static_cast<int>(m_aItem.size())) return nullptr;
+  std::unique_ptr<C_BaseWnd> item(m_aItem[static_cast<std::size_t>(index)]);
+  m_aItem.erase(m_aItem.begin() + index);
+  if (item.get() == m_pBlended) m_pBlended = nullptr;
+  return item;
+}
+
 void CS_Game_Head_Base::Update(int* pElapsedMs) {
   CDXDialog::Update(pElapsedMs);
   for (C_BaseWnd* item : m_aItem)

@@ -6,6 +6,7 @@
 // One picture may be drawn blended under all the other items.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,11 @@ class CS_Game_Head_Base : public CDXDialog {
 
   const std::vector<C_BaseWnd*>& Items() const { return m_aItem; }
   int GetBlendedIndex() const { return m_nBlendedIndex; }
+
+ protected:
+  // Takes the item at the index out of the list (the items behind it move up) and
+  // hands it over; none for an index outside the list.
+  std::unique_ptr<C_BaseWnd> TakeItem(int index);
 
  private:
   C_DXStaticText* LastText() const;

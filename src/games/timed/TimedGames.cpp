@@ -1,1 +1,0 @@
-#include "games/timed/TimedGames.h"

@@ -1,0 +1,24 @@
+// CChatRoomClient: the TCP connection to the chat-room server, reached by host name
+// on the room port (9696). Received messages reach the window as MSG_NET on
+// NET_CHANNEL_ROOM with the message itself as lParam. Entering a room always starts
+// afresh: Start ends an earlier connection and its threads first.
+#pragma once
+
+#include "net/LinkClient.h"
+
+class CChatRoomClient : public CLinkClient {
+ public:
+  CChatRoomClient() : CLinkClient(NET_CHANNEL_ROOM) {}
+  ~CChatRoomClient() { Close(); }
+
+  // Closes what runs, makes a fresh socket and starts the threads; MSG_NET goes to
+  // hWnd.
+  BOOL Start(HWND hWnd);
+  // Resolves the host name and connects on GetNetSettings().nChatRoomPort, waiting
+  // at most the connect time limit. FALSE when connected already, when the name
+  // cannot be resolved or the connect fails.
+  BOOL Connect(const char* hostName);
+  // Ends the threads, after they delivered and sent what was queued, and the
+  // connection.
+  void Close();
+};

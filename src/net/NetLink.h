@@ -1,0 +1,48 @@
+// One direct TCP link of the transport, shared by the threads that use it, and the
+// reader that cuts its byte stream into messages.
+//
+// The stream carries whole messages back to back, each beginning with its 8-byte
+// header whose signed size field gives the length of the whole message. A message is
+// handed on only when complete; a size field below 8 (a value above 32767 reads as
+// negative) ends the link.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+#include "net/NetPacket.h"
+#include "platform/Socket.h"
+
+class CLinkReader {
+ public:
+  // Takes the next bytes of the stream; each message they complete is appended to
+  // out. False once a header with a bad size has come: nothing after it is read.
+  bool Feed(const BYTE* data, std::size_t len, std::vector<NetMessagePtr>& out);
+  std::size_t Buffered() const { return m_buffer.size() - m_start; }
+ private:
+  std::vector<BYTE> m_buffer;
+  std::size_t m_start = 0;  // where the unread bytes begin
+  bool m_bBad = false;
+};
+
+// The socket is closed when the last thread lets go of the link, so no thread ever
+// uses a closed (or reused) handle; Shut ends the connection at once.
+class CNetLink {
+ public:
+  explicit CNetLink(SOCKET s) : m_socket(s) {}
+  SOCKET Socket() const { return m_socket.Get(); }
+  bool IsShut() const { return m_bShut.load(); }
+  void Shut() {
+    if (!m_bShut.exchange(true)) plat::ShutdownSocket(m_socket.Get());
+  }
+  // Reads what the link holds into the reader: complete messages go to out. False
+  // when the peer closed the link, it failed or it sent a bad size.
+  bool ReadAvailable(std::vector<NetMessagePtr>& out);
+  CLinkReader& Reader() { return m_reader; }
+ private:
+  plat::OwnedSocket m_socket;
+  std::atomic<bool> m_bShut{false};
+  CLinkReader m_reader;  // only the receiving thread reads
+};
+using NetLinkPtr = std::shared_ptr<CNetLink>;

@@ -1,0 +1,112 @@
+// The records of the community's online transport: the 8-byte header that begins
+// every message, the 16-byte sender block most messages carry behind it, the window
+// message MSG_NET by which the transport's threads hand received messages to the
+// game window, and the two delivery records that travel with it.
+//
+// A message is one block of bytes allocated with new[] to the size in its header;
+// its fields are little-endian and are read and written field by field here. What
+// MSG_NET hands over belongs to the receiver from the moment the post succeeds;
+// FreeNetDelivery frees it as its channel says.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+
+#include "platform/Socket.h"
+#include "platform/WinTypes.h"
+
+enum : UINT { MSG_NET = 2023 };
+
+// MSG_NET's wParam: the channel a message came on, which also says what lParam is.
+enum : WPARAM {
+  NET_CHANNEL_UDP = 1025,       // a NET_PACKET
+  NET_CHANNEL_ACCEPTED = 1026,  // a NET_LINKPACKET: a direct link the peer opened
+  NET_CHANNEL_OPENED = 1027,    // the message itself: the direct link this side opened
+  NET_CHANNEL_ROOM = 1028,      // the message itself: the chat room
+};
+
+// Message types the transport itself makes or looks at.
+enum : SHORT {
+  NETMSG_FORCED_LOGOUT = 0x213,  // header only: the server cannot be reached
+  NETMSG_LINK_CLOSED = 0x600,    // header only: a TCP link closed
+  NETMSG_ACK = 0x701,            // header only: sequence acknowledged, status in byte 6
+};
+enum : BYTE { NET_ACK_DELIVERED = 'S', NET_ACK_FAILED = 'F' };
+
+struct QEMMSG_HEADER {
+  static constexpr int kSize = 8;
+  SHORT type = 0;      // compared as a signed value
+  SHORT size = 0;      // of the whole message, header included; signed, so at most 32767
+  WORD sequence = 0;   // 1 to 32767 for a UDP message that may be acknowledged
+  BYTE status = 0;     // only in 0x701
+  BYTE retry = 0;      // resend count
+
+  // False when fewer than 8 bytes are given.
+  static bool Read(const BYTE* p, std::size_t len, QEMMSG_HEADER& out);
+  void Write(BYTE* p) const;
+};
+
+struct QEMMSG_SENDER {
+  static constexpr int kSize = 16;
+  static constexpr int kNameBytes = 11;
+  DWORD userId = 0;
+  char name[kNameBytes] = {};  // NUL-terminated, at most 10 characters, zeros behind
+  BYTE attribute = 0;
+
+  static bool Read(const BYTE* p, std::size_t len, QEMMSG_SENDER& out);
+  void Write(BYTE* p) const;
+};
+
+// The UDP delivery record (also the entry of the UDP peer's queues).
+struct NET_PACKET {
+  BYTE* pMsg = nullptr;  // the message, allocated to its exact size
+  SOCKADDR_IN addr;      // sender of a received message, destination of a queued one
+  int nAddrLen = 0;      // 16 with an address; 0 for a local message without one
+};
+
+// The delivery record of the accepted direct links.
+struct NET_LINKPACKET {
+  BYTE* pMsg = nullptr;
+  SOCKET link = INVALID_SOCKET;  // the accepted link it came from; -1 put in by loopback
+};
+
+// Header fields of a message whose first 8 bytes are known to be there.
+SHORT NetMsgType(const BYTE* pMsg);
+SHORT NetMsgSize(const BYTE* pMsg);
+WORD NetMsgSequence(const BYTE* pMsg);
+BYTE NetMsgStatus(const BYTE* pMsg);
+BYTE NetMsgRetry(const BYTE* pMsg);
+void SetNetMsgRetry(BYTE* pMsg, BYTE retry);
+void SetNetMsgSequence(BYTE* pMsg, WORD sequence);
+// The length of a message the transport delivered (its block is as long as its size
+// field); 0 for a size field below 8.
+std::size_t NetMsgLength(const BYTE* pMsg);
+
+// A new header-only message (size 8, retry 0).
+BYTE* NewHeaderMessage(SHORT type, WORD sequence = 0, BYTE status = 0);
+// A copy of a message of at least 8 bytes, as long as its size field; null when the
+// size field is below 8.
+BYTE* CopyNetMessage(const BYTE* pMsg);
+void FreeNetMessage(BYTE* pMsg);
+// Overwrites bytes that held a password, in a way the compiler keeps.
+void WipeNetBytes(void* p, std::size_t n);
+
+// Frees what a MSG_NET of this channel carried, as the receiver must.
+void FreeNetDelivery(WPARAM channel, LPARAM lParam);
+
+// Posts MSG_NET to the window; FALSE when it could not (the sender still owns lParam).
+BOOL PostNetMessage(HWND hWnd, WPARAM channel, LPARAM lParam);
+
+// Owning holders for the transport's own queues.
+struct NetMessageDeleter {
+  void operator()(BYTE* p) const { FreeNetMessage(p); }
+};
+struct NetPacketDeleter {
+  void operator()(NET_PACKET* p) const;
+};
+struct NetLinkPacketDeleter {
+  void operator()(NET_LINKPACKET* p) const;
+};
+using NetMessagePtr = std::unique_ptr<BYTE, NetMessageDeleter>;
+using NetPacketPtr = std::unique_ptr<NET_PACKET, NetPacketDeleter>;
+using NetLinkPacketPtr = std::unique_ptr<NET_LINKPACKET, NetLinkPacketDeleter>;

@@ -1,0 +1,16 @@
+#include "net/NetSettings.h"
+
+NetSettings& GetNetSettings() {
+  static NetSettings settings;
+  return settings;
+}
+
+void ResetNetSettings() {
+  const NetSettings defaults;
+  NetSettings& s = GetNetSettings();
+  s.nDirectLinkPort = defaults.nDirectLinkPort.load();
+  s.nChatRoomPort = defaults.nChatRoomPort.load();
+  s.dwConnectLimitMs = defaults.dwConnectLimitMs.load();
+  s.dwAgingWakeMs = defaults.dwAgingWakeMs.load();
+  s.dwSendResultWaitMs = defaults.dwSendResultWaitMs.load();
+}

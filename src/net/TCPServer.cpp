@@ -1,0 +1,176 @@
+#include "net/TCPServer.h"
+
+#include <algorithm>
+
+#include "net/NetSettings.h"
+
+CTCPServer::~CTCPServer() {
+  if (m_bStarted.exchange(false)) Shutdown();
+}
+
+WORD CTCPServer::GetListenPort() const { return m_bStarted ? plat::LocalPort(m_listener.Get()) : 0; }
+
+BOOL CTCPServer::Listen(HWND hWnd) {
+  m_hWnd = hWnd;
+  if (m_bStarted) return TRUE;
+  m_bStop = false;
+  m_deliverQueue.Reopen();
+  m_sendQueue.Reopen();
+  m_listener.Reset(plat::CreateTcpSocket());
+  if (!m_listener.Valid() || !m_waiter.Valid() ||
+      !plat::BindSocket(m_listener.Get(), 0, GetNetSettings().nDirectLinkPort.load(), true) ||
+      !plat::ListenSocket(m_listener.Get(), kBacklog)) {
+    m_listener.Reset();
+    return FALSE;
+  }
+  m_bStarted = true;
+  const bool started = m_networkThread.Start([this] { NetworkThread(); }) &&
+                       m_deliverThread.Start([this] { DeliverThread(); }) &&
+                       m_sendThread.Start([this] { SendThread(); });
+  if (!started) {
+    m_bStarted = false;
+    Shutdown();
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CTCPServer::SendToLink(const BYTE* pMsg, SOCKET link) {
+  BYTE* copy = CopyNetMessage(pMsg);
+  if (copy == nullptr) return FALSE;
+  m_sendQueue.Push(SendItem{NetMessagePtr(copy), link});
+  return TRUE;
+}
+
+void CTCPServer::QueueReceived(BYTE* pMsg, SOCKET link) {
+  if (pMsg == nullptr) return;
+  NetLinkPacketPtr record(new NET_LINKPACKET);
+  record->pMsg = pMsg;
+  record->link = link;
+  m_deliverQueue.Push(std::move(record));
+}
+
+void CTCPServer::CloseLink(SOCKET link) {
+  if (!m_bStarted) return;
+  if (link == INVALID_SOCKET) {
+    if (m_bStarted.exchange(false)) Shutdown();
+    return;
+  }
+  if (NetLinkPtr closed = RemoveLink(link)) closed->Shut();
+  m_deliverQueue.RemoveIf([link](const NetLinkPacketPtr& r) { return r->link == link; });
+  m_sendQueue.RemoveIf([link](const SendItem& i) { return i.link == link; });
+  m_waiter.Wake();  // the network thread lets go of it, and the socket closes
+}
+
+// What was queued before the stop is still delivered and sent: each thread ends
+// after the one before it has finished.
+void CTCPServer::Shutdown() {
+  m_bStop = true;
+  m_waiter.Wake();
+  m_networkThread.Join();
+  m_deliverQueue.Finish();
+  m_deliverThread.Join();
+  m_sendQueue.Finish();
+  m_sendThread.Join();
+  m_deliverQueue.Clear();
+  m_sendQueue.Clear();
+  m_listener.Reset();
+  std::vector<NetLinkPtr> links;
+  {
+    std::lock_guard lock(m_csLinks);
+    links.swap(m_links);
+  }
+}
+
+NetLinkPtr CTCPServer::FindLink(SOCKET s) {
+  std::lock_guard lock(m_csLinks);
+  for (const NetLinkPtr& link : m_links)
+    if (link->Socket() == s) return link;
+  return nullptr;
+}
+
+NetLinkPtr CTCPServer::RemoveLink(SOCKET s) {
+  std::lock_guard lock(m_csLinks);
+  auto it = std::find_if(m_links.begin(), m_links.end(), [s](const NetLinkPtr& l) { return l->Socket() == s; });
+  if (it == m_links.end()) return nullptr;
+  NetLinkPtr link = std::move(*it);
+  m_links.erase(it);
+  return link;
+}
+
+// ---------------------------------------------------------------------------
+// Threads
+
+void CTCPServer::NetworkThread() {
+  std::vector<NetLinkPtr> watched;
+  std::vector<plat::SocketWatch> watches;
+  std::vector<plat::SocketReady> ready;
+  while (!m_bStop) {
+    {
+      std::lock_guard lock(m_csLinks);
+      watched = m_links;
+    }
+    watches.clear();
+    watches.push_back({m_listener.Get(), plat::FD_ACCEPT});
+    for (const NetLinkPtr& link : watched) watches.push_back({link->Socket(), plat::FD_READ | plat::FD_CLOSE});
+    if (!m_waiter.Wait(watches, ready, 0xFFFFFFFF)) break;
+    if (m_bStop) break;
+    for (const plat::SocketReady& r : ready) {
+      if (r.events & plat::FD_ACCEPT) {
+        AcceptAll();
+        continue;
+      }
+      for (const NetLinkPtr& link : watched)
+        if (link->Socket() == r.socket) OnLinkReady(link);
+    }
+    watched.clear();  // a link closed meanwhile is let go of here
+  }
+}
+
+void CTCPServer::AcceptAll() {
+  for (;;) {
+    const SOCKET s = plat::AcceptSocket(m_listener.Get());
+    if (s == INVALID_SOCKET) return;
+    std::lock_guard lock(m_csLinks);
+    const bool known = std::any_of(m_links.begin(), m_links.end(), [s](const NetLinkPtr& l) { return l->Socket() == s; });
+    if (known)
+      plat::CloseSocket(s);  // cannot happen while the known one is open; never enter it twice
+    else
+      m_links.push_back(std::make_shared<CNetLink>(s));
+  }
+}
+
+void CTCPServer::OnLinkReady(const NetLinkPtr& link) {
+  if (link->IsShut()) return;
+  std::vector<NetMessagePtr> messages;
+  const bool open = link->ReadAvailable(messages);
+  const SOCKET s = link->Socket();
+  for (NetMessagePtr& m : messages)
+    if (!link->IsShut()) QueueReceived(m.release(), s);
+  if (open) return;
+  // Closed by the peer (or by a bad size): the one who takes it out of the list
+  // reports it. What it delivered stays queued ahead of the 0x600; what was still
+  // to be sent on it is dropped.
+  if (!RemoveLink(s)) return;
+  link->Shut();
+  m_sendQueue.RemoveIf([s](const SendItem& i) { return i.link == s; });
+  QueueReceived(NewHeaderMessage(NETMSG_LINK_CLOSED), s);
+}
+
+void CTCPServer::DeliverThread() {
+  for (;;) {
+    NetLinkPacketPtr record;
+    if (m_deliverQueue.Pop(record) == CNetQueue<NetLinkPacketPtr>::Got::Finished) break;
+    if (PostNetMessage(m_hWnd.load(), NET_CHANNEL_ACCEPTED, reinterpret_cast<LPARAM>(record.get()))) record.release();
+  }
+}
+
+void CTCPServer::SendThread() {
+  for (;;) {
+    SendItem item;
+    if (m_sendQueue.Pop(item) == CNetQueue<SendItem>::Got::Finished) break;
+    const NetLinkPtr link = FindLink(item.link);
+    if (!link || link->IsShut()) continue;  // nothing more goes out on a closed link
+    plat::SendAll(link->Socket(), item.msg.get(), NetMsgSize(item.msg.get()), m_bStop);
+  }
+}

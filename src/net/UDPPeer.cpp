@@ -1,0 +1,328 @@
+#include "net/UDPPeer.h"
+
+#include <cstring>
+
+#include "net/NetManager.h"
+#include "net/NetSettings.h"
+#include "platform/Clock.h"
+
+namespace {
+
+constexpr int kDatagramBuffer = 65536;
+constexpr int kDatagramsPerWake = 64;  // then the stop flag is looked at again
+
+NetPacketPtr NewRecord(BYTE* pMsg, const SOCKADDR_IN* pAddr) {
+  NetPacketPtr record(new NET_PACKET);
+  record->pMsg = pMsg;
+  if (pAddr) {
+    record->addr = *pAddr;
+    record->nAddrLen = static_cast<int>(sizeof(SOCKADDR_IN));
+  }
+  return record;
+}
+
+}  // namespace
+
+CUDPPeer::CUDPPeer() { g_NetState.m_pUDPPeer = this; }
+
+CUDPPeer::~CUDPPeer() {
+  Close();
+  CUDPPeer* self = this;
+  g_NetState.m_pUDPPeer.compare_exchange_strong(self, nullptr);
+  ClearQueues();
+  m_receiveQueue.Clear();
+}
+
+BOOL CUDPPeer::SetServerAddress(SOCKADDR_IN* pOut, const char* hostName, const char* dotted, WORD port) {
+  DWORD addr = 0;
+  if (hostName && *hostName) {
+    if (!plat::ResolveHostName(hostName, addr)) return FALSE;
+  } else {
+    addr = plat::AddressFromDotted(dotted);
+  }
+  const SOCKADDR_IN a = plat::MakeSockAddr(addr, port);
+  m_serverAddr = a.sin_addr;
+  m_serverPort = a.sin_port;
+  if (pOut) *pOut = a;
+  return TRUE;
+}
+
+SOCKADDR_IN CUDPPeer::ServerAddress() const {
+  SOCKADDR_IN a = plat::MakeSockAddr(m_serverAddr.load(), 0);
+  a.sin_port = m_serverPort.load();
+  return a;
+}
+
+bool CUDPPeer::IsServerAddress(const SOCKADDR_IN& a) const { return a.sin_addr == m_serverAddr.load(); }
+
+BOOL CUDPPeer::IsFromServer(const NET_PACKET* pRecord) const {
+  return pRecord != nullptr && IsServerAddress(pRecord->addr);
+}
+
+WORD CUDPPeer::GetLocalPort() const { return m_bOpen ? plat::LocalPort(m_socket.Get()) : 0; }
+
+BOOL CUDPPeer::Open(HWND hWnd) {
+  if (m_bOpen) {
+    m_dwLastAging = plat::GetTickCount();
+    return TRUE;
+  }
+  ClearQueues();
+  m_receiveQueue.Clear();
+  m_receiveQueue.Reopen();
+  m_sendQueue.Reopen();
+  {
+    std::lock_guard lock(m_csReceived);
+    m_received.clear();
+  }
+  m_socket.Reset(plat::CreateUdpSocket());
+  if (!m_socket.Valid() || !plat::BindSocket(m_socket.Get(), 0, 0) || !m_waiter.Valid()) {
+    m_socket.Reset();
+    return FALSE;
+  }
+  m_hWnd = hWnd;
+  m_bAbandonSends = false;
+  m_evSendEnded.Reset();
+  m_dwLastAging = plat::GetTickCount();
+  m_bOpen = true;
+  const bool started = m_receiveThread.Start([this] { ReceiveThread(); }) &&
+                       m_dispatchThread.Start([this] { DispatchThread(); }) &&
+                       m_sendThread.Start([this] { SendThread(); });
+  if (!started) {
+    m_bOpen = false;
+    Shutdown();
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CUDPPeer::Send(BYTE* pMsg, const SOCKADDR_IN* pAddr, BOOL bUrgent) {
+  if (!m_bOpen || pMsg == nullptr || pAddr == nullptr) return FALSE;
+  SetNetMsgRetry(pMsg, 0);
+  BYTE* copy = CopyNetMessage(pMsg);
+  if (copy == nullptr) return FALSE;
+  m_sendQueue.Push(NewRecord(copy, pAddr), bUrgent != FALSE);
+  return TRUE;
+}
+
+void CUDPPeer::Requeue(NET_PACKET* pRecord, BOOL bAtHead) {
+  if (pRecord) m_sendQueue.Push(NetPacketPtr(pRecord), bAtHead != FALSE);
+}
+
+void CUDPPeer::PostLocal(BYTE* pMsg, const SOCKADDR_IN* pAddr) {
+  if (!m_bOpen) {
+    FreeNetMessage(pMsg);
+    return;
+  }
+  if (pMsg) m_receiveQueue.Push(NewRecord(pMsg, pAddr));
+}
+
+void CUDPPeer::ClearQueues() {
+  m_sendQueue.Clear();
+  std::vector<Pending> pending;
+  {
+    std::lock_guard lock(m_csPending);
+    pending.swap(m_pending);
+  }
+  for (Pending& p : pending) NetPacketDeleter()(p.pRecord);
+}
+
+void CUDPPeer::Close() {
+  if (m_bOpen.exchange(false)) Shutdown();
+}
+
+// The receive thread ends first, the dispatch thread delivers what it left and
+// ends, and the send thread sends what is still queued (a logout just queued goes
+// out) and ends. The send thread gets a while for that; after it, it drops the rest
+// unsent. Every thread is joined before anything it uses is freed.
+void CUDPPeer::Shutdown() {
+  m_waiter.Wake();
+  m_receiveThread.Join();
+  m_receiveQueue.Finish();
+  m_dispatchThread.Join();
+  m_sendQueue.Finish();
+  if (m_sendThread.Running() && m_evSendEnded.Wait(kSendThreadGraceMs) != plat::WAIT_OBJECT_0)
+    m_bAbandonSends = true;
+  m_sendThread.Join();
+  ClearQueues();
+  m_receiveQueue.Clear();
+  {
+    std::lock_guard lock(m_csReceived);
+    m_received.clear();
+  }
+  m_socket.Reset();
+}
+
+bool CUDPPeer::KeepDatagram(const BYTE* data, int len) {
+  return data != nullptr && len >= QEMMSG_HEADER::kSize && len == NetMsgSize(data);
+}
+
+// ---------------------------------------------------------------------------
+// Threads
+
+void CUDPPeer::ReceiveThread() {
+  std::vector<BYTE> buffer(kDatagramBuffer);
+  const plat::SocketWatch watch{m_socket.Get(), plat::FD_READ};
+  std::vector<plat::SocketReady> ready;
+  while (m_bOpen) {
+    if (!m_waiter.Wait({&watch, 1}, ready, 0xFFFFFFFF)) break;
+    for (int i = 0; i < kDatagramsPerWake && !ready.empty() && m_bOpen; ++i) {
+      SOCKADDR_IN from;
+      const int n = plat::RecvFrom(m_socket.Get(), buffer.data(), kDatagramBuffer, from);
+      if (n == plat::kSocketWouldBlock) break;
+      if (n < 0 || !KeepDatagram(buffer.data(), n)) continue;
+      BYTE* copy = new BYTE[static_cast<std::size_t>(n)];
+      std::memcpy(copy, buffer.data(), static_cast<std::size_t>(n));
+      m_receiveQueue.Push(NewRecord(copy, &from));
+    }
+  }
+}
+
+void CUDPPeer::DispatchThread() {
+  for (;;) {
+    NetPacketPtr record;
+    const auto got = m_receiveQueue.Pop(record, GetNetSettings().dwAgingWakeMs.load());
+    if (got == CNetQueue<NetPacketPtr>::Got::Finished) break;
+    if (record) {
+      NET_PACKET* raw = record.get();
+      if (Filter(raw) && PostNetMessage(m_hWnd.load(), NET_CHANNEL_UDP, reinterpret_cast<LPARAM>(raw)))
+        record.release();  // the window's now
+    }
+    // Ages move with the tick counter, whether a message or the time woke us.
+    const DWORD now = plat::GetTickCount();
+    OnTimer(now - m_dwLastAging.exchange(now));
+  }
+}
+
+void CUDPPeer::SendThread() {
+  int serverFailures = 0;  // cleared only by a successful send to a player
+  for (;;) {
+    NetPacketPtr record;
+    if (m_sendQueue.Pop(record) == CNetQueue<NetPacketPtr>::Got::Finished) break;
+    if (m_bAbandonSends) continue;  // the record is freed unsent
+    SendOne(std::move(record), serverFailures);
+  }
+  m_evSendEnded.Set();
+}
+
+void CUDPPeer::SendOne(NetPacketPtr record, int& serverFailures) {
+  NET_PACKET* raw = record.get();
+  const SHORT size = NetMsgSize(raw->pMsg);
+  const WORD sequence = NetMsgSequence(raw->pMsg);
+  const SOCKADDR_IN to = raw->addr;
+  const bool isAck = NetMsgType(raw->pMsg) == NETMSG_ACK;
+  const bool toServer = IsServerAddress(to);
+  const bool awaitsAck = !isAck && !toServer;
+  // A message to a player is pending before it goes out, so that an answer quicker
+  // than this thread finds it waiting; from then on the record is the pending
+  // list's, and the bytes sent are this thread's own copy.
+  std::vector<BYTE> bytes(raw->pMsg, raw->pMsg + size);
+  if (awaitsAck) {
+    std::lock_guard lock(m_csPending);
+    m_pending.push_back({record.release(), 0});
+  }
+  const bool sent = plat::SendTo(m_socket.Get(), bytes.data(), size, to) == size;
+  if (toServer) {
+    // Requests to the server may carry a password: nothing of it stays in memory.
+    WipeNetBytes(bytes.data(), bytes.size());
+    WipeNetBytes(raw->pMsg, bytes.size());
+  }
+  if (awaitsAck) {
+    if (sent) {
+      serverFailures = 0;
+      return;  // the record stays pending
+    }
+    if (!TakePending(raw)) return;  // the aging took it over meanwhile
+    record.reset(raw);
+  }
+  if (sent || isAck) return;
+  if (toServer)
+    ++serverFailures;
+  else
+    ReportSendFailed(sequence, to);
+  if (serverFailures > kServerFailuresAllowed) ReportServerUnreachable();
+}
+
+bool CUDPPeer::TakePending(NET_PACKET* pRecord) {
+  std::lock_guard lock(m_csPending);
+  for (auto it = m_pending.begin(); it != m_pending.end(); ++it) {
+    if (it->pRecord == pRecord) {
+      m_pending.erase(it);
+      return true;
+    }
+  }
+  return false;
+}
+
+void CUDPPeer::ReportSendFailed(WORD sequence, const SOCKADDR_IN& to) {
+  m_receiveQueue.Push(NewRecord(NewHeaderMessage(NETMSG_ACK, sequence, NET_ACK_FAILED), &to));
+}
+
+void CUDPPeer::ReportServerUnreachable() {
+  const SOCKADDR_IN server = ServerAddress();
+  m_receiveQueue.Push(NewRecord(NewHeaderMessage(NETMSG_FORCED_LOGOUT), &server));
+}
+
+// ---------------------------------------------------------------------------
+
+bool CUDPPeer::Filter(NET_PACKET* pRecord) {
+  if (pRecord == nullptr || pRecord->pMsg == nullptr) return false;
+  if (pRecord->nAddrLen == 0) return true;  // local
+  const WORD sequence = NetMsgSequence(pRecord->pMsg);
+  if (NetMsgType(pRecord->pMsg) == NETMSG_ACK) {
+    NET_PACKET* acknowledged = nullptr;
+    {
+      std::lock_guard lock(m_csPending);
+      for (auto it = m_pending.begin(); it != m_pending.end(); ++it) {
+        if (NetMsgSequence(it->pRecord->pMsg) == sequence) {
+          acknowledged = it->pRecord;
+          m_pending.erase(it);
+          break;
+        }
+      }
+    }
+    NetPacketDeleter()(acknowledged);
+    if (CNetManager* manager = g_NetState.m_pNetManager.load()) manager->OnAck(pRecord);
+    return true;
+  }
+  if (IsServerAddress(pRecord->addr)) return true;
+  // From a player: acknowledged every time, delivered once.
+  Requeue(NewRecord(NewHeaderMessage(NETMSG_ACK, sequence, NET_ACK_DELIVERED), &pRecord->addr).release(), TRUE);
+  std::lock_guard lock(m_csReceived);
+  for (const Received& r : m_received)
+    if (r.sequence == sequence && plat::SameSockAddr(r.from, pRecord->addr)) return false;
+  m_received.push_back({0, pRecord->addr, sequence});
+  return true;
+}
+
+void CUDPPeer::OnTimer(DWORD elapsedMs) {
+  std::vector<NET_PACKET*> resend;
+  std::vector<NET_PACKET*> failed;
+  {
+    std::lock_guard lock(m_csPending);
+    for (auto it = m_pending.begin(); it != m_pending.end();) {
+      it->ageMs += elapsedMs;
+      if (it->ageMs < kResendAfterMs) {
+        ++it;
+        continue;
+      }
+      BYTE* msg = it->pRecord->pMsg;
+      const BYTE retry = NetMsgRetry(msg);
+      SetNetMsgRetry(msg, static_cast<BYTE>(retry + 1));
+      (retry < kMostResends ? resend : failed).push_back(it->pRecord);
+      it = m_pending.erase(it);
+    }
+  }
+  for (NET_PACKET* p : resend) Requeue(p, TRUE);
+  for (NET_PACKET* p : failed) {
+    ReportSendFailed(NetMsgSequence(p->pMsg), p->addr);
+    NetPacketDeleter()(p);
+  }
+  std::lock_guard lock(m_csReceived);
+  for (auto it = m_received.begin(); it != m_received.end();) {
+    it->ageMs += elapsedMs;
+    if (it->ageMs > kRepeatWindowMs)
+      it = m_received.erase(it);
+    else
+      ++it;
+  }
+}

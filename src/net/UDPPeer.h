@@ -1,0 +1,119 @@
+// CUDPPeer: the transport's one UDP endpoint, towards the community server and,
+// directly, towards other players. A send thread sends queued messages, a receive
+// thread takes datagrams in, a dispatch thread delivers them to the window as
+// MSG_NET on NET_CHANNEL_UDP.
+//
+// Messages to and from players are delivered reliably: each one received is
+// acknowledged at once with 0x701 'S'; each one sent stays pending until its
+// acknowledgement arrives, is sent again every 6 seconds up to three times and is
+// then reported to the window as a local 0x701 'F'; a repeat received within 18
+// seconds is acknowledged again but not delivered twice. The server is recognised
+// by its IPv4 address alone; its messages are neither acknowledged nor checked for
+// repeats, and more than 10 failed sends to it bring a local 0x213.
+//
+// Ages run on the platform's tick counter: the dispatch thread ages the lists by the
+// ticks since it last did whenever it wakes (a message, or at least every
+// GetNetSettings().dwAgingWakeMs of real time).
+#pragma once
+
+#include <atomic>
+#include <deque>
+#include <mutex>
+#include <vector>
+
+#include "net/NetPacket.h"
+#include "net/NetQueue.h"
+#include "platform/Socket.h"
+#include "platform/Sync.h"
+
+class CUDPPeer {
+ public:
+  static constexpr DWORD kResendAfterMs = 6000;
+  static constexpr BYTE kMostResends = 3;
+  static constexpr DWORD kRepeatWindowMs = 18000;
+  static constexpr int kServerFailuresAllowed = 10;
+  static constexpr DWORD kSendThreadGraceMs = 3000;
+
+  // Records itself as the process's UDP peer in g_NetState.
+  CUDPPeer();
+  ~CUDPPeer();
+  CUDPPeer(const CUDPPeer&) = delete;
+  CUDPPeer& operator=(const CUDPPeer&) = delete;
+
+  // The server's address from a host name (resolved; the first IPv4 address) or,
+  // when the name is empty, from a dotted address; port in host order. Goes to
+  // *pOut and to the peer. False only when a host name cannot be resolved.
+  BOOL SetServerAddress(SOCKADDR_IN* pOut, const char* hostName, const char* dotted, WORD port);
+  // Opens the socket on a port the system picks and starts the threads; MSG_NET
+  // goes to hWnd. TRUE at once when already open.
+  BOOL Open(HWND hWnd);
+  // Queues a copy of the message for the address (urgent: first in line). The
+  // caller's retry byte is set to 0 and the caller keeps its message. FALSE when not
+  // open or the message's size field is below 8.
+  BOOL Send(BYTE* pMsg, const SOCKADDR_IN* pAddr, BOOL bUrgent);
+  // Puts a record back into the send queue as it is.
+  void Requeue(NET_PACKET* pRecord, BOOL bAtHead);
+  // Takes the message over and queues it for delivery, from pAddr or (null) from
+  // no address at all. Only while open; otherwise the message is freed.
+  void PostLocal(BYTE* pMsg, const SOCKADDR_IN* pAddr);
+  // Frees everything waiting to be sent or acknowledged.
+  void ClearQueues();
+  // Sends what is queued, delivers what was received and ends the threads.
+  void Close();
+  BOOL IsOpen() const { return m_bOpen.load(); }
+  BOOL IsFromServer(const NET_PACKET* pRecord) const;
+  WORD GetLocalPort() const;  // host order; 0 while closed
+
+  // A datagram is kept when it holds at least a header and its length equals the
+  // header's size field.
+  static bool KeepDatagram(const BYTE* data, int len);
+  // Decides whether a received or local record goes to the window (true), doing
+  // the acknowledgement bookkeeping on the way.
+  bool Filter(NET_PACKET* pRecord);
+  // Ages the pending and recently-received lists by elapsed milliseconds.
+  void OnTimer(DWORD elapsedMs);
+
+ private:
+  struct Pending {
+    NET_PACKET* pRecord;
+    DWORD ageMs;
+  };
+  struct Received {
+    DWORD ageMs;
+    SOCKADDR_IN from;
+    WORD sequence;
+  };
+
+  void ReceiveThread();
+  void SendThread();
+  void DispatchThread();
+  void Shutdown();
+  void SendOne(NetPacketPtr record, int& serverFailures);
+  bool IsServerAddress(const SOCKADDR_IN& a) const;
+  SOCKADDR_IN ServerAddress() const;
+  void ReportSendFailed(WORD sequence, const SOCKADDR_IN& to);
+  void ReportServerUnreachable();
+  bool TakePending(NET_PACKET* pRecord);
+
+  plat::OwnedSocket m_socket;
+  std::atomic<HWND> m_hWnd{nullptr};
+  std::atomic<bool> m_bOpen{false};
+  std::atomic<bool> m_bAbandonSends{false};
+
+  plat::Thread m_receiveThread;
+  plat::Thread m_sendThread;
+  plat::Thread m_dispatchThread;
+  plat::SocketWaiter m_waiter;               // the socket's readiness; Close wakes it
+  plat::Event m_evSendEnded{true, false};    // the send thread has ended
+
+  CNetQueue<NetPacketPtr> m_sendQueue;
+  CNetQueue<NetPacketPtr> m_receiveQueue;
+  std::mutex m_csPending;
+  std::vector<Pending> m_pending;  // sent to players, not yet acknowledged
+  std::mutex m_csReceived;
+  std::vector<Received> m_received;  // from players, delivered in the last 18 seconds
+
+  std::atomic<DWORD> m_serverAddr{0};  // network order
+  std::atomic<WORD> m_serverPort{0};   // network order
+  std::atomic<DWORD> m_dwLastAging{0};
+};

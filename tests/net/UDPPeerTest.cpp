@@ -1,0 +1,254 @@
+// The UDP peer against loopback doubles: a server endpoint on 127.0.0.2 and player
+// endpoints on 127.0.0.1. Ages run on the virtual clock: a test moves it instead of
+// waiting 6 or 18 seconds, and the peer's dispatch thread notices within a few
+// milliseconds.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "net/NetManager.h"
+#include "net/NetSettings.h"
+#include "net/UDPPeer.h"
+#include "platform/Clock.h"
+#include "support/net/NetDoubles.h"
+
+using namespace nettest;
+
+namespace {
+
+constexpr DWORD kStart = 100000;
+
+class UDPPeerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    plat::UseVirtualClock(kStart);
+    GetNetSettings().dwAgingWakeMs = 5;
+    g_NetState.m_pNetManager = &m_manager;
+    ASSERT_TRUE(m_peer.SetServerAddress(&m_server, "", kServerHost, plat::NetToHost16(m_serverEnd.Address().sin_port)));
+    ASSERT_TRUE(m_peer.Open(m_window.Handle()));
+    m_self = Loopback(kPlayerHost, m_peer.GetLocalPort());
+  }
+  void TearDown() override {
+    m_peer.Close();
+    m_window.Drain();
+    g_NetState.m_pNetManager = nullptr;
+    ResetNetSettings();
+    plat::UseRealClock();
+  }
+
+  // Moves the clock and waits until the dispatch thread has aged its lists by it:
+  // two local messages go through it, and the second is handled only after the pass
+  // that handled the first has aged.
+  void Age(DWORD ms) {
+    plat::AdvanceVirtualClock(ms);
+    const std::size_t before = m_window.CountOf(NET_CHANNEL_UDP, 0x7FF0);
+    m_peer.PostLocal(NewHeaderMessage(0x7FF0), nullptr);
+    m_peer.PostLocal(NewHeaderMessage(0x7FF0), nullptr);
+    ASSERT_TRUE(m_window.WaitFor([&](auto&) { return m_window.CountOf(NET_CHANNEL_UDP, 0x7FF0) == before + 2; }));
+  }
+
+  // The acknowledgements the manager was handed, "OnAck <sequence> <status>".
+  std::vector<std::string> AckLog() const {
+    std::vector<std::string> out;
+    for (const NET_ACKENTRY& a : m_manager.GetAcks())
+      out.push_back("OnAck " + std::to_string(a.sequence) + " " + static_cast<char>(a.status));
+    return out;
+  }
+
+  std::vector<const NetDelivery*> Delivered(SHORT type) {
+    std::vector<const NetDelivery*> out;
+    for (const NetDelivery& d : m_window.Net())
+      if (d.channel == NET_CHANNEL_UDP && d.Type() == type) out.push_back(&d);
+    return out;
+  }
+
+  CNetManager m_manager;
+  NetWindow m_window;
+  UdpEndpoint m_serverEnd{kServerHost};
+  CUDPPeer m_peer;
+  SOCKADDR_IN m_server;
+  SOCKADDR_IN m_self;
+};
+
+}  // namespace
+
+// Never acknowledged: sent 4 times 6000 ms apart with the retry byte counting up,
+// then a local 0x701 'F' with its sequence reaches the window and the manager.
+TEST_F(UDPPeerTest, AnUnacknowledgedMessageGoesOutFourTimesThenFails) {
+  UdpEndpoint player(kPlayerHost);
+  auto msg = Message(0x501, 77, 20);
+  msg[7] = 9;
+  const SOCKADDR_IN to = player.Address();
+  ASSERT_TRUE(m_peer.Send(msg.data(), &to, FALSE));
+  EXPECT_EQ(msg[7], 0);  // the caller's retry byte too
+  ASSERT_TRUE(player.WaitForCount(1));
+  Age(5999);
+  EXPECT_EQ(player.Count(), 1u);
+  for (std::size_t n = 2; n <= 4; ++n) {
+    plat::AdvanceVirtualClock(n == 2 ? 1 : 6000);
+    ASSERT_TRUE(player.WaitForCount(n));
+  }
+  const auto sent = player.Received();
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(sent[i].bytes[7], i) << i;  // retry byte
+    EXPECT_EQ(sent[i].tick, kStart + 6000 * i) << i;
+    EXPECT_EQ(std::vector<BYTE>(sent[i].bytes.begin(), sent[i].bytes.begin() + 7),
+              std::vector<BYTE>(msg.begin(), msg.begin() + 7));
+  }
+  EXPECT_TRUE(Delivered(NETMSG_ACK).empty());
+  plat::AdvanceVirtualClock(6000);
+  ASSERT_TRUE(m_window.WaitFor([&](auto&) { return !Delivered(NETMSG_ACK).empty(); }));
+  const NetDelivery& fail = *Delivered(NETMSG_ACK)[0];
+  EXPECT_EQ(fail.Sequence(), 77);
+  EXPECT_EQ(fail.Status(), 'F');
+  EXPECT_EQ(fail.msg.size(), 8u);
+  EXPECT_EQ(fail.addrLen, 16);
+  EXPECT_TRUE(plat::SameSockAddr(fail.addr, to));
+  EXPECT_EQ(AckLog(), std::vector<std::string>{"OnAck 77 F"});
+  Age(6000);
+  Age(6000);
+  EXPECT_EQ(player.Count(), 4u);
+  EXPECT_EQ(Delivered(NETMSG_ACK).size(), 1u);
+}
+
+// An answer that comes back before the send thread has finished with its message
+// still finds it pending: it is never sent again and never reported failed. An
+// acknowledgement for nothing pending reaches the manager and the window as well.
+TEST_F(UDPPeerTest, AnAcknowledgedMessageIsDoneWith) {
+  UdpEndpoint player(kPlayerHost, /*acknowledge=*/true);
+  const SOCKADDR_IN to = player.Address();
+  for (WORD seq = 5; seq < 10; ++seq) {
+    auto msg = Message(0x502, seq, 4);
+    ASSERT_TRUE(m_peer.Send(msg.data(), &to, FALSE));
+  }
+  ASSERT_TRUE(m_window.WaitFor([&](auto&) { return Delivered(NETMSG_ACK).size() == 5; }));
+  for (int i = 0; i < 4; ++i) Age(6000);
+  EXPECT_EQ(player.Count(), 5u);
+  EXPECT_EQ(Delivered(NETMSG_ACK).size(), 5u);
+  for (const NetDelivery* d : Delivered(NETMSG_ACK)) EXPECT_EQ(d->Status(), 'S');
+  EXPECT_EQ(AckLog(), (std::vector<std::string>{"OnAck 5 S", "OnAck 6 S", "OnAck 7 S", "OnAck 8 S", "OnAck 9 S"}));
+
+  player.SendTo(m_self, [] {
+    auto ack = Message(NETMSG_ACK, 999);
+    ack[6] = 'S';
+    return ack;
+  }());
+  ASSERT_TRUE(m_window.WaitFor([&](auto&) { return Delivered(NETMSG_ACK).size() == 6; }));
+  EXPECT_EQ(AckLog().back(), "OnAck 999 S");
+  Pause();
+  EXPECT_EQ(player.Count(), 5u);  // an acknowledgement is not acknowledged
+}
+
+// A repeat within 18000 ms is acknowledged again but delivered once; after 18000 ms
+// it is new again. Another port is another sender.
+TEST_F(UDPPeerTest, RepeatsFromAPlayerAreDeliveredOnce) {
+  UdpEndpoint player(kPlayerHost);
+  UdpEndpoint other(kPlayerHost);
+  const auto msg = Message(0x503, 9, 12);
+  player.SendTo(m_self, msg);
+  ASSERT_TRUE(player.WaitForCount(1));
+  player.SendTo(m_self, msg);
+  ASSERT_TRUE(player.WaitForCount(2));
+  for (const Datagram& ack : player.Received()) {
+    EXPECT_EQ(ack.bytes, (std::vector<BYTE>{0x01, 0x07, 8, 0, 9, 0, 'S', 0}));
+    EXPECT_EQ(plat::NetToHost16(ack.from.sin_port), m_peer.GetLocalPort());
+  }
+  other.SendTo(m_self, msg);
+  ASSERT_TRUE(other.WaitForCount(1));
+  ASSERT_TRUE(m_window.WaitFor([&](auto&) { return Delivered(0x503).size() == 2; }));
+  EXPECT_TRUE(plat::SameSockAddr(Delivered(0x503)[0]->addr, player.Address()));
+  EXPECT_TRUE(plat::SameSockAddr(Delivered(0x503)[1]->addr, other.Address()));
+  EXPECT_EQ(Delivered(0x503)[0]->msg, msg);
+
+  Age(18000);  // not yet above 18000
+  player.SendTo(m_self, msg);
+  ASSERT_TRUE(player.WaitForCount(3));
+  Age(1);
+  player.SendTo(m_self, msg);
+  ASSERT_TRUE(player.WaitForCount(4));
+  ASSERT_TRUE(m_window.WaitFor([&](auto&) { return Delivered(0x503).size() == 3; }));
+  Pause();
+  m_window.Drain();
+  EXPECT_EQ(Delivered(0x503).size(), 3u);
+  EXPECT_TRUE(AckLog().empty());
+}
+
+// The server is known by its address: its messages are neither acknowledged nor
+// checked for repeats, and messages to it are not kept for resending.
+TEST_F(UDPPeerTest, TheServerIsNeitherAcknowledgedNorResent) {
+  const auto msg = Message(0x20D, 3, 6);
+  m_serverEnd.SendTo(m_self, msg);
+  m_serverEnd.SendTo(m_self, msg);
+  ASSERT_TRUE(m_window.WaitFor([&](auto&) { return Delivered(0x20D).size() == 2; }));
+  auto login = Message(0x201, 4, 30);
+  ASSERT_TRUE(m_peer.Send(login.data(), &m_server, FALSE));
+  ASSERT_TRUE(m_serverEnd.WaitForCount(1));
+  Age(6000);
+  Age(6000);
+  Pause();
+  ASSERT_EQ(m_serverEnd.Count(), 1u);
+  EXPECT_EQ(m_serverEnd.Received()[0].bytes, login);
+}
+
+// Datagrams shorter than a header or unequal to their size field are dropped without
+// a word (not even acknowledged); a message put in locally without an address is
+// delivered without an acknowledgement.
+TEST_F(UDPPeerTest, MalformedDatagramsAreDroppedAndLocalOnesDelivered) {
+  UdpEndpoint player(kPlayerHost);
+  auto shortSize = Message(0x504, 1, 4);
+  shortSize[2] = 10;
+  player.SendTo(m_self, {0x04, 0x05, 7, 0, 2, 0, 0});
+  player.SendTo(m_self, shortSize);
+  player.SendTo(m_self, Concat({Message(0x504, 3), {1, 2}}));
+  player.SendTo(m_self, Message(0x504, 4));
+  m_peer.PostLocal(NewHeaderMessage(0x405, 0), nullptr);
+  ASSERT_TRUE(m_window.WaitFor([&](auto&) { return Delivered(0x504).size() == 1 && Delivered(0x405).size() == 1; }));
+  EXPECT_EQ(Delivered(0x504)[0]->Sequence(), 4);
+  EXPECT_EQ(Delivered(0x405)[0]->addrLen, 0);
+  ASSERT_TRUE(player.WaitForCount(1));
+  Pause();
+  EXPECT_EQ(player.Count(), 1u);  // the one acknowledgement, of sequence 4
+  EXPECT_EQ(player.Received()[0].bytes[4], 4);
+}
+
+// A logout queued just before the close still goes out; the peer opens again.
+TEST_F(UDPPeerTest, CloseSendsWhatIsQueuedAndThePeerOpensAgain) {
+  auto logout = Message(0x204, 11, 4);
+  ASSERT_TRUE(m_peer.Send(logout.data(), &m_server, FALSE));
+  m_peer.Close();
+  EXPECT_FALSE(m_peer.IsOpen());
+  ASSERT_TRUE(m_serverEnd.WaitForCount(1));
+  EXPECT_FALSE(m_peer.Send(logout.data(), &m_server, FALSE));
+  ASSERT_TRUE(m_peer.Open(m_window.Handle()));
+  const SOCKADDR_IN self = Loopback(kPlayerHost, m_peer.GetLocalPort());
+  m_serverEnd.SendTo(self, Message(0x202, 1));
+  EXPECT_TRUE(m_window.WaitFor([&](auto&) { return Delivered(0x202).size() == 1; }));
+}
+
+// A server that cannot be sent to: more than 10 failed sends bring a local 0x213
+// carrying the server's address, so that it is delivered as the server's; every
+// further failure brings another.
+TEST(UDPPeerServer, MoreThanTenFailedSendsBringAForcedLogout) {
+  NetWindow window;
+  CUDPPeer peer;
+  SOCKADDR_IN server;
+  // Port 0 cannot be sent to.
+  ASSERT_TRUE(peer.SetServerAddress(&server, "", kServerHost, 0));
+  ASSERT_TRUE(peer.Open(window.Handle()));
+  auto keepAlive = Message(0x214, 1, 4);
+  for (int i = 0; i < 10; ++i) ASSERT_TRUE(peer.Send(keepAlive.data(), &server, FALSE));
+  Pause(150);
+  window.Drain();
+  EXPECT_EQ(window.CountOf(NET_CHANNEL_UDP, NETMSG_FORCED_LOGOUT), 0u);
+  ASSERT_TRUE(peer.Send(keepAlive.data(), &server, FALSE));
+  ASSERT_TRUE(window.WaitFor([](auto& v) { return !v.empty(); }));
+  const NetDelivery& logout = window.Net()[0];
+  EXPECT_EQ(logout.Type(), NETMSG_FORCED_LOGOUT);
+  EXPECT_EQ(logout.msg.size(), 8u);
+  EXPECT_EQ(logout.addrLen, 16);
+  EXPECT_EQ(logout.addr.sin_addr, plat::AddressFromDotted(kServerHost));
+  ASSERT_TRUE(peer.Send(keepAlive.data(), &server, FALSE));
+  EXPECT_TRUE(window.WaitFor([](auto& v) { return v.size() == 2; }));
+  peer.Close();
+  window.Drain();
+}

@@ -1,0 +1,14 @@
+#include "support/PopInterface.h"
+
+#include "event/CommandRunner.h"
+#include "event/PlayerCommand.h"
+
+namespace support {
+
+int RunPopInterface(const std::string& name) {
+  CPop_Interface command;
+  command.m_strName = name;
+  return RunPlayerCommand(reinterpret_cast<LPARAM>(static_cast<GAMEMSG_PLAYERCOMMAND*>(&command)));
+}
+
+}  // namespace support
