@@ -22,8 +22,8 @@
 
 namespace {
 
-int ScreenWidth() { return g_rcScreen.right - g_rcScreen.left; }
-int ScreenHeight() { return g_rcScreen.bottom - g_rcScreen.top; }
+int EndScreensScreenWidth() { return g_rcScreen.right - g_rcScreen.left; }
+int EndScreensScreenHeight() { return g_rcScreen.bottom - g_rcScreen.top; }
 
 // ---------------------------------------------------------------------------
 // The sequences' pauses. No frame runs and the game takes no input meanwhile, but
@@ -153,8 +153,8 @@ std::string Value(CIniFile& ini, const std::string& section, const char* key, bo
 // C_EndDlg_Effect_1
 
 C_EndDlg_Effect_1::C_EndDlg_Effect_1() {
-  m_nRollWidth = ScreenWidth();
-  m_nRollHeight = ScreenHeight();
+  m_nRollWidth = EndScreensScreenWidth();
+  m_nRollHeight = EndScreensScreenHeight();
   m_nRollX = m_nOverlayX = g_rcScreen.left;
   m_nRollY = m_nOverlayY = g_rcScreen.top;
 }
@@ -259,7 +259,7 @@ void C_EndDlg::ShowPage(int page) {
   static const char* const kSecond[] = {"1a.bmp", "2a.bmp", "3a.bmp", "4a.bmp", "Group_bga.bmp"};
   static const char* const kText[] = {"1.tgl", "2.tgl", "3.tgl", "4.tgl", "5.tgl"};
   const int i = page - 1;
-  SetBackground(BlackPicture(ScreenWidth(), ScreenHeight()).release());
+  SetBackground(BlackPicture(EndScreensScreenWidth(), EndScreensScreenHeight()).release());
 
   m_bmpPage.Create(EndFile(kFolder, kFirst[i]).c_str(), 0, 0, FALSE);
   m_bmpPage.SetColorKey(0, 0, FALSE);
@@ -272,7 +272,7 @@ void C_EndDlg::ShowPage(int page) {
   SetBackground(second.release());
   Fade(m_bmpPage, 0, 2000);
 
-  m_bmpPage.CreateEmpty(ScreenWidth(), ScreenHeight(), 0, 0, RGB(0, 0, 0));
+  m_bmpPage.CreateEmpty(EndScreensScreenWidth(), EndScreensScreenHeight(), 0, 0, RGB(0, 0, 0));
   C_DXTGA text;
   text.Load(EndFile(kFolder, kText[i]).c_str(), FALSE);
   DrawOnto(&m_bmpPage, &text, 0, 0);
@@ -286,7 +286,7 @@ void C_EndDlg::ShowPage(int page) {
 
 void C_EndDlg::PlaySequence() {
   ShowMouseCursor(FALSE);
-  m_bmpBlack.CreateEmpty(ScreenWidth(), ScreenHeight(), 0, 0, RGB(0, 0, 0));
+  m_bmpBlack.CreateEmpty(EndScreensScreenWidth(), EndScreensScreenHeight(), 0, 0, RGB(0, 0, 0));
   m_tgaGrow.Load(EndFile(kFolder, "grow.tgl").c_str(), FALSE);
   m_tgaGrow.Create(0, this, 0, 0);
   m_pFade = std::make_unique<CTransform_Transparence>();
@@ -312,7 +312,7 @@ void C_EndDlg::PlaySequence() {
     effect.DoModal();
   }
 
-  std::unique_ptr<C_DXBitmap> end = BlackPicture(ScreenWidth(), ScreenHeight());
+  std::unique_ptr<C_DXBitmap> end = BlackPicture(EndScreensScreenWidth(), EndScreensScreenHeight());
   C_DXTGA endText;
   endText.Load(EndFile(kFolder, "end.tgl").c_str(), FALSE);
   DrawOnto(end.get(), &endText, 0, 0);
@@ -424,7 +424,7 @@ void C_EndDlg::LoadCardEntries() {
 std::unique_ptr<C_DXBitmap> C_EndDlg::BuildJobRoll() {
   if (m_aJob.empty()) return nullptr;
   const int count = static_cast<int>(m_aJob.size());
-  std::unique_ptr<C_DXBitmap> roll = BlackPicture(ScreenWidth(), count * kJobRowHeight + kJobRollExtra);
+  std::unique_ptr<C_DXBitmap> roll = BlackPicture(EndScreensScreenWidth(), count * kJobRowHeight + kJobRollExtra);
   C_DXStaticText title;
   MakeLabel(title, Text(kJobTitle, {g_MainNpc.GetName()}), kTitleStyle);
   DrawOnto(roll.get(), &title, 0, 0);
@@ -447,7 +447,7 @@ std::unique_ptr<C_DXBitmap> C_EndDlg::BuildCardRoll() {
     groups += group.empty() ? 0 : 1;
   }
   if (cards == 0) return nullptr;
-  std::unique_ptr<C_DXBitmap> roll = BlackPicture(ScreenWidth(), (cards + groups) * kCardRowHeight + kCardRollExtra);
+  std::unique_ptr<C_DXBitmap> roll = BlackPicture(EndScreensScreenWidth(), (cards + groups) * kCardRowHeight + kCardRollExtra);
   C_DXStaticText title;
   MakeLabel(title, Text(kCardTitle, {g_MainNpc.GetName()}), kTitleStyle);
   DrawOnto(roll.get(), &title, 0, 0);
@@ -483,7 +483,7 @@ std::unique_ptr<C_DXBitmap> C_EndDlg::BuildRoll(C_DXBitmap* jobs, C_DXBitmap* ca
   if (!jobs && !cards) return nullptr;
   const int jobHeight = jobs ? jobs->m_nHeight + kRollGap : 0;
   const int height = jobHeight + (cards ? cards->m_nHeight : 0);
-  std::unique_ptr<C_DXBitmap> roll = BlackPicture(ScreenWidth(), height);
+  std::unique_ptr<C_DXBitmap> roll = BlackPicture(EndScreensScreenWidth(), height);
   if (jobs) DrawOnto(roll.get(), jobs, 0, 0);
   if (cards) DrawOnto(roll.get(), cards, 0, jobHeight);
   roll->SetColorKey(0, 0, TRUE);
@@ -518,7 +518,7 @@ void C_LoopGame_UI::PlaySequence() {
     animation.LoadAnimation(EndFile(kFolder, pair[1]), 0, 0, IMAGELIST_REPORT);
     animation.DoModal();
   }
-  std::unique_ptr<C_DXBitmap> black = BlackPicture(ScreenWidth(), ScreenHeight());
+  std::unique_ptr<C_DXBitmap> black = BlackPicture(EndScreensScreenWidth(), EndScreensScreenHeight());
   fade.SetFade(black.get(), 1, 4000);
   fade.DoModal();
   EndDialog(0);

@@ -37,7 +37,7 @@ const std::vector<std::pair<UINT, std::string>> kEndingTexts = {
     {1021, "Effect"},    {577, "Years later..."},
 };
 
-bool Alike(std::uint16_t a, std::uint16_t b) {
+bool EndingsAlike(std::uint16_t a, std::uint16_t b) {
   const auto near = [](int x, int y) { return x - y <= 1 && y - x <= 1; };
   return near(a >> 11, b >> 11) && near((a >> 5) & 63, (b >> 5) & 63) && near(a & 31, b & 31);
 }
@@ -177,8 +177,8 @@ TEST_F(Endings, OverRunsTheEndingRollThenSavesAndShowsTheTitle) {
   EXPECT_EQ(rollHeight, 2039);
   EXPECT_EQ(rollStartY, 600) << "from below the screen";
   EXPECT_NEAR(movedInASecond, 1000 / 20, 1) << "a pixel every 20 ms";
-  EXPECT_TRUE(Alike(icon, Colour(fixtures::JobIconColour(4)))) << "job 4's icon on the roll";
-  EXPECT_TRUE(Alike(overlay, Colour(fixtures::kGrowColour))) << "the overlay over the roll";
+  EXPECT_TRUE(EndingsAlike(icon, Colour(fixtures::JobIconColour(4)))) << "job 4's icon on the roll";
+  EXPECT_TRUE(EndingsAlike(overlay, Colour(fixtures::kGrowColour))) << "the overlay over the roll";
   EXPECT_EQ(through, Colour(fixtures::EndPageColour(5, true))) << "the background through the roll's black";
   EXPECT_EQ(lastBottom, 1) << "the roll ends as its last row leaves the screen";
   EXPECT_EQ(g_MainNpc.m_aCard[1].GetExp(), collectionExp) << "the player's collection card is not changed";
@@ -294,7 +294,7 @@ TEST_F(Endings, LunhuiPlaysTheLoopEndingAndStartsANewGame) {
   ASSERT_EQ(backs.size(), 2u);
   for (int i = 0; i < 2; ++i) {
     EXPECT_EQ(backs[static_cast<std::size_t>(i)], Colour(fixtures::LoopColour(i + 1))) << i;
-    EXPECT_TRUE(Alike(animations[static_cast<std::size_t>(i)], Colour(fixtures::LoopAnimColour(i + 1)))) << i;
+    EXPECT_TRUE(EndingsAlike(animations[static_cast<std::size_t>(i)], Colour(fixtures::LoopAnimColour(i + 1)))) << i;
   }
   EXPECT_EQ(g_MainNpc.m_nBout, 0) << "a new game";
   EXPECT_EQ(g_MainNpc.m_nLoopCount, loops + 1);

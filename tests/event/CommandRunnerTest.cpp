@@ -35,6 +35,7 @@ class CommandRunner : public storytest::StoryWorld {
     StoryWorld::SetUp();
     WriteDialogFrames();
     g_MainNpc.Reset(0);
+    SkipNewPlayerHelp();
     g_MainNpc.SetName("Hero");
     g_MainNpc.m_aCard.clear();
     g_MainNpc.m_aDeck.clear();
@@ -529,8 +530,12 @@ TEST_F(CommandRunner, TheEndingFadesToBlackSavesAndGoesBackToTheTitle) {
   int fadeFrames = 0;
   std::uint16_t lastFade = 0xFFFF;
   std::vector<std::string> screens;
-  m_Script = [&](C_BaseWnd* top, int age) {
-    if (As<C_EndDlg>(top) && age == 0) screens.push_back(m_Board.IsVisible() ? "end shown" : "end hidden");
+  const C_BaseWnd* ending = nullptr;  // the ending seen last (other screens come and go above it)
+  m_Script = [&](C_BaseWnd* top, int) {
+    if (As<C_EndDlg>(top) && top != ending) {
+      ending = top;
+      screens.push_back(m_Board.IsVisible() ? "end shown" : "end hidden");
+    }
     if (!As<CSceneExchange>(top)) {
       if (!screens.empty()) plat::AdvanceVirtualClock(190);  // the ending's fades in fewer frames
       return;
