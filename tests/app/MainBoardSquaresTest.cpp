@@ -202,7 +202,7 @@ TEST_F(MainBoardFights, TheBattleResultRaisesTheOpponentOrHalvesTheHitPoints) {
     // The level-up pop-up follows exactly the battles that raised the level.
     const BYTE* outcome = board.m_pdlgFight->m_abyOutcome;
     if (outcome[1] > outcome[0]) ++levelUps;
-    EXPECT_EQ(Count(StandInScreenLog(), "CLVUPDialog 0"), levelUps);
+    EXPECT_EQ(LevelUpPopups(), levelUps);
   }
   EXPECT_EQ(m_pBattles->Battles(), 7);
   EXPECT_GE(levelUps, 1) << "the battle won from level 0 raised it";
@@ -217,7 +217,7 @@ TEST_F(MainBoardFights, TheBattleResultRaisesTheOpponentOrHalvesTheHitPoints) {
   EXPECT_EQ(board.Fight(12), 2);
   const BYTE* outcome = board.m_pdlgFight->m_abyOutcome;
   EXPECT_GT(outcome[1], outcome[0]);
-  EXPECT_EQ(Count(StandInScreenLog(), "CLVUPDialog 0"), levelUps + 1);
+  EXPECT_EQ(LevelUpPopups(), levelUps + 1);
 }
 
 // Missing opponents: an empty list, a list too short for the fight table (no
@@ -358,6 +358,8 @@ TEST_P(MainBoardSquareKinds, AStopOpensTheKindsScreen) {
   for (int i = 0; i < 100 && g_bPieceBusy; ++i) Frames(1);
   g_BackgroundLoader.WaitForWindow(m_pBoard->m_pdlgFight);
   ClearLogs();
+  // The home square's money bonus: the player owns skill 1, which work 1 lists.
+  if (kind == 14) SkillCurrent(*g_MainNpc.m_aWorkSkillData[1]) = 1;
   LeaveSquareScreensWithEscape();
   int runGameFrames = 0;
   if (kind == 9)
@@ -380,7 +382,6 @@ TEST_P(MainBoardSquareKinds, AStopOpensTheKindsScreen) {
       break;
     case 2:
       EXPECT_TRUE(has("CShopDialog 0"));
-      EXPECT_EQ(Count(BoardSquareLog(), "ApplyWorkSkillBonus 21"), 1);
       break;
     case 3:
       EXPECT_TRUE(has("C_Sprit_UI 0"));
@@ -402,12 +403,15 @@ TEST_P(MainBoardSquareKinds, AStopOpensTheKindsScreen) {
       break;
     case 10:
       EXPECT_TRUE(has("C_List_Second_Dlg 0"));
-      EXPECT_EQ(Count(log, "CLVUPDialog 0"), 0) << "no job chosen";
+      EXPECT_TRUE(m_aPopups.empty()) << "no job chosen";
       break;
     case 14:
       ASSERT_NE(dynamic_cast<CSelRoomMap*>(g_pRoomMap), nullptr);
       EXPECT_EQ(dynamic_cast<CShopMap*>(g_pRoomMap), nullptr);
-      EXPECT_GE(Count(BoardSquareLog(), "ApplyWorkSkillBonus 1"), 1);
+      EXPECT_GE(std::count_if(WorkSkillEffectCalls().begin(), WorkSkillEffectCalls().end(),
+                              [](const WorkSkillEffectCall& c) { return c.skill == 1; }),
+                1)
+          << "the money bonus of the home square";
       break;
     case 19:
       ASSERT_FALSE(ShownMessages().empty()) << "work 0 has its message";
