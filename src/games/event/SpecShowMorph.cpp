@@ -279,6 +279,9 @@ void SpecMorphStep::Flap() {
   // The upper half squeezed into rows f to h, the lower half into rows h to H - f.
   // Tilting away (the source) the upper half narrows toward the top and the lower
   // half widens toward the bottom; coming back (the destination) the other way round.
+  // Output rows map linearly onto the half's source rows; a narrowed row takes its
+  // pixels nearest-neighbour across the whole source row, a widened one spreads
+  // the source columns between its insets over the whole width.
   const int upper = h - f, lower = H - f - h;
   for (int y = f; y < h; ++y) {
     const int row = CSpecShow::Scale(y - f, h, upper);

@@ -603,6 +603,9 @@ TEST_F(SpecShowPixels, Kind33ShowsTheSourcesFigureOnTheColourAtTheStartAndMorphs
   p = s.At(3200);
   EXPECT_EQ(p->Row(7)[12], 0xFFFF);
   EXPECT_EQ(p->Row(0)[0], kMorphColour);
+  EXPECT_EQ(s.show.m_aRowRuns.size(), 2u * 12);
+  ASSERT_TRUE(s.Start(27, 1000));
+  EXPECT_TRUE(s.show.m_aRowRuns.empty()) << "freed with the next show";
 }
 
 // ---------------------------------------------------------------------------
