@@ -175,6 +175,14 @@ bool SingleInstance::AskFirstToRaise(int timeoutMs) {
   }
 }
 
+bool SingleInstance::AskRunningToRaise(std::string_view name, const std::string& folder) {
+  const std::string dir = folder.empty() ? UserRuntimeDir() : folder;
+  if (dir.empty() || name.empty()) return false;
+  SingleInstance asker;
+  asker.m_socketPath = dir + "/" + std::string(name) + ".sock";
+  return asker.AskFirstToRaise(0);  // one try: a copy that runs listens already
+}
+
 void SingleInstance::Release() {
   if (m_listener.joinable()) {
     const char wake = 1;
