@@ -110,6 +110,7 @@ void CJoinwellApp::IdleFrame() {
 }
 
 void CJoinwellApp::Frame() {
+  if (m_FrameHook) m_FrameHook();
   if (plat::Presenter* screen = g_lpDD ? g_lpDD->GetPresenter() : nullptr) {
     const plat::WindowEvents ev = screen->PumpEvents();
     if (ev.closed) g_bAppQuit = 1;  // the close box: every dialog ends and so does the program

@@ -6,6 +6,7 @@
 // to their receivers, then runs one frame of the dialogs.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/SingleInstance.h"
@@ -31,6 +32,8 @@ class CJoinwellApp {
   // The open basic-data page while the wizard runs (for the tests).
   CJoinwellDlg* GetMainPage() const { return m_pMainPage; }
   bool IsSecondInstance() const { return m_bSecondInstance; }
+  // Called before every frame (the tests' scripted player).
+  void SetFrameHook(std::function<void()> hook) { m_FrameHook = std::move(hook); }
   // The name of the program's single-instance lock in a game folder.
   static std::string InstanceName(const std::string& programDir);
 
@@ -47,6 +50,7 @@ class CJoinwellApp {
   bool m_bSecondInstance = false;
   CJoinwellDlg* m_pMainPage = nullptr;
   long m_nFrames = 0;
+  std::function<void()> m_FrameHook;
 };
 
 extern CJoinwellApp theJoinwellApp;
