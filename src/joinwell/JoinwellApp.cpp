@@ -109,8 +109,11 @@ void CJoinwellApp::IdleFrame() {
   if (g_pRunningJoinwell) g_pRunningJoinwell->Frame();
 }
 
+// The frame's time is taken first, so that a timer due by then (the manager's
+// connect timer) has run before the dialogs count the same time on theirs.
 void CJoinwellApp::Frame() {
   if (m_FrameHook) m_FrameHook();
+  const int elapsed = std::min(static_cast<int>(FramePace(kJwMinFrameMs)), kJwMaxFrameMs);
   if (plat::Presenter* screen = g_lpDD ? g_lpDD->GetPresenter() : nullptr) {
     const plat::WindowEvents ev = screen->PumpEvents();
     if (ev.closed) g_bAppQuit = 1;  // the close box: every dialog ends and so does the program
@@ -127,7 +130,6 @@ void CJoinwellApp::Frame() {
   plat::RunDueTimers();
   DispatchPosted();
   if (g_bAppQuit) return;
-  const int elapsed = std::min(static_cast<int>(FramePace(kJwMinFrameMs)), kJwMaxFrameMs);
   g_DialogList.RunFrame(elapsed);
   ++m_nFrames;
   if (m_Options.headless && m_Options.frames >= 0 && m_nFrames >= m_Options.frames) g_bAppQuit = 1;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/ProgramFolder.h"
 #include "engine/DXButton.h"
 #include "engine/DXCommoBox.h"
 #include "engine/DXTextEditer.h"
@@ -180,7 +181,7 @@ void CJoinwellDlg::ShowInputError(int rule) {
 
 void CJoinwellDlg::StartNameCheck() {
   // The server file is read again at every Next.
-  const std::string file = plat::ProgramDir() + "server.dat";
+  const std::string file = g_strExeDir + "server.dat";
   char host[kJwHostChars] = {}, address[kJwHostChars] = {};
   GetPrivateProfileString("Server", "Name", "", host, sizeof host, file.c_str());
   GetPrivateProfileString("Server", "IP", "", address, sizeof address, file.c_str());

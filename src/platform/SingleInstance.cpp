@@ -24,6 +24,8 @@ constexpr char kRaiseRequest[] = "raise\n";
 constexpr char kRaiseAnswer[] = "ok\n";
 constexpr int kRequestTimeoutMs = 1000;  // a client that says nothing is dropped
 constexpr int kConnectRetryMs = 20;
+// How long another program waits for a running copy to answer.
+constexpr int kRaiseRunningMs = 1000;
 
 using Clock = std::chrono::steady_clock;
 
@@ -180,7 +182,10 @@ bool SingleInstance::AskRunningToRaise(std::string_view name, const std::string&
   if (dir.empty() || name.empty()) return false;
   SingleInstance asker;
   asker.m_socketPath = dir + "/" + std::string(name) + ".sock";
-  return asker.AskFirstToRaise(0);  // one try: a copy that runs listens already
+  // Without its socket no copy runs; one that left a socket behind is given a moment.
+  struct stat st {};
+  if (lstat(asker.m_socketPath.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode)) return false;
+  return asker.AskFirstToRaise(kRaiseRunningMs);
 }
 
 void SingleInstance::Release() {
