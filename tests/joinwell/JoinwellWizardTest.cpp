@@ -47,6 +47,27 @@ bool Shown(UINT id) {
 
 std::string Field(const std::vector<BYTE>& b, std::size_t at) { return reinterpret_cast<const char*>(&b[at]); }
 
+TEST(JoinwellWizard, RefusingTheTermsEndsTheProgramAndBringsTheGameToTheFront) {
+  support::InProcessRun run;
+  testutil::TempDir world;
+  plat::SingleInstance game;
+  ASSERT_TRUE(EnterProgramFolder(world.Path()));
+  ASSERT_EQ(game.Acquire(InstanceName(plat::ProgramDir())), plat::SingleInstance::Result::First);
+  CJoinwellApp app;
+  app.SetOptions({world.Path(), true, -1});
+  support::ScriptedPlayer p;
+  bool refused = false;
+  app.SetFrameHook([&p] { p.Run(); });
+  p.Then("the terms", [] { return support::Top<CJoinwellDialog>() != nullptr; }, [&] {
+    support::Top<CJoinwellDialog>()->Press(IDCANCEL);
+    refused = true;
+  });
+  EXPECT_EQ(app.Run(), 0);
+  EXPECT_TRUE(refused);
+  EXPECT_EQ(app.GetMainPage(), nullptr);
+  EXPECT_EQ(game.RequestsAnswered(), 1);
+}
+
 TEST(JoinwellWizard, TermsRulesNameCheckProfileAndCreation) {
   support::InProcessRun run;
   plat::ClearMessageBoxLog();
