@@ -140,4 +140,18 @@ TEST(JoinwellRules, WipingClearsThePasswordAndTheAnswer) {
   EXPECT_EQ(a.strName, "player1");
 }
 
+// The account message is built for sending and then goes: neither the password
+// nor the profile with the recovery answer may stay behind in its memory.
+TEST(JoinwellRules, TheAccountMessageWipesThePasswordAndTheProfileWhenItGoes) {
+  alignas(QEMMSG_ACCOUNT_Create) unsigned char storage[sizeof(QEMMSG_ACCOUNT_Create)];
+  auto* m = new (storage) QEMMSG_ACCOUNT_Create;
+  m->password = "secret1";
+  m->profile = BuildProfileRecord(GoodAccount(), JOINWELL_PERSONAL{});
+  const std::size_t profileAt = reinterpret_cast<unsigned char*>(m->profile.data()) - storage;
+  const std::size_t answerAt = profileAt + 20;
+  ASSERT_NE(storage[answerAt], 0);
+  m->~QEMMSG_ACCOUNT_Create();
+  for (std::size_t i = 0; i < QEMMSG_ACCOUNT_Create::kProfileBytes; ++i) ASSERT_EQ(storage[profileAt + i], 0) << i;
+}
+
 }  // namespace
