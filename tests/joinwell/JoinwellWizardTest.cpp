@@ -131,6 +131,20 @@ TEST(JoinwellWizard, TermsRulesNameCheckProfileAndCreation) {
     ASSERT_FALSE(got.empty());
     EXPECT_EQ(got.back().bytes.size(), 42u);
     EXPECT_EQ(Field(got.back().bytes, 30), "taken");
+    // A 9-byte 0x103 from the server, one byte short of its result: ignored.
+    QEMMSG_Result free;
+    free.result = static_cast<WORD>(QEM_NAME_FREE);
+    const std::vector<BYTE> whole = free.Write();
+    auto* record = new NET_PACKET;
+    record->pMsg = new BYTE[9];
+    std::copy(whole.begin(), whole.begin() + 9, record->pMsg);
+    record->pMsg[2] = 9;
+    record->addr = server.Address();
+    record->nAddrLen = static_cast<int>(sizeof(SOCKADDR_IN));
+    plat::ClearMessageBoxLog();
+    page->OnNetMessage(NET_CHANNEL_UDP, reinterpret_cast<LPARAM>(record));
+    EXPECT_EQ(support::Top<CPersonalDataDlg>(), nullptr);
+    EXPECT_TRUE(plat::MessageBoxLog().empty());
     server.SetMode(CommunityServerDouble::Mode::Silent);
     page->SetFieldText(IDC_JW_NAME, "fresh");
     plat::ClearMessageBoxLog();
