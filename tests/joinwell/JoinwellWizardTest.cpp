@@ -76,11 +76,15 @@ TEST(JoinwellWizard, TermsRulesNameCheckProfileAndCreation) {
   ASSERT_TRUE(server.WriteServerDat(world / "server.dat"));
   world.Write("joinwell/star.txt", "s0\r\ns1\r\ns2\r\n");
   std::string faces;
-  for (int i = 0; i < 20; ++i) faces += "f" + std::to_string(i) + ".gif\r\n";
+  // One line short of the 20 faces: face 19 lies beyond the list.
+  for (int i = 0; i < 19; ++i) faces += "f" + std::to_string(i) + ".gif\r\n";
   world.Write("joinwell/face.txt", faces);
   const std::vector<COLORREF> palette = {RGB(255, 0, 0), RGB(0, 0, 255)};
   world.Write("joinwell/face/f0.gif", fixtures::WriteGif(4, 4, palette, {fixtures::SolidGifFrame(0, 0, 4, 4, 0, 10),
                                                                          fixtures::SolidGifFrame(0, 0, 4, 4, 1, 10)}));
+  world.Write("joinwell/face/f18.gif", fixtures::WriteGif(4, 4, palette, {fixtures::SolidGifFrame(0, 0, 4, 4, 0, 10),
+                                                                          fixtures::SolidGifFrame(0, 0, 4, 4, 1, 10),
+                                                                          fixtures::SolidGifFrame(0, 0, 4, 4, 0, 10)}));
   // The game, running in the same folder: it should come to the front at the end.
   plat::SingleInstance game;
   ASSERT_TRUE(EnterProgramFolder(world.Path()));
@@ -192,8 +196,15 @@ TEST(JoinwellWizard, TermsRulesNameCheckProfileAndCreation) {
     personal->OnLButtonDown(&flags, &in);
     pressedAt = GetTickCount();
   });
-  p.Then("face 19", [&] { return personal->GetFaceIndex() == 19; },
-         [&] { EXPECT_GE(GetTickCount() - pressedAt, 300u); });
+  p.Then("face 19", [&] { return personal->GetFaceIndex() == 19; }, [&] {
+    EXPECT_GE(GetTickCount() - pressedAt, 300u);
+    EXPECT_TRUE(personal->GetFace()->Frames().empty()) << "beyond the list: nothing shown";
+    EXPECT_FALSE(personal->GetFace()->IsAnimating());
+  });
+  p.Then("face 18", [&] { return personal->GetFaceIndex() == 18; }, [&] {
+    EXPECT_GE(GetTickCount() - pressedAt, 600u);
+    EXPECT_EQ(personal->GetFace()->Frames().size(), 3u);
+  });
   p.Then("face 17", [&] { return personal->GetFaceIndex() == 17; }, [&] {
     EXPECT_GE(GetTickCount() - pressedAt, 900u);
     POINT out{0, 0};
@@ -202,7 +213,7 @@ TEST(JoinwellWizard, TermsRulesNameCheckProfileAndCreation) {
     personal->OnMouseMove(&flags, &out);
     personal->OnLButtonUp(&flags, &out);
     EXPECT_EQ(personal->GetFaceIndex(), 17) << "released outside: no step";
-    EXPECT_EQ(personal->GetFace()->Frames().size(), 2u) << "a face file that cannot be read keeps the face shown";
+    EXPECT_EQ(personal->GetFace()->Frames().size(), 3u) << "a face file that cannot be read keeps the face shown";
     personal->SetFieldText(IDC_JW_EMAIL, "me@x");
     plat::ClearMessageBoxLog();
     personal->Press(IDC_JW_FINISH);
