@@ -214,10 +214,10 @@ struct GbmPlacement {
 
 int PlaceGbm(const GbmPixels& dst, const GbmPixels& src, const RECT& srcRect, int x, int y, POINT keyPt,
              GbmPlacement& out) {
-  RECT area{x, y, x + (srcRect.right - srcRect.left), y + (srcRect.bottom - srcRect.top)};
-  area.right = std::min<LONG>(area.right, dst.width);
-  area.bottom = std::min<LONG>(area.bottom, dst.height);
-  if (area.right <= area.left || area.bottom <= area.top) return CGBitmap::kOutside;
+  const std::int64_t right = std::min<std::int64_t>(std::int64_t{x} + srcRect.right - srcRect.left, dst.width);
+  const std::int64_t bottom = std::min<std::int64_t>(std::int64_t{y} + srcRect.bottom - srcRect.top, dst.height);
+  if (right <= x || bottom <= y) return CGBitmap::kOutside;
+  const RECT area{x, y, static_cast<LONG>(right), static_cast<LONG>(bottom)};
   out.dst = area;
   out.src = RECT{srcRect.left, srcRect.top, srcRect.left + (area.right - area.left),
                  srcRect.top + (area.bottom - area.top)};
@@ -245,17 +245,20 @@ void GbmBlit(const GbmPixels& px, HDC dc, const RECT& dst, const RECT& src, cons
   plat::PixelView view;
   RECT clip;
   if (!GbmDcView(dc, view, clip)) return;
-  const int dw = dst.right - dst.left, dh = dst.bottom - dst.top;
-  const int sw = src.right - src.left, sh = src.bottom - src.top;
-  for (int j = 0; j < dh; ++j) {
-    const int ty = dst.top + j;
-    if (ty < clip.top || ty >= clip.bottom) continue;
+  const std::int64_t dw = std::int64_t{dst.right} - dst.left, dh = std::int64_t{dst.bottom} - dst.top;
+  const std::int64_t sw = src.right - src.left, sh = src.bottom - src.top;
+  // Only the part inside the clip is walked.
+  const std::int64_t j0 = std::max<std::int64_t>(0, std::int64_t{clip.top} - dst.top);
+  const std::int64_t j1 = std::min<std::int64_t>(dh, std::int64_t{clip.bottom} - dst.top);
+  const std::int64_t i0 = std::max<std::int64_t>(0, std::int64_t{clip.left} - dst.left);
+  const std::int64_t i1 = std::min<std::int64_t>(dw, std::int64_t{clip.right} - dst.left);
+  for (std::int64_t j = j0; j < j1; ++j) {
+    const std::int64_t ty = dst.top + j;
     auto* row = reinterpret_cast<std::uint16_t*>(reinterpret_cast<BYTE*>(view.bits) + std::ptrdiff_t(ty) * view.pitch);
-    const int sy = src.top + static_cast<int>(std::int64_t(j) * sh / dh);
-    for (int i = 0; i < dw; ++i) {
-      const int tx = dst.left + i;
-      if (tx < clip.left || tx >= clip.right) continue;
-      const COLORREF c = px.Colour(src.left + static_cast<int>(std::int64_t(i) * sw / dw), sy);
+    const int sy = src.top + static_cast<int>(j * sh / dh);
+    for (std::int64_t i = i0; i < i1; ++i) {
+      const std::int64_t tx = dst.left + i;
+      const COLORREF c = px.Colour(src.left + static_cast<int>(i * sw / dw), sy);
       if (key && c == *key) continue;
       row[tx] = view.rgb555 ? plat::ColorTo555(c) : plat::ColorTo565(c);
     }

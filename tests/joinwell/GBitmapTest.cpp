@@ -110,6 +110,22 @@ TEST(GBitmap, SavesArchivesAndConverts) {
   EXPECT_THROW(loaded.Serialize(shortAr), CArchiveException);
   EXPECT_FALSE(loaded.IsValid());
 
+  // Created by its class name from an archive that carries the class tag.
+  const CRuntimeClass* cls = CRuntimeClass::Find("CGBitmap");
+  ASSERT_NE(cls, nullptr);
+  EXPECT_EQ(cls->m_wSchema, 1u);
+  CMemFile tagged;
+  {
+    CArchive tagAr(&tagged, CArchive::store);
+    tagAr.WriteObject(&bm);
+    tagAr.Close();
+  }
+  CMemFile taggedIn(tagged.Bytes());
+  CArchive tagIn(&taggedIn, CArchive::load);
+  std::unique_ptr<CObject> made(tagIn.ReadObject(cls));
+  ASSERT_NE(dynamic_cast<CGBitmap*>(made.get()), nullptr);
+  EXPECT_EQ(static_cast<CGBitmap*>(made.get())->Block(), bm.Block());
+
   // Palette images expand through their table.
   ASSERT_TRUE(bm.To24Bit());
   EXPECT_EQ(bm.BitsPerPixel(), 24);
@@ -292,6 +308,10 @@ TEST(GBitmap, DrawsIntoADeviceContextPlainStretchedAndKeyed) {
   ASSERT_TRUE(shot.Capture(dc, RECT{0, 1, 2, 2}));
   EXPECT_EQ(shot.Width(), 2);
   EXPECT_EQ(shot.PixelColour(0, 0), RGB(0, 0, 255));
+  // Stretched far past the context.
+  const RECT huge{-2000000000, -2000000000, 2000000000, 2000000000};
+  ASSERT_TRUE(bm.StretchDraw(dc, &huge, nullptr)) << "walks only what the context shows";
+  EXPECT_EQ(at(0, 0), plat::ColorTo565(kBmGreen)) << "the context lies at the middle: the image's lower right quarter";
   DeleteDC(dc);
 }
 
