@@ -1,6 +1,7 @@
 // The bitmap class's BMP reader: every file either loads or fails with its error,
 // and a loaded image converts, masks, draws and saves without reading outside it.
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <vector>
 
@@ -23,9 +24,12 @@ std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const std::string path = FuzzTempFile("gbitmap.bmp");
-  std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), std::streamsize(size));
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data), std::streamsize(size));
   CGBitmap bm;
-  if (!bm.LoadFile(path.c_str())) return 0;
+  const bool loaded = bm.LoadFile(path.c_str());
+  // Removed each time: rewriting a file cut to nothing makes the file system write it out.
+  std::remove(path.c_str());
+  if (!loaded) return 0;
   bm.MakeKeyMask(POINT{0, 0});
   std::vector<std::uint16_t> pixels(16 * 16);
   HDC dc = plat::CreatePixelDC(plat::PixelView{pixels.data(), 32, 16, 16, RECT{0, 0, 16, 16}, false});
