@@ -1,8 +1,10 @@
 // A dialog of the resource library shown with the engine's own widgets: a plain
-// face of the template's size, a text button for each button item, a one-line
-// editor on a white box for each edit box and a label for each static text, all
-// placed by the template in dialog units of its font. Enter presses the default
-// button, Escape is Cancel (2), and a command of an item reaches OnItemCommand.
+// face of the template's size, a text button for each button item, an editor on a
+// white box for each edit box (one line, or several for a multi-line one), a label
+// for each static text, a captioned frame for each group box, a drop-down list for
+// each combo box and a picture box for each picture item, all placed by the
+// template in dialog units of its font. Enter presses the default button, Escape
+// is Cancel (2), and a command of an item reaches OnItemCommand.
 #pragma once
 
 #include <memory>
@@ -12,6 +14,7 @@
 #include "engine/DXDialog.h"
 #include "platform/DialogTemplate.h"
 
+class C_DXCommoBox;
 class C_DXTextEditer;
 class C_DXStaticText;
 
@@ -27,6 +30,7 @@ class CResDialog : public C_DXDialog {
   C_BaseWnd* GetItem(int id) const;
   C_DXTextEditer* GetEdit(int id) const;
   C_DXStaticText* GetLabel(int id) const;
+  C_DXCommoBox* GetComboBox(int id) const;
 
   void OnCommand(WPARAM* pW, LPARAM* pL) override;
   void OnKeyDown(UINT* pKey, UINT* pRepeat, UINT* pFlags) override;
@@ -41,6 +45,17 @@ class CResDialog : public C_DXDialog {
   // A button, Enter (the default button) or Escape (kCancel). The base ends the
   // dialog with the id.
   virtual void OnItemCommand(int id);
+  // The window of a picture item (the dialog owns it); the base gives an empty box.
+  virtual C_BaseWnd* CreatePictureItem(int id, int x, int y, int width, int height);
+  // Before CreateFromTemplate: the template's font cell in pixels (8 by 16 unless
+  // told) and the text height of the widgets (0: theirs).
+  void SetFontCell(int width, int height, int textHeight) {
+    m_nCellW = width;
+    m_nCellH = height;
+    m_nTextHeight = textHeight;
+  }
+  int ToPixelsX(int units) const { return units * m_nCellW / 4; }
+  int ToPixelsY(int units) const { return units * m_nCellH / 8; }
 
  private:
   struct Item {
@@ -48,9 +63,13 @@ class CResDialog : public C_DXDialog {
     C_BaseWnd* wnd;  // owned by the dialog's children
   };
   void AddItem(const plat::DialogItem& item);
+  C_BaseWnd* AddEdit(const plat::DialogItem& item, int x, int y, int w, int h);
+  C_BaseWnd* AddGroupBox(const plat::DialogItem& item, int x, int y, int w, int h);
+  C_BaseWnd* AddComboBox(const plat::DialogItem& item, int x, int y, int w);
 
   C_DXBitmap m_Face;
-  std::vector<std::unique_ptr<C_DXBitmap>> m_apEditBack;
+  std::vector<std::unique_ptr<C_DXBitmap>> m_apEditBack;  // and the group boxes' frame lines
   std::vector<Item> m_aItems;
   int m_nDefaultId = kOK;
+  int m_nCellW = 8, m_nCellH = 16, m_nTextHeight = 0;
 };

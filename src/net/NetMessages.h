@@ -191,7 +191,10 @@ struct QEMMSG_ACCOUNT_Create {
   std::string name;      // 11 at 30
   std::string password;  // 11 at 41
   std::array<BYTE, kProfileBytes> profile{};  // at 52
-  ~QEMMSG_ACCOUNT_Create() { WipeNetText(password); }
+  ~QEMMSG_ACCOUNT_Create() {
+    WipeNetText(password);
+    WipeNetBytes(profile.data(), profile.size());  // it holds the recovery answer
+  }
   static bool Read(const BYTE* p, std::size_t len, QEMMSG_ACCOUNT_Create& out);
   std::vector<BYTE> Write(WORD sequence = 0) const;
 };

@@ -24,6 +24,8 @@ constexpr char kRaiseRequest[] = "raise\n";
 constexpr char kRaiseAnswer[] = "ok\n";
 constexpr int kRequestTimeoutMs = 1000;  // a client that says nothing is dropped
 constexpr int kConnectRetryMs = 20;
+// How long another program waits for a running copy to answer.
+constexpr int kRaiseRunningMs = 1000;
 
 using Clock = std::chrono::steady_clock;
 
@@ -173,6 +175,17 @@ bool SingleInstance::AskFirstToRaise(int timeoutMs) {
     if (MillisecondsLeft(deadline) <= 0) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(std::min(kConnectRetryMs, MillisecondsLeft(deadline))));
   }
+}
+
+bool SingleInstance::AskRunningToRaise(std::string_view name, const std::string& folder) {
+  const std::string dir = folder.empty() ? UserRuntimeDir() : folder;
+  if (dir.empty() || name.empty()) return false;
+  SingleInstance asker;
+  asker.m_socketPath = dir + "/" + std::string(name) + ".sock";
+  // Without its socket no copy runs; one that left a socket behind is given a moment.
+  struct stat st {};
+  if (lstat(asker.m_socketPath.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode)) return false;
+  return asker.AskFirstToRaise(kRaiseRunningMs);
 }
 
 void SingleInstance::Release() {

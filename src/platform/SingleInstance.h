@@ -46,6 +46,9 @@ class SingleInstance {
   // first answered within the time. A first copy that is still starting gets
   // that long to open its socket.
   bool AskFirstToRaise(int timeoutMs = 2000);
+  // Another program asks the running copy of `name` to bring its window to the
+  // front, without taking its lock; false when none answered (none runs).
+  static bool AskRunningToRaise(std::string_view name, const std::string& folder = {});
   // Stops listening and gives the lock up (the first copy removes its socket file).
   void Release();
 

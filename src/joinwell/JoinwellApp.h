@@ -1,0 +1,56 @@
+// CJoinwellApp, the registration program's application object: one copy per game
+// folder, the network terms, the two-page wizard, and at the end the running
+// game's window brought to the front. The program runs on the engine in a window
+// of its own; its loop hands the window's events, the typed characters, the due
+// timers and the posted messages (the transport's MSG_NET to the basic-data page)
+// to their receivers, then runs one frame of the dialogs.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/SingleInstance.h"
+#include "platform/WinTypes.h"
+
+class CJoinwellDlg;
+
+class CJoinwellApp {
+ public:
+  struct Options {
+    std::string gameDir;  // --game DIR (empty: ZR5_GAME_DIR, else the current folder)
+    bool headless = false;
+    long frames = -1;     // headless: frames to run before the window closes (-1: no end)
+  };
+
+  void SetOptions(Options options) { m_Options = std::move(options); }
+  const Options& GetOptions() const { return m_Options; }
+
+  // The whole program; its exit status (0, also for a second copy; 1 when the
+  // game folder or the window cannot be had).
+  int Run();
+
+  // The open basic-data page while the wizard runs (for the tests).
+  CJoinwellDlg* GetMainPage() const { return m_pMainPage; }
+  bool IsSecondInstance() const { return m_bSecondInstance; }
+  // Called before every frame (the tests' scripted player).
+  void SetFrameHook(std::function<void()> hook) { m_FrameHook = std::move(hook); }
+  // The name of the program's single-instance lock in a game folder.
+  static std::string InstanceName(const std::string& programDir);
+
+ private:
+  bool OpenWindow();
+  void CloseWindow();
+  void RunWizard();
+  static void IdleFrame();
+  void Frame();
+  void DispatchPosted();
+
+  Options m_Options;
+  plat::SingleInstance m_Instance;
+  bool m_bSecondInstance = false;
+  CJoinwellDlg* m_pMainPage = nullptr;
+  long m_nFrames = 0;
+  std::function<void()> m_FrameHook;
+};
+
+extern CJoinwellApp theJoinwellApp;

@@ -1,0 +1,343 @@
+#include "joinwell/JoinwellDlg.h"
+
+#include <algorithm>
+
+#include "app/ProgramFolder.h"
+#include "engine/DXButton.h"
+#include "engine/DXCommoBox.h"
+#include "engine/DXTextEditer.h"
+#include "engine/DialogList.h"
+#include "engine/DirtyRect.h"
+#include "joinwell/JoinwellTemplates.h"
+#include "joinwell/JoinwellText.h"
+#include "net/NetPacket.h"
+#include "platform/KeyCodes.h"
+#include "platform/Profile.h"
+#include "platform/System.h"
+
+namespace {
+
+// The program's window and font: dialog units of a 10-point face of 7 by 13 pixels.
+constexpr int kJwScreenW = 800, kJwScreenH = 600;
+constexpr int kJwCellW = 7, kJwCellH = 13, kJwTextHeight = 12;
+constexpr WORD kJwDefaultPort = 9797;
+constexpr int kJwHostChars = 260;
+constexpr UINT kJwAboutKey = 0x3B;  // F1: the about box
+
+// The five fields of the basic-data page in tab order.
+constexpr int kJwAccountFields[] = {IDC_JW_NAME, IDC_JW_PASSWORD, IDC_JW_CONFIRM, IDC_JW_QUESTION, IDC_JW_ANSWER};
+
+constexpr const char* kJwListFiles[] = {"joinwell\\star.txt", "joinwell\\addr.txt", "joinwell\\face.txt",
+                                        "joinwell\\portrait.txt", "joinwell\\flic.txt"};
+
+int FieldOfRule(int rule) { return rule >= 1 && rule <= 5 ? kJwAccountFields[rule - 1] : 0; }
+
+}  // namespace
+
+int JoinwellMessage(const std::string& text, UINT type, const std::string& caption) {
+  return MessageBoxA(nullptr, text.c_str(), (caption.empty() ? JoinwellCaption() : caption).c_str(), type);
+}
+
+// ---------------------------------------------------------------------------
+// The pages' base
+
+BOOL CJoinwellDialog::CreatePage(UINT templateId) {
+  plat::DialogTemplate t;
+  if (!JoinwellTemplate(templateId, t)) return FALSE;
+  SetFontCell(kJwCellW, kJwCellH, kJwTextHeight);
+  if (templateId != IDD_JW_UPLOAD) {
+    // One window holds every dialog: each is centred on it.
+    t.x = static_cast<short>((kJwScreenW - ToPixelsX(t.cx)) / 2 * 4 / kJwCellW);
+    t.y = static_cast<short>((kJwScreenH - ToPixelsY(t.cy)) / 2 * 8 / kJwCellH);
+  }
+  return CreateFromTemplate(t);
+}
+
+std::string CJoinwellDialog::FieldText(int id) const {
+  if (C_DXTextEditer* edit = GetEdit(id)) return edit->GetText();
+  return {};
+}
+
+void CJoinwellDialog::SetFieldText(int id, const std::string& text) {
+  if (C_DXTextEditer* edit = GetEdit(id)) edit->SetText(text.c_str());
+}
+
+void CJoinwellDialog::EnableItem(int id, BOOL bEnable) {
+  if (auto* button = dynamic_cast<C_DXButton*>(GetItem(id))) button->Enable(bEnable);
+}
+
+BOOL CJoinwellDialog::IsItemEnabled(int id) const {
+  auto* button = dynamic_cast<C_DXButton*>(GetItem(id));
+  return button && button->GetState() != C_DXButton::STATE_DISABLED;
+}
+
+// ---------------------------------------------------------------------------
+// The basic-data page
+
+CJoinwellDlg::CJoinwellDlg() {
+  g_NetState.m_pNetManager = &m_NetManager;
+  g_NetState.m_pUDPPeer = &m_NetManager.GetUDPPeer();
+}
+
+CJoinwellDlg::~CJoinwellDlg() {
+  CloseUploadDlg();
+  if (m_pShownPage) {
+    g_DialogList.Remove(m_pShownPage);
+    m_aDoomed.push_back(m_pShownPage);
+  }
+  FlushDoomed();
+  m_Account.WipeSecrets();
+}
+
+void CJoinwellDlg::FlushDoomed() {
+  std::vector<C_BaseWnd*> doomed;
+  doomed.swap(m_aDoomed);
+  for (C_BaseWnd* w : doomed) delete w;
+}
+
+void CJoinwellDlg::Forget(C_BaseWnd* wnd) {
+  if (wnd == nullptr) return;
+  wnd->Show(FALSE);
+  g_DialogList.Remove(wnd);
+  // Deleted at the next frame: this frame's walk over the screens may still hold it.
+  m_aDoomed.push_back(wnd);
+  AddDirtyRect(nullptr);
+}
+
+BOOL CJoinwellDlg::Create() {
+  if (!CreatePage(IDD_JW_BASIC)) return FALSE;
+  OnInitDialog();
+  return TRUE;
+}
+
+void CJoinwellDlg::OnInitDialog() {
+  for (auto* list : {&m_aStars, &m_aAddr, &m_aFaces, &m_aPortraits, &m_aFlics}) list->clear();
+  m_bOnFirstPage = TRUE;
+  m_bAnswered = FALSE;
+  m_pUploadDlg = nullptr;
+  m_pPersonalDlg = nullptr;
+  std::vector<std::string>* lists[] = {&m_aStars, &m_aAddr, &m_aFaces, &m_aPortraits, &m_aFlics};
+  for (int i = 0; i < 5; ++i) ReadJoinwellList(kJwListFiles[i], *lists[i]);  // a missing one stays empty
+  m_Personal = JOINWELL_PERSONAL{};
+}
+
+void CJoinwellDlg::OnItemCommand(int id) {
+  switch (id) {
+    case IDC_JW_NEXT: OnNext(); break;
+    case IDCANCEL: EndWizard(); break;
+    default: break;  // Back stays disabled
+  }
+}
+
+void CJoinwellDlg::OnKeyDown(UINT* pKey, UINT* pRepeat, UINT* pFlags) {
+  if (*pKey == kJwAboutKey) {
+    ShowAbout();
+    return;
+  }
+  if (*pKey == DIK_RETURN || *pKey == DIK_NUMPADENTER) {
+    // Enter in a field moves on to the next control.
+    for (std::size_t i = 0; i < std::size(kJwAccountFields); ++i) {
+      C_DXTextEditer* edit = GetEdit(kJwAccountFields[i]);
+      if (edit == nullptr || g_pFocusWnd != edit) continue;
+      edit->SetFocus(FALSE);
+      if (i + 1 < std::size(kJwAccountFields))
+        if (C_DXTextEditer* next = GetEdit(kJwAccountFields[i + 1])) next->SetFocus(TRUE);
+      return;
+    }
+  }
+  CResDialog::OnKeyDown(pKey, pRepeat, pFlags);
+}
+
+void CJoinwellDlg::ShowAbout() {
+  CJoinwellDialog about;
+  if (about.CreatePage(IDD_JW_ABOUT)) about.DoModal();
+}
+
+void CJoinwellDlg::OnNext() {
+  m_Account.strName = FieldText(IDC_JW_NAME);
+  m_Account.strPassword = FieldText(IDC_JW_PASSWORD);
+  m_Account.strConfirm = FieldText(IDC_JW_CONFIRM);
+  m_Account.strQuestion = FieldText(IDC_JW_QUESTION);
+  m_Account.strAnswer = FieldText(IDC_JW_ANSWER);
+  if (CheckInput() != 0) return;
+  m_bOnFirstPage = TRUE;
+  m_bAnswered = FALSE;
+  EnableItem(IDC_JW_NEXT, FALSE);
+  StartNameCheck();
+}
+
+int CJoinwellDlg::CheckInput() {
+  const int rule = CheckAccountInput(m_Account);
+  ShowInputError(rule);
+  return rule;
+}
+
+void CJoinwellDlg::ShowInputError(int rule) {
+  const UINT message = AccountRuleMessage(rule);
+  if (message == 0) return;
+  JoinwellMessage(JoinwellString(message));
+  if (C_DXTextEditer* edit = GetEdit(FieldOfRule(rule))) edit->SetFocus(TRUE);
+}
+
+void CJoinwellDlg::StartNameCheck() {
+  // The server file is read again at every Next.
+  const std::string file = g_strExeDir + "server.dat";
+  char host[kJwHostChars] = {}, address[kJwHostChars] = {};
+  GetPrivateProfileString("Server", "Name", "", host, sizeof host, file.c_str());
+  GetPrivateProfileString("Server", "IP", "", address, sizeof address, file.c_str());
+  m_strHost = host;
+  m_strAddress = address;
+  m_wPort = static_cast<WORD>(GetPrivateProfileInt("Server", "Port", kJwDefaultPort, file.c_str()));
+  m_NetManager.SetWindow(Handle());
+  SendCheckNameAgain();
+}
+
+void CJoinwellDlg::SendCheckNameAgain() {
+  m_NetManager.SendCheckName(m_strHost.c_str(), m_strAddress.c_str(), m_wPort, m_Account.strName);
+  StartTimer(kNameCheckTimer);
+  ShowUploadDlg();
+}
+
+void CJoinwellDlg::SendProfile() {
+  m_bOnFirstPage = FALSE;
+  if (m_pPersonalDlg) {
+    m_pPersonalDlg->EnableItem(IDC_JW_FINISH, FALSE);
+    m_pPersonalDlg->EnableItem(IDC_JW_BACK, FALSE);
+  }
+  StartTimer(kCreateTimer);
+  ShowUploadDlg();
+  SendAccount();
+}
+
+void CJoinwellDlg::SendAccount() {
+  auto profile = BuildProfileRecord(m_Account, m_Personal);
+  m_NetManager.SendCreateAccount(m_Account.strName, m_Account.strPassword, profile);
+  WipeNetBytes(profile.data(), profile.size());  // it carries the recovery answer
+}
+
+void CJoinwellDlg::ShowUploadDlg() {
+  if (m_pUploadDlg) return;
+  auto* box = new CJoinwellDialog();
+  if (!box->CreatePage(IDD_JW_UPLOAD)) {
+    delete box;
+    return;
+  }
+  g_DialogList.Push(box, FALSE);
+  box->Show(TRUE);
+  m_pUploadDlg = box;
+  AddDirtyRect(nullptr);
+}
+
+void CJoinwellDlg::CloseUploadDlg() {
+  Forget(m_pUploadDlg);
+  m_pUploadDlg = nullptr;
+}
+
+void CJoinwellDlg::EndWizard() {
+  if (m_pShownPage) m_pShownPage->Show(FALSE);
+  EndDialog(IDCANCEL);
+}
+
+void CJoinwellDlg::OpenPersonalPage() {
+  if (m_pShownPage) return;  // a repeated answer opens no second page
+  auto* page = new CPersonalDataDlg(this);
+  if (!page->Create()) {
+    delete page;
+    return;
+  }
+  Show(FALSE);
+  g_DialogList.Push(page, FALSE);
+  page->Show(TRUE);
+  page->OnActivate();
+  m_pShownPage = page;
+  AddDirtyRect(nullptr);
+}
+
+void CJoinwellDlg::OnPersonalBack() {
+  m_pPersonalDlg = nullptr;
+  Forget(m_pShownPage);
+  m_pShownPage = nullptr;
+  Show(TRUE);
+  OnActivate();
+}
+
+// ---------------------------------------------------------------------------
+// Answers and timers
+
+void CJoinwellDlg::OnNetMessage(WPARAM channel, LPARAM lParam) {
+  if (channel == NET_CHANNEL_UDP && lParam) {
+    const auto* record = reinterpret_cast<const NET_PACKET*>(lParam);
+    m_NetManager.OnServerMessage(record);
+    m_bAnswered = TRUE;
+    // Only the server's own answers count, as the manager takes only those.
+    const SOCKADDR_IN& server = m_NetManager.GetServerAddress();
+    const bool fromServer = record->nAddrLen == static_cast<int>(sizeof(SOCKADDR_IN)) &&
+                            record->addr.sin_addr == server.sin_addr && record->addr.sin_port == server.sin_port;
+    if (record->pMsg && fromServer) OnAccountResult(record->pMsg, NetMsgLength(record->pMsg));
+  } else if (lParam) {
+    m_bAnswered = TRUE;
+  }
+  FreeNetDelivery(channel, lParam);
+}
+
+void CJoinwellDlg::OnAccountResult(const BYTE* msg, std::size_t length) {
+  m_bAnswered = TRUE;
+  QEMMSG_Result answer;
+  if (NetMsgType(msg) != QEM_ACCOUNT_RESULT || !QEMMSG_Result::Read(msg, length, answer)) return;  // a short one too
+  switch (static_cast<SHORT>(answer.result)) {
+    case QEM_NAME_FREE:
+      CloseUploadDlg();
+      if (!m_bOnFirstPage) return;
+      EnableItem(IDC_JW_NEXT, TRUE);
+      OpenPersonalPage();
+      return;
+    case QEM_NAME_TAKEN:
+      CloseUploadDlg();
+      JoinwellMessage(JoinwellString(IDS_JW_NAME_TAKEN));
+      EnableItem(IDC_JW_NEXT, TRUE);
+      return;
+    case QEM_ACCOUNT_CREATED:
+      StopTimer(kCreateTimer);
+      CloseUploadDlg();
+      JoinwellMessage(JoinwellString(IDS_JW_CREATED));
+      EndWizard();
+      return;
+    default: return;
+  }
+}
+
+void CJoinwellDlg::Update(int* pElapsedMs) {
+  FlushDoomed();
+  CJoinwellDialog::Update(pElapsedMs);
+  const int elapsed = pElapsedMs ? std::max(*pElapsedMs, 0) : 0;
+  for (int id : {kNameCheckTimer, kCreateTimer}) {
+    if (!TimerRunning(id)) continue;
+    m_nTimerLeft[id - 1] -= elapsed;
+    if (m_nTimerLeft[id - 1] > 0) continue;
+    StopTimer(id);  // one shot
+    OnTimer(id);
+  }
+}
+
+void CJoinwellDlg::OnTimer(int id) {
+  const std::string noServer = JoinwellString(IDS_JW_NO_SERVER), failed = JoinwellString(IDS_JW_CONNECT_FAILED);
+  if (id == kNameCheckTimer) {
+    if (m_bAnswered) return;
+    CloseUploadDlg();
+    EnableItem(IDC_JW_NEXT, TRUE);
+    if (JoinwellMessage(noServer, MB_RETRYCANCEL | MB_ICONERROR, failed) != IDRETRY) return;
+    EnableItem(IDC_JW_NEXT, FALSE);
+    SendCheckNameAgain();
+  } else if (id == kCreateTimer) {
+    if (m_pPersonalDlg) {
+      m_pPersonalDlg->EnableItem(IDC_JW_FINISH, TRUE);
+      m_pPersonalDlg->EnableItem(IDC_JW_BACK, TRUE);
+    }
+    CloseUploadDlg();
+    if (JoinwellMessage(noServer, MB_RETRYCANCEL | MB_ICONERROR, failed) != IDRETRY) {
+      if (m_pPersonalDlg) m_pPersonalDlg->OnActivate();
+      return;
+    }
+    SendProfile();
+  }
+}

@@ -1,0 +1,151 @@
+// The registration wizard's dialogs on the engine's widgets: the base of its
+// pages (its templates, font and place on the program's window), the basic-data
+// page CJoinwellDlg, which is the program's main window and owns everything that
+// crosses pages (the entered values, the list files, the server settings, the
+// connection manager and the two answer timers), and the personal-data page
+// CPersonalDataDlg with its face selector.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/ResDialog.h"
+#include "joinwell/JoinwellData.h"
+#include "net/NetManager.h"
+
+class CGifPicture;
+class CPersonalDataDlg;
+
+// A dialog of the program built from its template in code.
+class CJoinwellDialog : public CResDialog {
+ public:
+  // Builds the template; a template without a place of its own is centred on the
+  // program's window.
+  BOOL CreatePage(UINT templateId);
+  // A button pressed (as a click on it would).
+  void Press(int id) { OnItemCommand(id); }
+  // The text of an edit field (empty when there is none); and setting it.
+  std::string FieldText(int id) const;
+  void SetFieldText(int id, const std::string& text);
+  // Shows and enables a button.
+  void EnableItem(int id, BOOL bEnable);
+  BOOL IsItemEnabled(int id) const;
+};
+
+// The program's message boxes: the program's name as caption unless told; the answer.
+int JoinwellMessage(const std::string& text, UINT type = MB_OK, const std::string& caption = {});
+
+class CJoinwellDlg : public CJoinwellDialog {
+ public:
+  static constexpr int kNameCheckTimer = 1, kCreateTimer = 2;
+  static constexpr int kAnswerWaitMs = 10000;
+
+  CJoinwellDlg();
+  ~CJoinwellDlg() override;
+
+  // Builds the page and runs its initialisation.
+  using CJoinwellDialog::Create;
+  BOOL Create();
+  HWND Handle() { return reinterpret_cast<HWND>(this); }
+  // MSG_NET to the page: the manager sees the record first, then the answer
+  // handler; the record is freed here.
+  void OnNetMessage(WPARAM channel, LPARAM lParam);
+  void OnAccountResult(const BYTE* msg, std::size_t length);
+  using CJoinwellDialog::OnTimer;
+  void OnTimer(int id);
+
+  void Update(int* pElapsedMs) override;
+  void OnKeyDown(UINT* pKey, UINT* pRepeat, UINT* pFlags) override;
+
+  // What Next and Finish use.
+  int CheckInput();
+  void ShowInputError(int rule);
+  void StartNameCheck();
+  void SendProfile();
+  void ShowUploadDlg();
+  void CloseUploadDlg();
+  // Ends the wizard (the program then ends).
+  void EndWizard();
+  // The personal-data page going back: it is forgotten and this page shows again.
+  void OnPersonalBack();
+
+  // State, for the pages and the tests.
+  JOINWELL_ACCOUNT m_Account;
+  JOINWELL_PERSONAL m_Personal;
+  std::vector<std::string> m_aStars, m_aAddr, m_aFaces, m_aPortraits, m_aFlics;
+  BOOL m_bOnFirstPage = TRUE;
+  BOOL m_bAnswered = FALSE;
+  CJoinwellDialog* m_pUploadDlg = nullptr;
+  CPersonalDataDlg* m_pPersonalDlg = nullptr;
+  CNetManager m_NetManager;
+  std::string m_strHost, m_strAddress;
+  WORD m_wPort = 9797;
+  bool TimerRunning(int id) const { return m_nTimerLeft[id - 1] >= 0; }
+
+ protected:
+  void OnItemCommand(int id) override;
+
+ private:
+  void OnInitDialog();
+  void ShowAbout();
+  void StartTimer(int id) { m_nTimerLeft[id - 1] = kAnswerWaitMs; }
+  void StopTimer(int id) { m_nTimerLeft[id - 1] = -1; }
+  void OnNext();
+  void SendCheckNameAgain();
+  void SendAccount();
+  void OpenPersonalPage();
+
+  void Forget(C_BaseWnd* wnd);
+  void FlushDoomed();
+
+  int m_nTimerLeft[2] = {-1, -1};
+  CPersonalDataDlg* m_pShownPage = nullptr;  // the open personal-data page, owned
+  std::vector<C_BaseWnd*> m_aDoomed;         // closed boxes and pages, deleted at the next frame
+};
+
+class CPersonalDataDlg : public CJoinwellDialog {
+ public:
+  static constexpr int kUpTimer = 1, kDownTimer = 2;
+  static constexpr int kStepMs = 300;
+
+  explicit CPersonalDataDlg(CJoinwellDlg* pMain);
+  ~CPersonalDataDlg() override;
+
+  using CJoinwellDialog::Create;
+  BOOL Create();
+  // True when the values pass and were stored into the basic-data page.
+  BOOL SaveInput();
+  void ShowFace(int index);
+  void StepFace(int index);
+  int GetFaceIndex() const { return m_nFace; }
+  CGifPicture* GetFace() const { return m_pFace; }
+  // The two arrows' rectangles on the screen (up, down).
+  RECT ArrowRect(int which) const;
+  bool ArrowPressed(int which) const { return m_Arrow[which].bPressed; }
+
+  void Update(int* pElapsedMs) override;
+  void OnLButtonDown(UINT* pFlags, POINT* pPoint) override;
+  void OnMouseMove(UINT* pFlags, POINT* pPoint) override;
+  void OnLButtonUp(UINT* pFlags, POINT* pPoint) override;
+
+ protected:
+  void OnItemCommand(int id) override;
+  C_BaseWnd* CreatePictureItem(int id, int x, int y, int width, int height) override;
+
+ private:
+  struct Arrow {
+    bool bPressed = false;
+    bool bInside = false;
+    int nElapsed = 0;
+    C_DXBitmap* pLook = nullptr;  // a child of the page
+  };
+  void OnInitDialog();
+  void DrawArrow(int which, bool pressed);
+  void PlaceArrows();
+  bool ReadNumbers(JOINWELL_PERSONAL& out);
+
+  CJoinwellDlg* m_pMain;
+  CGifPicture* m_pFace = nullptr;  // a child of the page
+  int m_nFace = 0;
+  Arrow m_Arrow[2];
+};

@@ -1,0 +1,133 @@
+// The face picture: frames by their delays and disposal, still pictures, the key
+// colour, and damaged data.
+#include <gtest/gtest.h>
+
+#include "engine/EngineState.h"
+#include "fixtures/BmpWriter.h"
+#include "fixtures/GifWriter.h"
+#include "joinwell/GifPicture.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using fixtures::SolidGifFrame;
+using fixtures::WriteGif;
+
+constexpr COLORREF kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255), kGreen = RGB(0, 255, 0),
+                   kNearGreen = RGB(0, 254, 0);
+const std::vector<COLORREF> kPalette = {kRed, kBlue, kGreen, kNearGreen};
+
+class GifPicture : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetEngineState(); }
+  bool Load(const std::string& bytes) {
+    return pic.LoadData(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size());
+  }
+  void Advance(int ms) { pic.Update(&ms); }
+  CGifPicture pic;
+};
+
+TEST_F(GifPicture, FramesShowForTheirDelaysAndTheLoopStartsOnTheBackground) {
+  // 4 x 2: a red frame over the left half for 100 ms (delay 0), a blue one over
+  // the right half for 500 ms.
+  ASSERT_TRUE(Load(WriteGif(4, 2, kPalette, {SolidGifFrame(0, 0, 2, 2, 0, 0), SolidGifFrame(2, 0, 2, 2, 1, 50)})));
+  ASSERT_EQ(pic.Frames().size(), 2u);
+  EXPECT_EQ(pic.Frames()[1].delay, 50u);
+  pic.Show();
+  EXPECT_TRUE(pic.IsAnimating());
+  EXPECT_EQ(pic.ShownPixel(0, 0), kRed);
+  Advance(99);
+  EXPECT_EQ(pic.CurrentFrame(), 0);
+  Advance(1);
+  EXPECT_EQ(pic.CurrentFrame(), 1);
+  EXPECT_EQ(pic.ShownPixel(3, 1), kBlue);
+  EXPECT_EQ(pic.ShownPixel(0, 0), kRed) << "disposal 0 leaves the frame";
+  Advance(499);
+  EXPECT_EQ(pic.CurrentFrame(), 1);
+  Advance(1);
+  EXPECT_EQ(pic.CurrentFrame(), 0);
+  EXPECT_EQ(pic.ShownPixel(3, 1), pic.BackgroundColour()) << "the loop starts on the background";
+  EXPECT_EQ(pic.ShownPixel(0, 0), kRed);
+}
+
+TEST_F(GifPicture, DisposalTwoClearsAndThreeRestores) {
+  // Frame 0 red everywhere (stays), frame 1 blue in the middle with disposal 2,
+  // frame 2 blue at the left with disposal 3, frame 3 at the right.
+  fixtures::GifFrameSpec under = SolidGifFrame(0, 0, 3, 1, 0, 10);
+  ASSERT_TRUE(Load(WriteGif(3, 1, kPalette,
+                            {under, SolidGifFrame(1, 0, 1, 1, 1, 10, 2), SolidGifFrame(0, 0, 1, 1, 1, 10, 3),
+                             SolidGifFrame(2, 0, 1, 1, 1, 10)})));
+  pic.Show();
+  Advance(100);
+  EXPECT_EQ(pic.ShownPixel(1, 0), kBlue);
+  Advance(100);
+  EXPECT_EQ(pic.ShownPixel(1, 0), pic.BackgroundColour()) << "method 2: its area in the background colour";
+  EXPECT_EQ(pic.ShownPixel(0, 0), kBlue);
+  Advance(100);
+  EXPECT_EQ(pic.ShownPixel(0, 0), kRed) << "method 3: the area under it returns";
+}
+
+TEST_F(GifPicture, KeyGreenShowsTheBackgroundButNearGreenDoesNot) {
+  fixtures::GifFrameSpec f;
+  f.width = 2;
+  f.height = 1;
+  f.indices = {2, 3};
+  ASSERT_TRUE(Load(WriteGif(2, 1, kPalette, {f})));
+  pic.SetKeyColour(kGreen);
+  EXPECT_TRUE(pic.Show()) << "one frame is shown still";
+  EXPECT_FALSE(pic.IsAnimating());
+  EXPECT_EQ(pic.ShownPixel(0, 0), pic.BackgroundColour());
+  EXPECT_EQ(pic.ShownPixel(1, 0), kNearGreen);
+}
+
+TEST_F(GifPicture, StillPicturesAndOtherVersions) {
+  const fixtures::Bytes bmp = fixtures::BmpDirect(3, 2, 24, std::vector<COLORREF>(6, kBlue));
+  EXPECT_TRUE(pic.LoadData(bmp.data(), bmp.size()));
+  EXPECT_TRUE(pic.Show());
+  EXPECT_EQ(pic.ShownPixel(2, 1), kBlue);
+  // Another version text: the whole data is one still picture.
+  ASSERT_TRUE(Load(WriteGif(2, 1, kPalette, {SolidGifFrame(0, 0, 2, 1, 0, 10), SolidGifFrame(0, 0, 2, 1, 1, 10)}, "90a")));
+  EXPECT_TRUE(pic.Show());
+  EXPECT_FALSE(pic.IsAnimating());
+  EXPECT_EQ(pic.ShownPixel(0, 0), kRed);
+}
+
+TEST_F(GifPicture, AMissingFileKeepsTheAnimationRunning) {
+  testutil::TempDir dir;
+  dir.Write("a.gif", WriteGif(2, 1, kPalette, {SolidGifFrame(0, 0, 2, 1, 0, 10), SolidGifFrame(0, 0, 2, 1, 1, 10)}));
+  ASSERT_TRUE(pic.LoadFile(dir / "a.gif"));
+  pic.Show();
+  EXPECT_FALSE(pic.LoadFile(dir / "missing.gif"));
+  EXPECT_TRUE(pic.IsAnimating());
+  EXPECT_EQ(pic.Frames().size(), 2u);
+}
+
+TEST_F(GifPicture, DamagedDataIsRefusedOrEndsTheFrame) {
+  const std::string good = WriteGif(4, 1, kPalette, {SolidGifFrame(0, 0, 4, 1, 1)});
+  // Cut inside the image data: the block has no length, so there is no frame.
+  EXPECT_FALSE(Load(good.substr(0, good.size() - 4)));
+  EXPECT_FALSE(pic.SurfaceReady());
+  // A screen of more than 64 Mi pixels.
+  std::string huge = good;
+  huge[6] = huge[7] = huge[8] = huge[9] = '\xFF';
+  EXPECT_FALSE(Load(huge));
+  // A code beyond the table after the first pixel ends the frame: only that pixel
+  // is drawn, the rest stays as the surface was.
+  fixtures::GifFrameSpec f = SolidGifFrame(0, 0, 4, 1, 1);
+  std::string bad = WriteGif(4, 1, kPalette, {f});
+  // The data begins behind the header, the table and the descriptor: code size,
+  // block length, then 9-bit codes: clear (256), 1, then the second code.
+  const std::size_t data = 13 + 768 + 10 + 2;
+  // Bits 18 to 26 hold the third code: make it 511.
+  bad[data + 2] = static_cast<char>(bad[data + 2] | 0xFC);
+  bad[data + 3] = static_cast<char>(bad[data + 3] | 0x07);
+  ASSERT_TRUE(Load(bad));
+  pic.Show();
+  EXPECT_EQ(pic.ShownPixel(0, 0), kBlue);
+  EXPECT_NE(pic.ShownPixel(1, 0), kBlue);
+  EXPECT_NE(pic.ShownPixel(3, 0), kBlue);
+  EXPECT_FALSE(Load(std::string("GIF89a")));
+  EXPECT_FALSE(Load(std::string("BM")));
+}
+
+}  // namespace

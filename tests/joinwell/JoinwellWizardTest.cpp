@@ -1,0 +1,245 @@
+// The registration program run headless in this process against the community
+// server's double: the terms, the basic-data page's rules and name check (taken,
+// silent with retry, free), the personal-data page's values, checks and face
+// selector, and the account creation; then the game's window is asked to the front.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "app/ProgramFolder.h"
+#include "engine/DXCommoBox.h"
+#include "fixtures/GifWriter.h"
+#include "joinwell/GifPicture.h"
+#include "joinwell/JoinwellApp.h"
+#include "joinwell/JoinwellDlg.h"
+#include "joinwell/JoinwellTemplates.h"
+#include "joinwell/JoinwellText.h"
+#include "platform/Clock.h"
+#include "platform/Files.h"
+#include "platform/System.h"
+#include "support/ScriptedPlayer.h"
+#include "support/TempDir.h"
+#include "support/WorldRun.h"
+#include "support/net/ServerDoubles.h"
+
+namespace {
+
+using nettest::CommunityServerDouble;
+
+// A condition that waits a little real time while it does not hold: the double
+// answers on its own thread while the virtual clock runs ahead.
+std::function<bool()> Real(std::function<bool()> f) {
+  return [f] {
+    if (f()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return false;
+  };
+}
+
+bool Shown(UINT id) {
+  const std::vector<std::string>& log = plat::MessageBoxLog();
+  const std::string text = JoinwellString(id);
+  for (const std::string& line : log)
+    if (line.find(text) != std::string::npos) return true;
+  return false;
+}
+
+std::string Field(const std::vector<BYTE>& b, std::size_t at) { return reinterpret_cast<const char*>(&b[at]); }
+
+TEST(JoinwellWizard, RefusingTheTermsEndsTheProgramAndBringsTheGameToTheFront) {
+  support::InProcessRun run;
+  testutil::TempDir world;
+  plat::SingleInstance game;
+  ASSERT_TRUE(EnterProgramFolder(world.Path()));
+  ASSERT_EQ(game.Acquire(InstanceName(plat::ProgramDir())), plat::SingleInstance::Result::First);
+  CJoinwellApp app;
+  app.SetOptions({world.Path(), true, -1});
+  support::ScriptedPlayer p;
+  bool refused = false;
+  app.SetFrameHook([&p] { p.Run(); });
+  p.Then("the terms", [] { return support::Top<CJoinwellDialog>() != nullptr; }, [&] {
+    support::Top<CJoinwellDialog>()->Press(IDCANCEL);
+    refused = true;
+  });
+  EXPECT_EQ(app.Run(), 0);
+  EXPECT_TRUE(refused);
+  EXPECT_EQ(app.GetMainPage(), nullptr);
+  EXPECT_EQ(game.RequestsAnswered(), 1);
+}
+
+TEST(JoinwellWizard, TermsRulesNameCheckProfileAndCreation) {
+  support::InProcessRun run;
+  plat::ClearMessageBoxLog();
+  testutil::TempDir world;
+  CommunityServerDouble server({nettest::MakeAccount(1, "taken", "pass1")});
+  ASSERT_TRUE(server.WriteServerDat(world / "server.dat"));
+  world.Write("joinwell/star.txt", "s0\r\ns1\r\ns2\r\n");
+  std::string faces;
+  // One line short of the 20 faces: face 19 lies beyond the list.
+  for (int i = 0; i < 19; ++i) faces += "f" + std::to_string(i) + ".gif\r\n";
+  world.Write("joinwell/face.txt", faces);
+  const std::vector<COLORREF> palette = {RGB(255, 0, 0), RGB(0, 0, 255)};
+  world.Write("joinwell/face/f0.gif", fixtures::WriteGif(4, 4, palette, {fixtures::SolidGifFrame(0, 0, 4, 4, 0, 10),
+                                                                         fixtures::SolidGifFrame(0, 0, 4, 4, 1, 10)}));
+  world.Write("joinwell/face/f18.gif", fixtures::WriteGif(4, 4, palette, {fixtures::SolidGifFrame(0, 0, 4, 4, 0, 10),
+                                                                          fixtures::SolidGifFrame(0, 0, 4, 4, 1, 10),
+                                                                          fixtures::SolidGifFrame(0, 0, 4, 4, 0, 10)}));
+  // The game, running in the same folder: it should come to the front at the end.
+  plat::SingleInstance game;
+  ASSERT_TRUE(EnterProgramFolder(world.Path()));
+  ASSERT_EQ(game.Acquire(InstanceName(plat::ProgramDir())), plat::SingleInstance::Result::First);
+
+  CJoinwellApp app;
+  app.SetOptions({world.Path(), true, -1});
+  support::ScriptedPlayer p;
+  p.SetPatience(3000, true);
+  app.SetFrameHook([&p] { p.Run(); });
+  CJoinwellDlg* page = nullptr;
+  CPersonalDataDlg* personal = nullptr;
+  DWORD sentAt = 0, pressedAt = 0;
+
+  p.Then("the terms", [] { return support::Top<CJoinwellDialog>() != nullptr; },
+         [] { support::Top<CJoinwellDialog>()->Press(IDOK); });
+  p.Then("the basic-data page", [&] { return (page = app.GetMainPage()) != nullptr; }, [&] {
+    EXPECT_FALSE(page->IsItemEnabled(IDC_JW_BACK));
+    const auto next = [&](const char* name, const char* password, const char* confirm, const char* question,
+                          const char* answer) {
+      page->SetFieldText(IDC_JW_NAME, name);
+      page->SetFieldText(IDC_JW_PASSWORD, password);
+      page->SetFieldText(IDC_JW_CONFIRM, confirm);
+      page->SetFieldText(IDC_JW_QUESTION, question);
+      page->SetFieldText(IDC_JW_ANSWER, answer);
+      plat::ClearMessageBoxLog();
+      page->Press(IDC_JW_NEXT);
+    };
+    next("a", "abc1", "abc1", "q", "12345678");
+    EXPECT_TRUE(Shown(IDS_JW_NAME_BAD));
+    next("a_b", "abc1", "abc1", "q", "12345678");
+    EXPECT_TRUE(Shown(IDS_JW_NAME_BAD));
+    next("ab", "abc", "abc", "q", "12345678");
+    EXPECT_TRUE(Shown(IDS_JW_PASSWORD_BAD));
+    next("ab", "abc1", "ABC1", "q", "12345678");
+    EXPECT_TRUE(Shown(IDS_JW_CONFIRM_DIFFERS));
+    next("ab", "abc1", "abc1", "", "12345678");
+    EXPECT_TRUE(Shown(IDS_JW_QUESTION_EMPTY));
+    next("ab", "abc1", "abc1", "q", "1234567");
+    EXPECT_TRUE(Shown(IDS_JW_ANSWER_SHORT));
+    EXPECT_EQ(server.CountOf(QEM_ACCOUNT_CHECKNAME), 0u) << "nothing sent for refused input";
+    next("taken", "abc1", "abc1", "q", "12345678");
+    EXPECT_FALSE(page->IsItemEnabled(IDC_JW_NEXT));
+  });
+  p.Then("the name is taken", Real([] { return Shown(IDS_JW_NAME_TAKEN); }), [&] {
+    EXPECT_TRUE(page->IsItemEnabled(IDC_JW_NEXT));
+    const std::vector<nettest::ServerRequest> got = server.Received();
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.back().bytes.size(), 42u);
+    EXPECT_EQ(Field(got.back().bytes, 30), "taken");
+    // A 9-byte 0x103 from the server, one byte short of its result: ignored.
+    QEMMSG_Result free;
+    free.result = static_cast<WORD>(QEM_NAME_FREE);
+    const std::vector<BYTE> whole = free.Write();
+    auto* record = new NET_PACKET;
+    record->pMsg = new BYTE[9];
+    std::copy(whole.begin(), whole.begin() + 9, record->pMsg);
+    record->pMsg[2] = 9;
+    record->addr = server.Address();
+    record->nAddrLen = static_cast<int>(sizeof(SOCKADDR_IN));
+    plat::ClearMessageBoxLog();
+    page->OnNetMessage(NET_CHANNEL_UDP, reinterpret_cast<LPARAM>(record));
+    EXPECT_EQ(support::Top<CPersonalDataDlg>(), nullptr);
+    EXPECT_TRUE(plat::MessageBoxLog().empty());
+    server.SetMode(CommunityServerDouble::Mode::Silent);
+    page->SetFieldText(IDC_JW_NAME, "fresh");
+    plat::ClearMessageBoxLog();
+    plat::PushMessageBoxAnswer(IDRETRY);
+    sentAt = GetTickCount();
+    page->Press(IDC_JW_NEXT);
+  });
+  p.Then("the server answers late", Real([&] { return server.CountOf(QEM_ACCOUNT_CHECKNAME) >= 2 && GetTickCount() - sentAt >= 9000; }),
+         [&] { server.SetMode(CommunityServerDouble::Mode::Answer); });
+  p.Then("the personal-data page after a retry", Real([&] { return (personal = support::Top<CPersonalDataDlg>()) != nullptr; }), [&] {
+    EXPECT_TRUE(Shown(IDS_JW_NO_SERVER));
+    EXPECT_GE(GetTickCount() - sentAt, 10000u);
+    EXPECT_GE(server.CountOf(QEM_ACCOUNT_CHECKNAME), 3u) << "Retry sent the name again";
+    EXPECT_EQ(personal->FieldText(IDC_JW_AGE), "16");
+    EXPECT_EQ(personal->FieldText(IDC_JW_EMAIL), "@");
+    EXPECT_EQ(personal->FieldText(IDC_JW_INTRO), "Hello!");
+    EXPECT_EQ(personal->FieldText(IDC_JW_ICQ), "0");
+    EXPECT_EQ(personal->FieldText(IDC_JW_OICQ), "0");
+    EXPECT_EQ(personal->FieldText(IDC_JW_SHOWN_NAME), "fresh");
+    EXPECT_EQ(personal->GetComboBox(IDC_JW_GENDER)->GetCurSel(), 0);
+    EXPECT_EQ(personal->GetComboBox(IDC_JW_STAR)->GetCurSel(), -1) << "index 4 of three lines";
+    EXPECT_TRUE(personal->GetFace()->IsAnimating());
+    const std::pair<const char*, UINT> refusals[] = {{"0", IDS_JW_AGE_BAD}, {"100", IDS_JW_AGE_BAD}};
+    for (const auto& [age, message] : refusals) {
+      personal->SetFieldText(IDC_JW_AGE, age);
+      plat::ClearMessageBoxLog();
+      personal->Press(IDC_JW_FINISH);
+      EXPECT_TRUE(Shown(message)) << age;
+    }
+    personal->SetFieldText(IDC_JW_AGE, "16");
+    personal->SetFieldText(IDC_JW_ICQ, "4294967295");
+    plat::ClearMessageBoxLog();
+    personal->Press(IDC_JW_FINISH);
+    EXPECT_TRUE(Shown(IDS_JW_ICQ_BAD));
+    personal->SetFieldText(IDC_JW_ICQ, "0");
+    EXPECT_EQ(server.CountOf(QEM_ACCOUNT_CREATE), 0u);
+    // Holding the up arrow on face 0: the cursor goes onto it first.
+    const RECT up = personal->ArrowRect(0);
+    p.Move(POINT{up.left + 5, up.top + 5});
+  });
+  p.Then("the cursor on the up arrow", [] { return true; }, [&] {
+    const RECT up = personal->ArrowRect(0);
+    POINT in{up.left + 5, up.top + 5};
+    UINT flags = 0;
+    personal->OnLButtonDown(&flags, &in);
+    pressedAt = GetTickCount();
+  });
+  p.Then("face 19", [&] { return personal->GetFaceIndex() == 19; }, [&] {
+    EXPECT_GE(GetTickCount() - pressedAt, 300u);
+    EXPECT_TRUE(personal->GetFace()->Frames().empty()) << "beyond the list: nothing shown";
+    EXPECT_FALSE(personal->GetFace()->IsAnimating());
+  });
+  p.Then("face 18", [&] { return personal->GetFaceIndex() == 18; }, [&] {
+    EXPECT_GE(GetTickCount() - pressedAt, 600u);
+    EXPECT_EQ(personal->GetFace()->Frames().size(), 3u);
+  });
+  p.Then("face 17", [&] { return personal->GetFaceIndex() == 17; }, [&] {
+    EXPECT_GE(GetTickCount() - pressedAt, 900u);
+    POINT out{0, 0};
+    UINT flags = 0;
+    p.Move(out);
+    personal->OnMouseMove(&flags, &out);
+    personal->OnLButtonUp(&flags, &out);
+    EXPECT_EQ(personal->GetFaceIndex(), 17) << "released outside: no step";
+    EXPECT_EQ(personal->GetFace()->Frames().size(), 3u) << "a face file that cannot be read keeps the face shown";
+    personal->SetFieldText(IDC_JW_EMAIL, "me@x");
+    plat::ClearMessageBoxLog();
+    personal->Press(IDC_JW_FINISH);
+    EXPECT_FALSE(personal->IsItemEnabled(IDC_JW_FINISH));
+  });
+  p.Then("the account is made", Real([] { return Shown(IDS_JW_CREATED); }));
+  EXPECT_EQ(app.Run(), 0);
+  EXPECT_EQ(p.WaitedInVain(), "");
+
+  std::vector<BYTE> create;
+  for (const nettest::ServerRequest& r : server.Received())
+    if (r.Type() == QEM_ACCOUNT_CREATE) create = r.bytes;
+  ASSERT_EQ(create.size(), 252u);
+  EXPECT_EQ(Field(create, 30), "fresh");
+  EXPECT_EQ(Field(create, 41), "abc1");
+  EXPECT_EQ(Field(create, 52), "q");
+  EXPECT_EQ(Field(create, 72), "12345678");
+  EXPECT_EQ(create[92], 16);
+  EXPECT_EQ(create[93], 0);
+  EXPECT_EQ(create[94], 17);
+  EXPECT_EQ(create[95], 255) << "no star sign chosen";
+  EXPECT_EQ(create[104], 12);
+  EXPECT_EQ(Field(create, 117), "me@x");
+  EXPECT_EQ(Field(create, 149), "Hello!");
+  for (std::size_t i = 149 + 6; i < 252; ++i) ASSERT_EQ(create[i], 0) << i;
+  EXPECT_EQ(game.RequestsAnswered(), 1) << "the game was asked to the front";
+}
+
+}  // namespace
