@@ -206,8 +206,6 @@ void CPlayer_Information::UpdateSkillButtons() {
 
 BOOL CPlayer_Information::MoveTo(int x, int y, BOOL bRedraw) {
   CDXDialog::MoveTo(x, y, bRedraw);
-  m_nPosX = x;
-  m_nPosY = y;
   m_btnInfo.MoveTo(x + 565, 224, TRUE);
   m_btnGoods.MoveTo(x + 565, 273, TRUE);
   m_btnNotebook.MoveTo(x + 565, 322, TRUE);
@@ -264,6 +262,7 @@ void CPlayer_Information::SlideStep() {
         m_bOpen = 1;
       }
     }
+    m_nPosX = x;
     MoveTo(x, m_nPosY, TRUE);
     return;
   }
@@ -278,6 +277,7 @@ void CPlayer_Information::SlideStep() {
     EndDialog(0);
     return;
   }
+  m_nPosX = x;
   MoveTo(x, m_nPosY, TRUE);
 }
 
