@@ -121,6 +121,8 @@ class CMainNpcData : public CRoleCalcData {
   void UpdatePeopleNames();
   int IsInGirlList(int id) const;
   std::string GetMusicFile() const { return m_strMusic; }
+  // A copy of the name the board's status display shows.
+  std::string GetPlayerName() const { return GetName(); }
   int GetFurtherValue() const { return m_nFurther1; }
 
   // Applies a list of parameter changes, shows them and plays their animation. The

@@ -31,7 +31,7 @@ using boardtest::BoardWorld;
 
 constexpr int kKeySpace = 57, kKeyEnter = 28;
 
-int Count(const std::vector<std::string>& log, const std::string& entry) {
+int SquareScreenCount(const std::vector<std::string>& log, const std::string& entry) {
   return static_cast<int>(std::count(log.begin(), log.end(), entry));
 }
 
@@ -379,9 +379,9 @@ TEST_F(HomeSquare, PresentBoxesOpenOnceAndTheExchangeTakesFive) {
   EXPECT_EQ(gained, 1) << "one present from the one box";
   std::vector<std::string> texts;
   for (const ShownMessage& m : ShownMessages()) texts.push_back(m.text);
-  EXPECT_EQ(Count(texts, "Welcome home"), 1);
-  EXPECT_EQ(Count(texts, "Already opened"), 1);
-  EXPECT_EQ(Count(texts, "Trade five?"), 2);
+  EXPECT_EQ(SquareScreenCount(texts, "Welcome home"), 1);
+  EXPECT_EQ(SquareScreenCount(texts, "Already opened"), 1);
+  EXPECT_EQ(SquareScreenCount(texts, "Trade five?"), 2);
   EXPECT_EQ(m_aTalks, (std::vector<std::string>{"Thank you", "Bring me five", "Thank you"}));
   ASSERT_EQ(goods.m_nCount, 1) << "the entry of exactly five left the bag";
   EXPECT_EQ(goods.m_aEntry[0].m_nId, 11) << "the last entry took its place";
@@ -416,10 +416,10 @@ TEST_F(ShopSquare, PersonFortyFiveWithoutWorkEventsOpensTheAdventureBoard) {
   };
   ASSERT_TRUE(PlayScripted()) << m_Steps.size() << " steps left";
   const std::vector<std::string>& log = StandInScreenLog();
-  EXPECT_EQ(Count(log, "RollShopGoods"), 1);
-  EXPECT_EQ(Count(log, "CExploreOne 0"), 1);
-  EXPECT_EQ(Count(log, "CListEventDlg 0"), 0);
-  EXPECT_EQ(Count(log, "C_Trade_Dlg 0"), 1);
+  EXPECT_EQ(SquareScreenCount(log, "RollShopGoods"), 1);
+  EXPECT_EQ(SquareScreenCount(log, "CExploreOne 0"), 1);
+  EXPECT_EQ(SquareScreenCount(log, "CListEventDlg 0"), 0);
+  EXPECT_EQ(SquareScreenCount(log, "C_Trade_Dlg 0"), 1);
 }
 
 // A present box draws among the items 20 to 39 that exist; with none it gives

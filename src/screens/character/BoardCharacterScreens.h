@@ -1,17 +1,14 @@
 // The character, card and job screens the main board opens from its status bar,
 // its bag screen and its job square: the job skill list, the deck arrangement, the
 // job tree, the information notebook, the card upgrade choice (-1 when nothing was
-// upgraded) and the job list (the chosen job's work index, -1 when none). Until
-// they are built these stand in as recorded stand-in screens with scripted codes;
-// the character screens replace this file pair.
+// upgraded) and the job list (the chosen job's work index, -1 when none). Those not
+// built yet stand in as recorded stand-in screens with scripted codes; the
+// character screens replace this file pair.
 #pragma once
 
+#include "screens/character/jobs/RegulateListSkill.h"
+#include "screens/character/notebook/PlayerInformation.h"
 #include "ui/StandInScreen.h"
-
-class C_Regulate_ListSkill_UI : public CStandInScreen {
- public:
-  C_Regulate_ListSkill_UI() : CStandInScreen("C_Regulate_ListSkill_UI", 0) {}
-};
 
 class C_Regulate_UI : public CStandInScreen {
  public:
@@ -21,11 +18,6 @@ class C_Regulate_UI : public CStandInScreen {
 class C_List_Third_Dlg : public CStandInScreen {
  public:
   C_List_Third_Dlg() : CStandInScreen("C_List_Third_Dlg", 0) {}
-};
-
-class CPlayer_Information : public CStandInScreen {
- public:
-  CPlayer_Information() : CStandInScreen("CPlayer_Information", 0) {}
 };
 
 class CSelectUpdataCard : public CStandInScreen {
