@@ -64,6 +64,9 @@ int CLoginDlg::Init(CChatInterface* panel, int, int) {
   nameEdit.SetFont("Arial", 400, 12, 0);
   nameEdit.SetTextColor(kLoginTextColour);
   nameEdit.SetLimitText(11);
+  // The name field's keys come to the dialog, as the password field's do: Enter
+  // in either field logs in.
+  nameEdit.SetNotifyWnd(this);
   for (const std::string& name : panel->m_astrAccounts) m_NameBox.AddString(name.c_str(), 0, 0);
   if (!panel->m_astrAccounts.empty()) {
     m_NameBox.SetCurSel(0);
