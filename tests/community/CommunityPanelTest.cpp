@@ -497,6 +497,16 @@ TEST_F(CommunityPanel, AnOnlineStrangerWaitsAndMovesToTheTopWithItsAddressOnceAF
   EXPECT_EQ(Panel().GetFriendList().GetItemCount(), 3);
 }
 
+TEST_F(CommunityPanel, OnlineRecordsOfStrangersStopAtTheirCap) {
+  for (DWORD id = 1; id <= CChatInterface::kMostOnline + 1; ++id) Deliver(OnlineRecord(1000 + id, 2000));
+  m_pDriver->RunFrame();
+  EXPECT_EQ(Panel().GetOnline().size(), CChatInterface::kMostOnline);
+  EXPECT_NE(RunLog().find("0x20D dropped"), std::string::npos);
+  Deliver(OnlineRecord(1001, 2001));  // one already kept is still renewed
+  m_pDriver->RunFrame();
+  EXPECT_EQ(plat::NetToHost16(Panel().GetOnline()[0].addr.sin_port), 2001);
+}
+
 TEST_F(CommunityPanel, MessagesWaitUnderAnotherScreenAndAForcedLogoutEndsTheSession) {
   C_DXDialog shop;
   g_DialogList.Push(&shop, FALSE);
