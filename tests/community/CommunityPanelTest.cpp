@@ -641,4 +641,367 @@ TEST_F(CommunityPanel, AStrangersMessageGetsARowOfItsOwnThatTheLogoutFrees) {
   EXPECT_TRUE(Panel().GetUnread().empty());
 }
 
+// ---------------------------------------------------------------------------
+// The friend list
+
+// A friend's row in the list, online or not; the row's index changes as the list
+// sorts, its id does not.
+CFriendListItem& AddFriend(CChatInterface& panel, DWORD id, bool online, BYTE face = 1) {
+  QEMMSG_SENDER entry;
+  entry.userId = id;
+  std::snprintf(entry.name, sizeof(entry.name), "f%u", id);
+  entry.attribute = face;
+  panel.AddFriendRow(entry, -1);
+  CFriendListBox& list = panel.GetFriendList();
+  if (online) list.UpdateOnline(id, 1, nullptr);
+  return *list.Row(list.FindRow(id));
+}
+
+std::vector<DWORD> ListedIds(CFriendListBox& list) {
+  std::vector<DWORD> ids;
+  for (int i = 0; i < list.GetItemCount(); ++i) ids.push_back(list.Row(i)->GetUserId());
+  return ids;
+}
+
+std::vector<BYTE> ChatFrom(DWORD sender, const std::string& text) {
+  QEMCHATMSG chat;
+  chat.senderId = sender;
+  chat.receiverId = 1;
+  chat.senderName = "s" + std::to_string(sender);
+  chat.receiverName = "tester1";
+  chat.dateTime = "2026/05/09 14:07:00";
+  chat.text = text;
+  return chat.Write();
+}
+
+// Rows 10 and 11 online, 12 offline, 13 online with a trade invitation and 14
+// online with a message; each case clicks rows (one click a frame) and sees what
+// opens: the message window, a pending dialog, or a row's menu (ended by a click
+// outside) after the list's wait or at once.
+TEST_F(CommunityPanel, AClickOnARowOpensWhatItHoldsAndTheMenuWaitsForASecondClick) {
+  struct Case {
+    const char* what;
+    std::vector<DWORD> clicks;
+    int skip;                   // the panel's skip flag before the clicks
+    DWORD menuRow;              // the row whose menu opens (0: none)
+    bool menuAtOnce;            // without the list's wait
+    std::string opened;         // a stand-in run ("" none)
+  };
+  const std::vector<Case> cases = {
+      {"two clicks on one online row", {10, 10}, 0, 0, false, "CSendMsgDlg 1 <10> DoModal"},
+      {"clicks on two online rows", {10, 11}, 0, 11, false, ""},
+      {"one click on an online row", {11}, 0, 11, false, ""},
+      {"an offline row", {12}, 0, 12, true, ""},
+      {"a row with an invitation", {13}, 0, 0, false, "CTradeInviteDlg DoModal"},
+      {"a row with a message", {14}, 0, 0, false, "CSendMsgDlg 1 <14> DoModal"},
+      {"a click the panel's buttons made", {10}, 1, 0, false, ""},
+  };
+  CFriendListBox& list = Panel().GetFriendList();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Panel().Logout();
+    ChatStandInLog().clear();
+    Panel().ShowPanel(1);
+    for (DWORD id : {10u, 11u, 13u, 14u}) AddFriend(Panel(), id, true);
+    AddFriend(Panel(), 12, false);
+    list.Row(list.FindRow(13))->AddInvitation(1);
+    const std::vector<BYTE> chat = ChatFrom(14, "hi");
+    list.OnChatMessage(chat.data() + 8, chat.size() - 8);
+    std::string opened = c.opened;
+    for (DWORD id : {10u, 14u}) {
+      const std::string mark = "<" + std::to_string(id) + ">";
+      if (const auto at = opened.find(mark); at != std::string::npos)
+        opened.replace(at, mark.size(), std::to_string(list.FindRow(id)));
+    }
+    Panel().m_bSkipListClick = c.skip;
+    m_pDriver->RunFrames(2);  // the first frame's time is the time since the last one
+
+    DWORD clickedAt = 0, menuAt = 0, menuRow = 0;
+    int menus = 0;
+    std::vector<bool> disabled;
+    for (std::size_t i = 0; i < c.clicks.size(); ++i) {
+      const DWORD id = c.clicks[i];
+      // The mouse stands on the row (it clicked there), then the list has the click.
+      Do("to the row", [&, id] {
+        const CFriendListItem* row = list.Row(list.FindRow(id));
+        m_Mouse.push_back([this, row] { m_pDevices->Move(row->GetX() + 5, row->GetY() + 5); });
+        m_Mouse.push_back({});
+      });
+      Do("click", [&, id] {
+        clickedAt = plat::GetTickCount();
+        list.OnItemClick(list.FindRow(id));
+      });
+    }
+    // The menu, should one come within a second: ended by a click outside.
+    const DWORD started = plat::GetTickCount();
+    When("a menu or a second", [&] {
+      auto* menu = dynamic_cast<CChatLBtnMenu*>(g_DialogList.GetTop());
+      if (menu && !menuAt) {
+        ++menus;
+        menuAt = plat::GetTickCount();
+        menuRow = menu->GetRow()->GetUserId();
+        for (int e = 0; e < menu->GetEntryCount(); ++e)
+          disabled.push_back(menu->Entry(e).GetState() == C_DXButton::STATE_DISABLED);
+        Click(POINT{700, 100});
+      }
+      return plat::GetTickCount() - started > 1000;
+    });
+    RunScript();
+    EXPECT_EQ(g_DialogList.GetTop(), m_pBoard.get());
+    EXPECT_EQ(menuRow, c.menuRow);
+    EXPECT_LE(menus, 1);
+    if (c.menuRow != 0) {
+      // The list's timer runs twice a frame: its 400 ms pass in 200 ms of frames.
+      const DWORD waited = menuAt - clickedAt;
+      if (c.menuAtOnce) {
+        EXPECT_LT(waited, 50u);
+      } else {
+        EXPECT_GE(waited, CFriendListBox::kMenuDelayMs / 2 - 20u);
+        EXPECT_LE(waited, CFriendListBox::kMenuDelayMs / 2 + 50u);
+      }
+      EXPECT_EQ(disabled, (c.menuRow == 12 ? std::vector<bool>{true, false, true, true, false}
+                                           : std::vector<bool>{false, false, false, false, false}))
+          << "an offline friend gets no message, fight or trade";
+    }
+    const std::vector<std::string>& log = ChatStandInLog();
+    std::vector<std::string> runs;
+    for (const std::string& line : log)
+      if (line.size() > 8 && line.compare(line.size() - 8, 8, " DoModal") == 0) runs.push_back(line);
+    EXPECT_EQ(runs, opened.empty() ? std::vector<std::string>{} : std::vector<std::string>{opened});
+    EXPECT_EQ(Panel().m_bSkipListClick, 0) << "every click clears the flag";
+    EXPECT_EQ(list.Row(list.FindRow(13))->GetPendingCount(), c.clicks[0] == 13 ? 0 : 1) << "a click takes the invitation";
+  }
+}
+
+// With offline friends hidden, a friend who goes offline leaves the list at once
+// and comes back as the last online row, whichever message says so; without
+// hiding, online rows lead in their order and offline ones follow in theirs.
+TEST_F(CommunityPanel, HiddenOfflineFriendsLeaveAndComeBackAndOnlineRowsLead) {
+  CFriendListBox& list = Panel().GetFriendList();
+  const auto online = [this](DWORD id, WORD port) { Deliver(OnlineRecord(id, port)); };
+  const auto status = [this](DWORD id, WORD port) {
+    QEMMSG_FRIEND_StatusChange change;
+    change.userId = id;
+    change.state = 1;
+    const SOCKADDR_IN from = nettest::Loopback(nettest::kPlayerHost, port);
+    Deliver(change.Write(), &from);
+  };
+  for (const auto& [what, comesBack] : std::vector<std::pair<const char*, std::function<void(DWORD, WORD)>>>{
+           {"an online record", online}, {"a status change", status}}) {
+    SCOPED_TRACE(what);
+    Panel().Logout();
+    list.SetShowOnlineOnly(0);
+    for (DWORD id : {1u, 2u, 3u, 4u}) AddFriend(Panel(), id, id != 2);
+    EXPECT_EQ(ListedIds(list), (std::vector<DWORD>{1, 3, 4, 2}));
+    list.SetShowOnlineOnly(1);
+    EXPECT_EQ(ListedIds(list), (std::vector<DWORD>{1, 3, 4}));
+    QEMMSG_UserId off;
+    off.userId = 1;
+    Deliver(off.Write());
+    m_pDriver->RunFrame();
+    EXPECT_EQ(ListedIds(list), (std::vector<DWORD>{3, 4})) << "gone at once";
+    EXPECT_EQ(list.GetHidden().size(), 2u);
+    comesBack(1, 3333);
+    m_pDriver->RunFrame();
+    EXPECT_EQ(ListedIds(list), (std::vector<DWORD>{3, 4, 1})) << "back as the last online row";
+    CFriendListItem* back = list.Row(2);
+    EXPECT_TRUE(back->IsOnline());
+    EXPECT_EQ(plat::NetToHost16(back->GetAddress().sin_port), 3333);
+    list.SetShowOnlineOnly(0);
+    EXPECT_EQ(ListedIds(list), (std::vector<DWORD>{3, 4, 1, 2}));
+    EXPECT_TRUE(list.GetHidden().empty());
+  }
+  // A row keeps its place among the online ones when another one goes offline.
+  list.UpdateOnline(4, 0, nullptr);
+  EXPECT_EQ(ListedIds(list), (std::vector<DWORD>{3, 1, 4, 2}));
+  EXPECT_EQ(list.UpdateOnline(99, 1, nullptr), 0) << "nobody's row";
+}
+
+// Invitations and requests of one friend: one entry per kind, an invitation that
+// nobody opens expires (the row updates twice a frame), a request waits; while
+// something waits the row hops, and the hop ends with the last entry taken.
+TEST_F(CommunityPanel, InvitationsExpireRequestsWaitAndTheRowHopsWhileSomethingWaits) {
+  CFriendListItem& row = AddFriend(Panel(), 5, true);
+  row.MoveTo(10, 20, FALSE);
+  const SOCKADDR_IN from = nettest::Loopback(nettest::kPlayerHost, 4444);
+  row.AddInvitation(1);
+  row.AddInvitation(1);
+  ASSERT_EQ(row.GetPendingCount(), 1) << "two trade invitations: one entry";
+  row.AddRequestFrom(from, 1);
+  ASSERT_EQ(row.GetPendingCount(), 1);
+  EXPECT_EQ(row.GetPending()[0].state, 1) << "the invitation became the friend's request";
+  row.AddInvitation(0);
+  ASSERT_EQ(row.GetPendingCount(), 2);
+  EXPECT_TRUE(row.IsHopping());
+  EXPECT_EQ(Panel().GetUnread(), (std::vector<CFriendListItem*>{&row})) << "the small panel keeps the row once";
+
+  // The hop: 2 right and 2 up every 500 ms, and back.
+  int ms = 500;
+  row.Update(&ms);
+  EXPECT_EQ(row.GetFace().GetX(), 12);
+  EXPECT_EQ(row.GetFace().GetY(), 18);
+  EXPECT_EQ(row.GetNameLabel().GetX(), 12 + row.GetFace().m_nWidth);
+  row.Update(&ms);
+  EXPECT_EQ(row.GetFace().GetX(), 10);
+  EXPECT_EQ(row.GetFace().GetY(), 20);
+  row.Update(&ms);  // up again
+
+  // The fight invitation ages by one a row update (two already); above 30000 it
+  // goes, the trade request stays.
+  int none = 0;
+  for (int i = 3; i <= CFriendListItem::kInvitationLifeFrames; ++i) row.Update(&none);
+  ASSERT_EQ(row.GetPendingCount(), 2) << "at 30000 it still waits";
+  row.Update(&none);
+  row.Update(&none);
+  ASSERT_EQ(row.GetPendingCount(), 1) << "above 30000 it has gone";
+  EXPECT_EQ(row.GetPending()[0].state, 1);
+  EXPECT_TRUE(row.IsHopping());
+  EXPECT_EQ(row.PopInvitation(), 1);
+  EXPECT_FALSE(row.IsHopping()) << "nothing waits: the hop ends";
+  EXPECT_EQ(row.GetFace().GetX(), 10);
+  EXPECT_EQ(row.GetFace().GetY(), 20);
+  EXPECT_TRUE(Panel().GetUnread().empty());
+
+  // A fight request, however old, waits until it is taken.
+  row.AddRequestFrom(from, 0);
+  for (int i = 0; i < CFriendListItem::kInvitationLifeFrames + 5; ++i) row.Update(&none);
+  EXPECT_EQ(row.GetPendingCount(), 1);
+  // However much one friend sends, a row holds one entry of each kind.
+  for (int i = 0; i < 100; ++i) {
+    row.AddInvitation(i % 2);
+    row.AddRequestFrom(from, i % 3 == 0);
+  }
+  EXPECT_EQ(row.GetPendingCount(), 2);
+}
+
+// A friend who comes online, by whichever message: the face flashes grey with a
+// yellow name and coloured with a white one in 800 ms steps (the row updates
+// twice a frame) and rests coloured with a white name; with the notice off, or
+// for a friend already online, nothing flashes.
+TEST_F(CommunityPanel, AFriendComingOnlineFlashesTwiceUnlessTheNoticeIsOff) {
+  const std::string grey = "netd\\Net\\face\\D3g.bmp", coloured = "netd\\Net\\face\\D3.bmp";
+  const auto name = [](CFriendListItem& row) {
+    COLORREF text = 0, back = 0, segment = 0;
+    row.GetNameLabel().GetColors(&text, &back, &segment);
+    return text;
+  };
+  struct Case {
+    const char* what;
+    int notify;
+    bool wasOnline;
+    std::function<void(CFriendListBox&, DWORD)> comeOnline;
+  };
+  const std::vector<Case> cases = {
+      {"a profile", 1, false,
+       [](CFriendListBox& list, DWORD id) {
+         NET_USERINFO profile = list.Row(list.FindRow(id))->GetProfile();
+         profile.marker[0] = 1;
+         list.UpdateProfile(profile);
+       }},
+      {"an online record", 1, false,
+       [](CFriendListBox& list, DWORD id) {
+         QEMGAMEMSG_LOGIN_OnlineFriend r;
+         r.buddy.userId = id;
+         r.buddy.attribute = 2;
+         list.UpdateOnlineRecord(r);
+       }},
+      {"a status change", 1, false, [](CFriendListBox& list, DWORD id) { list.UpdateOnline(id, 1, nullptr); }},
+      {"the notice off", 0, false, [](CFriendListBox& list, DWORD id) { list.UpdateOnline(id, 1, nullptr); }},
+      {"online already", 1, true, [](CFriendListBox& list, DWORD id) { list.UpdateOnline(id, 1, nullptr); }},
+  };
+  CFriendListBox& list = Panel().GetFriendList();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Panel().Logout();
+    Panel().m_bLoginNotify = 0;
+    CFriendListItem& row = AddFriend(Panel(), 7, c.wasOnline, 2);
+    Panel().m_bLoginNotify = c.notify;
+    c.comeOnline(list, 7);
+    ASSERT_EQ(row.IsNoticeRunning(), c.notify && !c.wasOnline);
+    if (row.IsNoticeRunning()) {
+      // Each step: the face and the name's colour after it.
+      const std::vector<std::pair<std::string, COLORREF>> steps = {
+          {grey, RGB(255, 255, 0)}, {coloured, RGB(255, 255, 255)}, {coloured, RGB(255, 255, 255)}};
+      int half = 400;
+      for (std::size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(i);
+        row.Update(&half);
+        row.Update(&half);  // the two updates of one frame
+        EXPECT_EQ(std::string(row.GetFace().GetFileName()), steps[i].first);
+        EXPECT_EQ(name(row), steps[i].second);
+      }
+      EXPECT_FALSE(row.IsNoticeRunning());
+    }
+    EXPECT_EQ(std::string(row.GetFace().GetFileName()), coloured);
+    EXPECT_EQ(name(row), c.notify && !c.wasOnline ? RGB(255, 255, 255) : 0xFFF5CEu);
+  }
+  Panel().m_bLoginNotify = 1;
+}
+
+// ---------------------------------------------------------------------------
+// What other players can make the panel keep
+
+TEST_F(CommunityPanel, MessagesBeyondARowsOrTheStrangersCapAreDroppedAndLogged) {
+  CFriendListItem& row = AddFriend(Panel(), 8, true);
+  for (std::size_t i = 0; i <= CFriendListItem::kMostMessages; ++i) Deliver(ChatFrom(8, "m" + std::to_string(i)));
+  for (DWORD id = 1; id <= CChatInterface::kMostStrangerRows + 1; ++id) Deliver(ChatFrom(500 + id, "hello"));
+  m_pDriver->RunFrame();
+  EXPECT_EQ(row.GetMessageCount(), static_cast<int>(CFriendListItem::kMostMessages));
+  EXPECT_EQ(row.TakeMessage(0, 0).size(), QEMCHATMSG::kTextAt - 8 + 2u) << "the first ones are kept";
+  EXPECT_NE(RunLog().find("Friend row 8: a message dropped"), std::string::npos);
+  EXPECT_EQ(Panel().GetStrangerRowCount(), CChatInterface::kMostStrangerRows);
+  EXPECT_NE(RunLog().find("0x301 dropped"), std::string::npos);
+  // A friend's message still reaches a row with room.
+  CFriendListItem& other = AddFriend(Panel(), 9, true);
+  Deliver(ChatFrom(9, "still"));
+  m_pDriver->RunFrame();
+  EXPECT_EQ(other.GetMessageCount(), 1);
+}
+
+// ---------------------------------------------------------------------------
+// Who may log the panel in and out
+
+// The login answer and the password-change answer count only when they come from
+// the server's address and port: a player on the server's host, or a host using
+// the server's port, is not the server.
+TEST_F(CommunityPanel, LoginAndPasswordAnswersCountOnlyFromTheServersAddressAndPort) {
+  s_pServer->SetMode(CommunityServerDouble::Mode::Silent);
+  const SOCKADDR_IN server = s_pServer->Address();
+  SOCKADDR_IN otherPort = server;
+  otherPort.sin_port = plat::HostToNet16(static_cast<WORD>(s_pServer->Port() + 1));
+  const SOCKADDR_IN otherHost = nettest::Loopback(nettest::kPlayerHost, s_pServer->Port());
+  QEMMSG_LOGIN_SelfLoginResult ok;
+  ok.result = QEM_LOGIN_OK;
+  ok.profile = s_pServer->Account(1).profile;
+  Panel().m_bNoAutoLogin = 0;
+  Do("prompt", [this] { Panel().PromptLogin(); });
+  LogInWith("tester1", "secret1");
+  When("sent", Net([] { return s_pServer->CountOf(QEM_LOGIN_SELFLOGIN) == 1; }), [&] {
+    Deliver(ok.Write(), &otherPort);
+    Deliver(ok.Write(), &otherHost);
+  });
+  int frames = 0;
+  When("a few frames", [&frames] { return ++frames > 5; }, [&] {
+    EXPECT_TRUE(Panel().IsLoggedOut()) << "not from the server";
+    EXPECT_TRUE(m_Boxes.empty());
+    EXPECT_NE(LoginDlg(), nullptr);
+    Deliver(ok.Write(), &server);
+  });
+  When("logged in", [this] { return !Panel().IsLoggedOut(); });
+  RunScript();
+  EXPECT_EQ(m_Boxes, (std::vector<std::string>{fixtures::CommunityText(681)}));
+  EXPECT_EQ(g_DialogList.GetTop(), m_pBoard.get());
+
+  QEMMSG_Result logout;
+  logout.type = QEM_LOGIN_CHANGEPASSWORD;
+  logout.result = 0x20C;
+  Deliver(logout.Write(), &otherPort);
+  Deliver(logout.Write(), &otherHost);
+  m_pDriver->RunFrame();
+  EXPECT_FALSE(Panel().IsLoggedOut()) << "not from the server";
+  Deliver(logout.Write(), &server);
+  m_pDriver->RunFrame();
+  EXPECT_TRUE(Panel().IsLoggedOut()) << "the server's 0x20C logs out, the dialog closed or not";
+}
+
 }  // namespace
