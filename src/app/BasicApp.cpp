@@ -221,6 +221,7 @@ BOOL CBasicApp::InitInstance() {
   g_pPackage = new CZipPackageMgr();
   g_pPackage->Init("package.ini");
   g_docGame.Init();
+  if (m_Options.online) g_docGame.m_bOnline = 1;
   plat::srand(static_cast<unsigned>(std::time(nullptr)));
   ProbeCheatFile();
   g_RunLogFile.Open("RunLog.txt", TRUE);

@@ -23,6 +23,7 @@ class CBasicApp {
     std::vector<std::string> args;  // the game's own arguments ("/w", "-d", ...), in order
     bool headless = false;
     long frames = -1;               // headless: frames to run (-1: until the window closes)
+    bool online = false;            // --online (or ZR5_ONLINE=1): the online community is on
   };
 
   void SetOptions(Options options) { m_Options = std::move(options); }

@@ -6,9 +6,11 @@
 // game's own switch is the first of "-w" (a window), "-f" (full screen, the
 // default) and "-d" (the developer's test battle), also written with "/" and in
 // any case. An option it does not know, or a bad value, prints the usage line and
-// ends the program with status 2.
+// ends the program with status 2. --online (or ZR5_ONLINE=1) turns the online
+// community on after start-up; it is off by default.
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -19,7 +21,7 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: zr5 [-w | -f] [-d] [--game DIR] [--headless] [--frames N]\n";
+constexpr const char* kUsage = "usage: zr5 [-w | -f] [-d] [--game DIR] [--headless] [--frames N] [--online]\n";
 
 // A frame count: digits only, at most INT_MAX.
 std::optional<long> ParseFrames(const char* text) {
@@ -37,6 +39,8 @@ bool IsGameSwitch(const std::string& a) {
 std::optional<CBasicApp::Options> ParseOptions(int argc, char** argv) {
   CBasicApp::Options o;
   o.headless = plat::HeadlessRequested();
+  const char* online = std::getenv("ZR5_ONLINE");
+  o.online = online != nullptr && std::strcmp(online, "1") == 0;
   long frames = 60;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -44,6 +48,8 @@ std::optional<CBasicApp::Options> ParseOptions(int argc, char** argv) {
       o.args.push_back(a);
     } else if (a == "--game" && i + 1 < argc) {
       o.gameDir = argv[++i];
+    } else if (a == "--online") {
+      o.online = true;
     } else if (a == "--headless") {
       o.headless = true;
     } else if (a == "--frames" && i + 1 < argc) {

@@ -1,15 +1,622 @@
 #include "community/ChatInterface.h"
-#include "engine/CallLog.h"
 
-std::vector<std::string>& ChatInterfaceLog() {
-  static std::vector<std::string> log;
-  return log;
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "app/GameMessageBox.h"
+#include "app/LanguageText.h"
+#include "app/MainProc.h"
+#include "app/PlayWnd.h"
+#include "app/ProgramFolder.h"
+#include "community/ChatMenus.h"
+#include "community/ChatStandIns.h"
+#include "community/LoginDlg.h"
+#include "community/SelfInfoDlg.h"
+#include "engine/DialogList.h"
+#include "engine/DirectDraw.h"
+#include "engine/RunLog.h"
+#include "net/NetManager.h"
+#include "platform/Archive.h"
+#include "platform/Files.h"
+#include "platform/Profile.h"
+
+int g_nChatModal = 0;
+
+namespace {
+
+constexpr const char* kLoginDataFile = "Login.dat";
+constexpr COLORREF kPanelFaceKey = RGB(0, 255, 0);
+constexpr int kPanelTipString = 679;
+constexpr int kPanelRetryString = 680;
+constexpr int kPanelClickMs = 200;
+constexpr int kPanelPageMs = 2000;
+constexpr int kPanelBlinkMs = 500;
+constexpr int kPanelMenuRaise = 36;
+constexpr int kPanelTipRaise = 20;
+constexpr int kPanelMainMenuRaise = 82;
+
+std::string PanelFaceFile(int number, bool bGrey) {
+  char name[64];
+  std::snprintf(name, sizeof(name), bGrey ? "netd\\Net\\face\\a%d-h.bmp" : "netd\\Net\\face\\a%d.bmp", number);
+  return name;
 }
 
-void CChatInterface::Init(C_BaseWnd*, int, int) { RecordCall(ChatInterfaceLog(), "Init"); }
-BOOL CChatInterface::WindowProc(UINT*, WPARAM*, LPARAM*) { return 0; }
-void CChatInterface::Update(int*) {}
-void CChatInterface::ProcessMouse() {}
-int CChatInterface::Draw() { return 0; }
-void CChatInterface::PromptLogin() { RecordCall(ChatInterfaceLog(), "PromptLogin"); }
-void CChatInterface::Logout(int bSilent) { RecordCall(ChatInterfaceLog(), "Logout " + std::to_string(bSilent)); }
+// A profile-string value of "server.dat" in the program folder.
+std::string ServerDatText(const char* key) {
+  char value[260] = {};
+  GetPrivateProfileString("Server", key, "", value, sizeof(value), g_strServerDat.c_str());
+  return value;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// "Login.dat"
+
+bool ReadLoginData(const std::uint8_t* bytes, std::size_t size, LOGIN_DATA& data) {
+  data.accounts.clear();
+  CMemFile file(std::vector<std::uint8_t>(bytes, bytes + size));
+  CArchive ar(&file, CArchive::load);
+  int count = 0;
+  try {
+    ar >> count;
+    ar >> data.bNoAutoLogin;
+    // Each name takes at least its length byte: a count beyond the file cannot hold.
+    if (count < 0 || static_cast<std::uint64_t>(count) > ar.BytesLeft()) {
+      WriteRunLogLine("Login.dat: the name count is beyond the file, the names are dropped");
+      return false;
+    }
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i) names.push_back(ar.ReadString());
+    data.accounts = std::move(names);
+    int values[4] = {data.bShowOnlineOnly, data.bLoginNotify, data.bPopupMessage, data.bChatSound};
+    int* const fields[4] = {&data.bShowOnlineOnly, &data.bLoginNotify, &data.bPopupMessage, &data.bChatSound};
+    for (int i = 0; i < 4; ++i) {
+      ar >> values[i];
+      *fields[i] = values[i];
+    }
+  } catch (const CException&) {
+    WriteRunLogLine("Login.dat ends early: the missing fields keep their defaults");
+    return false;
+  }
+  return true;
+}
+
+std::vector<std::uint8_t> WriteLoginData(const LOGIN_DATA& data) {
+  CMemFile file;
+  {
+    CArchive ar(&file, CArchive::store);
+    ar << static_cast<int>(data.accounts.size()) << data.bNoAutoLogin;
+    for (const std::string& name : data.accounts) ar.WriteString(name);
+    ar << data.bShowOnlineOnly << data.bLoginNotify << data.bPopupMessage << data.bChatSound;
+    ar.Close();
+  }
+  return file.Detach();
+}
+
+void CChatInterface::LoadLoginData() {
+  LOGIN_DATA data;
+  data.bNoAutoLogin = m_bNoAutoLogin;
+  data.bShowOnlineOnly = m_bShowOnlineOnly;
+  data.bLoginNotify = m_bLoginNotify;
+  data.bPopupMessage = m_bPopupMessage;
+  data.bChatSound = m_bChatSound;
+  m_astrAccounts.clear();
+  std::vector<std::uint8_t> bytes;
+  if (!plat::ReadWholeFile(kLoginDataFile, bytes)) return;
+  ReadLoginData(bytes.data(), bytes.size(), data);
+  m_astrAccounts = data.accounts;
+  m_bNoAutoLogin = data.bNoAutoLogin;
+  m_bShowOnlineOnly = data.bShowOnlineOnly;
+  m_bLoginNotify = data.bLoginNotify;
+  m_bPopupMessage = data.bPopupMessage;
+  m_bChatSound = data.bChatSound;
+}
+
+void CChatInterface::SaveLoginData() {
+  LOGIN_DATA data;
+  data.accounts = m_astrAccounts;
+  data.bNoAutoLogin = m_bNoAutoLogin;
+  data.bShowOnlineOnly = m_bShowOnlineOnly;
+  data.bLoginNotify = m_bLoginNotify;
+  data.bPopupMessage = m_bPopupMessage;
+  data.bChatSound = m_bChatSound;
+  // Written whole into a new file that replaces the old one: no old tail stays.
+  if (!plat::WriteFileAtomic(kLoginDataFile, WriteLoginData(data))) WriteRunLogLine("Login.dat cannot be written");
+  m_FriendList.SetShowOnlineOnly(m_bShowOnlineOnly);
+}
+
+void CChatInterface::RememberAccount(const std::string& name, const std::string&, int bNoAutoLogin) {
+  m_bNoAutoLogin = bNoAutoLogin;
+  auto it = std::find(m_astrAccounts.begin(), m_astrAccounts.end(), name);
+  if (it != m_astrAccounts.end()) m_astrAccounts.erase(it);
+  m_astrAccounts.insert(m_astrAccounts.begin(), name);
+  if (m_astrAccounts.size() > static_cast<std::size_t>(LOGIN_DATA::kMostAccounts))
+    m_astrAccounts.resize(LOGIN_DATA::kMostAccounts);
+  SaveLoginData();
+}
+
+// ---------------------------------------------------------------------------
+// Construction and set-up
+
+CChatInterface::CChatInterface() : m_pNetManager(std::make_unique<CNetManager>()) {
+  g_NetState.m_pNetManager = m_pNetManager.get();
+  m_FriendList.SetPanel(this);
+}
+
+CChatInterface::~CChatInterface() {
+  m_FriendList.Reset();
+  DropStrangerRows();
+  m_apUnread.clear();
+  m_pNetManager.reset();  // logs out when logged in, and leaves the process-wide pointer
+  FreeQueue();
+}
+
+int CChatInterface::Init(C_BaseWnd*, int, int) {
+  m_nPanelX = 2;
+  m_nPanelY = 556;
+  const int x = m_nPanelX, y = m_nPanelY;
+  if (!SetOnlineLook(0)) return 0;
+  if (g_pPlayWnd == nullptr) return 0;
+  m_pNetManager->SetWindow(g_hMainWnd);
+  m_Face.Create("netd\\net\\face\\a1-h.bmp", x + 10, y - 417, FALSE);
+  m_Face.SetColorKeyColor(kPanelFaceKey, TRUE);
+  m_btnMinimize.CreateButton(IDC_MINIMIZE, this, x + 50, y - 411, "netd\\chat\\main\\icon-zuixiaohua.tgl", FALSE);
+  m_btnMaximize.CreateButton(IDC_MAXIMIZE, this, x + 68, y - 411, "netd\\chat\\main\\icon-zuidahua.tgl", FALSE);
+  m_btnClose.CreateButton(IDC_CLOSE, this, x + 86, y - 411, "netd\\chat\\main\\icon-close.tgl", FALSE);
+  m_btnSearch.CreateButton(IDC_SEARCH, this, x + 21, y - 61, "netd\\chat\\main\\b-cz.tgl", FALSE);
+  m_btnMainMenu.CreateButton(IDC_MAINMENU, this, x + 21, y - 42, "netd\\chat\\main\\b-zcd.tgl", FALSE);
+  m_PanelBack.Load("netd\\chat\\main\\diban.tgl", FALSE);
+  m_FriendList.Create(IDC_FRIENDLIST, this, x + 18, y, nullptr, SIZE{86, 21}, 13, 1);
+  m_FriendList.SetSize(86, 320);
+  auto* bar = new C_DXScrollBar;
+  bar->Create(IDC_FRIENDSCROLL, &m_FriendList, x, y, FALSE);
+  bar->SetButtonImages("netd\\chat\\main\\icon-up.tgl", "netd\\chat\\main\\icon-down.tgl");
+  m_FriendList.SetScrollBar(bar, true);
+  bar->GetPrevButton()->MoveTo(x + 84, y - 99, FALSE);
+  bar->GetNextButton()->MoveTo(x + 84, y - 78, FALSE);
+  SetPanelMode(0);
+  m_Tip.Create(LoadResString(kPanelTipString).c_str(), 70, 16, 0, 0, 0, this);
+  m_Tip.SetBkColor(0x80FFFF);
+  m_Tip.SetTextColor(0);
+  m_Tip.SetTransparent(FALSE);
+  m_Tip.SetFont("Arial", 700, 14, 0);
+  m_Tip.Show(FALSE);
+  for (C_BaseWnd* child : std::initializer_list<C_BaseWnd*>{&m_MiniBar, &m_PanelBack, &m_btnMaximize, &m_btnMinimize,
+                                                            &m_btnClose, &m_FriendList, &m_btnSearch, &m_btnMainMenu,
+                                                            &m_Face, &m_Tip})
+    AddChild(child, FALSE);
+  LoadLoginData();
+  m_AnswerTimer.Create(TIMER_ANSWER, this, 10000, TRUE);
+  m_AnswerTimer.Stop();
+  m_bBuilt = 1;
+  return 1;
+}
+
+void CChatInterface::ShowOwnFace(int bOnline) {
+  const int number = m_pNetManager->GetAttribute() + 1;
+  m_Face.Create(PanelFaceFile(number, !bOnline).c_str(), m_Face.GetX(), m_Face.GetY(), TRUE);
+  m_Face.SetColorKeyColor(kPanelFaceKey, TRUE);
+}
+
+int CChatInterface::SetOnlineLook(int bOnline) {
+  const BOOL loaded = m_MiniBar.Load("netd\\chat\\main\\mindiban.tgl", FALSE);
+  m_btnClose.Enable(bOnline);
+  m_btnMaximize.Enable(bOnline);
+  ShowOwnFace(bOnline);
+  if (!loaded) return 0;
+  m_MiniBar.MoveTo(m_nPanelX, m_nPanelY - 421, TRUE);
+  m_MiniBar.Show(TRUE);
+  m_Face.Show(TRUE);
+  return 1;
+}
+
+void CChatInterface::SetPanelMode(int mode) {
+  m_apUnread.clear();
+  const BOOL large = mode != 0;
+  m_MiniBar.Show(!large);
+  m_PanelBack.Show(large);
+  m_FriendList.Show(large);
+  m_btnSearch.Show(large);
+  m_btnMainMenu.Show(large);
+  if (large) {
+    m_btnMaximize.Show(TRUE);
+    m_btnMinimize.Show(TRUE);
+    m_btnClose.Show(TRUE);
+    m_apUnread.shrink_to_fit();
+  }
+  m_Face.Show(mode != 2);
+}
+
+void CChatInterface::ShowPanel(int kind) {
+  if (kind == 0) {
+    SetPanelMode(0);
+    return;
+  }
+  m_PanelBack.Load("netd\\chat\\main\\diban.tgl", TRUE);
+  m_PanelBack.MoveTo(m_nPanelX, m_nPanelY - 421, TRUE);
+  m_FriendList.MoveTo(m_nPanelX + 22, m_nPanelY - 380, TRUE);
+  m_FriendList.SetSize(86, 320);
+  m_FriendList.SetLines(13);
+  SetPanelMode(2);
+  m_Face.Show(FALSE);
+}
+
+RECT CChatInterface::FaceRect() const {
+  return RECT{m_Face.GetX(), m_Face.GetY(), m_Face.GetX() + m_Face.m_nWidth, m_Face.GetY() + m_Face.m_nHeight};
+}
+
+RECT CChatInterface::MiniBarRect() const {
+  return RECT{m_MiniBar.GetX(), m_MiniBar.GetY(), m_MiniBar.GetX() + m_MiniBar.m_nWidth,
+              m_MiniBar.GetY() + m_MiniBar.m_nHeight};
+}
+
+// ---------------------------------------------------------------------------
+// The frame
+
+BOOL CChatInterface::WindowProc(UINT* pMsg, WPARAM* pW, LPARAM* pL) {
+  if (*pMsg == MSG_NET && *pW >= NET_CHANNEL_UDP && *pW <= NET_CHANNEL_ROOM) {
+    m_aAccept.push_back(CHATMSG_ACCEPT{static_cast<DWORD>(*pW), *pL});
+    return 1;
+  }
+  return C_BaseWnd::WindowProc(pMsg, pW, pL);
+}
+
+void CChatInterface::Update(int* pElapsedMs) {
+  C_DXDialog::Update(pElapsedMs);
+  // These dialogs are on the screen stack as well: they advance twice a frame.
+  if (m_pLoginDlg) m_pLoginDlg->Update(pElapsedMs);
+  m_ClickTimer.Update(pElapsedMs);
+  m_PageTimer.Update(pElapsedMs);
+  m_AnswerTimer.Update(pElapsedMs);
+  m_RequestTimer.Update(pElapsedMs);
+  // The list is a child as well: it and its rows advance twice a frame.
+  m_FriendList.Update(pElapsedMs);
+  m_BlinkTimer.Update(pElapsedMs);
+  C_BaseWnd* board = g_pMainProc;
+  if (board && g_DialogList.GetTop() == board) {
+    g_nChatModal = 0;
+    PumpMessages();
+  } else if (g_nChatModal > 0) {
+    PumpMessages();
+  }
+  m_pNetManager->AddElapsed(*pElapsedMs);
+}
+
+int CChatInterface::Draw() {
+  C_DXDialog::Draw();
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Login and logout
+
+void CChatInterface::PromptLogin() {
+  if (m_bNoAutoLogin == 0 && m_bLoggedOut == 1) ShowLoginDlg();
+}
+
+BOOL CChatInterface::ConnectAndLogin(BYTE* pLoginMsg) {
+  const std::string name = ServerDatText("Name");
+  const std::string ip = ServerDatText("IP");
+  const UINT port = GetPrivateProfileInt("Server", "Port", 9797, g_strServerDat.c_str());
+  return m_pNetManager->ConnectToUDPServer(name.c_str(), ip.c_str(), static_cast<WORD>(port), pLoginMsg);
+}
+
+void CChatInterface::Logout(int) {
+  m_pNetManager->Logout(m_OwnProfile.userId);
+  ResetSession();
+}
+
+void CChatInterface::ResetSession() {
+  if (m_pLoginDlg) m_pLoginDlg->EndDialog(0);
+  m_pLoginDlg = nullptr;
+  if (m_pSelfInfoDlg) m_pSelfInfoDlg->EndDialog(0);
+  m_pSelfInfoDlg = nullptr;
+  m_pSearchDlg = nullptr;
+  m_pUserInfoDlg = nullptr;
+  m_pChangePwdDlg = nullptr;
+  m_pChatRoom = nullptr;
+  m_bLoggedOut = 1;
+  m_bDblClick = 0;
+  m_bBlinkPhase = 0;
+  FreeQueue();
+  SetPanelMode(0);
+  m_awPages.clear();
+  m_FriendList.Reset();
+  m_aOnline.clear();
+  m_apUnread.clear();
+  m_apUnread.shrink_to_fit();
+  DropStrangerRows();
+  g_nChatModal = 0;
+  m_pNetManager->Disconnect();
+  SetOnlineLook(0);
+}
+
+void CChatInterface::FreeQueue() {
+  std::vector<CHATMSG_ACCEPT> queued;
+  queued.swap(m_aAccept);
+  for (const CHATMSG_ACCEPT& entry : queued) FreeNetDelivery(entry.channel, entry.record);
+}
+
+void CChatInterface::DropStrangerRows() {
+  for (const auto& row : m_apStrangers) RemoveUnreadRow(row.get());
+  m_apStrangers.clear();
+}
+
+void CChatInterface::SendSelfInfo(const NET_USERINFO& profile) {
+  m_pNetManager->SendSelfInfo(profile);
+  // A second change while the first is awaited keeps the time already counted.
+  m_AnswerTimer.Start(kAnswerWaitMs, FALSE);
+}
+
+// ---------------------------------------------------------------------------
+// Rows
+
+void CChatInterface::AddFriendRow(const QEMMSG_SENDER& entry, int index) {
+  auto* row = new CFriendListItem(entry, this);
+  auto it = std::find_if(m_aOnline.begin(), m_aOnline.end(),
+                         [&entry](const QEMGAMEMSG_LOGIN_OnlineFriend& r) { return r.buddy.userId == entry.userId; });
+  if (it != m_aOnline.end()) {
+    row->SetOnline(*it);
+    row->SetAddress(it->addr);
+    m_aOnline.erase(it);
+    index = 0;
+  }
+  m_FriendList.InsertItem(row, index);
+  m_FriendList.RefreshLayout();
+  m_pNetManager->SendUserInfo(entry.userId);
+}
+
+void CChatInterface::AddProfileRow(const NET_USERINFO& profile, const SOCKADDR_IN& addr, int index) {
+  auto* row = new CFriendListItem(profile, this);
+  row->SetAddress(addr);
+  row->SetOnline(profile.marker[0] != 0, &addr);
+  m_FriendList.InsertItem(row, index);
+  m_FriendList.RefreshLayout();
+}
+
+void CChatInterface::InsertRow(CFriendListItem* row, int index) {
+  m_FriendList.InsertItem(row, index);
+  m_FriendList.RefreshLayout();
+}
+
+void CChatInterface::RemoveFriendRow(DWORD userId, int index) { m_FriendList.DeleteFriend(userId, index); }
+
+void CChatInterface::AddUnreadRow(CFriendListItem* row) {
+  if (!IsSmallMode() || row == nullptr) return;
+  if (std::find(m_apUnread.begin(), m_apUnread.end(), row) != m_apUnread.end()) return;
+  m_apUnread.push_back(row);
+  if (m_apUnread.size() == 1) {
+    m_BlinkTimer.Create(TIMER_BLINK, this, kPanelBlinkMs, TRUE);
+    m_BlinkTimer.Start(kPanelBlinkMs, TRUE);
+  }
+}
+
+void CChatInterface::RemoveUnreadRow(CFriendListItem* row) { std::erase(m_apUnread, row); }
+
+void CChatInterface::AddRoomMember(DWORD id, const char* name, BYTE attribute, int bAdd) {
+  if (!bAdd) {
+    RemoveFriendRow(id, -1);
+    return;
+  }
+  QEMMSG_SENDER entry;
+  entry.userId = id;
+  std::strncpy(entry.name, name ? name : "", sizeof(entry.name) - 1);
+  entry.attribute = attribute;
+  AddFriendRow(entry, -1);
+  m_pNetManager->SendUserInfo(id);
+}
+
+// ---------------------------------------------------------------------------
+// Dialogs and menus
+
+void CChatInterface::ShowLoginDlg() {
+  CLoginDlg dlg;
+  dlg.Init(this, 300, 300);
+  m_pLoginDlg = &dlg;
+  ++g_nChatModal;
+  dlg.DoModal();
+  --g_nChatModal;
+  m_pLoginDlg = nullptr;
+}
+
+void CChatInterface::ShowSelfInfoDlg() {
+  CSelfInfoDlg dlg;
+  dlg.Init(this, 200, 200);
+  m_pSelfInfoDlg = &dlg;
+  ++g_nChatModal;
+  dlg.DoModal();
+  --g_nChatModal;
+  m_pSelfInfoDlg = nullptr;
+}
+
+void CChatInterface::ShowLeftMenu(int x, int y) {
+  m_Tip.Show(FALSE);
+  CMainLeftMenu menu;
+  menu.Init(this, x, y);
+  ++g_nChatModal;
+  const int result = menu.DoModal();
+  --g_nChatModal;
+  RunLeftMenuResult(result);
+}
+
+void CChatInterface::ShowMainMenu(int x, int y) {
+  CMainRightMenu menu;
+  menu.Init(this, x, y - kPanelMainMenuRaise);
+  ++g_nChatModal;
+  const int result = menu.DoModal();
+  --g_nChatModal;
+  RunMainMenuResult(result);
+}
+
+void CChatInterface::RunLeftMenuResult(int result) {
+  switch (result) {
+    case 1101: ShowLoginDlg(); break;
+    case 1102:
+      Show(TRUE);
+      ShowPanel(1);
+      break;
+    case 1103: Logout(); break;
+    case 1104: EnterChatRoom(); break;
+    default: break;
+  }
+}
+
+void CChatInterface::RunMainMenuResult(int result) {
+  switch (result) {
+    case 1105: ShowSelfInfoDlg(); break;
+    case 1106: {
+      ++g_nChatModal;
+      RunChatStandIn("CChangePassWordDlg");
+      --g_nChatModal;
+      break;
+    }
+    case 1107: {
+      ++g_nChatModal;
+      RunChatStandIn("CChatSystemDlg");
+      --g_nChatModal;
+      break;
+    }
+    case 1108:
+      m_bNoAutoLogin = 1;
+      Logout();
+      ShowLoginDlg();
+      break;
+    case 1109: Logout(); break;
+    default: break;
+  }
+}
+
+void CChatInterface::EnterChatRoom() {
+  const std::string host = ServerDatText("Name");
+  const ROOM_PROFILE record = OwnRecord(false);
+  const QEMMSG_SENDER sender = m_pNetManager->OwnSender();
+  for (;;) {
+    if (m_pNetManager->EnterChatRoom(host.c_str(), record, sender)) {
+      ++g_nChatModal;
+      RunChatStandIn("CChatRoom");
+      --g_nChatModal;
+      m_pChatRoom = nullptr;
+      m_pNetManager->LeaveChatRoom();
+      return;
+    }
+    if (ShowMessage(LoadResString(kPanelRetryString), 4) != 6) return;
+  }
+}
+
+void CChatInterface::OnCommand(WPARAM* pW, LPARAM*) {
+  switch (LOWORD(*pW)) {
+    case IDC_MINIMIZE:
+      ShowPanel(0);
+      m_bSkipListClick = 1;
+      break;
+    case IDC_MAXIMIZE:
+      ShowPanel(2);
+      m_bSkipListClick = 1;
+      break;
+    case IDC_SHOWPANEL:
+      ShowPanel(1);
+      m_bSkipListClick = 1;
+      break;
+    case IDC_CHATROOM: EnterChatRoom(); break;
+    case IDC_SEARCH: {
+      ++g_nChatModal;
+      RunChatStandIn("CSearchDlg");
+      --g_nChatModal;
+      break;
+    }
+    case IDC_MAINMENU: ShowMainMenu(m_btnMainMenu.GetX() + 8, m_btnMainMenu.GetY()); break;
+    case IDC_CLOSE:
+      Logout();
+      ShowPanel(0);
+      m_FriendList.DeleteAllItems();
+      break;
+    default: break;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The mouse on the face picture
+
+void CChatInterface::OnLButtonUp(UINT*, POINT* pPoint) {
+  const RECT face = FaceRect();
+  if (!m_MiniBar.IsVisible() || !PtInRect(&face, *pPoint)) return;
+  if (!m_apUnread.empty()) {
+    m_FriendList.OpenPending(m_apUnread.front());
+  } else if (m_bDblClick) {
+    m_bDblClick = 0;
+  } else {
+    m_ptClick = *pPoint;
+    m_ClickTimer.Create(TIMER_CLICK, this, kPanelClickMs, FALSE);
+    m_ClickTimer.Start(kPanelClickMs, TRUE);
+  }
+}
+
+void CChatInterface::OnLButtonDblClk(UINT*, POINT* pPoint) {
+  const RECT bar = MiniBarRect(), face = FaceRect();
+  if (!m_MiniBar.IsVisible() || (!PtInRect(&bar, *pPoint) && !PtInRect(&face, *pPoint))) return;
+  m_bDblClick = 1;
+  m_ClickTimer.Stop();
+  if (m_bLoggedOut) ShowLoginDlg();
+}
+
+void CChatInterface::OnRButtonUp(UINT*, POINT* pPoint) {
+  const RECT face = FaceRect();
+  if (!m_MiniBar.IsVisible() || !PtInRect(&face, *pPoint)) return;
+  if (m_bLoggedOut)
+    ShowLeftMenu(pPoint->x, pPoint->y - kPanelMenuRaise);
+  else
+    ShowMainMenu(pPoint->x, pPoint->y);
+}
+
+void CChatInterface::OnMouseMove(UINT*, POINT* pPoint) {
+  const RECT bar = MiniBarRect();
+  if (m_MiniBar.IsVisible() && PtInRect(&bar, *pPoint)) {
+    m_Tip.MoveTo(pPoint->x, pPoint->y - kPanelTipRaise, TRUE);
+    m_Tip.Show(TRUE);
+  } else if (m_Tip.IsVisible()) {
+    m_Tip.Show(FALSE);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Timers
+
+void CChatInterface::OnTimer(UINT* pTimerID) {
+  switch (*pTimerID) {
+    case TIMER_CLICK:
+      if (!m_bDblClick) ShowLeftMenu(m_ptClick.x, m_ptClick.y - kPanelMenuRaise);
+      break;
+    case TIMER_PAGES: RequestFriendPages(); break;
+    case TIMER_ANSWER:
+      m_AnswerTimer.Stop();
+      if (m_pSelfInfoDlg) m_pSelfInfoDlg->OnAnswer(nullptr);
+      break;
+    case TIMER_REQUEST: {
+      m_RequestTimer.Stop();
+      const std::string name = NetFieldText(m_Request.sender.name);
+      RecordChatStandIn(std::string(m_Request.bTrade ? "CFriendListBox OnTradeRequestLink " : "CFriendListBox OnFightRequestLink ") +
+                        std::to_string(m_Request.sender.userId) + " " + name);
+      break;
+    }
+    case TIMER_BLINK:
+      if (m_apUnread.empty()) {
+        m_BlinkTimer.Stop();
+        ShowOwnFace(!m_bLoggedOut);
+        m_Face.Show(TRUE);
+        m_bBlinkPhase = 0;
+      } else if (m_bBlinkPhase) {
+        m_Face.Show(FALSE);
+        m_bBlinkPhase = 0;
+      } else {
+        const int number = m_apUnread.front()->GetFaceIndex() + 1;
+        m_Face.Create(PanelFaceFile(number, false).c_str(), m_Face.GetX(), m_Face.GetY(), TRUE);
+        m_Face.SetColorKeyColor(kPanelFaceKey, TRUE);
+        m_Face.Show(TRUE);
+        m_bBlinkPhase = 1;
+      }
+      break;
+    default: break;
+  }
+}

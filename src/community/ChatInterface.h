@@ -1,28 +1,232 @@
-// The community panel that the main board carries in online mode. Start-up turns
-// the online mode off and nothing turns it on, so the board never uses it; until
-// the online community is built this stands in with the calls the board makes
-// and a call log. The community panel replaces this file pair.
+// CChatInterface: the online community's panel on the main board. A small bar at
+// the board's left edge with the own face picture grows into a panel with the
+// friend list, a search button and the main menu. The panel owns the one
+// connection manager for the whole run, queues every online message that the
+// transport delivers to the game window and, in its frame update, hands each to
+// the handler of its channel and type (the pump). It keeps the login state, the
+// own profile, the remembered account names and the community settings of
+// "Login.dat", the players online who are not friends, and it runs the
+// community's modal dialogs (login, own profile, menus, and the later ones).
+//
+// The board reaches it only while the game document's online mode is on.
+// Everything here runs on the main thread: the transport's threads only post
+// MSG_NET, and from the post on the record belongs to the panel.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "engine/BaseWnd.h"
+#include "community/FriendList.h"
+#include "engine/DXBitmap.h"
+#include "engine/DXButton.h"
+#include "engine/DXDialog.h"
+#include "engine/DXStaticText.h"
+#include "engine/DXTGA.h"
+#include "engine/DXTimer.h"
+#include "net/NetMessages.h"
 
-class CChatInterface {
- public:
-  // Builds the panel on the board at (x, y).
-  void Init(C_BaseWnd* board, int x, int y);
-  // Every message of the board comes here first; 1 when the panel took it.
-  BOOL WindowProc(UINT* pMsg, WPARAM* pW, LPARAM* pL);
-  void Update(int* pElapsedMs);
-  void ProcessMouse();
-  int Draw();
-  // Whether the panel takes the screen for itself; the stand-in's never does.
-  int IsPanelActive() const { return 0; }
-  void PromptLogin();
-  void Logout(int bSilent);
+class CNetManager;
+class CLoginDlg;
+class CSelfInfoDlg;
+class CSearchDlg;
+class CUserInfoDlg;
+class CChangePassWordDlg;
+class CChatRoom;
+
+// One queued delivery: the channel (1025 to 1028) and what MSG_NET carried.
+struct CHATMSG_ACCEPT {
+  DWORD channel = 0;
+  LPARAM record = 0;
 };
 
-// Stand-in record of the calls: "Init", "PromptLogin", "Logout <n>".
-std::vector<std::string>& ChatInterfaceLog();
+// The count of community dialogs running modally; while above 0 the panel pumps
+// its queue even though the board is not on top.
+extern int g_nChatModal;
+
+// The community settings and remembered names of "Login.dat".
+struct LOGIN_DATA {
+  static constexpr int kMostAccounts = 10;
+  std::vector<std::string> accounts;  // most recent first
+  int bNoAutoLogin = 1;
+  int bShowOnlineOnly = 0;
+  int bLoginNotify = 1;
+  int bPopupMessage = 0;
+  int bChatSound = 1;
+};
+
+// Reads the bytes of "Login.dat" over `data`: the fields that are there replace
+// the defaults, a file that ends early keeps the defaults of the missing fields,
+// and a name count beyond what the file holds drops the names (and what follows).
+// The names are always emptied first. False when the file ended early.
+bool ReadLoginData(const std::uint8_t* bytes, std::size_t size, LOGIN_DATA& data);
+std::vector<std::uint8_t> WriteLoginData(const LOGIN_DATA& data);
+
+class CChatInterface : public C_DXDialog {
+ public:
+  // Caps on what other players can make the panel keep.
+  static constexpr std::size_t kMostOnline = 1000;        // online records of non-friends
+  static constexpr std::size_t kMostStrangerRows = 64;    // rows made for messages of strangers
+  static constexpr int kAnswerWaitMs = 5000;              // the own-profile change's answer
+
+  enum : int {
+    IDC_MINIMIZE = 1301,
+    IDC_MAXIMIZE = 1302,
+    IDC_SHOWPANEL = 1304,
+    IDC_CHATROOM = 1305,
+    IDC_SEARCH = 1306,
+    IDC_MAINMENU = 1307,
+    IDC_CLOSE = 1308,
+    IDC_FRIENDLIST = 1309,
+    IDC_FRIENDSCROLL = 1311,
+  };
+  enum : UINT { TIMER_CLICK = 1, TIMER_PAGES = 2, TIMER_ANSWER = 3, TIMER_REQUEST = 4, TIMER_BLINK = 6 };
+
+  CChatInterface();
+  ~CChatInterface() override;
+
+  BOOL WindowProc(UINT* pMsg, WPARAM* pW, LPARAM* pL) override;
+  void Update(int* pElapsedMs) override;
+  int Draw() override;
+  void OnLButtonDblClk(UINT* pFlags, POINT* pPoint) override;
+  void OnRButtonUp(UINT* pFlags, POINT* pPoint) override;
+  void OnLButtonUp(UINT* pFlags, POINT* pPoint) override;
+  void OnMouseMove(UINT* pFlags, POINT* pPoint) override;
+  void OnCommand(WPARAM* pW, LPARAM* pL) override;
+  void OnTimer(UINT* pTimerID) override;
+  // Builds the panel (the parent and place are not used): 1, or 0 without a main
+  // window or when the small bar's picture does not load.
+  virtual int Init(C_BaseWnd* parent, int x, int y);
+
+  // --- What the main board calls ----------------------------------------------
+  int IsPanelActive() const { return 0; }
+  // The login dialog when automatic login is on and nobody is logged in.
+  void PromptLogin();
+  // Logs out (the argument has no effect) and resets the session.
+  void Logout(int unused = 0);
+
+  // --- What the community's dialogs call --------------------------------------
+  // Remembers the name first (an equal name moved, at most 10 kept) with the
+  // no-auto-login value and writes "Login.dat"; the text is not used.
+  void RememberAccount(const std::string& name, const std::string& unused, int bNoAutoLogin);
+  void SaveLoginData();
+  void LoadLoginData();
+  // Connects to the server of "server.dat" with the ready login message.
+  BOOL ConnectAndLogin(BYTE* pLoginMsg);
+  void SendSelfInfo(const NET_USERINFO& profile);
+  void AddFriendRow(const QEMMSG_SENDER& entry, int index);
+  void AddProfileRow(const NET_USERINFO& profile, const SOCKADDR_IN& addr, int index);
+  void InsertRow(CFriendListItem* row, int index);
+  void RemoveFriendRow(DWORD userId, int index);
+  int IsLoggedOut() const { return m_bLoggedOut; }
+  int IsFriend(const DWORD* pUserId) const { return m_FriendList.HasFriend(*pUserId); }
+  int UpdateFriendProfile(const NET_USERINFO& profile) { return m_FriendList.UpdateProfile(profile); }
+  void AddUnreadRow(CFriendListItem* row);
+  void RemoveUnreadRow(CFriendListItem* row);
+  void AddRoomMember(DWORD id, const char* name, BYTE attribute, int bAdd);
+  void EnterChatRoom();
+
+  // Runs the dialogs.
+  void ShowLoginDlg();
+  void ShowSelfInfoDlg();
+  void ShowMainMenu(int x, int y);
+  void ShowLeftMenu(int x, int y);
+  void ShowPanel(int kind);
+  void SetPanelMode(int mode);
+  int SetOnlineLook(int bOnline);
+
+  // --- The pump and its channels -----------------------------------------------
+  void PumpMessages();
+  void OnServerMsg(NET_PACKET* pRecord);
+  void OnAcceptedLinkMsg(NET_LINKPACKET* pRecord);
+  void OnOpenedLinkMsg(BYTE* pMsg);
+  void OnRoomMsg(BYTE* pMsg);
+
+  // --- Handlers -------------------------------------------------------------------
+  void OnLoginResult(const BYTE* msg, std::size_t len);
+  void OnFriendLogout(const BYTE* msg, std::size_t len);
+  void OnChangePasswordResult(const BYTE* msg, std::size_t len);
+  void OnFriendPage(const BYTE* msg, std::size_t len);
+  void OnOnlineFriend(const BYTE* msg, std::size_t len);
+  void OnUserInfo(const BYTE* msg, std::size_t len);
+  void OnStatusChange(const NET_PACKET* pRecord, std::size_t len);
+  void OnForcedLogout();
+  void OnChatMessage(const NET_PACKET* pRecord, std::size_t len);
+  void OnFightInvite(const NET_PACKET* pRecord, std::size_t len);
+  void OnTradeInvite(const NET_PACKET* pRecord, std::size_t len);
+  void ShowFightRefused(const std::string& name);
+  void ShowTradeRefused(const std::string& name);
+  void AnswerRecordRequestUDP(const SOCKADDR_IN& to);
+  void AnswerRecordRequest(SOCKET link);
+  void AnswerRoomRecordRequest(const BYTE* msg, std::size_t len);
+  void OnFightRequestLink(const BYTE* msg, std::size_t len, SOCKET link);
+  void OnTradeRequestLink(const BYTE* msg, std::size_t len, SOCKET link);
+  void RequestFriendPages();
+  // The 40-byte own record of the fight-record answers and the chat room.
+  ROOM_PROFILE OwnRecord(bool bLevelPlusOne) const;
+
+  // --- State, for the community's dialogs and the tests ----------------------------
+  CNetManager* GetNetManager() const { return m_pNetManager.get(); }
+  CFriendListBox& GetFriendList() { return m_FriendList; }
+  const std::vector<WORD>& GetPages() const { return m_awPages; }
+  const std::vector<QEMGAMEMSG_LOGIN_OnlineFriend>& GetOnline() const { return m_aOnline; }
+  const std::vector<CHATMSG_ACCEPT>& GetQueue() const { return m_aAccept; }
+  const std::vector<CFriendListItem*>& GetUnread() const { return m_apUnread; }
+  std::size_t GetStrangerRowCount() const { return m_apStrangers.size(); }
+  int IsSmallMode() const { return m_MiniBar.IsVisible(); }
+
+  int m_bSkipListClick = 0;
+  NET_USERINFO m_OwnProfile;
+  std::vector<std::string> m_astrAccounts;
+  CLoginDlg* m_pLoginDlg = nullptr;
+  CSelfInfoDlg* m_pSelfInfoDlg = nullptr;
+  CSearchDlg* m_pSearchDlg = nullptr;
+  CUserInfoDlg* m_pUserInfoDlg = nullptr;
+  CChangePassWordDlg* m_pChangePwdDlg = nullptr;
+  CChatRoom* m_pChatRoom = nullptr;
+  int m_bNoAutoLogin = 1;
+  int m_bShowOnlineOnly = 0;
+  int m_bLoginNotify = 1;
+  int m_bChatSound = 1;
+  int m_bPopupMessage = 0;
+  int m_bLoggedOut = 1;
+  C_DXTimer m_ClickTimer, m_PageTimer, m_AnswerTimer, m_RequestTimer, m_BlinkTimer;
+
+ private:
+  struct PendingRequest {
+    QEMMSG_SENDER sender;
+    SOCKET link = INVALID_SOCKET;
+    int bTrade = 0;
+    NET_PLAYERRECORD record{};
+  };
+
+  void ResetSession();
+  void FreeQueue();
+  void ApplyPageAnswer(const QEMMSG_LOGIN_OnlineFriendPage& page);
+  void RunLeftMenuResult(int result);
+  void RunMainMenuResult(int result);
+  void ShowOwnFace(int bOnline);
+  RECT FaceRect() const;
+  RECT MiniBarRect() const;
+  void DropStrangerRows();
+
+  std::vector<CFriendListItem*> m_apUnread;
+  C_DXTGA m_MiniBar;
+  int m_nPanelX = 0, m_nPanelY = 0;
+  C_DXButton m_btnMaximize, m_btnMinimize, m_btnSearch, m_btnMainMenu, m_btnClose;
+  C_DXTGA m_PanelBack;
+  C_DXStaticText m_Tip;
+  CFriendListBox m_FriendList;
+  POINT m_ptClick{};
+  std::vector<WORD> m_awPages;
+  int m_bDblClick = 0;
+  std::vector<QEMGAMEMSG_LOGIN_OnlineFriend> m_aOnline;
+  PendingRequest m_Request;
+  int m_bBlinkPhase = 0;
+  C_DXBitmap m_Face;
+  std::vector<CHATMSG_ACCEPT> m_aAccept;
+  std::vector<std::unique_ptr<CFriendListItem>> m_apStrangers;
+  std::unique_ptr<CNetManager> m_pNetManager;
+  int m_bBuilt = 0;
+};

@@ -163,6 +163,13 @@ std::string ProgramDir() {
   return ParentOf(std::string(buf, static_cast<std::size_t>(n)));
 }
 
+std::string ExecutableDir() {
+  char buf[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return CurrentDir();
+  return ParentOf(std::string(buf, static_cast<std::size_t>(n)));
+}
+
 void SetProgramDir(std::string_view hostDir) {
   std::string dir(hostDir);
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();

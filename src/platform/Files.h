@@ -27,6 +27,8 @@ bool DirectoryExists(std::string_view gamePath);  // a folder
 // trailing separator, as a host path.
 std::string ProgramDir();
 void SetProgramDir(std::string_view hostDir);
+// The folder of the running program file itself, whatever ProgramDir is set to.
+std::string ExecutableDir();
 std::string CurrentDir();
 bool SetCurrentDir(std::string_view gamePath);
 

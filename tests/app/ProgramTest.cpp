@@ -30,7 +30,7 @@ TEST(Zr5Program, UnknownOptionsAndBadValuesPrintTheUsageAndExitWith2) {
   for (const auto& args : bad) {
     const ProgramRun run = RunZr5(args, support::kHeadlessEnv);
     EXPECT_EQ(run.status, 2) << args[0] << " " << (args.size() > 1 ? args[1] : "");
-    EXPECT_EQ(run.errors, "usage: zr5 [-w | -f] [-d] [--game DIR] [--headless] [--frames N]\n") << args[0];
+    EXPECT_EQ(run.errors, "usage: zr5 [-w | -f] [-d] [--game DIR] [--headless] [--frames N] [--online]\n") << args[0];
   }
   for (const std::vector<std::string>& good : {std::vector<std::string>{"--headless", "--frames", "2"},
                                                std::vector<std::string>{"-w", "--frames", "0"}}) {

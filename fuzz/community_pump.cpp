@@ -1,0 +1,86 @@
+// The community panel's pump over any record on its four channels: the first
+// input byte picks the channel and the message type (written into the header,
+// with the size field set to the message's length, as the transport guarantees);
+// the rest is the message from its third byte on. Every handler reads through the
+// checked readers and frees what it was given: nothing may read past a message or
+// leak.
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
+#include "FuzzSeeds.h"
+#include "community/ChatInterface.h"
+#include "net/NetManager.h"
+
+namespace {
+
+const SHORT kPumpTypes[] = {0x202, 0x204, 0x205, 0x206, 0x207, 0x208, 0x209, 0x20A, 0x20D, 0x210, 0x211,
+                            0x212, 0x213, 0x301, 0x302, 0x402, 0x403, 0x404, 0x405, 0x406, 0x407, 0x408,
+                            0x40A, 0x40B, 0x40C, 0x40D, 0x501, 0x502, 0x503, 0x504, 0x505, 0x506, 0x507,
+                            0x508, 0x509, 0x600, 0x601, 0x607, 0x608, 0x60A, 0x702, 0x123};
+
+std::vector<std::uint8_t> PumpSeed(int channel, const std::vector<BYTE>& msg) {
+  const SHORT type = NetMsgType(msg.data());
+  const auto at = std::find(std::begin(kPumpTypes), std::end(kPumpTypes), type) - std::begin(kPumpTypes);
+  std::vector<std::uint8_t> seed{static_cast<std::uint8_t>(at * 4 + channel)};
+  seed.insert(seed.end(), msg.begin() + 2, msg.end());
+  return seed;
+}
+
+}  // namespace
+
+std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
+  QEMMSG_LOGIN_SelfLoginResult login;
+  login.result = QEM_LOGIN_OK;
+  login.profile.userId = 5;
+  QEMMSG_LOGIN_OnlineFriendPage page;
+  page.total = 45;
+  page.friends.resize(3);
+  page.friends[1].userId = 9;
+  QEMGAMEMSG_LOGIN_OnlineFriend online;
+  online.buddy.userId = 9;
+  QEMCHATMSG chat;
+  chat.senderId = 12;
+  chat.text = "hello";
+  QEMGAMEMSG_FIGHT_Request fight;
+  QEMMSG_Profile profile;
+  profile.type = QEM_FRIEND_USERINFO;
+  return {PumpSeed(0, login.Write()), PumpSeed(0, page.Write()),  PumpSeed(0, online.Write()),
+          PumpSeed(0, chat.Write()),  PumpSeed(1, fight.Write()), PumpSeed(0, profile.Write())};
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  QuietMessageBoxes();
+  static CChatInterface* panel = new CChatInterface;  // kept for the process: no threads run in it
+  if (size < 1) return 0;
+  const std::size_t len = size + 1;
+  if (len < static_cast<std::size_t>(QEMMSG_HEADER::kSize) || len > 32767) return 0;
+  const int channel = data[0] % 4;
+  const SHORT type = kPumpTypes[(data[0] / 4) % std::size(kPumpTypes)];
+  BYTE* msg = new BYTE[len];
+  msg[0] = static_cast<BYTE>(type);
+  msg[1] = static_cast<BYTE>(static_cast<WORD>(type) >> 8);
+  std::memcpy(msg + 2, data + 1, size - 1);
+  msg[2] = static_cast<BYTE>(len);
+  msg[3] = static_cast<BYTE>(len >> 8);
+  LPARAM record = reinterpret_cast<LPARAM>(msg);
+  if (channel == 0) {
+    auto* packet = new NET_PACKET;
+    packet->pMsg = msg;
+    packet->nAddrLen = sizeof(SOCKADDR_IN);  // from the address the server has before a connect
+    record = reinterpret_cast<LPARAM>(packet);
+  } else if (channel == 1) {
+    auto* link = new NET_LINKPACKET;
+    link->pMsg = msg;
+    record = reinterpret_cast<LPARAM>(link);
+  }
+  UINT message = MSG_NET;
+  WPARAM w = NET_CHANNEL_UDP + static_cast<WPARAM>(channel);
+  panel->WindowProc(&message, &w, &record);
+  panel->PumpMessages();
+  // Back to where it started.
+  panel->Logout();
+  g_NetState.m_bLoggedIn = FALSE;
+  g_NetState.m_bConnecting = FALSE;
+  return 0;
+}

@@ -1,0 +1,445 @@
+// The panel's pump, its four channel handlers and its own message handlers.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "app/GameMessageBox.h"
+#include "app/LanguageText.h"
+#include "community/ChatInterface.h"
+#include "community/ChatStandIns.h"
+#include "community/LoginDlg.h"
+#include "community/SelfInfoDlg.h"
+#include "data/MainNpcData.h"
+#include "engine/RunLog.h"
+#include "net/NetManager.h"
+
+namespace {
+
+constexpr int kDispatchPageSize = 20;
+constexpr UINT kDispatchForcedLogoutString = 150;
+constexpr UINT kDispatchTradeRefusedString = 702;
+constexpr UINT kDispatchFightRefusedString = 703;
+
+// A refusal text: the text's "%s" stands for the player's name (the name is put
+// in as text, never read as a format).
+std::string WithName(UINT id, const std::string& name) {
+  std::string text = LoadResString(id);
+  const std::size_t at = text.find("%s");
+  if (at != std::string::npos) text.replace(at, 2, name);
+  return text;
+}
+
+void RecordListCall(const char* what) { RecordChatStandIn(std::string("CFriendListBox ") + what); }
+
+// Whether a UDP record came from the community server (its address and port).
+bool FromCommunityServer(const CNetManager& net, const NET_PACKET* pRecord) {
+  const SOCKADDR_IN& server = net.GetServerAddress();
+  return pRecord->nAddrLen == static_cast<int>(sizeof(SOCKADDR_IN)) && pRecord->addr.sin_addr == server.sin_addr &&
+         pRecord->addr.sin_port == server.sin_port;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The pump
+
+void CChatInterface::PumpMessages() {
+  while (!m_aAccept.empty()) {
+    const CHATMSG_ACCEPT entry = m_aAccept.front();
+    m_aAccept.erase(m_aAccept.begin());
+    switch (entry.channel) {
+      case NET_CHANNEL_UDP: OnServerMsg(reinterpret_cast<NET_PACKET*>(entry.record)); break;
+      case NET_CHANNEL_ACCEPTED: OnAcceptedLinkMsg(reinterpret_cast<NET_LINKPACKET*>(entry.record)); break;
+      case NET_CHANNEL_OPENED: OnOpenedLinkMsg(reinterpret_cast<BYTE*>(entry.record)); break;
+      case NET_CHANNEL_ROOM: OnRoomMsg(reinterpret_cast<BYTE*>(entry.record)); break;
+      default: FreeNetDelivery(entry.channel, entry.record); break;
+    }
+  }
+}
+
+void CChatInterface::OnServerMsg(NET_PACKET* pRecord) {
+  const NetPacketPtr owned(pRecord);
+  if (pRecord == nullptr || pRecord->pMsg == nullptr) return;
+  m_pNetManager->OnServerMessage(pRecord);
+  const BYTE* msg = pRecord->pMsg;
+  const std::size_t len = NetMsgLength(msg);
+  if (len < QEMMSG_HEADER::kSize) return;
+  const SHORT type = NetMsgType(msg);
+  // The answers that log in and out are taken from the server only, as the
+  // connection manager takes them.
+  if ((type == QEM_LOGIN_SELFLOGINRESULT || type == QEM_LOGIN_CHANGEPASSWORD) &&
+      !FromCommunityServer(*m_pNetManager, pRecord))
+    return;
+  switch (type) {
+    case QEM_LOGIN_SELFLOGINRESULT: OnLoginResult(msg, len); break;
+    case QEM_LOGIN_LOGOUT: OnFriendLogout(msg, len); break;
+    case QEM_LOGIN_CHANGEPASSWORD: OnChangePasswordResult(msg, len); break;
+    case QEM_LOGIN_SELFINFO: {
+      QEMMSG_Result answer;
+      answer.type = QEM_LOGIN_SELFINFO;
+      if (!QEMMSG_Result::Read(msg, len, answer)) break;
+      m_AnswerTimer.Stop();
+      if (m_pSelfInfoDlg) m_pSelfInfoDlg->OnAnswer(&answer.result);
+      break;
+    }
+    case QEM_LOGIN_FORGETPASSWORD1: {
+      QEMMSG_LOGIN_ForgetQuestion answer;
+      if (QEMMSG_LOGIN_ForgetQuestion::Read(msg, len, answer) && m_pLoginDlg) m_pLoginDlg->OnForgetAnswer1(answer.question);
+      break;
+    }
+    case QEM_LOGIN_FORGETPASSWORD2:
+    case QEM_LOGIN_FORGETPASSWORD3: {
+      QEMMSG_Result answer;
+      answer.type = type;
+      if (!QEMMSG_Result::Read(msg, len, answer) || !m_pLoginDlg) break;
+      if (type == QEM_LOGIN_FORGETPASSWORD2)
+        m_pLoginDlg->OnForgetAnswer2(answer.result);
+      else
+        m_pLoginDlg->OnForgetAnswer3(answer.result);
+      break;
+    }
+    case QEM_LOGIN_GETONLINEFRIEND: OnFriendPage(msg, len); break;
+    case QEM_LOGIN_ONLINEFRIEND: OnOnlineFriend(msg, len); break;
+    case QEM_FRIEND_SEARCHRESULT:
+      if (m_pSearchDlg) m_pSearchDlg->OnSearchResult();
+      break;
+    case QEM_FRIEND_USERINFO: OnUserInfo(msg, len); break;
+    case QEM_FRIEND_STATUSCHANGE: OnStatusChange(pRecord, len); break;
+    case QEM_LOGIN_SELFLOGOUT: OnForcedLogout(); break;
+    case QEM_CHATMSG: OnChatMessage(pRecord, len); break;
+    case QEM_FIGHT_INVITE: OnFightInvite(pRecord, len); break;
+    case QEM_TRADE_INVITE: OnTradeInvite(pRecord, len); break;
+    case QEM_FIGHT_INVITEREFUSE:
+    case QEM_TRADE_INVITEREFUSE: {
+      QEMGAMEMSG_Sender refusal;
+      refusal.type = type;
+      if (!QEMGAMEMSG_Sender::Read(msg, len, refusal)) break;
+      const std::string name = NetFieldText(refusal.sender.name);
+      if (type == QEM_FIGHT_INVITEREFUSE)
+        ShowFightRefused(name);
+      else
+        ShowTradeRefused(name);
+      break;
+    }
+    case QEM_FIGHT_RECORDREQUEST:
+      if (pRecord->nAddrLen > 0) AnswerRecordRequestUDP(pRecord->addr);
+      break;
+    case QEM_CHAT_SESSIONTEXT: RecordListCall("OnTradeText"); break;
+    case QEM_FIGHT_END: RecordListCall("OnFightEndMessage"); break;
+    case QEM_FIGHT_REQUEST: RecordListCall("OnFightRequest"); break;
+    case QEM_FIGHT_START: RecordListCall("OnFightStart"); break;
+    case QEM_FIGHT_REFUSE: RecordListCall("OnFightRefused"); break;
+    case QEM_FIGHT_CANCELREQUEST: RecordListCall("OnFightCancel"); break;
+    case QEM_FIGHT_GUESTDATA: RecordListCall("OnGuestData"); break;
+    case QEM_FIGHT_HOSTDATA: RecordListCall("OnHostData"); break;
+    case QEM_FIGHT_RECORD:
+      if (m_pSearchDlg) m_pSearchDlg->OnFightRecord();
+      RecordListCall("OnFightRecord");
+      break;
+    case QEM_TRADE_GOODS: RecordListCall("OnTradeGoods"); break;
+    case QEM_TRADE_READY: RecordListCall("OnTradeReady"); break;
+    case QEM_TRADE_CONFIRM: RecordListCall("OnTradeConfirm"); break;
+    case QEM_TRADE_REFUSE: RecordListCall("OnTradeRefused"); break;
+    case QEM_TRADE_REQUEST: RecordListCall("OnTradeRequest"); break;
+    case QEM_TRADE_CANCELREQUEST: RecordListCall("OnTradeCancel"); break;
+    case QEM_TRADE_START: RecordListCall("OnTradeStart"); break;
+    case QEM_NET_LINKBROKEN: RecordListCall("OnLinkBroken"); break;
+    default: break;
+  }
+}
+
+void CChatInterface::OnAcceptedLinkMsg(NET_LINKPACKET* pRecord) {
+  const NetLinkPacketPtr owned(pRecord);
+  if (pRecord == nullptr || pRecord->pMsg == nullptr) return;
+  m_pNetManager->OnAcceptedLinkMessage(pRecord);
+  const BYTE* msg = pRecord->pMsg;
+  const std::size_t len = NetMsgLength(msg);
+  if (len < QEMMSG_HEADER::kSize) return;
+  if (m_pChatRoom) {
+    m_pChatRoom->OnMessage("OnAcceptedLinkMessage");
+    return;
+  }
+  switch (NetMsgType(msg)) {
+    case QEM_FIGHT_REQUEST: OnFightRequestLink(msg, len, pRecord->link); break;
+    case QEM_TRADE_REQUEST: OnTradeRequestLink(msg, len, pRecord->link); break;
+    case QEM_FIGHT_RECORDREQUEST: AnswerRecordRequest(pRecord->link); break;
+    case QEM_CHAT_SESSIONTEXT: RecordListCall("OnTradeText"); break;
+    case QEM_FIGHT_CANCELREQUEST: RecordListCall("OnFightCancel link"); break;
+    case QEM_TRADE_CANCELREQUEST: RecordListCall("OnTradeCancel link"); break;
+    case QEM_FIGHT_GUESTDATA: RecordListCall("OnGuestData link"); break;
+    case QEM_FIGHT_HOSTDATA: RecordListCall("OnHostData link"); break;
+    case QEM_FIGHT_RECORD: RecordListCall("OnFightRecord"); break;
+    case QEM_TRADE_GOODS: RecordListCall("OnTradeGoods"); break;
+    case QEM_TRADE_READY: RecordListCall("OnTradeReady"); break;
+    case QEM_TRADE_CONFIRM: RecordListCall("OnTradeConfirm"); break;
+    case QEM_NET_LINKCLOSED: RecordListCall("OnPeerLost"); break;
+    default: break;
+  }
+}
+
+void CChatInterface::OnOpenedLinkMsg(BYTE* pMsg) {
+  const NetMessagePtr owned(pMsg);
+  if (pMsg == nullptr) return;
+  m_pNetManager->OnOpenedLinkMessage(pMsg);
+  const std::size_t len = NetMsgLength(pMsg);
+  if (len < QEMMSG_HEADER::kSize) return;
+  if (m_pChatRoom) {
+    m_pChatRoom->OnMessage("OnOpenedLinkMessage");
+    return;
+  }
+  switch (NetMsgType(pMsg)) {
+    case QEM_FIGHT_RECORDREQUEST: AnswerRecordRequest(INVALID_SOCKET); break;
+    case QEM_FIGHT_REFUSE: RecordListCall("OnFightRefused link"); break;
+    case QEM_TRADE_REFUSE: RecordListCall("OnTradeRefused link"); break;
+    case QEM_CHAT_SESSIONTEXT: RecordListCall("OnTradeText"); break;
+    case QEM_FIGHT_END: RecordListCall("OnFightEndMessage"); break;
+    case QEM_FIGHT_START: RecordListCall("JoinFightLink"); break;
+    case QEM_FIGHT_HOSTDATA: RecordListCall("OnHostData link"); break;
+    case QEM_FIGHT_RECORD: RecordListCall("OnFightRecord"); break;
+    case QEM_TRADE_GOODS: RecordListCall("OnTradeGoods"); break;
+    case QEM_TRADE_READY: RecordListCall("OnTradeReady"); break;
+    case QEM_TRADE_CONFIRM: RecordListCall("OnTradeConfirm"); break;
+    case QEM_TRADE_START: RecordListCall("OnTradeStart link"); break;
+    case QEM_NET_LINKCLOSED: RecordListCall("OnHostLost"); break;
+    default: break;
+  }
+}
+
+void CChatInterface::OnRoomMsg(BYTE* pMsg) {
+  const NetMessagePtr owned(pMsg);
+  if (pMsg == nullptr || m_pChatRoom == nullptr || NetMsgLength(pMsg) < QEMMSG_HEADER::kSize) return;
+  const SHORT type = NetMsgType(pMsg);
+  const std::size_t len = NetMsgLength(pMsg);
+  switch (type) {
+    case QEM_ROOM_FIGHTREFUSE:
+    case QEM_ROOM_TRADEREFUSE: {
+      QEMMSG_ROOM_Refuse refusal;
+      refusal.type = type;
+      if (!QEMMSG_ROOM_Refuse::Read(pMsg, len, refusal)) break;
+      const std::string name = NetFieldText(refusal.sender.name);
+      if (type == QEM_ROOM_FIGHTREFUSE)
+        ShowFightRefused(name);
+      else
+        ShowTradeRefused(name);
+      break;
+    }
+    case QEM_ROOM_FIGHTRECORDREQUEST: AnswerRoomRecordRequest(pMsg, len); break;
+    case QEM_ROOM_SWITCH: break;
+    default: m_pChatRoom->OnMessage("OnRoomMessage"); break;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Login, profiles and the friends' state
+
+void CChatInterface::OnLoginResult(const BYTE* msg, std::size_t len) {
+  QEMMSG_LOGIN_SelfLoginResult answer;
+  if (!QEMMSG_LOGIN_SelfLoginResult::Read(msg, len, answer)) return;
+  if (answer.result == QEM_LOGIN_OK) {
+    SetOnlineLook(1);
+    m_bLoggedOut = 0;
+    m_PageTimer.Create(TIMER_PAGES, this, 2000, FALSE);
+    m_PageTimer.Start(2000, TRUE);
+    m_OwnProfile = answer.profile;
+  }
+  if (m_pLoginDlg) m_pLoginDlg->OnLoginAnswer(answer.result);
+}
+
+void CChatInterface::OnFriendLogout(const BYTE* msg, std::size_t len) {
+  QEMMSG_UserId logout;
+  logout.type = QEM_LOGIN_LOGOUT;
+  if (!QEMMSG_UserId::Read(msg, len, logout)) return;
+  std::erase_if(m_aOnline, [&logout](const QEMGAMEMSG_LOGIN_OnlineFriend& r) { return r.buddy.userId == logout.userId; });
+  m_FriendList.UpdateOnline(logout.userId, 0, nullptr);
+}
+
+void CChatInterface::OnChangePasswordResult(const BYTE* msg, std::size_t len) {
+  QEMMSG_Result answer;
+  answer.type = QEM_LOGIN_CHANGEPASSWORD;
+  if (!QEMMSG_Result::Read(msg, len, answer)) return;
+  if (answer.result != 0x20A && answer.result != 0x20B && answer.result != 0x20C) return;
+  if (m_pChangePwdDlg) m_pChangePwdDlg->OnResult(answer.result);
+  if (answer.result == 0x20C) Logout();
+}
+
+void CChatInterface::RequestFriendPages() {
+  m_PageTimer.Stop();
+  const DWORD own = m_OwnProfile.userId;
+  if (m_awPages.empty()) {
+    m_pNetManager->SendGetOnlineFriend(own, 0, -1);
+  } else if (m_awPages.size() > 1) {
+    for (std::size_t i = 1; i < m_awPages.size(); ++i) {
+      const LONG first = static_cast<LONG>(m_awPages[i]) * kDispatchPageSize;
+      m_pNetManager->SendGetOnlineFriend(own, first, first + kDispatchPageSize);
+    }
+  } else {
+    return;  // every page is there
+  }
+  m_PageTimer.Start(2000, TRUE);
+}
+
+void CChatInterface::OnFriendPage(const BYTE* msg, std::size_t len) {
+  QEMMSG_LOGIN_OnlineFriendPage page;
+  if (!QEMMSG_LOGIN_OnlineFriendPage::Read(msg, len, page)) return;
+  // The total and the page numbers are kept in 16-bit words.
+  if (page.total > 0xFFFF) {
+    char line[96];
+    std::snprintf(line, sizeof(line), "Online message 0x20A dropped: %d friends do not fit the page words", page.total);
+    WriteRunLogLine(line);
+    return;
+  }
+  ApplyPageAnswer(page);
+  m_FriendList.SetShowOnlineOnly(m_bShowOnlineOnly);
+}
+
+void CChatInterface::ApplyPageAnswer(const QEMMSG_LOGIN_OnlineFriendPage& page) {
+  const WORD pageNumber = static_cast<WORD>(page.first / kDispatchPageSize);
+  const auto addEntries = [this, &page] {
+    for (const QEMMSG_SENDER& entry : page.friends) AddFriendRow(entry, -1);
+  };
+  if (m_awPages.empty()) {
+    m_awPages.push_back(static_cast<WORD>(page.total));
+    for (LONG p = 0; p <= page.total / kDispatchPageSize; ++p) m_awPages.push_back(static_cast<WORD>(p));
+    addEntries();
+    auto it = std::find(m_awPages.begin() + 1, m_awPages.end(), pageNumber);
+    if (it != m_awPages.end()) m_awPages.erase(it);
+    return;
+  }
+  auto it = std::find(m_awPages.begin() + 1, m_awPages.end(), pageNumber);
+  if (it == m_awPages.end()) return;  // a page that came before
+  m_awPages.erase(it);
+  addEntries();
+}
+
+void CChatInterface::OnOnlineFriend(const BYTE* msg, std::size_t len) {
+  QEMGAMEMSG_LOGIN_OnlineFriend record;
+  if (!QEMGAMEMSG_LOGIN_OnlineFriend::Read(msg, len, record)) return;
+  if (m_FriendList.UpdateOnlineRecord(record)) return;
+  auto it = std::find_if(m_aOnline.begin(), m_aOnline.end(), [&record](const QEMGAMEMSG_LOGIN_OnlineFriend& r) {
+    return r.buddy.userId == record.buddy.userId;
+  });
+  if (it != m_aOnline.end()) {
+    *it = record;
+  } else if (m_aOnline.size() >= kMostOnline) {
+    WriteRunLogLine("Online message 0x20D dropped: the list of players online is full");
+  } else {
+    m_aOnline.push_back(record);
+  }
+}
+
+void CChatInterface::OnUserInfo(const BYTE* msg, std::size_t len) {
+  QEMMSG_Profile answer;
+  answer.type = QEM_FRIEND_USERINFO;
+  if (!QEMMSG_Profile::Read(msg, len, answer)) return;
+  if (m_pChatRoom) {
+    m_pChatRoom->OnMessage("OnUserProfile");
+    m_FriendList.UpdateProfile(answer.profile);
+    return;
+  }
+  m_FriendList.UpdateProfile(answer.profile);
+  if (m_pUserInfoDlg) m_pUserInfoDlg->SetProfile(answer.profile, m_FriendList.HasFriend(answer.profile.userId));
+}
+
+void CChatInterface::OnStatusChange(const NET_PACKET* pRecord, std::size_t len) {
+  QEMMSG_FRIEND_StatusChange change;
+  if (!QEMMSG_FRIEND_StatusChange::Read(pRecord->pMsg, len, change)) return;
+  m_FriendList.UpdateOnline(change.userId, change.state, &pRecord->addr);
+}
+
+void CChatInterface::OnForcedLogout() {
+  if (!g_NetState.m_bLoggedIn) return;
+  WriteRunLog(": Receive QEMMSG_LOGIN_SelfLogout\n", FALSE);
+  Logout();
+  ShowMessage(LoadResString(kDispatchForcedLogoutString), 0);
+}
+
+// ---------------------------------------------------------------------------
+// Messages and invitations of other players
+
+void CChatInterface::OnChatMessage(const NET_PACKET* pRecord, std::size_t len) {
+  QEMCHATMSG chat;
+  if (!QEMCHATMSG::Read(pRecord->pMsg, len, chat)) return;
+  // The body: everything after the header, as far as the text goes.
+  const BYTE* body = pRecord->pMsg + QEMMSG_HEADER::kSize;
+  const std::size_t bodyLen =
+      std::min(len - QEMMSG_HEADER::kSize, QEMCHATMSG::kTextAt - QEMMSG_HEADER::kSize + chat.text.size());
+  if (m_FriendList.OnChatMessage(body, bodyLen)) return;
+  if (m_apStrangers.size() >= kMostStrangerRows) {
+    WriteRunLogLine("Online message 0x301 dropped: too many messages of players who are no friends");
+    return;
+  }
+  QEMMSG_SENDER entry;
+  entry.userId = chat.senderId;
+  std::memcpy(entry.name, chat.senderName.data(), std::min(chat.senderName.size(), sizeof(entry.name) - 1));
+  entry.attribute = 0;
+  m_apStrangers.push_back(std::make_unique<CFriendListItem>(entry, this));
+  CFriendListItem* row = m_apStrangers.back().get();
+  row->SetAddress(pRecord->addr);
+  row->AddMessage(body, bodyLen, -1);
+  if (m_bPopupMessage == 0) m_FriendList.OpenMessageWindow(row, 0, -1);
+}
+
+void CChatInterface::OnFightInvite(const NET_PACKET* pRecord, std::size_t len) {
+  QEMGAMEMSG_Sender invite;
+  invite.type = QEM_FIGHT_INVITE;
+  if (!QEMGAMEMSG_Sender::Read(pRecord->pMsg, len, invite)) return;
+  RecordChatStandIn("CFriendListBox OnInvitation " + std::to_string(invite.sender.userId) + " " +
+                    NetFieldText(invite.sender.name) + " 0");
+}
+
+void CChatInterface::OnTradeInvite(const NET_PACKET* pRecord, std::size_t len) {
+  QEMGAMEMSG_Sender invite;
+  invite.type = QEM_TRADE_INVITE;
+  if (!QEMGAMEMSG_Sender::Read(pRecord->pMsg, len, invite)) return;
+  RecordChatStandIn("CFriendListBox OnInvitation " + std::to_string(invite.sender.userId) + " " +
+                    NetFieldText(invite.sender.name) + " 1");
+}
+
+void CChatInterface::ShowFightRefused(const std::string& name) { ShowMessage(WithName(kDispatchFightRefusedString, name), 0); }
+
+void CChatInterface::ShowTradeRefused(const std::string& name) { ShowMessage(WithName(kDispatchTradeRefusedString, name), 0); }
+
+ROOM_PROFILE CChatInterface::OwnRecord(bool bLevelPlusOne) const {
+  ROOM_PROFILE record;
+  record.sender = m_pNetManager->OwnSender();
+  record.curHP = g_MainNpc.m_nCurHP;
+  record.maxHP = g_MainNpc.m_nMaxHP;
+  record.won = g_MainNpc.m_nNetWins;
+  record.notWon = g_MainNpc.m_nNetLosses;
+  record.level = static_cast<SHORT>(g_MainNpc.GetLevel() + (bLevelPlusOne ? 1 : 0));
+  record.attack = static_cast<SHORT>(g_MainNpc.GetAttack());
+  record.defence = static_cast<SHORT>(g_MainNpc.GetDefence());
+  return record;
+}
+
+void CChatInterface::AnswerRecordRequestUDP(const SOCKADDR_IN& to) { m_pNetManager->SendFightRecordUDP(OwnRecord(true), &to); }
+
+void CChatInterface::AnswerRecordRequest(SOCKET link) { m_pNetManager->SendFightRecord(OwnRecord(true), link); }
+
+void CChatInterface::AnswerRoomRecordRequest(const BYTE* msg, std::size_t len) {
+  QEMMSG_ROOM_FightRecordRequest request;
+  if (!QEMMSG_ROOM_FightRecordRequest::Read(msg, len, request)) return;
+  m_pNetManager->SendRoomFightRecord(OwnRecord(false), request.askerKey);
+}
+
+void CChatInterface::OnFightRequestLink(const BYTE* msg, std::size_t len, SOCKET link) {
+  QEMGAMEMSG_FIGHT_Request request;
+  if (!QEMGAMEMSG_FIGHT_Request::Read(msg, len, request)) return;
+  m_Request.sender = request.sender;
+  m_Request.link = link;
+  m_Request.bTrade = 0;
+  m_Request.record = request.record;
+  m_RequestTimer.Create(TIMER_REQUEST, this, 1, TRUE);
+  m_RequestTimer.Start(1, TRUE);
+}
+
+void CChatInterface::OnTradeRequestLink(const BYTE* msg, std::size_t len, SOCKET link) {
+  QEMGAMEMSG_Sender request;
+  request.type = QEM_TRADE_REQUEST;
+  if (!QEMGAMEMSG_Sender::Read(msg, len, request)) return;
+  m_Request.sender = request.sender;
+  m_Request.link = link;
+  m_Request.bTrade = 1;
+  m_RequestTimer.Create(TIMER_REQUEST, this, 1, TRUE);
+  m_RequestTimer.Start(1, TRUE);
+}

@@ -1,0 +1,41 @@
+// The community dialogs and handlers that later work builds (password change,
+// settings, other players' profiles, private messages, chat history, search,
+// invitations, trades, fights and the chat room) stand in here: each records the
+// call in a bounded log and changes nothing. A dialog's run is answered at once
+// with the result that changes nothing (closed); the messages meant for them are
+// freed by the panel as every message is.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "net/NetMessages.h"
+
+// The record: "<class> <what>" per call, the newest kMaxCallLog kept.
+std::vector<std::string>& ChatStandInLog();
+void RecordChatStandIn(const std::string& entry);
+// A stand-in dialog's modal run: recorded, 0 (closed).
+int RunChatStandIn(const std::string& dialog);
+
+class CChangePassWordDlg {
+ public:
+  void OnResult(WORD code) { RecordChatStandIn("CChangePassWordDlg OnResult " + std::to_string(code)); }
+};
+
+class CSearchDlg {
+ public:
+  void OnSearchResult() { RecordChatStandIn("CSearchDlg OnSearchResult"); }
+  void OnFightRecord() { RecordChatStandIn("CSearchDlg OnFightRecord"); }
+};
+
+class CUserInfoDlg {
+ public:
+  void SetProfile(const NET_USERINFO& profile, int bFriend) {
+    RecordChatStandIn("CUserInfoDlg SetProfile " + std::to_string(profile.userId) + " " + std::to_string(bFriend));
+  }
+};
+
+class CChatRoom {
+ public:
+  void OnMessage(const char* what) { RecordChatStandIn(std::string("CChatRoom ") + what); }
+};

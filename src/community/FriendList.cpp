@@ -1,0 +1,486 @@
+#include "community/FriendList.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "community/ChatInterface.h"
+#include "community/ChatMenus.h"
+#include "community/ChatStandIns.h"
+#include "data/GameDoc.h"
+#include "engine/InputSeam.h"
+#include "engine/RunLog.h"
+#include "net/NetManager.h"
+
+namespace {
+
+constexpr COLORREF kRowFaceKey = RGB(0, 255, 0);
+constexpr COLORREF kRowNameColour = 0xFFF5CE;
+constexpr COLORREF kRowNoticeYellow = RGB(255, 255, 0);
+constexpr COLORREF kRowNoticeWhite = RGB(255, 255, 255);
+constexpr int kRowHopMs = 500;
+constexpr int kRowNoticeMs = 800;
+
+std::string RowFaceFile(BYTE face, int bOnline) {
+  char name[64];
+  std::snprintf(name, sizeof(name), bOnline ? "netd\\Net\\face\\D%d.bmp" : "netd\\Net\\face\\D%dg.bmp", face + 1);
+  return name;
+}
+
+void LogRowDrop(const char* what, DWORD userId) {
+  char line[96];
+  std::snprintf(line, sizeof(line), "Friend row %u: %s dropped, the row holds its most", userId, what);
+  WriteRunLogLine(line);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// A row
+
+CFriendListItem::CFriendListItem(const QEMMSG_SENDER& entry, CChatInterface* panel) : m_pPanel(panel) {
+  m_Profile.userId = entry.userId;
+  std::memcpy(m_Profile.name, entry.name, sizeof(m_Profile.name));
+  m_Profile.attribute = entry.attribute;
+  m_Profile.face = entry.attribute;
+  Build();
+}
+
+CFriendListItem::CFriendListItem(const NET_USERINFO& profile, CChatInterface* panel) : m_Profile(profile), m_pPanel(panel) {
+  Build();
+}
+
+CFriendListItem::~CFriendListItem() {
+  if (m_pPanel) m_pPanel->RemoveUnreadRow(this);
+}
+
+void CFriendListItem::Build() {
+  m_Addr = SOCKADDR_IN{};
+  LoadFace(0);
+  m_Name.Create(GetName().c_str(), 62, 12, 0, 0, 0, this);
+  m_Name.SetFont("Arial", 400, 12, 0);
+  m_Name.SetTextColor(kRowNameColour);
+  m_Name.SetTransparent(TRUE);
+  AddChild(&m_Face, FALSE);
+  AddChild(&m_Name, FALSE);
+  m_HopTimer.Create(TIMER_HOP, this, kRowHopMs, TRUE);
+  m_HopTimer.Stop();
+  m_NoticeTimer.Create(TIMER_NOTICE, this, kRowNoticeMs, TRUE);
+  m_NoticeTimer.Stop();
+  m_Sound.Init(0, &g_DXSound, nullptr);
+  m_nWidth = 86;
+  m_nHeight = 21;
+}
+
+void CFriendListItem::LoadFace(int bOnline) {
+  m_Face.Create(RowFaceFile(m_Profile.face, bOnline).c_str(), m_Face.GetX(), m_Face.GetY(), TRUE);
+  m_Face.SetColorKeyColor(kRowFaceKey, TRUE);
+}
+
+void CFriendListItem::PlaySound(const char* file) {
+  if (m_pPanel && !m_pPanel->m_bChatSound) return;
+  if (SUCCEEDED(m_Sound.LoadSound(file, 0))) {
+    m_Sound.SetVolume(g_docGame.m_nSoundVolume);
+    m_Sound.Play(FALSE, FALSE);
+  }
+}
+
+BOOL CFriendListItem::MoveTo(int x, int y, BOOL bRedraw) {
+  m_nRowX = x;
+  m_nRowY = y;
+  m_nX = x;
+  m_nY = y;
+  m_Face.MoveTo(x, y, bRedraw);
+  m_Name.MoveTo(x + m_Face.m_nWidth, y + 2, bRedraw);
+  return TRUE;
+}
+
+BOOL CFriendListItem::WindowProc(UINT* pMsg, WPARAM* pW, LPARAM* pL) {
+  // The name label reports its clicks: the list takes them as the row's.
+  if (*pMsg == MSG_STATICTEXT_CLICK) return 1;
+  return C_DXDialog::WindowProc(pMsg, pW, pL);
+}
+
+void CFriendListItem::Update(int* pElapsedMs) {
+  C_DXDialog::Update(pElapsedMs);
+  m_HopTimer.Update(pElapsedMs);
+  m_NoticeTimer.Update(pElapsedMs);
+  // An invitation nobody opens expires; requests wait until they are answered.
+  for (auto it = m_aPending.begin(); it != m_aPending.end(); ++it) {
+    if (it->state != 0 && it->state != 2) continue;
+    if (it->age > kInvitationLifeFrames) {
+      m_aPending.erase(it);
+      PendingCheck();
+      break;
+    }
+  }
+  for (INVITE_MSG& e : m_aPending)
+    if (e.state == 0 || e.state == 2) ++e.age;
+}
+
+void CFriendListItem::OnTimer(UINT* pTimerID) {
+  if (*pTimerID == TIMER_HOP) {
+    Hop();
+  } else if (*pTimerID == TIMER_NOTICE) {
+    const int even = m_nNotice % 2 == 0;
+    LoadFace(!even);
+    m_Name.SetTextColor(even ? kRowNoticeYellow : kRowNoticeWhite);
+    ++m_nNotice;
+    if (m_nNotice > 2) {
+      m_NoticeTimer.Stop();
+      LoadFace(1);
+      m_Name.SetTextColor(kRowNoticeWhite);
+    }
+    MoveTo(m_nRowX, m_nRowY, TRUE);
+  }
+}
+
+void CFriendListItem::Hop() {
+  if (!m_bOnline) LoadFace(0);
+  m_bHopped = !m_bHopped;
+  const int dx = m_bHopped ? 2 : 0, dy = m_bHopped ? -2 : 0;
+  m_Face.MoveTo(m_nRowX + dx, m_nRowY + dy, TRUE);
+  m_Name.MoveTo(m_nRowX + m_Face.m_nWidth + dx, m_nRowY + 2 + dy, TRUE);
+}
+
+void CFriendListItem::OnHoverEnter() { m_Name.SetTransparent(FALSE); }
+void CFriendListItem::OnHoverLeave() { m_Name.SetTransparent(TRUE); }
+
+void CFriendListItem::BecameOnline(int bWasOnline) {
+  if (bWasOnline || !m_bOnline || !m_pPanel || !m_pPanel->m_bLoginNotify) return;
+  PlaySound("netd\\Net\\sound\\Global.wav");
+  m_nNotice = 0;
+  m_NoticeTimer.Start(kRowNoticeMs, TRUE);
+}
+
+void CFriendListItem::SetProfile(const NET_USERINFO& profile) {
+  const int was = m_bOnline;
+  m_Profile = profile;
+  m_bOnline = profile.marker[0] != 0;
+  LoadFace(m_bOnline);
+  MoveTo(m_nRowX, m_nRowY, TRUE);
+  BecameOnline(was);
+}
+
+void CFriendListItem::SetOnline(int bOnline, const SOCKADDR_IN* pAddr) {
+  const int was = m_bOnline;
+  m_bOnline = bOnline ? 1 : 0;
+  if (pAddr) m_Addr = *pAddr;
+  LoadFace(m_bOnline);
+  MoveTo(m_nRowX, m_nRowY, TRUE);
+  BecameOnline(was);
+}
+
+void CFriendListItem::SetOnline(const QEMGAMEMSG_LOGIN_OnlineFriend& record) {
+  m_Profile.attribute = record.buddy.attribute;
+  m_Profile.face = record.buddy.attribute;
+  SetOnline(1, &record.addr);
+}
+
+void CFriendListItem::ClearAddress() {
+  m_bOnline = 0;
+  m_Addr = SOCKADDR_IN{};
+}
+
+void CFriendListItem::Notify(int) {
+  PlaySound("netd\\Net\\sound\\system.wav");
+  m_HopTimer.Resume();
+  if (m_pPanel) m_pPanel->AddUnreadRow(this);
+}
+
+void CFriendListItem::AddMessage(const BYTE* body, std::size_t len, int index) {
+  if (m_aMessages.size() >= kMostMessages) {
+    LogRowDrop("a message", m_Profile.userId);
+    return;
+  }
+  m_aMessages.emplace_back(body, body + len);
+  if (m_pPanel && m_pPanel->m_bPopupMessage) {
+    ++g_nChatModal;
+    RunChatStandIn("CSendMsgDlg " + std::to_string(index >= 0 ? 1 : 0) + " " + std::to_string(index));
+    --g_nChatModal;
+    return;
+  }
+  Notify(0);
+}
+
+std::vector<BYTE> CFriendListItem::TakeMessage(int index, int bRemove) {
+  if (index < 0 || index >= GetMessageCount()) return {};
+  std::vector<BYTE> copy = m_aMessages[static_cast<std::size_t>(index)];
+  if (bRemove) m_aMessages.erase(m_aMessages.begin() + index);
+  PendingCheck();
+  return copy;
+}
+
+void CFriendListItem::AddInvitation(int bTrade) {
+  const int invite = bTrade ? 0 : 2;
+  auto it = std::find_if(m_aPending.begin(), m_aPending.end(),
+                         [invite](const INVITE_MSG& e) { return e.state == invite || e.state == invite + 1; });
+  if (it != m_aPending.end()) {
+    *it = INVITE_MSG{invite, 0};
+  } else if (m_aPending.size() >= kMostPending) {
+    LogRowDrop("an invitation", m_Profile.userId);
+    return;
+  } else {
+    m_aPending.push_back(INVITE_MSG{invite, 0});
+  }
+  Notify(bTrade);
+}
+
+void CFriendListItem::AddRequest(SOCKET link, int bTrade) {
+  m_Link = link;
+  AddRequestFrom(m_Addr, bTrade);
+}
+
+void CFriendListItem::AddRequestFrom(const SOCKADDR_IN& addr, int bTrade) {
+  m_Addr = addr;
+  const int invite = bTrade ? 0 : 2;
+  auto it = std::find_if(m_aPending.begin(), m_aPending.end(),
+                         [invite](const INVITE_MSG& e) { return e.state == invite || e.state == invite + 1; });
+  if (it != m_aPending.end()) {
+    it->state = invite + 1;
+  } else if (m_aPending.size() >= kMostPending) {
+    LogRowDrop("a request", m_Profile.userId);
+    return;
+  } else {
+    m_aPending.push_back(INVITE_MSG{invite + 1, 0});
+  }
+  Notify(bTrade);
+}
+
+int CFriendListItem::PopInvitation() {
+  if (m_aPending.empty()) return -1;
+  const int state = m_aPending.front().state;
+  m_aPending.erase(m_aPending.begin());
+  PendingCheck();
+  return state;
+}
+
+void CFriendListItem::CancelRequest(int bTrade) {
+  const int request = bTrade ? 1 : 3;
+  auto it = std::find_if(m_aPending.begin(), m_aPending.end(), [request](const INVITE_MSG& e) { return e.state == request; });
+  if (it != m_aPending.end()) m_aPending.erase(it);
+  PendingCheck();
+}
+
+void CFriendListItem::RemoveRequests() {
+  std::erase_if(m_aPending, [](const INVITE_MSG& e) { return e.state == 1 || e.state == 3; });
+}
+
+void CFriendListItem::PendingCheck() {
+  if (!m_aMessages.empty() || !m_aPending.empty()) return;
+  m_HopTimer.Stop();
+  m_bHopped = 0;
+  MoveTo(m_nRowX, m_nRowY, TRUE);
+  if (m_pPanel) m_pPanel->RemoveUnreadRow(this);
+}
+
+// ---------------------------------------------------------------------------
+// The list
+
+CFriendListBox::CFriendListBox() {
+  m_MenuTimer.Create(TIMER_MENU, this, kMenuDelayMs, FALSE);
+  m_MenuTimer.Stop();
+}
+
+CFriendListBox::~CFriendListBox() {
+  for (CFriendListItem* row : m_apHidden) delete row;
+  m_apHidden.clear();
+}
+
+CFriendListItem* CFriendListBox::Row(int index) const { return dynamic_cast<CFriendListItem*>(GetItem(index)); }
+
+int CFriendListBox::FindRow(DWORD userId) const {
+  for (int i = 0; i < GetItemCount(); ++i)
+    if (CFriendListItem* row = Row(i); row && row->GetUserId() == userId) return i;
+  return -1;
+}
+
+CFriendListItem* CFriendListBox::FindHidden(DWORD userId) const {
+  for (CFriendListItem* row : m_apHidden)
+    if (row->GetUserId() == userId) return row;
+  return nullptr;
+}
+
+int CFriendListBox::HasFriend(DWORD userId) const { return FindRow(userId) >= 0; }
+
+void CFriendListBox::Update(int* pElapsedMs) {
+  C_DXListBoxEx::Update(pElapsedMs);
+  m_MenuTimer.Update(pElapsedMs);
+}
+
+void CFriendListBox::SetShowOnlineOnly(int bOn) {
+  m_bShowOnlineOnly = bOn ? 1 : 0;
+  Resort();
+}
+
+void CFriendListBox::Resort() {
+  std::vector<ItemEntry>& items = GetItemArray();
+  if (m_bShowOnlineOnly) {
+    for (int i = 0; i < GetItemCount();) {
+      CFriendListItem* row = Row(i);
+      if (row && !row->IsOnline()) {
+        RemoveItem(i);
+        m_apHidden.push_back(row);
+      } else {
+        ++i;
+      }
+    }
+    for (auto it = m_apHidden.begin(); it != m_apHidden.end();) {
+      if ((*it)->IsOnline()) {
+        InsertItem(*it, -1);
+        it = m_apHidden.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  } else {
+    for (CFriendListItem* row : m_apHidden) InsertItem(row, -1);
+    m_apHidden.clear();
+  }
+  std::stable_partition(items.begin(), items.end(), [](const ItemEntry& e) {
+    const auto* row = dynamic_cast<const CFriendListItem*>(e.pWnd);
+    return row && row->IsOnline();
+  });
+  RefreshLayout();
+}
+
+template <class F>
+int CFriendListBox::ForRowsOf(DWORD userId, F&& f) {
+  int found = 0;
+  if (const int i = FindRow(userId); i >= 0) {
+    f(*Row(i));
+    found = 1;
+  }
+  if (CFriendListItem* hidden = FindHidden(userId)) {
+    f(*hidden);
+    found = 1;
+  }
+  if (found) Resort();
+  return found;
+}
+
+int CFriendListBox::UpdateProfile(const NET_USERINFO& profile) {
+  return ForRowsOf(profile.userId, [&profile](CFriendListItem& row) { row.SetProfile(profile); });
+}
+
+int CFriendListBox::UpdateOnlineRecord(const QEMGAMEMSG_LOGIN_OnlineFriend& record) {
+  return ForRowsOf(record.buddy.userId, [&record](CFriendListItem& row) { row.SetOnline(record); });
+}
+
+int CFriendListBox::UpdateOnline(DWORD userId, int bOnline, const SOCKADDR_IN* pAddr) {
+  return ForRowsOf(userId, [bOnline, pAddr](CFriendListItem& row) { row.SetOnline(bOnline, pAddr); });
+}
+
+void CFriendListBox::DeleteFriend(DWORD userId, int index) {
+  if (static_cast<LONG>(userId) > 0 && index < 0) index = FindRow(userId);
+  DeleteItem(index);
+}
+
+CFriendListItem* CFriendListBox::OnChatMessage(const BYTE* body, std::size_t len) {
+  if (len < 4) return nullptr;
+  const DWORD sender = static_cast<DWORD>(body[0] | body[1] << 8 | body[2] << 16 | static_cast<DWORD>(body[3]) << 24);
+  const int index = FindRow(sender);
+  if (index < 0) return nullptr;
+  CFriendListItem* row = Row(index);
+  row->AddMessage(body, len, index);
+  return row;
+}
+
+void CFriendListBox::OpenMessageWindow(CFriendListItem* row, int bKept, int index) {
+  if (row == nullptr) return;
+  ++g_nChatModal;
+  RunChatStandIn("CSendMsgDlg " + std::to_string(bKept) + " " + std::to_string(index));
+  --g_nChatModal;
+}
+
+void CFriendListBox::OpenPending(CFriendListItem* row) {
+  if (row == nullptr) return;
+  if (row->GetPendingCount() > 0) {
+    const int state = row->PopInvitation();
+    static const char* const kPendingDialogs[] = {"CTradeInviteDlg", "CTradeAnswerDlg", "CFightInviteDlg",
+                                                  "CFightAnswerDlg"};
+    if (state >= 0 && state <= 3) {
+      ++g_nChatModal;
+      RunChatStandIn(kPendingDialogs[state]);
+      --g_nChatModal;
+    }
+    return;
+  }
+  OpenMessageWindow(row, FindRow(row->GetUserId()) >= 0, FindRow(row->GetUserId()));
+}
+
+void CFriendListBox::Reset() {
+  DeleteAllItems();
+  for (CFriendListItem* row : m_apHidden) delete row;
+  m_apHidden.clear();
+  m_MenuTimer.Stop();
+  m_nClicks = 0;
+  m_nClickRow = -1;
+}
+
+void CFriendListBox::OnItemClick(int index) {
+  if (m_pPanel && m_pPanel->m_bSkipListClick) {
+    m_pPanel->m_bSkipListClick = 0;
+    return;
+  }
+  CFriendListItem* row = Row(index);
+  if (row == nullptr) return;
+  POINT at = g_pInputSeam ? g_pInputSeam->GetCursorPos() : POINT{};
+  at.y = std::min<LONG>(at.y, kMenuLowestY);
+  if (row->GetPendingCount() > 0) {
+    OpenPending(row);
+  } else if (row->GetMessageCount() > 0) {
+    OpenMessageWindow(row, 1, index);
+  } else if (row->IsOnline()) {
+    if (m_nClicks == 1 && !m_MenuTimer.IsStopped() && m_nClickRow == index) {
+      m_MenuTimer.Stop();
+      m_nClicks = 0;
+      OpenMessageWindow(row, 1, index);
+      return;
+    }
+    m_nClicks = 1;
+    m_nClickRow = index;
+    m_ptClick = at;
+    m_MenuTimer.Start(kMenuDelayMs, TRUE);
+  } else {
+    OpenMenu(index, at, 1);
+  }
+}
+
+void CFriendListBox::OnTimer(UINT* pTimerID) {
+  if (*pTimerID != TIMER_MENU) return;
+  m_MenuTimer.Stop();
+  m_nClicks = 0;
+  OpenMenu(m_nClickRow, m_ptClick, 0);
+}
+
+void CFriendListBox::OpenMenu(int index, POINT at, int bOffline) {
+  CFriendListItem* row = Row(index);
+  if (row == nullptr) return;
+  CChatLBtnMenu menu;
+  menu.Init(row, at.x, at.y);
+  if (bOffline) menu.DisableOnlineEntries();
+  ++g_nChatModal;
+  const int result = menu.DoModal();
+  --g_nChatModal;
+  // The row may have gone while the menu ran.
+  if (FindRow(row->GetUserId()) == index) RunMenuResult(result, index);
+}
+
+void CFriendListBox::RunMenuResult(int result, int index) {
+  CFriendListItem* row = Row(index);
+  if (row == nullptr) return;
+  switch (result) {
+    case 1110: OpenMessageWindow(row, 1, index); break;
+    case 1111: RunChatStandIn("CHistoryDlg " + row->GetName()); break;
+    case 1112: RecordChatStandIn("CFriendListBox FightInvite " + std::to_string(row->GetUserId())); break;
+    case 1113: RecordChatStandIn("CFriendListBox TradeInvite " + std::to_string(row->GetUserId())); break;
+    case 1114:
+      if (CNetManager* net = g_NetState.m_pNetManager.load()) net->SendUserInfo(row->GetUserId());
+      ++g_nChatModal;
+      RunChatStandIn("CUserInfoDlg " + std::to_string(row->GetUserId()));
+      --g_nChatModal;
+      break;
+    default: break;
+  }
+}

@@ -1,0 +1,1007 @@
+// The community panel on a test board in the headless driver: "Login.dat", the
+// login dialog against the community server double over loopback UDP, the friend
+// pages and online records, the queue under another screen, the forced logout,
+// the left menu, the own profile and a stranger's message from a player double.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <deque>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "app/GameMessageBox.h"
+#include "app/MainProc.h"
+#include "app/ProgramFolder.h"
+#include "community/ChatInterface.h"
+#include "community/ChatMenus.h"
+#include "community/ChatStandIns.h"
+#include "community/LoginDlg.h"
+#include "community/SelfInfoDlg.h"
+#include "data/IniFile.h"
+#include "engine/BaseInput.h"
+#include "engine/DialogList.h"
+#include "engine/RunLog.h"
+#include "fixtures/CommunityFiles.h"
+#include "net/NetManager.h"
+#include "platform/Clock.h"
+#include "platform/Files.h"
+#include "platform/KeyCodes.h"
+#include "support/HeadlessDriver.h"
+#include "support/InputDriver.h"
+#include "support/ResourceTexts.h"
+#include "support/TempDir.h"
+#include "support/net/PlayerPeerDouble.h"
+#include "support/net/ServerDoubles.h"
+#include "ui/DXMessageBox.h"
+
+namespace {
+
+using nettest::CommunityServerDouble;
+
+// The board as far as the panel needs one: it hands the panel its frame, its
+// mouse and its messages.
+class PanelBoard : public CMainProc {
+ public:
+  void UpdateStatus() override {}
+  void Update(int* pElapsedMs) override {
+    if (m_pPanel) m_pPanel->Update(pElapsedMs);
+  }
+  int Draw() override { return m_pPanel ? m_pPanel->Draw() : 0; }
+  void ProcessMouse() override {
+    if (m_pPanel) m_pPanel->ProcessMouse();
+  }
+  BOOL WindowProc(UINT* pMsg, WPARAM* pW, LPARAM* pL) override {
+    if (m_pPanel) m_pPanel->WindowProc(pMsg, pW, pL);
+    return TRUE;
+  }
+  CChatInterface* m_pPanel = nullptr;
+};
+
+// A message as the transport delivers it on the UDP channel.
+NET_PACKET* Delivered(const std::vector<BYTE>& bytes, const SOCKADDR_IN* from = nullptr) {
+  auto* record = new NET_PACKET;
+  record->pMsg = CopyNetMessage(bytes.data());
+  if (from) {
+    record->addr = *from;
+    record->nAddrLen = sizeof(SOCKADDR_IN);
+  }
+  return record;
+}
+
+std::vector<BYTE> FriendPage(LONG total, LONG first, int entries, DWORD firstId) {
+  QEMMSG_LOGIN_OnlineFriendPage page;
+  page.total = total;
+  page.first = first;
+  for (int i = 0; i < entries; ++i) {
+    QEMMSG_SENDER s;
+    s.userId = firstId + static_cast<DWORD>(i);
+    std::snprintf(s.name, sizeof(s.name), "f%u", s.userId);
+    page.friends.push_back(s);
+  }
+  return page.Write();
+}
+
+std::vector<BYTE> OnlineRecord(DWORD id, WORD port) {
+  QEMGAMEMSG_LOGIN_OnlineFriend r;
+  r.buddy.userId = id;
+  std::snprintf(r.buddy.name, sizeof(r.buddy.name), "p%u", id);
+  r.buddy.attribute = 4;
+  r.addr = nettest::Loopback(nettest::kPlayerHost, port);
+  return r.Write();
+}
+
+class CommunityPanel : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    s_pFolder = new testutil::TempDir;
+    fixtures::WriteCommunityArt(s_pFolder->Path());
+    std::vector<nettest::DoubleAccount> accounts = {nettest::MakeAccount(1, "tester1", "secret1", 3),
+                                                    nettest::MakeAccount(2, "tester2", "secret2", 5)};
+    accounts[0].friends = {2};
+    accounts[1].friends = {1};
+    s_pServer = new CommunityServerDouble(std::move(accounts));
+  }
+  static void TearDownTestSuite() {
+    delete s_pServer;
+    s_pServer = nullptr;
+    delete s_pFolder;
+    s_pFolder = nullptr;
+  }
+
+  void SetUp() override {
+    m_pCwd = std::make_unique<testutil::ScopedCwd>(Folder());
+    m_strSavedExeDir = g_strExeDir;
+    m_strSavedServerDat = g_strServerDat;
+    ASSERT_TRUE(EnterProgramFolder(Folder()));
+    GetModulePath();
+    plat::RemoveFile("Login.dat");
+    ASSERT_TRUE(s_pServer->WriteServerDat(Folder() + "/server.dat"));
+    s_pServer->SetMode(CommunityServerDouble::Mode::Answer);
+    s_pServer->ClearReceived();
+    g_RunLogFile.Open((Folder() + "/RunLog.txt").c_str(), TRUE);
+    support::SetResStrings(fixtures::CommunityTexts());
+    ShownMessages().clear();
+    ChatStandInLog().clear();
+    m_pDriver = std::make_unique<support::HeadlessDriver>();
+    m_pDevices = std::make_unique<support::InputDriver>();
+    m_pInput = std::make_unique<C_BaseInput>();
+    g_pInput = m_pInput.get();
+    m_pInput->Create(TRUE, TRUE);
+    m_pBoard = std::make_unique<PanelBoard>();
+    g_DialogList.Push(m_pBoard.get(), FALSE);
+    g_pMainProc = m_pBoard.get();
+    m_pPanel = std::make_unique<CChatInterface>();
+    ASSERT_EQ(m_pPanel->Init(m_pBoard.get(), 100, 100), 1);
+    m_pBoard->m_pPanel = m_pPanel.get();
+    m_pDriver->SetBeforeFrame([this](int) { BeforeFrame(); });
+  }
+
+  void TearDown() override {
+    m_pDriver->SetBeforeFrame(nullptr);
+    m_pBoard->m_pPanel = nullptr;
+    m_pPanel.reset();
+    g_pMainProc = nullptr;
+    g_DialogList.Remove(m_pBoard.get());
+    m_pBoard.reset();
+    g_pInput = nullptr;
+    m_pInput.reset();
+    m_pDevices.reset();
+    m_pDriver.reset();
+    g_nChatModal = 0;
+    support::ClearResStrings();
+    g_RunLogFile.Open("", FALSE);
+    g_strExeDir = m_strSavedExeDir;
+    g_strServerDat = m_strSavedServerDat;
+    m_pCwd.reset();
+  }
+
+  static std::string Folder() { return s_pFolder->Path(); }
+  CChatInterface& Panel() { return *m_pPanel; }
+
+  // --- The script: steps run in order before frames (modal runs' frames too),
+  // each when its condition holds; message boxes are answered by a rule.
+  struct Step {
+    std::string what;
+    std::function<bool()> ready;
+    std::function<void()> act;
+  };
+  void When(std::string what, std::function<bool()> ready, std::function<void()> act = {}) {
+    m_Steps.push_back(Step{std::move(what), std::move(ready), std::move(act)});
+  }
+  void Do(std::string what, std::function<void()> act) { When(std::move(what), [] { return true; }, std::move(act)); }
+  // A condition on what the network brings: a little real time passes while it fails.
+  static std::function<bool()> Net(std::function<bool()> cond) {
+    return [cond] {
+      if (cond()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      return false;
+    };
+  }
+  // Input goes out with pumps of quiet between: a frame may pump more than once,
+  // and each record must reach a poll of its own.
+  void Key(int scan) {
+    for (int k : {scan, 0, 0, 0, -scan, 0, 0}) m_Keys.push_back(k);
+  }
+  void Click(POINT p) {
+    m_Mouse.push_back([this, p] { m_pDevices->Move(p.x, p.y); });
+    for (int i = 0; i < 3; ++i) m_Mouse.push_back({});
+    m_Mouse.push_back([this] { m_pDevices->Press(); });
+    for (int i = 0; i < 3; ++i) m_Mouse.push_back({});
+    m_Mouse.push_back([this] { m_pDevices->Release(); });
+    for (int i = 0; i < 3; ++i) m_Mouse.push_back({});
+  }
+  // Frames until the script is done (failing after `limit`).
+  void RunScript(int limit = 4000) {
+    m_nScriptFrames = 0;
+    for (int i = 0; i < limit && !(m_Steps.empty() && m_Keys.empty() && m_Mouse.empty()); ++i) m_pDriver->RunFrame();
+    if (!m_Steps.empty()) ADD_FAILURE() << "the script waited in vain: " << m_Steps.front().what;
+    m_Steps.clear();
+  }
+  void BeforeFrame() {
+    if (++m_nScriptFrames > 4000) {
+      // A modal run that the script cannot end: every run ends.
+      m_pDriver->CloseWindow();
+      return;
+    }
+    // The boxes asked for (a box whose picture the folder lacks answers at once).
+    while (m_nBoxesSeen < ShownMessages().size()) {
+      m_Boxes.push_back(ShownMessages()[m_nBoxesSeen++].text);
+      m_BoxTimes.push_back(plat::GetTickCount());
+    }
+    if (!m_Mouse.empty()) {
+      auto act = std::move(m_Mouse.front());
+      m_Mouse.pop_front();
+      if (act) act();
+      return;
+    }
+    if (!m_Keys.empty()) {
+      const int k = m_Keys.front();
+      m_Keys.pop_front();
+      // A focused text editor takes its keys from the window's key messages.
+      const bool editor = g_pFocusWnd && g_pFocusWnd->GetType() == WNDTYPE_TEXTEDITER;
+      const int scan = k > 0 ? k : -k;
+      if (k > 0) {
+        m_pDevices->PressKey(scan);
+        if (editor) m_pDriver->Window().WindowProc(WM_KEYDOWN, plat::ScanCodeToVk(scan), 1);
+      } else if (k < 0) {
+        m_pDevices->ReleaseKey(scan);
+        if (editor) m_pDriver->Window().WindowProc(WM_KEYUP, plat::ScanCodeToVk(scan), 1);
+      }
+      return;
+    }
+    if (!m_Steps.empty() && m_Steps.front().ready()) {
+      Step step = std::move(m_Steps.front());
+      m_Steps.pop_front();
+      if (step.act) step.act();
+    }
+  }
+
+  CLoginDlg* LoginDlg() { return dynamic_cast<CLoginDlg*>(g_DialogList.GetTop()); }
+  // Types into the login dialog's two fields and presses Enter.
+  void LogInWith(const std::string& name, const std::string& password) {
+    When("the login dialog", [this] { return LoginDlg() != nullptr; }, [this, name, password] {
+      LoginDlg()->GetNameBox().GetEdit().SetText(name.c_str());
+      LoginDlg()->GetPasswordEdit().SetText(password.c_str());
+      Key(DIK_RETURN);
+    });
+  }
+  // Logged in as tester1 through the dialog.
+  void LogIn() {
+    Panel().m_bNoAutoLogin = 0;
+    Do("prompt", [this] { Panel().PromptLogin(); });
+    LogInWith("tester1", "secret1");
+    When("logged in", Net([this] { return !Panel().IsLoggedOut(); }));
+    RunScript();
+    ASSERT_FALSE(Panel().IsLoggedOut());
+    m_Boxes.clear();
+    m_BoxTimes.clear();
+  }
+  void Deliver(const std::vector<BYTE>& bytes, const SOCKADDR_IN* from = nullptr) {
+    UINT msg = MSG_NET;
+    WPARAM w = NET_CHANNEL_UDP;
+    LPARAM l = reinterpret_cast<LPARAM>(Delivered(bytes, from));
+    m_pBoard->WindowProc(&msg, &w, &l);
+  }
+  std::string RunLog() const {
+    std::ifstream in(Folder() + "/RunLog.txt", std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+
+  inline static testutil::TempDir* s_pFolder = nullptr;
+  inline static CommunityServerDouble* s_pServer = nullptr;
+  std::unique_ptr<testutil::ScopedCwd> m_pCwd;
+  std::string m_strSavedExeDir, m_strSavedServerDat;
+  std::unique_ptr<support::HeadlessDriver> m_pDriver;
+  std::unique_ptr<support::InputDriver> m_pDevices;
+  std::unique_ptr<C_BaseInput> m_pInput;
+  std::unique_ptr<PanelBoard> m_pBoard;
+  std::unique_ptr<CChatInterface> m_pPanel;
+  std::deque<Step> m_Steps;
+  std::deque<int> m_Keys;
+  std::deque<std::function<void()>> m_Mouse;
+  std::size_t m_nBoxesSeen = 0;
+  std::vector<std::string> m_Boxes;
+  std::vector<DWORD> m_BoxTimes;
+  int m_nScriptFrames = 0;
+};
+
+// ---------------------------------------------------------------------------
+// "Login.dat"
+
+TEST_F(CommunityPanel, LoginDataKeepsDefaultsOfMissingFieldsAndDropsNamesBeyondTheFile) {
+  using fixtures::LoginDatFields;
+  const std::vector<std::uint8_t> whole =
+      fixtures::LoginDatBytes({.names = {"alpha", "beta"}, .noAutoLogin = 0, .showOnlineOnly = 1, .loginNotify = 0,
+                               .popupMessage = 1, .chatSound = 0});
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    std::vector<std::string> names;
+    int noAuto, showOnline, notify, popup, sound;
+  };
+  const std::vector<Case> cases = {
+      {"whole", whole, {"alpha", "beta"}, 0, 1, 0, 1, 0},
+      {"cut after the names", std::vector<std::uint8_t>(whole.begin(), whole.begin() + 8 + 6 + 5), {"alpha", "beta"},
+       0, 0, 1, 0, 1},
+      {"cut inside a name", std::vector<std::uint8_t>(whole.begin(), whole.begin() + 8 + 3), {}, 0, 0, 1, 0, 1},
+      {"count beyond the file", fixtures::LoginDatBytes({.names = {"a"}, .noAutoLogin = 0, .count = 1000}), {}, 0, 0,
+       1, 0, 1},
+      {"negative count", fixtures::LoginDatBytes({.names = {"a"}, .noAutoLogin = 0, .count = -5 & 0x7FFFFFFF}), {}, 0,
+       0, 1, 0, 1},
+      {"three bytes", {1, 0, 0}, {}, 1, 0, 1, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LOGIN_DATA data;
+    data.accounts = {"old"};
+    ReadLoginData(c.bytes.data(), c.bytes.size(), data);
+    EXPECT_EQ(data.accounts, c.names);
+    EXPECT_EQ(data.bNoAutoLogin, c.noAuto);
+    EXPECT_EQ(data.bShowOnlineOnly, c.showOnline);
+    EXPECT_EQ(data.bLoginNotify, c.notify);
+    EXPECT_EQ(data.bPopupMessage, c.popup);
+    EXPECT_EQ(data.bChatSound, c.sound);
+  }
+  // The writer lays out what the game's reader takes.
+  LOGIN_DATA data;
+  data.accounts = {"alpha", "beta"};
+  data.bNoAutoLogin = 0;
+  data.bShowOnlineOnly = 1;
+  data.bLoginNotify = 0;
+  data.bPopupMessage = 1;
+  data.bChatSound = 0;
+  EXPECT_EQ(WriteLoginData(data), whole);
+}
+
+TEST_F(CommunityPanel, RememberingKeepsTenNamesMostRecentFirstAndRewritesTheFileWhole) {
+  // A longer old file: nothing of its tail may stay.
+  std::ofstream(Folder() + "/Login.dat", std::ios::binary) << std::string(300, 'x');
+  for (int i = 1; i <= 11; ++i) Panel().RememberAccount("name" + std::to_string(i), "pw", 1);
+  ASSERT_EQ(Panel().m_astrAccounts.size(), 10u);
+  EXPECT_EQ(Panel().m_astrAccounts.front(), "name11");
+  EXPECT_EQ(Panel().m_astrAccounts.back(), "name2") << "the eleventh name drops the oldest";
+  Panel().RememberAccount("name5", "", 0);
+  EXPECT_EQ(Panel().m_astrAccounts.front(), "name5");
+  EXPECT_EQ(std::count(Panel().m_astrAccounts.begin(), Panel().m_astrAccounts.end(), "name5"), 1);
+  LOGIN_DATA expected;
+  expected.accounts = Panel().m_astrAccounts;
+  expected.bNoAutoLogin = 0;
+  std::vector<std::uint8_t> file;
+  ASSERT_TRUE(plat::ReadWholeFile("Login.dat", file));
+  EXPECT_EQ(file, WriteLoginData(expected));
+  EXPECT_EQ(RunLog().find("pw"), std::string::npos);
+  // A new panel reads it back.
+  CChatInterface other;
+  other.LoadLoginData();
+  EXPECT_EQ(other.m_astrAccounts, Panel().m_astrAccounts);
+  EXPECT_EQ(other.m_bNoAutoLogin, 0);
+  g_NetState.m_pNetManager = Panel().GetNetManager();
+}
+
+// ---------------------------------------------------------------------------
+// Login
+
+TEST_F(CommunityPanel, AnEmptyNameShowsTwoMessagesAndSendsNothing) {
+  Panel().m_bNoAutoLogin = 0;
+  Do("prompt", [this] { Panel().PromptLogin(); });
+  LogInWith("", "secret1");
+  When("both boxes", [this] { return m_Boxes.size() == 2; }, [this] { Key(DIK_ESCAPE); });
+  RunScript();
+  EXPECT_EQ(m_Boxes, (std::vector<std::string>{fixtures::CommunityText(142), fixtures::CommunityText(143)}));
+  EXPECT_EQ(s_pServer->CountOf(QEM_LOGIN_SELFLOGIN), 0u);
+  EXPECT_EQ(g_DialogList.GetTop(), m_pBoard.get()) << "Escape cancels";
+  EXPECT_TRUE(Panel().IsLoggedOut());
+}
+
+TEST_F(CommunityPanel, ALoginSendsNameAndPasswordAndTheAnswerLogsIn) {
+  Panel().m_bNoAutoLogin = 0;
+  Do("prompt", [this] { Panel().PromptLogin(); });
+  LogInWith("tester1", "secret1");
+  When("logged in", Net([this] { return !Panel().IsLoggedOut(); }));
+  RunScript();
+  ASSERT_EQ(s_pServer->CountOf(QEM_LOGIN_SELFLOGIN), 1u);
+  const std::vector<BYTE> login = s_pServer->Received().front().bytes;
+  ASSERT_EQ(login.size(), 54u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&login[30])), "tester1");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&login[41])), "secret1");
+  EXPECT_EQ(m_Boxes, (std::vector<std::string>{fixtures::CommunityText(681)}));
+  EXPECT_EQ(g_DialogList.GetTop(), m_pBoard.get());
+  EXPECT_EQ(Panel().m_OwnProfile.userId, 1u);
+  LOGIN_DATA data;
+  std::vector<std::uint8_t> file;
+  ASSERT_TRUE(plat::ReadWholeFile("Login.dat", file));
+  ReadLoginData(file.data(), file.size(), data);
+  ASSERT_FALSE(data.accounts.empty());
+  EXPECT_EQ(data.accounts.front(), "tester1");
+  EXPECT_EQ(data.bNoAutoLogin, 0);
+  EXPECT_EQ(RunLog().find("secret1"), std::string::npos) << "the password is never logged";
+}
+
+TEST_F(CommunityPanel, ARefusalShowsItsMessageAndSilenceAsksToRetryAfterFiveSecondsOfFrames) {
+  s_pServer->SetMode(CommunityServerDouble::Mode::Refuse);
+  Panel().m_bNoAutoLogin = 0;
+  Do("prompt", [this] { Panel().PromptLogin(); });
+  LogInWith("tester1", "wrong");
+  When("refused", [this] { return m_Boxes.size() == 1; }, [] { s_pServer->SetMode(CommunityServerDouble::Mode::Silent); });
+  DWORD sentAt = 0;
+  When("the dialog again", [this] { return LoginDlg() != nullptr; }, [this, &sentAt] {
+    sentAt = plat::GetTickCount();
+    Key(DIK_RETURN);
+  });
+  // The boxes answer at once: OK, and No to the retry.
+  When("asked to retry", [this] { return m_Boxes.size() == 2; });
+  When("the board again", [this] { return g_DialogList.GetTop() == m_pBoard.get(); });
+  RunScript();
+  ASSERT_EQ(m_Boxes.size(), 2u);
+  EXPECT_EQ(m_Boxes[0], fixtures::CommunityText(144));
+  EXPECT_EQ(m_Boxes[1], fixtures::CommunityText(680));
+  const DWORD waited = m_BoxTimes[1] - sentAt;
+  EXPECT_GE(waited, 4950u);
+  EXPECT_LE(waited, 5100u) << "the dialog's timer runs twice a frame";
+  EXPECT_TRUE(Panel().IsLoggedOut());
+  EXPECT_FALSE(g_NetState.m_bConnecting.load()) << "No logs out";
+}
+
+TEST_F(CommunityPanel, AServerNameThatCannotBeResolvedFailsTheAttempt) {
+  ASSERT_TRUE(fixtures::WriteServerDatFile(Folder() + "/server.dat", "no-such-host.invalid", "", 9797));
+  Panel().m_bNoAutoLogin = 0;
+  Do("prompt", [this] { Panel().PromptLogin(); });
+  LogInWith("tester1", "secret1");
+  When("failed", [this] { return m_Boxes.size() == 1; }, [this] { Key(DIK_ESCAPE); });
+  RunScript();
+  EXPECT_EQ(m_Boxes, (std::vector<std::string>{fixtures::CommunityText(143)}));
+}
+
+// ---------------------------------------------------------------------------
+// Friends and online records
+
+TEST_F(CommunityPanel, FriendPagesAreAskedUntilEveryPageCameAndEachIsAddedOnce) {
+  Deliver(FriendPage(45, 0, 20, 100));
+  m_pDriver->RunFrame();
+  EXPECT_EQ(Panel().GetPages(), (std::vector<WORD>{45, 1, 2}));
+  EXPECT_EQ(Panel().GetFriendList().GetItemCount(), 20);
+  Deliver(FriendPage(45, 20, 20, 120));
+  Deliver(FriendPage(45, 40, 5, 140));
+  Deliver(FriendPage(45, 20, 20, 120));  // a page that came before
+  m_pDriver->RunFrame();
+  EXPECT_EQ(Panel().GetPages(), (std::vector<WORD>{45}));
+  EXPECT_EQ(Panel().GetFriendList().GetItemCount(), 45);
+  UINT timer = CChatInterface::TIMER_PAGES;
+  Panel().OnTimer(&timer);
+  EXPECT_TRUE(Panel().m_PageTimer.IsStopped()) << "every page came: no more requests";
+
+  Panel().Logout();
+  std::vector<BYTE> seven = FriendPage(7, 0, 8, 200);
+  seven[16] = seven[17] = seven[18] = seven[19] = 0;  // the first entry has id 0
+  Deliver(seven);
+  m_pDriver->RunFrame();
+  EXPECT_EQ(Panel().GetFriendList().GetItemCount(), 6) << "7 entries used, the one with id 0 skipped";
+  EXPECT_EQ(Panel().GetFriendList().FindRow(207), -1) << "the eighth entry is beyond the total";
+
+  // Totals the page words cannot hold are refused.
+  Panel().Logout();
+  Deliver(FriendPage(70000, 0, 1, 300));
+  Deliver(FriendPage(-1, 0, 1, 300));
+  m_pDriver->RunFrame();
+  EXPECT_TRUE(Panel().GetPages().empty());
+  EXPECT_EQ(Panel().GetFriendList().GetItemCount(), 0);
+}
+
+TEST_F(CommunityPanel, AnOnlineStrangerWaitsAndMovesToTheTopWithItsAddressOnceAFriend) {
+  Deliver(FriendPage(2, 0, 2, 10));
+  Deliver(OnlineRecord(99, 4321));
+  Deliver(OnlineRecord(99, 4322));  // the same player again: one record
+  m_pDriver->RunFrame();
+  ASSERT_EQ(Panel().GetOnline().size(), 1u);
+  EXPECT_EQ(plat::NetToHost16(Panel().GetOnline()[0].addr.sin_port), 4322);
+  QEMMSG_SENDER entry;
+  entry.userId = 99;
+  Panel().AddFriendRow(entry, -1);
+  EXPECT_TRUE(Panel().GetOnline().empty());
+  CFriendListItem* top = Panel().GetFriendList().Row(0);
+  ASSERT_NE(top, nullptr);
+  EXPECT_EQ(top->GetUserId(), 99u);
+  EXPECT_TRUE(top->IsOnline());
+  EXPECT_EQ(plat::NetToHost16(top->GetAddress().sin_port), 4322);
+  // Going offline: the row, and nothing for a player nobody knows.
+  QEMMSG_UserId off;
+  off.type = QEM_LOGIN_LOGOUT;
+  off.userId = 99;
+  Deliver(off.Write());
+  off.userId = 12345;
+  Deliver(off.Write());
+  m_pDriver->RunFrame();
+  EXPECT_FALSE(Panel().GetFriendList().Row(Panel().GetFriendList().FindRow(99))->IsOnline());
+  EXPECT_EQ(Panel().GetFriendList().GetItemCount(), 3);
+}
+
+TEST_F(CommunityPanel, OnlineRecordsOfStrangersStopAtTheirCap) {
+  for (DWORD id = 1; id <= CChatInterface::kMostOnline + 1; ++id) Deliver(OnlineRecord(1000 + id, 2000));
+  m_pDriver->RunFrame();
+  EXPECT_EQ(Panel().GetOnline().size(), CChatInterface::kMostOnline);
+  EXPECT_NE(RunLog().find("0x20D dropped"), std::string::npos);
+  Deliver(OnlineRecord(1001, 2001));  // one already kept is still renewed
+  m_pDriver->RunFrame();
+  EXPECT_EQ(plat::NetToHost16(Panel().GetOnline()[0].addr.sin_port), 2001);
+}
+
+TEST_F(CommunityPanel, MessagesWaitUnderAnotherScreenAndAForcedLogoutEndsTheSession) {
+  C_DXDialog shop;
+  g_DialogList.Push(&shop, FALSE);
+  Deliver(OnlineRecord(50, 1000));
+  Deliver(OnlineRecord(51, 1001));
+  m_pDriver->RunFrames(3);
+  EXPECT_EQ(Panel().GetQueue().size(), 2u) << "kept while another screen is on top";
+  g_DialogList.Remove(&shop);
+  m_pDriver->RunFrame();
+  EXPECT_TRUE(Panel().GetQueue().empty());
+  ASSERT_EQ(Panel().GetOnline().size(), 2u);
+  EXPECT_EQ(Panel().GetOnline()[0].buddy.userId, 50u) << "in the order they came";
+
+  // Ignored while not logged in.
+  Deliver(std::vector<BYTE>{0x13, 0x02, 8, 0, 0, 0, 0, 0});
+  m_pDriver->RunFrame();
+  EXPECT_TRUE(m_Boxes.empty());
+  // Logged in: logs, logs out, tells the player, and the panel is small.
+  Panel().m_bLoggedOut = 0;
+  Panel().ShowPanel(1);
+  g_NetState.m_bLoggedIn = TRUE;
+  Do("forced logout", [this] { Deliver(std::vector<BYTE>{0x13, 0x02, 8, 0, 0, 0, 0, 0}); });
+  When("told", [this] { return !m_Boxes.empty(); });
+  RunScript();
+  EXPECT_EQ(m_Boxes, (std::vector<std::string>{fixtures::CommunityText(150)}));
+  EXPECT_NE(RunLog().find(": Receive QEMMSG_LOGIN_SelfLogout"), std::string::npos);
+  EXPECT_TRUE(Panel().IsLoggedOut());
+  EXPECT_TRUE(Panel().IsSmallMode());
+  EXPECT_TRUE(Panel().GetOnline().empty());
+  EXPECT_FALSE(g_NetState.m_bLoggedIn.load());
+}
+
+TEST_F(CommunityPanel, TheLeftMenuOffersWhatTheLoginStateAllowsAndAClickOutsideEndsIt) {
+  for (int loggedOut : {1, 0}) {
+    SCOPED_TRACE(loggedOut ? "logged out" : "logged in");
+    Panel().m_bLoggedOut = loggedOut;
+    Do("menu", [this] { Panel().ShowLeftMenu(300, 300); });
+    When("the menu", [] { return dynamic_cast<CMainLeftMenu*>(g_DialogList.GetTop()) != nullptr; }, [this, loggedOut] {
+      auto* menu = dynamic_cast<CMainLeftMenu*>(g_DialogList.GetTop());
+      EXPECT_EQ(menu->GetEntryCount(), loggedOut ? 2 : 3);
+      EXPECT_EQ(menu->Entry(0).GetState() == C_DXButton::STATE_DISABLED, !loggedOut) << "1101";
+      EXPECT_EQ(menu->Entry(1).GetState() == C_DXButton::STATE_DISABLED, loggedOut != 0) << "1103";
+      Click(POINT{700, 100});
+    });
+    When("ended", [this] { return g_DialogList.GetTop() == m_pBoard.get(); });
+    RunScript();
+    EXPECT_EQ(Panel().IsLoggedOut(), loggedOut) << "the opener does nothing";
+    EXPECT_EQ(g_nChatModal, 0);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Own profile
+
+TEST_F(CommunityPanel, TheOwnProfileChecksItsNumbersSendsTheChangeAndHearsTheAnswer) {
+  LogIn();
+  auto dlg = [] { return dynamic_cast<CSelfInfoDlg*>(g_DialogList.GetTop()); };
+  const auto change = [dlg](const char* age, const char* icq) {
+    dlg()->AgeEdit().SetText(age);
+    dlg()->IcqEdit().SetText(icq);
+    WPARAM w = CSelfInfoDlg::IDC_CHANGE;
+    LPARAM l = 0;
+    dlg()->OnCommand(&w, &l);
+  };
+  Do("open", [this] { Panel().ShowSelfInfoDlg(); });
+  When("the dialog", [dlg] { return dlg() != nullptr; }, [change] { change("0", "1"); });
+  When("age 0", [dlg] { return dlg() != nullptr; }, [change] { change("100", "1"); });
+  When("age 100", [dlg] { return dlg() != nullptr; }, [change] { change("1", "4294967295"); });
+  When("icq", [dlg] { return dlg() != nullptr; }, [dlg, change] {
+    EXPECT_EQ(s_pServer->CountOf(QEM_LOGIN_SELFINFO), 0u) << "nothing sent for a bad number";
+    dlg()->SetFace(6);
+    change("99", "4294967294");
+  });
+  When("the board", Net([this] { return g_DialogList.GetTop() == m_pBoard.get(); }));
+  RunScript();
+  EXPECT_EQ(m_Boxes, (std::vector<std::string>{fixtures::CommunityText(1051), fixtures::CommunityText(1051),
+                                               fixtures::CommunityText(1052), fixtures::CommunityText(162)}));
+  ASSERT_EQ(s_pServer->CountOf(QEM_LOGIN_SELFINFO), 1u);
+  std::vector<BYTE> sent;
+  for (const auto& r : s_pServer->Received())
+    if (r.Type() == QEM_LOGIN_SELFINFO) sent = r.bytes;
+  ASSERT_GE(sent.size(), 300u);
+  EXPECT_EQ(sent[8 + 15], 6);
+  EXPECT_EQ(sent[8 + 106], 6);
+  EXPECT_EQ(sent[8 + 288], 1);
+  EXPECT_EQ(sent[8 + 104], 99);
+  EXPECT_EQ(Panel().m_OwnProfile.age, 99) << "the accepted profile is the panel's";
+  EXPECT_EQ(Panel().m_OwnProfile.icq, 4294967294u);
+
+  // No answer: told after 5000 ms, the dialog stays.
+  m_Boxes.clear();
+  m_BoxTimes.clear();
+  s_pServer->SetMode(CommunityServerDouble::Mode::Silent);
+  DWORD sentAt = 0;
+  Do("open again", [this] { Panel().ShowSelfInfoDlg(); });
+  When("the dialog", [dlg] { return dlg() != nullptr; }, [&sentAt, change] {
+    sentAt = plat::GetTickCount();
+    change("1", "0");
+  });
+  When("told", [this] { return m_Boxes.size() == 1; });
+  When("still open", [dlg] { return dlg() != nullptr; }, [dlg] {
+    WPARAM w = CSelfInfoDlg::IDC_CLOSE;
+    LPARAM l = 0;
+    dlg()->OnCommand(&w, &l);
+  });
+  RunScript();
+  EXPECT_EQ(m_Boxes, (std::vector<std::string>{fixtures::CommunityText(163)}));
+  ASSERT_EQ(m_BoxTimes.size(), 1u);
+  EXPECT_GE(m_BoxTimes[0] - sentAt, 4950u) << "the panel's answer timer: 5000 ms of frames";
+  EXPECT_LE(m_BoxTimes[0] - sentAt, 5100u);
+  EXPECT_EQ(Panel().m_OwnProfile.age, 99) << "an unanswered change leaves the profile";
+}
+
+// ---------------------------------------------------------------------------
+// A stranger's message
+
+TEST_F(CommunityPanel, AStrangersMessageGetsARowOfItsOwnThatTheLogoutFrees) {
+  LogIn();
+  nettest::PlayerPeerDouble stranger(77, "visitor");
+  const SOCKADDR_IN game = s_pServer->AddressOf(1);
+  const WORD sequence = stranger.SendChat(game, 1, "hello there");
+  When("the row", Net([this] { return Panel().GetStrangerRowCount() == 1; }));
+  RunScript();
+  EXPECT_TRUE(stranger.WaitForAck(sequence));
+  EXPECT_EQ(Panel().GetFriendList().FindRow(77), -1) << "the stranger's row is not listed";
+  EXPECT_NE(std::find(ChatStandInLog().begin(), ChatStandInLog().end(), "CSendMsgDlg 0 -1 DoModal"),
+            ChatStandInLog().end())
+      << "the message window opens at once";
+  EXPECT_EQ(Panel().GetUnread().size(), 1u) << "the small panel blinks for it";
+  Panel().Logout();
+  EXPECT_EQ(Panel().GetStrangerRowCount(), 0u);
+  EXPECT_TRUE(Panel().GetUnread().empty());
+}
+
+// ---------------------------------------------------------------------------
+// The friend list
+
+// A friend's row in the list, online or not; the row's index changes as the list
+// sorts, its id does not.
+CFriendListItem& AddFriend(CChatInterface& panel, DWORD id, bool online, BYTE face = 1) {
+  QEMMSG_SENDER entry;
+  entry.userId = id;
+  std::snprintf(entry.name, sizeof(entry.name), "f%u", id);
+  entry.attribute = face;
+  panel.AddFriendRow(entry, -1);
+  CFriendListBox& list = panel.GetFriendList();
+  if (online) list.UpdateOnline(id, 1, nullptr);
+  return *list.Row(list.FindRow(id));
+}
+
+std::vector<DWORD> ListedIds(CFriendListBox& list) {
+  std::vector<DWORD> ids;
+  for (int i = 0; i < list.GetItemCount(); ++i) ids.push_back(list.Row(i)->GetUserId());
+  return ids;
+}
+
+std::vector<BYTE> ChatFrom(DWORD sender, const std::string& text) {
+  QEMCHATMSG chat;
+  chat.senderId = sender;
+  chat.receiverId = 1;
+  chat.senderName = "s" + std::to_string(sender);
+  chat.receiverName = "tester1";
+  chat.dateTime = "2026/05/09 14:07:00";
+  chat.text = text;
+  return chat.Write();
+}
+
+// Rows 10 and 11 online, 12 offline, 13 online with a trade invitation and 14
+// online with a message; each case clicks rows (one click a frame) and sees what
+// opens: the message window, a pending dialog, or a row's menu (ended by a click
+// outside) after the list's wait or at once.
+TEST_F(CommunityPanel, AClickOnARowOpensWhatItHoldsAndTheMenuWaitsForASecondClick) {
+  struct Case {
+    const char* what;
+    std::vector<DWORD> clicks;
+    int skip;                   // the panel's skip flag before the clicks
+    DWORD menuRow;              // the row whose menu opens (0: none)
+    bool menuAtOnce;            // without the list's wait
+    std::string opened;         // a stand-in run ("" none)
+  };
+  const std::vector<Case> cases = {
+      {"two clicks on one online row", {10, 10}, 0, 0, false, "CSendMsgDlg 1 <10> DoModal"},
+      {"clicks on two online rows", {10, 11}, 0, 11, false, ""},
+      {"one click on an online row", {11}, 0, 11, false, ""},
+      {"an offline row", {12}, 0, 12, true, ""},
+      {"a row with an invitation", {13}, 0, 0, false, "CTradeInviteDlg DoModal"},
+      {"a row with a message", {14}, 0, 0, false, "CSendMsgDlg 1 <14> DoModal"},
+      {"a click the panel's buttons made", {10}, 1, 0, false, ""},
+  };
+  CFriendListBox& list = Panel().GetFriendList();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Panel().Logout();
+    ChatStandInLog().clear();
+    Panel().ShowPanel(1);
+    for (DWORD id : {10u, 11u, 13u, 14u}) AddFriend(Panel(), id, true);
+    AddFriend(Panel(), 12, false);
+    list.Row(list.FindRow(13))->AddInvitation(1);
+    const std::vector<BYTE> chat = ChatFrom(14, "hi");
+    list.OnChatMessage(chat.data() + 8, chat.size() - 8);
+    std::string opened = c.opened;
+    for (DWORD id : {10u, 14u}) {
+      const std::string mark = "<" + std::to_string(id) + ">";
+      if (const auto at = opened.find(mark); at != std::string::npos)
+        opened.replace(at, mark.size(), std::to_string(list.FindRow(id)));
+    }
+    Panel().m_bSkipListClick = c.skip;
+    m_pDriver->RunFrames(2);  // the first frame's time is the time since the last one
+
+    DWORD clickedAt = 0, menuAt = 0, menuRow = 0;
+    int menus = 0;
+    std::vector<bool> disabled;
+    for (std::size_t i = 0; i < c.clicks.size(); ++i) {
+      const DWORD id = c.clicks[i];
+      // The mouse stands on the row (it clicked there), then the list has the click.
+      Do("to the row", [&, id] {
+        const CFriendListItem* row = list.Row(list.FindRow(id));
+        m_Mouse.push_back([this, row] { m_pDevices->Move(row->GetX() + 5, row->GetY() + 5); });
+        m_Mouse.push_back({});
+      });
+      Do("click", [&, id] {
+        clickedAt = plat::GetTickCount();
+        list.OnItemClick(list.FindRow(id));
+      });
+    }
+    // The menu, should one come within a second: ended by a click outside.
+    const DWORD started = plat::GetTickCount();
+    When("a menu or a second", [&] {
+      auto* menu = dynamic_cast<CChatLBtnMenu*>(g_DialogList.GetTop());
+      if (menu && !menuAt) {
+        ++menus;
+        menuAt = plat::GetTickCount();
+        menuRow = menu->GetRow()->GetUserId();
+        for (int e = 0; e < menu->GetEntryCount(); ++e)
+          disabled.push_back(menu->Entry(e).GetState() == C_DXButton::STATE_DISABLED);
+        Click(POINT{700, 100});
+      }
+      return plat::GetTickCount() - started > 1000;
+    });
+    RunScript();
+    EXPECT_EQ(g_DialogList.GetTop(), m_pBoard.get());
+    EXPECT_EQ(menuRow, c.menuRow);
+    EXPECT_LE(menus, 1);
+    if (c.menuRow != 0) {
+      // The list's timer runs twice a frame: its 400 ms pass in 200 ms of frames.
+      const DWORD waited = menuAt - clickedAt;
+      if (c.menuAtOnce) {
+        EXPECT_LT(waited, 50u);
+      } else {
+        EXPECT_GE(waited, CFriendListBox::kMenuDelayMs / 2 - 20u);
+        EXPECT_LE(waited, CFriendListBox::kMenuDelayMs / 2 + 50u);
+      }
+      EXPECT_EQ(disabled, (c.menuRow == 12 ? std::vector<bool>{true, false, true, true, false}
+                                           : std::vector<bool>{false, false, false, false, false}))
+          << "an offline friend gets no message, fight or trade";
+    }
+    const std::vector<std::string>& log = ChatStandInLog();
+    std::vector<std::string> runs;
+    for (const std::string& line : log)
+      if (line.size() > 8 && line.compare(line.size() - 8, 8, " DoModal") == 0) runs.push_back(line);
+    EXPECT_EQ(runs, opened.empty() ? std::vector<std::string>{} : std::vector<std::string>{opened});
+    EXPECT_EQ(Panel().m_bSkipListClick, 0) << "every click clears the flag";
+    EXPECT_EQ(list.Row(list.FindRow(13))->GetPendingCount(), c.clicks[0] == 13 ? 0 : 1) << "a click takes the invitation";
+  }
+}
+
+// With offline friends hidden, a friend who goes offline leaves the list at once
+// and comes back as the last online row, whichever message says so; without
+// hiding, online rows lead in their order and offline ones follow in theirs.
+TEST_F(CommunityPanel, HiddenOfflineFriendsLeaveAndComeBackAndOnlineRowsLead) {
+  CFriendListBox& list = Panel().GetFriendList();
+  const auto online = [this](DWORD id, WORD port) { Deliver(OnlineRecord(id, port)); };
+  const auto status = [this](DWORD id, WORD port) {
+    QEMMSG_FRIEND_StatusChange change;
+    change.userId = id;
+    change.state = 1;
+    const SOCKADDR_IN from = nettest::Loopback(nettest::kPlayerHost, port);
+    Deliver(change.Write(), &from);
+  };
+  for (const auto& [what, comesBack] : std::vector<std::pair<const char*, std::function<void(DWORD, WORD)>>>{
+           {"an online record", online}, {"a status change", status}}) {
+    SCOPED_TRACE(what);
+    Panel().Logout();
+    list.SetShowOnlineOnly(0);
+    for (DWORD id : {1u, 2u, 3u, 4u}) AddFriend(Panel(), id, id != 2);
+    EXPECT_EQ(ListedIds(list), (std::vector<DWORD>{1, 3, 4, 2}));
+    list.SetShowOnlineOnly(1);
+    EXPECT_EQ(ListedIds(list), (std::vector<DWORD>{1, 3, 4}));
+    QEMMSG_UserId off;
+    off.userId = 1;
+    Deliver(off.Write());
+    m_pDriver->RunFrame();
+    EXPECT_EQ(ListedIds(list), (std::vector<DWORD>{3, 4})) << "gone at once";
+    EXPECT_EQ(list.GetHidden().size(), 2u);
+    comesBack(1, 3333);
+    m_pDriver->RunFrame();
+    EXPECT_EQ(ListedIds(list), (std::vector<DWORD>{3, 4, 1})) << "back as the last online row";
+    CFriendListItem* back = list.Row(2);
+    EXPECT_TRUE(back->IsOnline());
+    EXPECT_EQ(plat::NetToHost16(back->GetAddress().sin_port), 3333);
+    list.SetShowOnlineOnly(0);
+    EXPECT_EQ(ListedIds(list), (std::vector<DWORD>{3, 4, 1, 2}));
+    EXPECT_TRUE(list.GetHidden().empty());
+  }
+  // A row keeps its place among the online ones when another one goes offline.
+  list.UpdateOnline(4, 0, nullptr);
+  EXPECT_EQ(ListedIds(list), (std::vector<DWORD>{3, 1, 4, 2}));
+  EXPECT_EQ(list.UpdateOnline(99, 1, nullptr), 0) << "nobody's row";
+}
+
+// Invitations and requests of one friend: one entry per kind, an invitation that
+// nobody opens expires (the row updates twice a frame), a request waits; while
+// something waits the row hops, and the hop ends with the last entry taken.
+TEST_F(CommunityPanel, InvitationsExpireRequestsWaitAndTheRowHopsWhileSomethingWaits) {
+  CFriendListItem& row = AddFriend(Panel(), 5, true);
+  row.MoveTo(10, 20, FALSE);
+  const SOCKADDR_IN from = nettest::Loopback(nettest::kPlayerHost, 4444);
+  row.AddInvitation(1);
+  row.AddInvitation(1);
+  ASSERT_EQ(row.GetPendingCount(), 1) << "two trade invitations: one entry";
+  row.AddRequestFrom(from, 1);
+  ASSERT_EQ(row.GetPendingCount(), 1);
+  EXPECT_EQ(row.GetPending()[0].state, 1) << "the invitation became the friend's request";
+  row.AddInvitation(0);
+  ASSERT_EQ(row.GetPendingCount(), 2);
+  EXPECT_TRUE(row.IsHopping());
+  EXPECT_EQ(Panel().GetUnread(), (std::vector<CFriendListItem*>{&row})) << "the small panel keeps the row once";
+
+  // The hop: 2 right and 2 up every 500 ms, and back.
+  int ms = 500;
+  row.Update(&ms);
+  EXPECT_EQ(row.GetFace().GetX(), 12);
+  EXPECT_EQ(row.GetFace().GetY(), 18);
+  EXPECT_EQ(row.GetNameLabel().GetX(), 12 + row.GetFace().m_nWidth);
+  row.Update(&ms);
+  EXPECT_EQ(row.GetFace().GetX(), 10);
+  EXPECT_EQ(row.GetFace().GetY(), 20);
+  row.Update(&ms);  // up again
+
+  // The fight invitation ages by one a row update (two already); above 30000 it
+  // goes, the trade request stays.
+  int none = 0;
+  for (int i = 3; i <= CFriendListItem::kInvitationLifeFrames; ++i) row.Update(&none);
+  ASSERT_EQ(row.GetPendingCount(), 2) << "at 30000 it still waits";
+  row.Update(&none);
+  row.Update(&none);
+  ASSERT_EQ(row.GetPendingCount(), 1) << "above 30000 it has gone";
+  EXPECT_EQ(row.GetPending()[0].state, 1);
+  EXPECT_TRUE(row.IsHopping());
+  EXPECT_EQ(row.PopInvitation(), 1);
+  EXPECT_FALSE(row.IsHopping()) << "nothing waits: the hop ends";
+  EXPECT_EQ(row.GetFace().GetX(), 10);
+  EXPECT_EQ(row.GetFace().GetY(), 20);
+  EXPECT_TRUE(Panel().GetUnread().empty());
+
+  // A fight request, however old, waits until it is taken.
+  row.AddRequestFrom(from, 0);
+  for (int i = 0; i < CFriendListItem::kInvitationLifeFrames + 5; ++i) row.Update(&none);
+  EXPECT_EQ(row.GetPendingCount(), 1);
+  // However much one friend sends, a row holds one entry of each kind.
+  for (int i = 0; i < 100; ++i) {
+    row.AddInvitation(i % 2);
+    row.AddRequestFrom(from, i % 3 == 0);
+  }
+  EXPECT_EQ(row.GetPendingCount(), 2);
+}
+
+// A friend who comes online, by whichever message: the face flashes grey with a
+// yellow name and coloured with a white one in 800 ms steps (the row updates
+// twice a frame) and rests coloured with a white name; with the notice off, or
+// for a friend already online, nothing flashes.
+TEST_F(CommunityPanel, AFriendComingOnlineFlashesTwiceUnlessTheNoticeIsOff) {
+  const std::string grey = "netd\\Net\\face\\D3g.bmp", coloured = "netd\\Net\\face\\D3.bmp";
+  const auto name = [](CFriendListItem& row) {
+    COLORREF text = 0, back = 0, segment = 0;
+    row.GetNameLabel().GetColors(&text, &back, &segment);
+    return text;
+  };
+  struct Case {
+    const char* what;
+    int notify;
+    bool wasOnline;
+    std::function<void(CFriendListBox&, DWORD)> comeOnline;
+  };
+  const std::vector<Case> cases = {
+      {"a profile", 1, false,
+       [](CFriendListBox& list, DWORD id) {
+         NET_USERINFO profile = list.Row(list.FindRow(id))->GetProfile();
+         profile.marker[0] = 1;
+         list.UpdateProfile(profile);
+       }},
+      {"an online record", 1, false,
+       [](CFriendListBox& list, DWORD id) {
+         QEMGAMEMSG_LOGIN_OnlineFriend r;
+         r.buddy.userId = id;
+         r.buddy.attribute = 2;
+         list.UpdateOnlineRecord(r);
+       }},
+      {"a status change", 1, false, [](CFriendListBox& list, DWORD id) { list.UpdateOnline(id, 1, nullptr); }},
+      {"the notice off", 0, false, [](CFriendListBox& list, DWORD id) { list.UpdateOnline(id, 1, nullptr); }},
+      {"online already", 1, true, [](CFriendListBox& list, DWORD id) { list.UpdateOnline(id, 1, nullptr); }},
+  };
+  CFriendListBox& list = Panel().GetFriendList();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Panel().Logout();
+    Panel().m_bLoginNotify = 0;
+    CFriendListItem& row = AddFriend(Panel(), 7, c.wasOnline, 2);
+    Panel().m_bLoginNotify = c.notify;
+    c.comeOnline(list, 7);
+    ASSERT_EQ(row.IsNoticeRunning(), c.notify && !c.wasOnline);
+    if (row.IsNoticeRunning()) {
+      // Each step: the face and the name's colour after it.
+      const std::vector<std::pair<std::string, COLORREF>> steps = {
+          {grey, RGB(255, 255, 0)}, {coloured, RGB(255, 255, 255)}, {coloured, RGB(255, 255, 255)}};
+      int half = 400;
+      for (std::size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(i);
+        row.Update(&half);
+        row.Update(&half);  // the two updates of one frame
+        EXPECT_EQ(std::string(row.GetFace().GetFileName()), steps[i].first);
+        EXPECT_EQ(name(row), steps[i].second);
+      }
+      EXPECT_FALSE(row.IsNoticeRunning());
+    }
+    EXPECT_EQ(std::string(row.GetFace().GetFileName()), coloured);
+    EXPECT_EQ(name(row), c.notify && !c.wasOnline ? RGB(255, 255, 255) : 0xFFF5CEu);
+  }
+  Panel().m_bLoginNotify = 1;
+}
+
+// ---------------------------------------------------------------------------
+// What other players can make the panel keep
+
+TEST_F(CommunityPanel, MessagesBeyondARowsOrTheStrangersCapAreDroppedAndLogged) {
+  CFriendListItem& row = AddFriend(Panel(), 8, true);
+  for (std::size_t i = 0; i <= CFriendListItem::kMostMessages; ++i) Deliver(ChatFrom(8, "m" + std::to_string(i)));
+  for (DWORD id = 1; id <= CChatInterface::kMostStrangerRows + 1; ++id) Deliver(ChatFrom(500 + id, "hello"));
+  m_pDriver->RunFrame();
+  EXPECT_EQ(row.GetMessageCount(), static_cast<int>(CFriendListItem::kMostMessages));
+  EXPECT_EQ(row.TakeMessage(0, 0).size(), QEMCHATMSG::kTextAt - 8 + 2u) << "the first ones are kept";
+  EXPECT_NE(RunLog().find("Friend row 8: a message dropped"), std::string::npos);
+  EXPECT_EQ(Panel().GetStrangerRowCount(), CChatInterface::kMostStrangerRows);
+  EXPECT_NE(RunLog().find("0x301 dropped"), std::string::npos);
+  // A friend's message still reaches a row with room.
+  CFriendListItem& other = AddFriend(Panel(), 9, true);
+  Deliver(ChatFrom(9, "still"));
+  m_pDriver->RunFrame();
+  EXPECT_EQ(other.GetMessageCount(), 1);
+}
+
+// ---------------------------------------------------------------------------
+// Who may log the panel in and out
+
+// The login answer and the password-change answer count only when they come from
+// the server's address and port: a player on the server's host, or a host using
+// the server's port, is not the server.
+TEST_F(CommunityPanel, LoginAndPasswordAnswersCountOnlyFromTheServersAddressAndPort) {
+  s_pServer->SetMode(CommunityServerDouble::Mode::Silent);
+  const SOCKADDR_IN server = s_pServer->Address();
+  SOCKADDR_IN otherPort = server;
+  otherPort.sin_port = plat::HostToNet16(static_cast<WORD>(s_pServer->Port() + 1));
+  const SOCKADDR_IN otherHost = nettest::Loopback(nettest::kPlayerHost, s_pServer->Port());
+  QEMMSG_LOGIN_SelfLoginResult ok;
+  ok.result = QEM_LOGIN_OK;
+  ok.profile = s_pServer->Account(1).profile;
+  Panel().m_bNoAutoLogin = 0;
+  Do("prompt", [this] { Panel().PromptLogin(); });
+  LogInWith("tester1", "secret1");
+  When("sent", Net([] { return s_pServer->CountOf(QEM_LOGIN_SELFLOGIN) == 1; }), [&] {
+    Deliver(ok.Write(), &otherPort);
+    Deliver(ok.Write(), &otherHost);
+  });
+  int frames = 0;
+  When("a few frames", [&frames] { return ++frames > 5; }, [&] {
+    EXPECT_TRUE(Panel().IsLoggedOut()) << "not from the server";
+    EXPECT_TRUE(m_Boxes.empty());
+    EXPECT_NE(LoginDlg(), nullptr);
+    Deliver(ok.Write(), &server);
+  });
+  When("logged in", [this] { return !Panel().IsLoggedOut(); });
+  RunScript();
+  EXPECT_EQ(m_Boxes, (std::vector<std::string>{fixtures::CommunityText(681)}));
+  EXPECT_EQ(g_DialogList.GetTop(), m_pBoard.get());
+
+  QEMMSG_Result logout;
+  logout.type = QEM_LOGIN_CHANGEPASSWORD;
+  logout.result = 0x20C;
+  Deliver(logout.Write(), &otherPort);
+  Deliver(logout.Write(), &otherHost);
+  m_pDriver->RunFrame();
+  EXPECT_FALSE(Panel().IsLoggedOut()) << "not from the server";
+  Deliver(logout.Write(), &server);
+  m_pDriver->RunFrame();
+  EXPECT_TRUE(Panel().IsLoggedOut()) << "the server's 0x20C logs out, the dialog closed or not";
+}
+
+}  // namespace

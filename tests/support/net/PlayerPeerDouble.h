@@ -1,0 +1,37 @@
+// A player double for the community's tests: a UDP endpoint on 127.0.0.1 that
+// acknowledges every message it gets, as the game's UDP peer does, and sends
+// player messages (private messages, invitations, anything) to a game, each with
+// a sequence number of its own.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "net/NetMessages.h"
+#include "support/net/NetDoubles.h"
+
+namespace nettest {
+
+class PlayerPeerDouble {
+ public:
+  explicit PlayerPeerDouble(DWORD id = 7, std::string name = "stranger");
+
+  SOCKADDR_IN Address() const { return m_endpoint.Address(); }
+  DWORD Id() const { return m_id; }
+  const std::string& Name() const { return m_name; }
+  // A private message (0x301) from this player to the game at `to`.
+  WORD SendChat(const SOCKADDR_IN& to, DWORD receiverId, const std::string& text);
+  // Any message, with the next sequence number put into it.
+  WORD SendMessage(const SOCKADDR_IN& to, std::vector<BYTE> bytes);
+  // What came, acknowledgements of the game included.
+  std::vector<Datagram> Received() const { return m_endpoint.Received(); }
+  bool WaitForAck(WORD sequence, int ms = 5000) const;
+
+ private:
+  UdpEndpoint m_endpoint;
+  DWORD m_id;
+  std::string m_name;
+  WORD m_wSequence = 100;
+};
+
+}  // namespace nettest
