@@ -144,19 +144,7 @@ TEST_F(OnlineRun, EnteringTheBoardOpensTheLoginAndTheFriendListFillsAfterIt) {
   ScriptedPlayer& p = m_Player;
   screen->SetPumpHook([&p] { p.Run(); });
   p.SetPatience(2000, true);
-  // The stage information and the help viewer of a new game close once each.
-  std::pair<const C_BaseWnd*, bool> closed{nullptr, false};
-  p.Whenever(
-      [&] {
-        const bool help = Top<CDXHelpShow>() != nullptr;
-        if (!help && !Top<CDialogActInfor>()) return false;
-        return p.TopAge() >= 2 && closed != std::make_pair<const C_BaseWnd*, bool>(g_DialogList.GetTop(), bool(help));
-      },
-      [&] {
-        const bool help = Top<CDXHelpShow>() != nullptr;
-        closed = {g_DialogList.GetTop(), help};
-        p.Key(help ? DIK_ESCAPE : DIK_RETURN);
-      });
+  support::CloseEnteredScreens(p);
 
   p.Then("the title", [&p] { return Top<C_First_UI>() != nullptr && p.TopAge() >= 2; },
          [&p] { p.Key(support::kScanF2); });

@@ -1,8 +1,12 @@
 #include "support/WorldRun.h"
 
+#include <memory>
 #include <new>
+#include <utility>
 
+#include "app/BoardPopups.h"
 #include "app/GameMessageBox.h"
+#include "app/HelpShow.h"
 #include "app/MainProc.h"
 #include "data/GameData.h"
 #include "engine/EngineState.h"
@@ -12,8 +16,10 @@
 #include "map/FSGroup.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
+#include "platform/KeyCodes.h"
 #include "platform/Presenter.h"
 #include "platform/System.h"
+#include "support/ScriptedPlayer.h"
 #include "ui/ReadUIS.h"
 
 namespace support {
@@ -26,6 +32,23 @@ bool BoardWaits() {
 POINT DieButtonMiddle() {
   const RECT& die = fixtures::kBoardDieButton;
   return POINT{(die.left + die.right) / 2, (die.top + die.bottom) / 2};
+}
+
+void CloseEnteredScreens(ScriptedPlayer& p) {
+  // The screen last closed and whether it was the help viewer: a screen made where
+  // the last one stood has its address.
+  auto closed = std::make_shared<std::pair<const C_BaseWnd*, bool>>(nullptr, false);
+  p.Whenever(
+      [&p, closed] {
+        const bool help = Top<CDXHelpShow>() != nullptr;
+        if (!help && !Top<CDialogActInfor>()) return false;
+        return p.TopAge() >= 2 && *closed != std::make_pair<const C_BaseWnd*, bool>(g_DialogList.GetTop(), bool(help));
+      },
+      [&p, closed] {
+        const bool help = Top<CDXHelpShow>() != nullptr;
+        *closed = {g_DialogList.GetTop(), help};
+        p.Key(help ? DIK_ESCAPE : DIK_RETURN);
+      });
 }
 
 std::vector<std::string> FileFailures(const std::string& log) {

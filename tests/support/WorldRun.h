@@ -29,6 +29,12 @@ bool BoardWaits();
 // The middle of the main board's die button.
 POINT DieButtonMiddle();
 
+class ScriptedPlayer;
+// A standing rule for the player: the stage information and the help viewer that
+// a new or loaded game shows first are closed once each, Enter the one and Escape
+// the other.
+void CloseEnteredScreens(ScriptedPlayer& p);
+
 // Run-log lines that tell of a file the game could not find or read (in the
 // spellings of the game's own lines).
 std::vector<std::string> FileFailures(const std::string& log);
