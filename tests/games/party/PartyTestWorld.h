@@ -107,6 +107,7 @@ class PartyWorld : public widgettest::WidgetWorld {
   C_BaseWnd* m_pLastTop = nullptr;
   int m_nTopAge = 0;
   int m_nPendingRelease = 0;
+  bool m_bReleaseMouse = false;
 };
 
 }  // namespace partytest
