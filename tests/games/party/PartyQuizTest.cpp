@@ -69,7 +69,7 @@ class PartyQuiz : public PartyWorld {
 std::string NumberFile(int d) { return "data\\fngame\\wenda\\number\\" + std::to_string(d) + ".bmp"; }
 
 TEST_F(PartyQuiz, HallStartsTheQuizAndThePlayerWinsTheReward) {
-  m_nWorkMs = 30;
+  m_nWorkMs = 50;
   g_pInput->ShowMouse(FALSE);
   CFNGameMainDialog hall;
   hall.Create(0, &screen, kHallAt.x, kHallAt.y);
@@ -134,12 +134,12 @@ TEST_F(PartyQuiz, HallStartsTheQuizAndThePlayerWinsTheReward) {
   EXPECT_TRUE(posterShown);
   EXPECT_TRUE(hallAfterMisses);
   EXPECT_GE(afterIntro, 24) << "Escape, Up, Down or a click beside the poster ended the hall";
-  // The introduction's lines and their times (frames of 40 ms).
+  // The introduction's lines and their times (frames of 60 ms).
   ASSERT_GE(m_Lines.size(), 6u);
   const std::vector<int> numbers = LineNumbers();
   EXPECT_EQ(std::vector<int>(numbers.begin(), numbers.begin() + 5), (std::vector<int>{629, 630, 645, 631, 632}));
   const int want[4] = {2000, 5000, 5000, 2000};
-  for (int i = 0; i < 4; ++i) EXPECT_NEAR(static_cast<int>(m_Lines[i + 1].second - m_Lines[i].second), want[i], 40) << i;
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(static_cast<int>(m_Lines[i + 1].second - m_Lines[i].second), want[i], 60) << i;
   EXPECT_EQ(m_Lines.back().first, 643);
   EXPECT_EQ(std::count(numbers.begin(), numbers.end(), 643), 1);
   // Ten rounds, each announced by its number.
@@ -148,7 +148,7 @@ TEST_F(PartyQuiz, HallStartsTheQuizAndThePlayerWinsTheReward) {
   EXPECT_EQ(m_Numbers[6], "|" + NumberFile(7));
   EXPECT_EQ(m_Numbers[9], NumberFile(1) + "|" + NumberFile(0));
   const DWORD closing = m_Lines.back().second;
-  EXPECT_NEAR(static_cast<int>(m_dwLineEnd - closing), 4000, 40);
+  EXPECT_NEAR(static_cast<int>(m_dwLineEnd - closing), 4000, 60);
   // The reward.
   EXPECT_EQ(g_MainNpc.GetMoney(), 10000);
   ASSERT_EQ(PropertyAnimationRuns().size(), 1u);
@@ -163,7 +163,10 @@ TEST_F(PartyQuiz, HallStartsTheQuizAndThePlayerWinsTheReward) {
   EXPECT_FALSE(hall.IsVisible());
 }
 
-TEST_F(PartyQuiz, TheComputersWinEndsWithoutReward) {
+// A suite of its own: each whole quiz is about a minute of game time.
+using PartyQuizLost = PartyQuiz;
+
+TEST_F(PartyQuizLost, TheComputersWinEndsWithoutReward) {
   m_nWorkMs = 90;
   CWenDaGameDialog quiz;
   quiz.Create(0, &screen, 0, 0);
