@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "PartyTestWorld.h"
+#include "engine/DXBGWavePlayer.h"
+#include "engine/DXSound.h"
+#include "platform/Presenter.h"
 #include "event/PictureDialogs.h"
 #include "games/party/FNGameMainDialog.h"
 #include "games/party/MainView.h"
@@ -161,6 +164,32 @@ TEST_F(PartyQuiz, HallStartsTheQuizAndThePlayerWinsTheReward) {
   // The hall ends after its one game, with the cursor shown.
   EXPECT_TRUE(g_pInput->IsMouseShown());
   EXPECT_FALSE(hall.IsVisible());
+}
+
+// The rate of the piece the music player plays now; 0 when none plays.
+DWORD MusicRate() {
+  C_DXSoundBuffer* b = g_BGWavePlayer.GetBuffer(g_BGWavePlayer.GetCurrent());
+  plat::SoundBuffer* sound = b ? b->GetBuffer() : nullptr;
+  DWORD status = 0;
+  if (!sound || FAILED(sound->GetStatus(&status)) || !(status & DSBSTATUS_PLAYING)) return 0;
+  return sound->Format().nSamplesPerSec;
+}
+
+using PartyHall = PartyWorld;
+
+TEST_F(PartyHall, PlaysItsOwnMusicAndLeavesItPlaying) {
+  plat::ForceHeadless(true);
+  ASSERT_EQ(g_DXSound.Create(nullptr), DS_OK);
+  ASSERT_TRUE(g_BGWavePlayer.Init(&g_DXSound, 0));
+  {
+    CFNGameMainDialog hall;
+    hall.Create(0, &screen, kHallAt.x, kHallAt.y);
+    Frames(2);
+    EXPECT_EQ(MusicRate(), static_cast<DWORD>(fixtures::kPartyMusicRate));
+  }
+  EXPECT_EQ(MusicRate(), static_cast<DWORD>(fixtures::kPartyMusicRate));
+  g_BGWavePlayer.Shutdown();
+  g_DXSound.Release();
 }
 
 // A suite of its own: each whole quiz is about a minute of game time.
