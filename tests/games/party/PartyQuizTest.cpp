@@ -192,6 +192,22 @@ TEST_F(PartyHall, PlaysItsOwnMusicAndLeavesItPlaying) {
   g_DXSound.Release();
 }
 
+TEST_F(PartyHall, MissingPicturesLeaveWindowsEmpty) {
+  const std::filesystem::path main = std::filesystem::current_path() / "data/fngame/main";
+  const char* const gone[] = {"background.bmp", "1.tgl", "zhuchi.tgl"};
+  for (const char* name : gone) std::filesystem::rename(main / name, main / (std::string(name) + ".away"));
+  {
+    CFNGameMainDialog hall;
+    hall.Create(0, &screen, kHallAt.x, kHallAt.y);
+    EXPECT_EQ(hall.GetTile(0).GetBmp(), nullptr);
+    EXPECT_EQ(hall.GetPosterWindow(0).GetData(), nullptr);
+    EXPECT_EQ(hall.GetHost().GetFrameCount(), 0);
+    Frames(5);
+  }
+  for (const char* name : gone) std::filesystem::rename(main / (std::string(name) + ".away"), main / name);
+  EXPECT_NE(folder.Read("RunLog.txt").find("zhuchi.tgl"), std::string::npos);
+}
+
 // A suite of its own: each whole quiz is about a minute of game time.
 using PartyQuizLost = PartyQuiz;
 
