@@ -34,7 +34,8 @@ TEST(PartyChance, SucceedsForTheDrawsUpToOneHundredTimesP) {
   const struct {
     double p;
     int successes;
-  } table[] = {{0.2, 21}, {0.4, 41}, {0.5, 51}, {0.7, 71}, {0.8, 81}, {0.9, 91}, {0, 1}, {-0.5, 1}, {1, 101}, {1.5, 101}};
+  } table[] = {{0.2, 21}, {0.4, 41}, {0.5, 51}, {0.7, 71}, {0.8, 81},
+               {0.9, 91}, {0, 1},   {-0.5, 1}, {1, 101},  {1.5, 101}};
   for (const auto& row : table) {
     const std::map<int, bool> byDraw = ChanceByDraw(row.p);
     ASSERT_EQ(byDraw.size(), 101u);
@@ -284,7 +285,8 @@ TEST_F(PartyPieces, HostShowsEachIntroductionLineForItsTimeThenCallsBack) {
   EXPECT_EQ(view.GetText().GetY(), 302);
   for (int line : {629, 630, 645, 631, 632}) host.Say(line, "line " + std::to_string(line));
   RunLines(view, times, 20000);
-  EXPECT_EQ(times.shown, (std::vector<std::pair<int, int>>{{629, 2000}, {630, 5000}, {645, 5000}, {631, 2000}, {632, 2000}}));
+  const std::vector<std::pair<int, int>> intro = {{629, 2000}, {630, 5000}, {645, 5000}, {631, 2000}, {632, 2000}};
+  EXPECT_EQ(times.shown, intro);
   EXPECT_EQ(times.intros, 1);
   EXPECT_FALSE(view.GetBubble().IsVisible());
 

@@ -142,7 +142,8 @@ TEST_F(PartyQuiz, HallStartsTheQuizAndThePlayerWinsTheReward) {
   const std::vector<int> numbers = LineNumbers();
   EXPECT_EQ(std::vector<int>(numbers.begin(), numbers.begin() + 5), (std::vector<int>{629, 630, 645, 631, 632}));
   const int want[4] = {2000, 5000, 5000, 2000};
-  for (int i = 0; i < 4; ++i) EXPECT_NEAR(static_cast<int>(m_Lines[i + 1].second - m_Lines[i].second), want[i], 60) << i;
+  for (int i = 0; i < 4; ++i)
+    EXPECT_NEAR(static_cast<int>(m_Lines[i + 1].second - m_Lines[i].second), want[i], 60) << i;
   EXPECT_EQ(m_Lines.back().first, 643);
   EXPECT_EQ(std::count(numbers.begin(), numbers.end(), 643), 1);
   // Ten rounds, each announced by its number.
