@@ -9,7 +9,7 @@
 #include "app/LanguageText.h"
 #include "app/PlayWnd.h"
 #include "app/ProgramFolder.h"
-#include "battle/FightDialog2.h"
+#include "battle/screen/FightDialog2.h"
 #include "battle/widgets/FightCardDeclare.h"
 #include "data/GameData.h"
 #include "data/GameDoc.h"

@@ -3,7 +3,7 @@
 #include "app/BackgroundLoader.h"
 #include "app/LanguageText.h"
 #include "app/PlayWnd.h"
-#include "battle/FightDialog2.h"
+#include "battle/screen/FightDialog2.h"
 #include "data/GameDoc.h"
 #include "data/MainNpcData.h"
 #include "data/TextFormat.h"

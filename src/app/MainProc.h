@@ -113,8 +113,14 @@ class CMainProc : public CDXDialog {
   void PassSquare(int id, CGrid* square);
   // 2 won, 1 or 3 lost, 4 another end, -1 no battle.
   virtual int Fight(int index);
+  // The end of every turn: the school stage advances by the turn counter.
   void AfterTurn();
+  // The end of school stage 1 (the exam) or 2 (the job list).
+  void ChooseCareer();
+  // At every stop: the party-game hall on its dates of the first pass.
   void CheckPartyDate();
+  // Grants work skill n's bonus (1 and 3 money, 0, 2 and 4 attributes); 1 when the
+  // player owns the skill and a work lists it.
   int ApplyWorkSkillBonus(int n);
   void ShowActInfo();
   // Called by the command runner after its heroine checks.
@@ -214,6 +220,12 @@ class CMainProc : public CDXDialog {
   void ShowWorkRaised();
   // The level-up pop-up and box after a battle the player gained levels in.
   void ShowLevelUp();
+  // The job-change pop-up, the piece's look and the work taken up.
+  void TakeWork(int work);
+  // The school-stage notice.
+  void ShowStageNotice();
+  // The board shown, the notice and the stage level-up pop-up; the level rises.
+  void RaiseStageLevel();
 
   // Status and input (MainProcStatus.cpp).
   void ShowHitPoints();

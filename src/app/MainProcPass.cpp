@@ -3,12 +3,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/BackgroundLoader.h"
 #include "app/FirstUI.h"
 #include "app/LanguageText.h"
 #include "app/MainProc.h"
 #include "app/PlayWnd.h"
 #include "app/SystemDialog.h"
-#include "battle/FightDialog2.h"
+#include "battle/screen/FightDialog2.h"
 #include "data/DataPath.h"
 #include "data/GameDoc.h"
 #include "data/MainNpcData.h"
@@ -255,5 +256,9 @@ void CMainProc::OpenSystemMenu() {
   // The dialog may have changed the volumes.
   m_sndThrow.SetVolumePtr(&g_docGame.m_nSoundVolume);
   m_sndLetter.SetVolumePtr(&g_docGame.m_nSoundVolume);
-  if (m_pdlgFight) m_pdlgFight->ApplySoundVolume();
+  if (m_pdlgFight) {
+    // The loader's thread may still be making the battle screen.
+    if (!m_pdlgFight->m_bCreated) g_BackgroundLoader.WaitForWindow(m_pdlgFight);
+    m_pdlgFight->ApplySoundVolume();
+  }
 }

@@ -1,18 +1,21 @@
 #include "app/MainProcSquares.h"
-#include "engine/CallLog.h"
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "app/BackgroundLoader.h"
 #include "app/BoardPopups.h"
 #include "app/GameMessageBox.h"
 #include "app/LanguageText.h"
 #include "app/MainProc.h"
-#include "battle/FightDialog2.h"
+#include "battle/screen/FightDialog2.h"
 #include "data/GameDoc.h"
 #include "data/MainNpcData.h"
 #include "data/NpcData.h"
+#include "data/TextFormat.h"
+#include "data/ZR5Data.h"
+#include "engine/DXBGWavePlayer.h"
 #include "engine/DXSound.h"
 #include "engine/DialogList.h"
 #include "engine/DirtyRect.h"
@@ -22,6 +25,7 @@
 #include "event/StoryServices.h"
 #include "event/Switch.h"
 #include "games/run/SonicGame.h"
+#include "games/party/FNGameMainDialog.h"
 #include "map/Chip.h"
 #include "map/FSGroup.h"
 #include "map/FloatSprite.h"
@@ -30,7 +34,9 @@
 #include "platform/Rand.h"
 #include "screens/activity/BoardActivities.h"
 #include "screens/activity/SquareActivities.h"
+#include "screens/activity/TestDlg.h"
 #include "screens/character/BoardCharacterScreens.h"
+#include "screens/character/jobs/WorkSkillEffect.h"
 
 const int g_anFightMonster[6][5] = {
     {0, 1, 7, 9, -1}, {1, 5, 7, 9, -1}, {0, 3, 4, 6, 8}, {2, 3, 4, 6, -1}, {2, 8, 10, 11, -1}, {2, 4, 8, 11, -1},
@@ -46,8 +52,6 @@ constexpr const char* kEnterSound = "sound\\Kjrkzg.wav";
 constexpr const char* kLeaveSound = "sound\\Kwjcm.wav";
 constexpr const char* kJumpSound = "sound\\Ttcjm.wav";
 constexpr const char* kHomeMap = "\\ROOM\\bmp\\Man.srm";
-
-void Record(const std::string& call) { RecordCall(BoardSquareLog(), call); }
 
 // The row of the fight table a pass draws from, and how many of its cells.
 struct FightRow {
@@ -117,11 +121,6 @@ void ReportFightFault(const char* text) {
 }
 
 }  // namespace
-
-std::vector<std::string>& BoardSquareLog() {
-  static std::vector<std::string> log;
-  return log;
-}
 
 void CMainProc::EnterSquare(int kind) {
   auto sound = std::make_unique<C_DXSoundBuffer>();
@@ -278,17 +277,17 @@ void CMainProc::EnterJobSquare() {
   Show(TRUE);
   EndSceneExchange();
   if (job == -1) return;
-  CLVUPDialog change;
-  change.Setup(2, job, 0);
-  change.DoModal();
-  if (CFloatSprite* piece = g_FSGroup.GetAt(0)) {
-    piece->ChangeWorkLook(job, g_pMap);
-    g_MainNpc.ChangeWork(job);
-    piece->m_szName[0] = '\0';
-  } else {
-    g_MainNpc.ChangeWork(job);
-  }
+  TakeWork(job);
+  if (CFloatSprite* piece = g_FSGroup.GetAt(0)) piece->m_szName[0] = '\0';
   UpdateStatus();
+}
+
+void CMainProc::TakeWork(int work) {
+  CLVUPDialog change;
+  change.Setup(CLVUPDialog::KIND_JOB, work, 0);
+  change.DoModal();
+  if (CFloatSprite* piece = g_FSGroup.GetAt(0)) piece->ChangeWorkLook(work, g_pMap);
+  g_MainNpc.ChangeWork(work);
 }
 
 void CMainProc::RaiseWork(BOOL bWithBonuses) {
@@ -386,7 +385,8 @@ int CMainProc::Fight(int index) {
   const int result = m_pdlgFight->DoModal();
   if (g_bAppQuit) return result;
 
-  if (m_pdlgFight->m_byLevelAfter > m_pdlgFight->m_byLevelBefore) ShowLevelUp();
+  // The outcome: the level before and after the battle, then the five gains.
+  if (m_pdlgFight->m_abyOutcome[1] > m_pdlgFight->m_abyOutcome[0]) ShowLevelUp();
   UpdateStatus();
   switch (result) {
     case 2:
@@ -420,22 +420,196 @@ void CMainProc::ShowLevelUp() {
   CZR5MessageBox box;
   // A box whose picture did not load is not run: nothing would end it.
   if (!box.CreateWithSound("", 7)) return;
-  box.SetValues(battle.m_byLevelBefore + 1, battle.m_byLevelAfter + 1, battle.m_abyGain[0], battle.m_abyGain[1],
-                battle.m_abyGain[2], battle.m_abyGain[3], battle.m_abyGain[4]);
+  const BYTE* outcome = battle.m_abyOutcome;
+  box.SetValues(outcome[0] + 1, outcome[1] + 1, outcome[2], outcome[3], outcome[4], outcome[5], outcome[6]);
   box.SetNotifyWnd(g_DialogList.GetTop());
   box.DoModal();
 }
 
+// ---------------------------------------------------------------------------
+// School stages and careers
+
+namespace {
+
+// Works 0 to 2 are the school stages; work 3 is the job a player who chooses none takes.
+constexpr int kFallbackJob = 3;
+// Stage 2 ends at this turn, and its level also rises at kStage2ExtraLevelTurn.
+constexpr int kStage2EndTurn = 40;
+constexpr int kStage2ExtraLevelTurn = 36;
+constexpr const char* kExamMusic = "sound\\gt003.wav";
+
+// Journal texts.
+enum : UINT {
+  kJournalExamFailed = 367,
+  kJournalJobAfterExam = 368,
+  kJournalJobAfterStage2 = 369,
+  kJournalStage1 = 370,
+  kJournalStage2 = 371,
+};
+
+// A school stage's turns are the sixth values of its work record's requirement
+// rows: row 0 the turn the stage starts at, rows 1 and 2 the turns its level rises
+// to 2 and to 3. -1 (no such turn) for a work outside the table.
+enum StageTurn { kStartTurn = 0, kLevel2Turn = 1, kLevel3Turn = 2 };
+int StageTurnOf(int work, StageTurn row) {
+  const auto& works = g_ZR5Data.m_apWork;
+  if (work < 0 || static_cast<std::size_t>(work) >= works.size()) return -1;
+  return works[static_cast<std::size_t>(work)]->m_anRequire[row][5];
+}
+
+std::string WorkName(int work) {
+  const auto& works = g_ZR5Data.m_apWork;
+  if (work < 0 || static_cast<std::size_t>(work) >= works.size()) return {};
+  return works[static_cast<std::size_t>(work)]->m_strName;
+}
+
+void AddJournal(UINT text, std::initializer_list<FormatArg> args) {
+  g_MainNpc.m_astrJournal.push_back(FormatResText(LoadResString(text), args));
+}
+long long Week() { return g_MainNpc.m_nWeek; }
+
+// The job list: the chosen work, or the fallback job when it was closed without one.
+int ChooseJob(C_BaseWnd* board) {
+  C_List_Second_Dlg jobs;
+  jobs.Create(0, board, 0, 0);
+  const int job = jobs.DoModal();
+  return job == -1 ? kFallbackJob : job;
+}
+
+CWorkSkillData* SkillEntry(int skill) {
+  auto& skills = g_MainNpc.m_aWorkSkillData;
+  return static_cast<std::size_t>(skill) < skills.size() ? skills[static_cast<std::size_t>(skill)].get() : nullptr;
+}
+
+}  // namespace
+
+void CMainProc::ShowStageNotice() {
+  CDXWorkUpgrade notice;
+  notice.Create(0, this, 0, 0);
+  notice.DoModal();
+}
+
+void CMainProc::RaiseStageLevel() {
+  Show(TRUE);
+  ShowStageNotice();
+  CLVUPDialog levelUp;
+  levelUp.Setup(CLVUPDialog::KIND_STAGE, 0, 0);
+  levelUp.DoModal();
+  g_MainNpc.SetCurrentWorkLevel(g_MainNpc.GetWorkLevel(g_MainNpc.GetIndex()) + 1);
+}
+
 void CMainProc::AfterTurn() {
-  Record("AfterTurn");
+  const int work = g_MainNpc.GetIndex();
+  const int turn = g_MainNpc.m_nBout;
+  if (work == 0 || work == 1) {
+    const int level = g_MainNpc.GetWorkLevel(work);
+    if (turn == StageTurnOf(work + 1, kStartTurn)) {
+      AddJournal(work == 0 ? kJournalStage1 : kJournalStage2, {Week()});
+      if (work == 1) {
+        ChooseCareer();
+      } else {
+        Show(TRUE);
+        ShowStageNotice();
+        TakeWork(1);
+      }
+    } else if ((level == 1 && turn == StageTurnOf(work, kLevel2Turn)) ||
+               (level == 2 && turn == StageTurnOf(work, kLevel3Turn))) {
+      RaiseStageLevel();
+    }
+  } else if (work == 2) {
+    if (turn >= kStage2EndTurn) ChooseCareer();
+    // The work may have changed: its own record counts from here.
+    const int now = g_MainNpc.GetIndex();
+    if (turn == StageTurnOf(now, kLevel2Turn) || turn == StageTurnOf(now, kLevel3Turn) ||
+        turn == kStage2ExtraLevelTurn)
+      RaiseStageLevel();
+  }
   UpdateStatus();
 }
 
-void CMainProc::CheckPartyDate() { Record("CheckPartyDate"); }
+void CMainProc::ChooseCareer() {
+  switch (g_MainNpc.GetIndex()) {
+    case 1: {
+      ShowStageNotice();
+      g_BGWavePlayer.Play(kExamMusic, TRUE, nullptr, C_DXBGWavePlayer::FLAG_FADEIN);
+      CTestDlg exam;
+      exam.Create(0, this, 0, 0);
+      const int passed = exam.DoModal();
+      g_BGWavePlayer.Play(m_strMusic.c_str(), TRUE, nullptr, C_DXBGWavePlayer::FLAG_FADEIN);
+      if (passed) {
+        TakeWork(2);
+        if (g_MainNpc.m_aWorkSkillData.size() > 4) {
+          CWorkSkillData& top = *SkillEntry(4);
+          SkillCurrent(top) = SkillKept(top) = 1;
+          SkillCurrent(*SkillEntry(2)) = 0;
+          SkillCurrent(*SkillEntry(3)) = 0;
+        }
+      } else {
+        AddJournal(kJournalExamFailed, {Week()});
+        const int job = ChooseJob(this);
+        TakeWork(job);
+        AddJournal(kJournalJobAfterExam, {Week(), WorkName(job)});
+      }
+      break;
+    }
+    case 2: {
+      ShowStageNotice();
+      const int job = ChooseJob(this);
+      TakeWork(job);
+      AddJournal(kJournalJobAfterStage2, {Week(), WorkName(job)});
+      break;
+    }
+    default:
+      break;
+  }
+  UpdateStatus();
+}
 
 int CMainProc::ApplyWorkSkillBonus(int n) {
-  Record("ApplyWorkSkillBonus " + std::to_string(n));
-  return 0;
+  int value = 0;
+  if (!g_MainNpc.GetWorkSkillValue(n, &value)) return 0;
+  const auto& works = g_ZR5Data.m_apWork;
+  int work = -1;
+  for (std::size_t i = 0; i < works.size() && work < 0; ++i)
+    for (int skill : works[i]->m_anWorkSkill)
+      if (skill == n) work = static_cast<int>(i);
+  if (work < 0 || static_cast<std::size_t>(work) >= g_MainNpc.m_apWorkData.size()) return 0;
+  switch (n) {
+    case 1:
+    case 3:
+      ShowWorkSkillEffect(n, &value, work, false, true);
+      g_MainNpc.AddMoney(value);
+      break;
+    case 0:
+    case 2:
+    case 4:
+      ShowWorkSkillEffect(n, &value, work, false, true);
+      g_MainNpc.AddIntelligence(value);
+      g_MainNpc.AddStamina(value);
+      g_MainNpc.AddCharm(value);
+      g_MainNpc.AddReputation(value);
+      break;
+    default:
+      break;
+  }
+  UpdateStatus();
+  return 1;
+}
+
+void CMainProc::CheckPartyDate() {
+  if (g_MainNpc.m_nPassType != 0) return;
+  const int work = g_MainNpc.GetIndex(), turn = g_MainNpc.m_nBout;
+  if (!((work == 0 && turn == 9) || (work == 1 && turn == 21) || (work == 2 && turn == 33))) return;
+  AddDirtyRect(nullptr);
+  Draw();
+  CFNGameMainDialog hall;
+  hall.Create(0, this, 80, 60);
+  BeginSceneExchange();
+  Show(FALSE);
+  hall.DoModal();
+  EndSceneExchange();
+  Show(TRUE);
+  g_BGWavePlayer.Play(m_strMusic.c_str(), TRUE, nullptr, C_DXBGWavePlayer::FLAG_FADEIN);
 }
 
 void CMainProc::ShowActInfo() {

@@ -39,7 +39,7 @@ namespace {
 
 // Refuses a count that is negative, above a limit, or larger than the bytes left
 // could hold at minBytes per element.
-int ReadCount(CArchive& ar, std::size_t minBytes, std::size_t limit = 0x7FFFFFFF) {
+int ReadNpcCount(CArchive& ar, std::size_t minBytes, std::size_t limit = 0x7FFFFFFF) {
   int n = 0;
   ar >> n;
   if (n < 0 || static_cast<std::size_t>(n) > limit || static_cast<std::uint64_t>(n) * minBytes > ar.BytesLeft())
@@ -53,7 +53,7 @@ void SerializeInts(CArchive& ar, std::vector<int>& v) {
     for (int x : v) ar << x;
     return;
   }
-  v.assign(static_cast<std::size_t>(ReadCount(ar, 4)), 0);
+  v.assign(static_cast<std::size_t>(ReadNpcCount(ar, 4)), 0);
   for (int& x : v) ar >> x;
 }
 
@@ -77,7 +77,7 @@ void SerializeRecords(CArchive& ar, std::vector<std::unique_ptr<T>>& list) {
     return;
   }
   list.clear();
-  const int count = ReadCount(ar, 4 * n);
+  const int count = ReadNpcCount(ar, 4 * n);
   for (int i = 0; i < count; ++i) {
     auto r = std::make_unique<T>();
     for (int* v : r->Fields()) ar >> *v;
@@ -96,7 +96,7 @@ void StoreBag(CArchive& ar, const CUnitBag& bag, bool extra) {
 }
 
 void LoadBag(CArchive& ar, CUnitBag& bag, bool extra) {
-  const int n = ReadCount(ar, extra ? 12 : 8, CUnitBag::MAX_ENTRIES);
+  const int n = ReadNpcCount(ar, extra ? 12 : 8, CUnitBag::MAX_ENTRIES);
   for (int i = 0; i < n; ++i) {
     ar >> bag.m_aEntry[i].m_nCount >> bag.m_aEntry[i].m_nId;
     if (extra) ar >> bag.m_aEntry[i].m_nExtra;
@@ -230,7 +230,7 @@ int CMainNpcData::LoadRecord(CArchive& ar, CLoadedWorld& world) {
   if (RefuseModifiers({m_fAttackMod, m_fDefenceMod, m_fAffectionRate})) return 0;
 
   // Every spirit effect starts again; a thief has at most four turns left.
-  const int spirits = ReadCount(ar, 12);
+  const int spirits = ReadNpcCount(ar, 12);
   for (int i = 0; i < spirits; ++i) {
     int type = 0, turns = 0, started = 0;
     ar >> type >> turns >> started;
@@ -250,14 +250,14 @@ int CMainNpcData::LoadRecord(CArchive& ar, CLoadedWorld& world) {
   SerializeFixed(ar, m_anAffection);
   ar >> m_nCurNpc >> m_strNpcText >> m_nCurGridType;
 
-  m_aCard.assign(static_cast<std::size_t>(ReadCount(ar, 6)), CCardCalcData());
+  m_aCard.assign(static_cast<std::size_t>(ReadNpcCount(ar, 6)), CCardCalcData());
   for (auto& c : m_aCard) {
     SHORT index = 0, exp = 0, extra = 0;
     ar >> index >> exp >> extra;
     c.SetCard(index, static_cast<WORD>(exp));
     c.SetExtra(extra);
   }
-  m_aDeck.assign(static_cast<std::size_t>(ReadCount(ar, 2)), 0);
+  m_aDeck.assign(static_cast<std::size_t>(ReadNpcCount(ar, 2)), 0);
   for (WORD& d : m_aDeck) ar >> d;
   SerializeFixed(ar, m_anFightSlot);
   for (int& slot : m_anFightSlot)
@@ -302,7 +302,7 @@ int CMainNpcData::LoadRecord(CArchive& ar, CLoadedWorld& world) {
   LoadBag(ar, m_aBag[BAG_TOOL], false);
   ar >> m_nSpiritVisits >> m_anExploreCount[0] >> m_anExploreCount[1] >> m_anExploreCount[4] >> m_anExploreCount[2] >>
       m_anExploreCount[3];
-  m_astrJournal.assign(static_cast<std::size_t>(ReadCount(ar, 1)), std::string());
+  m_astrJournal.assign(static_cast<std::size_t>(ReadNpcCount(ar, 1)), std::string());
   for (auto& line : m_astrJournal) ar >> line;
   ar >> m_nPieceState >> m_nPieceSquare;
   int activeSpirit = 0;
@@ -328,7 +328,7 @@ int CMainNpcData::LoadRecord(CArchive& ar, CLoadedWorld& world) {
 
   for (auto& kind : world.m_aHearsay) kind.Serialize(ar);
   m_aWorkSkillData.clear();
-  const int skills = ReadCount(ar, 9);
+  const int skills = ReadNpcCount(ar, 9);
   for (int i = 0; i < skills; ++i) {
     auto s = std::make_unique<CWorkSkillData>();
     ar >> s->m_bOwned >> s->m_bActive >> s->m_byLevel;
@@ -347,7 +347,7 @@ int CMainNpcData::LoadRecord(CArchive& ar, CLoadedWorld& world) {
   ar >> m_strSavedName >> m_strLetter;
   ar >> m_nLoopCount;
   for (auto& list : m_aReplayEvent) {
-    list.resize(static_cast<std::size_t>(ReadCount(ar, 4)));
+    list.resize(static_cast<std::size_t>(ReadNpcCount(ar, 4)));
     for (auto& e : list) ar >> e.m_nState;
   }
   ar >> m_nNetWins >> m_nNetLosses;

@@ -18,7 +18,8 @@
 #include "app/FirstUI.h"
 #include "app/LanguageText.h"
 #include "app/PlayWnd.h"
-#include "battle/FightDialog2.h"
+#include "battle/engine/FightManager.h"
+#include "battle/screen/FightDialog2.h"
 #include "data/GameData.h"
 #include "data/GameDoc.h"
 #include "data/MainNpcData.h"
@@ -81,7 +82,6 @@ class BasicAppTest : public ::testing::Test {
  protected:
   BasicAppTest() {
     fixtures::WriteShellWorld(m_dir.Path());
-    ClearFightDialogLog();
     NetObjectsLog().clear();
     plat::ClearMessageBoxLog();
   }
@@ -232,8 +232,14 @@ TEST_F(BasicAppTest, TheTestBattleSwitchRunsABattleInsteadOfTheTitle) {
   ASSERT_TRUE(app.InitInstance());
   auto* battle = dynamic_cast<CDXFightDialog2*>(g_DialogList.GetBottom());
   ASSERT_NE(battle, nullptr);
-  EXPECT_EQ(FightDialogLog(), (std::vector<std::string>{"Create 1", "SetBackground ", "SetupFight"}));
-  const CNpcData* opponent = battle->GetOpponent();
+  EXPECT_EQ(battle->GetID(), 1);
+  EXPECT_TRUE(battle->m_bCreated.load());
+  // Set up for the player against the opponent, and started by its activation.
+  const CFightManager* engine = battle->FightManager();
+  ASSERT_NE(engine, nullptr);
+  EXPECT_EQ(engine->Role(0), &g_MainNpc);
+  EXPECT_EQ(g_pFightDialog, battle);
+  const auto* opponent = dynamic_cast<const CNpcData*>(engine->Role(1));
   ASSERT_NE(opponent, nullptr);
   EXPECT_TRUE(opponent->IsLevelFixed());
   EXPECT_GE(opponent->GetCardIndex(), 0);
@@ -250,7 +256,7 @@ TEST_F(BasicAppTest, TheTestBattleSwitchRunsABattleInsteadOfTheTitle) {
   EXPECT_EQ(money, g_MainNpc.GetMoney() + 3000);
   EXPECT_TRUE(g_BackgroundLoader.IsRunning()) << "the game tables started the loader";
   app.ExitInstance();
-  EXPECT_EQ(FightDialogLog().back(), "delete");
+  EXPECT_EQ(g_pFightDialog, nullptr) << "the screen went with the screen stack";
   g_bGameDataLoaded = 0;
 }
 

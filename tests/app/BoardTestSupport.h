@@ -8,16 +8,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
+#include "app/BoardPopups.h"
+#include "app/GameMessageBox.h"
+#include "app/HelpShow.h"
 #include "app/MainProc.h"
 #include "app/MainProcSquares.h"
-#include "app/GameMessageBox.h"
 #include "app/PlayWnd.h"
-#include "battle/FightDialog2.h"
+#include "battle/screen/FightDialog2.h"
 #include "data/DataTestSupport.h"
 #include "data/GameData.h"
 #include "data/GameDoc.h"
@@ -42,7 +46,9 @@
 #include "platform/Registry.h"
 #include "screens/character/jobs/WorkSkillEffect.h"
 #include "support/ActivityScreenScript.h"
+#include "support/BattlePlayer.h"
 #include "support/CardScreenScript.h"
+#include "support/ServerDatWriter.h"
 #include "support/SkillPopupScript.h"
 #include "support/HeadlessDriver.h"
 #include "support/InputDriver.h"
@@ -53,6 +59,8 @@
 namespace boardtest {
 
 constexpr int kFrameMs = 50;
+// A battle's frames run this long: a battle of a minute takes 300 frames.
+constexpr int kBattleFrameMs = 200;
 // Scan codes.
 constexpr int kKeyEscape = 1, kKeyControl = 29, kKeyF3 = 61, kKeyF5 = 63;
 
@@ -63,13 +71,10 @@ inline void FreshPlayer() {
 
 inline void ClearLogs() {
   ResetStandInScreens();
-  BoardSquareLog().clear();
   ShownMessages().clear();
   WorkSkillEffectCalls().clear();
   SetWorkSkillEffectResults({});
-  ClearFightDialogLog();
-  CDXFightDialog2::SetModalResult(4);
-  CDXFightDialog2::SetScriptedOutcome({});
+  ClearFightPlaybackLog();
   g_nLastFightMonster = -1;
   g_byLastFightResult = 0;
 }
@@ -88,7 +93,17 @@ class BoardWorld : public ::testing::Test {
     ASSERT_TRUE(m_pInput->Create(TRUE, TRUE));
     m_pSkillAnswers = std::make_unique<support::SkillPopupScript>(*m_pDevices, std::vector<int>{});
     m_pCardClicks = std::make_unique<support::CardScreenScript>(*m_pDevices);
+    // Standing answers: the screens of an entered pass, and the work-skill popups
+    // (a new player owns the money skill that the start square pays).
+    m_pDriver->SetStanding([this](int) {
+      CloseEnteredScreens();
+      m_pSkillAnswers->Step();
+    });
     m_pActivities = std::make_unique<support::ActivityScreenScript>();
+    m_pBattles = std::make_unique<support::BattlePlayer>(*m_pDevices);
+    m_pBattles->SetFrameMs(kBattleFrameMs);
+    std::copy(std::begin(g_docGame.m_abyHotKey), std::end(g_docGame.m_abyHotKey), m_abySavedHotKeys);
+    support::BattlePlayer::UseDefaultHotKeys();
     AnswerPopups();
     FreshPlayer();
     // A run of the program before this test ended with the player's piece gone; a
@@ -151,9 +166,12 @@ class BoardWorld : public ::testing::Test {
     ClearLogs();
     g_pInput = nullptr;
     m_pDriver->SetBeforeFrame(nullptr);
+    m_pDriver->SetStanding(nullptr);
     m_pSkillAnswers.reset();
     m_pCardClicks.reset();
     m_pActivities.reset();
+    m_pBattles.reset();
+    std::copy(std::begin(m_abySavedHotKeys), std::end(m_abySavedHotKeys), g_docGame.m_abyHotKey);
     m_pInput.reset();
     m_pDevices.reset();
     m_pDriver.reset();
@@ -182,15 +200,68 @@ class BoardWorld : public ::testing::Test {
     Frames(3);
     return board;
   }
+  // The screens the board shows on the first input step after a pass was entered
+  // or a game loaded (the stage information, the help viewer) are closed with a
+  // right click, as a player does, unless a test turns it off; their names are kept
+  // in m_aEnteredScreens. The driver's standing hook.
+  void CloseEnteredScreens() {
+    if (m_bReleaseRight) {
+      m_pDevices->Release(1);
+      m_bReleaseRight = false;
+      return;
+    }
+    C_BaseWnd* top = GetTopDialog();
+    const char* name = dynamic_cast<CDialogActInfor*>(top) ? "CDialogActInfor"
+                       : dynamic_cast<CDXHelpShow*>(top)   ? "CDXHelpShow"
+                                                           : nullptr;
+    if (!name) {
+      m_pEnteredClicked = nullptr;
+      return;
+    }
+    // One click a screen: a second would reach whatever comes after it.
+    if (!m_bCloseEntered || (top == m_pEnteredClicked && name == m_szEnteredClicked)) return;
+    if (m_aEnteredScreens.empty() || m_aEnteredScreens.back() != name) m_aEnteredScreens.push_back(name);
+    m_pDevices->Press(1);
+    m_bReleaseRight = true;
+    m_pEnteredClicked = top;
+    m_szEnteredClicked = name;
+  }
 
-  // Before each frame the scripts answer the work-skill popups, click the card
-  // screens away and answer the bag, the flight chooser and the letter.
+  // Before each frame the scripts click the card screens away, answer the bag, the
+  // flight chooser and the letter, and play the battles (the work-skill popups are
+  // answered by the standing hook).
   void AnswerPopups() {
     m_pDriver->SetBeforeFrame([this](int) {
-      m_pSkillAnswers->Step();
+      SeeTop();
       m_pCardClicks->Step();
       m_pActivities->Step();
+      m_pBattles->Step();
     });
+  }
+  // Notes the board's pop-up on top when it is a new one: "CLVUPDialog <kind>
+  // <job>", "CDXWorkUpgrade", "CMapDialog" (the scripts above call it).
+  void SeeTop() {
+    // A screen made where the last one stood has the same address: the kind tells.
+    C_BaseWnd* top = GetTopDialog();
+    const std::type_info* type = top ? &typeid(*top) : nullptr;
+    if (top == m_pLastTop && type == m_pLastTopType) return;
+    m_pLastTop = top;
+    m_pLastTopType = type;
+    if (auto* levelUp = dynamic_cast<CLVUPDialog*>(top))
+      m_aPopups.push_back("CLVUPDialog " + std::to_string(levelUp->m_nKind) + " " + std::to_string(levelUp->m_nJob));
+    else if (dynamic_cast<CDXWorkUpgrade*>(top))
+      m_aPopups.push_back("CDXWorkUpgrade");
+    else if (dynamic_cast<CMapDialog*>(top))
+      m_aPopups.push_back("CMapDialog");
+  }
+  int Popups(const std::string& name) const {
+    return static_cast<int>(std::count(m_aPopups.begin(), m_aPopups.end(), name));
+  }
+  // The level-up pop-ups of a battle (kind 0), whatever the job.
+  int LevelUpPopups() const {
+    return static_cast<int>(std::count_if(m_aPopups.begin(), m_aPopups.end(), [](const std::string& p) {
+      return p.rfind("CLVUPDialog 0 ", 0) == 0;
+    }));
   }
   void Frames(int n) { m_pDriver->RunFrames(n, kFrameMs); }
   // A click as a player makes one: the press and the release in frames of their
@@ -213,10 +284,14 @@ class BoardWorld : public ::testing::Test {
     Frames(1);
   }
   // From now on a square screen on top is left with Escape: the key is pressed in
-  // one frame and released in the next.
+  // one frame and released in the next. The card screens are clicked away and the
+  // battles played as before.
   void LeaveSquareScreensWithEscape() {
     m_pDriver->SetBeforeFrame([this, phase = 0](int) mutable {
+      SeeTop();
+      m_pCardClicks->Step();
       m_pActivities->Step();
+      m_pBattles->Step();  // a monster square's battle is fought
       if (!dynamic_cast<CWalkGrid*>(GetTopDialog())) return;
       if (phase++ % 2 == 0)
         m_pDevices->PressKey(kKeyEscape);
@@ -224,18 +299,22 @@ class BoardWorld : public ::testing::Test {
         m_pDevices->ReleaseKey(kKeyEscape);
     });
   }
-  static int TurnsEnded() {
-    const auto& log = BoardSquareLog();
-    return static_cast<int>(std::count(log.begin(), log.end(), std::string("AfterTurn")));
+  // The turn begun after `boutBefore` turns has ended: the piece stands, its
+  // arrival reported, and the die rests.
+  bool TurnOver(int boutBefore) const {
+    const CFloatSprite* piece = g_FSGroup.GetAt(0);
+    return g_MainNpc.m_nBout > boutBefore && !g_bPieceBusy && piece && !piece->m_bArrivePending && m_pBoard &&
+           m_pBoard->m_nDiceState == 0 && !m_pBoard->m_bThrowing;
   }
-  // Runs frames until a turn ended after the throw; false when none ended in time.
-  bool FinishTurn(int before) {
-    for (int i = 0; i < 600 && TurnsEnded() == before; ++i) Frames(1);
-    return TurnsEnded() > before;
+  // Runs frames until the turn after `boutBefore` turns ended; false when it did not
+  // end in time.
+  bool FinishTurn(int boutBefore) {
+    for (int i = 0; i < 600 && !TurnOver(boutBefore); ++i) Frames(1);
+    return TurnOver(boutBefore);
   }
   // One whole turn from a click on the die; the count thrown.
   int PlayTurn() {
-    const int before = TurnsEnded();
+    const int before = g_MainNpc.m_nBout;
     ClickDie();
     EXPECT_TRUE(FinishTurn(before));
     return g_MainNpc.m_nThrowSteps;
@@ -259,7 +338,19 @@ class BoardWorld : public ::testing::Test {
   std::unique_ptr<support::CardScreenScript> m_pCardClicks;
   // Answers the bag, the flight chooser and the letter.
   std::unique_ptr<support::ActivityScreenScript> m_pActivities;
+  // Plays the battles.
+  std::unique_ptr<support::BattlePlayer> m_pBattles;
+  BYTE m_abySavedHotKeys[CGameDoc::HK_SIZE] = {};
   CMainProc* m_pBoard = nullptr;
+  std::vector<std::string> m_aEnteredScreens;
+  bool m_bCloseEntered = true;
+  bool m_bReleaseRight = false;
+  C_BaseWnd* m_pEnteredClicked = nullptr;
+  const char* m_szEnteredClicked = nullptr;
+  // The board's pop-ups seen on top, in order (SeeTop).
+  std::vector<std::string> m_aPopups;
+  C_BaseWnd* m_pLastTop = nullptr;
+  const std::type_info* m_pLastTopType = nullptr;
 };
 
 }  // namespace boardtest

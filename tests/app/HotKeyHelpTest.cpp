@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ScreenTestSupport.h"
+#include "app/HelpShow.h"
 #include "app/SystemDialog.h"
 #include "data/IniFile.h"
 #include "data/ZR5Data.h"
@@ -348,20 +349,23 @@ TEST_F(HelpScreen, NineSpiritsShowSixAndEscapeCloses) {
 
 // The guides: a guide's button shows its picture; a click in the picture opens the
 // viewer of the guide's kind (guides 0 to 3: kinds 0, 2, 1, 3), a click beside it
-// nothing; the right button closes.
+// nothing; the right button leaves the viewer, then the help.
 TEST_F(HelpScreen, TheGuidesOpenTheViewerOfTheirKind) {
   WriteMapInfo(fixtures::MapInfoEntries(2));
   const POINT inPicture{100, 30}, besidePicture{300, 400};
   const auto guide = [](int i) { return POINT{60 + 56, 112 + 112 * i + 10}; };
   CHelpDialog help;
-  std::vector<int> guides;
+  std::vector<int> guides, viewers;
   EXPECT_EQ(Run(help,
-                {ClickAt(kGuides), ClickAt(inPicture), ClickAt(guide(1)), ClickAt(besidePicture), ClickAt(inPicture),
-                 ClickAt(guide(2)), ClickAt(inPicture), RightClick()},
-                [&](std::size_t) { guides.push_back(help.m_nGuide); }),
+                {ClickAt(kGuides), ClickAt(inPicture), RightClick(), ClickAt(guide(1)), ClickAt(besidePicture),
+                 ClickAt(inPicture), RightClick(), ClickAt(guide(2)), ClickAt(inPicture), RightClick(), RightClick()},
+                [&](std::size_t) {
+                  guides.push_back(help.m_nGuide);
+                  if (auto* viewer = dynamic_cast<CDXHelpShow*>(GetTopDialog())) viewers.push_back(viewer->GetID());
+                }),
             0);
-  EXPECT_EQ(guides, (std::vector<int>{0, 0, 1, 1, 1, 2, 2}));
-  EXPECT_EQ(StandInScreenLog(), (std::vector<std::string>{"CDXHelpShow 0", "CDXHelpShow 2", "CDXHelpShow 1"}));
+  EXPECT_EQ(guides, (std::vector<int>{0, 0, 0, 1, 1, 1, 1, 2, 2, 2}));
+  EXPECT_EQ(viewers, (std::vector<int>{0, 2, 1}));
   EXPECT_EQ(help.m_abtnGuide[1].GetCaption().GetText(), "Guide 1");
 }
 

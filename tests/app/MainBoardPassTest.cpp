@@ -83,8 +83,16 @@ TEST_F(MainBoardPass, TheBattleScreenIsMadeInTheBackgroundAndASecondCreateChange
   ASSERT_NE(board.m_pdlgFight, nullptr);
   g_BackgroundLoader.WaitForWindow(board.m_pdlgFight);
   EXPECT_TRUE(board.m_pdlgFight->m_bCreated.load());
-  const std::vector<std::string> log = FightDialogLog();
-  EXPECT_EQ(std::count(log.begin(), log.end(), std::string("Create 1")), 1);
+  const auto creations = [&] {
+    const std::string log = m_Dir.Log();
+    std::size_t n = 0;
+    for (std::size_t at = log.find("Begin CDXFightDialog2::Create()"); at != std::string::npos;
+         at = log.find("Begin CDXFightDialog2::Create()", at + 1))
+      ++n;
+    return n;
+  };
+  EXPECT_EQ(creations(), 1u);
+  EXPECT_EQ(board.m_pdlgFight->GetID(), 1);
 
   CDXFightDialog2* battle = board.m_pdlgFight;
   C_BaseWnd* name = board.m_pTxtName;
@@ -92,6 +100,7 @@ TEST_F(MainBoardPass, TheBattleScreenIsMadeInTheBackgroundAndASecondCreateChange
   EXPECT_EQ(board.m_pdlgFight, battle);
   EXPECT_EQ(board.m_pTxtName, name);
   EXPECT_EQ(g_BackgroundLoader.GetQueueSize(), 0) << "nothing queued again";
+  EXPECT_EQ(creations(), 1u);
 }
 
 TEST_F(MainBoardPass, LeavingToTheTitleKeepsTheBoard) {

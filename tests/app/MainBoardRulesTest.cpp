@@ -247,11 +247,15 @@ TEST_F(MainBoardRules, TheJumpBackSkillJumpsToTheFlightsTarget) {
     g_pFlyTarget = target;
     g_pJumpTargetNode = nullptr;
     WorkSkillEffectCalls().clear();
-    const int turnsBefore = TurnsEnded();
+    const auto settled = [] {
+      const auto& log = StandInScreenLog();
+      return std::count(log.begin(), log.end(), std::string("SettleWorkEvents"));
+    };
+    const auto settledBefore = settled();
     Report(board, MSG_BOARD_JUMPED, 0, nullptr);
     EXPECT_EQ(PopUps(39), c.popUps) << c.owned << c.target;
     EXPECT_EQ(g_pJumpTargetNode, c.jumps ? target : nullptr) << c.owned << c.target;
-    EXPECT_EQ(TurnsEnded(), turnsBefore + 1) << "the turn ends";
+    EXPECT_EQ(settled(), settledBefore + 1) << "the turn ends";
     // The jump plays out before the next case.
     for (int i = 0; i < 200 && g_bPieceBusy; ++i) Frames(1);
     ASSERT_FALSE(g_bPieceBusy);
@@ -405,7 +409,7 @@ TEST_F(MainBoardRules, TheBagsToolsActByTheirCode) {
   EXPECT_EQ(g_MainNpc.m_nThiefCount, 0);
   EXPECT_TRUE(ShownMessages().empty());
   EXPECT_EQ(g_MainNpc.m_nMoney, money);
-  EXPECT_TRUE(BoardSquareLog().empty());
+  EXPECT_TRUE(WorkSkillEffectCalls().empty()) << "no work-skill bonus";
 
   // 0: the die control for four throws of the count buttons.
   useTool(0);
@@ -467,10 +471,7 @@ TEST_F(MainBoardRules, TheBagsToolsActByTheirCode) {
   EXPECT_EQ(ToolCount(5), tools5 + 1);
 
   // 6: a fight; 7 and others: nothing.
-  const auto battles = [] {
-    const std::vector<std::string> log = FightDialogLog();
-    return std::count(log.begin(), log.end(), std::string("DoModal"));
-  };
+  const auto battles = [this] { return m_pBattles->Battles(); };
   useTool(6);
   EXPECT_EQ(battles(), 1);
   ShownMessages().clear();

@@ -36,7 +36,8 @@ TEST_F(MainBoardRun, ANewGamePlaysTurnsOnTheFirstPass) {
   EXPECT_EQ(g_PassEventPool.m_aEvent[0][0]->m_strName, "Pass1 event");
   EXPECT_EQ(Text(board.m_pTxtPassTurn), "    Pass1    Turn 0");
   // The first input step showed the stage information, the welcome and the help.
-  EXPECT_EQ(StandInScreenLog(), (std::vector<std::string>{"CDialogActInfor 0", "CDXHelpShow 0"}));
+  EXPECT_EQ(m_aEnteredScreens, (std::vector<std::string>{"CDialogActInfor", "CDXHelpShow"}));
+  EXPECT_TRUE(StandInScreenLog().empty());
   ASSERT_EQ(ShownMessages().size(), 1u);
   EXPECT_EQ(ShownMessages()[0].text, "Welcome!");
   EXPECT_EQ(g_FSGroup.GetAt(0)->m_qtCurGrid, g_pMap->GetStartNode());

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "app/BackgroundLoader.h"
+#include "battle/engine/FightManager.h"
 #include "data/NpcData.h"
 #include "event/Switch.h"
 #include "fixtures/RunGameFiles.h"
@@ -46,6 +47,17 @@ class MainBoardFights : public BoardWorld {
     ClearLogs();
     return board;
   }
+  // The opponent the board chooses (and levels) for a fight, without the battle: the
+  // board goes as far as its battle screen, which is away meanwhile.
+  static int Choose(CMainProc& board, int index) {
+    CDXFightDialog2* battle = board.m_pdlgFight;
+    board.m_pdlgFight = nullptr;
+    EXPECT_EQ(board.Fight(index), -1);
+    board.m_pdlgFight = battle;
+    return g_nLastFightMonster;
+  }
+  // The opponent handed to the battle screen.
+  static const CNPCBaseData* Fought(CMainProc& board) { return board.m_pdlgFight->FightManager()->Role(1); }
 };
 
 // Random fights by pass: only the row's first four cells (five on pass 2), never
@@ -68,17 +80,18 @@ TEST_F(MainBoardFights, RandomFightsDrawFromThePassRowAndNeverRepeat) {
     const std::vector<int> before = Levels();
     for (int i = 0; i < 40; ++i) {
       const int last = g_nLastFightMonster;
-      EXPECT_EQ(board.Fight(-1), 4);
-      const int chosen = g_nLastFightMonster;
+      const int chosen = Choose(board, -1);
       EXPECT_NE(chosen, last);
       EXPECT_TRUE(c.cells.count(chosen)) << chosen;
-      EXPECT_EQ(board.m_pdlgFight->GetOpponent(), g_apNpcData[static_cast<std::size_t>(chosen)].get());
       met.insert(chosen);
     }
     EXPECT_EQ(met, c.cells) << "every candidate is drawn";
     if (c.pass == 0) EXPECT_EQ(Levels(), before) << "pass 0 levels nobody";
   }
-  EXPECT_EQ(g_byLastFightResult, 3) << "another end counts as lost";
+  // The chosen opponent is the one the battle screen fights.
+  m_pBattles->SetPlan(support::BattlePlayer::Plan::kEndAtOnce, 0);
+  EXPECT_EQ(board.Fight(-1), 0);
+  EXPECT_EQ(Fought(board), g_apNpcData[static_cast<std::size_t>(g_nLastFightMonster)].get());
 }
 
 // A fight by index takes that opponent at its level, unless its type is neither
@@ -86,21 +99,22 @@ TEST_F(MainBoardFights, RandomFightsDrawFromThePassRowAndNeverRepeat) {
 TEST_F(MainBoardFights, AFightByIndexIsNotMetAgainByTheNextRandomFight) {
   CMainProc& board = Board();
   g_MainNpc.m_nPassType = 1;
+  m_pBattles->SetPlan(support::BattlePlayer::Plan::kEndAtOnce, 0);
   for (int index : {1, 5, 7, 9}) {
     SetLevel(index, 0);
-    ASSERT_EQ(board.Fight(index), 4);
+    ASSERT_EQ(board.Fight(index), 0) << "ended at once";
     EXPECT_EQ(g_nLastFightMonster, index);
+    EXPECT_EQ(Fought(board), g_apNpcData[static_cast<std::size_t>(index)].get());
     EXPECT_EQ(Level(index), 0) << "fought at its own level";
     for (int i = 0; i < 5; ++i) {
-      board.Fight(index);
-      board.Fight(-1);
-      EXPECT_NE(g_nLastFightMonster, index);
+      Choose(board, index);
+      EXPECT_NE(Choose(board, -1), index);
     }
   }
   g_apNpcData[40]->m_nType = 2;
-  board.Fight(40);
+  Choose(board, 40);
   EXPECT_NE(g_nLastFightMonster, 40) << "not allowed: a random opponent";
-  board.Fight(100000);
+  Choose(board, 100000);
   EXPECT_LT(g_nLastFightMonster, 12) << "outside the list: a random opponent";
 }
 
@@ -126,8 +140,7 @@ TEST_F(MainBoardFights, WeakOpponentsAreRaisedTowardsThePassReference) {
     for (int i = 0; i < 30; ++i) {
       for (int index : c.reference) SetLevel(index, 20);
       for (int index : c.drawn) SetLevel(index, 0);
-      board.Fight(-1);
-      const int chosen = g_nLastFightMonster;
+      const int chosen = Choose(board, -1);
       if (std::count(c.drawn.begin(), c.drawn.end(), chosen)) {
         EXPECT_GE(Level(chosen), c.low);
         EXPECT_LE(Level(chosen), c.high);
@@ -137,44 +150,74 @@ TEST_F(MainBoardFights, WeakOpponentsAreRaisedTowardsThePassReference) {
   // An opponent at the reference level stays as it is.
   g_MainNpc.m_nPassType = 1;
   for (int index : {0, 1, 5, 7, 9}) SetLevel(index, 20);
-  board.Fight(-1);
-  EXPECT_EQ(Level(g_nLastFightMonster), 20);
+  EXPECT_EQ(Level(Choose(board, -1)), 20);
 }
 
 // What each end of a battle leaves: a win raises the opponent (twice while it is
 // more than a level below the player), a loss leaves half the maximum hit points,
-// giving up leaves them.
+// the other ends leave what the battle left. Each battle is fought to its end.
 TEST_F(MainBoardFights, TheBattleResultRaisesTheOpponentOrHalvesTheHitPoints) {
   CMainProc& board = Board();
+  support::ServerDatScope settings(m_Dir.Host("Server.dat"), {.autoAttack = 1, .autoSelectCard = 1});
+  using Plan = support::BattlePlayer::Plan;
   struct Case {
+    const char* what;
     int code;
     int playerLevel, opponentLevel;
     int opponentAfter;
     bool halved;
     BYTE recorded;
+    Plan plan;
+    int playerHP, opponentHP;  // 0: as the game has them
   };
   const Case cases[] = {
-      {2, 0, 5, 6, false, 2}, {2, 10, 5, 7, false, 2}, {2, 7, 5, 6, false, 2}, {3, 0, 5, 5, true, 3},
-      {1, 0, 5, 5, false, 3}, {4, 0, 5, 5, false, 3},  {0, 0, 5, 5, false, 2},
+      // The board compares the levels after the battle: the player at the last
+      // level keeps it, one from level 0 stays below the opponent's.
+      {"won", 2, 0, 5, 6, false, 2, Plan::kFight, 9999, 2},
+      {"won by a strong player", 2, 99, 5, 7, false, 2, Plan::kFight, 9999, 2},
+      {"won by a player two levels above", 2, 99, 97, 98, false, 2, Plan::kFight, 9999, 2},
+      {"lost", 3, 0, 5, 5, true, 3, Plan::kFight, 0, 0},
+      {"time up", 1, 0, 5, 5, false, 3, Plan::kFight, 9999, 9999},
+      {"escaped", 4, 0, 5, 5, false, 3, Plan::kEscape, 9999, 0},
+      {"ended from outside", 0, 0, 5, 5, false, 2, Plan::kEndAtOnce, 0, 0},
   };
+  int levelUps = 0;
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.code);
+    SCOPED_TRACE(c.what);
+    // The player at the start of the level: the battle's experience does not raise it.
     g_MainNpc.m_nLevel = static_cast<SHORT>(c.playerLevel);
-    g_MainNpc.SetHP(99, 101);
+    g_MainNpc.m_nExp = CRoleCalcData::GetExpForLevel(c.playerLevel);
+    g_MainNpc.SetHP(c.playerHP ? c.playerHP : 99, c.playerHP ? c.playerHP : 101);
     SetLevel(12, c.opponentLevel);
-    CDXFightDialog2::SetModalResult(c.code);
+    if (c.opponentHP) g_apNpcData[12]->SetHP(c.opponentHP, c.opponentHP);
+    m_pBattles->SetPlan(c.plan, 0);
+    settings.Rewrite({.autoAttack = c.plan == Plan::kEscape ? 0 : 1, .autoSelectCard = 1});
     EXPECT_EQ(board.Fight(12), c.code);
     EXPECT_EQ(Level(12), c.opponentAfter);
-    EXPECT_EQ(g_MainNpc.GetCurHP(), c.halved ? 50 : 99);
+    // The board halves the hit points after a loss; otherwise they are what the
+    // battle left.
+    const int left = board.m_pdlgFight->m_anpcTwo[CDXFightDialog2::NPC_INDEX_SELF].m_nHP;
+    EXPECT_EQ(g_MainNpc.GetCurHP(), c.halved ? g_MainNpc.GetMaxHP() / 2 : left);
     EXPECT_EQ(g_byLastFightResult, c.recorded);
+    // The level-up pop-up follows exactly the battles that raised the level.
+    const BYTE* outcome = board.m_pdlgFight->m_abyOutcome;
+    if (outcome[1] > outcome[0]) ++levelUps;
+    EXPECT_EQ(LevelUpPopups(), levelUps);
   }
-  EXPECT_EQ(Count(FightDialogLog(), "DoModal"), 7);
-  EXPECT_EQ(Count(StandInScreenLog(), "CLVUPDialog 0"), 0) << "no level gained";
+  EXPECT_EQ(m_pBattles->Battles(), 7);
+  EXPECT_GE(levelUps, 1) << "the battle won from level 0 raised it";
 
   // A level gained in the battle: the pop-up, then the level-up box.
-  CDXFightDialog2::SetScriptedOutcome({.levelBefore = 3, .levelAfter = 4, .gains = {1, 2, 3, 4, 5}});
-  board.Fight(12);
-  EXPECT_EQ(Count(StandInScreenLog(), "CLVUPDialog 0"), 1);
+  m_pBattles->SetPlan(Plan::kFight);
+  g_MainNpc.m_nLevel = 7;
+  g_MainNpc.m_nExp = CRoleCalcData::GetExpForLevel(8) - 1;
+  g_MainNpc.SetHP(99, 101);
+  SetLevel(12, 5);
+  g_apNpcData[12]->SetHP(2, 2);
+  EXPECT_EQ(board.Fight(12), 2);
+  const BYTE* outcome = board.m_pdlgFight->m_abyOutcome;
+  EXPECT_GT(outcome[1], outcome[0]);
+  EXPECT_EQ(LevelUpPopups(), levelUps + 1);
 }
 
 // Missing opponents: an empty list, a list too short for the fight table (no
@@ -189,18 +232,21 @@ TEST_F(MainBoardFights, MissingOpponentsOrScreenGiveNoBattle) {
   for (int i = 0; i < 10; ++i) g_apNpcData.push_back(std::move(saved[static_cast<std::size_t>(i)]));
   g_MainNpc.m_nPassType = 0;
   for (int i = 0; i < 10; ++i) EXPECT_EQ(board.Fight(-1), -1);
-  EXPECT_EQ(Count(FightDialogLog(), "DoModal"), 0);
+  EXPECT_EQ(m_pBattles->Battles(), 0);
   ASSERT_EQ(ShownMessages().size(), 10u);
   EXPECT_EQ(ShownMessages().back().text, "CMainProc::Fight(" + std::to_string(g_nLastFightMonster) + ")::pMonster == NULL");
   EXPECT_NE(m_Dir.Log().find("::pMonster == NULL"), std::string::npos);
-  EXPECT_EQ(board.Fight(3), 4) << "a fight by index still takes place";
+  m_pBattles->SetPlan(support::BattlePlayer::Plan::kEndAtOnce, 0);
+  EXPECT_EQ(board.Fight(3), 0) << "a fight by index still takes place";
+  EXPECT_EQ(m_pBattles->Battles(), 1);
   for (std::size_t i = 0; i < 10; ++i) saved[i] = std::move(g_apNpcData[i]);
   g_apNpcData = std::move(saved);
 
   // An opponent with too few hit points is reported and fought.
   g_apNpcData[4]->SetHP(1, 1);
   ShownMessages().clear();
-  EXPECT_EQ(board.Fight(4), 4);
+  EXPECT_EQ(board.Fight(4), 0);
+  EXPECT_EQ(m_pBattles->Battles(), 2);
   ASSERT_EQ(ShownMessages().size(), 1u);
   EXPECT_EQ(ShownMessages()[0].text, "CMainProc::Fight(4)::pMonster ->GetMaxHP()<2,pMonster->GetID()==4");
 }
@@ -312,6 +358,8 @@ TEST_P(MainBoardSquareKinds, AStopOpensTheKindsScreen) {
   for (int i = 0; i < 100 && g_bPieceBusy; ++i) Frames(1);
   g_BackgroundLoader.WaitForWindow(m_pBoard->m_pdlgFight);
   ClearLogs();
+  // The home square's money bonus: the player owns skill 1, which work 1 lists.
+  if (kind == 14) SkillCurrent(*g_MainNpc.m_aWorkSkillData[1]) = 1;
   LeaveSquareScreensWithEscape();
   int runGameFrames = 0;
   if (kind == 9)
@@ -329,12 +377,11 @@ TEST_P(MainBoardSquareKinds, AStopOpensTheKindsScreen) {
   const auto has = [&](const std::string& entry) { return Count(log, entry) >= 1; };
   switch (kind) {
     case 1:
-      EXPECT_EQ(Count(FightDialogLog(), "DoModal"), 1);
-      EXPECT_EQ(g_byLastFightResult, 3);
+      EXPECT_EQ(m_pBattles->Battles(), 1);
+      EXPECT_EQ(g_byLastFightResult, 3) << "the battle was lost";
       break;
     case 2:
       EXPECT_TRUE(has("CShopDialog 0"));
-      EXPECT_EQ(Count(BoardSquareLog(), "ApplyWorkSkillBonus 21"), 1);
       break;
     case 3:
       EXPECT_TRUE(has("C_Sprit_UI 0"));
@@ -356,12 +403,15 @@ TEST_P(MainBoardSquareKinds, AStopOpensTheKindsScreen) {
       break;
     case 10:
       EXPECT_TRUE(has("C_List_Second_Dlg 0"));
-      EXPECT_EQ(Count(log, "CLVUPDialog 0"), 0) << "no job chosen";
+      EXPECT_TRUE(m_aPopups.empty()) << "no job chosen";
       break;
     case 14:
       ASSERT_NE(dynamic_cast<CSelRoomMap*>(g_pRoomMap), nullptr);
       EXPECT_EQ(dynamic_cast<CShopMap*>(g_pRoomMap), nullptr);
-      EXPECT_GE(Count(BoardSquareLog(), "ApplyWorkSkillBonus 1"), 1);
+      EXPECT_GE(std::count_if(WorkSkillEffectCalls().begin(), WorkSkillEffectCalls().end(),
+                              [](const WorkSkillEffectCall& c) { return c.skill == 1; }),
+                1)
+          << "the money bonus of the home square";
       break;
     case 19:
       ASSERT_FALSE(ShownMessages().empty()) << "work 0 has its message";

@@ -223,7 +223,7 @@ class SquareWorld : public BoardWorld {
 
   // Plays the turn with the script; false when the turn did not end.
   bool PlayScripted() {
-    const int before = TurnsEnded();
+    const int before = g_MainNpc.m_nBout;
     ClickDie();
     return FinishTurn(before) && m_Steps.empty();
   }

@@ -9,6 +9,8 @@
 #include "ScreenTestSupport.h"
 #include "app/FirstUI.h"
 #include "app/BeginData.h"
+#include "app/BoardPopups.h"
+#include "app/HelpShow.h"
 #include "app/GameMessageBox.h"
 #include "app/MainProc.h"
 #include "app/TransformTransparence.h"
@@ -45,6 +47,9 @@ class TitleWorld : public screentest::ScreenWorld {
         AnswerBox(top, m_nBoxFrames++ % 8, m_nBoxAnswer);
       else
         m_nBoxFrames = 0;
+      // The stage information and the help viewer, which the board shows after a
+      // game started or loaded, close with a right click.
+      if (screentest::As<CDialogActInfor>(top) || screentest::As<CDXHelpShow>(top)) ClickStep(age, 400, 300, 1);
       if (m_Observe) m_Observe(top, age);
     };
   }

@@ -10,8 +10,10 @@
 #include <string>
 
 #include "app/BasicApp.h"
+#include "app/BoardPopups.h"
 #include "app/FirstUI.h"
 #include "app/GameMessageBox.h"
+#include "app/HelpShow.h"
 #include "app/MainProc.h"
 #include "app/PlayWnd.h"
 #include "app/SaveLoadDialog.h"
@@ -155,6 +157,20 @@ TEST_F(FirstRun, FromTheTitleThroughATurnASaveAndItsLoad) {
   ASSERT_NE(screen, nullptr);
   ScriptedPlayer& p = m_Player;
   screen->SetPumpHook([&p] { p.Run(); });
+  // The stage information and the help viewer that a new or loaded game shows
+  // first: Enter closes the one and Escape the other, once each.
+  std::pair<const C_BaseWnd*, bool> closed{nullptr, false};
+  p.Whenever(
+      [&] {
+        const bool help = Top<CDXHelpShow>() != nullptr;
+        if (!help && !Top<CDialogActInfor>()) return false;
+        return p.TopAge() >= 2 && closed != std::make_pair<const C_BaseWnd*, bool>(g_DialogList.GetTop(), bool(help));
+      },
+      [&] {
+        const bool help = Top<CDXHelpShow>() != nullptr;
+        closed = {g_DialogList.GetTop(), help};
+        p.Key(help ? DIK_ESCAPE : DIK_RETURN);
+      });
 
   int loadingFrames = 0;
   DWORD f2At = 0;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "StoryTestSupport.h"
+#include "app/EndScreens.h"
 #include "app/LanguageText.h"
 #include "data/DataPath.h"
 #include "data/ZR5Data.h"
@@ -34,6 +35,7 @@ class CommandRunner : public storytest::StoryWorld {
     StoryWorld::SetUp();
     WriteDialogFrames();
     g_MainNpc.Reset(0);
+    SkipNewPlayerHelp();
     g_MainNpc.SetName("Hero");
     g_MainNpc.m_aCard.clear();
     g_MainNpc.m_aDeck.clear();
@@ -505,30 +507,46 @@ TEST_F(CommandRunner, AfterTheTurnAPendingPassIsQueuedForTheBoardAndNothingElseH
 TEST_F(CommandRunner, TheLoopEndingStartsANewGameWithOrWithoutAScreen) {
   g_nGameEnd = 2;
   m_Board.m_strMusic = "Sound\\music\\pass.wav";
+  // The loop ending's screens as they come on top, with the board's visibility then.
+  std::vector<std::string> screens;
+  m_Script = [&](C_BaseWnd* top, int age) {
+    if (As<C_LoopGame_UI>(top) && age == 0) screens.push_back(m_Board.IsVisible() ? "loop shown" : "loop hidden");
+    plat::AdvanceVirtualClock(190);  // its fades in fewer frames
+  };
   CheckGameEnd();
-  EXPECT_EQ(EndScreenLog(), (std::vector<std::string>{"loop hidden"})) << "the board hidden behind it";
+  EXPECT_EQ(screens, (std::vector<std::string>{"loop hidden"})) << "the board hidden behind it";
   EXPECT_TRUE(m_Board.IsVisible());
   EXPECT_EQ(m_Board.m_aNewGame, (std::vector<int>{1}));
 
   g_DialogList.m_List.clear();
   CheckGameEnd();
-  EXPECT_EQ(EndScreenLog().size(), 1u) << "no screen to end on";
+  EXPECT_EQ(screens.size(), 1u) << "no screen to end on";
   EXPECT_EQ(m_Board.m_aNewGame, (std::vector<int>{1, 1}));
 }
 
 TEST_F(CommandRunner, TheEndingFadesToBlackSavesAndGoesBackToTheTitle) {
   g_nGameEnd = 1;
+  g_MainNpc.m_aCard.clear();  // an empty roll
   int fadeFrames = 0;
   std::uint16_t lastFade = 0xFFFF;
+  std::vector<std::string> screens;
+  const C_BaseWnd* ending = nullptr;  // the ending seen last (other screens come and go above it)
   m_Script = [&](C_BaseWnd* top, int) {
-    if (!As<CSceneExchange>(top)) return;
+    if (As<C_EndDlg>(top) && top != ending) {
+      ending = top;
+      screens.push_back(m_Board.IsVisible() ? "end shown" : "end hidden");
+    }
+    if (!As<CSceneExchange>(top)) {
+      if (!screens.empty()) plat::AdvanceVirtualClock(190);  // the ending's fades in fewer frames
+      return;
+    }
     ++fadeFrames;
     lastFade = BackPixel(400, 300);
   };
   CheckGameEnd();
   EXPECT_GT(fadeFrames, 31) << "a cross-fade of 300 ms steps";
   EXPECT_EQ(lastFade, 0) << "to black";
-  EXPECT_EQ(EndScreenLog(), (std::vector<std::string>{"end hidden"}));
+  EXPECT_EQ(screens, (std::vector<std::string>{"end hidden"}));
   EXPECT_TRUE(plat::FileExists("save\\AutoSave.sav"));
   EXPECT_FALSE(m_Board.IsVisible());
   // The title replaces the board at the next frame; the board is kept.

@@ -96,6 +96,7 @@ class StoryWorld : public eventtest::EventWorld {
     g_pMainProc = &m_Board;
     g_pEventWnd = &m_Board;
     g_MainNpc.SetName("Hero");
+    SkipNewPlayerHelp();
     g_docGame.m_strSrcDisk.clear();
     InitEventSystem();
     ClearLogs();
@@ -129,12 +130,16 @@ class StoryWorld : public eventtest::EventWorld {
     ShownMessages().clear();
     SetMessageAnswer(6);
     ShownToolEffects().clear();
-    EndScreenLog().clear();
     WorkSkillEffectCalls().clear();
     SetWorkSkillEffectResults({});
     plat::ClearMessageBoxLog();
   }
 
+  // The board the stories run on does not show a new player's help viewer (a new
+  // player's start flag 1 asks for it at the board's next input).
+  static void SkipNewPlayerHelp() {
+    if (g_MainNpc.m_aStartFlag.size() > 1) g_MainNpc.m_aStartFlag[1] = 0;
+  }
   // Before every frame: how many frames the top screen has been on top, then the
   // test's script.
   void Step() {

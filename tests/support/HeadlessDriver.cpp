@@ -34,6 +34,7 @@ HeadlessDriver::HeadlessDriver(plat::PixelFormat format, DWORD startTicks) {
   g_lpDD->CreatePrimary(nullptr, 800, 600, 16, FALSE, TRUE);
   // The window's messages arrive at each pass, before its frame.
   m_presenter->SetPumpHook([this] {
+    if (m_standing) m_standing(m_frames);
     if (m_beforeFrame) m_beforeFrame(m_frames);
     ++m_frames;
   });

@@ -29,6 +29,10 @@ class HeadlessDriver {
   void RunFrames(int n, DWORD workMs = 0);
   // Called once before each frame, a modal run's too (input scripts use it).
   void SetBeforeFrame(std::function<void(int frame)> hook) { m_beforeFrame = std::move(hook); }
+  // Called before each frame ahead of the before-frame hook and kept when that one
+  // changes: the standing answers of a test fixture (screens its tests do not
+  // look at).
+  void SetStanding(std::function<void(int frame)> hook) { m_standing = std::move(hook); }
   int FramesRun() const { return m_frames; }
 
   // Window events that the main window takes at its next pass.
@@ -46,6 +50,7 @@ class HeadlessDriver {
   plat::HeadlessPresenter* m_presenter = nullptr;  // owned by g_lpDD
   std::unique_ptr<CPlayWnd> m_pWnd;
   std::function<void(int)> m_beforeFrame;
+  std::function<void(int)> m_standing;
   int m_frames = 0;
 };
 
