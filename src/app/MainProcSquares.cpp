@@ -598,9 +598,6 @@ int CMainProc::ApplyWorkSkillBonus(int n) {
 
 void CMainProc::CheckPartyDate() {
   if (g_MainNpc.m_nPassType != 0) return;
-  // The hook draws one number on every turn of the first pass and uses none: the
-  // draws after it follow from that.
-  plat::rand();
   const int work = g_MainNpc.GetIndex(), turn = g_MainNpc.m_nBout;
   if (!((work == 0 && turn == 9) || (work == 1 && turn == 21) || (work == 2 && turn == 33))) return;
   AddDirtyRect(nullptr);

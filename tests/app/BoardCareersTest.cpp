@@ -258,12 +258,7 @@ TEST_F(BoardCareers, TheCareerAdvancesByTheTurnCounter) {
     PutInWork(c.work, 1);
     g_MainNpc.m_nPassType = c.pass;
     g_MainNpc.m_nBout = c.turn;
-    // One number drawn and dropped in the first pass, whether the hall opens or not.
-    plat::srand(5);
-    const int first = plat::rand(), second = plat::rand();
-    plat::srand(5);
     board.CheckPartyDate();
-    if (!c.opens) EXPECT_EQ(plat::rand(), c.pass == 0 ? second : first);
     ASSERT_EQ(halls.size(), c.opens ? 1u : 0u);
     if (c.opens) {
       EXPECT_EQ(halls[0].first.x, 80);
