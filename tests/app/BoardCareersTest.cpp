@@ -11,6 +11,7 @@
 #include "data/TextFormat.h"
 #include "fixtures/BoardPopupArt.h"
 #include "fixtures/GameTables.h"
+#include "games/party/FNGameMainDialog.h"
 #include "platform/Clock.h"
 #include "platform/KeyCodes.h"
 #include "support/ResourceTexts.h"
@@ -242,15 +243,28 @@ TEST_F(BoardCareers, TheCareerAdvancesByTheTurnCounter) {
       {0, 0, 9, true},  {0, 1, 9, false},  {0, 1, 21, true}, {0, 2, 33, true}, {0, 2, 21, false},
       {1, 0, 9, false}, {22, 0, 9, false}, {0, 3, 9, false}, {0, 0, 10, false},
   };
+  // The hall, on top, is ended at once; where it stands and whom it tells is noted.
+  std::vector<std::pair<POINT, C_BaseWnd*>> halls;
+  Watch([&halls](C_BaseWnd* top) {
+    if (auto* hall = dynamic_cast<CFNGameMainDialog*>(top)) {
+      halls.emplace_back(hall->GetOrigin(), hall->GetNotifyWnd());
+      hall->EndDialog(0);
+    }
+  });
   for (const Date& c : dates) {
     SCOPED_TRACE(std::to_string(c.pass) + ", " + std::to_string(c.work) + " at " + std::to_string(c.turn));
     ClearLogs();
+    halls.clear();
     PutInWork(c.work, 1);
     g_MainNpc.m_nPassType = c.pass;
     g_MainNpc.m_nBout = c.turn;
     board.CheckPartyDate();
-    const std::vector<std::string> hall{"CFNGameMainDialog 0"};
-    EXPECT_EQ(StandInScreenLog(), c.opens ? hall : std::vector<std::string>());
+    ASSERT_EQ(halls.size(), c.opens ? 1u : 0u);
+    if (c.opens) {
+      EXPECT_EQ(halls[0].first.x, 80);
+      EXPECT_EQ(halls[0].first.y, 60);
+      EXPECT_EQ(halls[0].second, &board);
+    }
     EXPECT_TRUE(board.IsVisible());
   }
   g_MainNpc.m_nPassType = 0;

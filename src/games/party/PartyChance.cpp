@@ -1,0 +1,32 @@
+#include "games/party/PartyChance.h"
+
+#include <limits>
+
+#include "platform/Rand.h"
+
+bool Chance(double p) {
+  if (p < 0) p = 0;
+  if (p > 1) p = 1;
+  const int r = plat::rand() % 101;
+  return p * 100.0 >= r;
+}
+
+int CWeightedPick::Add(int weight) {
+  // A weight that would carry the total past the int range is refused like a
+  // weight of 0.
+  if (weight <= 0 || weight > std::numeric_limits<int>::max() - m_nTotal) return 0;
+  m_aRanges.push_back(Range{m_nTotal, m_nTotal + weight});
+  m_nTotal += weight;
+  return m_nTotal;
+}
+
+int CWeightedPick::FindRange(int r) const {
+  for (std::size_t i = 0; i < m_aRanges.size(); ++i)
+    if (m_aRanges[i].low <= r && r < m_aRanges[i].high) return static_cast<int>(i);
+  return -1;
+}
+
+int CWeightedPick::Pick() const {
+  if (m_nTotal == 0) return -1;
+  return FindRange(plat::rand() % m_nTotal);
+}

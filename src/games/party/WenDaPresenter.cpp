@@ -1,0 +1,104 @@
+#include "games/party/WenDaPresenter.h"
+
+#include "app/LanguageText.h"
+#include "ui/Subject.h"
+
+namespace {
+constexpr int kPresenterFirstLine = 629;
+constexpr int kPresenterSecondLine = 630;
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// WenDaPresenter
+
+void WenDaPresenter::Say(int number, const std::string& text) {
+  if (m_pSay) (*m_pSay)(number, text);
+}
+
+void WenDaPresenter::PlayerWins() { Say(kLinePlayerWins, LoadResString(kLinePlayerWins)); }
+void WenDaPresenter::ComputerWins() { Say(kLineComputerWins, LoadResString(kLineComputerWins)); }
+
+// ---------------------------------------------------------------------------
+// WenDaPresenterView
+
+BOOL WenDaPresenterView::Create(int id, C_BaseWnd* notify, int x, int y, WenDaPresenter* host) {
+  C_DXDialog::Create(id, notify, x, y);
+  m_pHost = host;
+  if (host) host->SetSayHandler(this, &WenDaPresenterView::AddLine);
+  m_Host.Create(0, this, x, y);
+  m_Host.Load("data\\fngame\\main\\zhuchi.tgl", FALSE);
+  m_Host.SetPlayFlags(IMAGELIST_LOOP);
+  m_Host.Play();
+  AddChild(&m_Host, FALSE);
+  m_Bubble.Create(0, this, x - 160, y + 20);
+  m_Bubble.Load("data\\fngame\\main\\kuang2.tgl", FALSE);
+  m_Bubble.Show(FALSE);
+  m_Bubble.Play();
+  AddChild(&m_Bubble, FALSE);
+  m_Text.Create("", 170, 110, x - 113, y + 62, 0, this);
+  m_Text.SetTextColor(RGB(0, 0, 0));
+  m_Text.SetFont("Arial", 400, 16, 0);
+  m_Text.SetLineSpace(3);
+  m_Text.Show(FALSE);
+  AddChild(&m_Text, FALSE);
+  return 1;
+}
+
+BOOL WenDaPresenterView::MoveTo(int x, int y, BOOL bRedraw) {
+  C_DXDialog::MoveTo(x, y, bRedraw);
+  m_Host.MoveTo(x, y, bRedraw);
+  return 1;
+}
+
+void WenDaPresenterView::Update(int* pElapsedMs) {
+  C_DXDialog::Update(pElapsedMs);
+  m_LineTimer.Update(static_cast<unsigned>(*pElapsedMs));
+}
+
+bool WenDaPresenterView::AddLine(int number, std::string text) {
+  m_Lines.emplace_back(number, std::move(text));
+  ShowNextIfIdle();
+  return true;
+}
+
+void WenDaPresenterView::ShowFront(unsigned ms) {
+  std::pair<int, std::string> line = std::move(m_Lines.front());
+  m_Lines.pop_front();
+  m_LineTimer.Set(ms, false, this, &WenDaPresenterView::OnLineTimer, true);
+  m_Text.SetText(line.second.c_str());
+  m_nCurrentLine = line.first;
+  m_Bubble.Show(TRUE);
+  m_Text.Show(TRUE);
+}
+
+void WenDaPresenterView::ShowNextIfIdle() {
+  if (m_LineTimer.IsEnabled() || m_Lines.empty()) return;
+  const int number = m_Lines.front().first;
+  const bool closing = number == WenDaPresenter::kLinePlayerWins || number == WenDaPresenter::kLineComputerWins;
+  ShowFront(closing ? 4000 : 2000);
+}
+
+void WenDaPresenterView::ShowNextLine() {
+  if (m_Lines.empty()) return;
+  ShowFront(m_Lines.front().first == kLineIntroLast ? 2000 : 5000);
+}
+
+int WenDaPresenterView::OnLineTimer(unsigned, unsigned) {
+  if (!m_Lines.empty()) {
+    if (m_nCurrentLine == kPresenterFirstLine || m_nCurrentLine == kPresenterSecondLine)
+      ShowNextLine();
+    else
+      ShowNextIfIdle();
+    return 1;
+  }
+  m_Bubble.Show(FALSE);
+  m_Text.Show(FALSE);
+  // The callback may end the quiz and so this view's owner.
+  if (m_nCurrentLine == kLineIntroLast) {
+    if (m_pAfterIntro) (*m_pAfterIntro)();
+  } else if (m_nCurrentLine == WenDaPresenter::kLinePlayerWins ||
+             m_nCurrentLine == WenDaPresenter::kLineComputerWins) {
+    if (m_pAfterClosing) (*m_pAfterClosing)();
+  }
+  return 1;
+}
