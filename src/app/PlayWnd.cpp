@@ -19,6 +19,8 @@
 #include "engine/IME.h"
 #include "engine/MessageBuffer.h"
 #include "engine/RunLog.h"
+#include "net/NetObjects.h"
+#include "net/SocketClient.h"  // MSG_GAMESERVER_DATA
 #include "platform/Clock.h"
 #include "platform/Imm.h"
 #include "platform/Presenter.h"
@@ -112,6 +114,9 @@ LRESULT CPlayWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case MSG_NET:
       if (g_pMainProc) g_pMainProc->WindowProc(&message, &wParam, &lParam);
+      break;
+    case MSG_GAMESERVER_DATA:
+      DispatchGameServerData();
       break;
     default:
       break;

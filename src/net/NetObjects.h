@@ -1,16 +1,20 @@
-// The online client objects (the game-server client and its event data), which the
-// main board creates and the end of the run deletes. Until the online transport is
-// built these stand in with a call log and create nothing; the transport replaces
-// this file pair.
+// The online client objects of the game: the game-server client and the online
+// event data. The main board creates them each time it builds its screen, and the
+// end of the run deletes them; nothing in the game connects the client.
 #pragma once
 
-#include <string>
-#include <vector>
+class CGameServerClient;
+class CNetEventData;
 
-// Creates the online client objects; true when they are ready (the stand-in: false).
+extern CGameServerClient* g_pGameServerClient;
+extern CNetEventData* g_pNetEventData;
+
+// Makes a new game-server client for the main window (deleting an old one) and,
+// when there is none yet, the online event data with its index read. False, with
+// no client, when the client cannot be set up.
 bool CreateNetObjects();
-// Deletes them; nothing when there are none.
+// Deletes both; nothing when there are none.
 void DeleteNetObjects();
-
-// Stand-in record of the calls: "create" and "delete".
-std::vector<std::string>& NetObjectsLog();
+// The main window's handling of MSG_GAMESERVER_DATA: the oldest message the
+// client's connection received goes to the client's dispatcher.
+void DispatchGameServerData();

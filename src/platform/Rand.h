@@ -9,4 +9,14 @@ constexpr int RAND_MAX_CRT = 32767;
 int rand();
 void srand(unsigned int seed);
 
+// The same generator with a state of its own, for a draw that must leave the
+// thread's sequence alone.
+class CrtRand {
+ public:
+  explicit CrtRand(unsigned int seed) : m_state(seed) {}
+  int operator()();
+ private:
+  unsigned int m_state;
+};
+
 }  // namespace plat

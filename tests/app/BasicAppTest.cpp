@@ -82,7 +82,6 @@ class BasicAppTest : public ::testing::Test {
  protected:
   BasicAppTest() {
     fixtures::WriteShellWorld(m_dir.Path());
-    NetObjectsLog().clear();
     plat::ClearMessageBoxLog();
   }
   ~BasicAppTest() override { g_docGame.m_bCheat = 0; }
@@ -163,7 +162,8 @@ TEST_F(BasicAppTest, StartUpBringsEverythingUpAndShutDownTakesItDownWithItsThrea
   EXPECT_EQ(g_pMaskFace, nullptr);
   EXPECT_FALSE(IsLanguageLibraryLoaded());
   EXPECT_EQ(g_DialogList.GetCount(), 0);
-  EXPECT_EQ(NetObjectsLog(), std::vector<std::string>{"delete"});
+  EXPECT_EQ(g_pGameServerClient, nullptr);
+  EXPECT_EQ(g_pNetEventData, nullptr);
   EXPECT_EQ(g_pSoundYzdjgw, nullptr);
   EXPECT_EQ(ThreadCountOnceEnded(threadsBefore), threadsBefore) << "every thread of the run has ended";
 }

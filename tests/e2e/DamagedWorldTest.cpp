@@ -1,6 +1,7 @@
 // A game folder with a damaged file never brings the game down nor leaves it
 // waiting for ever. For every file of the test world that a new game and a throw
-// read, deleted, cut in half and emptied in turn, the real program runs headless
+// read (a numbered series of files, such as an animation's frames, at once),
+// deleted, cut in half and emptied in turn, the real program runs headless
 // for a bounded number of frames while a player starts a new game from the title
 // and throws the die: the game shows a message or goes on, and the run ends by
 // itself within its frames. A crash or a sanitizer's report ends the test process
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -221,23 +223,60 @@ class DamagedWorld : public ::testing::Test {
     return o;
   }
 
+  // What one run damages: a file, or a numbered series of files (same folder, names
+  // alike but for their numbers: "f1.flk" to "f9.flk"), which one reader reads
+  // alike, damaged together so that the sweep does not grow with every frame of an
+  // animation. The die faces stay apart: each names the count a run throws.
+  struct Unit {
+    std::string name;  // the file, or the series with '#' for its numbers
+    std::vector<fs::path> files;
+  };
+  static std::vector<Unit> Units(const std::vector<fs::path>& files) {
+    constexpr std::size_t kSeriesFrom = 3;
+    std::map<std::string, std::vector<fs::path>> series;
+    for (const fs::path& file : files) {
+      std::string key;
+      for (char c : file.generic_string())
+        if (!std::isdigit(static_cast<unsigned char>(c)))
+          key += c;
+        else if (key.empty() || key.back() != '#')
+          key += '#';
+      series[key].push_back(file);
+    }
+    std::vector<Unit> units;
+    for (auto& [key, members] : series) {
+      const bool dieFace = members.front().parent_path() == fs::path("Data/Main/Shaizi");
+      if (members.size() >= kSeriesFrom && !dieFace)
+        units.push_back({key + " (" + std::to_string(members.size()) + " files)", members});
+      else
+        for (const fs::path& file : members) units.push_back({file.generic_string(), {file}});
+    }
+    return units;
+  }
+
   enum Damage { kDeleted, kHalved, kEmptied };
-  // Each file the undamaged run opened, damaged so in turn, played and put back.
+  // Each file the undamaged run opened (a numbered series at once), damaged so in
+  // turn, played and put back.
   static void Sweep(Damage damage) {
     const char* const names[] = {"deleted", "cut in half", "emptied"};
     ASSERT_FALSE(s_read.empty());
-    for (const fs::path& file : s_read) {
-      const fs::path host = Root() / file;
-      const std::string bytes = ReadBytes(host);
-      if (damage != kDeleted && bytes.empty()) continue;
-      const std::string what = file.generic_string() + " " + names[damage];
+    for (const Unit& unit : Units(s_read)) {
+      std::vector<std::pair<fs::path, std::string>> saved;
+      for (const fs::path& file : unit.files) {
+        const fs::path host = Root() / file;
+        std::string bytes = ReadBytes(host);
+        if (damage != kDeleted && bytes.empty()) continue;
+        if (damage == kDeleted)
+          fs::remove(host);
+        else
+          WriteBytes(host, damage == kHalved ? bytes.substr(0, bytes.size() / 2) : std::string());
+        saved.emplace_back(host, std::move(bytes));
+      }
+      if (saved.empty()) continue;
+      const std::string what = unit.name + " " + names[damage];
       g_strRunning = what;
-      if (damage == kDeleted)
-        fs::remove(host);
-      else
-        WriteBytes(host, damage == kHalved ? bytes.substr(0, bytes.size() / 2) : std::string());
-      const Outcome o = Play(CountFor(file));
-      WriteBytes(host, bytes);
+      const Outcome o = Play(CountFor(unit.files.front()));
+      for (const auto& [host, bytes] : saved) WriteBytes(host, bytes);
       RemoveAllBut(s_world);
       EXPECT_LE(o.frames, kFrameLimit) << what;
       std::vector<std::string> said;

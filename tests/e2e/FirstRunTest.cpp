@@ -21,10 +21,14 @@
 #include "data/MainNpcData.h"
 #include "engine/DialogList.h"
 #include "engine/DirectDraw.h"
+#include "fixtures/GameServerFiles.h"
 #include "fixtures/MainBoardWorld.h"
 #include "fixtures/TestWorld.h"
 #include "map/FSGroup.h"
 #include "map/ZRMap.h"
+#include "net/GameServerClient.h"
+#include "net/NetEventData.h"
+#include "net/NetObjects.h"
 #include "platform/Input.h"
 #include "platform/KeyCodes.h"
 #include "platform/Rand.h"
@@ -194,6 +198,12 @@ TEST_F(FirstRun, FromTheTitleThroughATurnASaveAndItsLoad) {
     EXPECT_EQ(Text(g_pMainProc->m_pTxtPassTurn), "    Pass1    Turn 0");
     EXPECT_EQ(PieceSquare(), 0) << "the start square";
     EXPECT_TRUE(PieceShown());
+    // The board made the online client objects: their files read, no connection.
+    ASSERT_NE(g_pGameServerClient, nullptr);
+    EXPECT_EQ(g_pGameServerClient->m_astrEmote, fixtures::OnlineEmotes());
+    EXPECT_EQ(g_pGameServerClient->GetSocket()->GetState(), CSocketClient::STATE_CLOSED);
+    ASSERT_NE(g_pNetEventData, nullptr);
+    EXPECT_EQ(g_pNetEventData->Index().size(), 1u);
     plat::srand(kDieSeed);
     expected = plat::rand() % 8 + 1;
     plat::srand(kDieSeed);

@@ -212,6 +212,10 @@ bool CSpecShow::SetShowChange(int kind, int durationMs, bool bNewClock, bool bFo
 void CSpecShow::PrepareShow() {
   m_aTable.clear();
   m_aRects.clear();
+  m_aPlanes.clear();
+  m_aPlanes.shrink_to_fit();
+  m_aRowRuns.clear();
+  m_aRowRuns.shrink_to_fit();
   m_byShowKind = m_byKind;
   m_rcTemp1 = m_rcTemp2 = m_rcFin;
   m_aParam.assign(m_byShowKind == 8 || m_byShowKind == 12 ? kSpecLongParams : kSpecParams, 0);
@@ -219,6 +223,12 @@ void CSpecShow::PrepareShow() {
     PrepareBlocks();
   else if (m_byShowKind >= 12 && m_byShowKind <= 14)
     PrepareShowBase();
+  else if (m_byShowKind >= 15 && m_byShowKind <= 18)
+    PrepareMix();
+  else if ((m_byShowKind >= 19 && m_byShowKind <= 22) || m_byShowKind == 34)
+    PrepareSlices();
+  else if (m_byShowKind >= 23 && m_byShowKind <= 35 && m_byShowKind != 30)
+    PreparePixels();
 }
 
 int CSpecShow::ShowStep(LPDIRECTDRAWSURFACE7* out, int time) {
@@ -287,6 +297,9 @@ void CSpecShow::DrawStart() { CopyInPlace(m_bForward == 0, m_rcFin); }
 bool CSpecShow::DrawKind(int t) {
   if (m_byShowKind >= 1 && m_byShowKind <= 11) return ShowBlocks(t);
   if (m_byShowKind >= 12 && m_byShowKind <= 14) return SetShowBase(t);
+  if (m_byShowKind >= 15 && m_byShowKind <= 18) return ShowMix(t);
+  if ((m_byShowKind >= 19 && m_byShowKind <= 22) || m_byShowKind == 34) return ShowSlices(t);
+  if (m_byShowKind >= 23 && m_byShowKind <= 35 && m_byShowKind != 30) return ShowPixels(t);
   // Kinds 0, 30 and above 35 draw nothing: the work surface keeps its picture.
   return true;
 }
@@ -422,6 +435,15 @@ bool CSpecShow::GetSurFaceSize(LPDIRECTDRAWSURFACE7 surface, int* width, int* he
 
 // ---------------------------------------------------------------------------
 // Arithmetic and drawing helpers of the kinds
+
+bool CSpecShow::LockPictures() {
+  if (!Lock(m_lpddsFin.get(), &m_descFin)) return ReportError("lpdds->Lock", "ShowSpecial5", DDERR_SURFACELOST);
+  if (!Lock(m_lpddsDst, &m_descDst) || !Lock(m_lpddsSrc, &m_descSrc))
+    return ReportError("lpdds->Lock", "ShowSpecial5", DDERR_SURFACELOST);
+  return true;
+}
+
+bool CSpecShow::Not565() { return ReportError("Not 16-565 Mode", "ShowSpecial5"); }
 
 WORD CSpecShow::Random(int n) {
   if (n <= 0) return 0;

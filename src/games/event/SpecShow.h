@@ -10,8 +10,10 @@
 //   if (show.ShowStep(&picture, SPEC_TIME_FROM_CLOCK) != 0) ... copy picture ...
 //
 // Kinds 1 to 11 are drawn from rectangle copies by ShowBlocks (SpecShowBlocks.cpp),
-// kinds 12 to 14 by SetShowBase (SpecShowBase.cpp). Everything runs on the main
-// thread.
+// kinds 12 to 14 by SetShowBase (SpecShowBase.cpp), 19 to 22 and 34 by ShowSlices
+// (SpecShowSlices.cpp). The kinds that compute RGB 565 pixels are ShowMix (15 to
+// 18, SpecShowMix.cpp) and ShowPixels (23 to 29, 31 to 33 and 35, SpecShowPixels.cpp
+// and SpecShowMorph.cpp). Everything runs on the main thread.
 #pragma once
 
 #include <memory>
@@ -121,6 +123,17 @@ class CSpecShow : public SpecBase {
   bool CheckRGBColor(LPDIRECTDRAWSURFACE7 surface, DWORD* colour);
   bool GetColorForPoint(LPDIRECTDRAWSURFACE7 surface, DWORD* colour, int x, int y);
   bool GetSurFaceSize(LPDIRECTDRAWSURFACE7 surface, int* width, int* height);
+  // The colour triples of the width by height pixels at (x, y) of an RGB 565
+  // surface into three planes of width * height bytes (lightness, saturation,
+  // hue code); other formats leave the planes as they are.
+  bool CheckColorESL(LPDIRECTDRAWSURFACE7 surface, BYTE* const planes[3], int x, int y, int width, int height);
+  // The runs of a figure, row by row of the rectangle: pixels that differ from the
+  // rectangle's top-left pixel. Each row gets its boundaries x0, x1, x2, ... (from
+  // the rectangle's left edge; x0 to x1 belongs to the figure, x2 to x3, ...);
+  // *extent gets the first and the past-the-last row that have runs (0, 0 for
+  // none). False for a surface that is not 16 bits per pixel.
+  bool CheckSideLine(LPDIRECTDRAWSURFACE7 surface, const RECT& rc, std::vector<std::vector<int>>* rows,
+                     POINT* extent);
 
   // 0 for n of 0 or less (no draw), else (rand() & 0xFFFF) mod n.
   static WORD Random(int n);
@@ -142,6 +155,14 @@ class CSpecShow : public SpecBase {
   void CopyInPlace(bool bDst, const RECT& part) { CopyPart(bDst, part, part.left, part.top); }
   bool StretchPart(bool bDst, RECT part, const RECT& to, bool bMirror);
   void FillWork(const RECT& rc);
+  // The pictures' rows during a computed step, in show coordinates.
+  bool LockPictures();
+  WORD* FinRow(int y) { return DescRow(m_descFin, y); }
+  const WORD* SrcRow(int y) const { return DescRow(m_descSrc, y + m_rcSrc.top) + m_rcSrc.left; }
+  const WORD* DstRow(int y) const { return DescRow(m_descDst, y + m_rcDst.top) + m_rcDst.left; }
+  // Reports "Not 16-565 Mode" and answers false.
+  bool Not565();
+  DDSURFACEDESC2 m_descFin, m_descSrc, m_descDst;
 
   std::unique_ptr<CSpecTimeCtr0> m_pClock;
   BYTE m_byClock = CLOCK_NONE;
@@ -161,6 +182,8 @@ class CSpecShow : public SpecBase {
   std::vector<int> m_aParam;   // the kind parameters
   std::vector<int> m_aTable;   // orders, start times, profiles
   std::vector<RECT> m_aRects;  // kinds 4 to 7: source rectangle, source place, gap
+  std::vector<BYTE> m_aPlanes;  // kind 31: the destination's three colour planes, then the source's
+  std::vector<std::vector<int>> m_aRowRuns;  // kind 33: the source's figure rows, then the destination's
   BYTE m_byListCount = kListNotSet;
   std::vector<BYTE> m_aList;  // slots 0 to 29, then each kind's slot
   BYTE m_bForward = 0;
@@ -179,6 +202,14 @@ class CSpecShow : public SpecBase {
   bool ShowBlocks(int t);
   void PrepareShowBase();      // kinds 12 to 14
   bool SetShowBase(int t);
+  void PrepareMix();           // kinds 15 to 18
+  bool ShowMix(int t);
+  void PrepareSlices();        // kinds 19 to 22
+  bool ShowSlices(int t);
+  void PreparePixels();        // kinds 23 to 29, 31 to 33, 35
+  bool ShowPixels(int t);
+  void PrepareMorph();         // kinds 23, 26, 31, 33
+  bool ShowMorph(int t);
 };
 
 // Copies a step's picture to the back buffer at (x, y), within the dirty rectangle.
