@@ -280,6 +280,7 @@ BOOL CBasicApp::RunTestBattle() {
   battle->SetBackground("");
   battle->SetupFight(opponent);
   g_DialogList.Push(battle, TRUE);
+  m_bTestBattleRunning = true;
   return TRUE;
 }
 
@@ -288,6 +289,12 @@ BOOL CBasicApp::RunTestBattle() {
 
 BOOL CBasicApp::OnIdle(LONG) {
   if (g_pPlayWnd) g_pPlayWnd->RunFrame(0);
+  // The test battle is all the run shows: once it has ended (its result screen
+  // closed, the battle hidden), the program ends as on a window close.
+  if (m_bTestBattleRunning && (!g_pFightDialog || g_pFightDialog->m_bEndModal)) {
+    m_bTestBattleRunning = false;
+    plat::MainThreadQueue().Post(nullptr, WM_CLOSE, 0, 0);
+  }
   return TRUE;
 }
 

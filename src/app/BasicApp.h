@@ -32,7 +32,8 @@ class CBasicApp {
   // TRUE when the first screen is on the screen stack; FALSE ends the program
   // (ExitInstance still runs).
   BOOL InitInstance();
-  // One frame of the main window; always asks for more.
+  // One frame of the main window; always asks for more. After the test battle
+  // ("-d") has ended, it asks the window to close.
   BOOL OnIdle(LONG count);
   // Takes everything down; returns the exit code of the message loop.
   int ExitInstance();
@@ -65,6 +66,7 @@ class CBasicApp {
   bool m_bSecondInstance = false;
   bool m_bCrashHandler = false;
   bool m_bStartFailed = false;
+  bool m_bTestBattleRunning = false;  // "-d": the program ends with the test battle
   std::string m_strCaption;
 };
 

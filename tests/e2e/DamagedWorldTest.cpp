@@ -32,6 +32,8 @@
 #include "engine/DXDialog.h"
 #include "engine/DialogList.h"
 #include "engine/DirectDraw.h"
+#include "fixtures/MainBoardWorld.h"
+#include "fixtures/MapFiles.h"
 #include "fixtures/TestWorld.h"
 #include "platform/Clock.h"
 #include "platform/KeyCodes.h"
@@ -123,6 +125,9 @@ class DamagedWorld : public ::testing::Test {
   static void SetUpTestSuite() {
     s_pWorld = new testutil::TempDir;
     fixtures::WriteTestWorld(s_pWorld->Path());
+    // The ring without its monster squares: a die face's throw may walk either way,
+    // and a battle's files have tests of their own.
+    fixtures::WriteBoardFiles(s_pWorld->Path(), fixtures::RingBoard());
     for (const auto& e : fs::recursive_directory_iterator(Root())) s_world.insert(fs::relative(e.path(), Root()));
     // The undamaged world once, noting what it opens and what it says.
     OpenWatch watch(Root());

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/BackgroundLoader.h"
 #include "app/LanguageText.h"
 #include "battle/engine/FightManager.h"
 #include "battle/screen/ServerDat.h"
@@ -78,6 +79,16 @@ CDXFightDialog2::CDXFightDialog2(int remote) : m_bRemote(remote) {
 
 CDXFightDialog2::~CDXFightDialog2() {
   if (g_pFightDialog == this) g_pFightDialog = nullptr;
+  // The playback queues its pictures with the background loader: requests still
+  // waiting must not outlive the pictures.
+  std::vector<C_BaseWnd*> queued{&m_tgaEffect, &m_tgaCardEffect, &m_flcEffect};
+  for (int i = 0; i < kPictures; ++i) {
+    queued.push_back(&m_atgaMagic[i]);
+    queued.push_back(&m_atgaSkill[i]);
+  }
+  for (CFightNpc& npc : m_anpcTwo) queued.push_back(&npc.m_flcAlternate);
+  for (C_BaseWnd* window : queued)
+    for (int n = 0; n < kPictures; ++n) g_BackgroundLoader.Cancel(window);
 }
 
 void CDXFightDialog2::InitCommandBar(int) {
@@ -270,7 +281,12 @@ void CDXFightDialog2::ResetBattle() {
   m_nBeatIndex = 0;
   m_nCountdown = 0;
   std::fill(std::begin(m_abShown), std::end(m_abShown), 0);
-  m_nPendingPlayback = 0;
+  m_bPlayback = 0;
+  m_nWatchdogMs = 0;
+  m_nCardsPlayedMs = 0;
+  m_apCurAttackActionList.clear();
+  m_aAttachAttrib.clear();
+  m_apEffects.clear();
   m_bNoBattle = 0;
   // What a battle leaves for its opener belongs to that battle only.
   m_pUpgrade.reset();
@@ -341,6 +357,7 @@ void CDXFightDialog2::Update(int* pElapsedMs) {
     list.Update(&dt);
   }
 
+  UpdateEffects(t);
   switch (m_nState) {
     case STATE_WAITING:
       return;
@@ -377,7 +394,6 @@ void CDXFightDialog2::Update(int* pElapsedMs) {
     dt = t;
     effect->Update(&dt);
   }
-  UpdateEffects(t);
   dt = t;
   m_CardDeclare.Update(&dt);
 }

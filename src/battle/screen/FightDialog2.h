@@ -166,13 +166,44 @@ class CDXFightDialog2 : public CDXDialog {
   void ShowResultScreen();
   void ShowCardUpgrades();
 
-  // The attack playback.
+  // The attack playback: the queued actions of an attack are shown one after the
+  // other, driven by the frame and end reports of their pictures.
+  void QueueAttackAction(std::unique_ptr<CFightCommand_AttackAction> action);
+  void PopAttackAction();
   void StartActionPlayback();
+  void PlayNextAction();
+  void PlayCardAttack();
+  void PlayCardSpecial();
+  void PreloadActionPictures(const CFightCommand_AttackAction& action);
+  void PreloadCardPictures(const CFightCommand_AttackAction& action);
+  // Closes the current action and, after the last, the whole attack.
+  void ActionDone();
+  // The attack is over: effect changes, values of its end, the turn or the end.
+  void FinishAttack();
   void OnAnimFrame(int id, int frame, int count);
   void OnAnimEnd(int id);
-  void ShowActionEffects();
+  void OnSkillFrame(int frame, int count);
   void OnHpListDone();
   void LogAttachAttrib(const CFightCommand_AttachAttrib& change);
+  // The sound file of a card by its card index (empty for none).
+  static std::string CardEffectSound(int cardIndex);
+
+  // The steps of the attack animations.
+  void ShowActionEffects();
+  void OnAttackFrame(int a, int b);
+  void OnHitFrame(int a, int b);
+  void OnMagicCastFrame(int a, int b);
+  void OnSkillCastFrame(int a, int b);
+  void OnMagicEnd();
+  void OnBeatFlightEnd();
+  void OnCardEffectEnd();
+  void OnPoseFrame(int a, int b);
+  void OnEscapePoseFrame(int a, int b);
+  void OnBeatPictureEnd();
+  void EndSpecialPose();
+
+  // An action whose closing report has not come in this long is closed.
+  static constexpr int kActionWatchdogMs = 10000;
 
   // Members, in the game's order.
   int m_bRemote = 0;
@@ -266,10 +297,24 @@ class CDXFightDialog2 : public CDXDialog {
   void DrawBarWidgets(LPDIRECTDRAWSURFACE7 top, LPDIRECTDRAWSURFACE7 bottom);
   // The rewards' seven outcome bytes into m_abyOutcome.
   void TakeOutcome();
-  // The stand-in playback's finish, one frame after the attack's end came in.
+  // The playback's part of the frame: the skill picture in flight, the hand's
+  // magic that never loaded, and the watchdog of the current action.
   void UpdateEffects(int elapsedMs);
+  // The other fighter of the current action.
+  CFightNpc& ActingFighter() { return m_anpcTwo[m_byActingSide & 1]; }
+  CFightNpc& OtherFighter() { return m_anpcTwo[1 - (m_byActingSide & 1)]; }
+  // The card kind of the attack (4 counts as 0).
+  int AttackKind() const { return m_BeginAttack.m_byKind == 4 ? 0 : m_BeginAttack.m_byKind; }
+  // The picture of a slot, null outside the five.
+  static C_DXTGA* PictureAt(C_DXTGA (&pictures)[kPictures], int index);
+  void PlayEffectSound(const std::string& file);
+  // The heal of the actor after the last card (the close of magic and skill cards).
+  void CloseCardCast();
+  void HideSelectionNumbers(CFightNpc& npc);
 
-  int m_nPendingPlayback = 0;
+  int m_bPlayback = 0;          // an attack is played back
+  int m_nWatchdogMs = 0;        // time the current action has run
+  int m_nCardsPlayedMs = 0;     // time the played cards have waited for the hand's magic
   int m_bNoBattle = 0;  // the activation found no engine ready: the run ends
 };
 
@@ -281,8 +326,9 @@ extern CDXFightDialog2* g_pFightDialog;
 // Milliseconds of frame time not yet turned into a bar step; one for every screen.
 extern int g_nBarStepRemainder;
 
-// Until the attack playback is built, its stand-in keeps a record of what it did
-// (the newest entries): "StartActionPlayback <actions> <changes>" at each attack's
-// end, then "ActionDone" or "BattleEnd <result>" when it finished the attack.
+// The attack playback's record (the newest entries): "StartActionPlayback <actions>
+// <changes>" at each attack's end, "Action <code>" as each action starts, "Sound
+// <file>" for each effect sound, "Watchdog <code>" when an action was closed by its
+// watchdog, and "ActionDone" or "BattleEnd <result>" when the attack is finished.
 std::vector<std::string> FightPlaybackLog();
 void ClearFightPlaybackLog();

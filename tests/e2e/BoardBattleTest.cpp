@@ -1,0 +1,260 @@
+// Card battles end to end: the real program started headless on the test world
+// with virtual time, played by a scripted player. A new game's seeded first throw
+// lands on the ring's monster square and its battle is fought with the hand's keys
+// to the result screen and back to the board; and the developer's test battle
+// ("-d") is fought to its result, after which the program ends.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <string>
+
+#include "app/BasicApp.h"
+#include "app/BoardPopups.h"
+#include "app/FirstUI.h"
+#include "app/GameMessageBox.h"
+#include "app/HelpShow.h"
+#include "app/MainProc.h"
+#include "battle/screen/BeginFight.h"
+#include "battle/screen/CardUpgradeDialog.h"
+#include "battle/screen/FightDialog2.h"
+#include "data/MainNpcData.h"
+#include "engine/DialogList.h"
+#include "engine/DirectDraw.h"
+#include "fixtures/AssetSet.h"
+#include "fixtures/BattleArt.h"
+#include "fixtures/CardArt.h"
+#include "fixtures/TestWorld.h"
+#include "map/FSGroup.h"
+#include "map/ZRMap.h"
+#include "platform/Clock.h"
+#include "platform/Input.h"
+#include "platform/KeyCodes.h"
+#include "platform/Rand.h"
+#include "platform/System.h"
+#include "platform/headless/HeadlessPresenter.h"
+#include "support/ScriptedPlayer.h"
+#include "support/WorldRun.h"
+
+namespace {
+
+using support::BoardWaits;
+using support::ScriptedPlayer;
+using support::Top;
+
+constexpr POINT kBattleMiddle{400, 300};
+// The die's seed whose first throw is a six: the piece walks onto a monster square.
+constexpr unsigned kMonsterThrowSeed = 2;
+// While a battle or its screens are on top, each frame moves the clock this much
+// further, so that a battle of a minute takes a few hundred frames.
+constexpr DWORD kBattleFrameMs = 150;
+// Frames a step may wait: a whole battle runs inside one.
+constexpr int kBattlePatience = 3000;
+// The battle's hot keys (the game's defaults): the hand's five cards and play.
+constexpr int kHandKeys[5] = {2, 3, 4, 5, 6};
+constexpr int kPlayKey = 30;
+constexpr int kPlayFrames = 10;
+
+class BoardBattle : public support::WorldRun {
+ protected:
+  BoardBattle() {
+    CBasicApp::Options o = m_app.GetOptions();
+    o.frames = -1;
+    m_app.SetOptions(o);
+  }
+
+  static std::uint16_t Pixel(int x, int y) { return g_lpDD->GetBackBuffer()->Row(y)[x]; }
+  // Two pixels alike but for a step of rounding in each channel (a frame file's
+  // colours reach the screen through its own conversion).
+  static bool Alike(std::uint16_t a, std::uint16_t b) {
+    const auto near = [](int x, int y) { return x - y <= 1 && y - x <= 1; };
+    return near(a >> 11, b >> 11) && near((a >> 5) & 63, (b >> 5) & 63) && near(a & 31, b & 31);
+  }
+  // Whether a rectangle of the back buffer shows a colour somewhere.
+  static bool Shows(RECT r, COLORREF c) {
+    const std::uint16_t want = g_lpDD->GetBackBuffer()->Format().FromColor(c);
+    r.left = std::max<LONG>(r.left, 0);
+    r.top = std::max<LONG>(r.top, 0);
+    r.right = std::min<LONG>(r.right, 800);
+    r.bottom = std::min<LONG>(r.bottom, 600);
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x)
+        if (Alike(Pixel(x, y), want)) return true;
+    return false;
+  }
+  // Where a fighter's figure stands.
+  static RECT FigureRect(const CFightNpc& fighter) {
+    const C_DXTGA* figure = fighter.GetCurrentAnim();
+    if (!figure) return RECT{};
+    return RECT{figure->GetX(), figure->GetY(), figure->GetX() + fixtures::kFigureWidth,
+                figure->GetY() + fixtures::kFigureHeight};
+  }
+  static int PieceSquare() {
+    if (!g_pMap || g_FSGroup.GetCount() == 0) return -1;
+    const auto& nodes = g_pMap->m_apNode;
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+      if (nodes[i].get() == g_FSGroup.GetAt(0)->m_qtCurGrid) return static_cast<int>(i);
+    return -1;
+  }
+
+  // Starts the run with the player's pump hook; the battle's frames run faster.
+  void Start() {
+    auto* screen = dynamic_cast<plat::HeadlessPresenter*>(g_lpDD->GetPresenter());
+    ASSERT_NE(screen, nullptr);
+    screen->SetPumpHook([this] {
+      C_BaseWnd* top = g_DialogList.GetTop();
+      if ((g_pFightDialog && g_pFightDialog->IsVisible() && !Top<CMainProc>()) || dynamic_cast<CDXBeginFight*>(top) ||
+          dynamic_cast<CDXBeginFight2*>(top) || dynamic_cast<CCardUpgradeDialog*>(top))
+        plat::AdvanceVirtualClock(kBattleFrameMs);
+      ++m_nFrame;
+      m_Player.Run();
+    });
+  }
+
+  // The standing rules of a battle: the intro ends with Enter, the talk boxes and
+  // the result screen with a click, the card upgrades page with a click; whenever
+  // the own fighter is ready, keys 1 to 5 choose the hand and A plays it. Before the
+  // first play, `firstHand` looks at the screen.
+  void FightBattles(std::function<void(CDXFightDialog2&)> firstHand) {
+    ScriptedPlayer& p = m_Player;
+    p.Whenever([&p] { return (Top<CDXBeginFight>() || Top<CDXBeginFight2>()) && p.TopAge() >= 2; },
+               [&p] { p.Key(DIK_RETURN); });
+    p.Whenever([&p] { return Top<CCardUpgradeDialog>() && p.TopAge() >= 2; }, [&p] { p.Click(kBattleMiddle); });
+    p.Whenever(
+        [this, &p] {
+          CDXFightDialog2* b = Top<CDXFightDialog2>();
+          if (!b || !b->IsVisible() || p.TopAge() < 2) return false;
+          const int state = b->GetState();
+          if (state == CDXFightDialog2::STATE_OPENING || state == CDXFightDialog2::STATE_CLOSING_TALK ||
+              state == CDXFightDialog2::STATE_RESULT)
+            return true;
+          // A play is given a few frames to leave the hand.
+          return state == CDXFightDialog2::STATE_BATTLE && m_nFrame - m_nPlayedAt > kPlayFrames &&
+                 b->m_anpcTwo[CDXFightDialog2::NPC_INDEX_SELF].IsReady();
+        },
+        [this, &p, firstHand] {
+          CDXFightDialog2& b = *Top<CDXFightDialog2>();
+          if (b.GetState() != CDXFightDialog2::STATE_BATTLE) {
+            if (b.GetState() == CDXFightDialog2::STATE_RESULT) m_bResultShown = true;
+            p.Click(kBattleMiddle);
+            return;
+          }
+          if (m_nPlays++ == 0 && firstHand) firstHand(b);
+          m_nPlayedAt = m_nFrame;
+          if (b.m_anpcTwo[CDXFightDialog2::NPC_INDEX_SELF].m_nSelectedCount == 0)
+            for (int key : kHandKeys) p.Key(key);
+          p.Key(kPlayKey);
+        });
+  }
+
+  ScriptedPlayer m_Player;
+  int m_nPlays = 0;
+  int m_nFrame = 0, m_nPlayedAt = 0;
+  bool m_bResultShown = false;
+};
+
+// A new game; the seeded throw walks the piece onto the monster square and the
+// battle opens with its intro (Enter), its talk box (a click), then the hand is
+// chosen with 1 to 5 and played with A until the battle ends; the result screen is
+// closed with a click. On the first play the fighters' figures and the hand's cards
+// show. Back on the board the hit points and the last fight's result follow the
+// battle's end: half the hit points after a loss.
+TEST_F(BoardBattle, TheMonsterSquaresBattleIsFoughtWithTheHandsKeysAndTheBoardTakesItsResult) {
+  ASSERT_TRUE(m_app.InitInstance());
+  Start();
+  ScriptedPlayer& p = m_Player;
+  p.SetPatience(kBattlePatience, true);
+  // The help viewer and the stage information of a new game, and the board's
+  // boxes (the welcome, the level-up's gains): Escape, Enter.
+  p.Whenever([&p] { return Top<CDXHelpShow>() && p.TopAge() >= 2; }, [&p] { p.Key(DIK_ESCAPE); });
+  p.Whenever([&p] { return (Top<CDialogActInfor>() || Top<CDXMessageBox>()) && p.TopAge() >= 2; },
+             [&p] { p.Key(DIK_RETURN); });
+  int figures = 0, cards = 0;
+  FightBattles([&](CDXFightDialog2& b) {
+    for (const CFightNpc& fighter : b.m_anpcTwo)
+      if (Shows(FigureRect(fighter), fixtures::FigureColour(0))) ++figures;
+    const CFightNpc& self = b.m_anpcTwo[CDXFightDialog2::NPC_INDEX_SELF];
+    for (int slot = 0; slot < 5; ++slot)
+      if (Shows(self.m_Hand.GetSlotRect(slot), fixtures::kCardBody)) ++cards;
+  });
+
+  p.Then("the title", [&p] { return Top<C_First_UI>() && p.TopAge() >= 2; }, [&p] { p.Key(support::kScanF2); });
+  p.Then("the board", [] { return BoardWaits() && g_MainNpc.m_nBout == 0; }, [&p] {
+    plat::srand(kMonsterThrowSeed);
+    p.Click(support::DieButtonMiddle());
+  });
+  int result = -1, battleHP = -1;
+  const auto onMonsterSquare = [] {
+    const int square = PieceSquare();
+    return square == fixtures::kTestWorldMonsterSquares[0] || square == fixtures::kTestWorldMonsterSquares[1];
+  };
+  p.Then("the battle", [] { return Top<CDXFightDialog2>() != nullptr; }, [&] {
+    EXPECT_EQ(g_MainNpc.m_nThrowSteps, 6);
+    EXPECT_TRUE(onMonsterSquare()) << PieceSquare();
+  });
+  p.Then("the board after the battle", [] { return BoardWaits() && g_MainNpc.m_nBout == 1; }, [&] {
+    const CDXFightDialog2& battle = *g_pMainProc->m_pdlgFight;
+    result = battle.m_nResult;
+    battleHP = battle.m_anpcTwo[CDXFightDialog2::NPC_INDEX_SELF].m_nHP;
+    EXPECT_TRUE(onMonsterSquare()) << PieceSquare();
+  });
+
+  m_app.RunMessageLoop();
+  EXPECT_TRUE(p.Finished()) << "after: " << p.LastStep();
+  EXPECT_TRUE(m_bResultShown);
+  EXPECT_GE(m_nPlays, 2) << "the hand was played until the battle ended";
+  EXPECT_EQ(figures, 2) << "both fighters' figures show";
+  EXPECT_GE(cards, 3) << "the starting cards show in the hand";
+  switch (result) {
+    case 3:  // lost
+      EXPECT_EQ(g_byLastFightResult, 3);
+      EXPECT_EQ(g_MainNpc.GetCurHP(), g_MainNpc.GetMaxHP() / 2);
+      break;
+    case 2:  // won
+      EXPECT_EQ(g_byLastFightResult, 2);
+      EXPECT_EQ(g_MainNpc.GetCurHP(), battleHP);
+      break;
+    case 1:  // time up
+      EXPECT_EQ(g_byLastFightResult, 3);
+      EXPECT_EQ(g_MainNpc.GetCurHP(), battleHP);
+      break;
+    default:
+      ADD_FAILURE() << "the battle ended with " << result;
+  }
+  // Every picture the battle shows is there. The world carries none of the battle's
+  // sounds (a sound that does not load is not played), and an animation is looked
+  // for under its other extension first.
+  std::set<std::string> failures;
+  for (const std::string& line : support::FileFailures(RunLog()))
+    if (line.find("Load sound file::") == std::string::npos && line.find(") now ") == std::string::npos)
+      failures.insert(line);
+  EXPECT_EQ(failures, std::set<std::string>{});
+  EXPECT_EQ(RunLog().find("without its end"), std::string::npos) << "every action's pictures reported its end";
+}
+
+// "-d": no title; the test battle is fought with the hand's keys to its result
+// screen, and when that closes the program ends as on a window close (the player
+// does not close it).
+TEST_F(BoardBattle, TheTestBattleIsFoughtToItsResultAndThenTheProgramEnds) {
+  CBasicApp::Options o = m_app.GetOptions();
+  o.args = {"-d"};
+  m_app.SetOptions(o);
+  ASSERT_TRUE(m_app.InitInstance());
+  Start();
+  ScriptedPlayer& p = m_Player;
+  p.SetPatience(kBattlePatience, true);
+  FightBattles({});
+  // The player never closes the window: the battle's end has to.
+  p.Then("the program's end", [] { return false; });
+
+  m_app.RunMessageLoop();
+  EXPECT_TRUE(m_bResultShown);
+  EXPECT_EQ(p.WaitedInVain(), "") << "the program ended by itself";
+  EXPECT_GE(m_nPlays, 1);
+  ASSERT_NE(g_pFightDialog, nullptr);
+  EXPECT_EQ(g_pFightDialog->m_bEndModal, 1) << "the battle ended";
+  EXPECT_EQ(g_pFightDialog->IsVisible(), 0);
+}
+
+}  // namespace
+
