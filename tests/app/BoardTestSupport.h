@@ -35,6 +35,7 @@
 #include "event/EventPool.h"
 #include "event/StoryServices.h"
 #include "fixtures/MainBoardWorld.h"
+#include "JobScreenAnswers.h"
 #include "map/FSGroup.h"
 #include "map/FloatTip.h"
 #include "map/GridScreens.h"
@@ -253,6 +254,8 @@ class BoardWorld : public ::testing::Test {
       m_aPopups.push_back("CDXWorkUpgrade");
     else if (dynamic_cast<CMapDialog*>(top))
       m_aPopups.push_back("CMapDialog");
+    else
+      AnswerJobScreen(top);
   }
   int Popups(const std::string& name) const {
     return static_cast<int>(std::count(m_aPopups.begin(), m_aPopups.end(), name));

@@ -6,6 +6,7 @@
 // character screens replace this file pair.
 #pragma once
 
+#include "screens/character/jobs/OtherListDlg.h"
 #include "screens/character/jobs/RegulateListSkill.h"
 #include "screens/character/notebook/PlayerInformation.h"
 #include "ui/StandInScreen.h"
@@ -15,17 +16,7 @@ class C_Regulate_UI : public CStandInScreen {
   C_Regulate_UI() : CStandInScreen("C_Regulate_UI", 0) {}
 };
 
-class C_List_Third_Dlg : public CStandInScreen {
- public:
-  C_List_Third_Dlg() : CStandInScreen("C_List_Third_Dlg", 0) {}
-};
-
 class CSelectUpdataCard : public CStandInScreen {
  public:
   CSelectUpdataCard() : CStandInScreen("CSelectUpdataCard", -1) {}
-};
-
-class C_List_Second_Dlg : public CStandInScreen {
- public:
-  C_List_Second_Dlg() : CStandInScreen("C_List_Second_Dlg", -1) {}
 };

@@ -1,0 +1,238 @@
+// The occupation screens: the work detail pages (paging and its notifications,
+// undiscovered works, skill buttons and categories, the change page's slide), the
+// occupation tree (icon states, prerequisites, requirements at equality, the
+// scroll range, the accept rule) and the sliding overview.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <new>
+
+#include "../engine/WidgetTestUtil.h"
+#include "data/MainNpcData.h"
+#include "data/ZR5Data.h"
+#include "fixtures/FrameFileWriter.h"
+#include "fixtures/GameTables.h"
+#include "screens/character/jobs/OtherListDlg.h"
+#include "screens/character/jobs/WorkDetail.h"
+#include "support/ResourceTexts.h"
+
+namespace {
+
+constexpr int kOccupationWorks = 35;
+constexpr int kOccupationSkills = 45;
+
+void NewOccupationPlayer() {
+  g_MainNpc.~CMainNpcData();
+  new (&g_MainNpc) CMainNpcData();
+}
+
+class OccupationWorld : public widgettest::WidgetWorld {
+ protected:
+  OccupationWorld() {
+    fixtures::GameTableSizes sizes;
+    sizes.works = kOccupationWorks;
+    sizes.workSkills = kOccupationSkills;
+    fixtures::FillTables(g_ZR5Data, sizes);
+    // The skill buttons' frames, so that the buttons exist and take captions.
+    folder.Write("uidata/pvd/playinfo/playinfo/a_1.tgl",
+                 fixtures::Tgl(fixtures::TglFromPictures({fixtures::ArgbPicture::Filled(60, 80, 0xFF505050u)})));
+    support::AddResStrings({{895, "General"}, {889, "Group a"}, {888, "Unknown"}, {1009, "Level %d"}});
+    NewOccupationPlayer();
+    g_MainNpc.m_apWorkData.clear();
+    for (int n = 0; n < kOccupationWorks; ++n) g_MainNpc.m_apWorkData.push_back(std::make_unique<CMainNpcData::CWorkData>());
+    g_MainNpc.SetIndex(1);
+  }
+  ~OccupationWorld() override {
+    NewOccupationPlayer();
+    g_ZR5Data.FreeAll();
+    support::ClearResStrings();
+  }
+  static CWorkInfor& Work(int n) { return *g_ZR5Data.m_apWork[static_cast<std::size_t>(n)]; }
+  static CMainNpcData::CWorkData& Entry(int n) { return *g_MainNpc.m_apWorkData[static_cast<std::size_t>(n)]; }
+  int Notes(UINT msg) {
+    int n = 0;
+    for (const auto& note : owner.notes) n += note.msg == msg;
+    return n;
+  }
+  widgettest::Owner owner;
+};
+
+TEST_F(OccupationWorld, DetailPagePagesWithinOneToThirtyAndTellsEachMove) {
+  for (int n = 0; n < kOccupationWorks; ++n) Entry(n).m_bEnabled = 1;
+  C_NewListInfo page;
+  page.Create(31, &owner, 0, 0);
+  EXPECT_EQ(page.GetWork(), 0) << "a work past 30 opens as 0";
+  page.OnNextWork();
+  page.OnNextWork();
+  page.OnPrevWork();
+  EXPECT_EQ(page.GetWork(), 1);
+  EXPECT_EQ(Notes(MSG_DETAIL_WORK_CHANGED), 3);
+  page.OnPrevWork();
+  EXPECT_EQ(page.GetWork(), 1) << "previous stops at work 1";
+  EXPECT_EQ(Notes(MSG_DETAIL_WORK_CHANGED), 3);
+  for (int k = 0; k < 40; ++k) page.OnNextWork();
+  EXPECT_EQ(page.GetWork(), 30);
+  EXPECT_EQ(Notes(MSG_DETAIL_WORK_CHANGED), 32) << "one note per move, none at the end";
+  EXPECT_EQ(owner.notes.back().w, static_cast<WPARAM>(30) << 16);
+  EXPECT_FALSE(page.ChangeButton().IsVisible()) << "the view-only page hides its change button";
+}
+
+TEST_F(OccupationWorld, DetailShowsSkillsRequirementsAndUndiscoveredWorks) {
+  Work(5).m_anWorkSkill[0] = 3;                   // no group
+  Work(5).m_anWorkSkill[1] = kOccupationSkills;   // past the table
+  Work(5).m_anWorkSkill[2] = 21;                  // group a
+  Work(5).m_anRequire[1][2] = 0;
+  Entry(5).m_bEnabled = 1;
+  C_NewListInfo page;
+  page.Create(5, &owner, 0, 0);
+  _WorkDetail& d = page.Detail();
+  EXPECT_TRUE(d.skillButton[0].IsVisible());
+  EXPECT_EQ(d.skillText[0].GetText(), "General");
+  EXPECT_FALSE(d.skillButton[1].IsVisible()) << "a skill number equal to the table size has no button";
+  EXPECT_FALSE(d.skillText[1].IsVisible());
+  EXPECT_EQ(d.skillText[2].GetText(), "Group a");
+  EXPECT_EQ(d.require[1][2].GetText(), "N/A");
+  EXPECT_EQ(d.require[0][0].GetText(), std::to_string(Work(5).m_anRequire[0][0]));
+  for (int s = 0; s <= 4; ++s) EXPECT_EQ(GetWorkSkillCategoryText(s), "General") << s;
+
+  page.OnNextWork();  // work 6, never discovered
+  EXPECT_EQ(d.levelTitle[1].GetText(), "?");
+  EXPECT_EQ(d.require[2][3].GetText(), "?");
+  EXPECT_EQ(d.prerequisites.GetText(), "?");
+  EXPECT_TRUE(d.skillButton[0].IsVisible());
+  EXPECT_EQ(d.skillButton[0].GetCaption().GetText(), "?");
+  EXPECT_FALSE(d.skillButton[1].IsVisible());
+  EXPECT_FALSE(d.skillButton[2].IsVisible());
+}
+
+// A work whose own number has no work-type record shows no picture and no name.
+TEST_F(OccupationWorld, WorkWithoutItsWorkTypeRecordShowsNothingOfIt) {
+  g_ZR5Data.m_apWorkType.resize(7);
+  Entry(8).m_bEnabled = 1;
+  Entry(8).m_byLevel = 1;
+  Work(8).m_abyList = {};
+  C_NewListInfo page;
+  page.Create(8, &owner, 0, 0);
+  EXPECT_FALSE(page.Detail().picture.IsVisible());
+  C_OtherListDlg tree;
+  tree.Create(0, &owner, 0, 0);
+  EXPECT_EQ(tree.Icon(8).name.GetText(), "");
+}
+
+TEST_F(OccupationWorld, ChangePageAsksOnlyForWorksFromThreeAndSlides) {
+  C_NewListInfo_Second page;
+  page.Create(2, &owner, 0, 0);
+  EXPECT_TRUE(page.ChangeButton().IsVisible());
+  page.OnChangeWork();
+  EXPECT_EQ(Notes(MSG_DETAIL_ACCEPT), 0);
+  EXPECT_EQ(page.m_bEndModal, 0) << "work 2 leaves the page open";
+
+  int steps = 0;
+  while (!page.IsArrived() && steps < 100) page.OnTimer(), ++steps;
+  EXPECT_EQ(steps, 16);
+  EXPECT_EQ(page.GetSlideX(), 40);
+  EXPECT_EQ(page.m_bCreated, 1);
+  page.OnExit();
+  steps = 0;
+  while (!page.m_bEndModal && steps < 100) page.OnTimer(), ++steps;
+  EXPECT_EQ(steps, 14);
+
+  C_NewListInfo_Second take;
+  take.Create(7, &owner, 0, 0);
+  take.OnChangeWork();
+  ASSERT_EQ(Notes(MSG_DETAIL_ACCEPT), 1);
+  EXPECT_EQ(owner.notes.back().w, static_cast<WPARAM>(7) << 16);
+  EXPECT_EQ(take.m_bEndModal, 1) << "the change closes the page at once";
+}
+
+TEST_F(OccupationWorld, TreeIconStatesAndTheAcceptRule) {
+  g_MainNpc.SetIndex(32);
+  // Work 10: mastered, its prerequisite 4 never reached; work 11: mastered with 3 reached.
+  for (int n : {10, 11, 12, 13}) Entry(n).m_bEnabled = 1;
+  Entry(10).m_byLevel = Entry(11).m_byLevel = 3;
+  Work(10).m_abyList = {4};
+  Entry(4).m_bEnabled = 1;
+  Work(11).m_abyList = {3};
+  Entry(3).m_bEnabled = 1;
+  Entry(3).m_byLevel = 1;
+  // Work 12: the player's values equal its first row, empty prerequisites.
+  for (int k = 0; k < 5; ++k) Work(12).m_anRequire[0][k] = 40;
+  Work(12).m_abyList = {};
+  g_MainNpc.m_nReputation = g_MainNpc.m_nStamina = g_MainNpc.m_nIntelligence = g_MainNpc.m_nCharm = 40;
+  g_MainNpc.m_nMoney = 40;
+  // Work 13: one value short.
+  for (int k = 0; k < 5; ++k) Work(13).m_anRequire[0][k] = 40;
+  Work(13).m_anRequire[0][3] = 41;
+  Work(13).m_abyList = {};
+
+  C_OtherListDlg tree;
+  tree.Create(0, &owner, 0, 0);
+  EXPECT_EQ(tree.Icon(6).state, C_OtherListDlg::ICON_CURRENT) << "work 32 shows on icon 6";
+  EXPECT_EQ(tree.GetSelection(), 32);
+  EXPECT_FALSE(tree.SelectionFrame().IsVisible());
+  EXPECT_EQ(tree.Icon(10).state, C_OtherListDlg::ICON_BLOCKED);
+  EXPECT_EQ(tree.Icon(11).state, C_OtherListDlg::ICON_MASTERED);
+  EXPECT_EQ(tree.Icon(12).state, C_OtherListDlg::ICON_OPEN) << "requirements are met at equality";
+  EXPECT_EQ(tree.Icon(13).state, C_OtherListDlg::ICON_CLOSED);
+  EXPECT_EQ(tree.Icon(20).state, C_OtherListDlg::ICON_UNKNOWN);
+  EXPECT_EQ(tree.Icon(1).state, C_OtherListDlg::ICON_BASIC);
+
+  tree.OnDetailAccept(10);
+  tree.OnDetailAccept(13);
+  tree.OnDetailAccept(2);
+  tree.OnDetailAccept(31);
+  EXPECT_EQ(tree.m_bEndModal, 0);
+  tree.OnDetailAccept(11);
+  EXPECT_EQ(tree.m_bEndModal, 1);
+  EXPECT_EQ(tree.m_nResult, 11);
+}
+
+TEST_F(OccupationWorld, TreeScrollsFromTopRowToWorkZeroAndBasicWorksOpenNoPage) {
+  C_OtherListDlg tree;
+  tree.Create(0, &owner, 0, 0);
+  const RECT area = tree.GetListArea();
+  auto inside = [&](int n) {
+    const RECT& r = tree.Icon(n).rect;
+    return r.top >= area.top && r.bottom <= area.bottom;
+  };
+  EXPECT_EQ(tree.GetScrollMax(), 12);
+  EXPECT_EQ(tree.GetScrollPos(), 12) << "the tree opens at its bottom";
+  EXPECT_TRUE(inside(0));
+  tree.ScrollTo(0);
+  for (int n = 27; n <= 30; ++n) EXPECT_TRUE(inside(n)) << n;
+  EXPECT_FALSE(inside(0));
+  tree.ScrollTo(tree.GetScrollMax());
+  for (int n = 0; n <= 2; ++n) {
+    POINT p{tree.Icon(n).rect.left + 3, tree.Icon(n).rect.top + 3};
+    UINT flags = 0;
+    tree.OnLButtonDown(&flags, &p);  // a detail page would run modally here
+    EXPECT_EQ(tree.GetSelection(), n);
+  }
+}
+
+TEST_F(OccupationWorld, OverviewSlidesInAndOutAndIgnoresInputWhileSliding) {
+  g_MainNpc.SetIndex(5);
+  C_List_Third_Dlg view;
+  view.Create(0, &owner, 0, 0);
+  EXPECT_EQ(view.GetScrollMax(), 23);
+  POINT p{300, 300};
+  UINT flags = 0;
+  int steps = 0;
+  while (!view.IsArrived() && steps < 100) {
+    view.OnRButtonUp(&flags, &p);  // ignored while sliding in
+    view.SlideStep(), ++steps;
+  }
+  EXPECT_EQ(steps, 29);
+  EXPECT_EQ(view.GetSlideX(), 0);
+  int elapsed = 20;
+  view.Update(&elapsed);
+  EXPECT_EQ(view.GetSlideX(), 0) << "in place, the update does not move it";
+  view.OnRButtonUp(&flags, &p);
+  steps = 0;
+  while (!view.m_bEndModal && steps < 100) view.SlideStep(), ++steps;
+  EXPECT_EQ(steps, 19);
+  EXPECT_EQ(view.m_nResult, -1);
+  EXPECT_EQ(g_MainNpc.GetIndex(), 5);
+}
+
+}  // namespace
