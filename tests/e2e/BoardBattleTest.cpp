@@ -21,7 +21,6 @@
 #include "data/MainNpcData.h"
 #include "engine/DialogList.h"
 #include "engine/DirectDraw.h"
-#include "fixtures/AssetSet.h"
 #include "fixtures/BattleArt.h"
 #include "fixtures/CardArt.h"
 #include "fixtures/TestWorld.h"
