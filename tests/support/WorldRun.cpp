@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "app/BeginData.h"
+#include "app/EventLog.h"
 #include "app/GameMessageBox.h"
 #include "app/MainProc.h"
 #include "data/GameData.h"
@@ -67,6 +69,11 @@ InProcessRun::~InProcessRun() {
   // The layout the run read belongs to its world: a later test reads its own.
   g_ReadUIS.~CReadUIS();
   new (&g_ReadUIS) CReadUIS();
+  // The run's mouse cursor and its event-log block end with it, as at the end of
+  // the process: a later test starts without a cursor and opens a block of its own.
+  g_MouseCursor.~C_DXFlic();
+  new (&g_MouseCursor) C_DXFlic();
+  CloseEventLog();
   plat::UseRealClock();
   plat::ForceHeadless(false);
 }
