@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/BoardPopups.h"
+#include "app/EventLog.h"
 #include "app/GameMessageBox.h"
 #include "app/HelpShow.h"
 #include "app/MainProc.h"
@@ -149,6 +150,8 @@ class BoardWorld : public ::testing::Test {
     g_nTipSquareId = -1;
     g_AllEventPool.Clear();
     g_PassEventPool.Clear();
+    // The events fired in this run closed their block; a later run opens its own.
+    CloseEventLog();
     FreeGameData();
     // The end of the run takes the player's piece with it; the next test's run has
     // one from the start again, as a fresh program has.

@@ -4,7 +4,9 @@
 #include <new>
 #include <utility>
 
+#include "app/BeginData.h"
 #include "app/BoardPopups.h"
+#include "app/EventLog.h"
 #include "app/GameMessageBox.h"
 #include "app/HelpShow.h"
 #include "app/MainProc.h"
@@ -90,6 +92,11 @@ InProcessRun::~InProcessRun() {
   // The layout the run read belongs to its world: a later test reads its own.
   g_ReadUIS.~CReadUIS();
   new (&g_ReadUIS) CReadUIS();
+  // The run's mouse cursor and its event-log block end with it, as at the end of
+  // the process: a later test starts without a cursor and opens a block of its own.
+  g_MouseCursor.~C_DXFlic();
+  new (&g_MouseCursor) C_DXFlic();
+  CloseEventLog();
   plat::UseRealClock();
   plat::ForceHeadless(false);
 }

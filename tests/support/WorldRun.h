@@ -41,7 +41,8 @@ std::vector<std::string> FileFailures(const std::string& log);
 
 // Headless on the virtual clock from a fresh engine state for its lifetime; at
 // its end the current and program folders, the run log, the engine's state, the
-// clock and the choice of display are as they were.
+// clock and the choice of display are as they were, and the mouse cursor and the
+// event log's block are gone as at the end of a process.
 class InProcessRun {
  public:
   InProcessRun();
