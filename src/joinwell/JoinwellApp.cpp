@@ -16,6 +16,7 @@
 #include "net/NetPacket.h"
 #include "platform/CodePage.h"
 #include "platform/Desktop.h"
+#include "platform/Files.h"
 #include "platform/Imm.h"
 #include "platform/Presenter.h"
 #include "platform/Sync.h"
