@@ -11,6 +11,7 @@
 #include "app/ProgramFolder.h"
 #include "community/ChangePassWordDlg.h"
 #include "community/ChatMenus.h"
+#include "community/ChatSystemDlg.h"
 #include "community/ChatStandIns.h"
 #include "community/LoginDlg.h"
 #include "community/SelfInfoDlg.h"
@@ -443,6 +444,14 @@ void CChatInterface::ShowChangePasswordDlg() {
   m_pChangePwdDlg = nullptr;
 }
 
+void CChatInterface::ShowSystemDlg() {
+  CChatSystemDlg dlg;
+  dlg.Init(this, 200, 200);
+  ++g_nChatModal;
+  dlg.DoModal();
+  --g_nChatModal;
+}
+
 void CChatInterface::ShowLeftMenu(int x, int y) {
   m_Tip.Show(FALSE);
   CMainLeftMenu menu;
@@ -479,12 +488,7 @@ void CChatInterface::RunMainMenuResult(int result) {
   switch (result) {
     case 1105: ShowSelfInfoDlg(); break;
     case 1106: ShowChangePasswordDlg(); break;
-    case 1107: {
-      ++g_nChatModal;
-      RunChatStandIn("CChatSystemDlg");
-      --g_nChatModal;
-      break;
-    }
+    case 1107: ShowSystemDlg(); break;
     case 1108:
       m_bNoAutoLogin = 1;
       Logout();

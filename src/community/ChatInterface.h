@@ -131,6 +131,7 @@ class CChatInterface : public C_DXDialog {
   void ShowLoginDlg();
   void ShowSelfInfoDlg();
   void ShowChangePasswordDlg();
+  void ShowSystemDlg();
   void ShowMainMenu(int x, int y);
   void ShowLeftMenu(int x, int y);
   void ShowPanel(int kind);

@@ -17,6 +17,7 @@
 #include "community/ChatInterface.h"
 #include "community/ChangePassWordDlg.h"
 #include "community/ChatMenus.h"
+#include "community/ChatSystemDlg.h"
 #include "community/ChatStandIns.h"
 #include "community/LoginDlg.h"
 #include "community/SelfInfoDlg.h"
@@ -1082,4 +1083,56 @@ TEST_F(CommunityPanel, APasswordChangeChecksItsFieldsRepeatsFourTimesAndHearsThe
   EXPECT_EQ(m_Boxes, (std::vector<std::string>{fixtures::CommunityText(163)}));
   EXPECT_TRUE(Panel().IsLoggedOut());
   EXPECT_EQ(RunLog().find("newpass"), std::string::npos) << "passwords never reach the run log";
+}
+
+// ---------------------------------------------------------------------------
+// Settings
+
+TEST_F(CommunityPanel, SettingsShowTheDefaultsRewriteLoginDataAndHideOfflineFriendsAtOnce) {
+  auto dlg = [] { return dynamic_cast<CChatSystemDlg*>(g_DialogList.GetTop()); };
+  const auto command = [dlg](int id) {
+    WPARAM w = static_cast<WPARAM>(id);
+    LPARAM l = 0;
+    dlg()->OnCommand(&w, &l);
+  };
+  Panel().m_astrAccounts = {"tester1", "tester2"};
+  Panel().SaveLoginData();
+  std::vector<std::uint8_t> before;
+  ASSERT_TRUE(plat::ReadWholeFile("Login.dat", before));
+  plat::RemoveFile("Login.dat");
+  Do("open", [this] { Panel().ShowSystemDlg(); });
+  When("the dialog", [dlg] { return dlg() != nullptr; }, [dlg, command] {
+    std::vector<int> checks;
+    for (int i = 0; i < CChatSystemDlg::kOptions; ++i) checks.push_back(dlg()->Option(i).GetCheck());
+    EXPECT_EQ(checks, (std::vector<int>{0, 0, 1, 0, 1}));
+    command(CChatSystemDlg::IDC_CONFIRM);
+  });
+  When("closed", [this] { return g_DialogList.GetTop() == m_pBoard.get(); });
+  RunScript();
+  std::vector<std::uint8_t> after;
+  ASSERT_TRUE(plat::ReadWholeFile("Login.dat", after));
+  EXPECT_EQ(after, before) << "confirming unchanged settings writes the same file";
+
+  // Box 2 hides the offline friends at once; cancel changes nothing.
+  CFriendListBox& list = Panel().GetFriendList();
+  for (DWORD id : {1u, 2u}) AddFriend(Panel(), id, id == 1);
+  Do("open again", [this] { Panel().ShowSystemDlg(); });
+  When("the dialog", [dlg] { return dlg() != nullptr; }, [dlg, command] {
+    dlg()->Option(1).SetCheck(1);
+    command(CChatSystemDlg::IDC_CONFIRM);
+  });
+  When("closed", [this] { return g_DialogList.GetTop() == m_pBoard.get(); });
+  Do("hidden", [&list, this] {
+    EXPECT_EQ(ListedIds(list), (std::vector<DWORD>{1}));
+    EXPECT_EQ(Panel().m_bShowOnlineOnly, 1);
+    Panel().ShowSystemDlg();
+  });
+  When("the dialog a third time", [dlg] { return dlg() != nullptr; }, [dlg, command] {
+    EXPECT_EQ(dlg()->Option(1).GetCheck(), 1);
+    dlg()->Option(1).SetCheck(0);
+    command(CChatSystemDlg::IDC_CANCEL);
+  });
+  When("closed", [this] { return g_DialogList.GetTop() == m_pBoard.get(); });
+  RunScript();
+  EXPECT_EQ(Panel().m_bShowOnlineOnly, 1) << "cancel keeps the settings";
 }
