@@ -6,6 +6,7 @@
 #include "app/GameMessageBox.h"
 #include "app/LanguageText.h"
 #include "community/ChatInterface.h"
+#include "community/ChangePassWordDlg.h"
 #include "community/ChatStandIns.h"
 #include "community/LoginDlg.h"
 #include "community/SelfInfoDlg.h"
@@ -258,7 +259,7 @@ void CChatInterface::OnChangePasswordResult(const BYTE* msg, std::size_t len) {
   answer.type = QEM_LOGIN_CHANGEPASSWORD;
   if (!QEMMSG_Result::Read(msg, len, answer)) return;
   if (answer.result != 0x20A && answer.result != 0x20B && answer.result != 0x20C) return;
-  if (m_pChangePwdDlg) m_pChangePwdDlg->OnResult(answer.result);
+  if (m_pChangePwdDlg) m_pChangePwdDlg->OnResult(answer.result == 0x20B);
   if (answer.result == 0x20C) Logout();
 }
 

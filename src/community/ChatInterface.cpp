@@ -9,7 +9,9 @@
 #include "app/MainProc.h"
 #include "app/PlayWnd.h"
 #include "app/ProgramFolder.h"
+#include "community/ChangePassWordDlg.h"
 #include "community/ChatMenus.h"
+#include "community/ChatSystemDlg.h"
 #include "community/ChatStandIns.h"
 #include "community/LoginDlg.h"
 #include "community/SelfInfoDlg.h"
@@ -315,6 +317,7 @@ void CChatInterface::ResetSession() {
   m_pSelfInfoDlg = nullptr;
   m_pSearchDlg = nullptr;
   m_pUserInfoDlg = nullptr;
+  if (m_pChangePwdDlg) m_pChangePwdDlg->EndDialog(0);
   m_pChangePwdDlg = nullptr;
   m_pChatRoom = nullptr;
   m_bLoggedOut = 1;
@@ -431,6 +434,24 @@ void CChatInterface::ShowSelfInfoDlg() {
   m_pSelfInfoDlg = nullptr;
 }
 
+void CChatInterface::ShowChangePasswordDlg() {
+  CChangePassWordDlg dlg;
+  dlg.Init(this, 200, 200);
+  m_pChangePwdDlg = &dlg;
+  ++g_nChatModal;
+  dlg.DoModal();
+  --g_nChatModal;
+  m_pChangePwdDlg = nullptr;
+}
+
+void CChatInterface::ShowSystemDlg() {
+  CChatSystemDlg dlg;
+  dlg.Init(this, 200, 200);
+  ++g_nChatModal;
+  dlg.DoModal();
+  --g_nChatModal;
+}
+
 void CChatInterface::ShowLeftMenu(int x, int y) {
   m_Tip.Show(FALSE);
   CMainLeftMenu menu;
@@ -466,18 +487,8 @@ void CChatInterface::RunLeftMenuResult(int result) {
 void CChatInterface::RunMainMenuResult(int result) {
   switch (result) {
     case 1105: ShowSelfInfoDlg(); break;
-    case 1106: {
-      ++g_nChatModal;
-      RunChatStandIn("CChangePassWordDlg");
-      --g_nChatModal;
-      break;
-    }
-    case 1107: {
-      ++g_nChatModal;
-      RunChatStandIn("CChatSystemDlg");
-      --g_nChatModal;
-      break;
-    }
+    case 1106: ShowChangePasswordDlg(); break;
+    case 1107: ShowSystemDlg(); break;
     case 1108:
       m_bNoAutoLogin = 1;
       Logout();

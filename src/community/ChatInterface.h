@@ -130,6 +130,8 @@ class CChatInterface : public C_DXDialog {
   // Runs the dialogs.
   void ShowLoginDlg();
   void ShowSelfInfoDlg();
+  void ShowChangePasswordDlg();
+  void ShowSystemDlg();
   void ShowMainMenu(int x, int y);
   void ShowLeftMenu(int x, int y);
   void ShowPanel(int kind);

@@ -17,11 +17,6 @@ void RecordChatStandIn(const std::string& entry);
 // A stand-in dialog's modal run: recorded, 0 (closed).
 int RunChatStandIn(const std::string& dialog);
 
-class CChangePassWordDlg {
- public:
-  void OnResult(WORD code) { RecordChatStandIn("CChangePassWordDlg OnResult " + std::to_string(code)); }
-};
-
 class CSearchDlg {
  public:
   void OnSearchResult() { RecordChatStandIn("CSearchDlg OnSearchResult"); }

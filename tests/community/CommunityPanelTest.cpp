@@ -15,7 +15,9 @@
 #include "app/MainProc.h"
 #include "app/ProgramFolder.h"
 #include "community/ChatInterface.h"
+#include "community/ChangePassWordDlg.h"
 #include "community/ChatMenus.h"
+#include "community/ChatSystemDlg.h"
 #include "community/ChatStandIns.h"
 #include "community/LoginDlg.h"
 #include "community/SelfInfoDlg.h"
@@ -1005,3 +1007,132 @@ TEST_F(CommunityPanel, LoginAndPasswordAnswersCountOnlyFromTheServersAddressAndP
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Password change
+
+namespace {
+
+CChangePassWordDlg* ChangePwdDlg() { return dynamic_cast<CChangePassWordDlg*>(g_DialogList.GetTop()); }
+
+void ChangeWith(const char* oldPassword, const char* newPassword, const char* confirm) {
+  ChangePwdDlg()->OldEdit().SetText(oldPassword);
+  ChangePwdDlg()->NewEdit().SetText(newPassword);
+  ChangePwdDlg()->ConfirmEdit().SetText(confirm);
+  WPARAM w = CChangePassWordDlg::IDC_CHANGE;
+  LPARAM l = 0;
+  ChangePwdDlg()->OnCommand(&w, &l);
+}
+
+}  // namespace
+
+TEST_F(CommunityPanel, APasswordChangeChecksItsFieldsRepeatsFourTimesAndHearsTheAnswer) {
+  LogIn();
+  // Too short, a mismatch, then a change the server accepts.
+  Do("open", [this] { Panel().ShowChangePasswordDlg(); });
+  When("the dialog", [] { return ChangePwdDlg() != nullptr; }, [] { ChangeWith("abc", "abcd", "abcd"); });
+  When("old too short", [] { return ChangePwdDlg() != nullptr; }, [] { ChangeWith("secret1", "abc", "abc"); });
+  When("new too short", [] { return ChangePwdDlg() != nullptr; }, [] { ChangeWith("secret1", "abcd", "abce"); });
+  When("mismatch", [] { return ChangePwdDlg() != nullptr; }, [] {
+    EXPECT_EQ(s_pServer->CountOf(QEM_LOGIN_CHANGEPASSWORD), 0u) << "nothing sent for a bad input";
+    ChangeWith("secret1", "newpass", "newpass");
+    EXPECT_FALSE((ChangePwdDlg()->CloseButton().GetState() != C_DXButton::STATE_DISABLED)) << "close waits for the answer";
+  });
+  When("the board", Net([this] { return g_DialogList.GetTop() == m_pBoard.get(); }));
+  RunScript();
+  EXPECT_EQ(m_Boxes, (std::vector<std::string>{fixtures::CommunityText(154), fixtures::CommunityText(154),
+                                               fixtures::CommunityText(153), fixtures::CommunityText(162)}));
+  std::vector<BYTE> sent;
+  for (const auto& r : s_pServer->Received())
+    if (r.Type() == QEM_LOGIN_CHANGEPASSWORD) sent = r.bytes;
+  ASSERT_EQ(sent.size(), 48u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&sent[24])), "secret1");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&sent[35])), "newpass");
+  EXPECT_EQ(sent[46], 1);
+
+  // A silent server: four repetitions, then 143 and close enabled again.
+  m_Boxes.clear();
+  s_pServer->SetMode(CommunityServerDouble::Mode::Silent);
+  s_pServer->ClearReceived();
+  Do("open again", [this] { Panel().ShowChangePasswordDlg(); });
+  When("the dialog", [] { return ChangePwdDlg() != nullptr; }, [] { ChangeWith("newpass", "other1", "other1"); });
+  When("told", [this] { return !m_Boxes.empty(); });
+  When("still open", [] { return ChangePwdDlg() != nullptr; }, [] {
+    EXPECT_TRUE((ChangePwdDlg()->CloseButton().GetState() != C_DXButton::STATE_DISABLED));
+    WPARAM w = CChangePassWordDlg::IDC_CLOSE;
+    LPARAM l = 0;
+    ChangePwdDlg()->OnCommand(&w, &l);
+  });
+  RunScript();
+  EXPECT_EQ(m_Boxes, (std::vector<std::string>{fixtures::CommunityText(143)}));
+  EXPECT_EQ(s_pServer->CountOf(QEM_LOGIN_CHANGEPASSWORD), 5u) << "one request and four repetitions";
+
+  // 0x20C: refused, and the panel logs out.
+  m_Boxes.clear();
+  const SOCKADDR_IN server = s_pServer->Address();
+  Do("open a third time", [this] { Panel().ShowChangePasswordDlg(); });
+  When("the dialog", [] { return ChangePwdDlg() != nullptr; }, [this, server] {
+    ChangeWith("newpass", "other1", "other1");
+    QEMMSG_Result answer;
+    answer.type = QEM_LOGIN_CHANGEPASSWORD;
+    answer.result = 0x20C;
+    Deliver(answer.Write(), &server);
+  });
+  When("the board", [this] { return g_DialogList.GetTop() == m_pBoard.get(); });
+  RunScript();
+  EXPECT_EQ(m_Boxes, (std::vector<std::string>{fixtures::CommunityText(163)}));
+  EXPECT_TRUE(Panel().IsLoggedOut());
+  EXPECT_EQ(RunLog().find("newpass"), std::string::npos) << "passwords never reach the run log";
+}
+
+// ---------------------------------------------------------------------------
+// Settings
+
+TEST_F(CommunityPanel, SettingsShowTheDefaultsRewriteLoginDataAndHideOfflineFriendsAtOnce) {
+  auto dlg = [] { return dynamic_cast<CChatSystemDlg*>(g_DialogList.GetTop()); };
+  const auto command = [dlg](int id) {
+    WPARAM w = static_cast<WPARAM>(id);
+    LPARAM l = 0;
+    dlg()->OnCommand(&w, &l);
+  };
+  Panel().m_astrAccounts = {"tester1", "tester2"};
+  Panel().SaveLoginData();
+  std::vector<std::uint8_t> before;
+  ASSERT_TRUE(plat::ReadWholeFile("Login.dat", before));
+  plat::RemoveFile("Login.dat");
+  Do("open", [this] { Panel().ShowSystemDlg(); });
+  When("the dialog", [dlg] { return dlg() != nullptr; }, [dlg, command] {
+    std::vector<int> checks;
+    for (int i = 0; i < CChatSystemDlg::kOptions; ++i) checks.push_back(dlg()->Option(i).GetCheck());
+    EXPECT_EQ(checks, (std::vector<int>{0, 0, 1, 0, 1}));
+    command(CChatSystemDlg::IDC_CONFIRM);
+  });
+  When("closed", [this] { return g_DialogList.GetTop() == m_pBoard.get(); });
+  RunScript();
+  std::vector<std::uint8_t> after;
+  ASSERT_TRUE(plat::ReadWholeFile("Login.dat", after));
+  EXPECT_EQ(after, before) << "confirming unchanged settings writes the same file";
+
+  // Box 2 hides the offline friends at once; cancel changes nothing.
+  CFriendListBox& list = Panel().GetFriendList();
+  for (DWORD id : {1u, 2u}) AddFriend(Panel(), id, id == 1);
+  Do("open again", [this] { Panel().ShowSystemDlg(); });
+  When("the dialog", [dlg] { return dlg() != nullptr; }, [dlg, command] {
+    dlg()->Option(1).SetCheck(1);
+    command(CChatSystemDlg::IDC_CONFIRM);
+  });
+  When("closed", [this] { return g_DialogList.GetTop() == m_pBoard.get(); });
+  Do("hidden", [&list, this] {
+    EXPECT_EQ(ListedIds(list), (std::vector<DWORD>{1}));
+    EXPECT_EQ(Panel().m_bShowOnlineOnly, 1);
+    Panel().ShowSystemDlg();
+  });
+  When("the dialog a third time", [dlg] { return dlg() != nullptr; }, [dlg, command] {
+    EXPECT_EQ(dlg()->Option(1).GetCheck(), 1);
+    dlg()->Option(1).SetCheck(0);
+    command(CChatSystemDlg::IDC_CANCEL);
+  });
+  When("closed", [this] { return g_DialogList.GetTop() == m_pBoard.get(); });
+  RunScript();
+  EXPECT_EQ(Panel().m_bShowOnlineOnly, 1) << "cancel keeps the settings";
+}

@@ -3,7 +3,8 @@
 // automatic login on in "Login.dat". A scripted player starts a new game; entering
 // the board opens the login dialog, and the player tries an empty name, a wrong
 // password and a silent server before logging in through the small bar; the
-// friend list then holds the friend, who is online in another game.
+// friend list then holds the friend, who is online in another game, and a click
+// on the small bar's maximize button opens the large panel with the friend's row.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -49,6 +50,8 @@ using support::Top;
 // The small bar's face picture and a place of the bar beside it.
 constexpr POINT kOwnFace{28, 155};
 constexpr POINT kSmallBar{80, 185};
+// The maximize button on the small bar (the panel's own place is 2, 556).
+constexpr POINT kMaximize{74, 152};
 
 std::string OnlineBoxText() {
   auto* box = Top<CDXMessageBox>();
@@ -216,6 +219,16 @@ TEST_F(OnlineRun, EnteringTheBoardOpensTheLoginAndTheFriendListFillsAfterIt) {
     EXPECT_EQ(row->GetName(), "tester2");
     EXPECT_TRUE(row->IsOnline());
     EXPECT_EQ(row->GetAddress().sin_port, m_Friend.Address().sin_port);
+    EXPECT_TRUE(Panel().IsSmallMode());
+  });
+  // The player opens the large panel with the maximize button of the small bar,
+  // and sees the friend's row there.
+  p.Then("the maximize button", [&p] { return BoardWaits() && p.TopAge() >= 2; }, [&p] { p.Click(kMaximize); });
+  p.Then("the large panel", [] { return !Panel().IsSmallMode(); }, [] {
+    CFriendListBox& list = Panel().GetFriendList();
+    EXPECT_TRUE(list.IsVisible());
+    ASSERT_GE(list.FindRow(2), 0);
+    EXPECT_TRUE(list.Row(list.FindRow(2))->IsVisible()) << "the friend's row shows in the large panel";
   });
 
   m_app.RunMessageLoop();
