@@ -43,7 +43,7 @@ constexpr ArrowDef kArrows[4] = {
     {"uidata\\pvd\\_begin_ui\\button-down.tgl", 498, 320, &C_First_UI::NextSecondChoice},
 };
 
-void SetProgress(int percent) {
+void NewGameProgress(int percent) {
   if (g_pPlayWnd) g_pPlayWnd->SetLoadingProgress(percent);
 }
 
@@ -175,15 +175,15 @@ void C_First_UI::StartNewGame() {
   ShowCursor(TRUE);
 
   if (g_pPlayWnd) g_pPlayWnd->BeginLoading(0, 0, 0);
-  SetProgress(10);
+  NewGameProgress(10);
   InitGameData();
-  SetProgress(20);
+  NewGameProgress(20);
   if (g_pMainProc == nullptr) g_pMainProc = new CMainProc;
   WriteRunLogLine("g_docGame.NewGameData() start");
   g_MainNpc.Create(0, 0, TRUE);
   g_docGame.NewGameData(0);
   WriteRunLogLine("g_docGame.NewGameData() end");
-  SetProgress(30);
+  NewGameProgress(30);
   g_MainNpc.SetName(name);
   ApplyInitialAttributes();
   g_pMainProc->Create(0, nullptr, 0, 0);

@@ -6,6 +6,7 @@
 
 #include "app/BeginData.h"
 #include "app/InputTextDlg.h"
+#include "event/DevConsole.h"
 #include "app/LanguageText.h"
 #include "app/MainProc.h"
 #include "data/GameDoc.h"
@@ -230,6 +231,11 @@ void CPlayWnd::RunFrame(int) {
 void CPlayWnd::RunCheatPrompt() {
   g_bCheatPrompt = 0;
   InputTextBox(g_szCheatCode, kCheatCodeChars);
+  // A developer build takes its console lines and the event-test dialog here.
+  if (IsDeveloperBuild() && g_docGame.m_bCheat && RunDeveloperLine(g_szCheatCode)) {
+    if (g_pInput) g_pInput->Acquire();
+    return;
+  }
   if (g_docGame.IsCheatCode(g_szCheatCode)) g_docGame.m_bCheat = 1;
   if (g_pInput) g_pInput->Acquire();
 }

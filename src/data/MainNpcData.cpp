@@ -371,7 +371,7 @@ std::string CMainNpcData::GetPeopleName(int id) const {
 
 void CMainNpcData::UpdatePeopleNames() {
   m_aPeopleName.clear();
-  for (int id : m_aPeople) m_aPeopleName.push_back({id, CPhoneData::FindText(id, 2), 2});
+  for (int id : m_aPeople) m_aPeopleName.push_back({id, g_AllEventPool.m_PhoneBook.FindText(id, 2), 2});
 }
 
 int CMainNpcData::IsInGirlList(int id) const {

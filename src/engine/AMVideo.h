@@ -54,6 +54,7 @@ class C_AMVideo {
   BOOL IsOpen() const { return m_bOpen; }
   BOOL IsPlaying() const { return m_bPlaying; }
   const RECT& GetDestRect() const { return m_rcDest; }
+  int GetShowMode() const { return m_nShowMode; }
 
  private:
   BOOL UpdateSample();

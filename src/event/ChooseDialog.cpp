@@ -106,7 +106,7 @@ int CCallGril::SetGirl(int index) {
 int CCallGril::Call(C_BaseWnd* window) {
   g_pEventWnd = window;
   ShowWindowChain(window, FALSE, 3);
-  m_pPhone = FindPhoneData(m_nGirl);
+  m_pPhone = g_AllEventPool.FindPhoneData(m_nGirl);
   if (m_pPhone) {
     m_pPhone->m_Event[kGreetingEvent].RunActions();
     ShowWindowChain(window, FALSE, 3);

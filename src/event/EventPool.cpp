@@ -82,8 +82,13 @@ CGameEvent* CEventPool::FindGroup(const std::string& name) const {
   return nullptr;
 }
 
-void CEventPool::Clear() {
+void CEventPool::ClearLists() {
   for (auto& list : m_aEvent) list.clear();
+}
+
+void CEventPool::Clear() {
+  ClearLists();
+  m_PhoneBook.m_apPhoneData.clear();
   m_apTestSwitch.clear();
   m_aPlayerCommand.clear();
   m_aTestAttribute.clear();

@@ -13,6 +13,7 @@
 
 #include "event/EventTest.h"
 #include "event/GameEvent.h"
+#include "event/PhoneBook.h"
 #include "event/PlayerCommand.h"
 #include "event/Switch.h"
 #include "event/TrigEvent.h"
@@ -83,13 +84,25 @@ class CEventPool {
   // A new game: every story switch 0, every event enabled.
   void ResetState();
 
-  // Deletes the events, their commands and records, and the switch-test lists.
+  // Fills the phone book from "data\event\phone.ini" and the event files it names
+  // under "Data\event\script\phone\" (at most four persons; an entry whose
+  // "GirlID" names no person is left out with a run-log line); once only. 1.
+  int LoadPhoneEvents();
+  // Compiles the events of one phone file into a new entry of the phone book.
+  void AddPhoneData(const std::vector<CTrigEvent>& events, int girl);
+  CPhoneData* FindPhoneData(int girl) const;
+
+  // Deletes the events, their commands and records, the phone entries and the
+  // switch-test lists.
   void Clear();
+  // Deletes the events of the seven lists.
+  void ClearLists();
   void ClearAll() { Clear(); }
   int HasEvents() const;
   int GetEventCount() const;
 
   std::vector<std::unique_ptr<CGameEvent>> m_aEvent[EVENT_KINDS];
+  CPhoneBook m_PhoneBook;
   std::vector<std::unique_ptr<CTestSwitch>> m_apTestSwitch;
 
   // What the compiled events refer to.

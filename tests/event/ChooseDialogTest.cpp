@@ -89,7 +89,7 @@ class CallGirl : public ChooseDialog {
       phone->m_Event[e].m_aAction.emplace_back(RunPlayerCommand, reinterpret_cast<LPARAM>(command.get()));
       m_apCommand.push_back(std::move(command));
     }
-    PhoneBook().push_back(std::move(phone));
+    g_AllEventPool.m_PhoneBook.m_apPhoneData.push_back(std::move(phone));
     m_Screen.SetNotifyWnd(&m_Board);
   }
   std::vector<std::string> ChoicesOfCall(int pick) {
@@ -137,7 +137,7 @@ TEST_F(CallGirl, TheApologyIsOfferedOnceInARunAndEachChoiceRunsItsAnswer) {
 }
 
 TEST_F(CallGirl, AGirlWithoutPhoneEventsShowsNothingAndTheWindowsComeBack) {
-  PhoneBook().clear();
+  g_AllEventPool.m_PhoneBook.m_apPhoneData.clear();
   bool chose = false;
   m_Script = [&](C_BaseWnd* top, int) { chose |= top == &g_ChooseDialog; };
   CCallGril call;

@@ -118,7 +118,7 @@ class StoryWorld : public eventtest::EventWorld {
     g_pEventWnd = nullptr;
     g_pCurGridDlg = nullptr;
     g_apNpcData.clear();
-    PhoneBook().clear();
+    g_AllEventPool.m_PhoneBook.m_apPhoneData.clear();
     ClearLogs();
     g_pInput = nullptr;
     m_pInput.reset();

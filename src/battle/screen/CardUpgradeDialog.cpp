@@ -6,6 +6,7 @@
 #include "app/LanguageText.h"
 #include "data/GameDoc.h"
 #include "engine/BaseInput.h"
+#include "engine/DirtyRect.h"
 #include "platform/KeyCodes.h"
 
 namespace {

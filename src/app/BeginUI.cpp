@@ -1,0 +1,498 @@
+#include "app/BeginUI.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "app/FirstUI.h"
+#include "app/GameMessageBox.h"
+#include "app/LanguageText.h"
+#include "app/MainProc.h"
+#include "app/MovieUI.h"
+#include "app/PlayWnd.h"
+#include "app/ProgramFolder.h"
+#include "data/ArchiveTable.h"
+#include "data/GameData.h"
+#include "data/GameDoc.h"
+#include "data/IniFile.h"
+#include "data/MainNpcData.h"
+#include "data/ZR5Data.h"
+#include "engine/BaseInput.h"
+#include "engine/DXBGWavePlayer.h"
+#include "engine/DialogList.h"
+#include "engine/DirtyRect.h"
+#include "engine/RunLog.h"
+#include "engine/WndWatch.h"
+#include "event/EventVideo.h"
+#include "event/SceneData.h"
+#include "platform/Files.h"
+#include "platform/Profile.h"
+#include "platform/Rand.h"
+#include "platform/Shell.h"
+#include "platform/Sync.h"
+#include "platform/System.h"
+#include "screens/character/GatherRoom.h"
+
+namespace {
+
+constexpr const char* kBeginFolder = "uidata\\pvd\\begin_ui\\";
+constexpr POINT kBeginPanelAt{40, 150};
+constexpr int kBeginEscape = 1;
+constexpr UINT kBeginEmptyName = 456;
+constexpr UINT kBeginSecondChoiceText = 173;
+constexpr COLORREF kBeginChoiceColour = RGB(45, 228, 255);
+constexpr const char* kRecentNamesFile = "user\\recentnames.txt";
+constexpr int kBeginGalleryEnd = 74;
+
+struct BeginMenuButton {
+  int id;
+  const char* picture;
+  int y;
+};
+constexpr BeginMenuButton kBeginMenu[C_Begin_UI::kMenuButtons] = {{30, "icon-danrenyouxi.bmp", 185},
+                                                                 {31, "icon-lianxian.bmp", 255},
+                                                                 {55, "icon-shoucang.bmp", 325},
+                                                                 {35, "icon-guanfang.bmp", 395},
+                                                                 {36, "icon-tuichu.bmp", 464}};
+
+std::string BeginPicture(const std::string& name) { return std::string(kBeginFolder) + name; }
+
+void BeginButton(C_DXButton& b, int id, C_BaseWnd* notify, int dx, int dy, const std::string& picture) {
+  b.CreateButton(id, notify, kBeginPanelAt.x + dx, kBeginPanelAt.y + dy, BeginPicture(picture).c_str(), FALSE);
+}
+
+void BeginProgress(int percent) {
+  if (g_pPlayWnd) g_pPlayWnd->SetLoadingProgress(percent);
+}
+
+}  // namespace
+
+BOOL C_Begin_UI::Create(int id, C_BaseWnd* notify, int x, int y) {
+  CUIDialog::Create(id, notify, x, y);
+  LoadBackground(BeginPicture("ditu.bmp"));
+  for (int i = 0; i < kMenuButtons; ++i)
+    m_btnMenu[i].CreateButton(kBeginMenu[i].id, this, 565, kBeginMenu[i].y,
+                              BeginPicture(std::string("button\\") + kBeginMenu[i].picture).c_str(), FALSE);
+  // The player-data panel.
+  m_bmpPlayer.Create(BeginPicture("single_play\\wanjiaziliao-bei.bmp").c_str(), kBeginPanelAt.x, kBeginPanelAt.y,
+                     FALSE);
+  BeginButton(m_btnBloodBack, 50, this, 200, 100, "single_play\\icon-zuo.bmp");
+  BeginButton(m_btnBloodOn, 51, this, 300, 100, "single_play\\icon-you.bmp");
+  BeginButton(m_btnSecondBack, 52, this, 200, 140, "single_play\\icon-zuo.bmp");
+  BeginButton(m_btnSecondOn, 53, this, 300, 140, "single_play\\icon-you.bmp");
+  BeginButton(m_btnStart, 54, this, 120, 200, "single_play\\icon-kaishi.bmp");
+  BeginButton(m_btnPlayerBack, 68, this, 220, 200, "single_play\\icon-fanhui.bmp");
+  m_editName.Create(120, 18, kBeginPanelAt.x + 120, kBeginPanelAt.y + 60, 0, this, TRUE);
+  m_editName.SetLimitText(10);
+  m_editName.SetFont("Arial", 700, 15, 0);
+  m_editName.SetTextColor(kBeginChoiceColour);
+  m_editName.SetText(g_MainNpc.GetName().c_str());
+  static const char* const kBloodTexts[kBloodTypes] = {"A", "B", "AB", "O"};
+  for (int i = 0; i < kBloodTypes; ++i) {
+    m_txtBlood[i].Create(kBloodTexts[i], 60, 18, kBeginPanelAt.x + 235, kBeginPanelAt.y + 100, 0, this);
+    m_txtBlood[i].SetTextColor(kBeginChoiceColour);
+  }
+  for (int i = 0; i < kSecondChoices; ++i) {
+    m_txtSecond[i].Create(LoadResString(kBeginSecondChoiceText + static_cast<UINT>(i)).c_str(), 60, 18,
+                          kBeginPanelAt.x + 235, kBeginPanelAt.y + 140, 0, this);
+    m_txtSecond[i].SetTextColor(kBeginChoiceColour);
+  }
+  m_nBloodType = plat::rand() % kBloodTypes;
+  m_nSecondChoice = plat::rand() % kSecondChoices;
+  ShowChoice();
+  // The quit panel.
+  m_bmpQuit.Create(BeginPicture("quit\\diban.bmp").c_str(), kBeginPanelAt.x, kBeginPanelAt.y, FALSE);
+  BeginButton(m_btnQuitConfirm, 43, this, 60, 100, "quit\\icon-queding.bmp");
+  BeginButton(m_btnQuitBack, 44, this, 200, 100, "quit\\icon-fanhui.bmp");
+  // The gallery panel.
+  m_bmpGallery.Create(BeginPicture("movie\\di3ban3.bmp").c_str(), kBeginPanelAt.x, kBeginPanelAt.y, FALSE);
+  BeginButton(m_btnMuseum, 57, this, 20, 20, "movie\\icon-bowuguan.bmp");
+  static const int kEntryIds[6] = {58, 59, 60, 61, 62, 72};
+  for (int k = 0; k < 6; ++k) {
+    m_btnEntry[k].CreateButton(kEntryIds[k], this, kBeginPanelAt.x + 20, kBeginPanelAt.y + 60 + 30 * k,
+                               BeginPicture("movie\\icon-pian.bmp").c_str(), TRUE);
+  }
+  m_btnEntry[0].SetCheck(TRUE);
+  BeginButton(m_btnGalleryBack, 70, this, 200, 250, "movie\\icon-fanhui.bmp");
+  BeginButton(m_btnGalleryPlay, 71, this, 100, 250, "movie\\icon-bofang.bmp");
+  // The online page.
+  m_bmpOnline.Create(BeginPicture("net\\diban.bmp").c_str(), kBeginPanelAt.x, kBeginPanelAt.y, FALSE);
+  BeginButton(m_btnLogin, 63, this, 60, 150, "net\\icon-denglu.bmp");
+  BeginButton(m_btnOnlineBack, 64, this, 200, 150, "net\\icon-fanhui.bmp");
+  BeginButton(m_btnForgotten, 65, this, 60, 190, "net\\icon-wangji.bmp");
+  BeginButton(m_btnNewAccount, 66, this, 200, 190, "net\\icon-shenqing.bmp");
+  m_editOnlineName.Create(120, 18, kBeginPanelAt.x + 120, kBeginPanelAt.y + 60, 0, this, TRUE);
+  m_editPassword.Create(120, 18, kBeginPanelAt.x + 120, kBeginPanelAt.y + 100, 0, this, TRUE);
+  m_editPassword.SetLimitText(10);
+  m_editPassword.SetPasswordChar('*');
+  LoadRecentNames();
+  // The slide.
+  m_bmpStrip[0].Create(BeginPicture("heibei_1.bmp").c_str(), 0, kBeginPanelAt.y, FALSE);
+  m_bmpStrip[1].Create(BeginPicture("heibei_2.bmp").c_str(), 0, kBeginPanelAt.y, FALSE);
+  m_SlideTimer.Create(kSlideTimer, this, kSlideMs, TRUE);
+  return 1;
+}
+
+void C_Begin_UI::OnActivate() {
+  CDXDialog::OnActivate();
+  g_BGWavePlayer.Play("sound\\music\\bjyymr01.wav", FALSE, nullptr, C_DXBGWavePlayer::FLAG_SWITCH);
+}
+
+template <class F>
+void C_Begin_UI::ForEachPanelButton(int panel, F&& f) {
+  switch (panel) {
+    case PANEL_PLAYER:
+      for (C_DXButton* b : {&m_btnBloodBack, &m_btnBloodOn, &m_btnSecondBack, &m_btnSecondOn, &m_btnStart,
+                            &m_btnPlayerBack})
+        f(*b);
+      break;
+    case PANEL_QUIT:
+      f(m_btnQuitConfirm);
+      f(m_btnQuitBack);
+      break;
+    case PANEL_GALLERY:
+      for (C_DXButton* b : {&m_btnMuseum, &m_btnGalleryBack, &m_btnGalleryPlay}) f(*b);
+      for (C_DXButton& b : m_btnEntry) f(b);
+      break;
+    case PANEL_ONLINE:
+      for (C_DXButton* b : {&m_btnLogin, &m_btnOnlineBack, &m_btnForgotten, &m_btnNewAccount}) f(*b);
+      break;
+    default:
+      break;
+  }
+}
+
+C_DXBitmap* C_Begin_UI::PanelPicture(int panel) {
+  switch (panel) {
+    case PANEL_PLAYER: return &m_bmpPlayer;
+    case PANEL_QUIT: return &m_bmpQuit;
+    case PANEL_GALLERY: return &m_bmpGallery;
+    case PANEL_ONLINE: return &m_bmpOnline;
+    default: return nullptr;
+  }
+}
+
+// Only the chosen blood type's and second choice's texts are drawn.
+void C_Begin_UI::ShowChoice() {
+  for (int i = 0; i < kBloodTypes; ++i) m_abBloodDrawn[i] = i == m_nBloodType;
+  for (int i = 0; i < kSecondChoices; ++i) m_abSecondDrawn[i] = i == m_nSecondChoice;
+  AddDirtyRect(nullptr);
+}
+
+void C_Begin_UI::OpenPanel(int panel) {
+  if (m_nOpenPanel == panel || m_bSliding) return;
+  m_nRequestedPanel = panel;
+  m_bSliding = true;
+  if (m_nOpenPanel != PANEL_NONE) {
+    m_nSlideDir = -1;
+  } else {
+    m_nOpenPanel = panel;
+    m_nRequestedPanel = PANEL_NONE;
+    m_nSlideDir = 1;
+    m_nSlideX = -(kBeginPanelAt.x + 800);
+  }
+}
+
+void C_Begin_UI::ClosePanel() {
+  if (m_nOpenPanel == PANEL_NONE || m_bSliding) return;
+  m_nRequestedPanel = PANEL_NONE;
+  m_bSliding = true;
+  m_nSlideDir = -1;
+}
+
+// One tick: in, by 50, 15 or 1 pixels while more than 50, 20 or 0 are left; out,
+// by 50, 20 or 4 until the strip has left the screen, when the next panel comes.
+void C_Begin_UI::StepSlide() {
+  if (!m_bSliding) return;
+  AddDirtyRect(nullptr);
+  if (m_nSlideDir > 0) {
+    const int left = -m_nSlideX;
+    m_nSlideX += left > 50 ? 50 : left > 20 ? 15 : left > 0 ? 1 : 0;
+    if (m_nSlideX >= 0) {
+      m_nSlideX = 0;
+      m_bSliding = false;
+    }
+    return;
+  }
+  const int gone = -m_nSlideX;
+  m_nSlideX -= gone < 400 ? 50 : gone < 700 ? 20 : 4;
+  if (m_nSlideX > -(kBeginPanelAt.x + 800)) return;
+  m_nOpenPanel = m_nRequestedPanel;
+  m_nRequestedPanel = PANEL_NONE;
+  if (m_nOpenPanel == PANEL_NONE) {
+    m_bSliding = false;
+    m_nSlideX = 0;
+    return;
+  }
+  m_nSlideDir = 1;
+}
+
+void C_Begin_UI::OnTimer(UINT* pTimerID) {
+  if (pTimerID && *pTimerID == kSlideTimer) StepSlide();
+}
+
+void C_Begin_UI::Update(int* pElapsedMs) {
+  CDXDialog::Update(pElapsedMs);
+  m_SlideTimer.Update(pElapsedMs);
+  for (C_DXButton& b : m_btnMenu) b.Update(pElapsedMs);
+  ForEachPanelButton(m_nOpenPanel, [&](C_DXButton& b) { b.Update(pElapsedMs); });
+}
+
+void C_Begin_UI::ProcessMouse() {
+  const C_WndWatch watch(this);
+  CDXDialog::ProcessMouse();
+  if (watch.Gone() || !m_bVisible) return;
+  for (C_DXButton& b : m_btnMenu)
+    if (!watch.Gone()) b.ProcessMouse();
+  if (watch.Gone()) return;
+  if (!m_bSliding) {
+    ForEachPanelButton(m_nOpenPanel, [&](C_DXButton& b) {
+      if (!watch.Gone()) b.ProcessMouse();
+    });
+    if (watch.Gone()) return;
+    if (m_nOpenPanel == PANEL_PLAYER) m_editName.ProcessMouse();
+    if (m_nOpenPanel == PANEL_ONLINE) {
+      m_editOnlineName.ProcessMouse();
+      m_editPassword.ProcessMouse();
+    }
+  }
+  if (g_pInput && g_pInput->IsKeyPressed(kBeginEscape)) {
+    if (m_nOpenPanel == PANEL_NONE)
+      OpenPanel(PANEL_QUIT);
+    else
+      ClosePanel();
+  }
+}
+
+int C_Begin_UI::Draw() {
+  CDXDialog::Draw();
+  if (!m_bVisible) return 0;
+  for (C_DXButton& b : m_btnMenu) b.Draw();
+  C_DXBitmap* picture = PanelPicture(m_nOpenPanel);
+  if (picture == nullptr) return 0;
+  if (m_bSliding) {
+    C_DXBitmap& strip = m_bmpStrip[m_nOpenPanel == PANEL_ONLINE ? 1 : 0];
+    strip.MoveTo(m_nSlideX, kBeginPanelAt.y, FALSE);
+    strip.Draw();
+    picture->MoveTo(kBeginPanelAt.x + m_nSlideX, kBeginPanelAt.y, FALSE);
+    picture->Draw();
+    return 0;
+  }
+  picture->MoveTo(kBeginPanelAt.x, kBeginPanelAt.y, FALSE);
+  picture->Draw();
+  ForEachPanelButton(m_nOpenPanel, [](C_DXButton& b) { b.Draw(); });
+  if (m_nOpenPanel == PANEL_PLAYER) {
+    m_editName.Draw();
+    for (int i = 0; i < kBloodTypes; ++i)
+      if (m_abBloodDrawn[i]) m_txtBlood[i].Draw();
+    for (int i = 0; i < kSecondChoices; ++i)
+      if (m_abSecondDrawn[i]) m_txtSecond[i].Draw();
+  }
+  if (m_nOpenPanel == PANEL_ONLINE) {
+    m_editOnlineName.Draw();
+    m_editPassword.Draw();
+  }
+  return 0;
+}
+
+// Programs start by an argument vector, never through a shell: the project's own
+// registration program from the program folder; one it lacks is only logged.
+void C_Begin_UI::StartProgram(const char* program) {
+  if (std::string(program) == "Joinwell.exe") {
+    plat::Spawn({plat::ProgramDir() + "/joinwell"});
+    return;
+  }
+  WriteRunLogLine(std::string("C_Begin_UI::StartProgram()::") + program + " is not available");
+}
+
+void C_Begin_UI::RunGallery() {
+  Show(FALSE);
+  for (;;) {
+    int code = 0;
+    {
+      CGatherRoom library;
+      library.Create(0, this, 0, 0);
+      code = library.DoModal();
+    }
+    if (code != kBeginGalleryEnd) break;
+    C_Movie_UI gallery;
+    gallery.Create(0, this, 0, 0);
+    if (gallery.DoModal() != kBeginGalleryEnd) break;
+  }
+  Show(TRUE);
+}
+
+void C_Begin_UI::OnCommand(WPARAM* pW, LPARAM*) {
+  const int id = LOWORD(*pW);
+  switch (id) {
+    case 30:
+      OpenPanel(PANEL_PLAYER);
+      break;
+    case 36:
+      OpenPanel(PANEL_QUIT);
+      if (GetPrivateProfileInt("_Begin_UI", "QuickExit", 0, g_strServerDat.c_str()) != 0) PostQuitMessage(1);
+      break;
+    case 43:
+      PostQuitMessage(1);
+      break;
+    case 44:
+    case 68:
+    case 57:
+    case 70:
+    case 64:
+      ClosePanel();
+      break;
+    case 31:
+      OpenPanel(PANEL_ONLINE);  // the online page; none of its buttons does more
+      break;
+    case 50:
+      m_nBloodType = (m_nBloodType + kBloodTypes - 1) % kBloodTypes;
+      ShowChoice();
+      break;
+    case 51:
+      m_nBloodType = (m_nBloodType + 1) % kBloodTypes;
+      ShowChoice();
+      break;
+    case 52:
+      m_nSecondChoice = (m_nSecondChoice + kSecondChoices - 1) % kSecondChoices;
+      ShowChoice();
+      break;
+    case 53:
+      m_nSecondChoice = (m_nSecondChoice + 1) % kSecondChoices;
+      ShowChoice();
+      break;
+    case 54:
+      StartNewGame();
+      break;
+    case 55:
+      RunGallery();
+      break;
+    case 58: case 59: case 60: case 61: case 62: case 72: {
+      static const int kEntryIds[6] = {58, 59, 60, 61, 62, 72};
+      for (int k = 0; k < 6; ++k) {
+        m_btnEntry[k].SetCheck(kEntryIds[k] == id);
+        if (kEntryIds[k] == id) m_nGalleryEntry = k;
+      }
+      break;
+    }
+    case 63:
+      if (g_pMainProc) {
+        delete g_pMainProc;
+        g_pMainProc = nullptr;
+      }
+      break;
+    case 65:
+      StartProgram("Frevane.exe");
+      break;
+    case 66:
+      StartProgram("Joinwell.exe");
+      break;
+    case 71: {
+      std::string file = "opening.avi";
+      if (m_nGalleryEntry > 0) {
+        char name[16];
+        std::snprintf(name, sizeof name, "sc0%d.avi", m_nGalleryEntry);
+        file = name;
+      }
+      PlayAvi(file.c_str(), 0, 0, 0, 0, 0);
+      AddDirtyRect(nullptr);
+      break;
+    }
+    default:
+      break;  // 35: no command handles the official-site button
+  }
+}
+
+// The title screen's table, except that second choice 1 gives 500 money.
+void C_Begin_UI::ApplyInitialAttributes() {
+  int blood = 0, second = 0;
+  for (int i = 0; i < kBloodTypes; ++i)
+    if (m_abBloodDrawn[i]) {
+      blood = i;
+      break;
+    }
+  for (int i = 0; i < kSecondChoices; ++i)
+    if (m_abSecondDrawn[i]) {
+      second = i;
+      break;
+    }
+  const C_First_UI::InitialGains& g = C_First_UI::InitAttributeTable[blood + kBloodTypes * second];
+  g_MainNpc.AddReputation(g.reputation);
+  g_MainNpc.AddStamina(g.stamina);
+  g_MainNpc.AddIntelligence(g.intelligence);
+  g_MainNpc.AddCharm(g.charm);
+  g_MainNpc.AddMoney(second == 1 ? 500 : g.money);
+}
+
+void C_Begin_UI::StartNewGame() {
+  const std::string name = m_editName.GetText();
+  if (name.empty()) {
+    ShowMessage(LoadResString(kBeginEmptyName), 0);
+    return;
+  }
+  g_ZR5Data.m_bNewCardRule = 0;
+  Show(FALSE);
+  if (g_pPlayWnd) g_pPlayWnd->BeginLoading(0, 0, 0);
+  BeginProgress(10);
+  InitGameData();
+  BeginProgress(20);
+  if (g_pMainProc == nullptr) g_pMainProc = new CMainProc;
+  WriteRunLogLine("g_docGame.NewGameData() start");
+  if (g_pInput) g_pInput->ShowMouse(FALSE);
+  PlayAvi("SO.avi", 2, 0, 0, 0, 0);
+  if (g_pInput) g_pInput->ShowMouse(TRUE);
+  g_MainNpc.Create(0, 0, TRUE);
+  g_docGame.NewGameData(0);
+  WriteRunLogLine("g_docGame.NewGameData() end");
+  BeginProgress(30);
+  g_MainNpc.SetName(name);
+  ApplyInitialAttributes();
+  g_pMainProc->Create(0, nullptr, 0, 0);
+  if (g_aPass.empty())
+    MessageBoxA(nullptr, "try to get pass not existing", "", MB_OK);
+  else
+    g_CurPass = g_aPass.front();
+  g_pMainProc->GoToPass(g_CurPass.m_strPass);
+  g_DialogList.Push(g_pMainProc, TRUE);
+}
+
+// A missing file leaves the list empty, a damaged one leaves it empty too.
+void C_Begin_UI::LoadRecentNames() {
+  m_aRecentName.clear();
+  std::vector<std::uint8_t> bytes;
+  if (!plat::ReadWholeFile(MakePath("%s", kRecentNamesFile), bytes)) return;
+  std::list<std::string> names;
+  const bool ok = archive_table::ParseArchive(bytes, kRecentNamesFile, "C_Begin_UI::LoadRecentNames",
+                                              [&](CArchive& ar) { names = ReadRecentNames(ar); });
+  if (!ok) return;
+  m_aRecentName = std::move(names);
+  if (!m_aRecentName.empty()) m_editOnlineName.SetText(m_aRecentName.front().c_str());
+}
+
+std::list<std::string> C_Begin_UI::ReadRecentNames(CArchive& ar) {
+  std::list<std::string> names;
+  const DWORD count = ar.ReadCount();
+  if (count > ar.BytesLeft()) throw CArchiveException(CArchiveException::endOfFile, ar.m_strFileName);
+  for (DWORD i = 0; i < count; ++i) names.push_back(ar.ReadString());
+  return names;
+}
+
+bool C_Begin_UI::SaveRecentNames() const {
+  plat::CreateFolder(MakePath("user"));
+  const std::vector<std::uint8_t> bytes = archive_table::StoreArchive([&](CArchive& ar) {
+    ar.WriteCount(static_cast<DWORD>(m_aRecentName.size()));
+    for (const std::string& name : m_aRecentName) ar << name;
+  });
+  return archive_table::SaveFile(MakePath("%s", kRecentNamesFile), "C_Begin_UI::SaveRecentNames", bytes);
+}
+
+void C_Begin_UI::EnterOnline() {
+  Show(FALSE);
+  InitGameData();
+  const std::string name = m_editOnlineName.GetText();
+  m_aRecentName.remove(name);
+  m_aRecentName.push_front(name);
+  SaveRecentNames();
+  delete g_pMainProc;
+  g_pMainProc = nullptr;
+  g_docGame.NewGameData(0);
+}

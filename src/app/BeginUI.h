@@ -1,0 +1,96 @@
+// The older start menu, kept beside the title screen (nothing in the program
+// opens it): a new game with name, blood type and second choice, a quit
+// confirmation, the card library with the video gallery behind it, and an online
+// page with account buttons and the recent player names. Its panels slide in and
+// out on a dark strip, one at a time.
+#pragma once
+
+#include <list>
+#include <string>
+
+#include "engine/DXBitmap.h"
+#include "engine/DXButton.h"
+#include "engine/DXStaticText.h"
+#include "engine/DXTextEditer.h"
+#include "engine/DXTimer.h"
+#include "ui/UIDialog.h"
+
+class CArchive;
+
+class C_Begin_UI : public CDXDialog {
+ public:
+  enum Panel { PANEL_NONE = -1, PANEL_PLAYER = 30, PANEL_ONLINE = 31, PANEL_GALLERY = 55, PANEL_QUIT = 36 };
+  static constexpr int kMenuButtons = 5;
+  static constexpr int kBloodTypes = 4;
+  static constexpr int kSecondChoices = 12;
+  static constexpr int kSlideTimer = 0;
+  static constexpr DWORD kSlideMs = 20;
+
+  BOOL Create(int id, C_BaseWnd* notify, int x, int y) override;
+  void OnCommand(WPARAM* pW, LPARAM* pL) override;
+  void ProcessMouse() override;
+  int Draw() override;
+  void Update(int* pElapsedMs) override;
+  void OnTimer(UINT* pTimerID) override;
+  void OnActivate() override;
+  virtual BOOL MoveMenu(int x, int y) { return CDXDialog::MoveTo(x, y, 1); }
+
+  // Opens a panel (the open one slides out first); Escape's and the back buttons'
+  // close slides the open one out.
+  void OpenPanel(int panel);
+  void ClosePanel();
+  void StepSlide();
+  bool IsSliding() const { return m_bSliding; }
+
+  void StartNewGame();
+  void ApplyInitialAttributes();
+  // "user\recentnames.txt": a string list, most recent first.
+  void LoadRecentNames();
+  bool SaveRecentNames() const;
+  // The string list of the file; the archive's error for a damaged one.
+  static std::list<std::string> ReadRecentNames(CArchive& ar);
+  // Moves the name to the head of the recent names and writes them back.
+  void EnterOnline();
+
+  C_DXButton m_btnMenu[kMenuButtons];
+  int m_nOpenPanel = PANEL_NONE;
+  int m_nRequestedPanel = PANEL_NONE;
+
+  // The player-data panel.
+  C_DXBitmap m_bmpPlayer;
+  C_DXButton m_btnBloodBack, m_btnBloodOn, m_btnSecondBack, m_btnSecondOn, m_btnStart, m_btnPlayerBack;
+  C_DXTextEditer m_editName;
+  C_DXStaticText m_txtBlood[kBloodTypes];
+  C_DXStaticText m_txtSecond[kSecondChoices];
+  BOOL m_abBloodDrawn[kBloodTypes] = {};
+  BOOL m_abSecondDrawn[kSecondChoices] = {};
+  int m_nBloodType = 0, m_nSecondChoice = 0;
+  // The quit panel.
+  C_DXBitmap m_bmpQuit;
+  C_DXButton m_btnQuitConfirm, m_btnQuitBack;
+  // The gallery panel.
+  C_DXBitmap m_bmpGallery;
+  C_DXButton m_btnMuseum, m_btnGalleryBack, m_btnGalleryPlay;
+  C_DXButton m_btnEntry[6];
+  int m_nGalleryEntry = 0;
+  // The online page.
+  C_DXBitmap m_bmpOnline;
+  C_DXButton m_btnLogin, m_btnOnlineBack, m_btnForgotten, m_btnNewAccount;
+  C_DXTextEditer m_editOnlineName, m_editPassword;
+  std::list<std::string> m_aRecentName;
+
+  // The slide: the strip's place left of its home, and its direction.
+  C_DXTimer m_SlideTimer;
+  C_DXBitmap m_bmpStrip[2];
+  int m_nSlideX = 0;
+  int m_nSlideDir = 0;  // 1 in, -1 out
+  bool m_bSliding = false;
+
+ private:
+  template <class F>
+  void ForEachPanelButton(int panel, F&& f);
+  C_DXBitmap* PanelPicture(int panel);
+  void ShowChoice();
+  void StartProgram(const char* program);
+  void RunGallery();
+};
