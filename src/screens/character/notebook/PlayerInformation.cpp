@@ -1,5 +1,6 @@
 #include "screens/character/notebook/PlayerInformation.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "data/MainNpcData.h"
