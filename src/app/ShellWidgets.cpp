@@ -1,4 +1,4 @@
-#include "app/ShellPieces.h"
+#include "app/ShellWidgets.h"
 
 #include <algorithm>
 #include <cmath>

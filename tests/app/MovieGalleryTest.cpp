@@ -4,7 +4,7 @@
 
 #include "ScreenTestSupport.h"
 #include "app/MovieUI.h"
-#include "fixtures/ShellPiecesArt.h"
+#include "fixtures/ShellWidgetsArt.h"
 #include "platform/VideoStream.h"
 #include "screens/character/GatherRoom.h"
 

@@ -8,7 +8,7 @@
 #include "ScreenTestSupport.h"
 #include "app/TradeNumberDialog.h"
 #include "data/MainNpcData.h"
-#include "fixtures/ShellPiecesArt.h"
+#include "fixtures/ShellWidgetsArt.h"
 
 namespace {
 

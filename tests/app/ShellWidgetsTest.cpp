@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "ScreenTestSupport.h"
-#include "app/ShellPieces.h"
-#include "fixtures/ShellPiecesArt.h"
+#include "app/ShellWidgets.h"
+#include "fixtures/ShellWidgetsArt.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "app/ProgramFolder.h"
 #include "data/MainNpcData.h"
 #include "engine/DXBGWavePlayer.h"
-#include "fixtures/ShellPiecesArt.h"
+#include "fixtures/ShellWidgetsArt.h"
 #include "platform/Shell.h"
 
 namespace {
