@@ -30,13 +30,25 @@ void CChatMenuBase::AddChildren(C_BaseWnd* back) {
 }
 
 // ---------------------------------------------------------------------------
+// The menus on a frame-file background
+
+void CTgaMenu::OnLButtonUp(UINT* pFlags, POINT* pPoint) {
+  C_BaseWnd::OnLButtonUp(pFlags, pPoint);
+  EndIfOutside(pPoint);
+}
+
+void CTgaMenu::LoadBack(const char* picture, int x, int y) {
+  m_Back.Load(picture, FALSE);
+  m_Back.MoveTo(x, y, FALSE);
+}
+
+// ---------------------------------------------------------------------------
 // The panel's left menu
 
 int CMainLeftMenu::Init(CChatInterface* panel, int x, int y) {
   m_pPanel = panel;
   SetNotifyWnd(panel);
-  m_Back.Load("netd\\chat\\main\\leftbtnbg.tgl", FALSE);
-  m_Back.MoveTo(x, y, FALSE);
+  LoadBack("netd\\chat\\main\\leftbtnbg.tgl", x, y);
   AddEntry(1101, "netd\\chat\\main\\shangxian.tgl", x + 1, y + 1);
   AddEntry(1103, "netd\\chat\\main\\lixian.tgl", x + 1, y + 18);
   const BOOL loggedOut = panel && panel->IsLoggedOut();
@@ -48,19 +60,13 @@ int CMainLeftMenu::Init(CChatInterface* panel, int x, int y) {
   return 1;
 }
 
-void CMainLeftMenu::OnLButtonUp(UINT* pFlags, POINT* pPoint) {
-  C_BaseWnd::OnLButtonUp(pFlags, pPoint);
-  EndIfOutside(pPoint);
-}
-
 // ---------------------------------------------------------------------------
 // The panel's main menu
 
 int CMainRightMenu::Init(CChatInterface* panel, int x, int y) {
   m_pPanel = panel;
   SetNotifyWnd(panel);
-  m_Back.Load("netd\\chat\\main\\cd-db.tgl", FALSE);
-  m_Back.MoveTo(x, y, FALSE);
+  LoadBack("netd\\chat\\main\\cd-db.tgl", x, y);
   static const struct {
     int id;
     const char* picture;
@@ -74,18 +80,12 @@ int CMainRightMenu::Init(CChatInterface* panel, int x, int y) {
   return 1;
 }
 
-void CMainRightMenu::OnLButtonUp(UINT* pFlags, POINT* pPoint) {
-  C_BaseWnd::OnLButtonUp(pFlags, pPoint);
-  EndIfOutside(pPoint);
-}
-
 // ---------------------------------------------------------------------------
 // A friend row's menu
 
 int CChatLBtnMenu::Init(CFriendListItem* row, int x, int y) {
   m_pRow = row;
-  m_Back.Load("netd\\chat\\main\\cd-db.tgl", FALSE);
-  m_Back.MoveTo(x, y, FALSE);
+  LoadBack("netd\\chat\\main\\cd-db.tgl", x, y);
   static const struct {
     int id;
     const char* picture;
@@ -97,11 +97,6 @@ int CChatLBtnMenu::Init(CFriendListItem* row, int x, int y) {
   for (int i = 0; i < 5; ++i) AddEntry(kRowEntries[i].id, kRowEntries[i].picture, x + 1, y + 4 + 15 * i);
   AddChildren(&m_Back);
   return 1;
-}
-
-void CChatLBtnMenu::OnLButtonUp(UINT* pFlags, POINT* pPoint) {
-  C_BaseWnd::OnLButtonUp(pFlags, pPoint);
-  EndIfOutside(pPoint);
 }
 
 void CChatLBtnMenu::DisableOnlineEntries() {

@@ -35,37 +35,44 @@ class CChatMenuBase : public C_DXDialog {
   int m_nEntries = 0;
 };
 
-class CMainLeftMenu : public CChatMenuBase {
+// The menus on a frame-file background that end when the button is released outside
+// it.
+class CTgaMenu : public CChatMenuBase {
+ public:
+  void OnLButtonUp(UINT* pFlags, POINT* pPoint) override;
+
+ protected:
+  // The background from its frame file at the menu's point.
+  void LoadBack(const char* picture, int x, int y);
+
+  C_DXTGA m_Back;
+};
+
+class CMainLeftMenu : public CTgaMenu {
  public:
   // 1101 go online, 1103 go offline, 1104 the chat room (logged in only).
   virtual int Init(CChatInterface* panel, int x, int y);
-  void OnLButtonUp(UINT* pFlags, POINT* pPoint) override;
 
  private:
-  C_DXTGA m_Back;
   CChatInterface* m_pPanel = nullptr;
 };
 
-class CMainRightMenu : public CChatMenuBase {
+class CMainRightMenu : public CTgaMenu {
  public:
   virtual int Init(CChatInterface* panel, int x, int y);
-  void OnLButtonUp(UINT* pFlags, POINT* pPoint) override;
 
  private:
-  C_DXTGA m_Back;
   CChatInterface* m_pPanel = nullptr;
 };
 
-class CChatLBtnMenu : public CChatMenuBase {
+class CChatLBtnMenu : public CTgaMenu {
  public:
   virtual int Init(CFriendListItem* row, int x, int y);
-  void OnLButtonUp(UINT* pFlags, POINT* pPoint) override;
   // For an offline friend: message, fight and trade off.
   void DisableOnlineEntries();
   CFriendListItem* GetRow() const { return m_pRow; }
 
  private:
-  C_DXTGA m_Back;
   CFriendListItem* m_pRow = nullptr;
 };
 
