@@ -19,6 +19,7 @@
 #include "platform/System.h"
 #include "support/TempDir.h"
 #include "support/net/GameServerDouble.h"
+#include "NetTablesWorld.h"
 
 using namespace nettest;
 using gsbytes::Put16;
@@ -66,24 +67,10 @@ std::vector<BYTE> ShopAnswer(int exp) {
   return GameServerAnswer(0x601, p);
 }
 
-class GameServerClientTest : public ::testing::Test {
+class GameServerClientTest : public NetTablesWorld<12, 10> {
  protected:
-  static void SetUpTestSuite() {
-    s_dir = new testutil::TempDir;
-    s_strSavedProgramDir = plat::ProgramDir();
-    fixtures::GameTableSizes sizes;
-    sizes.cards = 12;
-    sizes.units = 10;
-    fixtures::FillTables(g_ZR5Data, sizes);
-  }
-  static void TearDownTestSuite() {
-    g_ZR5Data.FreeAll();
-    delete s_dir;
-    s_dir = nullptr;
-  }
   void SetUp() override {
-    plat::SetProgramDir(s_dir->Path());
-    GetModulePath();
+    NetTablesWorld::SetUp();
     std::filesystem::remove_all(*s_dir / "user");
     std::filesystem::remove(*s_dir / "server.dat");
     plat::ClearMessageBoxLog();
@@ -91,8 +78,7 @@ class GameServerClientTest : public ::testing::Test {
   }
   void TearDown() override {
     m_window.Drain();
-    plat::SetProgramDir(s_strSavedProgramDir);
-    GetModulePath();
+    NetTablesWorld::TearDown();
   }
 
   void Connect() {
@@ -121,8 +107,6 @@ class GameServerClientTest : public ::testing::Test {
     m_client.m_account.m_user = fixtures::GameServerUser(kOwnId, "me", money);
   }
 
-  inline static testutil::TempDir* s_dir = nullptr;
-  inline static std::string s_strSavedProgramDir;
   NetWindow m_window;
   GameServerDouble m_server;
   CGameServerClient m_client;

@@ -15,6 +15,7 @@
 #include "platform/Files.h"
 #include "platform/Rand.h"
 #include "support/TempDir.h"
+#include "NetTablesWorld.h"
 
 namespace {
 
@@ -30,35 +31,18 @@ CNetEvent OpenEvent(LONG priority = 0) {
   return e;
 }
 
-class NetEventDataTest : public ::testing::Test {
+class NetEventDataTest : public nettest::NetTablesWorld<8, 8> {
  protected:
-  static void SetUpTestSuite() {
-    s_dir = new testutil::TempDir;
-    s_strSavedProgramDir = plat::ProgramDir();
-    fixtures::GameTableSizes sizes;
-    sizes.cards = 8;
-    sizes.units = 8;
-    fixtures::FillTables(g_ZR5Data, sizes);
-  }
-  static void TearDownTestSuite() {
-    g_ZR5Data.FreeAll();
-    delete s_dir;
-    s_dir = nullptr;
-  }
   void SetUp() override {
-    plat::SetProgramDir(s_dir->Path());
-    GetModulePath();
+    NetTablesWorld::SetUp();
     CNetEventData::s_bIndexRead = FALSE;
   }
   void TearDown() override {
-    plat::SetProgramDir(s_strSavedProgramDir);
-    GetModulePath();
+    NetTablesWorld::TearDown();
     CNetEventData::s_bIndexRead = FALSE;
     g_aCaption.clear();
   }
 
-  inline static testutil::TempDir* s_dir = nullptr;
-  inline static std::string s_strSavedProgramDir;
   CGameServerAccount m_player;
 };
 
