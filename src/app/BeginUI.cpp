@@ -416,11 +416,7 @@ void C_Begin_UI::ApplyInitialAttributes() {
       break;
     }
   const C_First_UI::InitialGains& g = C_First_UI::InitAttributeTable[blood + kBloodTypes * second];
-  g_MainNpc.AddReputation(g.reputation);
-  g_MainNpc.AddStamina(g.stamina);
-  g_MainNpc.AddIntelligence(g.intelligence);
-  g_MainNpc.AddCharm(g.charm);
-  g_MainNpc.AddMoney(second == 1 ? 500 : g.money);
+  C_First_UI::AddInitialGains(g, second == 1 ? 500 : g.money);
 }
 
 void C_Begin_UI::StartNewGame() {
@@ -446,13 +442,7 @@ void C_Begin_UI::StartNewGame() {
   BeginProgress(30);
   g_MainNpc.SetName(name);
   ApplyInitialAttributes();
-  g_pMainProc->Create(0, nullptr, 0, 0);
-  if (g_aPass.empty())
-    MessageBoxA(nullptr, "try to get pass not existing", "", MB_OK);
-  else
-    g_CurPass = g_aPass.front();
-  g_pMainProc->GoToPass(g_CurPass.m_strPass);
-  g_DialogList.Push(g_pMainProc, TRUE);
+  C_First_UI::OpenBoardOnFirstPass();
 }
 
 // A missing file leaves the list empty, a damaged one leaves it empty too.

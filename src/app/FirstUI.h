@@ -57,6 +57,11 @@ class C_First_UI : public CDXDialog {
   };
   // The table: row = blood type + 4 x second choice.
   static const InitialGains InitAttributeTable[kBloodTypes * kSecondChoices];
+  // Adds a row's gains to the player, with this money in place of the row's.
+  static void AddInitialGains(const InitialGains& gains, int money);
+  // The new game's board made and pushed on the first pass ("try to get pass not
+  // existing" when there is none).
+  static void OpenBoardOnFirstPass();
 
   C_First_UI();
   ~C_First_UI() override;

@@ -149,11 +149,25 @@ void C_First_UI::ApplyInitialAttributes() {
   if (m_nBloodType < 0 || m_nBloodType >= kBloodTypes) m_nBloodType = 0;
   if (m_nSecondChoice < 0 || m_nSecondChoice >= kSecondChoices) m_nSecondChoice = 0;
   const InitialGains& g = InitAttributeTable[m_nBloodType + kBloodTypes * m_nSecondChoice];
-  g_MainNpc.AddReputation(g.reputation);
-  g_MainNpc.AddStamina(g.stamina);
-  g_MainNpc.AddIntelligence(g.intelligence);
-  g_MainNpc.AddCharm(g.charm);
-  g_MainNpc.AddMoney(g.money);
+  AddInitialGains(g, g.money);
+}
+
+void C_First_UI::AddInitialGains(const InitialGains& gains, int money) {
+  g_MainNpc.AddReputation(gains.reputation);
+  g_MainNpc.AddStamina(gains.stamina);
+  g_MainNpc.AddIntelligence(gains.intelligence);
+  g_MainNpc.AddCharm(gains.charm);
+  g_MainNpc.AddMoney(money);
+}
+
+void C_First_UI::OpenBoardOnFirstPass() {
+  g_pMainProc->Create(0, nullptr, 0, 0);
+  if (g_aPass.empty())
+    MessageBoxA(nullptr, "try to get pass not existing", "", MB_OK);
+  else
+    g_CurPass = g_aPass.front();
+  g_pMainProc->GoToPass(g_CurPass.m_strPass);
+  g_DialogList.Push(g_pMainProc, TRUE);
 }
 
 // ---------------------------------------------------------------------------
@@ -186,11 +200,5 @@ void C_First_UI::StartNewGame() {
   NewGameProgress(30);
   g_MainNpc.SetName(name);
   ApplyInitialAttributes();
-  g_pMainProc->Create(0, nullptr, 0, 0);
-  if (g_aPass.empty())
-    MessageBoxA(nullptr, "try to get pass not existing", "", MB_OK);
-  else
-    g_CurPass = g_aPass.front();
-  g_pMainProc->GoToPass(g_CurPass.m_strPass);
-  g_DialogList.Push(g_pMainProc, TRUE);
+  OpenBoardOnFirstPass();
 }
