@@ -15,6 +15,7 @@
 #include "data/GameDoc.h"
 #include "data/IniFile.h"
 #include "data/MainNpcData.h"
+#include "data/TextFormat.h"
 #include "data/ZR5Data.h"
 #include "engine/BaseInput.h"
 #include "engine/DXBGWavePlayer.h"
@@ -30,6 +31,13 @@
 #include "platform/Shell.h"
 #include "platform/Sync.h"
 #include "platform/System.h"
+#include "games/party/FNGameMainDialog.h"
+#include "games/timed/GameKiss.h"
+#include "games/timed/GameLove.h"
+#include "games/timed/GameRisk.h"
+#include "games/timed/GameSword.h"
+#include "games/timed/SGame1.h"
+#include "games/timed/SGame2.h"
 #include "screens/character/GatherRoom.h"
 
 namespace {
@@ -42,6 +50,12 @@ constexpr UINT kBeginSecondChoiceText = 173;
 constexpr COLORREF kBeginChoiceColour = RGB(45, 228, 255);
 constexpr const char* kRecentNamesFile = "user\\recentnames.txt";
 constexpr int kBeginGalleryEnd = 74;
+constexpr COLORREF kBeginSelectedRow = RGB(255, 255, 255);
+constexpr UINT kBeginQuickName = 773;
+constexpr POINT kBeginBarsAt{565, 60};
+// The developer keys: F1 to F4, F6, F7 and F9 run a mini-game, F8 starts at once.
+constexpr int kBeginF1 = 59, kBeginF2 = 60, kBeginF3 = 61, kBeginF4 = 62, kBeginF6 = 64, kBeginF7 = 65,
+              kBeginF8 = 66, kBeginF9 = 67;
 
 struct BeginMenuButton {
   int id;
@@ -81,6 +95,7 @@ BOOL C_Begin_UI::Create(int id, C_BaseWnd* notify, int x, int y) {
   BeginButton(m_btnSecondOn, 53, this, 300, 140, "single_play\\icon-you.bmp");
   BeginButton(m_btnStart, 54, this, 120, 200, "single_play\\icon-kaishi.bmp");
   BeginButton(m_btnPlayerBack, 68, this, 220, 200, "single_play\\icon-fanhui.bmp");
+  BeginButton(m_btnOpenLoad, 39, this, 20, 200, "single_play\\icon-duqu.bmp");
   m_editName.Create(120, 18, kBeginPanelAt.x + 120, kBeginPanelAt.y + 60, 0, this, TRUE);
   m_editName.SetLimitText(10);
   m_editName.SetFont("Arial", 700, 15, 0);
@@ -99,6 +114,20 @@ BOOL C_Begin_UI::Create(int id, C_BaseWnd* notify, int x, int y) {
   m_nBloodType = plat::rand() % kBloodTypes;
   m_nSecondChoice = plat::rand() % kSecondChoices;
   ShowChoice();
+  // The load page.
+  m_bmpLoad.Create(BeginPicture("load\\diban.bmp").c_str(), kBeginPanelAt.x, kBeginPanelAt.y, FALSE);
+  BeginButton(m_btnLoadSlot, 40, this, 60, 250, "load\\icon-qudang.bmp");
+  BeginButton(m_btnLoadBack, 69, this, 200, 250, "load\\icon-fanhui.bmp");
+  for (int n = 0; n < kSlots; ++n) {
+    CBeginSlotRow& row = m_aSlotRow[n];
+    const int y = kBeginPanelAt.y + 20 + 24 * n;
+    for (int t = 0; t < CBeginSlotRow::kTexts; ++t) {
+      row.m_aText[t].Create("", 58, 18, kBeginPanelAt.x + 10 + 60 * t, y, 0, this);
+      row.m_aText[t].SetTextColor(kBeginChoiceColour);
+      row.m_aText[t].Show(FALSE);
+    }
+    row.m_rcHit = RECT{kBeginPanelAt.x + 10, y, kBeginPanelAt.x + 10 + 60 * CBeginSlotRow::kTexts, y + 18};
+  }
   // The quit panel.
   m_bmpQuit.Create(BeginPicture("quit\\diban.bmp").c_str(), kBeginPanelAt.x, kBeginPanelAt.y, FALSE);
   BeginButton(m_btnQuitConfirm, 43, this, 60, 100, "quit\\icon-queding.bmp");
@@ -120,7 +149,19 @@ BOOL C_Begin_UI::Create(int id, C_BaseWnd* notify, int x, int y) {
   BeginButton(m_btnOnlineBack, 64, this, 200, 150, "net\\icon-fanhui.bmp");
   BeginButton(m_btnForgotten, 65, this, 60, 190, "net\\icon-wangji.bmp");
   BeginButton(m_btnNewAccount, 66, this, 200, 190, "net\\icon-shenqing.bmp");
-  m_editOnlineName.Create(120, 18, kBeginPanelAt.x + 120, kBeginPanelAt.y + 60, 0, this, TRUE);
+  m_comboName.Create(0, this, kBeginPanelAt.x + 120, kBeginPanelAt.y + 60, "");
+  {
+    auto* editor = new C_DXTextEditer;
+    editor->Create(120, 18, kBeginPanelAt.x + 120, kBeginPanelAt.y + 60, 0, nullptr, TRUE);
+    editor->SetLimitText(10);
+    auto* drop = new C_DXButton;
+    drop->CreateButton(0, nullptr, kBeginPanelAt.x + 242, kBeginPanelAt.y + 60, BeginPicture("net\\icon-xiala.bmp").c_str(),
+                       FALSE);
+    auto* list = new CDXTextListBox;
+    list->Create(0, nullptr, BeginPicture("net\\xiala-di.bmp").c_str(), 5, 0, 0);
+    list->MoveList(kBeginPanelAt.x + 120, kBeginPanelAt.y + 80);
+    m_comboName.AttachEditor(editor, drop, list);
+  }
   m_editPassword.Create(120, 18, kBeginPanelAt.x + 120, kBeginPanelAt.y + 100, 0, this, TRUE);
   m_editPassword.SetLimitText(10);
   m_editPassword.SetPasswordChar('*');
@@ -129,6 +170,11 @@ BOOL C_Begin_UI::Create(int id, C_BaseWnd* notify, int x, int y) {
   m_bmpStrip[0].Create(BeginPicture("heibei_1.bmp").c_str(), 0, kBeginPanelAt.y, FALSE);
   m_bmpStrip[1].Create(BeginPicture("heibei_2.bmp").c_str(), 0, kBeginPanelAt.y, FALSE);
   m_SlideTimer.Create(kSlideTimer, this, kSlideMs, TRUE);
+  // The bars.
+  m_bmpBarFrame.Create(BeginPicture("DONGHUAKUANG.bmp").c_str(), kBeginBarsAt.x, kBeginBarsAt.y, FALSE);
+  m_bmpBarDigits.Create(BeginPicture("DONGHUA-SHUZI.bmp").c_str(), kBeginBarsAt.x, kBeginBarsAt.y, FALSE);
+  m_bmpBar.Create(BeginPicture("DONGHUA-TIAO.bmp").c_str(), kBeginBarsAt.x, kBeginBarsAt.y, FALSE);
+  for (int& bar : m_anBar) bar = plat::rand() % (kBarTop + 1);
   return 1;
 }
 
@@ -141,8 +187,13 @@ template <class F>
 void C_Begin_UI::ForEachPanelButton(int panel, F&& f) {
   switch (panel) {
     case PANEL_PLAYER:
+      if (m_bLoadPage) {
+        f(m_btnLoadSlot);
+        f(m_btnLoadBack);
+        break;
+      }
       for (C_DXButton* b : {&m_btnBloodBack, &m_btnBloodOn, &m_btnSecondBack, &m_btnSecondOn, &m_btnStart,
-                            &m_btnPlayerBack})
+                            &m_btnPlayerBack, &m_btnOpenLoad})
         f(*b);
       break;
     case PANEL_QUIT:
@@ -163,7 +214,7 @@ void C_Begin_UI::ForEachPanelButton(int panel, F&& f) {
 
 C_DXBitmap* C_Begin_UI::PanelPicture(int panel) {
   switch (panel) {
-    case PANEL_PLAYER: return &m_bmpPlayer;
+    case PANEL_PLAYER: return m_bLoadPage ? &m_bmpLoad : &m_bmpPlayer;
     case PANEL_QUIT: return &m_bmpQuit;
     case PANEL_GALLERY: return &m_bmpGallery;
     case PANEL_ONLINE: return &m_bmpOnline;
@@ -218,6 +269,7 @@ void C_Begin_UI::StepSlide() {
   if (m_nSlideX > -(kBeginPanelAt.x + 800)) return;
   m_nOpenPanel = m_nRequestedPanel;
   m_nRequestedPanel = PANEL_NONE;
+  m_bLoadPage = false;
   if (m_nOpenPanel == PANEL_NONE) {
     m_bSliding = false;
     m_nSlideX = 0;
@@ -235,6 +287,19 @@ void C_Begin_UI::Update(int* pElapsedMs) {
   m_SlideTimer.Update(pElapsedMs);
   for (C_DXButton& b : m_btnMenu) b.Update(pElapsedMs);
   ForEachPanelButton(m_nOpenPanel, [&](C_DXButton& b) { b.Update(pElapsedMs); });
+  if (m_nOpenPanel == PANEL_ONLINE) m_comboName.Update(pElapsedMs);
+  if (pElapsedMs) UpdateBars(*pElapsedMs);
+}
+
+void C_Begin_UI::UpdateBars(int elapsedMs) {
+  m_nBarTime += elapsedMs;
+  if (m_nBarTime <= 100) return;
+  m_nBarTime /= 100;
+  for (int& bar : m_anBar) {
+    bar += plat::rand() % 2 ? 4 : -4;
+    if (bar < 0 || bar > kBarTop) bar = (kBarTop + 1) / 2;
+  }
+  AddDirtyRect(nullptr);
 }
 
 void C_Begin_UI::ProcessMouse() {
@@ -249,24 +314,153 @@ void C_Begin_UI::ProcessMouse() {
       if (!watch.Gone()) b.ProcessMouse();
     });
     if (watch.Gone()) return;
-    if (m_nOpenPanel == PANEL_PLAYER) m_editName.ProcessMouse();
+    if (m_nOpenPanel == PANEL_PLAYER && !m_bLoadPage) m_editName.ProcessMouse();
     if (m_nOpenPanel == PANEL_ONLINE) {
-      m_editOnlineName.ProcessMouse();
+      m_comboName.ProcessMouse();
+      if (watch.Gone()) return;
       m_editPassword.ProcessMouse();
     }
   }
   if (g_pInput && g_pInput->IsKeyPressed(kBeginEscape)) {
-    if (m_nOpenPanel == PANEL_NONE)
+    if (m_nOpenPanel == PANEL_NONE) {
       OpenPanel(PANEL_QUIT);
-    else
+    } else if (IsLoadPageShown()) {
+      WPARAM w = 69;
+      LPARAM l = 0;
+      OnCommand(&w, &l);
+    } else {
       ClosePanel();
+    }
   }
+  if (!watch.Gone()) RunDeveloperKeys();
+}
+
+void C_Begin_UI::RunGame(C_DXDialog& game, int x, int y, bool loadTables) {
+  if (loadTables) InitGameData();
+  Show(FALSE);
+  game.Create(0, this, x, y);
+  game.DoModal();
+  Show(TRUE);
+  AddDirtyRect(nullptr);
+}
+
+void C_Begin_UI::RunDeveloperKeys() {
+  if (g_pInput == nullptr) return;
+  const auto pressed = [](int key) { return g_pInput->IsKeyPressed(key) != 0; };
+  if (pressed(kBeginF9)) {
+    CFNGameMainDialog hall;
+    RunGame(hall, 80, 60, true);
+  } else if (pressed(kBeginF1)) {
+    CGame_Love game;
+    RunGame(game, 0, 0, true);
+  } else if (pressed(kBeginF2)) {
+    CGame_kiss game;
+    RunGame(game, 0, 0, false);
+  } else if (pressed(kBeginF3)) {
+    CGame_Sword game;
+    RunGame(game, 0, 0, false);
+  } else if (pressed(kBeginF4)) {
+    CSGame_2 game;
+    RunGame(game, 0, 0, false);
+  } else if (pressed(kBeginF6)) {
+    CSGame_1 game;
+    RunGame(game, 0, 0, false);
+  } else if (pressed(kBeginF7)) {
+    C_GameRisk game;
+    RunGame(game, 0, 0, false);
+  } else if (pressed(kBeginF8)) {
+    StartQuickGame();
+  }
+}
+
+void C_Begin_UI::OnLButtonDown(UINT* pFlags, POINT* pPoint) {
+  C_BaseWnd::OnLButtonDown(pFlags, pPoint);
+  if (!IsLoadPageShown()) return;
+  for (int n = 0; n < kSlots; ++n)
+    if (m_aSlotRow[n].m_bUsed && PtInRect(&m_aSlotRow[n].m_rcHit, *pPoint)) SelectRow(n);
+}
+
+// A double click loads the row under it; one elsewhere (a button's second click
+// among them) loads nothing.
+void C_Begin_UI::OnLButtonDblClk(UINT* pFlags, POINT* pPoint) {
+  C_BaseWnd::OnLButtonDblClk(pFlags, pPoint);
+  if (!IsLoadPageShown()) return;
+  int row = -1;
+  for (int n = 0; n < kSlots; ++n)
+    if (m_aSlotRow[n].m_bUsed && PtInRect(&m_aSlotRow[n].m_rcHit, *pPoint)) row = n;
+  if (row < 0) return;
+  SelectRow(row);
+  WPARAM w = 40;
+  LPARAM l = 0;
+  OnCommand(&w, &l);
+}
+
+void C_Begin_UI::OpenLoadPage() {
+  if (m_nOpenPanel != PANEL_PLAYER || m_bSliding) return;
+  m_bLoadPage = true;
+  C_DXButton::m_pHotButton = nullptr;  // the button under the mouse went with the page
+  m_editName.SetFocus(FALSE);
+  RefreshLoadRows();
+  AddDirtyRect(nullptr);
+}
+
+void C_Begin_UI::RefreshLoadRows() {
+  m_nSelRow = -1;
+  for (int n = 0; n < kSlots; ++n) {
+    CSaveHeader& h = m_aSaveHeader[n];
+    h = CSaveHeader();
+    g_docGame.ReadSaveHeader(n, &h);
+    CBeginSlotRow& row = m_aSlotRow[n];
+    row.m_bUsed = h.m_nVersion != 0;
+    const std::string texts[CBeginSlotRow::kTexts] = {
+        h.m_strName,
+        h.m_strTitle,
+        h.m_strPassName,
+        FormatResText(LoadResString(63), {h.m_nWeek}),
+        FormatResText(LoadResString(120), {h.m_nMonth, h.m_nDay}),
+        FormatResText(LoadResString(h.m_nMinute >= 10 ? 119 : 587), {h.m_nHour, h.m_nMinute})};
+    for (int t = 0; t < CBeginSlotRow::kTexts; ++t) {
+      row.m_aText[t].SetText(row.m_bUsed ? texts[t].c_str() : "");
+      row.m_aText[t].SetTextColor(kBeginChoiceColour);
+      row.m_aText[t].Show(row.m_bUsed);
+    }
+  }
+}
+
+// The chosen row's texts go white, the one before goes back to the normal colour.
+void C_Begin_UI::SelectRow(int row) {
+  if (row < 0 || row >= kSlots || !m_aSlotRow[row].m_bUsed) return;
+  if (m_nSelRow >= 0 && m_nSelRow < kSlots)
+    for (C_DXStaticText& t : m_aSlotRow[m_nSelRow].m_aText) t.SetTextColor(kBeginChoiceColour);
+  m_nSelRow = row;
+  for (C_DXStaticText& t : m_aSlotRow[row].m_aText) t.SetTextColor(kBeginSelectedRow);
+  AddDirtyRect(nullptr);
+}
+
+void C_Begin_UI::LoadSelectedSlot() {
+  if (m_nSelRow < 0 || m_nSelRow >= kSlots || !m_aSlotRow[m_nSelRow].m_bUsed) return;
+  for (C_DXStaticText& t : m_aSlotRow[m_nSelRow].m_aText) t.SetTextColor(kBeginChoiceColour);
+  Show(FALSE);
+  m_editName.SetFocus(FALSE);
+  C_First_UI::LoadSlotIntoBoard(m_nSelRow, m_aSaveHeader[m_nSelRow].m_nPassType, false);
 }
 
 int C_Begin_UI::Draw() {
   CDXDialog::Draw();
   if (!m_bVisible) return 0;
   for (C_DXButton& b : m_btnMenu) b.Draw();
+  // The bars stand on the frame's floor, 16 pixels apart, as high as their value.
+  m_bmpBarFrame.Draw();
+  m_bmpBarDigits.Draw();
+  const SIZE bar = m_bmpBar.GetSize();
+  for (int i = 0; i < kBars && bar.cy > 0; ++i) {
+    const int h = std::min<int>(m_anBar[i], bar.cy);
+    if (h <= 0) continue;
+    const RECT src{0, bar.cy - h, bar.cx, bar.cy};
+    m_bmpBar.SetSrcRect(&src, FALSE, TRUE);
+    m_bmpBar.MoveTo(kBeginBarsAt.x + 4 + 16 * i, kBeginBarsAt.y + kBarTop + 4 - h, FALSE);
+    m_bmpBar.Draw();
+  }
   C_DXBitmap* picture = PanelPicture(m_nOpenPanel);
   if (picture == nullptr) return 0;
   if (m_bSliding) {
@@ -280,7 +474,11 @@ int C_Begin_UI::Draw() {
   picture->MoveTo(kBeginPanelAt.x, kBeginPanelAt.y, FALSE);
   picture->Draw();
   ForEachPanelButton(m_nOpenPanel, [](C_DXButton& b) { b.Draw(); });
-  if (m_nOpenPanel == PANEL_PLAYER) {
+  if (IsLoadPageShown()) {
+    for (CBeginSlotRow& row : m_aSlotRow)
+      for (C_DXStaticText& t : row.m_aText)
+        if (t.IsVisible()) t.Draw();
+  } else if (m_nOpenPanel == PANEL_PLAYER) {
     m_editName.Draw();
     for (int i = 0; i < kBloodTypes; ++i)
       if (m_abBloodDrawn[i]) m_txtBlood[i].Draw();
@@ -288,7 +486,7 @@ int C_Begin_UI::Draw() {
       if (m_abSecondDrawn[i]) m_txtSecond[i].Draw();
   }
   if (m_nOpenPanel == PANEL_ONLINE) {
-    m_editOnlineName.Draw();
+    m_comboName.Draw();
     m_editPassword.Draw();
   }
   return 0;
@@ -362,6 +560,20 @@ void C_Begin_UI::OnCommand(WPARAM* pW, LPARAM*) {
       break;
     case 54:
       StartNewGame();
+      break;
+    case 39:
+      OpenLoadPage();
+      break;
+    case 40:
+      LoadSelectedSlot();
+      break;
+    case 69:
+      if (m_nSelRow >= 0 && m_nSelRow < kSlots)
+        for (C_DXStaticText& t : m_aSlotRow[m_nSelRow].m_aText) t.SetTextColor(kBeginChoiceColour);
+      m_nSelRow = -1;
+      m_bLoadPage = false;
+      C_DXButton::m_pHotButton = nullptr;
+      AddDirtyRect(nullptr);
       break;
     case 55:
       RunGallery();
@@ -445,9 +657,22 @@ void C_Begin_UI::StartNewGame() {
   C_First_UI::OpenBoardOnFirstPass();
 }
 
+void C_Begin_UI::StartQuickGame() {
+  std::string name = m_editName.GetText();
+  if (name.empty()) name = LoadResString(kBeginQuickName);
+  Show(FALSE);
+  if (g_pPlayWnd) g_pPlayWnd->BeginLoading(0, 0, 0);
+  InitGameData();
+  if (g_pMainProc == nullptr) g_pMainProc = new CMainProc;
+  g_docGame.NewGameData(0);
+  g_MainNpc.SetName(name);
+  C_First_UI::OpenBoardOnFirstPass();
+}
+
 // A missing file leaves the list empty, a damaged one leaves it empty too.
 void C_Begin_UI::LoadRecentNames() {
   m_aRecentName.clear();
+  m_comboName.ResetContent();
   std::vector<std::uint8_t> bytes;
   if (!plat::ReadWholeFile(MakePath("%s", kRecentNamesFile), bytes)) return;
   std::list<std::string> names;
@@ -455,7 +680,9 @@ void C_Begin_UI::LoadRecentNames() {
                                               [&](CArchive& ar) { names = ReadRecentNames(ar); });
   if (!ok) return;
   m_aRecentName = std::move(names);
-  if (!m_aRecentName.empty()) m_editOnlineName.SetText(m_aRecentName.front().c_str());
+  const SIZE box = m_comboName.GetSize();
+  for (const std::string& name : m_aRecentName) m_comboName.AddString(name.c_str(), box.cx, box.cy, -1);
+  if (!m_aRecentName.empty()) m_comboName.SetCurSel(0);
 }
 
 std::list<std::string> C_Begin_UI::ReadRecentNames(CArchive& ar) {
@@ -478,7 +705,7 @@ bool C_Begin_UI::SaveRecentNames() const {
 void C_Begin_UI::EnterOnline() {
   Show(FALSE);
   InitGameData();
-  const std::string name = m_editOnlineName.GetText();
+  const std::string name = m_comboName.GetText();
   m_aRecentName.remove(name);
   m_aRecentName.push_front(name);
   SaveRecentNames();

@@ -13,9 +13,20 @@
 #include "engine/DXStaticText.h"
 #include "engine/DXTextEditer.h"
 #include "engine/DXTimer.h"
+#include "data/SaveHeader.h"
+#include "ui/DXCommoBoxEx.h"
 #include "ui/UIDialog.h"
 
 class CArchive;
+
+// One row of the start menu's load page: name, job title, pass name, turns, date
+// and time of a save slot, and where a click picks it.
+struct CBeginSlotRow {
+  static constexpr int kTexts = 6;
+  C_DXStaticText m_aText[kTexts];
+  BOOL m_bUsed = FALSE;
+  RECT m_rcHit{};
+};
 
 class C_Begin_UI : public CDXDialog {
  public:
@@ -25,6 +36,9 @@ class C_Begin_UI : public CDXDialog {
   static constexpr int kSecondChoices = 12;
   static constexpr int kSlideTimer = 0;
   static constexpr DWORD kSlideMs = 20;
+  static constexpr int kSlots = 9;
+  static constexpr int kBars = 14;
+  static constexpr int kBarTop = 58;
 
   BOOL Create(int id, C_BaseWnd* notify, int x, int y) override;
   void OnCommand(WPARAM* pW, LPARAM* pL) override;
@@ -33,6 +47,8 @@ class C_Begin_UI : public CDXDialog {
   void Update(int* pElapsedMs) override;
   void OnTimer(UINT* pTimerID) override;
   void OnActivate() override;
+  void OnLButtonDown(UINT* pFlags, POINT* pPoint) override;
+  void OnLButtonDblClk(UINT* pFlags, POINT* pPoint) override;
   virtual BOOL MoveMenu(int x, int y) { return CDXDialog::MoveTo(x, y, 1); }
 
   // Opens a panel (the open one slides out first); Escape's and the back buttons'
@@ -43,6 +59,16 @@ class C_Begin_UI : public CDXDialog {
   bool IsSliding() const { return m_bSliding; }
 
   void StartNewGame();
+  // The developer's quick start: the editor's name, no video and no gains.
+  void StartQuickGame();
+  // The load page over the player-data panel: its rows filled from the slots.
+  void OpenLoadPage();
+  void RefreshLoadRows();
+  void SelectRow(int row);
+  void LoadSelectedSlot();
+  bool IsLoadPageShown() const { return m_bLoadPage && m_nOpenPanel == PANEL_PLAYER && !m_bSliding; }
+  // Every update: past 100 ms each bar moves 4 up or down.
+  void UpdateBars(int elapsedMs);
   void ApplyInitialAttributes();
   // "user\recentnames.txt": a string list, most recent first.
   void LoadRecentNames();
@@ -65,6 +91,14 @@ class C_Begin_UI : public CDXDialog {
   BOOL m_abBloodDrawn[kBloodTypes] = {};
   BOOL m_abSecondDrawn[kSecondChoices] = {};
   int m_nBloodType = 0, m_nSecondChoice = 0;
+  C_DXButton m_btnOpenLoad;
+  // The load page.
+  bool m_bLoadPage = false;
+  C_DXBitmap m_bmpLoad;
+  C_DXButton m_btnLoadSlot, m_btnLoadBack;
+  CBeginSlotRow m_aSlotRow[kSlots];
+  CSaveHeader m_aSaveHeader[kSlots];
+  int m_nSelRow = -1;
   // The quit panel.
   C_DXBitmap m_bmpQuit;
   C_DXButton m_btnQuitConfirm, m_btnQuitBack;
@@ -76,7 +110,9 @@ class C_Begin_UI : public CDXDialog {
   // The online page.
   C_DXBitmap m_bmpOnline;
   C_DXButton m_btnLogin, m_btnOnlineBack, m_btnForgotten, m_btnNewAccount;
-  C_DXTextEditer m_editOnlineName, m_editPassword;
+  // The name box (its editor, drop button and list are its own) over the recent names.
+  CDXTextCommoBox m_comboName;
+  C_DXTextEditer m_editPassword;
   std::list<std::string> m_aRecentName;
 
   // The slide: the strip's place left of its home, and its direction.
@@ -86,6 +122,11 @@ class C_Begin_UI : public CDXDialog {
   int m_nSlideDir = 0;  // 1 in, -1 out
   bool m_bSliding = false;
 
+  // The bar animation.
+  int m_anBar[kBars] = {};
+  int m_nBarTime = 0;
+  C_DXBitmap m_bmpBar, m_bmpBarDigits, m_bmpBarFrame;
+
  private:
   template <class F>
   void ForEachPanelButton(int panel, F&& f);
@@ -93,4 +134,6 @@ class C_Begin_UI : public CDXDialog {
   void ShowChoice();
   void StartProgram(const char* program);
   void RunGallery();
+  void RunDeveloperKeys();
+  void RunGame(C_DXDialog& game, int x, int y, bool loadTables);
 };

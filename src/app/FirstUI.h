@@ -112,6 +112,9 @@ class C_First_UI : public CDXDialog {
   void LayoutLoadSlots();
   void PlaceSlotHighlight();
   void LoadSelectedSlot();
+  // Loads a save slot into the board (made when none exists) under the loading
+  // screen, and switches to the board.
+  static void LoadSlotIntoBoard(int slot, int passType, bool clearPieceBusy);
   // The two-line date text of a save header.
   static std::string FormatSlotDate(const CSaveHeader& header);
 

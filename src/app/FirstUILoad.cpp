@@ -170,7 +170,11 @@ void C_First_UI::LoadSelectedSlot() {
   if (m_nSelSlot < 0 || m_nSelSlot >= kSlots || !m_aSlotRow[m_nSelSlot].m_bUsed) return;
   Show(FALSE);
   m_editName.SetFocus(FALSE);
-  if (g_pPlayWnd) g_pPlayWnd->BeginLoading(m_aSaveHeader[m_nSelSlot].m_nPassType, 0, 0);
+  LoadSlotIntoBoard(m_nSelSlot, m_aSaveHeader[m_nSelSlot].m_nPassType, true);
+}
+
+void C_First_UI::LoadSlotIntoBoard(int slot, int passType, bool clearPieceBusy) {
+  if (g_pPlayWnd) g_pPlayWnd->BeginLoading(passType, 0, 0);
   InitGameData();
   SetProgress(10);
   if (g_pMainProc == nullptr) g_pMainProc = new CMainProc;
@@ -179,9 +183,9 @@ void C_First_UI::LoadSelectedSlot() {
     if (CFloatSprite* piece = g_FSGroup.GetAt(0)) piece->m_pSpirit = nullptr;
   }
   // A slot that cannot be read starts a new game record (the load said why).
-  if (!g_docGame.LoadGame(m_nSelSlot)) g_docGame.NewGameData(0);
+  if (!g_docGame.LoadGame(slot)) g_docGame.NewGameData(0);
   SetProgress(80);
-  g_bPieceBusy = 0;
+  if (clearPieceBusy) g_bPieceBusy = 0;
   g_pMainProc->ChangeAct(g_MainNpc.m_strCurPassName);
   SetProgress(100);
   g_DialogList.Push(g_pMainProc, TRUE);

@@ -1,5 +1,6 @@
 // The older start menu: its quick exit, a new game that reaches the board, the
-// recent names file, and the account buttons' programs.
+// load page, the developer keys, the bars, the recent names file with the name
+// box, and the account buttons' programs.
 #include <gtest/gtest.h>
 
 #include "TitleTestSupport.h"
@@ -8,6 +9,7 @@
 #include "data/MainNpcData.h"
 #include "engine/DXBGWavePlayer.h"
 #include "fixtures/ShellWidgetsArt.h"
+#include "games/timed/GameSword.h"
 #include "platform/Shell.h"
 
 namespace {
@@ -43,6 +45,24 @@ class StartMenu : public titletest::TitleWorld {
     g_DialogList.m_List.clear();
     g_DialogList.Push(m_pMenu, FALSE);
     return *m_pMenu;
+  }
+  void Press(C_BaseWnd& w) { Click(MenuCentre(w).x, MenuCentre(w).y); }
+  // The player-data panel, slid into place.
+  void OpenPlayerPanel(C_Begin_UI& menu) {
+    Press(menu.m_btnMenu[0]);
+    Frames(60);
+    ASSERT_FALSE(menu.IsSliding());
+    ASSERT_EQ(menu.m_nOpenPanel, C_Begin_UI::PANEL_PLAYER);
+  }
+  static std::vector<std::string> RowTexts(const C_Begin_UI& menu, int row) {
+    std::vector<std::string> texts;
+    for (const C_DXStaticText& t : menu.m_aSlotRow[row].m_aText) texts.push_back(t.IsVisible() ? t.GetText() : "-");
+    return texts;
+  }
+  static COLORREF RowColour(C_Begin_UI& menu, int row) {
+    COLORREF colour = 0;
+    menu.m_aSlotRow[row].m_aText[0].GetColors(&colour, nullptr, nullptr);
+    return colour;
   }
   C_Begin_UI* m_pMenu = nullptr;
   std::string m_strSavedServerDat, m_strSavedProgramDir;
@@ -82,6 +102,124 @@ TEST_F(StartMenu, ItsNewGameReachesTheBoard) {
   EXPECT_EQ(g_CurPass.m_strPass, "Harbour");
 }
 
+// The load page shows the used slots' six texts; a click selects a row (white, the
+// one before back to normal); back and Escape return to the player data; a double
+// click loads the selected slot into the board.
+TEST_F(StartMenu, TheLoadPageLoadsTheChosenSlot) {
+  g_MainNpc.m_apWorkData.clear();  // no work table here
+  g_MainNpc.SetName("Traveller");
+  g_MainNpc.m_strCurPassName = "Harbour";
+  g_MainNpc.m_nPassType = 0;
+  ASSERT_TRUE(g_docGame.SaveGame(2));
+  WriteSlot(0, "Ann", "Baker", "Harbour", 18, 14, 5);
+  WriteSlot(4, "Bob", "Smith", "Hill", 7, 9, 30);
+  g_MainNpc.SetName("Someone else");
+  C_Begin_UI& menu = MakeMenu();
+  OpenPlayerPanel(menu);
+  Press(menu.m_btnOpenLoad);
+  ASSERT_TRUE(menu.IsLoadPageShown());
+  EXPECT_EQ(RowTexts(menu, 0), (std::vector<std::string>{"Ann", "Baker", "Harbour", "Turn 18", "2/3", "14:05"}));
+  EXPECT_EQ(RowTexts(menu, 4), (std::vector<std::string>{"Bob", "Smith", "Hill", "Turn 7", "2/3", "9:30"}));
+  EXPECT_EQ(RowTexts(menu, 1), std::vector<std::string>(6, "-")) << "an empty slot's texts are hidden";
+  const auto rowPoint = [&](int row) {
+    const RECT& r = menu.m_aSlotRow[row].m_rcHit;
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  };
+  Click(rowPoint(1).x, rowPoint(1).y);
+  EXPECT_EQ(menu.m_nSelRow, -1) << "an empty row is not chosen";
+  Click(rowPoint(0).x, rowPoint(0).y);
+  Frames(12);
+  EXPECT_EQ(menu.m_nSelRow, 0);
+  EXPECT_EQ(RowColour(menu, 0), RGB(255, 255, 255));
+  Click(rowPoint(4).x, rowPoint(4).y);
+  Frames(12);
+  EXPECT_EQ(menu.m_nSelRow, 4);
+  EXPECT_EQ(RowColour(menu, 0), RGB(45, 228, 255));
+  Press(menu.m_btnLoadBack);
+  EXPECT_FALSE(menu.IsLoadPageShown());
+  EXPECT_EQ(menu.m_nSelRow, -1);
+  EXPECT_EQ(RowColour(menu, 4), RGB(45, 228, 255));
+  Press(menu.m_btnOpenLoad);
+  Key(1);  // Escape: back to the player data, the panel stays
+  EXPECT_FALSE(menu.IsLoadPageShown());
+  EXPECT_EQ(menu.m_nOpenPanel, C_Begin_UI::PANEL_PLAYER);
+  Press(menu.m_btnOpenLoad);
+  Frames(12);
+  DoubleClick(rowPoint(2).x, rowPoint(2).y);
+  ASSERT_NE(g_pMainProc, nullptr);
+  EXPECT_EQ(g_MainNpc.GetName(), "Traveller") << RunLog();
+  Frames(2);
+  EXPECT_EQ(g_DialogList.GetBottom(), g_pMainProc);
+  m_pMenu = nullptr;  // the switch deleted it
+}
+
+// F3 runs its mini-game modally with the menu hidden; F8 starts at once with the
+// editor's name, without the starting gains.
+TEST_F(StartMenu, TheDeveloperKeysRunAGameAndStartAtOnce) {
+  C_Begin_UI& menu = MakeMenu();
+  int games = 0;
+  bool menuShown = true;
+  m_Observe = [&](C_BaseWnd* top, int) {
+    if (auto* game = screentest::As<CGame_Sword>(top)) {
+      ++games;
+      menuShown = menu.IsVisible() != 0;
+      game->EndDialog(0);
+    }
+  };
+  Key(61);  // F3
+  m_Observe = nullptr;
+  EXPECT_EQ(games, 1);
+  EXPECT_FALSE(menuShown);
+  EXPECT_TRUE(menu.IsVisible());
+  menu.m_editName.SetText("Dev");
+  Key(66);  // F8
+  ASSERT_NE(g_pMainProc, nullptr);
+  EXPECT_EQ(g_MainNpc.GetName(), "Dev");
+  EXPECT_EQ(g_MainNpc.GetMoney(), 1000) << "a new record's money, no gain";
+  EXPECT_EQ(g_CurPass.m_strPass, "Harbour");
+  Frames(2);
+  m_pMenu = nullptr;
+}
+
+// Each bar moves 4 up or down once more than 100 ms have summed (one outside
+// 0..58 comes back to 29), and the sum becomes its hundredth part.
+TEST_F(StartMenu, TheBarsMoveAfterAHundredMilliseconds) {
+  C_Begin_UI& menu = MakeMenu();
+  menu.m_anBar[0] = 0;
+  menu.m_anBar[1] = 58;
+  menu.m_nBarTime = 0;
+  int before[C_Begin_UI::kBars];
+  std::copy(std::begin(menu.m_anBar), std::end(menu.m_anBar), before);
+  menu.UpdateBars(100);
+  EXPECT_TRUE(std::equal(std::begin(before), std::end(before), std::begin(menu.m_anBar)));
+  menu.UpdateBars(150);
+  EXPECT_EQ(menu.m_nBarTime, 2);
+  for (int i = 0; i < C_Begin_UI::kBars; ++i) {
+    const int now = menu.m_anBar[i];
+    EXPECT_TRUE(now == before[i] + 4 || now == before[i] - 4 || now == 29) << i << ": " << before[i] << " " << now;
+    EXPECT_TRUE(now >= 0 && now <= 58);
+  }
+  EXPECT_TRUE(menu.m_anBar[0] == 4 || menu.m_anBar[0] == 29);
+  EXPECT_TRUE(menu.m_anBar[1] == 54 || menu.m_anBar[1] == 29);
+}
+
+// The name box holds the recent names, the first as its text, on the online page.
+TEST_F(StartMenu, TheOnlinePageOffersTheRecentNames) {
+  {
+    C_Begin_UI writer;
+    writer.m_aRecentName = {"Cid", "Bob", "Ann"};
+    ASSERT_TRUE(writer.SaveRecentNames());
+  }
+  C_Begin_UI& menu = MakeMenu();
+  EXPECT_EQ(menu.m_comboName.GetCount(), 3);
+  EXPECT_EQ(menu.m_comboName.GetText(), "Cid");
+  EXPECT_STREQ(menu.m_comboName.GetLBText(2), "Ann");
+  Press(menu.m_btnMenu[1]);
+  Frames(60);
+  EXPECT_EQ(menu.m_nOpenPanel, C_Begin_UI::PANEL_ONLINE);
+  EXPECT_TRUE(menu.IsVisible());
+}
+
 // The recent names go out through a temporary file and come back in order; a
 // damaged file leaves the list empty; the online entry moves a name to the head.
 TEST_F(StartMenu, TheRecentNamesAreKeptMostRecentFirst) {
@@ -89,7 +227,7 @@ TEST_F(StartMenu, TheRecentNamesAreKeptMostRecentFirst) {
   EXPECT_TRUE(menu.m_aRecentName.empty()) << "no file yet";
   menu.m_aRecentName = {"Cid", "Bob", "Ann"};
   ASSERT_TRUE(menu.SaveRecentNames());
-  menu.m_editOnlineName.SetText("Bob");
+  menu.m_comboName.SetText("Bob");
   menu.EnterOnline();
   EXPECT_EQ(menu.m_aRecentName, (std::list<std::string>{"Bob", "Cid", "Ann"}));
   C_Begin_UI again;
