@@ -49,6 +49,10 @@ TEST(FightRecord, TheViewerAndTheTipShowScoreRateAndBarOfTheirPlayerOnly) {
       {"a maximum of 0 hit points", FightRecordOf("rival", 5, 0, 1, 2, 3),
        {"3", "15", "5/0", "0", "31", "27", "1", "2", "3", "33.33%"},
        {"3", "15", "5/0", "0", "31", "27", "1", "2", "3", "33.33%"}},
+      // Hit points above the maximum keep the bar within its picture.
+      {"more hit points than the maximum", FightRecordOf("rival", 30, 15, 2, 0, 2),
+       {"2", "9", "30/15", "82", "31", "27", "2", "0", "2", "100.00%"},
+       {"2", "9", "30/15", "170", "31", "27", "2", "0", "2", "100.00%"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
