@@ -298,11 +298,17 @@ void CChatInterface::PromptLogin() {
   if (m_bNoAutoLogin == 0 && m_bLoggedOut == 1) ShowLoginDlg();
 }
 
+void CChatInterface::ReadServerDat(std::string& name, std::string& address, WORD& port) {
+  name = ServerDatText("Name");
+  address = ServerDatText("IP");
+  port = static_cast<WORD>(GetPrivateProfileInt("Server", "Port", 9797, g_strServerDat.c_str()));
+}
+
 BOOL CChatInterface::ConnectAndLogin(BYTE* pLoginMsg) {
-  const std::string name = ServerDatText("Name");
-  const std::string ip = ServerDatText("IP");
-  const UINT port = GetPrivateProfileInt("Server", "Port", 9797, g_strServerDat.c_str());
-  return m_pNetManager->ConnectToUDPServer(name.c_str(), ip.c_str(), static_cast<WORD>(port), pLoginMsg);
+  std::string name, ip;
+  WORD port = 0;
+  ReadServerDat(name, ip, port);
+  return m_pNetManager->ConnectToUDPServer(name.c_str(), ip.c_str(), port, pLoginMsg);
 }
 
 void CChatInterface::Logout(int) {

@@ -114,6 +114,8 @@ class CChatInterface : public C_DXDialog {
   void LoadLoginData();
   // Connects to the server of "server.dat" with the ready login message.
   BOOL ConnectAndLogin(BYTE* pLoginMsg);
+  // "Name", "IP" and "Port" (9797 when missing) of the section "Server" of "server.dat".
+  static void ReadServerDat(std::string& name, std::string& address, WORD& port);
   void SendSelfInfo(const NET_USERINFO& profile);
   void AddFriendRow(const QEMMSG_SENDER& entry, int index);
   void AddProfileRow(const NET_USERINFO& profile, const SOCKADDR_IN& addr, int index);

@@ -6,7 +6,7 @@
 #include "app/LanguageText.h"
 #include "app/ProgramFolder.h"
 #include "community/ChatInterface.h"
-#include "community/ChatStandIns.h"
+#include "community/ForgetPassWordDlg.h"
 #include "engine/BaseInput.h"
 #include "engine/DXListBox.h"
 #include "engine/DXScrollBar.h"
@@ -162,12 +162,7 @@ void CLoginDlg::OnCommand(WPARAM* pW, LPARAM*) {
   switch (LOWORD(*pW)) {
     case IDC_LOGIN: Attempt(); break;
     case IDC_CANCEL: Cancel(); break;
-    case IDC_FORGET: {
-      ++g_nChatModal;
-      RunChatStandIn("CForgetPassWordDlg1");
-      --g_nChatModal;
-      break;
-    }
+    case IDC_FORGET: RunRecovery(); break;
     case IDC_REGISTER: Register(); break;
     default: break;
   }
@@ -196,8 +191,58 @@ void CLoginDlg::ProcessMouse() {
 void CLoginDlg::Update(int* pElapsedMs) {
   C_DXDialog::Update(pElapsedMs);
   m_LoginTimer.Update(pElapsedMs);
+  // The open recovery step is updated here besides the screen stack, so its
+  // resend timer runs faster than the frame time.
+  const C_WndWatch watch(this);
+  for (C_BaseWnd* step : std::initializer_list<C_BaseWnd*>{m_pForget1, m_pForget2, m_pForget3}) {
+    if (step) step->Update(pElapsedMs);
+    if (watch.Gone()) return;
+  }
 }
 
-void CLoginDlg::OnForgetAnswer1(const std::string& question) { m_strQuestion = question; }
-void CLoginDlg::OnForgetAnswer2(WORD code) { RecordChatStandIn("CForgetPassWordDlg2 OnAnswer " + std::to_string(code)); }
-void CLoginDlg::OnForgetAnswer3(WORD code) { RecordChatStandIn("CForgetPassWordDlg3 OnAnswer " + std::to_string(code)); }
+void CLoginDlg::OnForgetAnswer1(const std::string& question) {
+  m_strQuestion = question;
+  if (m_pForget1) m_pForget1->OnAnswer(m_strQuestion);
+}
+void CLoginDlg::OnForgetAnswer2(WORD code) {
+  if (m_pForget2) m_pForget2->OnAnswer(code);
+}
+void CLoginDlg::OnForgetAnswer3(WORD code) {
+  if (m_pForget3) m_pForget3->OnAnswer(code);
+}
+
+void CLoginDlg::RunRecovery() {
+  // Requests go to the server of "server.dat" without a login.
+  std::string name, address;
+  WORD port = 0;
+  CChatInterface::ReadServerDat(name, address, port);
+  ++g_nChatModal;
+  int result = 0;
+  {
+    CForgetPassWordDlg1 step1;
+    step1.Init(this, 300, 220);
+    step1.SetServer(name, address, port);
+    if (m_pPanel)
+      for (const std::string& account : m_pPanel->m_astrAccounts) step1.AddAccount(account);
+    m_pForget1 = &step1;
+    result = step1.DoModal();
+    m_pForget1 = nullptr;
+  }
+  if (result == CForgetPassWordDlg1::IDC_NEXT) {
+    CForgetPassWordDlg2 step2;
+    step2.Init(this, 300, 220);
+    m_pForget2 = &step2;
+    step2.SetQuestion(m_strQuestion, m_strName);
+    result = step2.DoModal();
+    m_pForget2 = nullptr;
+  }
+  if (result == CForgetPassWordDlg2::IDC_NEXT) {
+    CForgetPassWordDlg3 step3;
+    step3.Init(this, 300, 220);
+    step3.SetAccount(m_strName, m_strAnswer);
+    m_pForget3 = &step3;
+    step3.DoModal();
+    m_pForget3 = nullptr;
+  }
+  --g_nChatModal;
+}

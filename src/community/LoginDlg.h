@@ -17,6 +17,9 @@
 #include "engine/DXTimer.h"
 
 class CChatInterface;
+class CForgetPassWordDlg1;
+class CForgetPassWordDlg2;
+class CForgetPassWordDlg3;
 
 class CLoginDlg : public C_DXDialog {
  public:
@@ -63,7 +66,18 @@ class CLoginDlg : public C_DXDialog {
   // Where the registration program is: "joinwell" beside this program.
   static std::string RegistrationProgram();
 
+  // The forgotten-password recovery (button 1007): its three steps run one after
+  // the other while each ends with its next button.
+  void RunRecovery();
+  CForgetPassWordDlg1* GetForget1() const { return m_pForget1; }
+  CForgetPassWordDlg2* GetForget2() const { return m_pForget2; }
+  CForgetPassWordDlg3* GetForget3() const { return m_pForget3; }
+
  private:
+  // The recovery steps keep the name and the answer here for the next step.
+  friend class CForgetPassWordDlg1;
+  friend class CForgetPassWordDlg2;
+
   void Attempt();
   void Cancel();
   void Register();
@@ -81,4 +95,7 @@ class CLoginDlg : public C_DXDialog {
   C_DXTimer m_LoginTimer;
   std::string m_strQuestion;
   int m_nFocus = 1;
+  CForgetPassWordDlg1* m_pForget1 = nullptr;
+  CForgetPassWordDlg2* m_pForget2 = nullptr;
+  CForgetPassWordDlg3* m_pForget3 = nullptr;
 };

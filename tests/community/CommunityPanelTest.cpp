@@ -16,6 +16,7 @@
 #include "app/ProgramFolder.h"
 #include "community/ChatInterface.h"
 #include "community/ChangePassWordDlg.h"
+#include "community/ForgetPassWordDlg.h"
 #include "community/ChatMenus.h"
 #include "community/ChatSystemDlg.h"
 #include "community/ChatStandIns.h"
@@ -24,6 +25,7 @@
 #include "data/IniFile.h"
 #include "engine/BaseInput.h"
 #include "engine/DialogList.h"
+#include "engine/IME.h"
 #include "engine/RunLog.h"
 #include "fixtures/CommunityFiles.h"
 #include "net/NetManager.h"
@@ -103,6 +105,8 @@ class CommunityPanel : public ::testing::Test {
                                                     nettest::MakeAccount(2, "tester2", "secret2", 5)};
     accounts[0].friends = {2};
     accounts[1].friends = {1};
+    accounts[1].question = "first pet";
+    accounts[1].answer = "rexanswer";
     s_pServer = new CommunityServerDouble(std::move(accounts));
   }
   static void TearDownTestSuite() {
@@ -1083,6 +1087,72 @@ TEST_F(CommunityPanel, APasswordChangeChecksItsFieldsRepeatsFourTimesAndHearsThe
   EXPECT_EQ(m_Boxes, (std::vector<std::string>{fixtures::CommunityText(163)}));
   EXPECT_TRUE(Panel().IsLoggedOut());
   EXPECT_EQ(RunLog().find("newpass"), std::string::npos) << "passwords never reach the run log";
+}
+
+// ---------------------------------------------------------------------------
+// Password recovery
+
+TEST_F(CommunityPanel, RecoveryAsksTheQuestionCarriesNameAndAnswerAndChecksTheNewPassword) {
+  const auto top = [](auto* probe) { return dynamic_cast<decltype(probe)>(g_DialogList.GetTop()); };
+  const auto step1 = [top] { return top(static_cast<CForgetPassWordDlg1*>(nullptr)); };
+  const auto step2 = [top] { return top(static_cast<CForgetPassWordDlg2*>(nullptr)); };
+  const auto step3 = [top] { return top(static_cast<CForgetPassWordDlg3*>(nullptr)); };
+  const auto command = [](C_DXDialog* dlg, int id) {
+    WPARAM w = static_cast<WPARAM>(id);
+    LPARAM l = 0;
+    dlg->OnCommand(&w, &l);
+  };
+  Panel().m_astrAccounts = {"tester2"};
+  Panel().m_bNoAutoLogin = 0;
+  Do("prompt", [this] { Panel().PromptLogin(); });
+  When("the login dialog", [this] { return LoginDlg() != nullptr; },
+       [this, command] { command(LoginDlg(), CLoginDlg::IDC_FORGET); });
+  // Step 1: Enter while a composition is open does not submit; Enter then does.
+  When("step 1", [step1] { return step1() != nullptr; }, [this, step1] {
+    EXPECT_EQ(std::string(step1()->GetNameBox().GetEdit().GetText()), "tester2") << "the remembered name is offered";
+    CIME::Instance()->m_bComposing = 1;
+    Key(DIK_RETURN);
+  });
+  Do("composition ends", [this, step1] {
+    EXPECT_EQ(step1()->GetSends(), 0) << "Enter during a composition does not submit";
+    CIME::Instance()->m_bComposing = 0;
+    Key(DIK_RETURN);
+  });
+  // Step 2: the double's question; next twice while the request repeats sends once.
+  When("step 2", Net([step2] { return step2() != nullptr; }), [step2, command] {
+    EXPECT_EQ(std::string(step2()->QuestionEdit().GetText()), "first pet");
+    EXPECT_EQ(step2()->GetName(), "tester2");
+    step2()->AnswerEdit().SetText("rexanswer");
+    command(step2(), CForgetPassWordDlg2::IDC_NEXT);
+    command(step2(), CForgetPassWordDlg2::IDC_NEXT);
+    EXPECT_EQ(step2()->GetSends(), 1);
+  });
+  // Step 3: the name and answer of steps 1 and 2; letters and digits, at least four.
+  When("step 3", Net([step3] { return step3() != nullptr; }), [step3, command] {
+    EXPECT_EQ(step3()->GetName(), "tester2");
+    EXPECT_EQ(step3()->GetAnswer(), "rexanswer");
+    for (const char* bad : {"abc", "ab_c"}) {
+      step3()->NewEdit().SetText(bad);
+      step3()->ConfirmEdit().SetText(bad);
+      command(step3(), CForgetPassWordDlg3::IDC_NEXT);
+    }
+    step3()->NewEdit().SetText("abcd");
+    step3()->ConfirmEdit().SetText("abce");
+    command(step3(), CForgetPassWordDlg3::IDC_NEXT);
+    EXPECT_EQ(step3()->GetSends(), 0) << "nothing sent for a bad input";
+    step3()->ConfirmEdit().SetText("abcd");
+    command(step3(), CForgetPassWordDlg3::IDC_NEXT);
+  });
+  When("back at the login dialog", Net([this] { return LoginDlg() != nullptr; }),
+       [this, command] { command(LoginDlg(), CLoginDlg::IDC_CANCEL); });
+  RunScript();
+  CIME::Instance()->m_bComposing = 0;
+  EXPECT_EQ(m_Boxes, (std::vector<std::string>{fixtures::CommunityText(154), fixtures::CommunityText(154),
+                                               fixtures::CommunityText(153), fixtures::CommunityText(162)}));
+  EXPECT_EQ(s_pServer->CountOf(QEM_LOGIN_FORGETPASSWORD1), 1u);
+  EXPECT_EQ(s_pServer->CountOf(QEM_LOGIN_FORGETPASSWORD2), 1u) << "next while a request is under way sends nothing";
+  EXPECT_EQ(s_pServer->CountOf(QEM_LOGIN_FORGETPASSWORD3), 1u);
+  EXPECT_EQ(RunLog().find("rexanswer"), std::string::npos) << "recovery answers never reach the run log";
 }
 
 // ---------------------------------------------------------------------------
