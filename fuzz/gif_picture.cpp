@@ -25,7 +25,28 @@ std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
   return seeds;
 }
 
+namespace {
+
+// The picture size an input claims (a GIF's screen, a BMP's header), so that the
+// run keeps to small pictures: a claim of millions of pixels is valid up to the
+// reader's own limit and would spend each run filling them.
+std::int64_t ClaimedPixels(const std::uint8_t* data, std::size_t size) {
+  const auto le16 = [&](std::size_t at) { return std::int64_t{data[at]} | std::int64_t{data[at + 1]} << 8; };
+  const auto le32 = [&](std::size_t at) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(le16(at)) | static_cast<std::uint32_t>(le16(at + 2)) << 16);
+  };
+  if (size >= 10 && data[0] == 'G' && data[1] == 'I' && data[2] == 'F') return le16(6) * le16(8);
+  if (size >= 26 && data[0] == 'B' && data[1] == 'M') {
+    const std::int64_t w = le32(18), h = le32(22);
+    return (w < 0 ? -w : w) * (h < 0 ? -h : h);
+  }
+  return 0;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (ClaimedPixels(data, size) > (std::int64_t{1} << 20)) return 0;
   CGifPicture pic;
   if (pic.LoadData(data, size)) {
     pic.SetKeyColour(RGB(0, 255, 0));
