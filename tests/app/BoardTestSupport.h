@@ -257,9 +257,11 @@ class BoardWorld : public ::testing::Test {
       m_aPopups.push_back("CDXWorkUpgrade");
     else if (dynamic_cast<CMapDialog*>(top))
       m_aPopups.push_back("CMapDialog");
-    else
+    else if (m_bAnswerJobScreens)
       AnswerJobScreen(top);
   }
+  // Off: the occupation screens stay for the test to play.
+  bool m_bAnswerJobScreens = true;
   int Popups(const std::string& name) const {
     return static_cast<int>(std::count(m_aPopups.begin(), m_aPopups.end(), name));
   }

@@ -1,7 +1,7 @@
 // The occupation screens: the work detail pages (paging and its notifications,
 // undiscovered works, skill buttons and categories, the change page's slide), the
 // occupation tree (icon states, prerequisites, requirements at equality, the
-// scroll range, the accept rule) and the sliding overview.
+// scroll range, the accept rule), the sliding overview and the work list screens.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,6 +12,8 @@
 #include "data/ZR5Data.h"
 #include "fixtures/FrameFileWriter.h"
 #include "fixtures/GameTables.h"
+#include "fixtures/ZipWriter.h"
+#include "screens/character/jobs/NewListDlg.h"
 #include "screens/character/jobs/OtherListDlg.h"
 #include "screens/character/jobs/WorkDetail.h"
 #include "support/ResourceTexts.h"
@@ -233,6 +235,105 @@ TEST_F(OccupationWorld, OverviewSlidesInAndOutAndIgnoresInputWhileSliding) {
   EXPECT_EQ(steps, 19);
   EXPECT_EQ(view.m_nResult, -1);
   EXPECT_EQ(g_MainNpc.GetIndex(), 5);
+}
+
+TEST_F(OccupationWorld, WorkListStatesPagesAndTheChangeRule) {
+  support::AddResStrings({{884, "Closed"}, {885, "Open"}, {886, "Current"}, {887, "Mastered"}, {899, "Basic"}});
+  g_MainNpc.SetIndex(10);
+  for (int n : {3, 5, 6, 7, 10}) Entry(n).m_bEnabled = 1;
+  Entry(5).m_byLevel = 2;  // level 2 is already mastered in the list
+  Work(5).m_abyList = {9};
+  Work(6).m_abyList = {3};  // an enabled prerequisite counts whatever its level
+  Work(7).m_abyList = {8};  // never discovered
+  for (int n : {3, 6, 7}) {
+    for (int k = 0; k < 5; ++k) Work(n).m_anRequire[0][k] = 0;
+  }
+  Work(3).m_abyList = {};
+
+  // The row highlight gives the rows' hit areas their size.
+  folder.Write("uidata/pvd/_list_grid/select.bmp", fixtures::MakeBmp(180, 100, 24));
+  C_NewListDlg list;
+  list.Create(0, &owner, 0, 0);
+  ASSERT_EQ(list.GetEntryCount(), 31) << "works past 30 are not listed";
+  EXPECT_EQ(list.GetScrollMax(), 27);
+  const struct {
+    int work, state;
+  } states[] = {{1, C_NewListDlg::ITEM_BASIC},   {3, C_NewListDlg::ITEM_OPEN},    {5, C_NewListDlg::ITEM_MASTERED},
+                {6, C_NewListDlg::ITEM_OPEN},    {7, C_NewListDlg::ITEM_CLOSED},  {9, C_NewListDlg::ITEM_UNKNOWN},
+                {10, C_NewListDlg::ITEM_CURRENT}};
+  for (const auto& c : states) EXPECT_EQ(list.Entry(c.work).state, c.state) << c.work;
+  EXPECT_EQ(list.Entry(9).name, "?");
+  EXPECT_EQ(list.Row(1).stateText.GetText(), "Basic");
+  EXPECT_EQ(list.Row(3).stateText.GetText(), "Open");
+
+  // The selection stays on the page.
+  list.ShowPage(5);
+  EXPECT_EQ(list.GetSelection(), 5) << "scrolled down past it: the first shown row";
+  EXPECT_EQ(list.Row(0).stateText.GetText(), "Mastered");
+  list.ShowPage(0);
+  EXPECT_EQ(list.GetSelection(), 3) << "scrolled up past it: the last shown row";
+  EXPECT_EQ(list.Highlight().GetY(), 70 + 107 * 3);
+  list.ShowPage(28);
+  EXPECT_EQ(list.GetScrollPos(), 0) << "a page past the maximum is not shown";
+
+  // A click on a row selects it and shows its detail; undiscovered works show "?".
+  list.ShowPage(8);
+  POINT p{list.Row(1).hit.left + 2, list.Row(1).hit.top + 2};
+  UINT flags = 0;
+  list.OnLButtonDown(&flags, &p);
+  EXPECT_EQ(list.GetSelection(), 9);
+  EXPECT_EQ(list.Detail().prerequisites.GetText(), "?");
+
+  // The change button takes only a work in state 1 or 3.
+  const struct {
+    int page, selection;
+  } refused[] = {{9, 9}, {10, 10}, {4, 7}};  // undiscovered, current, closed
+  for (const auto& c : refused) {
+    list.ShowPage(c.page);
+    ASSERT_EQ(list.GetSelection(), c.selection);
+    list.OnChangeWork();
+    EXPECT_EQ(list.m_bEndModal, 0) << c.selection;
+  }
+  list.ShowPage(1);
+  list.OnLButtonDown(&flags, &p);  // row 1 of page 1: work 2, basic
+  ASSERT_EQ(list.GetSelection(), 2);
+  list.OnChangeWork();
+  EXPECT_EQ(list.m_bEndModal, 0);
+  list.ShowPage(5);
+  list.OnChangeWork();
+  EXPECT_EQ(list.m_bEndModal, 1);
+  EXPECT_EQ(list.m_nResult, 5);
+
+  C_NewListDlg other;
+  other.Create(0, &owner, 0, 0);
+  other.OnRButtonUp(&flags, &p);
+  EXPECT_EQ(other.m_nResult, -1);
+}
+
+TEST_F(OccupationWorld, SecondWorkListSlidesInToFourAndOut) {
+  C_Make_Effect in;
+  in.Create(C_Make_Effect::MODE_IN, &owner, 0, 0);
+  in.OnActivate();
+  int steps = 0, last = in.GetSlideX();
+  while (!in.m_bEndModal && steps < 100) last = in.GetSlideX(), in.Step(), ++steps;
+  EXPECT_EQ(last, -5) << "the last long step stops short of the place";
+  EXPECT_EQ(in.GetSlideX(), 4) << "the first 4-pixel step snaps to 4 and ends";
+  EXPECT_EQ(steps, 28);
+  EXPECT_EQ(in.m_nResult, 0);
+
+  // The three-row list plays both slides as nested modal runs.
+  C_New_Second_ListDlg list;
+  list.Create(0, &owner, 0, 0);
+  EXPECT_EQ(list.GetScrollMax(), 28);
+  EXPECT_EQ(list.GetRowCount(), 3);
+  EXPECT_FALSE(list.ChangeButton().IsVisible());
+  EXPECT_EQ(list.Highlight().GetX(), 4 + 41);
+  list.ShowPage(28);
+  EXPECT_EQ(list.GetSelection(), 28);
+  EXPECT_EQ(list.Highlight().GetY(), 138 + 46);
+  list.OnExit();
+  EXPECT_EQ(list.m_bEndModal, 1);
+  EXPECT_EQ(list.m_nResult, -1);
 }
 
 }  // namespace

@@ -95,6 +95,7 @@ class C_NewListInfo_Second : public C_NewListInfo {
   void Update(int* pElapsedMs) override;
   void OnExit() override;
   // One slide step.
+  using C_NewListInfo::OnTimer;
   void OnTimer();
 
   int GetSlideX() const { return m_nSlideX; }
