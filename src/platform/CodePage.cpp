@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -69,7 +70,10 @@ class DescriptorCache {
         return e.cd;
       }
     iconv_t cd = iconv_open(to, from);
-    if (cd != kNoDescriptor) m_open.push_back(Entry{to, from, cd});
+    if (cd != kNoDescriptor) {
+      m_open.push_back(Entry{to, from, cd});
+      KeepLoaded(to, from);
+    }
     return cd;
   }
   static inline const iconv_t kNoDescriptor = reinterpret_cast<iconv_t>(-1);
@@ -79,6 +83,20 @@ class DescriptorCache {
     const char* from;
     iconv_t cd;
   };
+  // One descriptor of each conversion stays open for the life of the process, so
+  // that the conversion modules iconv loads stay loaded when a thread's own
+  // descriptors close (a module unloaded at a thread's or the process's end
+  // crashed the leak checker of the sanitizer runtime while it scanned it).
+  static void KeepLoaded(const char* to, const char* from) {
+    static std::mutex s_mutex;
+    static auto* s_kept = new std::vector<Entry>;
+    std::lock_guard<std::mutex> lock(s_mutex);
+    for (const Entry& e : *s_kept)
+      if (e.to == to && e.from == from) return;
+    iconv_t cd = iconv_open(to, from);
+    if (cd != kNoDescriptor) s_kept->push_back(Entry{to, from, cd});
+  }
+
   std::vector<Entry> m_open;
 };
 
