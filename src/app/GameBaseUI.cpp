@@ -7,7 +7,7 @@
 #include "engine/DirtyRect.h"
 
 namespace {
-constexpr int kEscape = 1;
+constexpr int kGameBaseEscape = 1;
 }  // namespace
 
 C_Game_Base_UI::~C_Game_Base_UI() {
@@ -75,7 +75,7 @@ void C_Game_Base_UI::Close() {
 void C_Game_Base_UI::ProcessMouse() {
   CDXDialog::ProcessMouse();
   if (m_bEndModal) return;
-  if (g_pInput && g_pInput->IsKeyPressed(kEscape)) {
+  if (g_pInput && g_pInput->IsKeyPressed(kGameBaseEscape)) {
     Close();
     return;
   }

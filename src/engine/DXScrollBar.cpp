@@ -7,7 +7,7 @@
 
 namespace {
 
-bool NoText(const char* text) { return text == nullptr || *text == '\0'; }
+bool DXScrollBarNoText(const char* text) { return text == nullptr || *text == '\0'; }
 
 }  // namespace
 
@@ -41,7 +41,7 @@ BOOL C_DXScrollBar::SetButtonImages(const char* prev, const char* next) {
 
 BOOL C_DXScrollBar::SetThumbImages(const char* first, const char* middle, const char* last) {
   if (m_bSinglePiece) {
-    if (NoText(first)) return 1;
+    if (DXScrollBarNoText(first)) return 1;
     if (!m_Thumb[0].Create(first, m_nX, m_nY, FALSE)) return 0;
     const SIZE t = m_Thumb[0].GetSize();
     SetSize(t.cx, t.cy);
@@ -57,7 +57,7 @@ BOOL C_DXScrollBar::SetThumbImages(const char* first, const char* middle, const 
 }
 
 BOOL C_DXScrollBar::SetBackImage(const char* picture) {
-  if (NoText(picture) || !m_Back.Create(picture, m_nX, m_nY, FALSE)) return 0;
+  if (DXScrollBarNoText(picture) || !m_Back.Create(picture, m_nX, m_nY, FALSE)) return 0;
   MoveTo(m_nX, m_nY, TRUE);
   return 1;
 }

@@ -6,12 +6,12 @@
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool GameEventIsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 std::string Trimmed(const std::string& text) {
   std::size_t begin = 0, end = text.size();
-  while (begin < end && IsBlank(text[begin])) ++begin;
-  while (end > begin && IsBlank(text[end - 1])) --end;
+  while (begin < end && GameEventIsBlank(text[begin])) ++begin;
+  while (end > begin && GameEventIsBlank(text[end - 1])) --end;
   return text.substr(begin, end - begin);
 }
 

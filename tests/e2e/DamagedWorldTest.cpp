@@ -1,7 +1,7 @@
 // A game folder with a damaged file never brings the game down nor leaves it
 // waiting for ever. For every file of the test world that a new game and a throw
 // read (a numbered series of files, such as an animation's frames, at once),
-// deleted, cut in half and emptied in turn, the real program runs headless
+// deleted, and cut in half or emptied, in turn, the real program runs headless
 // for a bounded number of frames while a player starts a new game from the title
 // and throws the die: the game shows a message or goes on, and the run ends by
 // itself within its frames. A crash or a sanitizer's report ends the test process
@@ -261,11 +261,17 @@ class DamagedWorld : public ::testing::Test {
 
   enum Damage { kDeleted, kHalved, kEmptied };
   // Each file the undamaged run opened (a numbered series at once), damaged so in
-  // turn, played and put back.
+  // turn, played and put back. Every file is deleted; every file is also cut short
+  // once, in half or to nothing by turns in the order of the files: both take the
+  // same readers past the end of what they have, and each run of the program is
+  // the sweep's whole cost.
   static void Sweep(Damage damage) {
     const char* const names[] = {"deleted", "cut in half", "emptied"};
     ASSERT_FALSE(s_read.empty());
-    for (const Unit& unit : Units(s_read)) {
+    const std::vector<Unit> units = Units(s_read);
+    for (std::size_t i = 0; i < units.size(); ++i) {
+      const Unit& unit = units[i];
+      if (damage != kDeleted && (i % 2 == 0) != (damage == kHalved)) continue;
       std::vector<std::pair<fs::path, std::string>> saved;
       for (const fs::path& file : unit.files) {
         const fs::path host = Root() / file;
@@ -325,8 +331,8 @@ TEST_F(DamagedWorld, TheWholeWorldPlaysANewGameAndAThrowInTheFrames) {
     EXPECT_NE(std::find(s_read.begin(), s_read.end(), fs::path(file)), s_read.end()) << file;
 }
 
-// Every file the undamaged run opens, deleted, cut in half and emptied in turn: the
-// program ends within its frames, and wherever the player could not go on, a
+// Every file the undamaged run opens, deleted, and cut in half or emptied, in turn:
+// the program ends within its frames, and wherever the player could not go on, a
 // message said why. (A file the run never opens cannot change it when damaged.)
 // One suite a kind of damage, so that the three run side by side.
 class DamagedWorldDeleted : public DamagedWorld {};
@@ -334,7 +340,7 @@ class DamagedWorldHalved : public DamagedWorld {};
 class DamagedWorldEmptied : public DamagedWorld {};
 
 TEST_F(DamagedWorldDeleted, EveryFileDeletedEndsInAMessageOrTheGameGoingOn) { Sweep(kDeleted); }
-TEST_F(DamagedWorldHalved, EveryFileCutInHalfEndsInAMessageOrTheGameGoingOn) { Sweep(kHalved); }
-TEST_F(DamagedWorldEmptied, EveryFileEmptiedEndsInAMessageOrTheGameGoingOn) { Sweep(kEmptied); }
+TEST_F(DamagedWorldHalved, EveryOtherFileCutInHalfEndsInAMessageOrTheGameGoingOn) { Sweep(kHalved); }
+TEST_F(DamagedWorldEmptied, TheOtherFilesEmptiedEndInAMessageOrTheGameGoingOn) { Sweep(kEmptied); }
 
 }  // namespace

@@ -17,7 +17,7 @@ constexpr const char* kPageSound = "Sound\\Fight\\ka01.wav";
 constexpr COLORREF kUpgradeTextColour = 0x1FECC;
 constexpr UINT kStagePrefixText[3] = {0, 14, 15};
 constexpr UINT kCollectionCardText = 876;
-constexpr int kCollectionKind = 3;
+constexpr int kCardUpgradeCollectionKind = 3;
 constexpr int kLevelsInStage = 99;
 
 bool UpgradeKeyPressed(int key) { return g_pInput && g_pInput->IsKeyPressed(key); }
@@ -98,7 +98,7 @@ void CCardUpgradeDialog::ShowPage() {
     m_aCardBitmap[i].SetCard(&card, 0);
     m_aCardBitmap[i].Show(TRUE);
     std::string level;
-    if (card.GetKind() == kCollectionKind) {
+    if (card.GetKind() == kCardUpgradeCollectionKind) {
       level = LoadResString(kCollectionCardText);
     } else {
       const int stage = std::clamp(card.GetStage(), 0, 2);

@@ -27,7 +27,7 @@ constexpr const char* kHoverSound = "Sound\\gydsykp1.wav";
 constexpr const char* kFramePicture = "Data\\trw\\fight\\dang.bmp";
 constexpr POINT kFrameAt{70, 490};
 constexpr const char* kTipPicture = "Data\\trw\\fight\\tip\\ditu.bmp";
-constexpr const char* kMagicFormat = "Data\\trw\\Fight\\chupai\\mofa\\m_eff0%d.flk";
+constexpr const char* kFightCardListMagicFormat = "Data\\trw\\Fight\\chupai\\mofa\\m_eff0%d.flk";
 
 // Where each magic picture (1 to 5) plays.
 constexpr POINT kMagicAt[CFightCardList::kMagicKinds] = {{226, 55}, {283, 94}, {175, 17}, {135, 17}, {52, 48}};
@@ -115,7 +115,7 @@ void CFightCardList::Init(CFightNpc* owner) {
     for (int i = 0; i < kMagicKinds; ++i) {
       if (m_aMagicData[i].IsLoaded()) continue;
       char name[80];
-      std::snprintf(name, sizeof name, kMagicFormat, i + 1);
+      std::snprintf(name, sizeof name, kFightCardListMagicFormat, i + 1);
       m_aMagicData[i].Load(name, g_EnvironmentData.m_b565);
     }
   }

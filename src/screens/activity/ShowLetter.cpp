@@ -11,7 +11,7 @@
 namespace {
 
 constexpr int kEscape = 1;
-constexpr const char* kFolder = "uidata\\pvd\\task_ui\\";
+constexpr const char* kShowLetterFolder = "uidata\\pvd\\task_ui\\";
 constexpr UINT kAcceptedNow = 746, kTurnsLeft = 585, kNothing = 380, kDefaultName = 16;
 constexpr COLORREF kTextColour = 0x880A14;
 constexpr POINT kAnimationAt{700, 395};
@@ -19,7 +19,7 @@ constexpr POINT kAnimationAt{700, 395};
 // (Big5 A1 5D) and "<".
 const std::string kWorkMark = "\xA1\x5D<";
 
-std::string Path(const char* name) { return std::string(kFolder) + name; }
+std::string ShowLetterPath(const char* name) { return std::string(kShowLetterFolder) + name; }
 
 template <class T>
 const T* Record(const std::vector<std::unique_ptr<T>>& table, int index) {
@@ -61,7 +61,7 @@ C_DXButton* CShowLetter::TabButton(int tab) {
 }
 
 BOOL CShowLetter::Create(int id, C_BaseWnd* notify, int x, int y) {
-  m_bmpLetter.Create(Path("letter_b.bmp").c_str(), 260, 160, FALSE);
+  m_bmpLetter.Create(ShowLetterPath("letter_b.bmp").c_str(), 260, 160, FALSE);
   m_bmpLetter.SetColorKey(0, 0, TRUE);
   m_nTab = id == 0 || id == 1 ? 1 : 0;
 
@@ -78,7 +78,7 @@ BOOL CShowLetter::Create(int id, C_BaseWnd* notify, int x, int y) {
                          {m_btnTask, ID_TASK, "BUT_1C.bmp", 378, tasks},
                          {m_btnWork, ID_WORK, "BUT_2C.bmp", 399, works}};
   for (const TabDef& t : tabs) {
-    t.button.CreateButton(t.id, this, 421, t.y, Path(t.picture).c_str(), TRUE);
+    t.button.CreateButton(t.id, this, 421, t.y, ShowLetterPath(t.picture).c_str(), TRUE);
     t.button.SetColorKey(TRUE, 0, 0);
     t.button.Enable(t.enabled);
   }
@@ -94,7 +94,7 @@ BOOL CShowLetter::Create(int id, C_BaseWnd* notify, int x, int y) {
     m_nTab = first;
   }
 
-  m_bmpStop.Create(Path("letter_STOP.bmp").c_str(), kAnimationAt.x, kAnimationAt.y, FALSE);
+  m_bmpStop.Create(ShowLetterPath("letter_STOP.bmp").c_str(), kAnimationAt.x, kAnimationAt.y, FALSE);
   m_bmpStop.SetColorKey(0, 0, TRUE);
   m_flicOpen.Create(0, this, kAnimationAt.x, kAnimationAt.y);
   if (m_flicOpen.Load(kAnimation, FALSE)) m_flicOpen.MoveTo(kAnimationAt.x, kAnimationAt.y, TRUE);

@@ -19,15 +19,15 @@ constexpr const char* kSelectSound = "sound\\Yzdjdj.wav";
 constexpr const char* kRefuseSound = "sound\\Yzhzbg.wav";
 constexpr const char* kDigits = "uidata\\pvd\\game_grid\\222.bmp";
 
-int Column(int i) { return i % 3; }
-int Row(int i) { return i / 3; }
-POINT PictureAt(int i) { return POINT{292 + 197 * Column(i), 84 + 83 * Row(i)}; }
+int TradeToolsColumn(int i) { return i % 3; }
+int TradeToolsRow(int i) { return i / 3; }
+POINT PictureAt(int i) { return POINT{292 + 197 * TradeToolsColumn(i), 84 + 83 * TradeToolsRow(i)}; }
 
 int& TradeToolsBadges() { return g_MainNpc.m_nExtraParam; }
 
 // A tool's picture from the list, under the tools folder as the packages hold it;
 // none for a name that could leave that folder.
-std::string ToolPicture(const std::string& name) {
+std::string TradeToolsToolPicture(const std::string& name) {
   static constexpr const char* kToolFolder = "uidata\\pvd\\tools";
   if (!IsSafeDataName(name)) {
     WriteRunLogLine("Refused the file name " + name + " under " + kToolFolder);
@@ -100,11 +100,11 @@ void CTradeTools::FillTools() {
     Slot& slot = m_aSlot[i];
     slot.price = std::max(tool.m_nPrice, 0);
     slot.info = tool.m_strInfo;
-    const int x = 223 + 197 * Column(i), y = 85 + 83 * Row(i);
+    const int x = 223 + 197 * TradeToolsColumn(i), y = 85 + 83 * TradeToolsRow(i);
     SetupLabel(slot.name, tool.m_strName.c_str(), 60, 16, x, y);
     SetupLabel(slot.priceText, std::to_string(slot.price).c_str(), 47, 20, x, y + 30);
     const POINT at = PictureAt(i);
-    const std::string path = ToolPicture(tool.m_strFileName);
+    const std::string path = TradeToolsToolPicture(tool.m_strFileName);
     if (!path.empty()) slot.picture.Load(path.c_str(), FALSE);
     slot.picture.MoveTo(at.x, at.y, FALSE);
     slot.picture.SetPlayFlags(1);
@@ -148,7 +148,7 @@ void CTradeTools::Select(int i, bool moveFrame, bool sound) {
   if (moveFrame) {
     const POINT at = PictureAt(i);
     // The third column's frame sits to the right of its picture.
-    const int x = Column(i) == 2 ? at.x + 3 : at.x - 1;
+    const int x = TradeToolsColumn(i) == 2 ? at.x + 3 : at.x - 1;
     m_Frame.MoveTo(x, at.y - 1, TRUE);
   }
   Describe(i);
