@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/PixelFormat.h"
-#include "games/event/SpecPixels.h"
-#include "games/event/SpecShow.h"
+#include "games/event/ShowPixels565.h"
+#include "games/event/SurfaceShow.h"
 #include "platform/Rand.h"
 
 namespace {

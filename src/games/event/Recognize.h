@@ -5,7 +5,7 @@
 #pragma once
 
 #include "games/event/Accident.h"
-#include "games/event/SpecShow.h"
+#include "games/event/SurfaceShow.h"
 
 class CRecognize : public CEventGame {
  public:

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "games/event/Accident.h"
-#include "games/event/SpecShow.h"
+#include "games/event/SurfaceShow.h"
 
 class CTVQuestion : public CEventGame {
  public:

@@ -1,4 +1,4 @@
-#include "games/event/SpecShow.h"
+#include "games/event/SurfaceShow.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "engine/PixelFormat.h"
-#include "games/event/SpecPixels.h"
-#include "games/event/SpecShow.h"
+#include "games/event/ShowPixels565.h"
+#include "games/event/SurfaceShow.h"
 
 namespace {
 

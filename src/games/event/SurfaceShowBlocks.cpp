@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "games/event/SpecShow.h"
+#include "games/event/SurfaceShow.h"
 
 namespace {
 

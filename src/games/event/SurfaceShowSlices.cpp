@@ -6,7 +6,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "games/event/SpecShow.h"
+#include "games/event/SurfaceShow.h"
 
 namespace {
 

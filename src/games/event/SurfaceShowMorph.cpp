@@ -8,8 +8,8 @@
 #include <numbers>
 
 #include "engine/PixelFormat.h"
-#include "games/event/SpecPixels.h"
-#include "games/event/SpecShow.h"
+#include "games/event/ShowPixels565.h"
+#include "games/event/SurfaceShow.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "games/event/SpecPixels.h"
+#include "games/event/ShowPixels565.h"
 
 #include <algorithm>
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fixtures/TransitionSurfaces.h"
-#include "games/event/SpecShow.h"
+#include "games/event/SurfaceShow.h"
 #include "platform/Clock.h"
 #include "platform/Rand.h"
 #include "platform/System.h"
