@@ -7,6 +7,7 @@
 #include "data/MainNpcData.h"
 #include "data/ZR5Data.h"
 #include "ui/Callback.h"
+#include "screens/character/jobs/WorkLookup.h"
 
 namespace {
 
@@ -18,29 +19,7 @@ constexpr int kWorkListSlideY = 138;
 const COLORREF kWorkListStateColour[] = {RGB(146, 146, 146), RGB(82, 158, 0), RGB(0, 0, 0),
                                          RGB(255, 66, 0),    RGB(0, 88, 219), RGB(146, 146, 146)};
 
-const CWorkInfor* WorkListWork(int work) {
-  const auto& works = g_ZR5Data.m_apWork;
-  return work >= 0 && static_cast<std::size_t>(work) < works.size() ? works[static_cast<std::size_t>(work)].get()
-                                                                     : nullptr;
-}
-const CWorkTypeInfor* WorkListType(int type) {
-  const auto& types = g_ZR5Data.m_apWorkType;
-  return type >= 0 && static_cast<std::size_t>(type) < types.size() ? types[static_cast<std::size_t>(type)].get()
-                                                                    : nullptr;
-}
-const CMainNpcData::CWorkData* WorkListEntry(int work) {
-  const auto& entries = g_MainNpc.m_apWorkData;
-  return work >= 0 && static_cast<std::size_t>(work) < entries.size() ? entries[static_cast<std::size_t>(work)].get()
-                                                                       : nullptr;
-}
 
-bool WorkListMeetsFirstRow(const CWorkInfor& w) {
-  const int have[5] = {g_MainNpc.GetReputation(), g_MainNpc.GetStamina(), g_MainNpc.GetIntelligence(),
-                       g_MainNpc.GetCharm(), g_MainNpc.GetMoney()};
-  for (int k = 0; k < 5; ++k)
-    if (have[k] < w.m_anRequire[0][k]) return false;
-  return true;
-}
 
 void MakeWorkListText(C_DXStaticText& text) {
   text.Create("", 80, 23, 0, 0, 0, nullptr);
@@ -53,10 +32,10 @@ C_NewListDlg::C_NewListDlg() = default;
 C_NewListDlg::~C_NewListDlg() = default;
 
 int C_NewListDlg::IsPrerequisiteMet(int work) {
-  const CWorkInfor* w = WorkListWork(work);
+  const CWorkInfor* w = jobs::Work(work);
   if (!w) return 0;
   for (BYTE p : w->m_abyList) {
-    const CMainNpcData::CWorkData* e = WorkListEntry(p);
+    const CMainNpcData::CWorkData* e = jobs::WorkEntry(p);
     if (!e || !e->m_bEnabled) return 0;
   }
   return 1;
@@ -72,7 +51,7 @@ BOOL C_NewListDlg::Create(int id, C_BaseWnd* notify, int x, int y) {
   for (int n = 0; n < works && n <= kWorkListLast; ++n) {
     auto item = std::make_unique<_ItemND>();
     const CWorkInfor& w = *g_ZR5Data.m_apWork[static_cast<std::size_t>(n)];
-    const CMainNpcData::CWorkData* e = WorkListEntry(n);
+    const CMainNpcData::CWorkData* e = jobs::WorkEntry(n);
     if (n <= 2)
       item->state = ITEM_BASIC;
     else if (n == current)
@@ -82,14 +61,14 @@ BOOL C_NewListDlg::Create(int id, C_BaseWnd* notify, int x, int y) {
     else if (e->m_byLevel >= 2)
       item->state = ITEM_MASTERED;
     else
-      item->state = WorkListMeetsFirstRow(w) && IsPrerequisiteMet(n) ? ITEM_OPEN : ITEM_CLOSED;
+      item->state = jobs::MeetsFirstRow(w) && IsPrerequisiteMet(n) ? ITEM_OPEN : ITEM_CLOSED;
     if (item->state == ITEM_UNKNOWN) {
       item->picture = std::string(kWorkListFolder) + "wenhao.bmp";
       item->name = "?";
     } else {
       if (!w.m_strExtra1.empty()) item->picture = MakeDataPath("", w.m_strExtra1);
       // The name is that of the work-type record with the work's own number.
-      if (const CWorkTypeInfor* t = WorkListType(n)) item->name = t->m_strName;
+      if (const CWorkTypeInfor* t = jobs::WorkType(n)) item->name = t->m_strName;
     }
     m_apItem.push_back(std::move(item));
   }

@@ -11,6 +11,7 @@
 #include "engine/BaseInput.h"
 #include "screens/character/jobs/WorkDetail.h"
 #include "ui/Callback.h"
+#include "screens/character/jobs/WorkLookup.h"
 
 namespace {
 
@@ -54,29 +55,7 @@ int TreeCurrentIcon(int current) {
   }
 }
 
-const CWorkInfor* TreeWork(int work) {
-  const auto& works = g_ZR5Data.m_apWork;
-  return work >= 0 && static_cast<std::size_t>(work) < works.size() ? works[static_cast<std::size_t>(work)].get()
-                                                                     : nullptr;
-}
-const CWorkTypeInfor* TreeWorkType(int type) {
-  const auto& types = g_ZR5Data.m_apWorkType;
-  return type >= 0 && static_cast<std::size_t>(type) < types.size() ? types[static_cast<std::size_t>(type)].get()
-                                                                    : nullptr;
-}
-const CMainNpcData::CWorkData* TreeEntry(int work) {
-  const auto& entries = g_MainNpc.m_apWorkData;
-  return work >= 0 && static_cast<std::size_t>(work) < entries.size() ? entries[static_cast<std::size_t>(work)].get()
-                                                                       : nullptr;
-}
 
-bool MeetsFirstRow(const CWorkInfor& w) {
-  const int have[5] = {g_MainNpc.GetReputation(), g_MainNpc.GetStamina(), g_MainNpc.GetIntelligence(),
-                       g_MainNpc.GetCharm(), g_MainNpc.GetMoney()};
-  for (int k = 0; k < 5; ++k)
-    if (have[k] < w.m_anRequire[0][k]) return false;
-  return true;
-}
 
 void TreeInitSound(C_DXSoundBuffer& sound, const char* file) {
   sound.Init(0, &g_DXSound, nullptr);
@@ -136,10 +115,10 @@ BOOL C_OtherListDlg::Create(int id, C_BaseWnd* notify, int x, int y) {
 }
 
 int C_OtherListDlg::IsPrerequisiteMet(int work) {
-  const CWorkInfor* w = TreeWork(work);
+  const CWorkInfor* w = jobs::Work(work);
   if (!w) return 0;
   for (BYTE p : w->m_abyList) {
-    const CMainNpcData::CWorkData* e = TreeEntry(p);
+    const CMainNpcData::CWorkData* e = jobs::WorkEntry(p);
     if (!e || !e->m_bEnabled || e->m_byLevel == 0) return 0;
   }
   return 1;
@@ -153,7 +132,7 @@ void C_OtherListDlg::BuildIcons() {
     _IconND& ic = *node;
     ic.work = n;
     const CWorkInfor& w = *g_ZR5Data.m_apWork[static_cast<std::size_t>(n)];
-    const CMainNpcData::CWorkData* e = TreeEntry(n);
+    const CMainNpcData::CWorkData* e = jobs::WorkEntry(n);
     const int level = e ? e->m_byLevel : 0;
     if (n <= 2) {
       ic.state = ICON_BASIC;
@@ -164,7 +143,7 @@ void C_OtherListDlg::BuildIcons() {
     } else if (level >= 3) {
       ic.state = IsPrerequisiteMet(n) ? ICON_MASTERED : ICON_BLOCKED;
     } else {
-      ic.state = MeetsFirstRow(w) && IsPrerequisiteMet(n) ? ICON_OPEN : ICON_CLOSED;
+      ic.state = jobs::MeetsFirstRow(w) && IsPrerequisiteMet(n) ? ICON_OPEN : ICON_CLOSED;
     }
     const bool onCurrent = n == current || TreeCurrentIcon(current) == n;
     std::string picture, name;
@@ -176,7 +155,7 @@ void C_OtherListDlg::BuildIcons() {
       if (s == ICON_OPEN || s == ICON_CURRENT || s == ICON_MASTERED || s == ICON_BLOCKED || (s == ICON_BASIC && onCurrent))
         picture = TreePicture(w.m_strExtra1);
       // The name is that of the work-type record with the work's own number.
-      if (const CWorkTypeInfor* t = TreeWorkType(n)) name = t->m_strName;
+      if (const CWorkTypeInfor* t = jobs::WorkType(n)) name = t->m_strName;
     }
     if (!picture.empty()) {
       ic.icon.Create(picture.c_str(), 0, 0, FALSE);
@@ -219,7 +198,7 @@ void C_OtherListDlg::BuildLines() {
     ln.pos = ln.basePos = POINT{m_rcList.left + t.x, m_rcList.top + t.y};
     if (t.from < icons && t.to < icons) {
       const int s = Icon(t.to).state;
-      const CMainNpcData::CWorkData* e = TreeEntry(t.to);
+      const CMainNpcData::CWorkData* e = jobs::WorkEntry(t.to);
       ln.shown = s == ICON_OPEN || s == ICON_CURRENT || s == ICON_MASTERED ||
                  (s == ICON_BASIC && e && e->m_byLevel != 0);
     }
@@ -261,14 +240,14 @@ void C_OtherListDlg::ShowWorkInfo(int work) {
                                                         &m_txtInfoLevel, &m_txtInfoStatus})
     w->Show(FALSE);
   for (auto& r : m_txtInfoRequire) r.Show(FALSE);
-  const CMainNpcData::CWorkData* e = TreeEntry(work);
+  const CMainNpcData::CWorkData* e = jobs::WorkEntry(work);
   if (!e) return;
   const int L = std::min<int>(e->m_byLevel, work == 2 ? 4 : 3);
   const int E = e->m_bEnabled;
   m_bmpInfoBack.CreateKeyed(std::string(kTreeFolder) + "tip.BMP", X, Y);
   m_bmpInfoBack.Show(TRUE);
-  const CWorkInfor* w = TreeWork(work);
-  const CWorkTypeInfor* type = TreeWorkType(w ? w->m_nValue1 : 0);
+  const CWorkInfor* w = jobs::Work(work);
+  const CWorkTypeInfor* type = jobs::WorkType(w ? w->m_nValue1 : 0);
   if (!type) return;
   const std::string typePicture = TreePicture(type->m_strHead2);
   if (!typePicture.empty()) m_bmpInfoType.CreateKeyed(typePicture, X, Y + 4);
@@ -442,8 +421,8 @@ BOOL C_List_Second_Dlg::Create(int id, C_BaseWnd* notify, int x, int y) {
   m_btnExit.CreateButton(1, this, 566, 539, "uidata\\pvd\\_list_grid\\icon-tuichu.bmp", 0);
   m_btnExit.SetCallback(make_callback(this, &C_List_Second_Dlg::OnExit));
   AddControl(&m_btnExit);
-  const CWorkInfor* w = TreeWork(g_MainNpc.GetIndex());
-  if (const CWorkTypeInfor* type = w ? TreeWorkType(w->m_nValue1) : nullptr) {
+  const CWorkInfor* w = jobs::Work(g_MainNpc.GetIndex());
+  if (const CWorkTypeInfor* type = w ? jobs::WorkType(w->m_nValue1) : nullptr) {
     m_aniWork.Create(0, this, 0, 0);
     const std::string animation = TreePicture(type->m_strAnimation);
     if (!animation.empty() && m_aniWork.Load(animation.c_str(), FALSE)) {

@@ -10,6 +10,7 @@
 #include "engine/BaseInput.h"
 #include "screens/character/jobs/RegulateListSkill.h"
 #include "ui/Callback.h"
+#include "screens/character/jobs/WorkLookup.h"
 
 namespace {
 
@@ -37,17 +38,7 @@ const _WorkDetail::Layout kDetailViewAt = {{60, 55}, {192, 40}, {315, 42}, {137,
 const _WorkDetail::Layout kDetailChangeAt = {{43, 55}, {177, 44}, {300, 44}, {122, 143},
                                              {122, 161}, {237, 161}, {146, 284}};
 
-const CWorkInfor* DetailWork(int work) {
-  const auto& works = g_ZR5Data.m_apWork;
-  return work >= 0 && static_cast<std::size_t>(work) < works.size() ? works[static_cast<std::size_t>(work)].get()
-                                                                     : nullptr;
-}
 
-const CWorkTypeInfor* DetailWorkType(int type) {
-  const auto& types = g_ZR5Data.m_apWorkType;
-  return type >= 0 && static_cast<std::size_t>(type) < types.size() ? types[static_cast<std::size_t>(type)].get()
-                                                                    : nullptr;
-}
 
 void MakeDetailText(C_DXStaticText& text, int w, int h, const char* face, int weight) {
   text.Create("", w, h, 0, 0, 0, nullptr);
@@ -128,11 +119,11 @@ void _WorkDetail::Place(const Layout& at) {
 }
 
 void _WorkDetail::Show(int work, bool undiscovered) {
-  const CWorkInfor* info = DetailWork(work);
+  const CWorkInfor* info = jobs::Work(work);
   if (!info) return;
   // The picture is that of the work-type record with the work's own number; a work
   // past the work-type table shows none.
-  const CWorkTypeInfor* type = DetailWorkType(work);
+  const CWorkTypeInfor* type = jobs::WorkType(work);
   if (type && !type->m_strHead2.empty()) {
     picture.Create(type->m_strHead2.c_str(), picture.m_nX, picture.m_nY, FALSE);
     picture.SetColorKey(0, 0, TRUE);
@@ -173,7 +164,7 @@ void _WorkDetail::Show(int work, bool undiscovered) {
   }
   std::string names;
   for (BYTE p : info->m_abyList) {
-    const CWorkTypeInfor* t = DetailWorkType(p);
+    const CWorkTypeInfor* t = jobs::WorkType(p);
     if (!names.empty()) names += ", ";
     if (t) names += t->m_strName;
   }
