@@ -247,15 +247,15 @@ TEST_F(MainBoardRules, TheJumpBackSkillJumpsToTheFlightsTarget) {
     g_pFlyTarget = target;
     g_pJumpTargetNode = nullptr;
     WorkSkillEffectCalls().clear();
-    const auto settled = [] {
-      const auto& log = StandInScreenLog();
-      return std::count(log.begin(), log.end(), std::string("SettleWorkEvents"));
-    };
-    const auto settledBefore = settled();
+    // The work settlement drops a work that its table does not hold: it ran when
+    // the record is gone.
+    g_apWorkContent.clear();
+    g_apWorkContent.push_back(std::make_unique<CWorkContent>());
+    g_apWorkContent.back()->m_nEvent = 1 << 20;
     Report(board, MSG_BOARD_JUMPED, 0, nullptr);
     EXPECT_EQ(PopUps(39), c.popUps) << c.owned << c.target;
     EXPECT_EQ(g_pJumpTargetNode, c.jumps ? target : nullptr) << c.owned << c.target;
-    EXPECT_EQ(settled(), settledBefore + 1) << "the turn ends";
+    EXPECT_TRUE(g_apWorkContent.empty()) << "the turn ends with the work settlement";
     // The jump plays out before the next case.
     for (int i = 0; i < 200 && g_bPieceBusy; ++i) Frames(1);
     ASSERT_FALSE(g_bPieceBusy);
@@ -454,10 +454,13 @@ TEST_F(MainBoardRules, TheBagsToolsActByTheirCode) {
   EXPECT_EQ(m_pActivities->Runs("CJumpDialog 1"), 1);
   EXPECT_EQ(ToolCount(3), tools3 + 1);
   m_pActivities->SetFlights({g_pMap->m_apNode[4].get()});
+  // A work its table does not hold: the work settlement after the flight drops it.
+  g_apWorkContent.push_back(std::make_unique<CWorkContent>());
+  g_apWorkContent.back()->m_nEvent = -1;
   useTool(3);
   EXPECT_EQ(ToolCount(3), tools3 + 1);
   EXPECT_EQ(g_pJumpTargetNode, g_pMap->m_apNode[4].get());
-  EXPECT_EQ(StandInRuns("SettleWorkEvents"), 1);
+  EXPECT_TRUE(g_apWorkContent.empty()) << "the work settlement ran";
   for (int i = 0; i < 200 && g_bPieceBusy; ++i) Frames(1);
   ASSERT_FALSE(g_bPieceBusy);
 

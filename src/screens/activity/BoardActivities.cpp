@@ -1,5 +1,4 @@
 #include "screens/activity/BoardActivities.h"
-#include "engine/CallLog.h"
 
 #include <algorithm>
 
@@ -12,6 +11,3 @@ void CToyDlg::OnRun(int) {
   m_Counter.m_bDone = 1;
   if (g_pMainProc) g_pMainProc->UpdateStatus();
 }
-
-void SettleExploreTasks() { RecordCall(StandInScreenLog(), "SettleExploreTasks"); }
-void SettleWorkEvents() { RecordCall(StandInScreenLog(), "SettleWorkEvents"); }

@@ -1,8 +1,8 @@
 // The activity screens and settlements the main board opens from its status bar,
 // its letter icon and its spirit effects: the bag screen, the letter and the flight
 // chooser (built: their headers come with this one), and the money dialog with its
-// counter, the attribute conversion, the work certificate, and the settlement of
-// exploration tasks and work events after a move. Until those are built they stand
+// counter, the attribute conversion and the work certificate, and the settlements of
+// exploration tasks and work events after a move. Until the screens are built they stand
 // in as recorded stand-in screens with scripted codes; the activity screens replace
 // them here.
 #pragma once
@@ -39,7 +39,6 @@ class CUpdateCertifiedDlg : public CStandInScreen {
   CUpdateCertifiedDlg() : CStandInScreen("CUpdateCertifiedDlg", 0) {}
 };
 
-// The settlements after a move; the stand-ins record "SettleExploreTasks" and
-// "SettleWorkEvents" in the stand-in screens' log.
-void SettleExploreTasks();
-void SettleWorkEvents();
+// The settlements after a move.
+#include "screens/activity/ExploreSettlement.h"
+#include "screens/activity/WorkEventSettlement.h"

@@ -1,0 +1,9 @@
+// The settlement of the accepted work: after each move (and each flight) the board
+// decides the work that is finished or whose time is up, shows its success or
+// failure panel and pays its rewards or takes its penalties.
+#pragma once
+
+void SettleWorkEvents();
+// Whether the clerk has works to offer: some work is available and not only the
+// one already accepted.
+bool HasWorkOffers();
