@@ -53,6 +53,8 @@ constexpr int kBeginGalleryEnd = 74;
 constexpr COLORREF kBeginSelectedRow = RGB(255, 255, 255);
 constexpr UINT kBeginQuickName = 773;
 constexpr POINT kBeginBarsAt{565, 60};
+// The online page's keys (scan codes): Tab, and Enter of both key pads.
+constexpr int kBeginTab = 15, kBeginEnter = 28, kBeginPadEnter = 156;
 // The developer keys: F1 to F4, F6, F7 and F9 run a mini-game, F8 starts at once.
 constexpr int kBeginF1 = 59, kBeginF2 = 60, kBeginF3 = 61, kBeginF4 = 62, kBeginF6 = 64, kBeginF7 = 65,
               kBeginF8 = 66, kBeginF9 = 67;
@@ -166,6 +168,8 @@ BOOL C_Begin_UI::Create(int id, C_BaseWnd* notify, int x, int y) {
   m_editPassword.SetLimitText(10);
   m_editPassword.SetPasswordChar('*');
   LoadRecentNames();
+  m_bmpOnline2.Create(BeginPicture("net\\ditu-2 copy.bmp").c_str(), kBeginPanelAt.x, kBeginPanelAt.y, FALSE);
+  BeginButton(m_btnOnlineCancel, 67, this, 200, 150, "net\\icon-quxiao.bmp");
   // The slide.
   m_bmpStrip[0].Create(BeginPicture("heibei_1.bmp").c_str(), 0, kBeginPanelAt.y, FALSE);
   m_bmpStrip[1].Create(BeginPicture("heibei_2.bmp").c_str(), 0, kBeginPanelAt.y, FALSE);
@@ -205,6 +209,10 @@ void C_Begin_UI::ForEachPanelButton(int panel, F&& f) {
       for (C_DXButton& b : m_btnEntry) f(b);
       break;
     case PANEL_ONLINE:
+      if (m_bOnlinePage2) {
+        f(m_btnOnlineCancel);
+        break;
+      }
       for (C_DXButton* b : {&m_btnLogin, &m_btnOnlineBack, &m_btnForgotten, &m_btnNewAccount}) f(*b);
       break;
     default:
@@ -217,7 +225,7 @@ C_DXBitmap* C_Begin_UI::PanelPicture(int panel) {
     case PANEL_PLAYER: return m_bLoadPage ? &m_bmpLoad : &m_bmpPlayer;
     case PANEL_QUIT: return &m_bmpQuit;
     case PANEL_GALLERY: return &m_bmpGallery;
-    case PANEL_ONLINE: return &m_bmpOnline;
+    case PANEL_ONLINE: return m_bOnlinePage2 ? &m_bmpOnline2 : &m_bmpOnline;
     default: return nullptr;
   }
 }
@@ -270,6 +278,7 @@ void C_Begin_UI::StepSlide() {
   m_nOpenPanel = m_nRequestedPanel;
   m_nRequestedPanel = PANEL_NONE;
   m_bLoadPage = false;
+  m_bOnlinePage2 = false;
   if (m_nOpenPanel == PANEL_NONE) {
     m_bSliding = false;
     m_nSlideX = 0;
@@ -287,7 +296,7 @@ void C_Begin_UI::Update(int* pElapsedMs) {
   m_SlideTimer.Update(pElapsedMs);
   for (C_DXButton& b : m_btnMenu) b.Update(pElapsedMs);
   ForEachPanelButton(m_nOpenPanel, [&](C_DXButton& b) { b.Update(pElapsedMs); });
-  if (m_nOpenPanel == PANEL_ONLINE) m_comboName.Update(pElapsedMs);
+  if (IsOnlinePageShown()) m_comboName.Update(pElapsedMs);
   if (pElapsedMs) UpdateBars(*pElapsedMs);
 }
 
@@ -315,10 +324,12 @@ void C_Begin_UI::ProcessMouse() {
     });
     if (watch.Gone()) return;
     if (m_nOpenPanel == PANEL_PLAYER && !m_bLoadPage) m_editName.ProcessMouse();
-    if (m_nOpenPanel == PANEL_ONLINE) {
+    if (IsOnlinePageShown()) {
       m_comboName.ProcessMouse();
       if (watch.Gone()) return;
       m_editPassword.ProcessMouse();
+      if (watch.Gone()) return;
+      RunOnlineKeys();
     }
   }
   if (g_pInput && g_pInput->IsKeyPressed(kBeginEscape)) {
@@ -333,6 +344,21 @@ void C_Begin_UI::ProcessMouse() {
     }
   }
   if (!watch.Gone()) RunDeveloperKeys();
+}
+
+// Read from the input as Escape is: with an editor focused the menu's own key
+// handler sees only what that editor passes on (the name box's passes nothing).
+void C_Begin_UI::RunOnlineKeys() {
+  if (g_pInput == nullptr || !IsOnlinePageShown()) return;
+  if (g_pInput->IsKeyPressed(kBeginTab)) {
+    if (m_comboName.IsEditorFocus())
+      m_editPassword.SetFocus(TRUE);
+    else
+      m_comboName.SetFocus(TRUE);
+  } else if ((g_pInput->IsKeyPressed(kBeginEnter) || g_pInput->IsKeyPressed(kBeginPadEnter)) &&
+             m_editPassword.IsFocus()) {
+    LogIn();
+  }
 }
 
 void C_Begin_UI::RunGame(C_DXDialog& game, int x, int y, bool loadTables) {
@@ -393,6 +419,15 @@ void C_Begin_UI::OnLButtonDblClk(UINT* pFlags, POINT* pPoint) {
   WPARAM w = 40;
   LPARAM l = 0;
   OnCommand(&w, &l);
+}
+
+void C_Begin_UI::OpenSecondOnlinePage() {
+  if (!IsOnlinePageShown()) return;
+  m_bOnlinePage2 = true;
+  C_DXButton::m_pHotButton = nullptr;  // the button under the mouse went with the page
+  m_comboName.SetFocus(FALSE);
+  m_editPassword.SetFocus(FALSE);
+  AddDirtyRect(nullptr);
 }
 
 void C_Begin_UI::OpenLoadPage() {
@@ -485,7 +520,7 @@ int C_Begin_UI::Draw() {
     for (int i = 0; i < kSecondChoices; ++i)
       if (m_abSecondDrawn[i]) m_txtSecond[i].Draw();
   }
-  if (m_nOpenPanel == PANEL_ONLINE) {
+  if (IsOnlinePageShown()) {
     m_comboName.Draw();
     m_editPassword.Draw();
   }
@@ -537,10 +572,8 @@ void C_Begin_UI::OnCommand(WPARAM* pW, LPARAM*) {
     case 57:
     case 70:
     case 64:
+    case 67:
       ClosePanel();
-      break;
-    case 31:
-      OpenPanel(PANEL_ONLINE);  // the online page; none of its buttons does more
       break;
     case 50:
       m_nBloodType = (m_nBloodType + kBloodTypes - 1) % kBloodTypes;
@@ -610,7 +643,7 @@ void C_Begin_UI::OnCommand(WPARAM* pW, LPARAM*) {
       break;
     }
     default:
-      break;  // 35: no command handles the official-site button
+      break;  // 31, 35: no command handles the online and the official-site buttons
   }
 }
 

@@ -77,6 +77,10 @@ class C_Begin_UI : public CDXDialog {
   static std::list<std::string> ReadRecentNames(CArchive& ar);
   // Moves the name to the head of the recent names and writes them back.
   void EnterOnline();
+  // The online panel's second page (nothing in the program opens it); its cancel
+  // closes the panel as the first page's back does.
+  void OpenSecondOnlinePage();
+  bool IsOnlinePageShown() const { return m_nOpenPanel == PANEL_ONLINE && !m_bOnlinePage2 && !m_bSliding; }
 
   C_DXButton m_btnMenu[kMenuButtons];
   int m_nOpenPanel = PANEL_NONE;
@@ -114,6 +118,10 @@ class C_Begin_UI : public CDXDialog {
   CDXTextCommoBox m_comboName;
   C_DXTextEditer m_editPassword;
   std::list<std::string> m_aRecentName;
+  // The second online page.
+  bool m_bOnlinePage2 = false;
+  C_DXBitmap m_bmpOnline2;
+  C_DXButton m_btnOnlineCancel;
 
   // The slide: the strip's place left of its home, and its direction.
   C_DXTimer m_SlideTimer;
@@ -135,5 +143,10 @@ class C_Begin_UI : public CDXDialog {
   void StartProgram(const char* program);
   void RunGallery();
   void RunDeveloperKeys();
+  // On the online page: Tab moves the focus between the name box and the password,
+  // Enter in the password runs the log-in.
+  void RunOnlineKeys();
   void RunGame(C_DXDialog& game, int x, int y, bool loadTables);
+  // The online page's log-in: there is no server behind this menu, so it does nothing.
+  void LogIn() {}
 };

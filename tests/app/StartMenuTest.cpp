@@ -11,6 +11,7 @@
 #include "fixtures/ShellWidgetsArt.h"
 #include "games/timed/GameSword.h"
 #include "platform/Shell.h"
+#include "support/TextTyping.h"
 
 namespace {
 
@@ -203,7 +204,8 @@ TEST_F(StartMenu, TheBarsMoveAfterAHundredMilliseconds) {
   EXPECT_TRUE(menu.m_anBar[1] == 54 || menu.m_anBar[1] == 29);
 }
 
-// The name box holds the recent names, the first as its text, on the online page.
+// The online and the official-site buttons open nothing. The name box holds the
+// recent names, the first as its text, on the online page.
 TEST_F(StartMenu, TheOnlinePageOffersTheRecentNames) {
   {
     C_Begin_UI writer;
@@ -214,10 +216,65 @@ TEST_F(StartMenu, TheOnlinePageOffersTheRecentNames) {
   EXPECT_EQ(menu.m_comboName.GetCount(), 3);
   EXPECT_EQ(menu.m_comboName.GetText(), "Cid");
   EXPECT_STREQ(menu.m_comboName.GetLBText(2), "Ann");
-  Press(menu.m_btnMenu[1]);
+  for (int button : {1, 3}) {
+    Press(menu.m_btnMenu[button]);
+    Frames(3);
+    EXPECT_FALSE(menu.IsSliding()) << button;
+    EXPECT_EQ(menu.m_nOpenPanel, C_Begin_UI::PANEL_NONE) << button;
+  }
+  menu.OpenPanel(C_Begin_UI::PANEL_ONLINE);
   Frames(60);
-  EXPECT_EQ(menu.m_nOpenPanel, C_Begin_UI::PANEL_ONLINE);
+  EXPECT_TRUE(menu.IsOnlinePageShown());
   EXPECT_TRUE(menu.IsVisible());
+}
+
+// On the online page Tab moves the focus between the name box and the password
+// (typing follows it), and Enter in the password logs in, which does nothing: the
+// board stays. Elsewhere Tab moves nothing. The second page offers only its cancel,
+// which closes the panel; the panel opens again on its first page.
+TEST_F(StartMenu, TheOnlinePageKeysAndItsSecondPage) {
+  C_Begin_UI& menu = MakeMenu();
+  C_BaseWnd* const focusBefore = g_pFocusWnd;
+  Key(15);
+  EXPECT_EQ(g_pFocusWnd, focusBefore) << "no online page, no Tab";
+  menu.OpenPanel(C_Begin_UI::PANEL_ONLINE);
+  Frames(60);
+  ASSERT_TRUE(menu.IsOnlinePageShown());
+  Key(15);
+  EXPECT_TRUE(menu.m_comboName.IsEditorFocus());
+  Key(15);
+  EXPECT_TRUE(menu.m_editPassword.IsFocus());
+  support::TypeText("pw");
+  support::DeliverTypedText();
+  Frames(2);
+  EXPECT_EQ(menu.m_editPassword.GetText(), "pw");
+  Key(15);
+  EXPECT_TRUE(menu.m_comboName.IsEditorFocus());
+  Key(15);
+  g_pMainProc = new CMainProc;
+  for (int enter : {28, 156}) {
+    Key(enter);
+    EXPECT_NE(g_pMainProc, nullptr) << enter << ": the log-in is not the board-deleting button";
+    EXPECT_TRUE(menu.IsOnlinePageShown()) << enter;
+    EXPECT_TRUE(menu.m_editPassword.IsFocus()) << enter;
+  }
+
+  menu.OpenSecondOnlinePage();
+  EXPECT_TRUE(menu.m_bOnlinePage2);
+  EXPECT_FALSE(menu.IsOnlinePageShown());
+  EXPECT_FALSE(menu.m_editPassword.IsFocus()) << "the page's editors went with it";
+  Click(MenuCentre(menu.m_btnLogin).x, MenuCentre(menu.m_btnLogin).y);
+  EXPECT_NE(g_pMainProc, nullptr) << "the first page's log-in is not on the second";
+  Key(15);
+  EXPECT_FALSE(menu.m_comboName.IsEditorFocus()) << "no Tab on the second page";
+  Press(menu.m_btnOnlineCancel);
+  EXPECT_TRUE(menu.IsSliding());
+  Frames(120);  // sliding out slows down to 4 pixels a tick near the edge
+  EXPECT_EQ(menu.m_nOpenPanel, C_Begin_UI::PANEL_NONE);
+  EXPECT_FALSE(menu.m_bOnlinePage2);
+  menu.OpenPanel(C_Begin_UI::PANEL_ONLINE);
+  Frames(60);
+  EXPECT_TRUE(menu.IsOnlinePageShown());
 }
 
 // The recent names go out through a temporary file and come back in order; a
