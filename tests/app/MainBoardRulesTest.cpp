@@ -14,6 +14,7 @@
 #include "platform/Clock.h"
 #include "platform/KeyCodes.h"
 #include "screens/activity/BoardActivities.h"
+#include "screens/character/cards/UpdataCard.h"
 #include "screens/character/common/PlayPropertyAnimation.h"
 
 namespace {
@@ -464,13 +465,27 @@ TEST_F(MainBoardRules, TheBagsToolsActByTheirCode) {
   for (int i = 0; i < 200 && g_bPieceBusy; ++i) Frames(1);
   ASSERT_FALSE(g_bPieceBusy);
 
-  // 5: the card upgrade; closed without one, the tool comes back.
+  // 5: the card upgrade; closed by Escape without one, the tool comes back; ended
+  // by an upgrade (0), it does not.
   const int tools5 = ToolCount(5);
+  int upgradeRuns = 0, upgradeEnd = -1;
+  m_pDriver->SetBeforeFrame([&](int) {
+    SeeTop();
+    m_pCardClicks->Step();
+    m_pActivities->Step();
+    m_pBattles->Step();
+    auto* upgrade = dynamic_cast<CSelectUpdataCard*>(GetTopDialog());
+    if (!upgrade || upgrade->m_bEndModal) return;
+    ++upgradeRuns;
+    upgrade->EndDialog(upgradeEnd);
+  });
   useTool(5);
-  EXPECT_EQ(StandInRuns("CSelectUpdataCard 0"), 1);
+  EXPECT_EQ(upgradeRuns, 1);
   EXPECT_EQ(ToolCount(5), tools5 + 1);
-  SetStandInResults("CSelectUpdataCard", {0});
+  upgradeEnd = 0;
   useTool(5);
+  AnswerPopups();
+  EXPECT_EQ(upgradeRuns, 2);
   EXPECT_EQ(ToolCount(5), tools5 + 1);
 
   // 6: a fight; 7 and others: nothing.

@@ -6,6 +6,7 @@
 // character screens replace this file pair.
 #pragma once
 
+#include "screens/character/cards/UpdataCard.h"
 #include "screens/character/jobs/OtherListDlg.h"
 #include "screens/character/jobs/RegulateListSkill.h"
 #include "screens/character/notebook/PlayerInformation.h"
@@ -16,7 +17,3 @@ class C_Regulate_UI : public CStandInScreen {
   C_Regulate_UI() : CStandInScreen("C_Regulate_UI", 0) {}
 };
 
-class CSelectUpdataCard : public CStandInScreen {
- public:
-  CSelectUpdataCard() : CStandInScreen("CSelectUpdataCard", -1) {}
-};

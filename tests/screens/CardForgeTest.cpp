@@ -1,0 +1,172 @@
+// The card forging screen and the two card upgrade screens over it: which cards
+// the grid lists and how it pages, what a forge or an upgrade does to the card, and
+// what an upgrade point pays for.
+#include <gtest/gtest.h>
+
+#include "ScreenTestUtil.h"
+#include "app/GameMessageBox.h"
+#include "data/CardData.h"
+#include "data/MainNpcData.h"
+#include "fixtures/CardArt.h"
+#include "screens/character/cards/UpdataCard.h"
+#include "support/ResourceTexts.h"
+
+namespace {
+
+constexpr int kForgeCardIndex = 7;  // three stages (kind 1) in the fixture tables
+
+class CardForge : public screentest::PopupWorld {
+ protected:
+  CardForge() {
+    fixtures::WriteCardArt(folder.Path().string(), g_ZR5Data);
+    support::AddResStrings({{424, "Forged"}, {486, "Choose a card"}, {586, "Last stage"}, {488, "No points"}});
+    m_SavedCards.swap(g_MainNpc.m_aCard);
+    m_SavedDeck.swap(g_MainNpc.m_aDeck);
+    m_nSavedPoints = g_MainNpc.m_nExtraParam;
+    ShownMessages().clear();
+    // Every modal panel the screens open is closed by the next key.
+    driver.SetBeforeFrame([this](int frame) {
+      if (frame % 2 == 0)
+        devices.PressKey(0x39);
+      else
+        devices.ReleaseKey(0x39);
+    });
+  }
+  ~CardForge() override {
+    driver.SetBeforeFrame(nullptr);
+    devices.ReleaseKey(0x39);
+    m_SavedCards.swap(g_MainNpc.m_aCard);
+    m_SavedDeck.swap(g_MainNpc.m_aDeck);
+    g_MainNpc.m_nExtraParam = m_nSavedPoints;
+    support::ClearResStrings();
+    ShownMessages().clear();
+  }
+  // Gives the player cards of the given (level, stage).
+  static void GiveCards(const std::vector<std::pair<int, int>>& cards) {
+    g_MainNpc.m_aCard.clear();
+    for (auto [level, stage] : cards) {
+      CCardCalcData card;
+      card.SetCard(kForgeCardIndex, 0);
+      card.SetLevel(level, stage);
+      g_MainNpc.m_aCard.push_back(card);
+    }
+  }
+  static std::vector<std::string> Messages() {
+    std::vector<std::string> out;
+    for (const ShownMessage& m : ShownMessages()) out.push_back(m.text);
+    return out;
+  }
+  static std::vector<int> Entries(const C_Make_New_Card& s) {
+    std::vector<int> out;
+    for (const auto& cell : s.m_aCell) out.push_back(cell.m_nEntry);
+    return out;
+  }
+
+  std::vector<CCardCalcData> m_SavedCards;
+  std::vector<WORD> m_SavedDeck;
+  int m_nSavedPoints = 0;
+};
+
+TEST_F(CardForge, WithoutALevel98CardTheGridIsEmptyAndForgingAsksForACard) {
+  GiveCards({{10, 0}, {97, 1}});
+  C_Make_New_Card s;
+  ASSERT_EQ(s.Create(0, &screen, 0, 0), 1);
+  EXPECT_TRUE(s.m_aShown.empty());
+  EXPECT_EQ(s.m_nLastPage, 0);
+  EXPECT_EQ(Entries(s), std::vector<int>(21, -1));
+  WPARAM w = C_Make_New_Card::ID_FORGE;
+  LPARAM l = 0;
+  s.OnCommand(&w, &l);
+  EXPECT_EQ(Messages(), std::vector<std::string>{"Choose a card"});
+  EXPECT_EQ(g_MainNpc.m_aCard[0].GetLevel(), 10);
+}
+
+TEST_F(CardForge, TwentyTwoCardsMakeTwoPagesAndSortingByAttackIsDescending) {
+  std::vector<std::pair<int, int>> cards(22, {98, 0});
+  cards[3] = {98, 1};  // a stronger card
+  GiveCards(cards);
+  C_Make_New_Card s;
+  ASSERT_EQ(s.Create(0, &screen, 0, 0), 1);
+  ASSERT_EQ(s.m_aShown.size(), 22u);
+  EXPECT_EQ(s.m_nLastPage, 1);
+  UINT msg = MSG_SIMPLESCROLL;
+  WPARAM w = (1 << 16) | CSimpleScrollBar::CODE_JUMP;
+  LPARAM l = 0;
+  EXPECT_EQ(s.WindowProc(&msg, &w, &l), 1);
+  std::vector<int> second(21, -1);
+  second[0] = 21;
+  EXPECT_EQ(Entries(s), second);
+
+  // Pressing a category twice returns to every kind; sorting puts the stronger card first.
+  for (int i = 0; i < 2; ++i) {
+    w = 34;
+    s.OnCommand(&w, &l);
+  }
+  EXPECT_EQ(s.m_nCategory, -1);
+  w = C_Make_New_Card::ID_SORT_ATTACK;
+  s.OnCommand(&w, &l);
+  EXPECT_EQ(s.m_aShown.front(), 3);
+  EXPECT_EQ(s.m_nPage, 0);
+}
+
+// Level 98 of stage 0 forges to level 0 of stage 1 (level code 99), which leaves
+// the grid; level 98 of the last stage stays as it is.
+TEST_F(CardForge, ALevel98CardForgesIntoTheNextStage) {
+  GiveCards({{98, 0}, {98, 2}});
+  C_Make_New_Card s;
+  ASSERT_EQ(s.Create(0, &screen, 0, 0), 1);
+  ASSERT_EQ(Entries(s)[0], 0);
+  s.ForgeCard(0);
+  EXPECT_EQ(C_Make_New_Card::LevelCode(g_MainNpc.m_aCard[0]), 99);
+  EXPECT_EQ(s.m_aShown, std::vector<int>{1});
+  EXPECT_TRUE(Messages().empty());
+  s.ForgeCard(0);
+  EXPECT_EQ(Messages(), std::vector<std::string>{"Last stage"});
+  EXPECT_EQ(C_Make_New_Card::LevelCode(g_MainNpc.m_aCard[1]), 296);
+}
+
+TEST_F(CardForge, TheUpgradeMovesACardOneStageUpAndEndsTheRun) {
+  GiveCards({{37, 0}, {12, 2}});
+  struct Case {
+    int cell, code;
+  };
+  for (const Case& c : {Case{0, 136}, Case{1, 296}}) {
+    CSelectUpdataCard s;
+    ASSERT_EQ(s.Create(0, &screen, 0, 0), 1);
+    ASSERT_EQ(s.m_aShown.size(), 2u);
+    EXPECT_EQ(s.m_aCell[0].m_pPicture->GetX(), 121);
+    EXPECT_EQ(s.m_aCell[0].m_pPicture->GetY(), 150);
+    s.m_nSelected = c.cell;
+    WPARAM w = CSelectUpdataCard::ID_UPGRADE;
+    LPARAM l = 0;
+    s.OnCommand(&w, &l);
+    EXPECT_EQ(C_Make_New_Card::LevelCode(g_MainNpc.m_aCard[c.cell]), c.code);
+    EXPECT_TRUE(s.m_bEndModal);
+    EXPECT_EQ(s.m_nResult, 0);
+  }
+}
+
+TEST_F(CardForge, AnUpgradePointPaysForEachStepWithinAStage) {
+  GiveCards({{10, 0}, {98, 0}});
+  g_MainNpc.m_nExtraParam = 3;
+  CUpdataCard s;
+  ASSERT_EQ(s.Create(0, &screen, 0, 0), 1);
+  WPARAM w = CUpdataCard::ID_UPGRADE;
+  LPARAM l = 0;
+  s.m_nSelected = 0;
+  s.OnCommand(&w, &l);
+  EXPECT_EQ(g_MainNpc.m_nExtraParam, 2);
+  EXPECT_EQ(g_MainNpc.m_aCard[0].GetLevel(), 11);
+  s.m_nSelected = 1;
+  s.OnCommand(&w, &l);
+  EXPECT_EQ(g_MainNpc.m_nExtraParam, 2);
+  EXPECT_EQ(C_Make_New_Card::LevelCode(g_MainNpc.m_aCard[1]), 99);
+
+  g_MainNpc.m_nExtraParam = 0;
+  s.m_nSelected = 0;
+  s.OnCommand(&w, &l);
+  EXPECT_EQ(g_MainNpc.m_aCard[0].GetLevel(), 11);
+  EXPECT_EQ(Messages(), std::vector<std::string>{"No points"});
+}
+
+}  // namespace
