@@ -37,6 +37,7 @@
 #include "event/StoryServices.h"
 #include "fixtures/MainBoardWorld.h"
 #include "JobScreenAnswers.h"
+#include "ExamScreenAnswers.h"
 #include "map/FSGroup.h"
 #include "map/FloatTip.h"
 #include "map/GridScreens.h"
@@ -258,7 +259,7 @@ class BoardWorld : public ::testing::Test {
     else if (dynamic_cast<CMapDialog*>(top))
       m_aPopups.push_back("CMapDialog");
     else if (m_bAnswerJobScreens)
-      AnswerJobScreen(top);
+      AnswerJobScreen(top) || AnswerExamScreen(top);
   }
   // Off: the occupation screens stay for the test to play.
   bool m_bAnswerJobScreens = true;

@@ -1,0 +1,165 @@
+// The exam: the pass mark and the score digits, the perfect run's message and
+// card, a second click while the tick plays, the one-time help, the real mouse on
+// an answer's text, and a bank too small to give ten questions.
+#include <gtest/gtest.h>
+
+#include "HeroineTestUtil.h"
+#include "app/BackgroundLoader.h"
+#include "battle/AniShowDlg.h"
+#include "fixtures/ExamScreensArt.h"
+#include "screens/activity/TestDlg.h"
+
+namespace {
+
+constexpr UINT kPerfectText = 1044;
+
+class Exam : public heroinetest::HeroineWorld {
+ protected:
+  Exam() {
+    fixtures::WriteExamArt(folder.Path().string());
+    support::AddResStrings({{kPerfectText, "A perfect exam"}});
+    fixtures::GameTableSizes sizes;
+    sizes.cards = 50;  // the perfect run's card is 47
+    fixtures::FillTables(g_ZR5Data, sizes);
+    g_apQuesAData = fixtures::ExamBank(12);
+    g_MainNpc.m_aStartFlag = {0, 0, 0};
+    g_BackgroundLoader.Start();
+  }
+  ~Exam() override {
+    g_BackgroundLoader.Stop();
+    g_apQuesAData.clear();
+  }
+
+  static int RightAnswer(const CTestDlg& exam) {
+    const CQuesAData& q = *g_apQuesAData[static_cast<std::size_t>(exam.GetAskedIndexes().back())];
+    for (int i = 0; i < CTestDlg::kAnswers; ++i)
+      if (q.m_aAnswer[i].m_bRight) return i;
+    return -1;
+  }
+  static void Command(CTestDlg& exam, int id) {
+    WPARAM w = static_cast<WPARAM>(id);
+    LPARAM l = 0;
+    exam.OnCommand(&w, &l);
+  }
+
+  // Runs the exam to its end answering `right` questions right (the first ones) by
+  // the answers' buttons; anything else on top (message, card box, result scene)
+  // is clicked or left to run. Returns the run's code.
+  int RunExam(CTestDlg& exam, int right) {
+    int answered = 0;
+    m_Script = [&, phase = 0](C_BaseWnd* top, int age) mutable {
+      if (top == &exam) {
+        if (!exam.IsAwaiting()) return;
+        const int r = RightAnswer(exam);
+        Command(exam, answered++ < right ? r : (r + 1) % CTestDlg::kAnswers);
+        return;
+      }
+      if (dynamic_cast<CTestResult*>(top)) return;
+      AnswerBox(top, age, CDXMessageBox::ID_OK);
+      if (!dynamic_cast<CDXMessageBox*>(top)) ClickStep(phase++ % 8, 400, 300);
+    };
+    const int code = exam.DoModal();
+    m_Script = nullptr;
+    return code;
+  }
+};
+
+// Six right pass with 60, five fail with 50; ten show 100, the message and card
+// 47; nine give no card. The result scene runs to its end each time.
+TEST_F(Exam, ThePassMarkTheScoreAndThePerfectRunsCard) {
+  struct Case {
+    int right, code;
+    std::vector<std::string> digits;  // hundreds, tens, units
+    bool card;
+  };
+  const Case cases[] = {
+      {6, 1, {"", "6.bmp", "0.bmp"}, false},
+      {5, 0, {"", "5.bmp", "0.bmp"}, false},
+      {10, 1, {"1.bmp", "0.bmp", "0.bmp"}, true},
+      {9, 1, {"", "9.bmp", "0.bmp"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.right);
+    heroinetest::FreshPlayer();
+    g_MainNpc.m_aStartFlag = {0, 0, 0};
+    ShownMessages().clear();
+    CTestDlg exam;
+    ASSERT_EQ(exam.Create(0, &screen, 0, 0), 1);
+    EXPECT_EQ(exam.GetAsked(), 1);
+    EXPECT_EQ(exam.GetProgressText().GetText(), "1/10");
+    EXPECT_EQ(RunExam(exam, c.right), c.code);
+    EXPECT_EQ(exam.GetAsked(), 10);
+    EXPECT_EQ(exam.GetRight(), c.right);
+    EXPECT_EQ(exam.GetPassFlag(), c.code);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(exam.GetScoreDigit(i), c.digits[i]) << i;
+    std::vector<int> asked = exam.GetAskedIndexes();
+    std::sort(asked.begin(), asked.end());
+    EXPECT_EQ(std::unique(asked.begin(), asked.end()), asked.end()) << "no question twice";
+    EXPECT_EQ(g_MainNpc.HasCard(47) != 0, c.card);
+    const std::vector<std::string> shown = Shown();
+    EXPECT_EQ(!shown.empty() && shown.front() == "A perfect exam", c.card) << "the message before the card's";
+  }
+}
+
+// A second command while the tick plays counts nothing; a press on an answer's
+// text judges it as its button does; the answer buttons take no command then.
+TEST_F(Exam, ASecondClickWhileTheTickPlaysCountsNothing) {
+  CTestDlg exam;
+  ASSERT_EQ(exam.Create(0, &screen, 0, 0), 1);
+  const int right = RightAnswer(exam);
+  Command(exam, right);
+  Command(exam, right);
+  Command(exam, (right + 1) % 4);
+  EXPECT_EQ(exam.GetRight(), 1);
+  EXPECT_FALSE(exam.IsAwaiting());
+  EXPECT_EQ(exam.GetScoreDigit(1), "1.bmp");
+
+  // The next question through a press inside the right answer's text.
+  CTestDlg second;
+  ASSERT_EQ(second.Create(0, &screen, 0, 0), 1);
+  const RECT r = second.GetAnswerRect(RightAnswer(second));
+  UINT flags = 0;
+  POINT inside{r.left + 1, r.top + 1}, outside{r.left - 40, r.top + 1};
+  second.OnLButtonDown(&flags, &outside);
+  EXPECT_TRUE(second.IsAwaiting());
+  second.OnLButtonDown(&flags, &inside);
+  EXPECT_EQ(second.GetRight(), 1);
+}
+
+// The help shows while its flag is set and clears it: the next exam has none.
+TEST_F(Exam, TheHelpShowsOncePerGame) {
+  g_MainNpc.m_aStartFlag = {1, 1, 1};
+  int helps = 0;
+  C_BaseWnd* seen = nullptr;
+  m_Script = [&](C_BaseWnd* top, int age) {
+    if (!dynamic_cast<CAniShowDlg*>(top)) return;
+    if (top != seen) ++helps, seen = top;
+    ClickStep(age, 400, 300);
+  };
+  {
+    CTestDlg exam;
+    ASSERT_EQ(exam.Create(0, &screen, 0, 0), 1);
+  }
+  EXPECT_EQ(helps, 1);
+  EXPECT_EQ(g_MainNpc.m_aStartFlag[1], 0);
+  EXPECT_EQ(g_MainNpc.m_aStartFlag[0], 1) << "only the exam's entry";
+  seen = nullptr;
+  CTestDlg again;
+  ASSERT_EQ(again.Create(0, &screen, 0, 0), 1);
+  m_Script = nullptr;
+  EXPECT_EQ(helps, 1);
+}
+
+// Nine questions cannot give ten different ones: the exam refuses to open with a
+// run-log line, and its run answers 0 at once.
+TEST_F(Exam, ABankOfNineRefusesTheExam) {
+  g_apQuesAData = fixtures::ExamBank(9);
+  CTestDlg exam;
+  EXPECT_EQ(exam.Create(0, &screen, 0, 0), 0);
+  const int frames = driver.FramesRun();
+  EXPECT_EQ(exam.DoModal(), 0);
+  EXPECT_EQ(driver.FramesRun(), frames);
+  EXPECT_NE(RunLog().find("question bank A holds 9"), std::string::npos);
+}
+
+}  // namespace
