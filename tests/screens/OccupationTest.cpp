@@ -233,11 +233,45 @@ TEST_F(OccupationWorld, OverviewSlidesInAndOutAndIgnoresInputWhileSliding) {
   int elapsed = 20;
   view.Update(&elapsed);
   EXPECT_EQ(view.GetSlideX(), 0) << "in place, the update does not move it";
+  // The detail page's work numbers move the frame only onto the tree's works.
+  const auto pageShows = [&view](int work) {
+    UINT msg = MSG_DETAIL_WORK_CHANGED;
+    WPARAM w = static_cast<WPARAM>(work) << 16;
+    LPARAM l = 0;
+    view.WindowProc(&msg, &w, &l);
+  };
+  const bool frameShown = view.SelectionFrame().IsVisible();
+  const int frameY = view.SelectionFrame().GetY();
+  for (int work : {31, 0xFFFF}) pageShows(work);
+  EXPECT_EQ(view.SelectionFrame().IsVisible(), frameShown);
+  EXPECT_EQ(view.SelectionFrame().GetY(), frameY);
+  pageShows(7);
+  EXPECT_TRUE(view.SelectionFrame().IsVisible());
+  EXPECT_EQ(view.SelectionFrame().GetY(), view.Icon(7).rect.top);
+  EXPECT_EQ(view.GetSelection(), 5) << "the selection itself stays";
   view.OnRButtonUp(&flags, &p);
   steps = 0;
   while (!view.m_bEndModal && steps < 100) view.SlideStep(), ++steps;
   EXPECT_EQ(steps, 19);
   EXPECT_EQ(view.m_nResult, -1);
+  EXPECT_EQ(g_MainNpc.GetIndex(), 5);
+
+  // Run modally: Escape while it slides in does nothing; in place, Escape slides it out.
+  constexpr int kEscape = 1;
+  C_List_Third_Dlg run;
+  run.Create(0, &owner, 0, 0);
+  bool inPlace = false;
+  const int start = driver.FramesRun();
+  const int result = RunModal(run,
+                              {{1, [&] { devices.PressKey(kEscape); }},
+                               {3, [&] { devices.ReleaseKey(kEscape); }},
+                               {150, [&] { inPlace = run.IsArrived() && run.m_bCreated && run.GetSlideX() == 0; }},
+                               {151, [&] { devices.PressKey(kEscape); }},
+                               {153, [&] { devices.ReleaseKey(kEscape); }}},
+                              600);
+  EXPECT_TRUE(inPlace) << "the Escape of the slide-in was ignored";
+  EXPECT_EQ(result, -1);
+  EXPECT_LT(driver.FramesRun() - start, 600) << "the Escape in place closed it";
   EXPECT_EQ(g_MainNpc.GetIndex(), 5);
 }
 
