@@ -49,7 +49,7 @@ TEST_F(BoardJobScreens, TheChangeSquareTakesAClickedWorkAndTheOverviewSlides) {
   plat::srand(seed);
 
   int treeState = -1, pagesSeen = 0, treePhase = 0, pagePhase = 0;
-  bool treeClicked = false, pageClicked = false;
+  bool treeClicked = false, pageClicked = false, iconShown = false;
   int frames = 0;
   m_pDriver->SetBeforeFrame([&](int) {
     SeeTop();
@@ -59,6 +59,7 @@ TEST_F(BoardJobScreens, TheChangeSquareTakesAClickedWorkAndTheOverviewSlides) {
       if (auto* stuck = dynamic_cast<C_DXDialog*>(top)) ADD_FAILURE() << "still open", stuck->EndDialog(-1);
     if (auto* tree = dynamic_cast<C_List_Second_Dlg*>(top); tree && tree->m_bCreated && !treeClicked) {
       treeState = tree->Icon(kJobBoardWork).state;
+      iconShown = tree->Icon(kJobBoardWork).icon.GetSurface() != nullptr;
       treeClicked = ClickStep(Middle(tree->Icon(kJobBoardWork).rect), treePhase);
     } else if (auto* page = dynamic_cast<C_NewListInfo_Second*>(top); page && page->IsArrived() && !pageClicked) {
       if (pagePhase == 0) ++pagesSeen;
@@ -69,6 +70,7 @@ TEST_F(BoardJobScreens, TheChangeSquareTakesAClickedWorkAndTheOverviewSlides) {
   m_pDriver->SetBeforeFrame(nullptr);
   ASSERT_EQ(g_MainNpc.m_nCurGridType, 10);
   EXPECT_EQ(treeState, C_OtherListDlg::ICON_OPEN);
+  EXPECT_TRUE(iconShown) << "the world's work icons";
   EXPECT_EQ(pagesSeen, 1);
   EXPECT_EQ(g_MainNpc.GetIndex(), kJobBoardWork);
   EXPECT_EQ(Popups("CLVUPDialog 2 " + std::to_string(kJobBoardWork)), 1) << "the job-change pop-up";
