@@ -5,34 +5,20 @@
 // slides in and out again on a right click.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <map>
-
 #include "BoardTestSupport.h"
 #include "engine/FileName.h"
 #include "fixtures/GameTables.h"
-#include "fixtures/ZipWriter.h"
 #include "screens/character/jobs/OtherListDlg.h"
 #include "screens/character/jobs/WorkDetail.h"
 
 namespace {
 
-constexpr int kJobBoardWork = 5;
+// A first work that a new player can take: known, its first requirement row met
+// and its prerequisite (work 0) reached.
+constexpr int kJobBoardWork = 4;
 
 class BoardJobScreens : public BoardWorld {
  protected:
-  void WriteWorld() override {
-    std::map<DWORD, DWORD> types;
-    for (DWORD id = 2; id <= 16; ++id) types[id] = 10;  // every square changes the job
-    fixtures::WriteMainBoardWorld(m_Dir.Path(), types);
-    fixtures::SetMainBoardTexts();
-    // The change page's change button, so that a click finds it.
-    const std::filesystem::path button = m_Dir.Host("uidata/pvd/_secondlist_gird/detail/icon-zhuanzhi.bmp");
-    std::filesystem::create_directories(button.parent_path());
-    std::ofstream(button, std::ios::binary) << fixtures::MakeBmp(64, 24, 24);
-  }
-
   // A click in three frames of a before-frame script: move, press, release.
   bool ClickStep(POINT p, int& phase) {
     switch (phase++) {
@@ -53,22 +39,17 @@ TEST_F(BoardJobScreens, TheChangeSquareTakesAClickedWorkAndTheOverviewSlides) {
   for (int i = 0; i < 100 && g_bPieceBusy; ++i) Frames(1);
   g_BackgroundLoader.WaitForWindow(board.m_pdlgFight);
   m_bAnswerJobScreens = false;
-  // Work 5 can be taken: the player reaches its first requirement row and has
-  // reached its prerequisite works.
-  ASSERT_GT(g_MainNpc.m_apWorkData.size(), static_cast<std::size_t>(kJobBoardWork));
-  const CWorkInfor& work = *g_ZR5Data.m_apWork[kJobBoardWork];
-  for (BYTE p : work.m_abyList) {
-    ASSERT_LT(p, g_MainNpc.m_apWorkData.size());
-    g_MainNpc.m_apWorkData[p]->m_bEnabled = 1;
-    g_MainNpc.m_apWorkData[p]->m_byLevel = 1;
-  }
-  g_MainNpc.m_apWorkData[kJobBoardWork]->m_bEnabled = 1;
-  g_MainNpc.m_nReputation = g_MainNpc.m_nStamina = g_MainNpc.m_nIntelligence = g_MainNpc.m_nCharm = 999;
-  g_MainNpc.m_nMoney = 999;
   ASSERT_NE(g_MainNpc.GetIndex(), kJobBoardWork);
+  // The die is seeded to throw eight, which reaches the job-change square either way.
+  unsigned seed = 1;
+  for (; seed < 1000; ++seed) {
+    plat::srand(seed);
+    if (plat::rand() % 8 + 1 == 8) break;
+  }
+  plat::srand(seed);
 
   int treeState = -1, pagesSeen = 0, treePhase = 0, pagePhase = 0;
-  bool treeClicked = false, pageClicked = false;
+  bool treeClicked = false, pageClicked = false, iconShown = false;
   int frames = 0;
   m_pDriver->SetBeforeFrame([&](int) {
     SeeTop();
@@ -78,16 +59,18 @@ TEST_F(BoardJobScreens, TheChangeSquareTakesAClickedWorkAndTheOverviewSlides) {
       if (auto* stuck = dynamic_cast<C_DXDialog*>(top)) ADD_FAILURE() << "still open", stuck->EndDialog(-1);
     if (auto* tree = dynamic_cast<C_List_Second_Dlg*>(top); tree && tree->m_bCreated && !treeClicked) {
       treeState = tree->Icon(kJobBoardWork).state;
+      iconShown = tree->Icon(kJobBoardWork).icon.GetSurface() != nullptr;
       treeClicked = ClickStep(Middle(tree->Icon(kJobBoardWork).rect), treePhase);
     } else if (auto* page = dynamic_cast<C_NewListInfo_Second*>(top); page && page->IsArrived() && !pageClicked) {
       if (pagePhase == 0) ++pagesSeen;
       pageClicked = ClickStep(Middle(page->ChangeButton()), pagePhase);
     }
   });
-  PlayTurn();
+  EXPECT_EQ(PlayTurn(), 8);
   m_pDriver->SetBeforeFrame(nullptr);
   ASSERT_EQ(g_MainNpc.m_nCurGridType, 10);
   EXPECT_EQ(treeState, C_OtherListDlg::ICON_OPEN);
+  EXPECT_TRUE(iconShown) << "the world's work icons";
   EXPECT_EQ(pagesSeen, 1);
   EXPECT_EQ(g_MainNpc.GetIndex(), kJobBoardWork);
   EXPECT_EQ(Popups("CLVUPDialog 2 " + std::to_string(kJobBoardWork)), 1) << "the job-change pop-up";

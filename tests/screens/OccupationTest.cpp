@@ -6,13 +6,17 @@
 
 #include <memory>
 #include <new>
+#include <string>
 
 #include "../engine/WidgetTestUtil.h"
+#include "data/IniFile.h"
 #include "data/MainNpcData.h"
 #include "data/ZR5Data.h"
 #include "fixtures/FrameFileWriter.h"
 #include "fixtures/GameTables.h"
+#include "fixtures/OccupationArt.h"
 #include "fixtures/ZipWriter.h"
+#include "platform/Files.h"
 #include "screens/character/jobs/NewListDlg.h"
 #include "screens/character/jobs/OtherListDlg.h"
 #include "screens/character/jobs/WorkDetail.h"
@@ -229,11 +233,45 @@ TEST_F(OccupationWorld, OverviewSlidesInAndOutAndIgnoresInputWhileSliding) {
   int elapsed = 20;
   view.Update(&elapsed);
   EXPECT_EQ(view.GetSlideX(), 0) << "in place, the update does not move it";
+  // The detail page's work numbers move the frame only onto the tree's works.
+  const auto pageShows = [&view](int work) {
+    UINT msg = MSG_DETAIL_WORK_CHANGED;
+    WPARAM w = static_cast<WPARAM>(work) << 16;
+    LPARAM l = 0;
+    view.WindowProc(&msg, &w, &l);
+  };
+  const bool frameShown = view.SelectionFrame().IsVisible();
+  const int frameY = view.SelectionFrame().GetY();
+  for (int work : {31, 0xFFFF}) pageShows(work);
+  EXPECT_EQ(view.SelectionFrame().IsVisible(), frameShown);
+  EXPECT_EQ(view.SelectionFrame().GetY(), frameY);
+  pageShows(7);
+  EXPECT_TRUE(view.SelectionFrame().IsVisible());
+  EXPECT_EQ(view.SelectionFrame().GetY(), view.Icon(7).rect.top);
+  EXPECT_EQ(view.GetSelection(), 5) << "the selection itself stays";
   view.OnRButtonUp(&flags, &p);
   steps = 0;
   while (!view.m_bEndModal && steps < 100) view.SlideStep(), ++steps;
   EXPECT_EQ(steps, 19);
   EXPECT_EQ(view.m_nResult, -1);
+  EXPECT_EQ(g_MainNpc.GetIndex(), 5);
+
+  // Run modally: Escape while it slides in does nothing; in place, Escape slides it out.
+  constexpr int kEscape = 1;
+  C_List_Third_Dlg run;
+  run.Create(0, &owner, 0, 0);
+  bool inPlace = false;
+  const int start = driver.FramesRun();
+  const int result = RunModal(run,
+                              {{1, [&] { devices.PressKey(kEscape); }},
+                               {3, [&] { devices.ReleaseKey(kEscape); }},
+                               {150, [&] { inPlace = run.IsArrived() && run.m_bCreated && run.GetSlideX() == 0; }},
+                               {151, [&] { devices.PressKey(kEscape); }},
+                               {153, [&] { devices.ReleaseKey(kEscape); }}},
+                              600);
+  EXPECT_TRUE(inPlace) << "the Escape of the slide-in was ignored";
+  EXPECT_EQ(result, -1);
+  EXPECT_LT(driver.FramesRun() - start, 600) << "the Escape in place closed it";
   EXPECT_EQ(g_MainNpc.GetIndex(), 5);
 }
 
@@ -334,6 +372,81 @@ TEST_F(OccupationWorld, SecondWorkListSlidesInToFourAndOut) {
   list.OnExit();
   EXPECT_EQ(list.m_bEndModal, 1);
   EXPECT_EQ(list.m_nResult, -1);
+}
+
+// The fixture world's art and tables: every screen finds each picture it loads,
+// and the tables' prerequisites make the first works takeable for a new player.
+TEST_F(OccupationWorld, FixtureArtAndTablesServeEveryScreen) {
+  fixtures::WriteOccupationArt(folder.Path().string());
+  // The tables' pictures are found in the program's folder.
+  struct ProgramDirScope {
+    std::string saved = plat::ProgramDir();
+    explicit ProgramDirScope(const std::string& dir) {
+      plat::SetProgramDir(dir);
+      GetModulePath();
+    }
+    ~ProgramDirScope() {
+      plat::SetProgramDir(saved);
+      GetModulePath();
+    }
+  } programDir(folder.Path().string());
+  // As a new game leaves the player: the works that are not hidden known, work 0 held.
+  for (int n = 0; n < kOccupationWorks; ++n) Entry(n).m_bEnabled = Work(n).m_bLocked ? 0 : 1;
+  Entry(0).m_byLevel = 1;
+  g_MainNpc.SetIndex(0);
+  g_MainNpc.m_nReputation = g_MainNpc.m_nStamina = g_MainNpc.m_nIntelligence = g_MainNpc.m_nCharm = 100;
+  g_MainNpc.m_nMoney = 1000;
+  {
+    C_OtherListDlg tree;
+    tree.Create(0, &owner, 0, 0);
+    for (int n : {3, 4, 6, 7, 8}) EXPECT_EQ(tree.Icon(n).state, C_OtherListDlg::ICON_OPEN) << n;
+    for (int n : {5, 9, 13}) EXPECT_EQ(tree.Icon(n).state, C_OtherListDlg::ICON_UNKNOWN) << n;
+    for (int n : {10, 11, 12, 15, 16, 18, 23}) EXPECT_EQ(tree.Icon(n).state, C_OtherListDlg::ICON_CLOSED) << n;
+    // Works after work 2 need no earlier work.
+    for (int n : {14, 20, 22}) EXPECT_EQ(tree.Icon(n).state, C_OtherListDlg::ICON_OPEN) << n;
+    EXPECT_TRUE(tree.Icon(3).icon.GetSurface() != nullptr);
+    EXPECT_TRUE(tree.Icon(5).icon.GetSurface() != nullptr) << "the question mark";
+    EXPECT_TRUE(tree.Line(32).shown && tree.Line(32).bitmap.GetSurface() != nullptr) << "work 1 to work 3";
+  }
+  // Every work known and held, so that every line shows; work 5 current, work 6
+  // mastered: each badge.
+  for (int n = 0; n < kOccupationWorks; ++n) Entry(n).m_bEnabled = Entry(n).m_byLevel = 1;
+  Entry(6).m_byLevel = 3;
+  g_MainNpc.SetIndex(5);
+  {
+    C_List_Second_Dlg change;
+    change.Create(0, &owner, 0, 0);
+    for (int i = 0; i < C_OtherListDlg::kLines; ++i)
+      EXPECT_TRUE(change.Line(i).shown && change.Line(i).bitmap.GetSurface() != nullptr) << "line " << i;
+    EXPECT_TRUE(change.Icon(5).badge.GetSurface() != nullptr);
+    EXPECT_TRUE(change.Icon(6).badge.GetSurface() != nullptr && change.Icon(6).topBadge.GetSurface() != nullptr);
+  }
+  {
+    C_List_Third_Dlg view;
+    view.Create(0, &owner, 0, 0);
+  }
+  {
+    C_NewListInfo page;
+    page.Create(5, &owner, 0, 0);
+    EXPECT_TRUE(page.Detail().picture.GetSurface() != nullptr);
+    EXPECT_EQ(page.Detail().prerequisites.GetText(), g_ZR5Data.m_apWorkType[0]->m_strName);
+    C_NewListInfo_Second second;
+    second.Create(23, &owner, 0, 0);
+    EXPECT_EQ(second.Detail().prerequisites.GetText(),
+              g_ZR5Data.m_apWorkType[14]->m_strName + ", " + g_ZR5Data.m_apWorkType[22]->m_strName + ", " +
+                  g_ZR5Data.m_apWorkType[20]->m_strName + ", " + g_ZR5Data.m_apWorkType[21]->m_strName);
+  }
+  {
+    C_NewListDlg list;
+    list.Create(0, &owner, 0, 0);
+    EXPECT_EQ(list.Highlight().m_nWidth, fixtures::kWorkListRowW);
+    C_New_Second_ListDlg second;
+    second.Create(0, &owner, 0, 0);
+  }
+  const std::string log = RunLog();
+  EXPECT_EQ(log.find("return false"), std::string::npos) << log;
+  EXPECT_EQ(log.find("return FALSE"), std::string::npos) << log;
+  EXPECT_EQ(log.find("failse"), std::string::npos) << log;
 }
 
 }  // namespace
