@@ -3,20 +3,19 @@
 #include <algorithm>
 
 #include "app/LanguageText.h"
-#include "data/CardData.h"
 #include "data/MainNpcData.h"
 #include "data/QuestionBank.h"
 #include "data/ZR5Data.h"
 #include "engine/RunLog.h"
 #include "event/PictureDialogs.h"
 #include "games/party/PartyChance.h"
+#include "games/party/PartyReward.h"
 #include "games/party/WenDaDialogs.h"
 #include "platform/Rand.h"
-#include "screens/character/common/PlayPropertyAnimation.h"
 
 namespace {
 
-// Draws of a question (or a card) that may fail before the quiz gives up.
+// Draws of a question that may fail before the quiz gives up.
 constexpr int kWenDaMaxDraws = 1000;
 constexpr int kWenDaIntroLines[] = {629, 630, 645, 631, 632};
 
@@ -223,28 +222,6 @@ void CWenDaGameDialog::ComputerAnswer() {
 }
 
 void CWenDaGameDialog::OnClosingSpoken() {
-  if (m_aJoiner[PLAYER].GetScore() >= kWinningScore) {
-    C_PlayPropertyAnimation rise;
-    rise.Create(0, this, 100, 100);
-    rise.AddProperty(PROPERTY_ANI_MONEY, 1, kPrizeMoney);
-    rise.DoModal();
-    g_MainNpc.AddMoney(kPrizeMoney);
-    GiveRandomCard();
-  }
+  if (m_aJoiner[PLAYER].GetScore() >= kWinningScore) GivePartyPrize(this, "CWenDaGameDialog");
   EndDialog(0);
-}
-
-// A card of kind 1 or 2 drawn from the card table; a table without one gives none
-// after a bounded number of draws.
-void CWenDaGameDialog::GiveRandomCard() {
-  const std::size_t count = g_ZR5Data.m_apCardInfor.size();
-  for (int draw = 0; count > 0 && draw < kWenDaMaxDraws; ++draw) {
-    const int index = static_cast<int>(static_cast<std::size_t>(plat::rand()) % count);
-    CCardCalcData card;
-    if (!card.SetCard(index, 0)) continue;
-    if (card.GetKind() != 2 && card.GetKind() != 1) continue;
-    g_MainNpc.AddCardAtLevel(index, 0, plat::rand() % 99, TRUE);
-    return;
-  }
-  WriteRunLogLine("CWenDaGameDialog: the card table holds no card of kind 1 or 2");
 }

@@ -3,11 +3,6 @@
 #include "app/LanguageText.h"
 #include "ui/Subject.h"
 
-namespace {
-constexpr int kPresenterFirstLine = 629;
-constexpr int kPresenterSecondLine = 630;
-}  // namespace
-
 // ---------------------------------------------------------------------------
 // WenDaPresenter
 
@@ -56,7 +51,7 @@ void WenDaPresenterView::Update(int* pElapsedMs) {
 }
 
 bool WenDaPresenterView::AddLine(int number, std::string text) {
-  m_Lines.emplace_back(number, std::move(text));
+  QueueLine(number, std::move(text));
   ShowNextIfIdle();
   return true;
 }
@@ -73,19 +68,17 @@ void WenDaPresenterView::ShowFront(unsigned ms) {
 
 void WenDaPresenterView::ShowNextIfIdle() {
   if (m_LineTimer.IsEnabled() || m_Lines.empty()) return;
-  const int number = m_Lines.front().first;
-  const bool closing = number == WenDaPresenter::kLinePlayerWins || number == WenDaPresenter::kLineComputerWins;
-  ShowFront(closing ? 4000 : 2000);
+  ShowFront(IsClosing(m_Lines.front().first) ? 4000 : 2000);
 }
 
 void WenDaPresenterView::ShowNextLine() {
   if (m_Lines.empty()) return;
-  ShowFront(m_Lines.front().first == kLineIntroLast ? 2000 : 5000);
+  ShowFront(m_Lines.front().first == m_Numbers.introLast ? 2000 : 5000);
 }
 
 int WenDaPresenterView::OnLineTimer(unsigned, unsigned) {
   if (!m_Lines.empty()) {
-    if (m_nCurrentLine == kPresenterFirstLine || m_nCurrentLine == kPresenterSecondLine)
+    if (m_nCurrentLine >= m_Numbers.quickFirst && m_nCurrentLine <= m_Numbers.quickLast)
       ShowNextLine();
     else
       ShowNextIfIdle();
@@ -93,11 +86,10 @@ int WenDaPresenterView::OnLineTimer(unsigned, unsigned) {
   }
   m_Bubble.Show(FALSE);
   m_Text.Show(FALSE);
-  // The callback may end the quiz and so this view's owner.
-  if (m_nCurrentLine == kLineIntroLast) {
+  // The callback may end the game and so this view's owner.
+  if (m_nCurrentLine == m_Numbers.introLast) {
     if (m_pAfterIntro) (*m_pAfterIntro)();
-  } else if (m_nCurrentLine == WenDaPresenter::kLinePlayerWins ||
-             m_nCurrentLine == WenDaPresenter::kLineComputerWins) {
+  } else if (IsClosing(m_nCurrentLine)) {
     if (m_pAfterClosing) (*m_pAfterClosing)();
   }
   return 1;

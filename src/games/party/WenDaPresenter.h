@@ -2,7 +2,8 @@
 // number being the text's string number), and WenDaPresenterView shows the host
 // with a speech bubble, queues the lines and shows them one after another, each for
 // a time that depends on its number. It calls back once the introduction (line
-// 632) or the closing announcement (643 or 644) has been shown.
+// 632) or the closing announcement (643 or 644) has been shown. Another game's
+// host shows its lines the same way with its own line numbers.
 #pragma once
 
 #include <deque>
@@ -39,11 +40,20 @@ class WenDaPresenter {
   owning_ptr<SayHandler> m_pSay;
 };
 
+// The line numbers a host view times its lines by: after the lines from quickFirst
+// to quickLast the next one follows at once at the full time; introLast ends the
+// introduction and the two closing lines end the game.
+struct HostLineNumbers {
+  int quickFirst, quickLast, introLast, closingA, closingB;
+};
+
 class WenDaPresenterView : public C_DXDialog {
  public:
   enum : int { kLineIntroLast = 632 };
 
   WenDaPresenterView() = default;
+  // A host view of another game, with that game's line numbers.
+  explicit WenDaPresenterView(const HostLineNumbers& numbers) : m_Numbers(numbers) {}
   ~WenDaPresenterView() override = default;
   using C_DXDialog::Create;
 
@@ -58,10 +68,14 @@ class WenDaPresenterView : public C_DXDialog {
   void SetAfterIntro(callback_base* callback) { m_pAfterIntro.reset(callback); }
   void SetAfterClosing(callback_base* callback) { m_pAfterClosing.reset(callback); }
 
+  // Queues the line and shows it when nothing is shown.
   bool AddLine(int number, std::string text);
-  // The first queued line when nothing is shown: 4000 ms for 643 and 644, else 2000.
+  // Queues the line only.
+  void QueueLine(int number, std::string text) { m_Lines.emplace_back(number, std::move(text)); }
+  // The first queued line when nothing is shown: 4000 ms for the closing lines
+  // (643 and 644 in the quiz), else 2000.
   void ShowNextIfIdle();
-  // The first queued line at once: 2000 ms for 632, else 5000.
+  // The first queued line at once: 2000 ms for the introduction's last (632), else 5000.
   void ShowNextLine();
   int OnLineTimer(unsigned extra, unsigned total);
 
@@ -75,7 +89,10 @@ class WenDaPresenterView : public C_DXDialog {
 
  private:
   void ShowFront(unsigned ms);
+  bool IsClosing(int number) const { return number == m_Numbers.closingA || number == m_Numbers.closingB; }
 
+  HostLineNumbers m_Numbers{629, 630, kLineIntroLast, WenDaPresenter::kLinePlayerWins,
+                            WenDaPresenter::kLineComputerWins};
   owning_ptr<callback_base> m_pAfterIntro;
   owning_ptr<callback_base> m_pAfterClosing;
   WenDaPresenter* m_pHost = nullptr;
