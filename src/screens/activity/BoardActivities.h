@@ -15,6 +15,7 @@
 #include "screens/activity/IncreaseBlood.h"
 #include "screens/activity/JumpDialog.h"
 #include "screens/activity/ShowLetter.h"
+#include "screens/activity/UpdateCertifiedDlg.h"
 #include "ui/StandInScreen.h"
 
 // The money dialog of the wealth and bad-luck spirits. The stand-in's run rolls
@@ -32,11 +33,6 @@ class CToyDlg : public CStandInScreen {
 class CConvertPropertyDlg : public CStandInScreen {
  public:
   CConvertPropertyDlg() : CStandInScreen("CConvertPropertyDlg", 0) {}
-};
-
-class CUpdateCertifiedDlg : public CStandInScreen {
- public:
-  CUpdateCertifiedDlg() : CStandInScreen("CUpdateCertifiedDlg", 0) {}
 };
 
 // The settlements after a move; the stand-ins record "SettleExploreTasks" and
