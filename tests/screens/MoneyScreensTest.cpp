@@ -15,6 +15,7 @@
 #include "fixtures/MoneyScreensArt.h"
 #include "platform/Files.h"
 #include "screens/activity/Counter.h"
+#include "screens/activity/ToyDlg.h"
 #include "screens/activity/UpdateCertifiedDlg.h"
 #include "support/ResourceTexts.h"
 
@@ -252,6 +253,71 @@ TEST_F(WorkCertificate, OnlyALateClickClosesIt) {
   EXPECT_EQ(certificate.DoModal(), 0);
   EXPECT_LT(openAfter, 1500);
   EXPECT_LT(closedAfter, 1800);
+}
+
+// ---- The money roll
+
+class MoneyRoll : public MoneyScreens {
+ protected:
+  struct Roll {
+    int code = -99;
+    int doneAfter = -1;    // the frames the counter took
+    bool keptOpen = false;  // a key during the roll left the screen open
+  };
+  // Rolls an amount as the board does; a key during the roll, then one after it.
+  Roll Run(int amount) {
+    Roll r;
+    CToyDlg toy;
+    toy.Create(0, &screen, 0, 0);
+    toy.m_Counter.SetLayout(280, 200, TRUE, 5);
+    toy.m_Counter.SetAmount(amount);
+    int frame = 0;
+    m_Script = [&](C_BaseWnd* top, int) {
+      if (top != &toy) return;
+      UINT key = 57, repeat = 0, flags = 0;
+      if (!toy.m_Counter.m_bDone) {
+        if (frame == 1) {
+          toy.OnKeyDown(&key, &repeat, &flags);
+          r.keptOpen = !toy.m_bEndModal;
+        }
+      } else if (r.doneAfter < 0) {
+        r.doneAfter = frame;
+        toy.OnKeyDown(&key, &repeat, &flags);
+      }
+      if (++frame > 500) toy.CDXDialog::EndDialog(-1);
+    };
+    r.code = toy.DoModal();
+    m_Script = nullptr;
+    return r;
+  }
+};
+
+// Amount 0: the counter is done after five frames (one a wheel) and the money is
+// as it was; a key during the roll is dropped, one after it closes with 0.
+TEST_F(MoneyRoll, NothingToRollTakesAFrameAWheel) {
+  g_MainNpc.SetMoney(4321);
+  const Roll r = Run(0);
+  EXPECT_EQ(r.doneAfter, 5);
+  EXPECT_TRUE(r.keptOpen);
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(g_MainNpc.GetMoney(), 4321);
+}
+
+// Gains and losses end at the money before plus the amount, within 0..9999999.
+TEST_F(MoneyRoll, TheMoneyEndsOnTheExactSum) {
+  const std::pair<int, int> cases[][2] = {{{5000, 1234}, {6234, 0}},
+                                          {{9999000, 9999}, {9999999, 0}},
+                                          {{300, -999}, {0, 0}},
+                                          {{1500, -321}, {1179, 0}}};
+  for (const auto& c : cases) {
+    const auto [money, amount] = c[0];
+    SCOPED_TRACE(amount);
+    g_MainNpc.SetMoney(money);
+    const Roll r = Run(amount);
+    EXPECT_TRUE(r.keptOpen);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(g_MainNpc.GetMoney(), c[1].first);
+  }
 }
 
 }  // namespace

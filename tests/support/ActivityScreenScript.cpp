@@ -90,7 +90,7 @@ void ActivityScreenScript::Step() {
 
 // The money screens: the wage counter runs by itself (noted once a run, with its
 // amount); the certificate is clicked away as if its 1500 ms had passed; the money
-// roll and the conversion stand in until they are built.
+// roll is closed by a key once its counter is done.
 void ActivityScreenScript::StepMoneyScreens(CDXDialog& dialog) {
   const bool fresh = m_pLastMoneyScreen != &dialog;
   m_pLastMoneyScreen = &dialog;
@@ -106,6 +106,13 @@ void ActivityScreenScript::StepMoneyScreens(CDXDialog& dialog) {
     m_aLog.push_back("CUpdateCertifiedDlg " + id);
     certificate->m_nShownMs = CUpdateCertifiedDlg::kCloseAfterMs + 1;
     certificate->OnLButtonUp(&flags, &at);
+    return;
+  }
+  if (auto* toy = dynamic_cast<CToyDlg*>(&dialog)) {
+    if (!toy->m_Counter.m_bDone) return;
+    m_aLog.push_back("CToyDlg " + id);
+    UINT key = 57, repeat = 0;
+    toy->OnKeyDown(&key, &repeat, &flags);
     return;
   }
 }
