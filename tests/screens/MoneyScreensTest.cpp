@@ -4,6 +4,7 @@
 // display with its pictures and texts.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,16 @@ TEST_F(WageCounter, LargeAmountsAndTheMoneysLimit) {
     Run(counter, 120000);
     EXPECT_EQ(g_MainNpc.GetMoney(), 9999999);
   }
+}
+
+// A rating that does not load ends at once instead of holding the counter.
+TEST_F(WageCounter, AMissingRatingDoesNotHoldTheCounter) {
+  std::filesystem::remove(fixtures::HostPath(folder.Path().string(), "uidata\\pvd\\comm_dialog\\lv1.tgl"));
+  g_MainNpc.SetMoney(10);
+  CCounter counter;
+  Run(counter, 7);
+  EXPECT_TRUE(counter.m_bAllDone);
+  EXPECT_EQ(g_MainNpc.GetMoney(), 17);
 }
 
 // A click during the rating does nothing, during the wait starts the wheels, while
