@@ -415,9 +415,12 @@ void CNewCounterDlg::FinishWheel() {
 }
 
 void CNewCounterDlg::Step() {
-  // A wheel with nothing to turn is passed at once.
-  while (!m_bDone && (m_bRollUp ? m_nPos >= m_anTarget[m_nWheel] : m_nPos <= 0)) FinishWheel();
   if (m_bDone) return;
+  // A wheel with nothing to turn takes a step of its own.
+  if (m_bRollUp ? m_nPos >= m_anTarget[m_nWheel] : m_nPos <= 0) {
+    FinishWheel();
+    return;
+  }
   const int w = m_nWheel;
   m_nPos = m_bRollUp ? std::min(m_nPos + m_nStep, m_anTarget[w]) : std::max(m_nPos - m_nStep, 0);
   ShowWheel(w, m_nPos);

@@ -437,7 +437,7 @@ TEST_F(BoardCareers, ThePopUpsOverTheBoard) {
 
   // The counter rolls the wheels one after the other from the ones, a unit of the
   // wheel's place every third step: 12345 in 45 steps, adding exactly 12345; 0 in
-  // one update without a change; from 100000 on the ten-thousands wheel shows its
+  // five updates (one a wheel) without a change; from 100000 on the ten-thousands wheel shows its
   // digit within the strip while the money still grows by the whole amount.
   struct Roll {
     int amount;
@@ -445,7 +445,7 @@ TEST_F(BoardCareers, ThePopUpsOverTheBoard) {
     int wheels[5];  // the digits shown at the end, ones first
   };
   const Roll rolls[] = {
-      {12345, 45, {5, 4, 3, 2, 1}}, {0, 1, {0, 0, 0, 0, 0}}, {123456, 3 * (6 + 5 + 4 + 3 + 12), {6, 5, 4, 3, 2}}};
+      {12345, 45, {5, 4, 3, 2, 1}}, {0, 5, {0, 0, 0, 0, 0}}, {123456, 3 * (6 + 5 + 4 + 3 + 12), {6, 5, 4, 3, 2}}};
   for (const Roll& c : rolls) {
     SCOPED_TRACE(c.amount);
     g_MainNpc.SetMoney(1000);
@@ -486,7 +486,7 @@ TEST_F(BoardCareers, ThePopUpsOverTheBoard) {
     ++steps;
   }
   EXPECT_EQ(g_MainNpc.GetMoney(), 5000 - 321);
-  EXPECT_EQ(steps, 3 * (1 + 2 + 3) + 1) << "and one to pass the empty wheels";
+  EXPECT_EQ(steps, 3 * (1 + 2 + 3) + 2) << "and one for each empty wheel";
 }
 
 // The stage information shows the pass's picture centred over the board, keyed by

@@ -327,6 +327,7 @@ TEST_F(MainBoardRules, EachSpiritsEffectLastsItsTurns) {
   for (int type = 0; type < 8; ++type) {
     g_MainNpc.m_aPriest.clear();
     ClearLogs();
+    m_pActivities->ClearLog();
     g_MainNpc.m_nMoney = 5000;
     g_MainNpc.AddSpirit(type, nullptr);
     ASSERT_EQ(g_MainNpc.m_aPriest.size(), 1u);
@@ -350,7 +351,7 @@ TEST_F(MainBoardRules, EachSpiritsEffectLastsItsTurns) {
       if (type == 4) money -= roll % 1000;
       EXPECT_EQ(g_MainNpc.m_nMoney, money) << type << " turn " << turn;
     }
-    EXPECT_EQ(StandInRuns("CToyDlg 0"), type == 3 || type == 4 ? kSpiritTurns[type] : 0) << type;
+    EXPECT_EQ(m_pActivities->Runs("CToyDlg 0"), type == 3 || type == 4 ? kSpiritTurns[type] : 0) << type;
     EXPECT_EQ(StandInRuns("CConvertPropertyDlg 0"), type == 5 ? 1 : 0) << type;
   }
 }

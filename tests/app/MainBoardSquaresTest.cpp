@@ -266,8 +266,8 @@ TEST_F(MainBoardFights, TheWorkSquarePaysTwiceWhenStoppedOn) {
   g_bPassingGrid = 1;
   board.PassSquare(0xB0000, &square);
   EXPECT_EQ(g_MainNpc.m_nMoney, 220);
-  EXPECT_EQ(Count(StandInScreenLog(), "CCounter::ShowAmount 80"), 1);
-  EXPECT_EQ(Count(StandInScreenLog(), "CCounter::ShowAmount 40"), 1);
+  EXPECT_EQ(m_pActivities->Runs("CCounter::ShowAmount 80"), 1);
+  EXPECT_EQ(m_pActivities->Runs("CCounter::ShowAmount 40"), 1);
   EXPECT_TRUE(ShownMessages().empty());
 
   for (int work : {0, 1, 3}) {

@@ -5,6 +5,7 @@
 #include "PlayerTestSupport.h"
 #include "engine/DialogList.h"
 #include "event/PictureDialogs.h"
+#include "screens/activity/ToyDlg.h"
 #include "fixtures/FrameFileWriter.h"
 #include "support/HeadlessDriver.h"
 
@@ -211,9 +212,24 @@ TEST_F(MainNpc, ToolsCountByKind) {
   EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"You got tool1"}));
 }
 
+// The money roll's modal run without a display: each idle pass rolls its counter
+// one step and, once it is done, closes it with a key; the runs are counted.
+int g_nMoneyRollRuns = 0;
+void RollMoneyWhileIdle() {
+  auto* toy = dynamic_cast<CToyDlg*>(g_DialogList.GetTop());
+  if (!toy) return;
+  if (!toy->m_Counter.m_bDone) return toy->m_Counter.Step();
+  UINT key = 57, repeat = 0, flags = 0;
+  toy->OnKeyDown(&key, &repeat, &flags);
+  ++g_nMoneyRollRuns;
+}
+
 TEST_F(MainNpc, SpiritEffectsStartOnceOrEveryTurn) {
   CMainProc board;
   g_pMainProc = &board;
+  g_nMoneyRollRuns = 0;
+  auto* const savedIdle = g_DialogList.m_pfnIdle;
+  g_DialogList.SetIdleProc(RollMoneyWhileIdle);
   p.AddSpirit(0, nullptr);  // thief, 5 turns
   p.AddSpirit(3, nullptr);  // money luck, 7 turns, acts every turn
   EXPECT_EQ(p.m_wSpiritsGained, 0x9);
@@ -222,7 +238,8 @@ TEST_F(MainNpc, SpiritEffectsStartOnceOrEveryTurn) {
   for (int t = 0; t < 4; ++t) p.RunSpiritTurn();
   // The thief's last turn removes it and ends that turn before the money spirit
   // acts: the money dialog ran in the first four turns only.
-  EXPECT_EQ(StandInScreenLog(), std::vector<std::string>(4, "CToyDlg 0"));
+  g_DialogList.SetIdleProc(savedIdle);
+  EXPECT_EQ(g_nMoneyRollRuns, 4);
   EXPECT_EQ(board.m_bDieControl, 0);
   EXPECT_FALSE(p.HasSpirit(0));
   EXPECT_TRUE(p.HasSpirit(3));

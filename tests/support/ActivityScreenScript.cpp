@@ -4,6 +4,8 @@
 
 #include "data/MainNpcData.h"
 #include "engine/DialogList.h"
+#include "screens/activity/BoardActivities.h"
+#include "screens/activity/Counter.h"
 #include "screens/activity/IncreaseBlood.h"
 #include "screens/activity/JumpDialog.h"
 #include "screens/activity/ShowLetter.h"
@@ -37,7 +39,10 @@ void ActivityScreenScript::Step() {
   auto* dialog = dynamic_cast<CDXDialog*>(top);
   // Each run is answered once: a bag once it has slid in (it slides out after), the
   // others while their run has not ended.
-  if (!dialog || dialog->m_bEndModal) return;
+  if (!dialog || dialog->m_bEndModal) {
+    m_pLastMoneyScreen = nullptr;
+    return;
+  }
   const auto note = [&](const char* name) {
     m_aLog.push_back(std::string(name) + " " + std::to_string(dialog->GetDialogID()));
   };
@@ -78,6 +83,37 @@ void ActivityScreenScript::Step() {
     UINT flags = 0;
     POINT at{400, 300};
     letter->OnRButtonUp(&flags, &at);
+    return;
+  }
+  StepMoneyScreens(*dialog);
+}
+
+// The money screens: the wage counter runs by itself (noted once a run, with its
+// amount); the certificate is clicked away as if its 1500 ms had passed; the money
+// roll is closed by a key once its counter is done.
+void ActivityScreenScript::StepMoneyScreens(CDXDialog& dialog) {
+  const bool fresh = m_pLastMoneyScreen != &dialog;
+  m_pLastMoneyScreen = &dialog;
+  if (!m_bAnswerMoneyScreens) return;
+  const std::string id = std::to_string(dialog.GetDialogID());
+  if (auto* counter = dynamic_cast<CCounter*>(&dialog)) {
+    if (fresh) m_aLog.push_back("CCounter::ShowAmount " + std::to_string(counter->m_nAmount));
+    return;
+  }
+  UINT flags = 0;
+  POINT at{400, 300};
+  if (auto* certificate = dynamic_cast<CUpdateCertifiedDlg*>(&dialog)) {
+    m_aLog.push_back("CUpdateCertifiedDlg " + id);
+    certificate->m_nShownMs = CUpdateCertifiedDlg::kCloseAfterMs + 1;
+    certificate->OnLButtonUp(&flags, &at);
+    return;
+  }
+  if (auto* toy = dynamic_cast<CToyDlg*>(&dialog)) {
+    if (!toy->m_Counter.m_bDone) return;
+    m_aLog.push_back("CToyDlg " + id);
+    UINT key = 57, repeat = 0;
+    toy->OnKeyDown(&key, &repeat, &flags);
+    return;
   }
 }
 

@@ -6,7 +6,8 @@
 // The bag: it is slid in at once, the next scripted tool kind is selected and used
 // (the tool must be in the bag), and it is slid out at once; -1, a kind the bag
 // does not hold, or no script left close it. The flight chooser: the next scripted node is chosen and flown to;
-// null, or no script left, cancel. The letter: closed with the right button.
+// null, or no script left, cancel. The letter: closed with the right button. The
+// money screens: see StepMoneyScreens.
 // Step runs before each frame.
 #pragma once
 
@@ -14,6 +15,8 @@
 #include <vector>
 
 #include "map/PathGraph.h"
+
+class CDXDialog;
 
 namespace support {
 
@@ -32,8 +35,14 @@ class ActivityScreenScript {
   const std::vector<std::string>& Log() const { return m_aLog; }
   int Runs(const std::string& entry) const;
   void ClearLog() { m_aLog.clear(); }
+  // Off: the wage counter, the certificate, the money roll and the conversion are
+  // left for the test to play.
+  void AnswerMoneyScreens(bool bOn) { m_bAnswerMoneyScreens = bOn; }
 
  private:
+  void StepMoneyScreens(CDXDialog& dialog);
+  bool m_bAnswerMoneyScreens = true;
+  const void* m_pLastMoneyScreen = nullptr;
   std::vector<int> m_aBagUse;
   std::size_t m_nBagUse = 0;
   std::vector<QUARTERTREE*> m_aFlight;

@@ -15,28 +15,14 @@
 #include "screens/activity/IncreaseBlood.h"
 #include "screens/activity/JumpDialog.h"
 #include "screens/activity/ShowLetter.h"
+#include "screens/activity/ToyDlg.h"
+#include "screens/activity/UpdateCertifiedDlg.h"
 #include "ui/StandInScreen.h"
 
-// The money dialog of the wealth and bad-luck spirits. The stand-in's run rolls
-// the counter's whole amount into the money at once, as the real counter does
-// wheel by wheel, and refreshes the board.
-class CToyDlg : public CStandInScreen {
- public:
-  CToyDlg() : CStandInScreen("CToyDlg", 0) {}
-  CNewCounterDlg m_Counter;
-
- protected:
-  void OnRun(int code) override;
-};
 
 class CConvertPropertyDlg : public CStandInScreen {
  public:
   CConvertPropertyDlg() : CStandInScreen("CConvertPropertyDlg", 0) {}
-};
-
-class CUpdateCertifiedDlg : public CStandInScreen {
- public:
-  CUpdateCertifiedDlg() : CStandInScreen("CUpdateCertifiedDlg", 0) {}
 };
 
 // The settlements after a move.

@@ -5,6 +5,7 @@
 // file pair.
 #pragma once
 
+#include "screens/activity/Counter.h"
 #include "ui/StandInScreen.h"
 
 class CShopDialog : public CStandInScreen {
@@ -20,15 +21,6 @@ class C_Sprit_UI : public CStandInScreen {
 class C_Train_UI : public CStandInScreen {
  public:
   C_Train_UI() : CStandInScreen("C_Train_UI", 0) {}
-};
-
-// The pay counter: it runs modally and rolls the amount into the player's money.
-// The stand-in records "CCounter::ShowAmount <n>" and the run, then adds the whole
-// amount at once, as the real counter does wheel by wheel.
-class CCounter : public CStandInScreen {
- public:
-  CCounter() : CStandInScreen("CCounter", 0) {}
-  void ShowAmount(int amount);
 };
 
 // The square screens' dialogs: the trader's trade dialog, the work-event board and
