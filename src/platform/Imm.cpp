@@ -32,7 +32,7 @@ struct ImeState {
   std::string description;
 };
 
-ImeState& State() {
+ImeState& ImeStateNow() {
   static ImeState s;
   return s;
 }
@@ -58,7 +58,7 @@ void PushChars(ImeState& s, std::string_view ansi) {
 }  // namespace
 
 void ImeComposition(std::string_view utf8, int cursor) {
-  ImeState& s = State();
+  ImeState& s = ImeStateNow();
   std::lock_guard lock(s.lock);
   if (utf8.empty() && !s.composing) return;
   if (!s.composing) {
@@ -76,7 +76,7 @@ void ImeComposition(std::string_view utf8, int cursor) {
 }
 
 void ImeCommit(std::string_view utf8) {
-  ImeState& s = State();
+  ImeState& s = ImeStateNow();
   std::lock_guard lock(s.lock);
   std::string ansi = Utf8ToAnsi(utf8);
   if (!s.composing) {
@@ -91,14 +91,14 @@ void ImeCommit(std::string_view utf8) {
 }
 
 void ImeSetAvailable(bool available, std::string_view description) {
-  ImeState& s = State();
+  ImeState& s = ImeStateNow();
   std::lock_guard lock(s.lock);
   s.available = available;
   s.description = description;
 }
 
 bool PopImeMessage(ImeMessage& out) {
-  ImeState& s = State();
+  ImeState& s = ImeStateNow();
   std::lock_guard lock(s.lock);
   if (s.queue.empty()) return false;
   QueuedImeMessage q = std::move(s.queue.front());
@@ -110,7 +110,7 @@ bool PopImeMessage(ImeMessage& out) {
 
 void DefImeProcessing(const ImeMessage& msg) {
   if (msg.message != WM_IME_COMPOSITION || !(msg.lParam & GCS_RESULTSTR)) return;
-  ImeState& s = State();
+  ImeState& s = ImeStateNow();
   std::lock_guard lock(s.lock);
   // The characters go before anything queued after the composition message.
   std::deque<QueuedImeMessage> later;
@@ -120,7 +120,7 @@ void DefImeProcessing(const ImeMessage& msg) {
 }
 
 void ResetIme() {
-  ImeState& s = State();
+  ImeState& s = ImeStateNow();
   std::lock_guard lock(s.lock);
   s.queue.clear();
   s.current = Strings{};
@@ -139,7 +139,7 @@ char g_plainLayout;
 }  // namespace
 
 HKL GetKeyboardLayout(DWORD) {
-  plat::ImeState& s = plat::State();
+  plat::ImeState& s = plat::ImeStateNow();
   std::lock_guard lock(s.lock);
   return s.available ? (HKL)&g_imeLayout : (HKL)&g_plainLayout;
 }
@@ -155,7 +155,7 @@ HKL ActivateKeyboardLayout(HKL layout, UINT) {
 
 UINT ImmGetDescriptionA(HKL layout, char* buffer, UINT size) {
   if (!ImmIsIME(layout)) return 0;
-  plat::ImeState& s = plat::State();
+  plat::ImeState& s = plat::ImeStateNow();
   std::lock_guard lock(s.lock);
   if (!buffer || size == 0) return (UINT)s.description.size();
   UINT n = std::min<UINT>((UINT)s.description.size(), size - 1);
@@ -176,7 +176,7 @@ BOOL ImmGetConversionStatus(HIMC context, DWORD* conversion, DWORD* sentence) {
 
 LONG ImmGetCompositionStringA(HIMC context, DWORD index, void* buffer, DWORD size) {
   if (context != &g_context) return 0;
-  plat::ImeState& s = plat::State();
+  plat::ImeState& s = plat::ImeStateNow();
   std::lock_guard lock(s.lock);
   const std::string* str = nullptr;
   switch (index) {
@@ -194,7 +194,7 @@ LONG ImmGetCompositionStringA(HIMC context, DWORD index, void* buffer, DWORD siz
 
 BOOL ImmNotifyIME(HIMC context, DWORD action, DWORD index, DWORD value) {
   if (context != &g_context || action != NI_COMPOSITIONSTR || index != CPS_CANCEL) return FALSE;
-  plat::ImeState& s = plat::State();
+  plat::ImeState& s = plat::ImeStateNow();
   std::lock_guard lock(s.lock);
   s.current.composition.clear();
   s.current.cursor = 0;
