@@ -38,7 +38,7 @@
 #include "games/timed/GameSword.h"
 #include "games/timed/SGame1.h"
 #include "games/timed/SGame2.h"
-#include "screens/character/GatherRoom.h"
+#include "screens/character/collection/GatherRoom.h"
 
 namespace {
 

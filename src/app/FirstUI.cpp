@@ -10,7 +10,7 @@
 #include "event/EventVideo.h"
 #include "platform/Shell.h"
 #include "platform/Sync.h"
-#include "screens/character/GatherRoom.h"
+#include "screens/character/collection/GatherRoom.h"
 
 namespace {
 

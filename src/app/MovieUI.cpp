@@ -8,7 +8,7 @@
 #include "engine/DirectDraw.h"
 #include "engine/DirtyRect.h"
 #include "engine/WndWatch.h"
-#include "screens/character/GatherRoom.h"
+#include "screens/character/collection/GatherRoom.h"
 
 namespace {
 

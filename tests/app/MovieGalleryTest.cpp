@@ -6,7 +6,7 @@
 #include "app/MovieUI.h"
 #include "fixtures/ShellWidgetsArt.h"
 #include "platform/VideoStream.h"
-#include "screens/character/GatherRoom.h"
+#include "screens/character/collection/GatherRoom.h"
 
 namespace {
 
@@ -69,11 +69,18 @@ TEST_F(MovieGallery, PlaysPausesGoesFullScreenAndBackAndEndsOnEscape) {
 TEST_F(MovieGallery, TheCardLibraryEndsItWithItsCode) {
   C_Movie_UI gallery;
   ASSERT_EQ(gallery.Create(0, &screen, 0, 0), 1);
-  SetGatherRoomResult(74);
-  GatherRoomLog().clear();
-  EXPECT_EQ(RunModal(gallery, {ClickAt(GalleryCentre(gallery.m_btnLibrary))}), 74);
-  SetGatherRoomResult(0);
-  EXPECT_EQ(GatherRoomLog(), (std::vector<std::string>{"construct", "create 0", "run", "destroy"}));
+  int roomsSeen = 0;
+  EXPECT_EQ(RunModal(gallery, {ClickAt(GalleryCentre(gallery.m_btnLibrary))}, {},
+                     [&](std::size_t) {
+                       auto* room = dynamic_cast<CGatherRoom*>(g_DialogList.GetTop());
+                       if (!room) return;
+                       ++roomsSeen;
+                       WPARAM w = CGatherRoom::ID_MOVIES;
+                       LPARAM l = 0;
+                       room->OnCommand(&w, &l);
+                     }),
+            74);
+  EXPECT_EQ(roomsSeen, 1);
 }
 
 }  // namespace

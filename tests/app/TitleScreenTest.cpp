@@ -7,7 +7,7 @@
 #include "app/TransformTransparence.h"
 #include "platform/Shell.h"
 #include "platform/System.h"
-#include "screens/character/GatherRoom.h"
+#include "screens/character/collection/GatherRoom.h"
 
 namespace {
 
@@ -180,9 +180,23 @@ TEST_F(TitleWorld, TheVideosOfTheCollectionPlayWhereTheyBelong) {
 
 TEST_F(TitleWorld, TheCardLibraryRunsWithTheTitleHidden) {
   C_First_UI& t = Make();
-  GatherRoomLog().clear();
+  int roomFrames = 0;
+  bool titleShown = true;
+  driver.SetBeforeFrame([&](int) {
+    if (!dynamic_cast<CGatherRoom*>(g_DialogList.GetTop())) return;
+    titleShown = titleShown && t.IsVisible();
+    // Escape closes the room.
+    if (roomFrames++ % 2 == 0)
+      devices.PressKey(1);
+    else
+      devices.ReleaseKey(1);
+  });
   t.OpenCardLibrary();
-  EXPECT_EQ(GatherRoomLog(), (std::vector<std::string>{"construct", "create 0", "run", "destroy"}));
+  driver.SetBeforeFrame(nullptr);
+  devices.ReleaseKey(1);
+  EXPECT_GT(roomFrames, 0);
+  EXPECT_LT(roomFrames, 10);
+  EXPECT_FALSE(titleShown);
   EXPECT_TRUE(t.IsVisible());
 }
 
