@@ -19,7 +19,7 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
+bool ProfileEqualNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
     char x = a[i], y = b[i];
@@ -81,7 +81,7 @@ std::string_view Unquote(std::string_view v) {
 // Index of the line that heads the section, or lines.size().
 std::size_t FindSection(const std::vector<Line>& lines, std::string_view section) {
   for (std::size_t i = 0; i < lines.size(); ++i)
-    if (lines[i].kind == Line::kSection && EqualNoCase(lines[i].name, section)) return i;
+    if (lines[i].kind == Line::kSection && ProfileEqualNoCase(lines[i].name, section)) return i;
   return lines.size();
 }
 
@@ -95,7 +95,7 @@ std::size_t SectionEnd(const std::vector<Line>& lines, std::size_t head) {
 std::size_t FindEntry(const std::vector<Line>& lines, std::size_t head, std::string_view key) {
   const std::size_t end = SectionEnd(lines, head);
   for (std::size_t i = head + 1; i < end; ++i)
-    if (lines[i].kind == Line::kEntry && EqualNoCase(lines[i].name, key)) return i;
+    if (lines[i].kind == Line::kEntry && ProfileEqualNoCase(lines[i].name, key)) return i;
   return lines.size();
 }
 

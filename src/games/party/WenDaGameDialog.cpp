@@ -229,22 +229,7 @@ void CWenDaGameDialog::OnClosingSpoken() {
     rise.AddProperty(PROPERTY_ANI_MONEY, 1, kPrizeMoney);
     rise.DoModal();
     g_MainNpc.AddMoney(kPrizeMoney);
-    GiveRandomCard();
+    GivePartyPrizeCard("CWenDaGameDialog");
   }
   EndDialog(0);
-}
-
-// A card of kind 1 or 2 drawn from the card table; a table without one gives none
-// after a bounded number of draws.
-void CWenDaGameDialog::GiveRandomCard() {
-  const std::size_t count = g_ZR5Data.m_apCardInfor.size();
-  for (int draw = 0; count > 0 && draw < kWenDaMaxDraws; ++draw) {
-    const int index = static_cast<int>(static_cast<std::size_t>(plat::rand()) % count);
-    CCardCalcData card;
-    if (!card.SetCard(index, 0)) continue;
-    if (card.GetKind() != 2 && card.GetKind() != 1) continue;
-    g_MainNpc.AddCardAtLevel(index, 0, plat::rand() % 99, TRUE);
-    return;
-  }
-  WriteRunLogLine("CWenDaGameDialog: the card table holds no card of kind 1 or 2");
 }

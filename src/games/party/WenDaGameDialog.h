@@ -57,7 +57,6 @@ class CWenDaGameDialog : public C_DXDialog {
 
  private:
   void OnJoinerTimerStopped(Subject*, int) { ComputerAnswer(); }
-  void GiveRandomCard();
 
   C_DXBitmap m_Background;
   CQuestionBoard m_Board;
