@@ -29,7 +29,7 @@ RegKey g_currentUser;
 // A store file larger than this is damaged; only its start is read.
 constexpr std::streamsize kMaxStoreBytes = 16 << 20;
 
-struct State {
+struct RegistryState {
   std::mutex mutex;
   std::string file;  // empty: the default location
   bool loaded = false;
@@ -39,8 +39,8 @@ struct State {
   std::set<const RegKey*> handles;
 };
 
-State& S() {
-  static State state;
+RegistryState& S() {
+  static RegistryState state;
   return state;
 }
 
@@ -51,9 +51,9 @@ std::string DefaultFile() {
   return ".zr5-registry";
 }
 
-std::string FileLocked(State& s) { return s.file.empty() ? DefaultFile() : s.file; }
+std::string FileLocked(RegistryState& s) { return s.file.empty() ? DefaultFile() : s.file; }
 
-void LoadLocked(State& s) {
+void LoadLocked(RegistryState& s) {
   if (s.loaded) return;
   s.loaded = true;
   std::ifstream in(FileLocked(s), std::ios::binary | std::ios::ate);
@@ -78,7 +78,7 @@ void MakeParentFolders(const std::string& file) {
 // Writes the changed store and takes it on only when it reached the file, so the
 // store in memory never claims what the file does not hold. A damaged file is first
 // kept aside, so that what the store could not read is not lost with it.
-LSTATUS CommitLocked(State& s, plat::RegistryStore changed) {
+LSTATUS CommitLocked(RegistryState& s, plat::RegistryStore changed) {
   const std::string file = FileLocked(s);
   const std::string aside = file + ".damaged";
   MakeParentFolders(file);
@@ -99,7 +99,7 @@ LSTATUS CommitLocked(State& s, plat::RegistryStore changed) {
   return ERROR_SUCCESS;
 }
 
-bool IsHandleLocked(const State& s, HKEY key) {
+bool IsHandleLocked(const RegistryState& s, HKEY key) {
   return key == &g_localMachine || key == &g_currentUser || s.handles.count(key) > 0;
 }
 
@@ -115,7 +115,7 @@ std::string SubPath(HKEY root, const char* subKey) {
   return path;
 }
 
-HKEY NewHandleLocked(State& s, std::string path) {
+HKEY NewHandleLocked(RegistryState& s, std::string path) {
   auto* key = new RegKey{std::move(path)};
   s.handles.insert(key);
   return key;
@@ -124,7 +124,7 @@ HKEY NewHandleLocked(State& s, std::string path) {
 LSTATUS OpenOrCreate(HKEY root, const char* subKey, bool create, HKEY* result, DWORD* disposition) {
   if (!result) return ERROR_INVALID_PARAMETER;
   *result = nullptr;
-  State& s = S();
+  RegistryState& s = S();
   std::lock_guard<std::mutex> lock(s.mutex);
   if (!IsHandleLocked(s, root)) return ERROR_INVALID_HANDLE;
   LoadLocked(s);
@@ -166,7 +166,7 @@ LSTATUS RegCreateKeyEx(HKEY root, const char* subKey, DWORD, char*, DWORD, DWORD
 
 LSTATUS RegQueryValueEx(HKEY key, const char* name, DWORD*, DWORD* type, BYTE* data, DWORD* size) {
   if (data && !size) return ERROR_INVALID_PARAMETER;
-  State& s = S();
+  RegistryState& s = S();
   std::lock_guard<std::mutex> lock(s.mutex);
   if (!IsHandleLocked(s, key)) return ERROR_INVALID_HANDLE;
   LoadLocked(s);
@@ -189,7 +189,7 @@ LSTATUS RegQueryValueEx(HKEY key, const char* name, DWORD*, DWORD* type, BYTE* d
 
 LSTATUS RegSetValueEx(HKEY key, const char* name, DWORD, DWORD type, const BYTE* data, DWORD size) {
   if (!data && size > 0) return ERROR_INVALID_PARAMETER;
-  State& s = S();
+  RegistryState& s = S();
   std::lock_guard<std::mutex> lock(s.mutex);
   if (!IsHandleLocked(s, key)) return ERROR_INVALID_HANDLE;
   LoadLocked(s);
@@ -202,7 +202,7 @@ LSTATUS RegSetValueEx(HKEY key, const char* name, DWORD, DWORD type, const BYTE*
 }
 
 LSTATUS RegDeleteValue(HKEY key, const char* name) {
-  State& s = S();
+  RegistryState& s = S();
   std::lock_guard<std::mutex> lock(s.mutex);
   if (!IsHandleLocked(s, key)) return ERROR_INVALID_HANDLE;
   LoadLocked(s);
@@ -212,7 +212,7 @@ LSTATUS RegDeleteValue(HKEY key, const char* name) {
 }
 
 LSTATUS RegCloseKey(HKEY key) {
-  State& s = S();
+  RegistryState& s = S();
   std::lock_guard<std::mutex> lock(s.mutex);
   if (key == &g_localMachine || key == &g_currentUser) return ERROR_SUCCESS;
   if (s.handles.erase(key) == 0) return ERROR_INVALID_HANDLE;
@@ -223,7 +223,7 @@ LSTATUS RegCloseKey(HKEY key) {
 namespace plat {
 
 void SetRegistryFile(const std::string& hostPath) {
-  State& s = S();
+  RegistryState& s = S();
   std::lock_guard<std::mutex> lock(s.mutex);
   s.file = hostPath;
   s.loaded = s.damaged = s.writeFailed = false;
@@ -231,7 +231,7 @@ void SetRegistryFile(const std::string& hostPath) {
 }
 
 std::string RegistryFile() {
-  State& s = S();
+  RegistryState& s = S();
   std::lock_guard<std::mutex> lock(s.mutex);
   return FileLocked(s);
 }

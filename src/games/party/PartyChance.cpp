@@ -1,7 +1,12 @@
 #include "games/party/PartyChance.h"
 
 #include <limits>
+#include <string>
 
+#include "data/CardData.h"
+#include "data/MainNpcData.h"
+#include "data/ZR5Data.h"
+#include "engine/RunLog.h"
 #include "platform/Rand.h"
 
 bool Chance(double p) {
@@ -29,4 +34,22 @@ int CWeightedPick::FindRange(int r) const {
 int CWeightedPick::Pick() const {
   if (m_nTotal == 0) return -1;
   return FindRange(plat::rand() % m_nTotal);
+}
+
+namespace {
+constexpr int kPartyPrizeMaxDraws = 1000;
+}  // namespace
+
+bool GivePartyPrizeCard(const char* game) {
+  const std::size_t count = g_ZR5Data.m_apCardInfor.size();
+  for (int draw = 0; count > 0 && draw < kPartyPrizeMaxDraws; ++draw) {
+    const int index = static_cast<int>(static_cast<std::size_t>(plat::rand()) % count);
+    CCardCalcData card;
+    if (!card.SetCard(index, 0)) continue;
+    if (card.GetKind() != 2 && card.GetKind() != 1) continue;
+    g_MainNpc.AddCardAtLevel(index, 0, plat::rand() % 99, TRUE);
+    return true;
+  }
+  WriteRunLogLine(std::string(game) + ": the card table holds no card of kind 1 or 2");
+  return false;
 }

@@ -29,3 +29,9 @@ class CWeightedPick {
   std::vector<Range> m_aRanges;
   int m_nTotal = 0;
 };
+
+// The party games' prize card: a card of kind 1 or 2 drawn from the card table,
+// given to the player at stage 0 with a level from 0 to 98. Gives up after a
+// bounded number of draws (a table without such a card gives none and writes a
+// run-log line naming `game`). Returns whether a card was given.
+bool GivePartyPrizeCard(const char* game);
