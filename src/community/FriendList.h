@@ -131,6 +131,8 @@ class CFriendListBox : public C_DXListBoxEx {
   void Reset();
   // What a pop-up menu of a row chose.
   void RunMenuResult(int result, int index);
+  void ShowUserInfo(CFriendListItem* row, int index);
+  void ShowHistory(CFriendListItem* row);
 
   CFriendListItem* Row(int index) const;
   int FindRow(DWORD userId) const;

@@ -22,6 +22,8 @@
 #include "community/ChatStandIns.h"
 #include "community/LoginDlg.h"
 #include "community/SelfInfoDlg.h"
+#include "community/HistoryDlg.h"
+#include "community/UserInfoDlg.h"
 #include "data/IniFile.h"
 #include "engine/BaseInput.h"
 #include "engine/DialogList.h"
@@ -125,6 +127,8 @@ class CommunityPanel : public ::testing::Test {
     plat::RemoveFile("Login.dat");
     ASSERT_TRUE(s_pServer->WriteServerDat(Folder() + "/server.dat"));
     s_pServer->SetMode(CommunityServerDouble::Mode::Answer);
+    s_pServer->SetPassword(1, "secret1");
+    s_pServer->SetPassword(2, "secret2");
     s_pServer->ClearReceived();
     g_RunLogFile.Open((Folder() + "/RunLog.txt").c_str(), TRUE);
     support::SetResStrings(fixtures::CommunityTexts());
@@ -1205,4 +1209,137 @@ TEST_F(CommunityPanel, SettingsShowTheDefaultsRewriteLoginDataAndHideOfflineFrie
   When("closed", [this] { return g_DialogList.GetTop() == m_pBoard.get(); });
   RunScript();
   EXPECT_EQ(Panel().m_bShowOnlineOnly, 1) << "cancel keeps the settings";
+}
+
+// ---------------------------------------------------------------------------
+// Another player's profile
+
+TEST_F(CommunityPanel, AFriendsProfileOffersDeleteWhichSendsTheRequestRemovesTheRowAndCloses) {
+  LogIn();
+  CFriendListBox& list = Panel().GetFriendList();
+  AddFriend(Panel(), 2, true);
+  s_pServer->ClearReceived();
+  auto dlg = [] { return dynamic_cast<CUserInfoDlg*>(g_DialogList.GetTop()); };
+  Do("details", [&list] { list.RunMenuResult(1114, list.FindRow(2)); });
+  When("the profile", [dlg] { return dlg() != nullptr; }, [this, dlg] {
+    EXPECT_EQ(dlg()->IsAdd(), 0) << "a friend's profile offers delete";
+    EXPECT_EQ(Panel().m_pUserInfoDlg, dlg()) << "the server's answer reaches it";
+    WPARAM w = CUserInfoDlg::IDC_ADDDELETE;
+    LPARAM l = 0;
+    dlg()->OnCommand(&w, &l);
+  });
+  When("closed", [this] { return g_DialogList.GetTop() == m_pBoard.get(); });
+  When("the request", Net([] { return s_pServer->CountOf(QEM_FRIEND_DELETE) == 1; }));
+  RunScript();
+  EXPECT_EQ(list.FindRow(2), -1);
+  EXPECT_EQ(Panel().m_pUserInfoDlg, nullptr);
+  for (const auto& r : s_pServer->Received())
+    if ((r.bytes[0] | r.bytes[1] << 8) == QEM_FRIEND_DELETE) {
+      ASSERT_EQ(r.bytes.size(), 28u);
+      EXPECT_EQ(r.bytes[12], 2) << "the friend's id";
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(&r.bytes[16])), "f2");
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The chat-history viewer
+
+CHAT_HISTORYMSG HistoryOf(const char* sender, const char* date, const char* time, const std::string& text) {
+  CHAT_HISTORYMSG r;
+  r.sender = sender;
+  r.date = date;
+  r.time = time;
+  r.text = text;
+  return r;
+}
+
+TEST_F(CommunityPanel, TheHistoryViewerShowsTheFileNewestFirstScrollsByLinesAndDeletesIt) {
+  LogIn();
+  CFriendListBox& list = Panel().GetFriendList();
+  AddFriend(Panel(), 2, true);
+  std::vector<CHAT_HISTORYMSG> records(3);
+  records[0] = HistoryOf("f2", "2004/01/03", "00:00:03", "newest");
+  records[1] = HistoryOf("tester1", "2004/01/02", "00:00:02", std::string(100, 'w'));
+  records[2] = HistoryOf("f2", "2004/01/01", "00:00:01", "oldest");
+  const std::string path = ChatHistoryPath("tester1", "f2");
+  ASSERT_TRUE(SaveChatHistory(path, records));
+  auto dlg = [] { return dynamic_cast<CHistoryDlg*>(g_DialogList.GetTop()); };
+  Do("history", [&list] { list.RunMenuResult(1111, list.FindRow(2)); });
+  When("the viewer", [dlg] { return dlg() != nullptr; }, [dlg, &records, &path] {
+    EXPECT_EQ(dlg()->GetPath(), path);
+    CHistoryListBox& box = dlg()->List();
+    EXPECT_EQ(box.GetRecords(), records);
+    int total = 0;
+    for (const CHAT_HISTORYMSG& r : records) total += CHistoryItem::CountLines(r, 241);
+    EXPECT_EQ(box.GetTotalLines(), total);
+    EXPECT_GT(CHistoryItem::CountLines(records[1], 241), 2) << "the long message wraps";
+    int lo = 0, hi = 0;
+    box.GetScrollBar()->GetRange(&lo, &hi);
+    EXPECT_EQ(hi, total);
+    EXPECT_EQ(box.GetTopIndex(), 0);
+    EXPECT_EQ(box.GetBottomIndex(), 2) << "three short records fit the 18-line page";
+    // Line by line down to the oldest record's last line and back.
+    for (int i = 0; i < total + 5; ++i) box.ScrollDown(1);
+    EXPECT_EQ(box.GetBottomIndex(), 2);
+    EXPECT_EQ(box.GetRows().back()->GetVisibleLines(), box.GetRows().back()->GetLineCount());
+    for (int i = 0; i < total + 5; ++i) box.ScrollUp(1);
+    EXPECT_EQ(box.GetTopIndex(), 0);
+    EXPECT_EQ(box.GetRows().front()->GetVisibleLines(), box.GetRows().front()->GetLineCount())
+        << "the newest record's header shows again";
+    WPARAM w = CHistoryDlg::IDC_DELETE;
+    LPARAM l = 0;
+    dlg()->OnCommand(&w, &l);
+    EXPECT_TRUE(box.GetRecords().empty());
+    EXPECT_TRUE(box.GetRows().empty());
+    EXPECT_EQ(box.GetTotalLines(), 0) << "the scroll range";
+    EXPECT_FALSE(box.GetScrollBar()->IsShown()) << "a bar keeps no empty range: it hides";
+    EXPECT_FALSE(plat::FileExists(path));
+    w = CHistoryDlg::IDC_CLOSE;
+    dlg()->OnCommand(&w, &l);
+  });
+  When("closed", [this] { return g_DialogList.GetTop() == m_pBoard.get(); });
+  // Reopened, it shows nothing.
+  Do("again", [&list] { list.RunMenuResult(1111, list.FindRow(2)); });
+  When("the viewer again", [dlg] { return dlg() != nullptr; }, [dlg] {
+    EXPECT_TRUE(dlg()->List().GetRecords().empty());
+    EXPECT_EQ(dlg()->List().GetTotalLines(), 0);
+    WPARAM w = CHistoryDlg::IDC_CLOSE;
+    LPARAM l = 0;
+    dlg()->OnCommand(&w, &l);
+  });
+  When("closed again", [this] { return g_DialogList.GetTop() == m_pBoard.get(); });
+  RunScript();
+}
+
+// A longer conversation than the page: scrolling down hides the newest header
+// once its first line leaves the top, and the rows never show more than the page.
+TEST_F(CommunityPanel, HistoryRowsPastThePageShowPartOfTheirLines) {
+  CHistoryListBox box;
+  box.Create(1703, nullptr, 0, 0, SIZE{60, 248}, 4);
+  box.SetScrollBar(new C_DXScrollBar);
+  box.GetScrollBar()->Create(1704, &box, 0, 0, FALSE);
+  const CHAT_HISTORYMSG longOne = HistoryOf("a", "2004/01/01", "00:00:00", std::string(60, 'x'));
+  const int lines = CHistoryItem::CountLines(longOne, 60);
+  ASSERT_GE(lines, 4) << "the message wraps past the page";
+  box.AddRecord(longOne, -1);
+  box.AddRecord(HistoryOf("b", "2004/01/01", "00:00:01", "hi"), 0);
+  EXPECT_EQ(box.AddRecord(longOne, 3), 0) << "past the end is refused";
+  box.Refill();
+  const auto visible = [&box] {
+    int sum = 0;
+    for (const auto& row : box.GetRows()) sum += row->GetVisibleLines();
+    return sum;
+  };
+  ASSERT_EQ(box.GetRows().size(), 2u);
+  EXPECT_EQ(visible(), 4);
+  box.ScrollDown(2);
+  EXPECT_EQ(box.GetTopIndex(), 1) << "the short newest record left the page";
+  EXPECT_EQ(visible(), 4);
+  box.ScrollDown(100);
+  EXPECT_EQ(box.GetRows().size(), 1u);
+  EXPECT_EQ(box.GetRows().front()->GetVisibleLines(), 4) << "the last four lines of the oldest";
+  box.ScrollUp(100);
+  EXPECT_EQ(box.GetTopIndex(), 0);
+  EXPECT_EQ(box.GetRows().front()->GetVisibleLines(), 2);
+  EXPECT_EQ(visible(), 4);
 }
