@@ -8,6 +8,7 @@
 #include "community/ChatMenus.h"
 #include "community/ChatStandIns.h"
 #include "community/HistoryDlg.h"
+#include "community/SendMsgDlg.h"
 #include "community/UserInfoDlg.h"
 #include "data/GameDoc.h"
 #include "engine/InputSeam.h"
@@ -197,9 +198,7 @@ void CFriendListItem::AddMessage(const BYTE* body, std::size_t len, int index) {
   }
   m_aMessages.emplace_back(body, body + len);
   if (m_pPanel && m_pPanel->m_bPopupMessage) {
-    ++g_nChatModal;
-    RunChatStandIn("CSendMsgDlg " + std::to_string(index >= 0 ? 1 : 0) + " " + std::to_string(index));
-    --g_nChatModal;
+    RunMessageWindow(this, index >= 0 ? 1 : 0, index);
     return;
   }
   Notify(0);
@@ -390,9 +389,7 @@ CFriendListItem* CFriendListBox::OnChatMessage(const BYTE* body, std::size_t len
 
 void CFriendListBox::OpenMessageWindow(CFriendListItem* row, int bKept, int index) {
   if (row == nullptr) return;
-  ++g_nChatModal;
-  RunChatStandIn("CSendMsgDlg " + std::to_string(bKept) + " " + std::to_string(index));
-  --g_nChatModal;
+  RunMessageWindow(row, bKept, index);
 }
 
 void CFriendListBox::OpenPending(CFriendListItem* row) {
@@ -506,4 +503,14 @@ void CFriendListBox::ShowHistory(CFriendListItem* row) {
   ++g_nChatModal;
   dlg.DoModal();
   --g_nChatModal;
+}
+
+int RunMessageWindow(CFriendListItem* row, int bKept, int index) {
+  CSendMsgDlg dlg;
+  dlg.Init(row, 0, 0, bKept);
+  dlg.SetFriendIndex(index);
+  ++g_nChatModal;
+  const int result = dlg.DoModal();
+  --g_nChatModal;
+  return result;
 }

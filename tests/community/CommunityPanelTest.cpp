@@ -23,6 +23,7 @@
 #include "community/LoginDlg.h"
 #include "community/SelfInfoDlg.h"
 #include "community/HistoryDlg.h"
+#include "community/SendMsgDlg.h"
 #include "community/UserInfoDlg.h"
 #include "data/IniFile.h"
 #include "engine/BaseInput.h"
@@ -638,14 +639,19 @@ TEST_F(CommunityPanel, AStrangersMessageGetsARowOfItsOwnThatTheLogoutFrees) {
   nettest::PlayerPeerDouble stranger(77, "visitor");
   const SOCKADDR_IN game = s_pServer->AddressOf(1);
   const WORD sequence = stranger.SendChat(game, 1, "hello there");
-  When("the row", Net([this] { return Panel().GetStrangerRowCount() == 1; }));
+  bool opened = false;
+  When("the message window at once", Net([] { return dynamic_cast<CSendMsgDlg*>(g_DialogList.GetTop()) != nullptr; }),
+       [this, &opened] {
+         opened = true;
+         EXPECT_EQ(Panel().GetStrangerRowCount(), 1u);
+         dynamic_cast<CSendMsgDlg*>(g_DialogList.GetTop())->EndDialog(CSendMsgDlg::IDC_CLOSE);
+       });
+  When("closed", [this] { return g_DialogList.GetTop() == m_pBoard.get(); });
   RunScript();
+  EXPECT_TRUE(opened);
   EXPECT_TRUE(stranger.WaitForAck(sequence));
   EXPECT_EQ(Panel().GetFriendList().FindRow(77), -1) << "the stranger's row is not listed";
-  EXPECT_NE(std::find(ChatStandInLog().begin(), ChatStandInLog().end(), "CSendMsgDlg 0 -1 DoModal"),
-            ChatStandInLog().end())
-      << "the message window opens at once";
-  EXPECT_EQ(Panel().GetUnread().size(), 1u) << "the small panel blinks for it";
+  EXPECT_TRUE(Panel().GetUnread().empty()) << "read in the window, the message no longer blinks";
   Panel().Logout();
   EXPECT_EQ(Panel().GetStrangerRowCount(), 0u);
   EXPECT_TRUE(Panel().GetUnread().empty());
@@ -698,12 +704,12 @@ TEST_F(CommunityPanel, AClickOnARowOpensWhatItHoldsAndTheMenuWaitsForASecondClic
     std::string opened;         // a stand-in run ("" none)
   };
   const std::vector<Case> cases = {
-      {"two clicks on one online row", {10, 10}, 0, 0, false, "CSendMsgDlg 1 <10> DoModal"},
+      {"two clicks on one online row", {10, 10}, 0, 0, false, "CSendMsgDlg 10"},
       {"clicks on two online rows", {10, 11}, 0, 11, false, ""},
       {"one click on an online row", {11}, 0, 11, false, ""},
       {"an offline row", {12}, 0, 12, true, ""},
       {"a row with an invitation", {13}, 0, 0, false, "CTradeInviteDlg DoModal"},
-      {"a row with a message", {14}, 0, 0, false, "CSendMsgDlg 1 <14> DoModal"},
+      {"a row with a message", {14}, 0, 0, false, "CSendMsgDlg 14"},
       {"a click the panel's buttons made", {10}, 1, 0, false, ""},
   };
   CFriendListBox& list = Panel().GetFriendList();
@@ -717,12 +723,8 @@ TEST_F(CommunityPanel, AClickOnARowOpensWhatItHoldsAndTheMenuWaitsForASecondClic
     list.Row(list.FindRow(13))->AddInvitation(1);
     const std::vector<BYTE> chat = ChatFrom(14, "hi");
     list.OnChatMessage(chat.data() + 8, chat.size() - 8);
-    std::string opened = c.opened;
-    for (DWORD id : {10u, 14u}) {
-      const std::string mark = "<" + std::to_string(id) + ">";
-      if (const auto at = opened.find(mark); at != std::string::npos)
-        opened.replace(at, mark.size(), std::to_string(list.FindRow(id)));
-    }
+    const std::string opened = c.opened;
+    std::vector<std::string> windows;
     Panel().m_bSkipListClick = c.skip;
     m_pDriver->RunFrames(2);  // the first frame's time is the time since the last one
 
@@ -745,6 +747,13 @@ TEST_F(CommunityPanel, AClickOnARowOpensWhatItHoldsAndTheMenuWaitsForASecondClic
     // The menu, should one come within a second: ended by a click outside.
     const DWORD started = plat::GetTickCount();
     When("a menu or a second", [&] {
+      // A message window: which row's, then closed.
+      if (auto* window = dynamic_cast<CSendMsgDlg*>(g_DialogList.GetTop())) {
+        windows.push_back("CSendMsgDlg " +
+                          std::to_string(dynamic_cast<CFriendListItem*>(window->GetNotifyWnd())->GetUserId()));
+        window->EndDialog(CSendMsgDlg::IDC_CLOSE);
+        return false;
+      }
       auto* menu = dynamic_cast<CChatLBtnMenu*>(g_DialogList.GetTop());
       if (menu && !menuAt) {
         ++menus;
@@ -774,7 +783,7 @@ TEST_F(CommunityPanel, AClickOnARowOpensWhatItHoldsAndTheMenuWaitsForASecondClic
           << "an offline friend gets no message, fight or trade";
     }
     const std::vector<std::string>& log = ChatStandInLog();
-    std::vector<std::string> runs;
+    std::vector<std::string> runs = windows;
     for (const std::string& line : log)
       if (line.size() > 8 && line.compare(line.size() - 8, 8, " DoModal") == 0) runs.push_back(line);
     EXPECT_EQ(runs, opened.empty() ? std::vector<std::string>{} : std::vector<std::string>{opened});
@@ -952,6 +961,12 @@ TEST_F(CommunityPanel, AFriendComingOnlineFlashesTwiceUnlessTheNoticeIsOff) {
 // What other players can make the panel keep
 
 TEST_F(CommunityPanel, MessagesBeyondARowsOrTheStrangersCapAreDroppedAndLogged) {
+  // The message windows that the strangers' messages open are closed as they come.
+  When("never", [] {
+    if (auto* window = dynamic_cast<CSendMsgDlg*>(g_DialogList.GetTop())) window->EndDialog(CSendMsgDlg::IDC_CLOSE);
+    return false;
+  });
+  Panel().m_bPopupMessage = 0;
   CFriendListItem& row = AddFriend(Panel(), 8, true);
   for (std::size_t i = 0; i <= CFriendListItem::kMostMessages; ++i) Deliver(ChatFrom(8, "m" + std::to_string(i)));
   for (DWORD id = 1; id <= CChatInterface::kMostStrangerRows + 1; ++id) Deliver(ChatFrom(500 + id, "hello"));
@@ -966,6 +981,7 @@ TEST_F(CommunityPanel, MessagesBeyondARowsOrTheStrangersCapAreDroppedAndLogged) 
   Deliver(ChatFrom(9, "still"));
   m_pDriver->RunFrame();
   EXPECT_EQ(other.GetMessageCount(), 1);
+  m_Steps.clear();
 }
 
 // ---------------------------------------------------------------------------
