@@ -36,10 +36,17 @@ void SetupChatRowLabel(C_DXStaticText& label, C_BaseWnd* owner, const std::strin
   label.SetText(text.c_str());
 }
 
-// A copy keeps the message without its 8-byte header.
+// A copy keeps the message without its 8-byte header and as far as its text goes:
+// the header's type comes back and the record is read at its least size.
 bool ReadChatCopy(const std::vector<BYTE>& copy, QEMCHATMSG& out) {
-  std::vector<BYTE> whole(8, 0);
+  std::vector<BYTE> whole(QEMMSG_HEADER::kSize, 0);
+  whole[0] = static_cast<BYTE>(QEM_CHATMSG & 0xFF);
+  whole[1] = static_cast<BYTE>(QEM_CHATMSG >> 8);
   whole.insert(whole.end(), copy.begin(), copy.end());
+  if (whole.size() < static_cast<std::size_t>(QEMCHATMSG::kMinSize)) whole.resize(QEMCHATMSG::kMinSize, 0);
+  if (whole.size() > 0x7FFF) return false;
+  whole[2] = static_cast<BYTE>(whole.size() & 0xFF);
+  whole[3] = static_cast<BYTE>(whole.size() >> 8);
   return QEMCHATMSG::Read(whole.data(), whole.size(), out);
 }
 

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "app/GameMessageBox.h"
+#include "app/LanguageText.h"
 #include "app/MainProc.h"
 #include "app/ProgramFolder.h"
 #include "community/ChatInterface.h"
@@ -1358,4 +1359,61 @@ TEST_F(CommunityPanel, HistoryRowsPastThePageShowPartOfTheirLines) {
   EXPECT_EQ(box.GetTopIndex(), 0);
   EXPECT_EQ(box.GetRows().front()->GetVisibleLines(), 2);
   EXPECT_EQ(visible(), 4);
+}
+
+// ---------------------------------------------------------------------------
+// The private-message window
+
+TEST_F(CommunityPanel, TheMessageWindowReadsThreeUnreadMessagesThenSendsAnAcknowledgedOne) {
+  LogIn();
+  nettest::PlayerPeerDouble friendPeer(2, "f2");
+  CFriendListBox& list = Panel().GetFriendList();
+  CFriendListItem& row = AddFriend(Panel(), 2, true);
+  row.SetAddress(friendPeer.Address());
+  const std::string path = ChatHistoryPath("tester1", row.GetName());
+  plat::RemoveFile(path);
+  for (const char* text : {"one", "two", "three"}) Deliver(ChatFrom(2, text));
+  m_pDriver->RunFrame();
+  ASSERT_EQ(row.GetMessageCount(), 3);
+  auto window = [] { return dynamic_cast<CSendMsgDlg*>(g_DialogList.GetTop()); };
+  auto press = [window] {
+    WPARAM w = CSendMsgDlg::IDC_SEND;
+    LPARAM l = 0;
+    window()->OnCommand(&w, &l);
+  };
+  Do("open", [&list] { list.OpenMessageWindow(list.Row(list.FindRow(2)), 1, list.FindRow(2)); });
+  When("the window", [window] { return window() != nullptr; }, [window, press] {
+    std::vector<std::string> texts;
+    for (const CHAT_HISTORYMSG& r : window()->List().GetRecords()) texts.push_back(r.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"three", "two", "one"})) << "newest first";
+    EXPECT_EQ(window()->GetMode(), CSendMsgDlg::MODE_MORE) << "the oldest shows with the next picture";
+    EXPECT_EQ(window()->Editor().GetText(), "one");
+    press();
+    EXPECT_EQ(window()->GetMode(), CSendMsgDlg::MODE_MORE);
+    EXPECT_EQ(window()->Editor().GetText(), "two");
+    press();
+    EXPECT_EQ(window()->GetMode(), CSendMsgDlg::MODE_LAST) << "the newest with hxx";
+    EXPECT_EQ(window()->DateText().GetText(), "2026/05/09 14:07:00");
+    press();
+    EXPECT_EQ(window()->GetMode(), CSendMsgDlg::MODE_WRITE);
+    EXPECT_EQ(window()->Title().GetText(), LoadResString(1013));
+    EXPECT_EQ(window()->DateText().GetText(), "");
+    window()->Editor().SetText("my answer");
+    press();
+  });
+  When("closed", [this] { return g_DialogList.GetTop() == m_pBoard.get(); });
+  RunScript();
+  EXPECT_EQ(row.GetMessageCount(), 0);
+  std::vector<BYTE> sent;
+  for (const nettest::Datagram& d : friendPeer.Received())
+    if (d.bytes.size() >= 8 && (d.bytes[0] | d.bytes[1] << 8) == QEM_CHATMSG) sent = d.bytes;
+  ASSERT_EQ(sent.size(), 64u + 9u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&sent[38]), 2), "20") << "the date";
+  EXPECT_EQ(sent[58] | sent[59] << 8, 9) << "the text's length";
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&sent[60]), 9), "my answer");
+  const std::vector<CHAT_HISTORYMSG> file = LoadChatHistory(path);
+  ASSERT_EQ(file.size(), 4u);
+  EXPECT_EQ(file[0].text, "my answer") << "the acknowledged message leads the file";
+  EXPECT_EQ(file[0].sender, "tester1");
+  EXPECT_EQ(file[1].text, "three");
 }
