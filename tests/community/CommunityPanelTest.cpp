@@ -1370,7 +1370,10 @@ TEST_F(CommunityPanel, TheMessageWindowReadsThreeUnreadMessagesThenSendsAnAcknow
   CFriendListBox& list = Panel().GetFriendList();
   CFriendListItem& row = AddFriend(Panel(), 2, true);
   row.SetAddress(friendPeer.Address());
-  const std::string path = ChatHistoryPath("tester1", row.GetName());
+  // The server's profile answer renames the row: the history file is named after it.
+  When("the profile", Net([&row] { return row.GetName() == "tester2"; }));
+  RunScript();
+  const std::string path = ChatHistoryPath("tester1", "tester2");
   plat::RemoveFile(path);
   for (const char* text : {"one", "two", "three"}) Deliver(ChatFrom(2, text));
   m_pDriver->RunFrame();
@@ -1416,4 +1419,27 @@ TEST_F(CommunityPanel, TheMessageWindowReadsThreeUnreadMessagesThenSendsAnAcknow
   EXPECT_EQ(file[0].text, "my answer") << "the acknowledged message leads the file";
   EXPECT_EQ(file[0].sender, "tester1");
   EXPECT_EQ(file[1].text, "three");
+}
+
+// The player double answers a fight-record request with its record, which the
+// game acknowledges and hands to the friend list.
+TEST_F(CommunityPanel, APlayerAnswersAFightRecordRequestWithItsRecord) {
+  LogIn();
+  nettest::PlayerPeerDouble player(2, "tester2");
+  CNetManager* net = g_NetState.m_pNetManager.load();
+  ASSERT_NE(net, nullptr);
+  const SOCKADDR_IN to = player.Address();
+  net->SendFightRecordRequestUDP(&to, net->NextSequence());
+  ROOM_PROFILE record;
+  record.sender.userId = 2;
+  record.won = 3;
+  int answered = 0;
+  When("the request", Net([&] { return (answered += player.AnswerRecordRequests(record)) > 0; }));
+  When("the record", Net([] {
+    return std::find(ChatStandInLog().begin(), ChatStandInLog().end(), "CFriendListBox OnFightRecord") !=
+           ChatStandInLog().end();
+  }));
+  RunScript();
+  EXPECT_EQ(answered, 1);
+  EXPECT_EQ(player.AnswerRecordRequests(record), 0) << "a request is answered once";
 }
