@@ -10,6 +10,7 @@
 
 #include "FuzzSeeds.h"
 #include "community/ChatInterface.h"
+#include "engine/DXDialog.h"
 #include "net/NetManager.h"
 
 namespace {
@@ -51,6 +52,9 @@ std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   QuietMessageBoxes();
+  // No frames run here: a dialog a message opens (the message window of a
+  // private message) ends at once, as on the way out of the program.
+  g_bAppQuit = 1;
   static CChatInterface* panel = new CChatInterface;  // kept for the process: no threads run in it
   if (size < 1) return 0;
   const std::size_t len = size + 1;

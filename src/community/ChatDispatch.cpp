@@ -8,6 +8,7 @@
 #include "community/ChatInterface.h"
 #include "community/ChangePassWordDlg.h"
 #include "community/ChatStandIns.h"
+#include "community/UserInfoDlg.h"
 #include "community/LoginDlg.h"
 #include "community/SelfInfoDlg.h"
 #include "data/MainNpcData.h"

@@ -1,5 +1,4 @@
-// The community dialogs and handlers that later work builds (password change,
-// settings, other players' profiles, private messages, chat history, search,
+// The community dialogs and handlers that later work builds (search,
 // invitations, trades, fights and the chat room) stand in here: each records the
 // call in a bounded log and changes nothing. A dialog's run is answered at once
 // with the result that changes nothing (closed); the messages meant for them are
@@ -21,13 +20,6 @@ class CSearchDlg {
  public:
   void OnSearchResult() { RecordChatStandIn("CSearchDlg OnSearchResult"); }
   void OnFightRecord() { RecordChatStandIn("CSearchDlg OnFightRecord"); }
-};
-
-class CUserInfoDlg {
- public:
-  void SetProfile(const NET_USERINFO& profile, int bFriend) {
-    RecordChatStandIn("CUserInfoDlg SetProfile " + std::to_string(profile.userId) + " " + std::to_string(bFriend));
-  }
 };
 
 class CChatRoom {

@@ -7,6 +7,9 @@
 #include "community/ChatInterface.h"
 #include "community/ChatMenus.h"
 #include "community/ChatStandIns.h"
+#include "community/HistoryDlg.h"
+#include "community/SendMsgDlg.h"
+#include "community/UserInfoDlg.h"
 #include "data/GameDoc.h"
 #include "engine/InputSeam.h"
 #include "engine/RunLog.h"
@@ -195,9 +198,7 @@ void CFriendListItem::AddMessage(const BYTE* body, std::size_t len, int index) {
   }
   m_aMessages.emplace_back(body, body + len);
   if (m_pPanel && m_pPanel->m_bPopupMessage) {
-    ++g_nChatModal;
-    RunChatStandIn("CSendMsgDlg " + std::to_string(index >= 0 ? 1 : 0) + " " + std::to_string(index));
-    --g_nChatModal;
+    RunMessageWindow(this, index >= 0 ? 1 : 0, index);
     return;
   }
   Notify(0);
@@ -388,9 +389,7 @@ CFriendListItem* CFriendListBox::OnChatMessage(const BYTE* body, std::size_t len
 
 void CFriendListBox::OpenMessageWindow(CFriendListItem* row, int bKept, int index) {
   if (row == nullptr) return;
-  ++g_nChatModal;
-  RunChatStandIn("CSendMsgDlg " + std::to_string(bKept) + " " + std::to_string(index));
-  --g_nChatModal;
+  RunMessageWindow(row, bKept, index);
 }
 
 void CFriendListBox::OpenPending(CFriendListItem* row) {
@@ -472,15 +471,46 @@ void CFriendListBox::RunMenuResult(int result, int index) {
   if (row == nullptr) return;
   switch (result) {
     case 1110: OpenMessageWindow(row, 1, index); break;
-    case 1111: RunChatStandIn("CHistoryDlg " + row->GetName()); break;
+    case 1111: ShowHistory(row); break;
     case 1112: RecordChatStandIn("CFriendListBox FightInvite " + std::to_string(row->GetUserId())); break;
     case 1113: RecordChatStandIn("CFriendListBox TradeInvite " + std::to_string(row->GetUserId())); break;
     case 1114:
-      if (CNetManager* net = g_NetState.m_pNetManager.load()) net->SendUserInfo(row->GetUserId());
-      ++g_nChatModal;
-      RunChatStandIn("CUserInfoDlg " + std::to_string(row->GetUserId()));
-      --g_nChatModal;
+      ShowUserInfo(row, index);
       break;
     default: break;
   }
+}
+
+void CFriendListBox::ShowUserInfo(CFriendListItem* row, int index) {
+  // The list opens it without a panel; the panel still hands it the profile answer.
+  CUserInfoDlg dlg;
+  dlg.Init(this, 200, 200, nullptr);
+  if (CNetManager* net = g_NetState.m_pNetManager.load()) net->SendUserInfo(row->GetUserId());
+  dlg.SetProfile(row->GetProfile(), 1);
+  dlg.SetIndex(index);
+  dlg.SetAddress(row->GetAddress());
+  if (m_pPanel) m_pPanel->m_pUserInfoDlg = &dlg;
+  ++g_nChatModal;
+  dlg.DoModal();
+  --g_nChatModal;
+  if (m_pPanel && m_pPanel->m_pUserInfoDlg == &dlg) m_pPanel->m_pUserInfoDlg = nullptr;
+}
+
+void CFriendListBox::ShowHistory(CFriendListItem* row) {
+  CNetManager* net = g_NetState.m_pNetManager.load();
+  CHistoryDlg dlg;
+  dlg.Init(row, net ? net->GetUserName() : "");
+  ++g_nChatModal;
+  dlg.DoModal();
+  --g_nChatModal;
+}
+
+int RunMessageWindow(CFriendListItem* row, int bKept, int index) {
+  CSendMsgDlg dlg;
+  dlg.Init(row, 0, 0, bKept);
+  dlg.SetFriendIndex(index);
+  ++g_nChatModal;
+  const int result = dlg.DoModal();
+  --g_nChatModal;
+  return result;
 }

@@ -70,6 +70,7 @@ class CFriendListItem : public CLBItemEXOp, public C_DXDialog {
   const NET_USERINFO& GetProfile() const { return m_Profile; }
   int IsOnline() const { return m_bOnline; }
   const SOCKADDR_IN& GetAddress() const { return m_Addr; }
+  CChatInterface* GetPanel() const { return m_pPanel; }
   C_DXStaticText& GetNameLabel() { return m_Name; }
   C_DXBitmap& GetFace() { return m_Face; }
   int IsHopping() const { return !m_HopTimer.IsStopped(); }
@@ -131,6 +132,8 @@ class CFriendListBox : public C_DXListBoxEx {
   void Reset();
   // What a pop-up menu of a row chose.
   void RunMenuResult(int result, int index);
+  void ShowUserInfo(CFriendListItem* row, int index);
+  void ShowHistory(CFriendListItem* row);
 
   CFriendListItem* Row(int index) const;
   int FindRow(DWORD userId) const;
@@ -152,3 +155,6 @@ class CFriendListBox : public C_DXListBoxEx {
   POINT m_ptClick{};
   CChatInterface* m_pPanel = nullptr;
 };
+
+// The message window of a row, run modally (bKept: the list keeps the row).
+int RunMessageWindow(CFriendListItem* row, int bKept, int index);

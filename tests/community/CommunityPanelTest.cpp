@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "app/GameMessageBox.h"
+#include "app/LanguageText.h"
 #include "app/MainProc.h"
 #include "app/ProgramFolder.h"
 #include "community/ChatInterface.h"
@@ -22,6 +23,9 @@
 #include "community/ChatStandIns.h"
 #include "community/LoginDlg.h"
 #include "community/SelfInfoDlg.h"
+#include "community/HistoryDlg.h"
+#include "community/SendMsgDlg.h"
+#include "community/UserInfoDlg.h"
 #include "data/IniFile.h"
 #include "engine/BaseInput.h"
 #include "engine/DialogList.h"
@@ -125,6 +129,8 @@ class CommunityPanel : public ::testing::Test {
     plat::RemoveFile("Login.dat");
     ASSERT_TRUE(s_pServer->WriteServerDat(Folder() + "/server.dat"));
     s_pServer->SetMode(CommunityServerDouble::Mode::Answer);
+    s_pServer->SetPassword(1, "secret1");
+    s_pServer->SetPassword(2, "secret2");
     s_pServer->ClearReceived();
     g_RunLogFile.Open((Folder() + "/RunLog.txt").c_str(), TRUE);
     support::SetResStrings(fixtures::CommunityTexts());
@@ -634,14 +640,19 @@ TEST_F(CommunityPanel, AStrangersMessageGetsARowOfItsOwnThatTheLogoutFrees) {
   nettest::PlayerPeerDouble stranger(77, "visitor");
   const SOCKADDR_IN game = s_pServer->AddressOf(1);
   const WORD sequence = stranger.SendChat(game, 1, "hello there");
-  When("the row", Net([this] { return Panel().GetStrangerRowCount() == 1; }));
+  bool opened = false;
+  When("the message window at once", Net([] { return dynamic_cast<CSendMsgDlg*>(g_DialogList.GetTop()) != nullptr; }),
+       [this, &opened] {
+         opened = true;
+         EXPECT_EQ(Panel().GetStrangerRowCount(), 1u);
+         dynamic_cast<CSendMsgDlg*>(g_DialogList.GetTop())->EndDialog(CSendMsgDlg::IDC_CLOSE);
+       });
+  When("closed", [this] { return g_DialogList.GetTop() == m_pBoard.get(); });
   RunScript();
+  EXPECT_TRUE(opened);
   EXPECT_TRUE(stranger.WaitForAck(sequence));
   EXPECT_EQ(Panel().GetFriendList().FindRow(77), -1) << "the stranger's row is not listed";
-  EXPECT_NE(std::find(ChatStandInLog().begin(), ChatStandInLog().end(), "CSendMsgDlg 0 -1 DoModal"),
-            ChatStandInLog().end())
-      << "the message window opens at once";
-  EXPECT_EQ(Panel().GetUnread().size(), 1u) << "the small panel blinks for it";
+  EXPECT_TRUE(Panel().GetUnread().empty()) << "read in the window, the message no longer blinks";
   Panel().Logout();
   EXPECT_EQ(Panel().GetStrangerRowCount(), 0u);
   EXPECT_TRUE(Panel().GetUnread().empty());
@@ -694,12 +705,12 @@ TEST_F(CommunityPanel, AClickOnARowOpensWhatItHoldsAndTheMenuWaitsForASecondClic
     std::string opened;         // a stand-in run ("" none)
   };
   const std::vector<Case> cases = {
-      {"two clicks on one online row", {10, 10}, 0, 0, false, "CSendMsgDlg 1 <10> DoModal"},
+      {"two clicks on one online row", {10, 10}, 0, 0, false, "CSendMsgDlg 10"},
       {"clicks on two online rows", {10, 11}, 0, 11, false, ""},
       {"one click on an online row", {11}, 0, 11, false, ""},
       {"an offline row", {12}, 0, 12, true, ""},
       {"a row with an invitation", {13}, 0, 0, false, "CTradeInviteDlg DoModal"},
-      {"a row with a message", {14}, 0, 0, false, "CSendMsgDlg 1 <14> DoModal"},
+      {"a row with a message", {14}, 0, 0, false, "CSendMsgDlg 14"},
       {"a click the panel's buttons made", {10}, 1, 0, false, ""},
   };
   CFriendListBox& list = Panel().GetFriendList();
@@ -713,12 +724,8 @@ TEST_F(CommunityPanel, AClickOnARowOpensWhatItHoldsAndTheMenuWaitsForASecondClic
     list.Row(list.FindRow(13))->AddInvitation(1);
     const std::vector<BYTE> chat = ChatFrom(14, "hi");
     list.OnChatMessage(chat.data() + 8, chat.size() - 8);
-    std::string opened = c.opened;
-    for (DWORD id : {10u, 14u}) {
-      const std::string mark = "<" + std::to_string(id) + ">";
-      if (const auto at = opened.find(mark); at != std::string::npos)
-        opened.replace(at, mark.size(), std::to_string(list.FindRow(id)));
-    }
+    const std::string opened = c.opened;
+    std::vector<std::string> windows;
     Panel().m_bSkipListClick = c.skip;
     m_pDriver->RunFrames(2);  // the first frame's time is the time since the last one
 
@@ -741,6 +748,13 @@ TEST_F(CommunityPanel, AClickOnARowOpensWhatItHoldsAndTheMenuWaitsForASecondClic
     // The menu, should one come within a second: ended by a click outside.
     const DWORD started = plat::GetTickCount();
     When("a menu or a second", [&] {
+      // A message window: which row's, then closed.
+      if (auto* window = dynamic_cast<CSendMsgDlg*>(g_DialogList.GetTop())) {
+        windows.push_back("CSendMsgDlg " +
+                          std::to_string(dynamic_cast<CFriendListItem*>(window->GetNotifyWnd())->GetUserId()));
+        window->EndDialog(CSendMsgDlg::IDC_CLOSE);
+        return false;
+      }
       auto* menu = dynamic_cast<CChatLBtnMenu*>(g_DialogList.GetTop());
       if (menu && !menuAt) {
         ++menus;
@@ -770,7 +784,7 @@ TEST_F(CommunityPanel, AClickOnARowOpensWhatItHoldsAndTheMenuWaitsForASecondClic
           << "an offline friend gets no message, fight or trade";
     }
     const std::vector<std::string>& log = ChatStandInLog();
-    std::vector<std::string> runs;
+    std::vector<std::string> runs = windows;
     for (const std::string& line : log)
       if (line.size() > 8 && line.compare(line.size() - 8, 8, " DoModal") == 0) runs.push_back(line);
     EXPECT_EQ(runs, opened.empty() ? std::vector<std::string>{} : std::vector<std::string>{opened});
@@ -948,6 +962,12 @@ TEST_F(CommunityPanel, AFriendComingOnlineFlashesTwiceUnlessTheNoticeIsOff) {
 // What other players can make the panel keep
 
 TEST_F(CommunityPanel, MessagesBeyondARowsOrTheStrangersCapAreDroppedAndLogged) {
+  // The message windows that the strangers' messages open are closed as they come.
+  When("never", [] {
+    if (auto* window = dynamic_cast<CSendMsgDlg*>(g_DialogList.GetTop())) window->EndDialog(CSendMsgDlg::IDC_CLOSE);
+    return false;
+  });
+  Panel().m_bPopupMessage = 0;
   CFriendListItem& row = AddFriend(Panel(), 8, true);
   for (std::size_t i = 0; i <= CFriendListItem::kMostMessages; ++i) Deliver(ChatFrom(8, "m" + std::to_string(i)));
   for (DWORD id = 1; id <= CChatInterface::kMostStrangerRows + 1; ++id) Deliver(ChatFrom(500 + id, "hello"));
@@ -962,6 +982,7 @@ TEST_F(CommunityPanel, MessagesBeyondARowsOrTheStrangersCapAreDroppedAndLogged) 
   Deliver(ChatFrom(9, "still"));
   m_pDriver->RunFrame();
   EXPECT_EQ(other.GetMessageCount(), 1);
+  m_Steps.clear();
 }
 
 // ---------------------------------------------------------------------------
@@ -1205,4 +1226,220 @@ TEST_F(CommunityPanel, SettingsShowTheDefaultsRewriteLoginDataAndHideOfflineFrie
   When("closed", [this] { return g_DialogList.GetTop() == m_pBoard.get(); });
   RunScript();
   EXPECT_EQ(Panel().m_bShowOnlineOnly, 1) << "cancel keeps the settings";
+}
+
+// ---------------------------------------------------------------------------
+// Another player's profile
+
+TEST_F(CommunityPanel, AFriendsProfileOffersDeleteWhichSendsTheRequestRemovesTheRowAndCloses) {
+  LogIn();
+  CFriendListBox& list = Panel().GetFriendList();
+  AddFriend(Panel(), 2, true);
+  s_pServer->ClearReceived();
+  auto dlg = [] { return dynamic_cast<CUserInfoDlg*>(g_DialogList.GetTop()); };
+  Do("details", [&list] { list.RunMenuResult(1114, list.FindRow(2)); });
+  When("the profile", [dlg] { return dlg() != nullptr; }, [this, dlg] {
+    EXPECT_EQ(dlg()->IsAdd(), 0) << "a friend's profile offers delete";
+    EXPECT_EQ(Panel().m_pUserInfoDlg, dlg()) << "the server's answer reaches it";
+    WPARAM w = CUserInfoDlg::IDC_ADDDELETE;
+    LPARAM l = 0;
+    dlg()->OnCommand(&w, &l);
+  });
+  When("closed", [this] { return g_DialogList.GetTop() == m_pBoard.get(); });
+  When("the request", Net([] { return s_pServer->CountOf(QEM_FRIEND_DELETE) == 1; }));
+  RunScript();
+  EXPECT_EQ(list.FindRow(2), -1);
+  EXPECT_EQ(Panel().m_pUserInfoDlg, nullptr);
+  for (const auto& r : s_pServer->Received())
+    if ((r.bytes[0] | r.bytes[1] << 8) == QEM_FRIEND_DELETE) {
+      ASSERT_EQ(r.bytes.size(), 28u);
+      EXPECT_EQ(r.bytes[12], 2) << "the friend's id";
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(&r.bytes[16])), "f2");
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The chat-history viewer
+
+CHAT_HISTORYMSG HistoryOf(const char* sender, const char* date, const char* time, const std::string& text) {
+  CHAT_HISTORYMSG r;
+  r.sender = sender;
+  r.date = date;
+  r.time = time;
+  r.text = text;
+  return r;
+}
+
+TEST_F(CommunityPanel, TheHistoryViewerShowsTheFileNewestFirstScrollsByLinesAndDeletesIt) {
+  LogIn();
+  CFriendListBox& list = Panel().GetFriendList();
+  AddFriend(Panel(), 2, true);
+  std::vector<CHAT_HISTORYMSG> records(3);
+  records[0] = HistoryOf("f2", "2004/01/03", "00:00:03", "newest");
+  records[1] = HistoryOf("tester1", "2004/01/02", "00:00:02", std::string(100, 'w'));
+  records[2] = HistoryOf("f2", "2004/01/01", "00:00:01", "oldest");
+  const std::string path = ChatHistoryPath("tester1", "f2");
+  ASSERT_TRUE(SaveChatHistory(path, records));
+  auto dlg = [] { return dynamic_cast<CHistoryDlg*>(g_DialogList.GetTop()); };
+  Do("history", [&list] { list.RunMenuResult(1111, list.FindRow(2)); });
+  When("the viewer", [dlg] { return dlg() != nullptr; }, [dlg, &records, &path] {
+    EXPECT_EQ(dlg()->GetPath(), path);
+    CHistoryListBox& box = dlg()->List();
+    EXPECT_EQ(box.GetRecords(), records);
+    int total = 0;
+    for (const CHAT_HISTORYMSG& r : records) total += CHistoryItem::CountLines(r, 241);
+    EXPECT_EQ(box.GetTotalLines(), total);
+    EXPECT_GT(CHistoryItem::CountLines(records[1], 241), 2) << "the long message wraps";
+    int lo = 0, hi = 0;
+    box.GetScrollBar()->GetRange(&lo, &hi);
+    EXPECT_EQ(hi, total);
+    EXPECT_EQ(box.GetTopIndex(), 0);
+    EXPECT_EQ(box.GetBottomIndex(), 2) << "three short records fit the 18-line page";
+    // Line by line down to the oldest record's last line and back.
+    for (int i = 0; i < total + 5; ++i) box.ScrollDown(1);
+    EXPECT_EQ(box.GetBottomIndex(), 2);
+    EXPECT_EQ(box.GetRows().back()->GetVisibleLines(), box.GetRows().back()->GetLineCount());
+    for (int i = 0; i < total + 5; ++i) box.ScrollUp(1);
+    EXPECT_EQ(box.GetTopIndex(), 0);
+    EXPECT_EQ(box.GetRows().front()->GetVisibleLines(), box.GetRows().front()->GetLineCount())
+        << "the newest record's header shows again";
+    WPARAM w = CHistoryDlg::IDC_DELETE;
+    LPARAM l = 0;
+    dlg()->OnCommand(&w, &l);
+    EXPECT_TRUE(box.GetRecords().empty());
+    EXPECT_TRUE(box.GetRows().empty());
+    EXPECT_EQ(box.GetTotalLines(), 0) << "the scroll range";
+    EXPECT_FALSE(box.GetScrollBar()->IsShown()) << "a bar keeps no empty range: it hides";
+    EXPECT_FALSE(plat::FileExists(path));
+    w = CHistoryDlg::IDC_CLOSE;
+    dlg()->OnCommand(&w, &l);
+  });
+  When("closed", [this] { return g_DialogList.GetTop() == m_pBoard.get(); });
+  // Reopened, it shows nothing.
+  Do("again", [&list] { list.RunMenuResult(1111, list.FindRow(2)); });
+  When("the viewer again", [dlg] { return dlg() != nullptr; }, [dlg] {
+    EXPECT_TRUE(dlg()->List().GetRecords().empty());
+    EXPECT_EQ(dlg()->List().GetTotalLines(), 0);
+    WPARAM w = CHistoryDlg::IDC_CLOSE;
+    LPARAM l = 0;
+    dlg()->OnCommand(&w, &l);
+  });
+  When("closed again", [this] { return g_DialogList.GetTop() == m_pBoard.get(); });
+  RunScript();
+}
+
+// A longer conversation than the page: scrolling down hides the newest header
+// once its first line leaves the top, and the rows never show more than the page.
+TEST_F(CommunityPanel, HistoryRowsPastThePageShowPartOfTheirLines) {
+  CHistoryListBox box;
+  box.Create(1703, nullptr, 0, 0, SIZE{60, 248}, 4);
+  box.SetScrollBar(new C_DXScrollBar);
+  box.GetScrollBar()->Create(1704, &box, 0, 0, FALSE);
+  const CHAT_HISTORYMSG longOne = HistoryOf("a", "2004/01/01", "00:00:00", std::string(60, 'x'));
+  const int lines = CHistoryItem::CountLines(longOne, 60);
+  ASSERT_GE(lines, 4) << "the message wraps past the page";
+  box.AddRecord(longOne, -1);
+  box.AddRecord(HistoryOf("b", "2004/01/01", "00:00:01", "hi"), 0);
+  EXPECT_EQ(box.AddRecord(longOne, 3), 0) << "past the end is refused";
+  box.Refill();
+  const auto visible = [&box] {
+    int sum = 0;
+    for (const auto& row : box.GetRows()) sum += row->GetVisibleLines();
+    return sum;
+  };
+  ASSERT_EQ(box.GetRows().size(), 2u);
+  EXPECT_EQ(visible(), 4);
+  box.ScrollDown(2);
+  EXPECT_EQ(box.GetTopIndex(), 1) << "the short newest record left the page";
+  EXPECT_EQ(visible(), 4);
+  box.ScrollDown(100);
+  EXPECT_EQ(box.GetRows().size(), 1u);
+  EXPECT_EQ(box.GetRows().front()->GetVisibleLines(), 4) << "the last four lines of the oldest";
+  box.ScrollUp(100);
+  EXPECT_EQ(box.GetTopIndex(), 0);
+  EXPECT_EQ(box.GetRows().front()->GetVisibleLines(), 2);
+  EXPECT_EQ(visible(), 4);
+}
+
+// ---------------------------------------------------------------------------
+// The private-message window
+
+TEST_F(CommunityPanel, TheMessageWindowReadsThreeUnreadMessagesThenSendsAnAcknowledgedOne) {
+  LogIn();
+  nettest::PlayerPeerDouble friendPeer(2, "f2");
+  CFriendListBox& list = Panel().GetFriendList();
+  CFriendListItem& row = AddFriend(Panel(), 2, true);
+  row.SetAddress(friendPeer.Address());
+  // The server's profile answer renames the row: the history file is named after it.
+  When("the profile", Net([&row] { return row.GetName() == "tester2"; }));
+  RunScript();
+  const std::string path = ChatHistoryPath("tester1", "tester2");
+  plat::RemoveFile(path);
+  for (const char* text : {"one", "two", "three"}) Deliver(ChatFrom(2, text));
+  m_pDriver->RunFrame();
+  ASSERT_EQ(row.GetMessageCount(), 3);
+  auto window = [] { return dynamic_cast<CSendMsgDlg*>(g_DialogList.GetTop()); };
+  auto press = [window] {
+    WPARAM w = CSendMsgDlg::IDC_SEND;
+    LPARAM l = 0;
+    window()->OnCommand(&w, &l);
+  };
+  Do("open", [&list] { list.OpenMessageWindow(list.Row(list.FindRow(2)), 1, list.FindRow(2)); });
+  When("the window", [window] { return window() != nullptr; }, [window, press] {
+    std::vector<std::string> texts;
+    for (const CHAT_HISTORYMSG& r : window()->List().GetRecords()) texts.push_back(r.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"three", "two", "one"})) << "newest first";
+    EXPECT_EQ(window()->GetMode(), CSendMsgDlg::MODE_MORE) << "the oldest shows with the next picture";
+    EXPECT_EQ(window()->Editor().GetText(), "one");
+    press();
+    EXPECT_EQ(window()->GetMode(), CSendMsgDlg::MODE_MORE);
+    EXPECT_EQ(window()->Editor().GetText(), "two");
+    press();
+    EXPECT_EQ(window()->GetMode(), CSendMsgDlg::MODE_LAST) << "the newest with hxx";
+    EXPECT_EQ(window()->DateText().GetText(), "2026/05/09 14:07:00");
+    press();
+    EXPECT_EQ(window()->GetMode(), CSendMsgDlg::MODE_WRITE);
+    EXPECT_EQ(window()->Title().GetText(), LoadResString(1013));
+    EXPECT_EQ(window()->DateText().GetText(), "");
+    window()->Editor().SetText("my answer");
+    press();
+  });
+  When("closed", [this] { return g_DialogList.GetTop() == m_pBoard.get(); });
+  RunScript();
+  EXPECT_EQ(row.GetMessageCount(), 0);
+  std::vector<BYTE> sent;
+  for (const nettest::Datagram& d : friendPeer.Received())
+    if (d.bytes.size() >= 8 && (d.bytes[0] | d.bytes[1] << 8) == QEM_CHATMSG) sent = d.bytes;
+  ASSERT_EQ(sent.size(), 64u + 9u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&sent[38]), 2), "20") << "the date";
+  EXPECT_EQ(sent[58] | sent[59] << 8, 9) << "the text's length";
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&sent[60]), 9), "my answer");
+  const std::vector<CHAT_HISTORYMSG> file = LoadChatHistory(path);
+  ASSERT_EQ(file.size(), 4u);
+  EXPECT_EQ(file[0].text, "my answer") << "the acknowledged message leads the file";
+  EXPECT_EQ(file[0].sender, "tester1");
+  EXPECT_EQ(file[1].text, "three");
+}
+
+// The player double answers a fight-record request with its record, which the
+// game acknowledges and hands to the friend list.
+TEST_F(CommunityPanel, APlayerAnswersAFightRecordRequestWithItsRecord) {
+  LogIn();
+  nettest::PlayerPeerDouble player(2, "tester2");
+  CNetManager* net = g_NetState.m_pNetManager.load();
+  ASSERT_NE(net, nullptr);
+  const SOCKADDR_IN to = player.Address();
+  net->SendFightRecordRequestUDP(&to, net->NextSequence());
+  ROOM_PROFILE record;
+  record.sender.userId = 2;
+  record.won = 3;
+  int answered = 0;
+  When("the request", Net([&] { return (answered += player.AnswerRecordRequests(record)) > 0; }));
+  When("the record", Net([] {
+    return std::find(ChatStandInLog().begin(), ChatStandInLog().end(), "CFriendListBox OnFightRecord") !=
+           ChatStandInLog().end();
+  }));
+  RunScript();
+  EXPECT_EQ(answered, 1);
+  EXPECT_EQ(player.AnswerRecordRequests(record), 0) << "a request is answered once";
 }

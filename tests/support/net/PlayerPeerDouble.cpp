@@ -37,4 +37,20 @@ bool PlayerPeerDouble::WaitForAck(WORD sequence, int ms) const {
       ms);
 }
 
+int PlayerPeerDouble::AnswerRecordRequests(const ROOM_PROFILE& record) {
+  const std::vector<Datagram> got = m_endpoint.Received();
+  std::size_t requests = 0;
+  int answered = 0;
+  for (const Datagram& d : got) {
+    if (d.bytes.size() < 8 || (d.bytes[0] | d.bytes[1] << 8) != QEM_FIGHT_RECORDREQUEST) continue;
+    if (++requests <= m_nRequestsSeen) continue;
+    QEMGAMEMSG_FIGHT_Record answer;
+    answer.profile = record;
+    SendMessage(d.from, answer.Write());
+    ++answered;
+  }
+  m_nRequestsSeen = requests;
+  return answered;
+}
+
 }  // namespace nettest

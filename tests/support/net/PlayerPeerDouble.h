@@ -1,7 +1,7 @@
 // A player double for the community's tests: a UDP endpoint on 127.0.0.1 that
-// acknowledges every message it gets, as the game's UDP peer does, and sends
-// player messages (private messages, invitations, anything) to a game, each with
-// a sequence number of its own.
+// acknowledges every message it gets, as the game's UDP peer does, sends player
+// messages (private messages, invitations, anything) to a game, each with a
+// sequence number of its own, and answers fight-record requests.
 #pragma once
 
 #include <string>
@@ -26,12 +26,16 @@ class PlayerPeerDouble {
   // What came, acknowledgements of the game included.
   std::vector<Datagram> Received() const { return m_endpoint.Received(); }
   bool WaitForAck(WORD sequence, int ms = 5000) const;
+  // Answers every fight-record request (0x40D) not answered yet with this
+  // player's record (0x40C) to where the request came from; how many it answered.
+  int AnswerRecordRequests(const ROOM_PROFILE& record);
 
  private:
   UdpEndpoint m_endpoint;
   DWORD m_id;
   std::string m_name;
   WORD m_wSequence = 100;
+  std::size_t m_nRequestsSeen = 0;
 };
 
 }  // namespace nettest

@@ -673,4 +673,9 @@ void ChatRoomServerDouble::Route(Member& from, const std::vector<BYTE>& msg) {
   }
 }
 
+void CommunityServerDouble::SetPassword(DWORD id, const std::string& password) {
+  std::lock_guard lock(m_mutex);
+  if (DoubleAccount* a = FindLocked(id)) a->password = password;
+}
+
 }  // namespace nettest

@@ -88,6 +88,8 @@ class CommunityServerDouble {
   // The address a logged-in player's messages came from.
   SOCKADDR_IN AddressOf(DWORD id) const;
   DoubleAccount Account(DWORD id) const;
+  // Puts an account's password back (a test that changed it leaves it changed).
+  void SetPassword(DWORD id, const std::string& password);
 
   // Unasked messages to a logged-in player; false when the player is not online.
   bool SendOnlineFriend(DWORD toId, DWORD aboutId);           // 0x20D
