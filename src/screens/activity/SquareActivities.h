@@ -5,6 +5,8 @@
 // file pair.
 #pragma once
 
+#include "screens/activity/ExploreOne.h"
+#include "screens/activity/ListEventDlg.h"
 #include "ui/StandInScreen.h"
 
 class CShopDialog : public CStandInScreen {
@@ -31,21 +33,11 @@ class CCounter : public CStandInScreen {
   void ShowAmount(int amount);
 };
 
-// The square screens' dialogs: the trader's trade dialog, the work-event board and
-// the adventure board of the shop square and the bookmark dialog of the home square.
+// The square screens' dialogs: the trader's trade dialog of the shop square and the
+// bookmark dialog of the home square (the clerk's boards come with their headers).
 class C_Trade_Dlg : public CStandInScreen {
  public:
   C_Trade_Dlg() : CStandInScreen("C_Trade_Dlg", 0) {}
-};
-
-class CListEventDlg : public CStandInScreen {
- public:
-  CListEventDlg() : CStandInScreen("CListEventDlg", 0) {}
-};
-
-class CExploreOne : public CStandInScreen {
- public:
-  CExploreOne() : CStandInScreen("CExploreOne", 0) {}
 };
 
 class CBookmarkDlg : public CStandInScreen {
