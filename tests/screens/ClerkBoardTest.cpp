@@ -19,6 +19,7 @@
 #include "platform/Files.h"
 #include "platform/Rand.h"
 #include "screens/activity/ExploreOne.h"
+#include "screens/activity/ExploreSettlement.h"
 #include "screens/activity/ListEventDlg.h"
 #include "support/ResourceTexts.h"
 
@@ -195,6 +196,25 @@ TEST_F(ClerkBoard, TheClerkRefuses) {
   EXPECT_EQ(ShownMessages()[0].text, "no card");
   EXPECT_EQ(board.GetSelected(), 0);
   EXPECT_TRUE(g_apEventContent.empty());
+}
+
+// The greeting reads and clears the settlement's counters of wins and losses.
+TEST_F(ClerkBoard, TheGreetingReadsTheSettlementsCounters) {
+  support::AddResStrings({{389, "first"}, {390, "again"}, {391, "won"}, {392, "lost"}, {394, "no card"},
+                          {395, "first"}, {396, "again"}, {397, "won"}, {399, "lost"}, {401, "no card"}});
+  Tasks({1});
+  g_MainNpc.AddCard(1, 0);
+  g_MainNpc.m_anExploreCount[0] = g_MainNpc.m_anExploreCount[1] = 2;
+  ExploreWins(g_MainNpc) = 1;
+  ExploreLosses(g_MainNpc) = 1;
+  for (const char* expected : {"won", "lost", "again"}) {
+    CExploreOne board;
+    ASSERT_NE(board.Create(0, &screen, 0, 0), 0);
+    EXPECT_EQ(board.GetGreeting(), expected);
+  }
+  EXPECT_EQ(ExploreWins(g_MainNpc), 0);
+  EXPECT_EQ(ExploreLosses(g_MainNpc), 0);
+  EXPECT_EQ(g_MainNpc.m_anExploreCount[0] + g_MainNpc.m_anExploreCount[1], 7);
 }
 
 // 10 cards make one page, 11 two; the next page stops at the last.

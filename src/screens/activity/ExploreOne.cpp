@@ -10,6 +10,7 @@
 #include "engine/DirtyRect.h"
 #include "event/StoryServices.h"
 #include "platform/Rand.h"
+#include "screens/activity/ExploreSettlement.h"
 
 namespace {
 
@@ -50,8 +51,9 @@ BOOL CExploreOne::Create(int id, C_BaseWnd* notify, int x, int y) {
 void CExploreOne::Greet() {
   const int set = plat::rand() % 2;
   int& visits = g_MainNpc.m_anExploreCount[set];
-  int& wins = g_MainNpc.m_anExploreCount[2];
-  int& losses = g_MainNpc.m_anExploreCount[3];
+  // The settlement's counters of adventures won and lost.
+  int& wins = ExploreWins(g_MainNpc);
+  int& losses = ExploreLosses(g_MainNpc);
   const UINT* texts = kGreetingTexts[set];
   UINT text = texts[5];
   if (visits == 0) {
