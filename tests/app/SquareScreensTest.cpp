@@ -145,6 +145,13 @@ class SquareWorld : public BoardWorld {
       return;
     }
     m_nBoxPhase = 0;
+    // The shop clerk's boards are closed with Escape.
+    if (auto* board = dynamic_cast<CClerkBoard*>(top)) {
+      if (m_nBoardPhase == 0) m_aBoards.push_back(dynamic_cast<CExploreOne*>(board) ? "CExploreOne" : "CListEventDlg");
+      AnswerWithKey(m_nBoardPhase, boardtest::kKeyEscape);
+      return;
+    }
+    m_nBoardPhase = 0;
     if (dynamic_cast<C_Game_Base_UI*>(top)) {
       if (m_nHostPhase == 0) ++m_nHostRuns;
       // The right button closes the host's box.
@@ -230,6 +237,8 @@ class SquareWorld : public BoardWorld {
 
   std::deque<std::function<bool(C_BaseWnd*)>> m_Steps;
   std::vector<std::string> m_aTalks;
+  std::vector<std::string> m_aBoards;  // the clerk's boards that ran
+  int m_nBoardPhase = 0;
   int m_nTalkPhase = 0, m_nBoxPhase = 0, m_nHostPhase = 0, m_nHostRuns = 0, m_nGamePhase = 0;
   std::vector<std::string> m_aGamesPlayed;
   C_BaseWnd* m_pLastGame = nullptr;
@@ -417,8 +426,7 @@ TEST_F(ShopSquare, PersonFortyFiveWithoutWorkEventsOpensTheAdventureBoard) {
   ASSERT_TRUE(PlayScripted()) << m_Steps.size() << " steps left";
   const std::vector<std::string>& log = StandInScreenLog();
   EXPECT_EQ(SquareScreenCount(log, "RollShopGoods"), 1);
-  EXPECT_EQ(SquareScreenCount(log, "CExploreOne 0"), 1);
-  EXPECT_EQ(SquareScreenCount(log, "CListEventDlg 0"), 0);
+  EXPECT_EQ(m_aBoards, std::vector<std::string>{"CExploreOne"});
   EXPECT_EQ(SquareScreenCount(log, "C_Trade_Dlg 0"), 1);
 }
 

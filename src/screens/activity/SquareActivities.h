@@ -6,6 +6,8 @@
 #pragma once
 
 #include "screens/activity/Counter.h"
+#include "screens/activity/ExploreOne.h"
+#include "screens/activity/ListEventDlg.h"
 #include "ui/StandInScreen.h"
 
 class CShopDialog : public CStandInScreen {
@@ -23,21 +25,11 @@ class C_Train_UI : public CStandInScreen {
   C_Train_UI() : CStandInScreen("C_Train_UI", 0) {}
 };
 
-// The square screens' dialogs: the trader's trade dialog, the work-event board and
-// the adventure board of the shop square and the bookmark dialog of the home square.
+// The square screens' dialogs: the trader's trade dialog of the shop square and the
+// bookmark dialog of the home square (the clerk's boards come with their headers).
 class C_Trade_Dlg : public CStandInScreen {
  public:
   C_Trade_Dlg() : CStandInScreen("C_Trade_Dlg", 0) {}
-};
-
-class CListEventDlg : public CStandInScreen {
- public:
-  CListEventDlg() : CStandInScreen("CListEventDlg", 0) {}
-};
-
-class CExploreOne : public CStandInScreen {
- public:
-  CExploreOne() : CStandInScreen("CExploreOne", 0) {}
 };
 
 class CBookmarkDlg : public CStandInScreen {
