@@ -38,6 +38,7 @@
 #include "fixtures/MainBoardWorld.h"
 #include "JobScreenAnswers.h"
 #include "ExamScreenAnswers.h"
+#include "ShopScreenAnswers.h"
 #include "map/FSGroup.h"
 #include "map/FloatTip.h"
 #include "map/GridScreens.h"
@@ -259,7 +260,7 @@ class BoardWorld : public ::testing::Test {
     else if (dynamic_cast<CMapDialog*>(top))
       m_aPopups.push_back("CMapDialog");
     else if (m_bAnswerJobScreens)
-      AnswerJobScreen(top) || AnswerExamScreen(top);
+      AnswerJobScreen(top) || AnswerExamScreen(top) || AnswerShopScreen(top);
   }
   // Off: the occupation screens stay for the test to play.
   bool m_bAnswerJobScreens = true;

@@ -1,4 +1,4 @@
-// The activity screens the board's squares open: the shop, the fortune teller,
+// The activity screens the board's squares open: the shop (its own file pair), the fortune teller,
 // training, the pay counter of the work square, the dialogs of the square screens,
 // and the roll of the shop square's goods. Until they are built these stand in as
 // recorded stand-in screens with scripted codes; the activity screens replace this
@@ -8,12 +8,8 @@
 #include "screens/activity/Counter.h"
 #include "screens/activity/ExploreOne.h"
 #include "screens/activity/ListEventDlg.h"
+#include "screens/activity/ShopDialog.h"
 #include "ui/StandInScreen.h"
-
-class CShopDialog : public CStandInScreen {
- public:
-  CShopDialog() : CStandInScreen("CShopDialog", 0) {}
-};
 
 class C_Sprit_UI : public CStandInScreen {
  public:

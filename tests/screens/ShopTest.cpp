@@ -1,0 +1,220 @@
+// The shop: the price factor, the mystery card's price, draws from tables that
+// cannot give one, selling at half value, the card away on an adventure, paging,
+// a bought card in the sell lists and a full bag.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "HeroineTestUtil.h"
+#include "app/BackgroundLoader.h"
+#include "data/TableRecords.h"
+#include "event/StoryServices.h"
+#include "event/Switch.h"
+#include "fixtures/CardArt.h"
+#include "fixtures/ShopScreenArt.h"
+#include "platform/Rand.h"
+#include "screens/activity/ShopDialog.h"
+
+namespace {
+
+constexpr int kShopTestTool = 1;
+constexpr int kShopCheapSkill = 12;
+
+class Shop : public heroinetest::HeroineWorld {
+ protected:
+  Shop() {
+    fixtures::WriteShopArt(folder.Path().string());
+    fixtures::GameTableSizes sizes;
+    sizes.units = 45;  // tools 38 and 39
+    fixtures::FillTables(g_ZR5Data, sizes);
+    fixtures::WriteCardArt(folder.Path().string(), g_ZR5Data);
+    for (auto& u : g_ZR5Data.m_apUint) u->m_nKind = 0;
+    g_ZR5Data.m_apUint[kShopTestTool]->m_nPrice = 100;
+    SetToolRow({kShopTestTool}, {100});
+    g_fVariable[1] = 1.0f;
+    g_MainNpc.m_nMoney = 100000;
+    g_BackgroundLoader.Start();
+  }
+  ~Shop() override {
+    g_BackgroundLoader.Stop();
+    g_fVariable[1] = 1.0f;
+    g_apEventContent.clear();
+  }
+  static void SetToolRow(const std::vector<int>& tools, const std::vector<int>& chances) {
+    for (int r = 0; r < CMainNpcData::SHOP_ROWS; ++r) {
+      g_MainNpc.m_anShopItemCount[r] = static_cast<int>(tools.size());
+      for (std::size_t j = 0; j < tools.size(); ++j) {
+        g_MainNpc.m_anShopItem[r][j] = tools[j];
+        g_MainNpc.m_anShopRate[r][j] = chances[j];
+      }
+    }
+  }
+  static void GiveSkill(int skill, int value) {
+    while (g_MainNpc.m_aWorkSkillData.size() <= static_cast<std::size_t>(skill))
+      g_MainNpc.m_aWorkSkillData.push_back(std::make_unique<CWorkSkillData>());
+    *g_MainNpc.m_aWorkSkillData[static_cast<std::size_t>(skill)] = CWorkSkillData{1, 1, 1};
+    g_ZR5Data.m_apWorkSkill[static_cast<std::size_t>(skill)]->m_anValue[0] = value;
+  }
+  // n different cards from card 12 on, no collection card, none in the deck.
+  static void GiveCards(int n) {
+    g_MainNpc.m_aCard.clear();
+    g_MainNpc.m_aDeck.clear();
+    for (int c = 12; n > 0; ++c)
+      if (g_ZR5Data.m_apCardInfor[static_cast<std::size_t>(c)]->m_nKind != 3) {
+        g_MainNpc.AddCard(c, 0);
+        --n;
+      }
+    g_MainNpc.m_aDeck.clear();  // new cards may go into the deck
+  }
+  static int UsedTools(const CShopDialog& shop) {
+    int n = 0;
+    for (const auto& t : shop.m_aBuyToolData) n += t.m_bUsed;
+    return n;
+  }
+  static int UsedCards(const CShopDialog& shop) {
+    int n = 0;
+    for (const auto& c : shop.m_aBuyCardSlot) n += c.m_bUsed;
+    return n;
+  }
+};
+
+// Skill 12 of value 10 takes 10 off, story variable 1 multiplies; no factor makes
+// a price negative. The mystery card costs 10000 a pass up to pass 3, then 80000.
+TEST_F(Shop, ThePriceFactorAndTheMysteryCard) {
+  struct Case {
+    int skill;  // -1 none
+    float variable;
+    int pass;
+    int toolPrice, mystery;
+  };
+  const Case cases[] = {
+      {-1, 1.0f, 0, 100, 10000},
+      {10, 0.0f, 0, 90, 9000},
+      {10, 0.5f, 5, 45, 36000},
+      {150, 1.0f, 5, 0, 0},
+      {-1, 1.0f, 5, 100, 80000},
+      {-1, 1.0f, 2, 100, 30000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.skill * 1000 + c.pass);
+    if (c.skill >= 0) GiveSkill(kShopCheapSkill, c.skill);
+    else if (g_MainNpc.m_aWorkSkillData.size() > kShopCheapSkill) g_MainNpc.m_aWorkSkillData[kShopCheapSkill]->m_bOwned = 0;
+    g_fVariable[1] = c.variable;
+    g_MainNpc.m_nPassType = c.pass;
+    plat::srand(7);
+    CShopDialog shop;
+    ASSERT_TRUE(shop.Create(0, nullptr, 0, 0));
+    EXPECT_EQ(shop.ToolPrice(kShopTestTool), c.toolPrice);
+    EXPECT_GE(shop.m_fCheapPercentage, 0.0f);
+    ASSERT_TRUE(shop.m_aBuyCardSlot[CShopDialog::kMysterySlot].m_bUsed);
+    EXPECT_TRUE(shop.m_aBuyCardSlot[CShopDialog::kMysterySlot].m_bHidden);
+    EXPECT_EQ(shop.m_anBuyCardMoney[CShopDialog::kMysterySlot], c.mystery);
+    // Every tool slot offers the only tool of the row; the card tab shows first.
+    EXPECT_EQ(UsedTools(shop), CShopDialog::kSlots);
+    EXPECT_EQ(shop.GetTab(), CShopDialog::TAB_CARDS);
+    shop.Command(CShopDialog::ID_TAB_TOOLS);
+    EXPECT_EQ(shop.ShownPrice(), c.toolPrice);
+  }
+}
+
+// Tables that cannot give a draw leave the slots empty after a bounded number of
+// draws: tools 38 and 39, a row of count 0, a row of only 0 chances; a card table
+// without a card for sale and with only collection cards.
+TEST_F(Shop, TablesWithoutADrawLeaveTheSlotsEmpty) {
+  struct Case {
+    std::vector<int> tools, chances;
+  };
+  const Case cases[] = {{{38, 39}, {100, 100}}, {{}, {}}, {{kShopTestTool, 2}, {0, 0}}};
+  for (auto& card : g_ZR5Data.m_apCardInfor) card->m_nKind = 3;
+  for (const Case& c : cases) {
+    SetToolRow(c.tools, c.chances);
+    plat::srand(3);
+    CShopDialog shop;
+    ASSERT_TRUE(shop.Create(0, nullptr, 0, 0));
+    EXPECT_EQ(UsedTools(shop), 0);
+    EXPECT_EQ(UsedCards(shop), 0);
+    EXPECT_EQ(shop.GetSelected(), -1);
+  }
+}
+
+// A card sells for half its value, whatever the factor; the card away on an
+// adventure is not offered; buying a card puts it into the sell lists.
+TEST_F(Shop, SellingBuyingAndTheCardAway) {
+  GiveSkill(kShopCheapSkill, 50);
+  GiveCards(3);
+  g_apEventContent.push_back(std::make_unique<CEventContent>(CEventContent{0, 13, 5, 0}));
+  plat::srand(11);
+  CShopDialog shop;
+  ASSERT_TRUE(shop.Create(0, nullptr, 0, 0));
+  // The new card's pop-up is clicked away.
+  m_Script = [&](C_BaseWnd* top, int age) {
+    if (top && top != &shop) ClickStep(age % 8, 400, 300);
+  };
+  shop.Command(CShopDialog::ID_TAB_SELL);
+  const auto& all = shop.CategoryList(0);
+  ASSERT_EQ(all.size(), 2u);
+  for (int pos : all) EXPECT_NE(g_MainNpc.m_aCard[static_cast<std::size_t>(pos)].GetCardIndex(), 13);
+  for (int i = 0; i < 2; ++i) {
+    const auto& card = g_MainNpc.m_aCard[static_cast<std::size_t>(shop.m_aSaleCardSlot[i].m_nIndex)];
+    EXPECT_EQ(shop.m_anSaleCardMoney[i], static_cast<int>(card.GetValue() / 2));
+  }
+  const int money = g_MainNpc.m_nMoney;
+  const int price = shop.m_anSaleCardMoney[0];
+  shop.Command(CShopDialog::ID_SELL);
+  EXPECT_EQ(g_MainNpc.m_nMoney, money + price);
+  EXPECT_EQ(g_MainNpc.m_aCard.size(), 2u);
+  EXPECT_EQ(shop.CategoryList(0).size(), 1u);
+
+  // Buy the first card for sale, then find it in the sell lists.
+  shop.Command(CShopDialog::ID_TAB_CARDS);
+  ASSERT_EQ(shop.GetSelected(), 0);
+  const int bought = shop.m_aBuyCardSlot[0].m_nIndex;
+  const int cost = shop.m_anBuyCardMoney[0];
+  const int before = g_MainNpc.m_nMoney;
+  shop.Command(CShopDialog::ID_BUY);
+  EXPECT_EQ(g_MainNpc.m_nMoney, before - cost);
+  EXPECT_TRUE(shop.CardsChanged());
+  shop.Command(CShopDialog::ID_TAB_SELL);
+  bool shown = false;
+  for (int pos : shop.CategoryList(0)) shown |= g_MainNpc.m_aCard[static_cast<std::size_t>(pos)].GetCardIndex() == bought;
+  EXPECT_TRUE(shown || bought == 13);
+  m_Script = nullptr;
+}
+
+// Paging right stops when fewer than five cards remain from the first one shown.
+TEST_F(Shop, PagingRightStopsBeforeTheLastFour) {
+  GiveCards(8);
+  CShopDialog shop;
+  ASSERT_TRUE(shop.Create(0, nullptr, 0, 0));
+  shop.Command(CShopDialog::ID_TAB_SELL);
+  ASSERT_EQ(shop.CategoryList(0).size(), 8u);
+  const int firsts[] = {1, 2, 3, 4, 4, 4};
+  for (int expected : firsts) {
+    shop.Command(CShopDialog::ID_PAGE_RIGHT);
+    EXPECT_EQ(shop.GetFirst(0), expected);
+  }
+  shop.Command(CShopDialog::ID_PAGE_LEFT);
+  EXPECT_EQ(shop.GetFirst(0), 3);
+}
+
+// A purchase that would need a 100th bag entry is refused: money and bag stay.
+TEST_F(Shop, AFullBagRefusesANewTool) {
+  CUnitBag& bag = g_MainNpc.m_aBag[CRoleCalcData::BAG_KIND0];
+  bag.m_nCount = CUnitBag::MAX_ENTRIES;
+  for (int e = 0; e < CUnitBag::MAX_ENTRIES; ++e) bag.m_aEntry[e] = CUnitEntry{1000 + e, 1, 0};
+  CShopDialog shop;
+  ASSERT_TRUE(shop.Create(0, nullptr, 0, 0));
+  shop.Command(CShopDialog::ID_TAB_TOOLS);
+  const int money = g_MainNpc.m_nMoney;
+  m_Script = [&](C_BaseWnd* top, int age) {
+    if (top && top != &shop) AnswerBox(top, age, CDXMessageBox::ID_OK);
+  };
+  shop.Command(CShopDialog::ID_BUY);
+  m_Script = nullptr;
+  EXPECT_EQ(g_MainNpc.m_nMoney, money);
+  EXPECT_EQ(bag.m_nCount, CUnitBag::MAX_ENTRIES);
+  EXPECT_TRUE(shop.m_aBuyToolData[0].m_bUsed);
+  EXPECT_EQ(Shown().size(), 1u);
+}
+
+}  // namespace
