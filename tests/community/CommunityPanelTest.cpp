@@ -4,6 +4,7 @@
 // the left menu, the own profile and a stranger's message from a player double.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <fstream>
@@ -33,6 +34,7 @@
 #include "engine/RunLog.h"
 #include "fixtures/CommunityFiles.h"
 #include "net/NetManager.h"
+#include "net/NetSettings.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/KeyCodes.h"
@@ -162,6 +164,7 @@ class CommunityPanel : public ::testing::Test {
     m_pDevices.reset();
     m_pDriver.reset();
     g_nChatModal = 0;
+    ResetNetSettings();
     support::ClearResStrings();
     g_RunLogFile.Open("", FALSE);
     g_strExeDir = m_strSavedExeDir;
@@ -1419,6 +1422,145 @@ TEST_F(CommunityPanel, TheMessageWindowReadsThreeUnreadMessagesThenSendsAnAcknow
   EXPECT_EQ(file[0].text, "my answer") << "the acknowledged message leads the file";
   EXPECT_EQ(file[0].sender, "tester1");
   EXPECT_EQ(file[1].text, "three");
+}
+
+// A friend whose side never acknowledges: the wait gives up (shortened here), the
+// window says 150, logs it and stays open with the text for another try.
+TEST_F(CommunityPanel, AnUnacknowledgedMessageShows150LogsAndKeepsTheText) {
+  LogIn();
+  nettest::UdpEndpoint silent(nettest::kPlayerHost);
+  CFriendListBox& list = Panel().GetFriendList();
+  CFriendListItem& row = AddFriend(Panel(), 2, true);
+  row.SetAddress(silent.Address());
+  GetNetSettings().dwSendResultWaitMs = 100;
+  const std::string path = ChatHistoryPath("tester1", row.GetName());
+  plat::RemoveFile(path);
+  auto window = [] { return dynamic_cast<CSendMsgDlg*>(g_DialogList.GetTop()); };
+  auto command = [window](int id) {
+    WPARAM w = static_cast<WPARAM>(id);
+    LPARAM l = 0;
+    window()->OnCommand(&w, &l);
+  };
+  Do("open", [&list] { list.OpenMessageWindow(list.Row(list.FindRow(2)), 1, list.FindRow(2)); });
+  When("the window", [window] { return window() != nullptr; }, [window, command] {
+    ASSERT_EQ(window()->GetMode(), CSendMsgDlg::MODE_WRITE);
+    window()->Editor().SetText("lost words");
+    command(CSendMsgDlg::IDC_SEND);
+  });
+  When("still open", [window] { return window() != nullptr; }, [window, command] {
+    EXPECT_EQ(window()->IsSent(), 0);
+    EXPECT_EQ(window()->GetMode(), CSendMsgDlg::MODE_WRITE);
+    EXPECT_EQ(window()->Editor().GetText(), "lost words") << "the text stays for another try";
+    EXPECT_TRUE(window()->List().GetRecords().empty()) << "nothing joins the history";
+    command(CSendMsgDlg::IDC_CLOSE);
+  });
+  When("closed", [this] { return g_DialogList.GetTop() == m_pBoard.get(); });
+  RunScript();
+  EXPECT_TRUE(silent.WaitForCount(1, 2000)) << "the message went out";
+  EXPECT_EQ(m_Boxes, (std::vector<std::string>{fixtures::CommunityText(150)}));
+  EXPECT_NE(RunLog().find(fixtures::CommunityText(150) + ": Send chatmsg failed!\n"), std::string::npos);
+  EXPECT_TRUE(LoadChatHistory(path).empty());
+}
+
+// The editor of the message window takes 100 bytes and 8 lines, typed as the
+// window's character messages.
+TEST_F(CommunityPanel, TheMessageEditorRefusesA101stByteAndA9thLine) {
+  LogIn();
+  CFriendListBox& list = Panel().GetFriendList();
+  AddFriend(Panel(), 2, true);
+  auto window = [] { return dynamic_cast<CSendMsgDlg*>(g_DialogList.GetTop()); };
+  const auto type = [this](const std::string& text) {
+    for (char c : text) m_pDriver->Window().WindowProc(WM_CHAR, static_cast<BYTE>(c), 1);
+  };
+  Do("open", [&list] { list.OpenMessageWindow(list.Row(list.FindRow(2)), 1, list.FindRow(2)); });
+  When("the window", [window] { return window() != nullptr; }, [window, type] {
+    C_DXTextEditer& edit = window()->Editor();
+    ASSERT_EQ(g_pFocusWnd, &edit) << "the editor has the keyboard";
+    type(std::string(100, 'a'));
+    EXPECT_EQ(edit.GetText(), std::string(100, 'a')) << "100 bytes are taken";
+    type("b");
+    EXPECT_EQ(edit.GetText(), std::string(100, 'a')) << "the 101st byte is refused";
+    edit.SetText("");
+    std::string eight = "1";
+    for (char c = '2'; c <= '8'; ++c) eight += std::string("\r") + c;
+    type(eight);
+    std::string want = eight;
+    std::replace(want.begin(), want.end(), '\r', '\n');
+    EXPECT_EQ(edit.GetText(), want) << "eight lines are taken";
+    type("\r");
+    EXPECT_EQ(edit.GetText(), want) << "a 9th line is refused";
+    type("x");
+    EXPECT_EQ(edit.GetText(), want + "x") << "the 8th line still grows";
+    WPARAM w = CSendMsgDlg::IDC_CLOSE;
+    LPARAM l = 0;
+    window()->OnCommand(&w, &l);
+  });
+  When("closed", [this] { return g_DialogList.GetTop() == m_pBoard.get(); });
+  RunScript();
+}
+
+// Ctrl+Enter acts as button 1603 in every mode: on the last unread message it
+// switches to writing, in writing it sends; the acknowledged message then leads
+// the history viewer. Both Ctrl keys and both Enter keys.
+TEST_F(CommunityPanel, CtrlEnterRepliesAndSendsAndTheMessageLeadsTheViewer) {
+  LogIn();
+  nettest::PlayerPeerDouble friendPeer(2, "f2");
+  CFriendListBox& list = Panel().GetFriendList();
+  CFriendListItem& row = AddFriend(Panel(), 2, true);
+  row.SetAddress(friendPeer.Address());
+  When("the profile", Net([&row] { return row.GetName() == "tester2"; }));
+  RunScript();
+  const std::string path = ChatHistoryPath("tester1", "tester2");
+  struct Case {
+    const char* what;
+    int ctrl, enter;
+  };
+  for (const Case& c : {Case{"left Ctrl and Enter", DIK_LCONTROL, DIK_RETURN},
+                        Case{"right Ctrl and keypad Enter", DIK_RCONTROL, DIK_NUMPADENTER}}) {
+    SCOPED_TRACE(c.what);
+    plat::RemoveFile(path);
+    const std::string text = std::string("sent with ") + c.what;
+    const auto ctrlEnter = [this, c] {
+      for (int k : {c.ctrl, 0, 0, 0, c.enter, 0, 0, 0, -c.enter, 0, 0, 0, -c.ctrl, 0, 0, 0}) m_Keys.push_back(k);
+    };
+    auto window = [] { return dynamic_cast<CSendMsgDlg*>(g_DialogList.GetTop()); };
+    Deliver(ChatFrom(2, "hello"));
+    m_pDriver->RunFrame();
+    ASSERT_EQ(row.GetMessageCount(), 1);
+    Do("open", [&list] { list.OpenMessageWindow(list.Row(list.FindRow(2)), 1, list.FindRow(2)); });
+    When("the window", [window] { return window() != nullptr; }, [window, ctrlEnter] {
+      EXPECT_EQ(window()->GetMode(), CSendMsgDlg::MODE_LAST);
+      ctrlEnter();
+    });
+    When("writing", [window] { return window() != nullptr && window()->GetMode() == CSendMsgDlg::MODE_WRITE; },
+         [window, ctrlEnter, text] {
+           EXPECT_EQ(window()->Editor().GetText(), "");
+           window()->Editor().SetText(text.c_str());
+           ctrlEnter();
+         });
+    When("sent and closed", Net([this] { return g_DialogList.GetTop() == m_pBoard.get(); }));
+    RunScript();
+    int sent = 0;
+    for (const nettest::Datagram& d : friendPeer.Received())
+      if (d.bytes.size() >= 60 && (d.bytes[0] | d.bytes[1] << 8) == QEM_CHATMSG &&
+          std::string(reinterpret_cast<const char*>(&d.bytes[60]), d.bytes.size() - 60).find(text) == 0)
+        ++sent;
+    EXPECT_EQ(sent, 1) << "one 0x301 with the text";
+    auto viewer = [] { return dynamic_cast<CHistoryDlg*>(g_DialogList.GetTop()); };
+    Do("history", [&list] { list.RunMenuResult(1111, list.FindRow(2)); });
+    When("the viewer", [viewer] { return viewer() != nullptr; }, [viewer, text] {
+      const std::vector<CHAT_HISTORYMSG>& records = viewer()->List().GetRecords();
+      ASSERT_EQ(records.size(), 2u);
+      EXPECT_EQ(records[0].text, text) << "the acknowledged message tops the viewer";
+      EXPECT_EQ(records[0].sender, "tester1");
+      EXPECT_EQ(records[1].text, "hello");
+      WPARAM w = CHistoryDlg::IDC_CLOSE;
+      LPARAM l = 0;
+      viewer()->OnCommand(&w, &l);
+    });
+    When("the viewer closed", [this] { return g_DialogList.GetTop() == m_pBoard.get(); });
+    RunScript();
+  }
 }
 
 // The player double answers a fight-record request with its record, which the
