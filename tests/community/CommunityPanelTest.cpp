@@ -1261,6 +1261,74 @@ TEST_F(CommunityPanel, AFriendsProfileOffersDeleteWhichSendsTheRequestRemovesThe
     }
 }
 
+// The profile opened from the message window: deleting the friend there ends the
+// message window too, and the freed row is not reached again, not even by a press
+// of 1603 in the frame that ran the profile (the window's frame goes on after the
+// profile's run): reading on finds no more messages, writing has nobody to send to.
+TEST_F(CommunityPanel, DeletingTheFriendFromTheMessageWindowsProfileClosesThatWindowToo) {
+  LogIn();
+  nettest::PlayerPeerDouble friendPeer(2, "f2");
+  CFriendListBox& list = Panel().GetFriendList();
+  AddFriend(Panel(), 3, true);
+  auto window = [] { return dynamic_cast<CSendMsgDlg*>(g_DialogList.GetTop()); };
+  auto profile = [] { return dynamic_cast<CUserInfoDlg*>(g_DialogList.GetTop()); };
+  const auto command = [](C_DXDialog* dlg, int id) {
+    WPARAM w = static_cast<WPARAM>(id);
+    LPARAM l = 0;
+    dlg->OnCommand(&w, &l);
+  };
+  struct Case {
+    const char* what;
+    DWORD id;
+    int unread;
+    std::vector<std::string> boxes;
+  };
+  const std::vector<Case> cases = {{"reading with more waiting", 2, 2, {}},
+                                   {"writing", 4, 0, {fixtures::CommunityText(150)}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CFriendListItem& row = AddFriend(Panel(), c.id, true);
+    row.SetAddress(friendPeer.Address());
+    for (int i = 0; i < c.unread; ++i) Deliver(ChatFrom(c.id, "unread"));
+    m_pDriver->RunFrame();
+    ASSERT_EQ(row.GetMessageCount(), c.unread);
+    s_pServer->ClearReceived();
+    m_Boxes.clear();
+    Do("open", [&list, c] { list.OpenMessageWindow(list.Row(list.FindRow(c.id)), 1, list.FindRow(c.id)); });
+    When("the window", [window] { return window() != nullptr; }, [window, command, c] {
+      EXPECT_EQ(window()->GetMode(), c.unread > 1 ? CSendMsgDlg::MODE_MORE : CSendMsgDlg::MODE_WRITE);
+      if (c.unread == 0) window()->Editor().SetText("unsent");
+      CSendMsgDlg* self = window();
+      command(self, CSendMsgDlg::IDC_USERINFO);
+      // The profile ended and took the row with it; the window's frame goes on.
+      EXPECT_EQ(g_DialogList.GetTop(), self) << "the ended window is still on the stack";
+      command(self, CSendMsgDlg::IDC_SEND);
+      EXPECT_EQ(self->GetMode(), CSendMsgDlg::MODE_WRITE);
+      EXPECT_EQ(self->IsSent(), 0);
+    });
+    When("the profile", [profile] { return profile() != nullptr; }, [this, profile, command, c] {
+      EXPECT_EQ(profile()->IsAdd(), 0) << "a kept friend's profile offers delete";
+      EXPECT_EQ(g_nChatModal, 2) << "both windows run with the counter raised";
+      command(profile(), CUserInfoDlg::IDC_ADDDELETE);
+      EXPECT_EQ(Panel().GetFriendList().FindRow(c.id), -1) << "the row is gone at once";
+    });
+    When("both closed", [this] { return g_DialogList.GetTop() == m_pBoard.get(); });
+    When("the request", Net([] { return s_pServer->CountOf(QEM_FRIEND_DELETE) == 1; }));
+    RunScript();
+    EXPECT_EQ(g_nChatModal, 0);
+    EXPECT_EQ(ListedIds(list), (std::vector<DWORD>{3}));
+    EXPECT_EQ(Panel().m_pUserInfoDlg, nullptr);
+    EXPECT_EQ(m_Boxes, c.boxes);
+    for (const auto& r : s_pServer->Received())
+      if (r.Type() == QEM_FRIEND_DELETE) {
+        ASSERT_EQ(r.bytes.size(), 28u);
+        EXPECT_EQ(r.bytes[12], c.id) << "the friend's id";
+      }
+  }
+  for (const nettest::Datagram& d : friendPeer.Received())
+    EXPECT_NE(d.bytes[0] | d.bytes[1] << 8, QEM_CHATMSG) << "nothing went to the deleted friend";
+}
+
 // ---------------------------------------------------------------------------
 // The chat-history viewer
 
