@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -129,6 +130,10 @@ class CommunityPanel : public ::testing::Test {
     ASSERT_TRUE(EnterProgramFolder(Folder()));
     GetModulePath();
     plat::RemoveFile("Login.dat");
+    // No conversation history of an earlier test: the server's profile answers
+    // rename rows while a test runs, so a test cannot tell which file it reads.
+    std::error_code noHistory;
+    std::filesystem::remove_all(Folder() + "/NetChatData", noHistory);
     ASSERT_TRUE(s_pServer->WriteServerDat(Folder() + "/server.dat"));
     s_pServer->SetMode(CommunityServerDouble::Mode::Answer);
     s_pServer->SetPassword(1, "secret1");
@@ -1344,12 +1349,15 @@ CHAT_HISTORYMSG HistoryOf(const char* sender, const char* date, const char* time
 TEST_F(CommunityPanel, TheHistoryViewerShowsTheFileNewestFirstScrollsByLinesAndDeletesIt) {
   LogIn();
   CFriendListBox& list = Panel().GetFriendList();
-  AddFriend(Panel(), 2, true);
+  CFriendListItem& row = AddFriend(Panel(), 2, true);
+  // The server's profile answer renames the row: the history file is named after it.
+  When("the profile", Net([&row] { return row.GetName() == "tester2"; }));
+  RunScript();
   std::vector<CHAT_HISTORYMSG> records(3);
   records[0] = HistoryOf("f2", "2004/01/03", "00:00:03", "newest");
   records[1] = HistoryOf("tester1", "2004/01/02", "00:00:02", std::string(100, 'w'));
   records[2] = HistoryOf("f2", "2004/01/01", "00:00:01", "oldest");
-  const std::string path = ChatHistoryPath("tester1", "f2");
+  const std::string path = ChatHistoryPath("tester1", "tester2");
   ASSERT_TRUE(SaveChatHistory(path, records));
   auto dlg = [] { return dynamic_cast<CHistoryDlg*>(g_DialogList.GetTop()); };
   Do("history", [&list] { list.RunMenuResult(1111, list.FindRow(2)); });
@@ -1501,8 +1509,9 @@ TEST_F(CommunityPanel, AnUnacknowledgedMessageShows150LogsAndKeepsTheText) {
   CFriendListItem& row = AddFriend(Panel(), 2, true);
   row.SetAddress(silent.Address());
   GetNetSettings().dwSendResultWaitMs = 100;
-  const std::string path = ChatHistoryPath("tester1", row.GetName());
-  plat::RemoveFile(path);
+  When("the profile", Net([&row] { return row.GetName() == "tester2"; }));
+  RunScript();
+  const std::string path = ChatHistoryPath("tester1", "tester2");
   auto window = [] { return dynamic_cast<CSendMsgDlg*>(g_DialogList.GetTop()); };
   auto command = [window](int id) {
     WPARAM w = static_cast<WPARAM>(id);
@@ -1527,7 +1536,8 @@ TEST_F(CommunityPanel, AnUnacknowledgedMessageShows150LogsAndKeepsTheText) {
   EXPECT_TRUE(silent.WaitForCount(1, 2000)) << "the message went out";
   EXPECT_EQ(m_Boxes, (std::vector<std::string>{fixtures::CommunityText(150)}));
   EXPECT_NE(RunLog().find(fixtures::CommunityText(150) + ": Send chatmsg failed!\n"), std::string::npos);
-  EXPECT_TRUE(LoadChatHistory(path).empty());
+  EXPECT_TRUE(plat::FileExists(path)) << "closing writes the history";
+  EXPECT_TRUE(LoadChatHistory(path).empty()) << "without the failed message";
 }
 
 // The editor of the message window takes 100 bytes and 8 lines, typed as the
