@@ -101,4 +101,23 @@ TEST(ChatHistoryFile, SavingReplacesTheFileWholeAndCreatesItsFolders) {
   EXPECT_TRUE(LoadChatHistory(ChatHistoryPath("me", "nobody")).empty());
 }
 
+// A file where the history's folder should be: the write fails, says so in the
+// run log, and leaves that file as it was.
+TEST(ChatHistoryFile, AWriteThatFailsIsLogged) {
+  testutil::TempDir dir;
+  testutil::ScopedCwd cwd(dir.Path());
+  g_RunLogFile.Open((dir.Path() + "/RunLog.txt").c_str(), TRUE);
+  { std::ofstream("NetChatData") << "not a folder"; }
+  const bool saved = SaveChatHistory(ChatHistoryPath("me", "you"),
+                                     {HistoryMsg({"me", "2004/01/01", "00:00:01", "lost"})});
+  g_RunLogFile.Open("", FALSE);
+  EXPECT_FALSE(saved);
+  std::vector<std::uint8_t> bytes;
+  ASSERT_TRUE(plat::ReadWholeFile("NetChatData", bytes));
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "not a folder");
+  std::ifstream in(dir.Path() + "/RunLog.txt");
+  const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(log.find("A chat history file cannot be written"), std::string::npos);
+}
+
 }  // namespace

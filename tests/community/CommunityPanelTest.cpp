@@ -4,8 +4,10 @@
 // the left menu, the own profile and a stranger's message from a player double.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -33,6 +35,7 @@
 #include "engine/RunLog.h"
 #include "fixtures/CommunityFiles.h"
 #include "net/NetManager.h"
+#include "net/NetSettings.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/KeyCodes.h"
@@ -127,6 +130,10 @@ class CommunityPanel : public ::testing::Test {
     ASSERT_TRUE(EnterProgramFolder(Folder()));
     GetModulePath();
     plat::RemoveFile("Login.dat");
+    // No conversation history of an earlier test: the server's profile answers
+    // rename rows while a test runs, so a test cannot tell which file it reads.
+    std::error_code noHistory;
+    std::filesystem::remove_all(Folder() + "/NetChatData", noHistory);
     ASSERT_TRUE(s_pServer->WriteServerDat(Folder() + "/server.dat"));
     s_pServer->SetMode(CommunityServerDouble::Mode::Answer);
     s_pServer->SetPassword(1, "secret1");
@@ -162,6 +169,7 @@ class CommunityPanel : public ::testing::Test {
     m_pDevices.reset();
     m_pDriver.reset();
     g_nChatModal = 0;
+    ResetNetSettings();
     support::ClearResStrings();
     g_RunLogFile.Open("", FALSE);
     g_strExeDir = m_strSavedExeDir;
@@ -1258,6 +1266,74 @@ TEST_F(CommunityPanel, AFriendsProfileOffersDeleteWhichSendsTheRequestRemovesThe
     }
 }
 
+// The profile opened from the message window: deleting the friend there ends the
+// message window too, and the freed row is not reached again, not even by a press
+// of 1603 in the frame that ran the profile (the window's frame goes on after the
+// profile's run): reading on finds no more messages, writing has nobody to send to.
+TEST_F(CommunityPanel, DeletingTheFriendFromTheMessageWindowsProfileClosesThatWindowToo) {
+  LogIn();
+  nettest::PlayerPeerDouble friendPeer(2, "f2");
+  CFriendListBox& list = Panel().GetFriendList();
+  AddFriend(Panel(), 3, true);
+  auto window = [] { return dynamic_cast<CSendMsgDlg*>(g_DialogList.GetTop()); };
+  auto profile = [] { return dynamic_cast<CUserInfoDlg*>(g_DialogList.GetTop()); };
+  const auto command = [](C_DXDialog* dlg, int id) {
+    WPARAM w = static_cast<WPARAM>(id);
+    LPARAM l = 0;
+    dlg->OnCommand(&w, &l);
+  };
+  struct Case {
+    const char* what;
+    DWORD id;
+    int unread;
+    std::vector<std::string> boxes;
+  };
+  const std::vector<Case> cases = {{"reading with more waiting", 2, 2, {}},
+                                   {"writing", 4, 0, {fixtures::CommunityText(150)}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CFriendListItem& row = AddFriend(Panel(), c.id, true);
+    row.SetAddress(friendPeer.Address());
+    for (int i = 0; i < c.unread; ++i) Deliver(ChatFrom(c.id, "unread"));
+    m_pDriver->RunFrame();
+    ASSERT_EQ(row.GetMessageCount(), c.unread);
+    s_pServer->ClearReceived();
+    m_Boxes.clear();
+    Do("open", [&list, c] { list.OpenMessageWindow(list.Row(list.FindRow(c.id)), 1, list.FindRow(c.id)); });
+    When("the window", [window] { return window() != nullptr; }, [window, command, c] {
+      EXPECT_EQ(window()->GetMode(), c.unread > 1 ? CSendMsgDlg::MODE_MORE : CSendMsgDlg::MODE_WRITE);
+      if (c.unread == 0) window()->Editor().SetText("unsent");
+      CSendMsgDlg* self = window();
+      command(self, CSendMsgDlg::IDC_USERINFO);
+      // The profile ended and took the row with it; the window's frame goes on.
+      EXPECT_EQ(g_DialogList.GetTop(), self) << "the ended window is still on the stack";
+      command(self, CSendMsgDlg::IDC_SEND);
+      EXPECT_EQ(self->GetMode(), CSendMsgDlg::MODE_WRITE);
+      EXPECT_EQ(self->IsSent(), 0);
+    });
+    When("the profile", [profile] { return profile() != nullptr; }, [this, profile, command, c] {
+      EXPECT_EQ(profile()->IsAdd(), 0) << "a kept friend's profile offers delete";
+      EXPECT_EQ(g_nChatModal, 2) << "both windows run with the counter raised";
+      command(profile(), CUserInfoDlg::IDC_ADDDELETE);
+      EXPECT_EQ(Panel().GetFriendList().FindRow(c.id), -1) << "the row is gone at once";
+    });
+    When("both closed", [this] { return g_DialogList.GetTop() == m_pBoard.get(); });
+    When("the request", Net([] { return s_pServer->CountOf(QEM_FRIEND_DELETE) == 1; }));
+    RunScript();
+    EXPECT_EQ(g_nChatModal, 0);
+    EXPECT_EQ(ListedIds(list), (std::vector<DWORD>{3}));
+    EXPECT_EQ(Panel().m_pUserInfoDlg, nullptr);
+    EXPECT_EQ(m_Boxes, c.boxes);
+    for (const auto& r : s_pServer->Received())
+      if (r.Type() == QEM_FRIEND_DELETE) {
+        ASSERT_EQ(r.bytes.size(), 28u);
+        EXPECT_EQ(r.bytes[12], c.id) << "the friend's id";
+      }
+  }
+  for (const nettest::Datagram& d : friendPeer.Received())
+    EXPECT_NE(d.bytes[0] | d.bytes[1] << 8, QEM_CHATMSG) << "nothing went to the deleted friend";
+}
+
 // ---------------------------------------------------------------------------
 // The chat-history viewer
 
@@ -1273,12 +1349,15 @@ CHAT_HISTORYMSG HistoryOf(const char* sender, const char* date, const char* time
 TEST_F(CommunityPanel, TheHistoryViewerShowsTheFileNewestFirstScrollsByLinesAndDeletesIt) {
   LogIn();
   CFriendListBox& list = Panel().GetFriendList();
-  AddFriend(Panel(), 2, true);
+  CFriendListItem& row = AddFriend(Panel(), 2, true);
+  // The server's profile answer renames the row: the history file is named after it.
+  When("the profile", Net([&row] { return row.GetName() == "tester2"; }));
+  RunScript();
   std::vector<CHAT_HISTORYMSG> records(3);
   records[0] = HistoryOf("f2", "2004/01/03", "00:00:03", "newest");
   records[1] = HistoryOf("tester1", "2004/01/02", "00:00:02", std::string(100, 'w'));
   records[2] = HistoryOf("f2", "2004/01/01", "00:00:01", "oldest");
-  const std::string path = ChatHistoryPath("tester1", "f2");
+  const std::string path = ChatHistoryPath("tester1", "tester2");
   ASSERT_TRUE(SaveChatHistory(path, records));
   auto dlg = [] { return dynamic_cast<CHistoryDlg*>(g_DialogList.GetTop()); };
   Do("history", [&list] { list.RunMenuResult(1111, list.FindRow(2)); });
@@ -1419,6 +1498,147 @@ TEST_F(CommunityPanel, TheMessageWindowReadsThreeUnreadMessagesThenSendsAnAcknow
   EXPECT_EQ(file[0].text, "my answer") << "the acknowledged message leads the file";
   EXPECT_EQ(file[0].sender, "tester1");
   EXPECT_EQ(file[1].text, "three");
+}
+
+// A friend whose side never acknowledges: the wait gives up (shortened here), the
+// window says 150, logs it and stays open with the text for another try.
+TEST_F(CommunityPanel, AnUnacknowledgedMessageShows150LogsAndKeepsTheText) {
+  LogIn();
+  nettest::UdpEndpoint silent(nettest::kPlayerHost);
+  CFriendListBox& list = Panel().GetFriendList();
+  CFriendListItem& row = AddFriend(Panel(), 2, true);
+  row.SetAddress(silent.Address());
+  GetNetSettings().dwSendResultWaitMs = 100;
+  When("the profile", Net([&row] { return row.GetName() == "tester2"; }));
+  RunScript();
+  const std::string path = ChatHistoryPath("tester1", "tester2");
+  auto window = [] { return dynamic_cast<CSendMsgDlg*>(g_DialogList.GetTop()); };
+  auto command = [window](int id) {
+    WPARAM w = static_cast<WPARAM>(id);
+    LPARAM l = 0;
+    window()->OnCommand(&w, &l);
+  };
+  Do("open", [&list] { list.OpenMessageWindow(list.Row(list.FindRow(2)), 1, list.FindRow(2)); });
+  When("the window", [window] { return window() != nullptr; }, [window, command] {
+    ASSERT_EQ(window()->GetMode(), CSendMsgDlg::MODE_WRITE);
+    window()->Editor().SetText("lost words");
+    command(CSendMsgDlg::IDC_SEND);
+  });
+  When("still open", [window] { return window() != nullptr; }, [window, command] {
+    EXPECT_EQ(window()->IsSent(), 0);
+    EXPECT_EQ(window()->GetMode(), CSendMsgDlg::MODE_WRITE);
+    EXPECT_EQ(window()->Editor().GetText(), "lost words") << "the text stays for another try";
+    EXPECT_TRUE(window()->List().GetRecords().empty()) << "nothing joins the history";
+    command(CSendMsgDlg::IDC_CLOSE);
+  });
+  When("closed", [this] { return g_DialogList.GetTop() == m_pBoard.get(); });
+  RunScript();
+  EXPECT_TRUE(silent.WaitForCount(1, 2000)) << "the message went out";
+  EXPECT_EQ(m_Boxes, (std::vector<std::string>{fixtures::CommunityText(150)}));
+  EXPECT_NE(RunLog().find(fixtures::CommunityText(150) + ": Send chatmsg failed!\n"), std::string::npos);
+  EXPECT_TRUE(plat::FileExists(path)) << "closing writes the history";
+  EXPECT_TRUE(LoadChatHistory(path).empty()) << "without the failed message";
+}
+
+// The editor of the message window takes 100 bytes and 8 lines, typed as the
+// window's character messages.
+TEST_F(CommunityPanel, TheMessageEditorRefusesA101stByteAndA9thLine) {
+  LogIn();
+  CFriendListBox& list = Panel().GetFriendList();
+  AddFriend(Panel(), 2, true);
+  auto window = [] { return dynamic_cast<CSendMsgDlg*>(g_DialogList.GetTop()); };
+  const auto type = [this](const std::string& text) {
+    for (char c : text) m_pDriver->Window().WindowProc(WM_CHAR, static_cast<BYTE>(c), 1);
+  };
+  Do("open", [&list] { list.OpenMessageWindow(list.Row(list.FindRow(2)), 1, list.FindRow(2)); });
+  When("the window", [window] { return window() != nullptr; }, [window, type] {
+    C_DXTextEditer& edit = window()->Editor();
+    ASSERT_EQ(g_pFocusWnd, &edit) << "the editor has the keyboard";
+    type(std::string(100, 'a'));
+    EXPECT_EQ(edit.GetText(), std::string(100, 'a')) << "100 bytes are taken";
+    type("b");
+    EXPECT_EQ(edit.GetText(), std::string(100, 'a')) << "the 101st byte is refused";
+    edit.SetText("");
+    std::string eight = "1";
+    for (char c = '2'; c <= '8'; ++c) eight += std::string("\r") + c;
+    type(eight);
+    std::string want = eight;
+    std::replace(want.begin(), want.end(), '\r', '\n');
+    EXPECT_EQ(edit.GetText(), want) << "eight lines are taken";
+    type("\r");
+    EXPECT_EQ(edit.GetText(), want) << "a 9th line is refused";
+    type("x");
+    EXPECT_EQ(edit.GetText(), want + "x") << "the 8th line still grows";
+    WPARAM w = CSendMsgDlg::IDC_CLOSE;
+    LPARAM l = 0;
+    window()->OnCommand(&w, &l);
+  });
+  When("closed", [this] { return g_DialogList.GetTop() == m_pBoard.get(); });
+  RunScript();
+}
+
+// Ctrl+Enter acts as button 1603 in every mode: on the last unread message it
+// switches to writing, in writing it sends; the acknowledged message then leads
+// the history viewer. Both Ctrl keys and both Enter keys.
+TEST_F(CommunityPanel, CtrlEnterRepliesAndSendsAndTheMessageLeadsTheViewer) {
+  LogIn();
+  nettest::PlayerPeerDouble friendPeer(2, "f2");
+  CFriendListBox& list = Panel().GetFriendList();
+  CFriendListItem& row = AddFriend(Panel(), 2, true);
+  row.SetAddress(friendPeer.Address());
+  When("the profile", Net([&row] { return row.GetName() == "tester2"; }));
+  RunScript();
+  const std::string path = ChatHistoryPath("tester1", "tester2");
+  struct Case {
+    const char* what;
+    int ctrl, enter;
+  };
+  for (const Case& c : {Case{"left Ctrl and Enter", DIK_LCONTROL, DIK_RETURN},
+                        Case{"right Ctrl and keypad Enter", DIK_RCONTROL, DIK_NUMPADENTER}}) {
+    SCOPED_TRACE(c.what);
+    plat::RemoveFile(path);
+    const std::string text = std::string("sent with ") + c.what;
+    const auto ctrlEnter = [this, c] {
+      for (int k : {c.ctrl, 0, 0, 0, c.enter, 0, 0, 0, -c.enter, 0, 0, 0, -c.ctrl, 0, 0, 0}) m_Keys.push_back(k);
+    };
+    auto window = [] { return dynamic_cast<CSendMsgDlg*>(g_DialogList.GetTop()); };
+    Deliver(ChatFrom(2, "hello"));
+    m_pDriver->RunFrame();
+    ASSERT_EQ(row.GetMessageCount(), 1);
+    Do("open", [&list] { list.OpenMessageWindow(list.Row(list.FindRow(2)), 1, list.FindRow(2)); });
+    When("the window", [window] { return window() != nullptr; }, [window, ctrlEnter] {
+      EXPECT_EQ(window()->GetMode(), CSendMsgDlg::MODE_LAST);
+      ctrlEnter();
+    });
+    When("writing", [window] { return window() != nullptr && window()->GetMode() == CSendMsgDlg::MODE_WRITE; },
+         [window, ctrlEnter, text] {
+           EXPECT_EQ(window()->Editor().GetText(), "");
+           window()->Editor().SetText(text.c_str());
+           ctrlEnter();
+         });
+    When("sent and closed", Net([this] { return g_DialogList.GetTop() == m_pBoard.get(); }));
+    RunScript();
+    int sent = 0;
+    for (const nettest::Datagram& d : friendPeer.Received())
+      if (d.bytes.size() >= 60 && (d.bytes[0] | d.bytes[1] << 8) == QEM_CHATMSG &&
+          std::string(reinterpret_cast<const char*>(&d.bytes[60]), d.bytes.size() - 60).find(text) == 0)
+        ++sent;
+    EXPECT_EQ(sent, 1) << "one 0x301 with the text";
+    auto viewer = [] { return dynamic_cast<CHistoryDlg*>(g_DialogList.GetTop()); };
+    Do("history", [&list] { list.RunMenuResult(1111, list.FindRow(2)); });
+    When("the viewer", [viewer] { return viewer() != nullptr; }, [viewer, text] {
+      const std::vector<CHAT_HISTORYMSG>& records = viewer()->List().GetRecords();
+      ASSERT_EQ(records.size(), 2u);
+      EXPECT_EQ(records[0].text, text) << "the acknowledged message tops the viewer";
+      EXPECT_EQ(records[0].sender, "tester1");
+      EXPECT_EQ(records[1].text, "hello");
+      WPARAM w = CHistoryDlg::IDC_CLOSE;
+      LPARAM l = 0;
+      viewer()->OnCommand(&w, &l);
+    });
+    When("the viewer closed", [this] { return g_DialogList.GetTop() == m_pBoard.get(); });
+    RunScript();
+  }
 }
 
 // The player double answers a fight-record request with its record, which the
