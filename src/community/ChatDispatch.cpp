@@ -7,6 +7,7 @@
 #include "app/LanguageText.h"
 #include "community/ChatInterface.h"
 #include "community/ChangePassWordDlg.h"
+#include "community/ChatRoom.h"
 #include "community/ChatStandIns.h"
 #include "community/UserInfoDlg.h"
 #include "community/LoginDlg.h"
@@ -158,7 +159,7 @@ void CChatInterface::OnAcceptedLinkMsg(NET_LINKPACKET* pRecord) {
   const std::size_t len = NetMsgLength(msg);
   if (len < QEMMSG_HEADER::kSize) return;
   if (m_pChatRoom) {
-    m_pChatRoom->OnMessage("OnAcceptedLinkMessage");
+    m_pChatRoom->OnAcceptedLinkMessage(msg, len, pRecord->link);
     return;
   }
   switch (NetMsgType(msg)) {
@@ -186,7 +187,7 @@ void CChatInterface::OnOpenedLinkMsg(BYTE* pMsg) {
   const std::size_t len = NetMsgLength(pMsg);
   if (len < QEMMSG_HEADER::kSize) return;
   if (m_pChatRoom) {
-    m_pChatRoom->OnMessage("OnOpenedLinkMessage");
+    m_pChatRoom->OnOpenedLinkMessage(pMsg, len);
     return;
   }
   switch (NetMsgType(pMsg)) {
@@ -227,7 +228,7 @@ void CChatInterface::OnRoomMsg(BYTE* pMsg) {
     }
     case QEM_ROOM_FIGHTRECORDREQUEST: AnswerRoomRecordRequest(pMsg, len); break;
     case QEM_ROOM_SWITCH: break;
-    default: m_pChatRoom->OnMessage("OnRoomMessage"); break;
+    default: m_pChatRoom->OnRoomMessage(pMsg, len); break;
   }
 }
 
@@ -334,7 +335,7 @@ void CChatInterface::OnUserInfo(const BYTE* msg, std::size_t len) {
   answer.type = QEM_FRIEND_USERINFO;
   if (!QEMMSG_Profile::Read(msg, len, answer)) return;
   if (m_pChatRoom) {
-    m_pChatRoom->OnMessage("OnUserProfile");
+    m_pChatRoom->OnUserInfo(answer.profile);
     m_FriendList.UpdateProfile(answer.profile);
     return;
   }

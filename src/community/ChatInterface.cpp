@@ -11,6 +11,7 @@
 #include "app/ProgramFolder.h"
 #include "community/ChangePassWordDlg.h"
 #include "community/ChatMenus.h"
+#include "community/ChatRoom.h"
 #include "community/ChatSystemDlg.h"
 #include "community/ChatStandIns.h"
 #include "community/LoginDlg.h"
@@ -511,8 +512,11 @@ void CChatInterface::EnterChatRoom() {
   const QEMMSG_SENDER sender = m_pNetManager->OwnSender();
   for (;;) {
     if (m_pNetManager->EnterChatRoom(host.c_str(), record, sender)) {
+      CChatRoom room;
+      room.Init(this, 0, 0);
+      m_pChatRoom = &room;
       ++g_nChatModal;
-      RunChatStandIn("CChatRoom");
+      room.DoModal();
       --g_nChatModal;
       m_pChatRoom = nullptr;
       m_pNetManager->LeaveChatRoom();

@@ -1,5 +1,5 @@
 // The community dialogs and handlers that later work builds (search,
-// invitations, trades, fights and the chat room) stand in here: each records the
+// invitations, trades, fights) stand in here: each records the
 // call in a bounded log and changes nothing. A dialog's run is answered at once
 // with the result that changes nothing (closed); the messages meant for them are
 // freed by the panel as every message is.
@@ -22,7 +22,3 @@ class CSearchDlg {
   void OnFightRecord() { RecordChatStandIn("CSearchDlg OnFightRecord"); }
 };
 
-class CChatRoom {
- public:
-  void OnMessage(const char* what) { RecordChatStandIn(std::string("CChatRoom ") + what); }
-};

@@ -1,0 +1,143 @@
+// The list of the players in a chat room. CChatRoomUserListBoxItem is one member's
+// row: face and name, the member's room profile shown as a fight-record tip while
+// the mouse is over the row, and the invitations queued on it, which make the row
+// hop until the player clicks it. CChatRoomUserListBox turns a click into the
+// member as chat target or the answer to the first queued entry, and a right click
+// into the member menu (invite, details, friend).
+//
+// The answers to invitations and requests, and what the direct links between two
+// members carry, are a later piece of work: today they are recorded in the
+// stand-in log and change nothing (a busy player's room invitation is still
+// refused through the room).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "community/FriendList.h"
+#include "community/UserFightData.h"
+#include "engine/DXBitmap.h"
+#include "engine/DXListBoxEx.h"
+#include "engine/DXStaticText.h"
+#include "engine/DXTimer.h"
+#include "net/NetMessages.h"
+
+class CChatRoom;
+class CUserInfoDlg;
+
+class CChatRoomUserListBoxItem : public CLBItemEXOp, public C_DXDialog {
+ public:
+  static constexpr int kInvitationLifeFrames = 30000;
+  enum : UINT { TIMER_HOP = 1, TIMER_FLASH = 3 };
+
+  CChatRoomUserListBoxItem(const ROOM_PROFILE& record, const QEMMSG_SENDER& sender, LONG memberKey, CChatRoom* room,
+                           int bFriend);
+  ~CChatRoomUserListBoxItem() override;
+
+  void Update(int* pElapsedMs) override;
+  BOOL MoveTo(int x, int y, BOOL bRedraw) override;
+  BOOL WindowProc(UINT* pMsg, WPARAM* pW, LPARAM* pL) override;
+  void OnTimer(UINT* pTimerID) override;
+  void OnLButtonDown(UINT* pFlags, POINT* pPoint) override;
+  void OnHoverEnter() override;
+  void OnHoverLeave() override;
+
+  void AddInvitation(const SOCKADDR_IN& addr, int bTrade);
+  void AddRequest(SOCKET link, int bTrade);
+  int PopInvitation();
+  void CancelRequest(int bTrade);
+  void RemoveRequests();
+  int GetInvitationCount() const { return static_cast<int>(m_aPending.size()); }
+  const std::vector<INVITE_MSG>& GetPending() const { return m_aPending; }
+  void SetProfile(const NET_USERINFO& profile);
+  void StartFlash();
+
+  DWORD GetUserId() const { return m_Profile.userId; }
+  std::string GetName() const { return NetFieldText(m_Profile.name); }
+  BYTE GetAttribute() const { return m_Profile.attribute; }
+  LONG GetMemberKey() const { return m_nMemberKey; }
+  int IsFriend() const { return m_bFriend; }
+  void SetFriend(int bFriend) { m_bFriend = bFriend; }
+  const NET_USERINFO& GetProfile() const { return m_Profile; }
+  const ROOM_PROFILE& GetRecord() const { return m_Record; }
+  const SOCKADDR_IN& GetInviterAddress() const { return m_Addr; }
+  CUserFightDataTip& GetTip() { return m_Tip; }
+  C_DXBitmap& GetFace() { return m_Face; }
+  C_DXStaticText& GetNameLabel() { return m_Name; }
+  int IsHopping() const { return !m_HopTimer.IsStopped(); }
+  POINT GetHome() const { return POINT{m_nHomeX, m_nHomeY}; }
+
+ private:
+  void LoadFace(int bNormal);
+  void AddEntry(int invite, int bRequest);
+  void PendingCheck();
+
+  NET_USERINFO m_Profile;
+  ROOM_PROFILE m_Record;
+  SOCKADDR_IN m_Addr{};
+  SOCKET m_Link = INVALID_SOCKET;
+  LONG m_nMemberKey = 0;
+  int m_bFriend = 0;
+  C_DXBitmap m_Face;
+  C_DXStaticText m_Name;
+  CUserFightDataTip m_Tip;
+  std::vector<INVITE_MSG> m_aPending;
+  C_DXTimer m_HopTimer, m_FlashTimer;
+  int m_nHomeX = 0, m_nHomeY = 0;
+  int m_bRaised = 0;
+  int m_nFlash = 0;
+  CChatRoom* m_pRoom = nullptr;
+};
+
+class CChatRoomUserListBox : public C_DXListBoxEx {
+ public:
+  CChatRoomUserListBox();
+  ~CChatRoomUserListBox() override;
+
+  void OnKeyDown(UINT* pKey, UINT* pRepeat, UINT* pFlags) override;
+  void OnRButtonUp(UINT* pFlags, POINT* pPoint) override;
+  void OnItemClick(int index) override;
+
+  void SetRoom(CChatRoom* room) { m_pRoom = room; }
+  void SetOwnKey(LONG key) { m_nOwnKey = key; }
+  LONG GetOwnKey() const { return m_nOwnKey; }
+  CChatRoomUserListBoxItem* Row(int index) const;
+  // 1 when a row of the inviter took the invitation.
+  int AddInvitation(DWORD inviterId, const std::string& name, BYTE attribute, const SOCKADDR_IN& addr, int bTrade);
+  void OnUserInfo(const NET_USERINFO& profile);
+  void OnFightRecord(const ROOM_PROFILE& record);
+  // A room switch: every row and every record of a dialog, trade or battle goes.
+  void Reset();
+  // Free for an exchange; stale records of dialogs no longer on screen are cleared.
+  int IsFree();
+  void OnMenuCommand(int command, int index);
+  void InviteToFight(int index);
+  void InviteToTrade(int index);
+  void ShowUserInfo(int index);
+  void ToggleFriend(int index);
+
+  // What the direct links bring while the room is open.
+  void OnAcceptedLinkMessage(const BYTE* msg, std::size_t len, SOCKET link);
+  void OnOpenedLinkMessage(const BYTE* msg, std::size_t len);
+
+  // Answers to queued entries: the exchanges they start come later.
+  void AnswerTradeInvitation(int index);
+  void AnswerFightInvitation(int index);
+  void AnswerTradeRequest(int index);
+  void AnswerFightRequest(int index);
+
+  // The open dialogs of an exchange (none until the exchanges exist) and the busy flag.
+  C_BaseWnd* m_pInviteDlg = nullptr;
+  C_BaseWnd* m_pInviteReturnDlg = nullptr;
+  C_BaseWnd* m_pWaitDlg = nullptr;
+  C_BaseWnd* m_pTradeDlg = nullptr;
+  CUserInfoDlg* m_pUserInfoDlg = nullptr;
+  int m_bBusy = 0;
+  int m_bHost = 0;
+  std::string m_strPeerName;
+
+ private:
+  CChatRoom* m_pRoom = nullptr;
+  LONG m_nOwnKey = 0;
+};

@@ -1,0 +1,261 @@
+// The chat room fed room messages directly (no modal run): members, lines and
+// their colours, the 301-line cap, whisper and ignore list, the room switch and
+// the member rows' queued invitations; and the "ColorSet" file.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "app/GameMessageBox.h"
+#include "community/ChatRoom.h"
+#include "platform/Files.h"
+#include "support/ResourceTexts.h"
+#include "support/TempDir.h"
+
+namespace {
+
+std::vector<std::uint8_t> FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+QEMMSG_SENDER Sender(DWORD id, const char* name) {
+  QEMMSG_SENDER s;
+  s.userId = id;
+  std::snprintf(s.name, sizeof(s.name), "%s", name);
+  return s;
+}
+
+class ChatRoomWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_pCwd = std::make_unique<testutil::ScopedCwd>(m_Dir.Path());
+    support::SetResStrings({{706, "%s came to %s"},
+                            {707, "%s left"},
+                            {709, "{/d%s/d} to %s:"},
+                            {710, "{/d%s/d} whispers to %s:"},
+                            {729, "everyone"},
+                            {736, "not everyone"},
+                            {737, "%s already"},
+                            {738, "%s not ignored"},
+                            {739, "ignoring %s"},
+                            {740, "ignored:"},
+                            {741, "%s again"},
+                            {742, "no room %s"}});
+    ShownMessages().clear();
+  }
+  void TearDown() override {
+    support::ClearResStrings();
+    m_pCwd.reset();
+  }
+  // Without a connection manager the own name is empty: a member without a name is this player.
+  void Enter(CChatRoom& room, LONG key, LONG roomIndex, DWORD id, const char* name) {
+    QEMMSG_ROOM_Enter m;
+    m.memberKey = key;
+    m.room = roomIndex;
+    m.sender = Sender(id, name);
+    const std::vector<BYTE> bytes = m.Write();
+    room.OnRoomMessage(bytes.data(), bytes.size());
+  }
+  void Text(CChatRoom& room, LONG from, LONG to, BYTE flag, const char* text) {
+    QEMMSG_ROOM_Text m;
+    m.senderKey = from;
+    m.target = to;
+    m.flag = flag;
+    m.text = text;
+    const std::vector<BYTE> bytes = m.Write();
+    room.OnRoomMessage(bytes.data(), bytes.size());
+  }
+  void Invite(CChatRoom& room, DWORD id, const char* name, bool trade) {
+    QEMMSG_ROOM_Invite m;
+    m.type = trade ? QEM_ROOM_TRADEINVITE : QEM_ROOM_FIGHTINVITE;
+    m.addr = plat::MakeSockAddr(0x0100007F, 9999);
+    m.sender = Sender(id, name);
+    const std::vector<BYTE> bytes = m.Write();
+    room.OnRoomMessage(bytes.data(), bytes.size());
+  }
+  static std::string LastLine(CChatRoom& room) {
+    auto* line = dynamic_cast<C_DXStaticText*>(room.Lines().GetItem(room.Lines().GetItemCount() - 1));
+    return line ? line->GetText() : "";
+  }
+
+  testutil::TempDir m_Dir;
+  std::unique_ptr<testutil::ScopedCwd> m_pCwd;
+};
+
+TEST_F(ChatRoomWindow, MembersEnterTalkWhisperAndLeaveWithNoticesOnlyForOthers) {
+  CChatRoom room;
+  ASSERT_EQ(room.Init(nullptr, 0, 0), 1);
+  Enter(room, 4, 1, 1, "");  // the own entry: no notice, the room chosen
+  EXPECT_EQ(room.Lines().GetItemCount(), 0);
+  EXPECT_EQ(room.GetCurrentRoom(), 1);
+  EXPECT_EQ(room.Rooms().GetCurSel(), 1);
+  EXPECT_EQ(room.GetOwnKey(), 4);
+  Enter(room, 7, 1, 2, "bob");
+  EXPECT_EQ(LastLine(room), "bob came to ChatRoom-2");
+  EXPECT_EQ(room.Targets().GetCount(), 3);
+
+  Text(room, 7, -1, 0, "hi");
+  EXPECT_EQ(LastLine(room), "{/dbob/d} to everyone:  hi");
+  Text(room, 4, 7, 1, "psst");
+  EXPECT_EQ(LastLine(room), "{/d/d} whispers to bob:  psst");
+  auto* own = dynamic_cast<C_DXStaticText*>(room.Lines().GetItem(room.Lines().GetItemCount() - 1));
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(own->m_crText, room.OwnTextColor());
+
+  QEMMSG_ROOM_Leave gone;
+  gone.memberKey = 7;
+  const std::vector<BYTE> bytes = gone.Write();
+  room.OnRoomMessage(bytes.data(), bytes.size());
+  EXPECT_EQ(LastLine(room), "bob left");
+  EXPECT_EQ(room.Members().GetItemCount(), 1);
+  EXPECT_EQ(room.Targets().GetCount(), 2);
+}
+
+TEST_F(ChatRoomWindow, TheListKeepsAtMost301LinesAndARoomOutsideTheThreeIsIgnored) {
+  CChatRoom room;
+  room.Init(nullptr, 0, 0);
+  for (int i = 0; i < 305; ++i) room.AddNotice("line " + std::to_string(i));
+  EXPECT_EQ(room.Lines().GetItemCount(), CChatRoom::kMostLines);
+  EXPECT_EQ(LastLine(room), "line 304");
+  Enter(room, 9, 3, 3, "carl");
+  Enter(room, 9, -1, 3, "carl");
+  EXPECT_EQ(room.Members().GetItemCount(), 0);
+  QEMMSG_ROOM_SwitchResult answer;
+  answer.room = 5;
+  const std::vector<BYTE> bytes = answer.Write();
+  room.OnRoomMessage(bytes.data(), bytes.size());
+  EXPECT_TRUE(ShownMessages().empty());
+}
+
+TEST_F(ChatRoomWindow, IgnoredMembersVanishUntilRemovedAndTheListSurvivesASwitch) {
+  CChatRoom room;
+  room.Init(nullptr, 0, 0);
+  Enter(room, 1, 0, 1, "");
+  Enter(room, 2, 0, 2, "bob");
+  room.Targets().SetCurSel(0);
+  room.OnAction(2);
+  EXPECT_EQ(LastLine(room), "not everyone");
+  room.SelectTarget(1, "bob");
+  EXPECT_EQ(room.Targets().GetCurSel(), 2);
+  room.OnAction(2);
+  EXPECT_EQ(LastLine(room), "ignoring bob");
+  room.OnAction(2);
+  EXPECT_EQ(LastLine(room), "bob already");
+  const int lines = room.Lines().GetItemCount();
+  Text(room, 2, -1, 0, "spam");
+  Invite(room, 2, "bob", false);
+  EXPECT_EQ(room.Lines().GetItemCount(), lines);
+  EXPECT_EQ(room.Members().Row(1)->GetInvitationCount(), 0);
+
+  QEMMSG_ROOM_SwitchResult refused;
+  refused.room = 2;
+  std::vector<BYTE> bytes = refused.Write();
+  room.OnRoomMessage(bytes.data(), bytes.size());
+  ASSERT_EQ(ShownMessages().size(), 1u);
+  EXPECT_EQ(ShownMessages()[0].text, "no room ChatRoom-3");
+  EXPECT_EQ(room.Members().GetItemCount(), 2);
+
+  QEMMSG_ROOM_SwitchResult switched;
+  switched.room = 2;
+  switched.result = 1;
+  bytes = switched.Write();
+  room.OnRoomMessage(bytes.data(), bytes.size());
+  EXPECT_EQ(room.Members().GetItemCount(), 0);
+  EXPECT_EQ(room.Targets().GetCount(), 1);
+  ASSERT_EQ(room.IgnoreList().size(), 1u);
+  Enter(room, 5, 2, 2, "bob");
+  room.SelectTarget(0, "bob");
+  room.OnAction(3);
+  EXPECT_EQ(LastLine(room), "bob again");
+  Text(room, 5, -1, 0, "back");
+  EXPECT_EQ(LastLine(room), "{/dbob/d} to everyone:  back");
+}
+
+TEST_F(ChatRoomWindow, InvitationsQueueOncePerKindHopAndExpireAfter30000Frames) {
+  CChatRoom room;
+  room.Init(nullptr, 0, 0);
+  Enter(room, 2, 0, 2, "bob");
+  CChatRoomUserListBoxItem* row = room.Members().Row(0);
+  ASSERT_NE(row, nullptr);
+  const POINT home = row->GetHome();
+  Invite(room, 2, "bob", false);
+  Invite(room, 2, "bob", false);
+  Invite(room, 2, "bob", true);
+  ASSERT_EQ(row->GetInvitationCount(), 2);
+  EXPECT_EQ(row->GetPending()[0].state, 2);
+  EXPECT_EQ(row->GetPending()[1].state, 0);
+  EXPECT_TRUE(row->IsHopping());
+  EXPECT_EQ(row->PopInvitation(), 2);
+  int ms = 0;
+  for (int i = 0; i <= CChatRoomUserListBoxItem::kInvitationLifeFrames; ++i) row->Update(&ms);
+  EXPECT_EQ(row->GetInvitationCount(), 1);
+  row->Update(&ms);
+  EXPECT_EQ(row->GetInvitationCount(), 0);
+  EXPECT_FALSE(row->IsHopping());
+  EXPECT_EQ(row->GetFace().GetX(), home.x);
+  EXPECT_EQ(row->GetFace().GetY(), home.y);
+}
+
+// ---------------------------------------------------------------------------
+// "ColorSet"
+
+TEST_F(ChatRoomWindow, ColorSetReadsEachSettingOrItsDefault) {
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    ChatColorSettings expected;
+    bool whole;
+  };
+  const std::vector<Case> cases = {
+      {"whole", WriteColorSet({1, 2, 3, 4, 5}), {1, 2, 3, 4, 5}, true},
+      {"short", std::vector<std::uint8_t>{3, 0, 0, 0, 4, 0, 0, 0, 5, 0}, {3, 4, 7, 6, 2}, false},
+      {"out of the table", WriteColorSet({10, -1, 9, 0, 2}), {9, 1, 9, 0, 2}, false},
+      {"empty", {}, kDefaultChatColors, false},
+  };
+  for (const Case& c : cases) {
+    ChatColorSettings got{};
+    EXPECT_EQ(ReadColorSet(c.bytes.data(), c.bytes.size(), got), c.whole) << c.what;
+    EXPECT_EQ(got, c.expected) << c.what;
+  }
+}
+
+TEST_F(ChatRoomWindow, ColoursAreTheDefaultsAndStayTheSameWhenTheRoomIsOpenedAgain) {
+  std::array<COLORREF, 5> applied{};
+  {
+    CChatRoom room;
+    room.Init(nullptr, 0, 0);
+    EXPECT_EQ(room.NoticeColor(), 0x000000u);
+    EXPECT_EQ(room.OwnTextColor(), 0x0000FFu);
+    EXPECT_EQ(room.OtherTextColor(), 0x000080u);
+    EXPECT_EQ(room.OwnSegmentColor(), 0xFF00FFu);
+    EXPECT_EQ(room.OtherSegmentColor(), 0x4080FFu);
+    room.ApplyColors(3, 4, 5, 6, 8);
+    applied = {room.NoticeColor(), room.OwnTextColor(), room.OtherTextColor(), room.OwnSegmentColor(),
+               room.OtherSegmentColor()};
+  }
+  EXPECT_EQ(FileBytes(m_Dir.Path() + "/ColorSet"), WriteColorSet({3, 4, 5, 6, 8}));
+  CChatRoom again;
+  again.Init(nullptr, 0, 0);
+  EXPECT_EQ(again.NoticeColor(), g_aChatColors[3]);
+  EXPECT_EQ(again.OwnTextColor(), g_aChatColors[4]);
+  EXPECT_EQ(again.OtherTextColor(), g_aChatColors[5]);
+  EXPECT_EQ(again.OwnSegmentColor(), g_aChatColors[6]);
+  EXPECT_EQ(again.OtherSegmentColor(), g_aChatColors[8]);
+  const std::array<COLORREF, 5> reopened = {again.NoticeColor(), again.OwnTextColor(), again.OtherTextColor(),
+                                            again.OwnSegmentColor(), again.OtherSegmentColor()};
+  EXPECT_EQ(applied, reopened);
+}
+
+TEST_F(ChatRoomWindow, SavingKeepsTheBytesAfterTheSettings) {
+  std::vector<std::uint8_t> longer = WriteColorSet({1, 1, 1, 1, 1});
+  longer.insert(longer.end(), {0xAB, 0xCD});
+  ASSERT_TRUE(plat::WriteFileAtomic("ColorSet", longer));
+  CChatRoom room;
+  room.Init(nullptr, 0, 0);
+  room.ApplyColors(9, 1, 7, 6, 2);
+  std::vector<std::uint8_t> expected = WriteColorSet(kDefaultChatColors);
+  expected.insert(expected.end(), {0xAB, 0xCD});
+  EXPECT_EQ(FileBytes(m_Dir.Path() + "/ColorSet"), expected);
+}
+
+}  // namespace
