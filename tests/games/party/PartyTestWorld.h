@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <list>
 #include <memory>
 #include <new>
 #include <string>
@@ -84,11 +85,26 @@ class PartyWorld : public widgettest::WidgetWorld {
     m_nTopAge = top == m_pLastTop ? m_nTopAge + 1 : 0;
     m_pLastTop = top;
     if (m_Script) m_Script(top, m_nTopAge);
+    if (m_nFrameBound > 0 && driver.FramesRun() - m_nScriptStart > m_nFrameBound) EndEveryRun();
   }
-  void Script(std::function<void(C_BaseWnd* top, int age)> script) {
+  // A script with a bound on its frames: a run still going after `frameBound`
+  // frames (0: no bound) is ended, every modal run in it, and m_bBoundHit is set,
+  // so that a stuck run fails instead of hanging.
+  void Script(std::function<void(C_BaseWnd* top, int age)> script, int frameBound = 0) {
     m_Script = std::move(script);
     m_pLastTop = nullptr;
     m_nTopAge = 0;
+    m_nFrameBound = frameBound;
+    m_nScriptStart = driver.FramesRun();
+    m_bBoundHit = false;
+  }
+  // Ends every dialog on the stack but the test's screen, each frame again: a run
+  // that was ended while it was still starting (its activation clears the end)
+  // and the runs that follow in the same call chain end too.
+  void EndEveryRun() {
+    m_bBoundHit = true;
+    for (C_BaseWnd* w : std::list<C_BaseWnd*>(g_DialogList.m_List))
+      if (auto* dlg = As<C_DXDialog>(w); dlg && w != &screen) dlg->EndDialog(-1);
   }
   // A key pressed in one frame and released in the next.
   void TapKey(int scanCode) {
@@ -106,6 +122,9 @@ class PartyWorld : public widgettest::WidgetWorld {
   int m_nWorkMs = 0;
   C_BaseWnd* m_pLastTop = nullptr;
   int m_nTopAge = 0;
+  int m_nFrameBound = 0;
+  int m_nScriptStart = 0;
+  bool m_bBoundHit = false;
   int m_nPendingRelease = 0;
   bool m_bReleaseMouse = false;
 };
