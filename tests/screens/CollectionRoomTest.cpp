@@ -131,6 +131,24 @@ TEST_F(CollectionRoom, NineEntriesMakeTwoPagesAndPeopleCountAgainstTwentyFive) {
   }
 }
 
+// A place's stars run from 195 pixels in, one every 21: twenty stars draw the eight
+// that fit before the next column, and nothing beyond them.
+TEST_F(CollectionRoom, ACardPlaceDrawsAtMostEightStars) {
+  fixtures::WriteCardFile(Dir(), "weapen.inf", {{CardName(1, 0), "Bronze", "0", "20", "card", "3"}});
+  g_docGame.m_aCardSaveInfor = {{1, 0}};
+  CGatherRoom room;
+  ASSERT_EQ(room.Create(0, &screen, 0, 0), 1);
+  room.SelectTab(CGatherRoom::ID_PAGE_CARDS);
+  room.InitData(0, 1);
+  ASSERT_EQ(room.m_apStars.size(), 1u);
+  ASSERT_EQ(room.m_apStars[0]->m_anStar[0], 20);
+  room.Draw();
+  const int y = 82 + 8;
+  for (int j = 0; j < 8; ++j) EXPECT_TRUE(Near(Pixel(195 + 21 * j + 8, y), RGB(200, 180, 60))) << "star " << j;
+  for (int j = 8; j < 10; ++j)
+    EXPECT_TRUE(Near(Pixel(195 + 21 * j + 8, y), fixtures::kRoomBackColour)) << "no star " << j;
+}
+
 TEST_F(CollectionRoom, AStretchedPictureKeepsItsAspectInItsBox) {
   const struct {
     int w, h, x, y, width, height;

@@ -237,6 +237,7 @@ TEST_F(DeckArrange, ADeckOverTheCapacityLetsCardsMoveOut) {
   ASSERT_EQ(s.Create(0, &screen, 0, 0), 1);
   ASSERT_EQ(s.m_aDeck.size(), 12u);
   EXPECT_EQ(s.m_aReserve, std::vector<int>{12});
+  ASSERT_EQ(s.m_aDeckRect.size(), static_cast<std::size_t>(C_Regulate_UI::kDeckSlots)) << "the slots are laid out";
   UINT flags = 0;
   POINT pt{s.m_aDeckRect[0].left + 5, s.m_aDeckRect[0].top + 5};
   s.OnLButtonDblClk(&flags, &pt);
