@@ -22,7 +22,6 @@
 #include "map/RoomMap.h"
 #include "platform/Clock.h"
 #include "platform/System.h"
-#include "screens/activity/ConvertPropertyDlg.h"
 #include "screens/activity/SquareActivities.h"
 #include "ui/DXMessageBox.h"
 
@@ -155,13 +154,6 @@ class SquareWorld : public BoardWorld {
       return;
     }
     m_nHostPhase = 0;
-    // A converting spirit met on the way: its conversion is left at once.
-    if (auto* convert = dynamic_cast<CConvertPropertyDlg*>(top)) {
-      WPARAM w = CConvertPropertyDlg::ID_EXIT;
-      LPARAM l = 0;
-      if (!convert->m_bEndModal) convert->OnCommand(&w, &l);
-      return;
-    }
     if (AnswerTimedGame(top)) return;
     if (!m_Steps.empty() && m_Steps.front()(top)) m_Steps.pop_front();
   }
