@@ -48,6 +48,7 @@
 #include "platform/Files.h"
 #include "platform/Rand.h"
 #include "platform/Registry.h"
+#include "screens/activity/ConvertPropertyDlg.h"
 #include "screens/character/jobs/WorkSkillEffect.h"
 #include "support/ActivityScreenScript.h"
 #include "support/BattlePlayer.h"
@@ -102,6 +103,7 @@ class BoardWorld : public ::testing::Test {
     m_pDriver->SetStanding([this](int) {
       CloseEnteredScreens();
       m_pSkillAnswers->Step();
+      LeaveStandingConversion();
     });
     m_pActivities = std::make_unique<support::ActivityScreenScript>();
     m_pBattles = std::make_unique<support::BattlePlayer>(*m_pDevices);
@@ -232,6 +234,20 @@ class BoardWorld : public ::testing::Test {
     m_pEnteredClicked = top;
     m_szEnteredClicked = name;
   }
+
+  // A conversion of the converting spirit that no script answered within three
+  // frames is left by its exit button, as the player who does not want it does.
+  void LeaveStandingConversion() {
+    auto* convert = dynamic_cast<CConvertPropertyDlg*>(GetTopDialog());
+    m_nConversionFrames = convert && convert == m_pStandingConversion ? m_nConversionFrames + 1 : 0;
+    m_pStandingConversion = convert;
+    if (!convert || convert->m_bEndModal || m_nConversionFrames < 3) return;
+    WPARAM w = CConvertPropertyDlg::ID_EXIT;
+    LPARAM l = 0;
+    convert->OnCommand(&w, &l);
+  }
+  const C_BaseWnd* m_pStandingConversion = nullptr;
+  int m_nConversionFrames = 0;
 
   // Before each frame the scripts click the card screens away, answer the bag, the
   // flight chooser and the letter, and play the battles (the work-skill popups are

@@ -47,11 +47,6 @@ int PopUps(int skill) {
   return static_cast<int>(std::count_if(calls.begin(), calls.end(), [skill](const auto& c) { return c.skill == skill; }));
 }
 
-int StandInRuns(const std::string& entry) {
-  const auto& log = StandInScreenLog();
-  return static_cast<int>(std::count(log.begin(), log.end(), entry));
-}
-
 int ToolCount(int kind) {
   const CUnitBag& bag = g_MainNpc.m_aBag[CMainNpcData::BAG_TOOL];
   for (int i = 0; i < std::clamp(bag.m_nCount, 0, CUnitBag::MAX_ENTRIES); ++i)
@@ -352,7 +347,7 @@ TEST_F(MainBoardRules, EachSpiritsEffectLastsItsTurns) {
       EXPECT_EQ(g_MainNpc.m_nMoney, money) << type << " turn " << turn;
     }
     EXPECT_EQ(m_pActivities->Runs("CToyDlg 0"), type == 3 || type == 4 ? kSpiritTurns[type] : 0) << type;
-    EXPECT_EQ(StandInRuns("CConvertPropertyDlg 0"), type == 5 ? 1 : 0) << type;
+    EXPECT_EQ(m_pActivities->Runs("CConvertPropertyDlg 0"), type == 5 ? 1 : 0) << type;
   }
 }
 
@@ -371,7 +366,7 @@ TEST_F(MainBoardRules, OneTurnOfTheSpiritsCountsEveryEntryDownOnce) {
   ASSERT_EQ(g_MainNpc.m_aPriest.size(), 1u);
   EXPECT_EQ(g_MainNpc.m_aPriest[0].m_nType, 6);
   EXPECT_EQ(g_MainNpc.m_aPriest[0].m_nTurns, 2);
-  EXPECT_EQ(StandInRuns("CConvertPropertyDlg 0"), 1);
+  EXPECT_EQ(m_pActivities->Runs("CConvertPropertyDlg 0"), 1);
   EXPECT_EQ(g_MainNpc.m_fAttackMod, 0.0f) << "type 1 ended";
   EXPECT_EQ(g_MainNpc.m_fAffectionRate, 2.0f) << "type 6 goes on";
 

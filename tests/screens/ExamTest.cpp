@@ -7,6 +7,7 @@
 #include "app/BackgroundLoader.h"
 #include "battle/AniShowDlg.h"
 #include "fixtures/ExamScreensArt.h"
+#include "screens/activity/SchollTest.h"
 #include "screens/activity/TestDlg.h"
 
 namespace {
@@ -160,6 +161,81 @@ TEST_F(Exam, ABankOfNineRefusesTheExam) {
   EXPECT_EQ(exam.DoModal(), 0);
   EXPECT_EQ(driver.FramesRun(), frames);
   EXPECT_NE(RunLog().find("question bank A holds 9"), std::string::npos);
+}
+
+// ---- The school test: three questions, all three right to pass.
+
+class SchoolTest : public Exam {
+ protected:
+  // Runs the test pressing key C whenever a question awaits its answer; a question
+  // still awaiting 20 frames after its press is answered wrong by its button.
+  int RunWithKeyC(C_SchollTest& test, std::vector<int>& ignored) {
+    m_Script = [&, phase = 0](C_BaseWnd* top, int age) mutable {
+      if (top != &test) {
+        if (dynamic_cast<CTestResult*>(top)) return;
+        ClickStep(age, 400, 300);
+        return;
+      }
+      if (!test.IsAwaiting()) {
+        phase = 0;
+        return;
+      }
+      KeyStep(phase, C_SchollTest::kKeyC);
+      if (++phase == 20) {
+        ignored.push_back(test.GetAsked());
+        Command(test, (RightAnswer(test) + 1) % CTestDlg::kAnswers);
+      }
+    };
+    const int code = test.DoModal();
+    m_Script = nullptr;
+    return code;
+  }
+};
+
+// Two right of three fail with 20; three pass with 30 and give no card and no
+// message. The progress counts against the three questions.
+TEST_F(SchoolTest, AllThreeRightPass) {
+  struct Case {
+    int right, code;
+    const char* tens;
+  };
+  for (const Case& c : {Case{2, 0, "2.bmp"}, Case{3, 1, "3.bmp"}}) {
+    SCOPED_TRACE(c.right);
+    ShownMessages().clear();
+    g_MainNpc.m_aStartFlag = {1, 1, 1};
+    C_SchollTest test;
+    ASSERT_EQ(test.Create(0, &screen, 0, 0), 1) << "no help shown: nothing answers one";
+    EXPECT_EQ(test.GetProgressText().GetText(), "1/3");
+    EXPECT_EQ(RunExam(test, c.right), c.code);
+    EXPECT_EQ(test.GetAsked(), 3);
+    EXPECT_EQ(test.GetPassFlag(), c.code);
+    EXPECT_EQ(test.GetScoreDigit(1), c.tens);
+    EXPECT_EQ(test.GetScoreDigit(2), "0.bmp");
+    EXPECT_FALSE(g_MainNpc.HasCard(47));
+    EXPECT_TRUE(Shown().empty());
+    EXPECT_EQ(g_MainNpc.m_aStartFlag[1], 1) << "the exam's help is not the school test's";
+  }
+}
+
+// Key C answers each question right and the test passes; on a question whose
+// answers are all marked wrong the key is ignored.
+TEST_F(SchoolTest, KeyCAnswersRightUnlessNoAnswerIs) {
+  {
+    C_SchollTest test;
+    ASSERT_EQ(test.Create(0, &screen, 0, 0), 1);
+    std::vector<int> ignored;
+    EXPECT_EQ(RunWithKeyC(test, ignored), 1);
+    EXPECT_EQ(test.GetRight(), 3);
+    EXPECT_TRUE(ignored.empty());
+  }
+  for (auto& q : g_apQuesAData)
+    for (auto& a : q->m_aAnswer) a.m_bRight = 0;
+  C_SchollTest test;
+  ASSERT_EQ(test.Create(0, &screen, 0, 0), 1);
+  std::vector<int> ignored;
+  EXPECT_EQ(RunWithKeyC(test, ignored), 0);
+  EXPECT_EQ(ignored, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(test.GetRight(), 0);
 }
 
 }  // namespace

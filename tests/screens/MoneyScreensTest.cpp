@@ -15,6 +15,11 @@
 #include "fixtures/GameTables.h"
 #include "fixtures/MoneyScreensArt.h"
 #include "platform/Files.h"
+#include "app/MainProc.h"
+#include "app/TradeNumberDialog.h"
+#include "engine/DXButton.h"
+#include "fixtures/ShellWidgetsArt.h"
+#include "screens/activity/ConvertPropertyDlg.h"
 #include "screens/activity/Counter.h"
 #include "screens/activity/ToyDlg.h"
 #include "screens/activity/UpdateCertifiedDlg.h"
@@ -329,6 +334,240 @@ TEST_F(MoneyRoll, TheMoneyEndsOnTheExactSum) {
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(g_MainNpc.GetMoney(), c[1].first);
   }
+}
+
+// ---- The property conversion
+
+// The conversion as the converting spirit opens it, played with scripted clicks
+// and keys: each step is given the screen on top and its age in frames there and
+// says when it is done; checks run between them.
+class PropertyConversion : public MoneyScreens {
+ protected:
+  using Step = std::function<bool(C_BaseWnd* top, int age)>;
+  PropertyConversion() {
+    fixtures::WriteCounterArt(folder.Path().string());
+    C_DXButton::SetKeyPressTime(10);
+    g_MainNpc.Reset(0);
+  }
+  ~PropertyConversion() override {
+    C_DXButton::SetKeyPressTime(200);
+    g_MainNpc.Reset(0);
+  }
+  static void SetSources(int reputation, int stamina, int intelligence, int charm) {
+    g_MainNpc.SetAttributes(reputation, intelligence, stamina, charm, 0);
+  }
+  static CConvertPropertyDlg* Screen(C_BaseWnd* top) { return dynamic_cast<CConvertPropertyDlg*>(top); }
+  static POINT Middle(const C_BaseWnd& w) { return POINT{w.GetX() + w.m_nWidth / 2, w.GetY() + w.m_nHeight / 2}; }
+  static POINT Middle(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+  // A click on a place of the conversion. The press waits until the held-button
+  // repeat is far from its turn, so that a click makes exactly one step.
+  Step Click(std::function<POINT(CConvertPropertyDlg&)> where) {
+    return [this, where, pressed = -1](C_BaseWnd* top, int age) mutable {
+      CConvertPropertyDlg* dlg = Screen(top);
+      if (age == 0) pressed = -1;
+      if (pressed < 0) {
+        if (!dlg) return false;
+        if (age == 1) {
+          const POINT p = where(*dlg);
+          devices.Move(p.x, p.y);
+        }
+        if (age >= 3 && dlg->m_anRepeat[0] <= 5) {
+          devices.Press();
+          pressed = age;
+        }
+        return false;
+      }
+      // The press of a cost or gain area opens the counter, which gets the release.
+      if (age == pressed + 2) devices.Release();
+      return age >= pressed + 8;
+    };
+  }
+  Step Button(C_DXButton CConvertPropertyDlg::Row::*button, int row) {
+    return Click([=](CConvertPropertyDlg& d) { return Middle(d.m_aRow[row].*button); });
+  }
+  // Keys typed on the number-entry counter on top, then Enter, which closes it.
+  Step Type(std::vector<int> keys) {
+    keys.push_back(28);
+    return [this, keys, next = std::size_t{0}, phase = 0](C_BaseWnd* top, int age) mutable {
+      if (age == 0) next = 0, phase = 0;
+      const bool counter = dynamic_cast<CChangeParamDlg*>(top) != nullptr;
+      if (phase == 0 && next == keys.size()) return !counter;
+      if (phase == 0 && !counter) return false;
+      if (phase == 1) devices.PressKey(keys[next]);
+      if (phase == 3) devices.ReleaseKey(keys[next++]);
+      phase = (phase + 1) % 8;
+      return false;
+    };
+  }
+  static Step Check(std::function<void(CConvertPropertyDlg&)> check) {
+    return [check](C_BaseWnd* top, int) {
+      if (CConvertPropertyDlg* dlg = Screen(top)) {
+        check(*dlg);
+        return true;
+      }
+      return false;
+    };
+  }
+  Step Exit() {
+    return Click([](CConvertPropertyDlg& d) { return Middle(d.m_btnExit); });
+  }
+  Step Convert() {
+    return Click([](CConvertPropertyDlg& d) { return Middle(d.m_btnConvert); });
+  }
+
+  // The spirit's effect starts with the steps, the last of which ends the screen;
+  // false when the screen ended before it or had to be stopped.
+  bool Play(std::vector<Step> steps) {
+    std::size_t next = 0;
+    int age = 0, frames = 0;
+    bool stopped = false;
+    m_Script = [&](C_BaseWnd* top, int) {
+      if (next < steps.size() && steps[next](top, age++)) {
+        ++next;
+        age = 0;
+      }
+      if (++frames > 3000)
+        if (auto* d = dynamic_cast<C_DXDialog*>(top)) {
+          d->EndDialog(-1);
+          stopped = true;
+        }
+    };
+    PriestJingShen(1);
+    m_Script = nullptr;
+    return !stopped && next + 1 >= steps.size();
+  }
+  // The cost and gain a row shows, as numbers.
+  static std::pair<int, int> Shown(CConvertPropertyDlg& d, int row) {
+    return {std::stoi(d.m_aRow[row].cost.GetText()), std::stoi(d.m_aRow[row].gain.GetText())};
+  }
+};
+
+using RowCostGain = std::pair<int, int>;
+
+// A source of 10 allows the costs 0, 3, 6 and 9: +3 at 9 stays 9 (gain 6), -3 at 0
+// stays 0. The screen stands where it belongs and names the row's target.
+TEST_F(PropertyConversion, TheCostStepsByThreeWithinTheSource) {
+  SetSources(10, 0, 0, 0);
+  std::vector<RowCostGain> shown;
+  const auto note = Check([&](CConvertPropertyDlg& d) { shown.push_back(Shown(d, 0)); });
+  std::vector<Step> steps{Check([](CConvertPropertyDlg& d) {
+    EXPECT_EQ(d.GetX(), 257);
+    EXPECT_EQ(d.GetY(), 185);
+    EXPECT_EQ(d.m_aRow[0].source.GetText(), "10");
+    EXPECT_EQ(d.m_aRow[0].name.GetText(), "Stamina");
+    EXPECT_EQ(d.m_aRow[1].name.GetText(), "Reputation");
+    EXPECT_EQ(d.m_aRow[0].costUp.GetY(), 221);
+    EXPECT_EQ(d.m_aRow[3].prevTarget.GetY(), 232 + 150);
+  })};
+  for (int i = 0; i < 4; ++i) {
+    steps.push_back(Button(&CConvertPropertyDlg::Row::costUp, 0));
+    steps.push_back(note);
+  }
+  for (int i = 0; i < 4; ++i) {
+    steps.push_back(Button(&CConvertPropertyDlg::Row::costDown, 0));
+    steps.push_back(note);
+  }
+  steps.push_back(Exit());
+  ASSERT_TRUE(Play(steps));
+  EXPECT_EQ(shown, (std::vector<RowCostGain>{{3, 2}, {6, 4}, {9, 6}, {9, 6}, {6, 4}, {3, 2}, {0, 0}, {0, 0}}));
+  EXPECT_EQ(g_MainNpc.GetReputation(), 10) << "leaving converts nothing";
+}
+
+// Row 0 never targets reputation: next from 3 goes to 1, previous from 1 to 3; each
+// target keeps its own cost and gain.
+TEST_F(PropertyConversion, TheTargetSkipsTheRowsOwnAttribute) {
+  SetSources(30, 0, 0, 0);
+  std::vector<int> targets;
+  std::vector<std::string> names;
+  const auto note = Check([&](CConvertPropertyDlg& d) {
+    targets.push_back(d.m_anTarget[0]);
+    names.push_back(d.m_aRow[0].name.GetText());
+  });
+  std::vector<Step> steps{Button(&CConvertPropertyDlg::Row::costUp, 0), note};
+  for (int i = 0; i < 3; ++i) steps.insert(steps.end(), {Button(&CConvertPropertyDlg::Row::nextTarget, 0), note});
+  steps.push_back(Check([](CConvertPropertyDlg& d) { EXPECT_EQ(Shown(d, 0), RowCostGain(3, 2)) << "back at 1"; }));
+  steps.insert(steps.end(), {Button(&CConvertPropertyDlg::Row::prevTarget, 0), note});
+  steps.push_back(Check([](CConvertPropertyDlg& d) { EXPECT_EQ(Shown(d, 0), RowCostGain(0, 0)) << "target 3's own"; }));
+  steps.push_back(Exit());
+  ASSERT_TRUE(Play(steps));
+  EXPECT_EQ(targets, (std::vector<int>{1, 2, 3, 1, 3}));
+  EXPECT_EQ(names, (std::vector<std::string>{"Stamina", "Intelligence", "Charm", "Stamina", "Charm"}));
+}
+
+// Typing on the counter: a gain of 5 on 30 gives gain 4 and cost 6; a cost of 10
+// gives 9 and 6; a number above what the source allows stops at it.
+TEST_F(PropertyConversion, TypedNumbersAreBoundedAndRounded) {
+  SetSources(0, 30, 0, 0);
+  std::vector<RowCostGain> shown;
+  const auto note = Check([&](CConvertPropertyDlg& d) { shown.push_back(Shown(d, 1)); });
+  const auto gainArea = Click([](CConvertPropertyDlg&) { return Middle(CConvertPropertyDlg::GainArea(1)); });
+  const auto costArea = Click([](CConvertPropertyDlg&) { return Middle(CConvertPropertyDlg::CostArea(1)); });
+  constexpr int k1 = 2, k5 = 6, k9 = 10, k0 = 11;
+  ASSERT_TRUE(Play({gainArea, Type({k5}), note, costArea, Type({k1, k0}), note, costArea, Type({k9, k9}), note,
+                    gainArea, Type({k9, k9}), note, Exit()}));
+  EXPECT_EQ(shown, (std::vector<RowCostGain>{{6, 4}, {9, 6}, {30, 20}, {30, 20}}));
+  EXPECT_EQ(g_MainNpc.GetStamina(), 30);
+}
+
+// Convert takes every row's cost and adds its gain: two rows with one target both
+// add, a gain past 9999 is cut while the cost is taken in full; afterwards every
+// cost is 0 and the sources are read again. Converting with all costs 0 changes
+// nothing.
+TEST_F(PropertyConversion, ConvertingMovesTwoThirdsOfEachCost) {
+  SetSources(30, 9990, 60, 0);
+  constexpr int k3 = 4, k6 = 7, k9 = 10, k0 = 11;
+  const auto costArea = [&](int row) {
+    return Click([row](CConvertPropertyDlg&) { return Middle(CConvertPropertyDlg::CostArea(row)); });
+  };
+  std::vector<int> after;
+  ASSERT_TRUE(Play({costArea(0), Type({k3, k0}), costArea(1), Type({k9}), costArea(2), Type({k6}),
+                    Check([](CConvertPropertyDlg& d) {
+                      EXPECT_EQ(d.m_anTarget[1], 0);
+                      EXPECT_EQ(d.m_anTarget[2], 0);
+                      EXPECT_EQ(Shown(d, 2), RowCostGain(6, 4));
+                    }),
+                    Convert(), Check([&](CConvertPropertyDlg& d) {
+                      after = {g_MainNpc.GetReputation(), g_MainNpc.GetStamina(), g_MainNpc.GetIntelligence(),
+                               g_MainNpc.GetCharm()};
+                      for (int i = 0; i < CConvertPropertyDlg::kRows; ++i) {
+                        EXPECT_EQ(Shown(d, i), RowCostGain(0, 0)) << i;
+                        EXPECT_EQ(d.m_aRow[i].source.GetText(), std::to_string(after[static_cast<std::size_t>(i)]));
+                        for (int t = 0; t < CConvertPropertyDlg::kRows; ++t) EXPECT_EQ(d.m_anCost[i][t], 0);
+                      }
+                    }),
+                    Convert(), Exit()}));
+  // Reputation 30 + 6 + 4 - 30; stamina 9990 + 20 cut at 9999, less 9; intelligence 60 - 6.
+  EXPECT_EQ(after, (std::vector<int>{10, 9990, 54, 0}));
+  EXPECT_EQ(g_MainNpc.GetReputation(), 10) << "the second convert had nothing to move";
+  EXPECT_EQ(g_MainNpc.GetStamina(), 9990);
+}
+
+// A held +3 button steps again every twelfth update; Escape ends the screen.
+TEST_F(PropertyConversion, AHeldButtonRepeatsAndEscapeLeaves) {
+  SetSources(0, 0, 0, 99);
+  int held = 0;
+  ASSERT_TRUE(Play({[&](C_BaseWnd* top, int age) {
+                      CConvertPropertyDlg* d = Screen(top);
+                      if (!d) return false;
+                      if (age == 1) {
+                        const POINT p = Middle(d->m_aRow[3].costUp);
+                        devices.Move(p.x, p.y);
+                      }
+                      if (age == 3) devices.Press();
+                      if (age == 40) devices.Release();
+                      if (age < 45) return false;
+                      held = d->m_anCost[3][0];
+                      return true;
+                    },
+                    [&](C_BaseWnd*, int age) {
+                      if (age == 1) devices.PressKey(1);
+                      if (age == 3) devices.ReleaseKey(1);
+                      return false;
+                    }}));
+  // 36 frames held: the click and three repeats.
+  EXPECT_EQ(held, 12);
+  EXPECT_EQ(g_MainNpc.GetCharm(), 99);
 }
 
 }  // namespace

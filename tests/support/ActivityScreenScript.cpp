@@ -90,7 +90,8 @@ void ActivityScreenScript::Step() {
 
 // The money screens: the wage counter runs by itself (noted once a run, with its
 // amount); the certificate is clicked away as if its 1500 ms had passed; the money
-// roll is closed by a key once its counter is done.
+// roll is closed by a key once its counter is done; the conversion is left by its
+// exit button.
 void ActivityScreenScript::StepMoneyScreens(CDXDialog& dialog) {
   const bool fresh = m_pLastMoneyScreen != &dialog;
   m_pLastMoneyScreen = &dialog;
@@ -113,6 +114,11 @@ void ActivityScreenScript::StepMoneyScreens(CDXDialog& dialog) {
     m_aLog.push_back("CToyDlg " + id);
     UINT key = 57, repeat = 0;
     toy->OnKeyDown(&key, &repeat, &flags);
+    return;
+  }
+  if (auto* convert = dynamic_cast<CConvertPropertyDlg*>(&dialog)) {
+    m_aLog.push_back("CConvertPropertyDlg " + id);
+    Command(*convert, CConvertPropertyDlg::ID_EXIT);
     return;
   }
 }
