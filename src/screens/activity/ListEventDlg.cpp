@@ -1,6 +1,7 @@
 #include "screens/activity/ListEventDlg.h"
 
 #include "app/LanguageText.h"
+#include "app/MainProc.h"
 #include "data/EventTables.h"
 #include "data/MainNpcData.h"
 #include "event/StoryServices.h"
