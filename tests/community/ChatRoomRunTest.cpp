@@ -400,7 +400,7 @@ TEST_F(ChatRoomRun, MembersTalkWhisperAreIgnoredAndSwitchRoomsAgainstTheRoomServ
          std::size_t n = 0;
          for (const ChatRoomServerDouble::Got& g : m_pRoomServer->Received())
            n += g.Type() == QEM_ROOM_TEXT && g.memberKey == bob->Key();
-         return n == 3;
+         return n == 4;  // hi, psst, spam and this one
        }),
        [&mei] {
          for (int i = 0; i < 300; ++i) mei.Say(-1, "line " + std::to_string(i));
