@@ -92,6 +92,8 @@ class CChatRoom : public C_DXDialog {
   C_DXTextEditer& Editor() { return m_Editor; }
   C_DXButton& WhisperButton() { return m_btnWhisper; }
   C_DXButton& ColorButton() { return m_btnColor; }
+  C_DXButton& SendButton() { return m_btnSend; }
+  C_DXButton& LeaveButton() { return m_btnLeave; }
   const std::vector<std::string>& IgnoreList() const { return m_astrIgnored; }
   LONG GetOwnKey() const { return m_nOwnKey; }
   int GetCurrentRoom() const { return m_nRoom; }

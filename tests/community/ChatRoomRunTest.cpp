@@ -1,0 +1,478 @@
+// The chat room reached from the panel's left menu, in the headless driver: the
+// player logs in against the community server double, enters the room on the
+// chat-room server double and meets other members run by the test (each a room
+// connection of its own). The colour dialog and its plate are clicked on the
+// room's written pictures.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "app/GameMessageBox.h"
+#include "app/MainProc.h"
+#include "app/ProgramFolder.h"
+#include "community/ChatInterface.h"
+#include "community/ChatMenus.h"
+#include "community/ChatRoom.h"
+#include "community/ChatStandIns.h"
+#include "community/LoginDlg.h"
+#include "data/IniFile.h"
+#include "engine/BaseInput.h"
+#include "engine/DialogList.h"
+#include "engine/RunLog.h"
+#include "fixtures/ChatRoomArt.h"
+#include "fixtures/CommunityFiles.h"
+#include "net/NetManager.h"
+#include "net/NetSettings.h"
+#include "platform/Files.h"
+#include "platform/KeyCodes.h"
+#include "support/HeadlessDriver.h"
+#include "support/InputDriver.h"
+#include "support/ResourceTexts.h"
+#include "support/TempDir.h"
+#include "support/net/RoomMemberDouble.h"
+#include "support/net/ServerDoubles.h"
+
+namespace {
+
+using nettest::ChatRoomServerDouble;
+using nettest::CommunityServerDouble;
+using nettest::RoomMemberDouble;
+
+class RoomRunBoard : public CMainProc {
+ public:
+  void UpdateStatus() override {}
+  void Update(int* pElapsedMs) override {
+    if (m_pPanel) m_pPanel->Update(pElapsedMs);
+  }
+  int Draw() override { return m_pPanel ? m_pPanel->Draw() : 0; }
+  void ProcessMouse() override {
+    if (m_pPanel) m_pPanel->ProcessMouse();
+  }
+  BOOL WindowProc(UINT* pMsg, WPARAM* pW, LPARAM* pL) override {
+    if (m_pPanel) m_pPanel->WindowProc(pMsg, pW, pL);
+    return TRUE;
+  }
+  CChatInterface* m_pPanel = nullptr;
+};
+
+// The texts the room shows, each saying what it is.
+const std::vector<std::pair<UINT, std::string>>& RoomRunTexts() {
+  static const std::vector<std::pair<UINT, std::string>> texts = {
+      {706, "%s came to %s"}, {707, "%s left"},       {709, "{/d%s/d} to %s:"}, {710, "{/d%s/d} whispers to %s:"},
+      {729, "everyone"},      {731, "Action"},         {732, "Invite"},          {733, "Ignore"},
+      {734, "Unignore"},      {735, "Ignore list"},    {736, "not everyone"},    {737, "%s already"},
+      {738, "%s not ignored"}, {739, "ignoring %s"},  {740, "ignored:"},        {741, "%s again"},
+      {742, "no room %s"}};
+  return texts;
+}
+
+class ChatRoomRun : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    s_pFolder = new testutil::TempDir;
+    fixtures::WriteCommunityArt(s_pFolder->Path());
+    fixtures::WriteChatRoomArt(s_pFolder->Path());
+    s_pServer = new CommunityServerDouble({nettest::MakeAccount(1, "tester1", "secret1", 3)});
+  }
+  static void TearDownTestSuite() {
+    delete s_pServer;
+    s_pServer = nullptr;
+    delete s_pFolder;
+    s_pFolder = nullptr;
+  }
+
+  void SetUp() override {
+    m_pCwd = std::make_unique<testutil::ScopedCwd>(Folder());
+    m_strSavedExeDir = g_strExeDir;
+    m_strSavedServerDat = g_strServerDat;
+    ASSERT_TRUE(EnterProgramFolder(Folder()));
+    GetModulePath();
+    plat::RemoveFile("Login.dat");
+    plat::RemoveFile("ColorSet");
+    ASSERT_TRUE(s_pServer->WriteServerDat(Folder() + "/server.dat"));
+    s_pServer->SetMode(CommunityServerDouble::Mode::Answer);
+    s_pServer->ClearReceived();
+    // Two rooms: asking for the third is refused.
+    m_pRoomServer = std::make_unique<ChatRoomServerDouble>(0, nettest::kServerHost, 2);
+    GetNetSettings().nChatRoomPort = m_pRoomServer->Port();
+    g_RunLogFile.Open((Folder() + "/RunLog.txt").c_str(), TRUE);
+    support::SetResStrings(fixtures::CommunityTexts());
+    support::AddResStrings(RoomRunTexts());
+    ShownMessages().clear();
+    ChatStandInLog().clear();
+    m_pDriver = std::make_unique<support::HeadlessDriver>();
+    m_pDevices = std::make_unique<support::InputDriver>();
+    m_pInput = std::make_unique<C_BaseInput>();
+    g_pInput = m_pInput.get();
+    m_pInput->Create(TRUE, TRUE);
+    m_pBoard = std::make_unique<RoomRunBoard>();
+    g_DialogList.Push(m_pBoard.get(), FALSE);
+    g_pMainProc = m_pBoard.get();
+    m_pPanel = std::make_unique<CChatInterface>();
+    ASSERT_EQ(m_pPanel->Init(m_pBoard.get(), 100, 100), 1);
+    m_pBoard->m_pPanel = m_pPanel.get();
+    m_pDriver->SetBeforeFrame([this](int) { BeforeFrame(); });
+  }
+
+  void TearDown() override {
+    m_pDriver->SetBeforeFrame(nullptr);
+    m_pBoard->m_pPanel = nullptr;
+    m_pPanel.reset();
+    m_Members.clear();
+    m_pRoomServer.reset();
+    g_pMainProc = nullptr;
+    g_DialogList.Remove(m_pBoard.get());
+    m_pBoard.reset();
+    g_pInput = nullptr;
+    m_pInput.reset();
+    m_pDevices.reset();
+    m_pDriver.reset();
+    g_nChatModal = 0;
+    ResetNetSettings();
+    support::ClearResStrings();
+    g_RunLogFile.Open("", FALSE);
+    g_strExeDir = m_strSavedExeDir;
+    g_strServerDat = m_strSavedServerDat;
+    m_pCwd.reset();
+  }
+
+  static std::string Folder() { return s_pFolder->Path(); }
+  CChatInterface& Panel() { return *m_pPanel; }
+
+  // --- The script: steps run in order before frames (those of modal runs too),
+  // each when its condition holds.
+  struct Step {
+    std::string what;
+    std::function<bool()> ready;
+    std::function<void()> act;
+  };
+  void When(std::string what, std::function<bool()> ready, std::function<void()> act = {}) {
+    m_Steps.push_back(Step{std::move(what), std::move(ready), std::move(act)});
+  }
+  void Do(std::string what, std::function<void()> act) { When(std::move(what), [] { return true; }, std::move(act)); }
+  // A condition on what the network brings: a little real time passes while it fails.
+  static std::function<bool()> Net(std::function<bool()> cond) {
+    return [cond] {
+      if (cond()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      return false;
+    };
+  }
+  void Key(int scan) {
+    for (int k : {scan, 0, 0, 0, -scan, 0, 0}) m_Keys.push_back(k);
+  }
+  void Click(POINT p) {
+    m_Mouse.push_back([this, p] { m_pDevices->Move(p.x, p.y); });
+    for (int i = 0; i < 3; ++i) m_Mouse.push_back({});
+    m_Mouse.push_back([this] { m_pDevices->Press(); });
+    for (int i = 0; i < 3; ++i) m_Mouse.push_back({});
+    m_Mouse.push_back([this] { m_pDevices->Release(); });
+    for (int i = 0; i < 3; ++i) m_Mouse.push_back({});
+  }
+  void RunScript(int limit = 6000) {
+    m_nScriptFrames = 0;
+    for (int i = 0; i < limit && !(m_Steps.empty() && m_Keys.empty() && m_Mouse.empty()); ++i) m_pDriver->RunFrame();
+    if (!m_Steps.empty()) ADD_FAILURE() << "the script waited in vain: " << m_Steps.front().what;
+    m_Steps.clear();
+  }
+  void BeforeFrame() {
+    if (++m_nScriptFrames > 6000) {
+      m_pDriver->CloseWindow();  // a modal run the script cannot end: every run ends
+      return;
+    }
+    if (!m_Mouse.empty()) {
+      auto act = std::move(m_Mouse.front());
+      m_Mouse.pop_front();
+      if (act) act();
+      return;
+    }
+    if (!m_Keys.empty()) {
+      const int k = m_Keys.front();
+      m_Keys.pop_front();
+      // A focused text editor takes its keys from the window's key messages.
+      const bool editor = g_pFocusWnd && g_pFocusWnd->GetType() == WNDTYPE_TEXTEDITER;
+      const int scan = k > 0 ? k : -k;
+      if (k > 0) {
+        m_pDevices->PressKey(scan);
+        if (editor) m_pDriver->Window().WindowProc(WM_KEYDOWN, plat::ScanCodeToVk(scan), 1);
+      } else if (k < 0) {
+        m_pDevices->ReleaseKey(scan);
+        if (editor) m_pDriver->Window().WindowProc(WM_KEYUP, plat::ScanCodeToVk(scan), 1);
+      }
+      return;
+    }
+    if (!m_Steps.empty() && m_Steps.front().ready()) {
+      Step step = std::move(m_Steps.front());
+      m_Steps.pop_front();
+      if (step.act) step.act();
+    }
+  }
+
+  // Logged in as tester1 through the dialog.
+  void LogIn() {
+    Panel().m_bNoAutoLogin = 0;
+    Do("prompt", [this] { Panel().PromptLogin(); });
+    When("the login dialog", [] { return dynamic_cast<CLoginDlg*>(g_DialogList.GetTop()) != nullptr; }, [this] {
+      auto* dlg = dynamic_cast<CLoginDlg*>(g_DialogList.GetTop());
+      dlg->GetNameBox().GetEdit().SetText("tester1");
+      dlg->GetPasswordEdit().SetText("secret1");
+      Key(DIK_RETURN);
+    });
+    When("logged in", Net([this] { return !Panel().IsLoggedOut(); }));
+    RunScript();
+    ASSERT_FALSE(Panel().IsLoggedOut());
+    ShownMessages().clear();
+  }
+  // The left menu's chat-room entry, clicked.
+  void EnterByMenu() {
+    Do("menu", [this] { Panel().ShowLeftMenu(300, 300); });
+    When("the menu", [] { return dynamic_cast<CMainLeftMenu*>(g_DialogList.GetTop()) != nullptr; }, [this] {
+      auto* menu = dynamic_cast<CMainLeftMenu*>(g_DialogList.GetTop());
+      ASSERT_EQ(menu->GetEntryCount(), 3);
+      Click(POINT{menu->Entry(2).GetX() + 2, menu->Entry(2).GetY() + 1});
+    });
+  }
+  static CChatRoom* Room() { return dynamic_cast<CChatRoom*>(g_DialogList.GetTop()); }
+  // The room on top with this many members.
+  void WhenMembers(const std::string& what, int n) {
+    When(what, Net([n] { return Room() != nullptr && Room()->Members().GetItemCount() == n; }));
+  }
+  void WhenLines(const std::string& what, int n) {
+    When(what, Net([n] { return Room() != nullptr && Room()->Lines().GetItemCount() >= n; }));
+  }
+  static std::string LineText(int i) {
+    auto* line = dynamic_cast<C_DXStaticText*>(Room()->Lines().GetItem(i));
+    return line ? line->GetText() : "";
+  }
+  static std::string LastLine() { return LineText(Room()->Lines().GetItemCount() - 1); }
+  RoomMemberDouble& Member(DWORD id, const std::string& name) {
+    m_Members.push_back(
+        std::make_unique<RoomMemberDouble>(nettest::kServerHost, m_pRoomServer->Port(), id, name, 2));
+    EXPECT_TRUE(m_Members.back()->Connected());
+    return *m_Members.back();
+  }
+  // The texts the player sent, as the room server read them.
+  std::vector<QEMMSG_ROOM_Text> SentTexts() const {
+    std::vector<QEMMSG_ROOM_Text> out;
+    for (const ChatRoomServerDouble::Got& g : m_pRoomServer->Received()) {
+      QEMMSG_ROOM_Text t;
+      if (g.Type() == QEM_ROOM_TEXT && g.memberKey == m_nOwnKey && QEMMSG_ROOM_Text::Read(g.bytes.data(), g.bytes.size(), t))
+        out.push_back(t);
+    }
+    return out;
+  }
+  // Says the editor's text with the send button.
+  void SendByButton(const std::string& text) {
+    Room()->Editor().SetText(text.c_str());
+    C_DXButton& send = Room()->SendButton();
+    Click(POINT{send.GetX() + 5, send.GetY() + 5});
+  }
+  static int RowOf(const std::string& name) {
+  CChatRoom* room = dynamic_cast<CChatRoom*>(g_DialogList.GetTop());
+  if (room == nullptr) return -1;
+  for (int i = 0; i < room->Members().GetItemCount(); ++i)
+    if (room->Members().Row(i)->GetName() == name) return i;
+  return -1;
+}
+
+  static bool AnyLineHas(const std::string& text) {
+  for (int i = 0; i < Room()->Lines().GetItemCount(); ++i)
+    if (LineText(i).find(text) != std::string::npos) return true;
+  return false;
+}
+
+  // The choice among the rooms reports a choice as the list does when clicked.
+  static void ChooseRoom(int index) { Room()->Rooms().OnSelect(index); }
+
+  inline static testutil::TempDir* s_pFolder = nullptr;
+  inline static CommunityServerDouble* s_pServer = nullptr;
+  std::unique_ptr<ChatRoomServerDouble> m_pRoomServer;
+  std::vector<std::unique_ptr<RoomMemberDouble>> m_Members;
+  LONG m_nOwnKey = 0;
+  std::unique_ptr<testutil::ScopedCwd> m_pCwd;
+  std::string m_strSavedExeDir, m_strSavedServerDat;
+  std::unique_ptr<support::HeadlessDriver> m_pDriver;
+  std::unique_ptr<support::InputDriver> m_pDevices;
+  std::unique_ptr<C_BaseInput> m_pInput;
+  std::unique_ptr<RoomRunBoard> m_pBoard;
+  std::unique_ptr<CChatInterface> m_pPanel;
+  std::deque<Step> m_Steps;
+  std::deque<int> m_Keys;
+  std::deque<std::function<void()>> m_Mouse;
+  int m_nScriptFrames = 0;
+};
+
+TEST_F(ChatRoomRun, MembersTalkWhisperAreIgnoredAndSwitchRoomsAgainstTheRoomServer) {
+  LogIn();
+  RoomMemberDouble& mei = Member(2, "mei");
+  ASSERT_NE(mei.Enter(), 0);
+  RoomMemberDouble* bob = nullptr;
+  EnterByMenu();
+  WhenMembers("me, and mei listed", 2);
+  Do("the own entry chose its room without a notice", [this, &mei] {
+    m_nOwnKey = Room()->GetOwnKey();
+    EXPECT_NE(m_nOwnKey, 0);
+    EXPECT_EQ(Room()->GetCurrentRoom(), 0);
+    EXPECT_EQ(Room()->Rooms().GetCurSel(), 0);
+    EXPECT_EQ(Room()->Lines().GetItemCount(), 0);
+    ASSERT_GE(RowOf("mei"), 0);
+    EXPECT_EQ(Room()->Members().Row(RowOf("mei"))->GetMemberKey(), mei.Key());
+    EXPECT_EQ(Room()->Targets().GetCount(), 3);
+  });
+  Do("bob enters", [this, &bob] {
+    bob = &Member(3, "bob");
+    EXPECT_NE(bob->Enter(), 0);
+  });
+  WhenLines("bob's notice", 1);
+  Do("talk", [this, &bob] {
+    EXPECT_EQ(LineText(0), "bob came to ChatRoom-1");
+    bob->Say(-1, "hi");
+    bob->Say(m_nOwnKey, "psst", 1);
+  });
+  WhenLines("bob's texts", 3);
+  Do("say to everyone", [this] {
+    EXPECT_EQ(LineText(1), "{/dbob/d} to everyone:  hi");
+    EXPECT_EQ(LineText(2), "{/dbob/d} whispers to tester1:  psst");
+    auto* line = dynamic_cast<C_DXStaticText*>(Room()->Lines().GetItem(1));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->m_crText, Room()->OtherTextColor());
+    Room()->Targets().SetCurSel(0);
+    SendByButton("hello");
+  });
+  When("the text sent", Net([this] { return SentTexts().size() == 1; }), [this] {
+    Room()->WhisperButton().SetCheck(TRUE);
+    SendByButton("quiet");
+  });
+  When("the whisper sent", Net([this] { return SentTexts().size() == 2; }));
+  WhenLines("both echoed", 5);
+  Do("ignore bob", [this] {
+    const std::vector<QEMMSG_ROOM_Text> sent = SentTexts();
+    EXPECT_EQ(sent[0].target, -1);
+    EXPECT_EQ(sent[0].flag, 0);
+    EXPECT_EQ(sent[0].text, "hello");
+    EXPECT_EQ(sent[1].target, -1);
+    EXPECT_EQ(sent[1].flag, 1);
+    EXPECT_EQ(LineText(4), "{/dtester1/d} whispers to everyone:  quiet");
+    Room()->SelectTarget(RowOf("bob"), "bob");
+    Room()->Actions().OnSelect(2);  // as the action list reports a click
+    EXPECT_EQ(LastLine(), "ignoring bob");
+  });
+  Do("bob talks and invites", [this, &bob] {
+    bob->Say(-1, "spam");
+    bob->Invite(m_nOwnKey, false);
+  });
+  // What bob sent reached the server first: mei's text comes after it on the player's link.
+  When("bob's messages at the server", Net([this] { return m_pRoomServer->CountOf(QEM_ROOM_FIGHTINVITE) == 1; }),
+       [&mei] { mei.Say(-1, "after"); });
+  When("mei's text", Net([] { return LastLine() == "{/dmei/d} to everyone:  after"; }), [this] {
+    EXPECT_FALSE(AnyLineHas("spam"));
+    EXPECT_EQ(Room()->Members().Row(RowOf("bob"))->GetInvitationCount(), 0);
+    ChooseRoom(2);  // the server has two rooms
+  });
+  When("the refusal", Net([] { return !ShownMessages().empty(); }), [this] {
+    EXPECT_EQ(ShownMessages().back().text, "no room ChatRoom-3");
+    EXPECT_EQ(Room()->Members().GetItemCount(), 3);
+    ChooseRoom(0);  // the current room: nothing is sent
+    ChooseRoom(1);
+  });
+  When("switched", Net([] { return Room()->GetCurrentRoom() == 1 && Room()->Members().GetItemCount() == 1; }),
+       [this, &bob, &mei] {
+         std::vector<LONG> asked;
+         for (const ChatRoomServerDouble::Got& g : m_pRoomServer->Received()) {
+           QEMMSG_ROOM_Switch m;
+           if (g.Type() == QEM_ROOM_SWITCH && QEMMSG_ROOM_Switch::Read(g.bytes.data(), g.bytes.size(), m))
+             asked.push_back(m.room);
+         }
+         EXPECT_EQ(asked, (std::vector<LONG>{2, 1}));
+         EXPECT_EQ(Room()->Rooms().GetCurSel(), 1);
+         EXPECT_EQ(Room()->Members().Row(0)->GetMemberKey(), m_nOwnKey);
+         EXPECT_EQ(Room()->IgnoreList(), (std::vector<std::string>{"bob"}));
+         bob->SwitchRoom(1);
+         mei.SwitchRoom(1);
+       });
+  WhenMembers("bob and mei followed", 3);
+  Do("bob talks in the new room", [&bob] { bob->Say(-1, "still"); });
+  When("bob's text at the server", Net([this, &bob] {
+         std::size_t n = 0;
+         for (const ChatRoomServerDouble::Got& g : m_pRoomServer->Received())
+           n += g.Type() == QEM_ROOM_TEXT && g.memberKey == bob->Key();
+         return n == 4;  // hi, psst, spam and this one
+       }),
+       [&mei] {
+         for (int i = 0; i < 300; ++i) mei.Say(-1, "line " + std::to_string(i));
+       });
+  When("mei's lines", Net([] { return LastLine() == "{/dmei/d} to everyone:  line 299"; }), [this] {
+    EXPECT_FALSE(AnyLineHas("still"));
+    EXPECT_EQ(Room()->Lines().GetItemCount(), CChatRoom::kMostLines);
+    Click(POINT{Room()->LeaveButton().GetX() + 5, Room()->LeaveButton().GetY() + 5});
+  });
+  When("left", [this] { return g_DialogList.GetTop() == m_pBoard.get(); }, [&bob] { bob->SwitchRoom(0); });
+  When("bob back in the first room", Net([this, &bob] {
+    std::size_t n = 0;
+    for (const ChatRoomServerDouble::Got& g : m_pRoomServer->Received())
+      n += g.Type() == QEM_ROOM_SWITCH && g.memberKey == bob->Key();
+    return n == 2 && m_pRoomServer->Members() == 2;
+  }));
+  RunScript();
+  ASSERT_NE(bob, nullptr);
+
+  // Entering again: the ignore list went with the room.
+  EnterByMenu();
+  WhenMembers("me and bob", 2);
+  Do("bob talks", [this, &bob] {
+    EXPECT_TRUE(Room()->IgnoreList().empty());
+    bob->Say(-1, "back");
+  });
+  When("bob's text", Net([] { return Room()->Lines().GetItemCount() > 0 && LastLine() == "{/dbob/d} to everyone:  back"; }),
+       [] { Room()->EndDialog(0); });
+  RunScript();
+  EXPECT_EQ(g_DialogList.GetTop(), m_pBoard.get());
+  EXPECT_EQ(g_nChatModal, 0);
+}
+
+TEST_F(ChatRoomRun, AMembersInvitationsMakeItsRowHopOnceAndExpireBackHome) {
+  LogIn();
+  RoomMemberDouble& bob = Member(3, "bob");
+  ASSERT_NE(bob.Enter(), 0);
+  EnterByMenu();
+  WhenMembers("me and bob", 2);
+  POINT home{};
+  Do("two fight invitations", [this, &bob, &home] {
+    m_nOwnKey = Room()->GetOwnKey();
+    home = Room()->Members().Row(RowOf("bob"))->GetHome();
+    EXPECT_FALSE(Room()->Members().Row(RowOf("bob"))->IsHopping());
+    bob.Invite(m_nOwnKey, false);
+    bob.Invite(m_nOwnKey, false);
+    bob.Say(-1, "marker");  // after both on the same link
+  });
+  WhenLines("the marker", 1);
+  Do("one entry", [] {
+    CChatRoomUserListBoxItem* row = Room()->Members().Row(RowOf("bob"));
+    ASSERT_EQ(row->GetInvitationCount(), 1);
+    EXPECT_EQ(row->GetPending()[0].state, 2);
+    EXPECT_TRUE(row->IsHopping());
+  });
+  When("the row hops", [&home] {
+    CChatRoomUserListBoxItem* row = Room()->Members().Row(RowOf("bob"));
+    return row->GetFace().GetX() != home.x || row->GetFace().GetY() != home.y;
+  });
+  Do("unanswered for 30000 frames", [] {
+    CChatRoomUserListBoxItem* row = Room()->Members().Row(RowOf("bob"));
+    int ms = 0;
+    for (int i = 0; i < CChatRoomUserListBoxItem::kInvitationLifeFrames; ++i) row->Update(&ms);
+  });
+  When("gone", [] { return Room()->Members().Row(RowOf("bob"))->GetInvitationCount() == 0; }, [&home] {
+    CChatRoomUserListBoxItem* row = Room()->Members().Row(RowOf("bob"));
+    EXPECT_FALSE(row->IsHopping());
+    EXPECT_EQ(row->GetFace().GetX(), home.x);
+    EXPECT_EQ(row->GetFace().GetY(), home.y);
+    Room()->EndDialog(0);
+  });
+  RunScript();
+}
+
+}  // namespace
