@@ -76,6 +76,7 @@ inline void FreshPlayer() {
 
 inline void ClearLogs() {
   ResetStandInScreens();
+  MarkShopGoodsUnrolled();
   ShownMessages().clear();
   WorkSkillEffectCalls().clear();
   SetWorkSkillEffectResults({});
@@ -276,7 +277,7 @@ class BoardWorld : public ::testing::Test {
     else if (dynamic_cast<CMapDialog*>(top))
       m_aPopups.push_back("CMapDialog");
     else if (m_bAnswerJobScreens)
-      AnswerJobScreen(top) || AnswerExamScreen(top) || AnswerShopScreen(top);
+      AnswerJobScreen(top) || AnswerExamScreen(top) || AnswerShopScreen(top) || AnswerTradeScreen(top);
   }
   // Off: the occupation screens stay for the test to play.
   bool m_bAnswerJobScreens = true;

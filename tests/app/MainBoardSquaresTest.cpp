@@ -332,7 +332,7 @@ TEST_F(MainBoardFights, SquareScreensRunWhenEnteredAndAreTheCurrentScreenMeanwhi
       ASSERT_FALSE(plat::MessageBoxLog().empty());
       EXPECT_EQ(plat::MessageBoxLog().back(), "step on impossible gird in this map");
     }
-    EXPECT_EQ(Count(StandInScreenLog(), "RollShopGoods"), c.opens && c.kind == 4 ? 1 : 0);
+    EXPECT_EQ(ShopGoodsRolled(), c.opens && c.kind == 4);
   }
   m_pDriver->SetBeforeFrame(nullptr);
 }
@@ -387,7 +387,7 @@ TEST_P(MainBoardSquareKinds, AStopOpensTheKindsScreen) {
       EXPECT_TRUE(has("C_Sprit_UI 0"));
       break;
     case 4:
-      EXPECT_TRUE(has("RollShopGoods"));
+      EXPECT_TRUE(ShopGoodsRolled());
       EXPECT_NE(dynamic_cast<CShopMap*>(g_pRoomMap), nullptr);
       break;
     case 5:

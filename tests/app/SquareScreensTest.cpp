@@ -161,7 +161,7 @@ class SquareWorld : public BoardWorld {
       return;
     }
     m_nHostPhase = 0;
-    if (AnswerTimedGame(top)) return;
+    if (AnswerTimedGame(top) || AnswerTradeScreen(top)) return;
     if (!m_Steps.empty() && m_Steps.front()(top)) m_Steps.pop_front();
   }
   // A timed game the square opens (the world has none of their pictures): its intro
@@ -425,7 +425,7 @@ TEST_F(ShopSquare, PersonFortyFiveWithoutWorkEventsOpensTheAdventureBoard) {
   };
   ASSERT_TRUE(PlayScripted()) << m_Steps.size() << " steps left";
   const std::vector<std::string>& log = StandInScreenLog();
-  EXPECT_EQ(SquareScreenCount(log, "RollShopGoods"), 1);
+  EXPECT_TRUE(ShopGoodsRolled());
   EXPECT_EQ(m_aBoards, std::vector<std::string>{"CExploreOne"});
   EXPECT_EQ(SquareScreenCount(log, "C_Trade_Dlg 0"), 1);
 }

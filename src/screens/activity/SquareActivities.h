@@ -1,14 +1,16 @@
 // The activity screens the board's squares open: the shop (its own file pair), the fortune teller,
-// training, the pay counter of the work square, the dialogs of the square screens,
-// and the roll of the shop square's goods. Until they are built these stand in as
+// training, the pay counter of the work square, the trade square and its roll of
+// goods, the clerk's boards and the bookmark. Until they are built these stand in as
 // recorded stand-in screens with scripted codes; the activity screens replace this
 // file pair.
 #pragma once
 
+#include "screens/activity/BookmarkDlg.h"
 #include "screens/activity/Counter.h"
 #include "screens/activity/ExploreOne.h"
 #include "screens/activity/ListEventDlg.h"
 #include "screens/activity/ShopDialog.h"
+#include "screens/activity/TradeDlg.h"
 #include "ui/StandInScreen.h"
 
 class C_Sprit_UI : public CStandInScreen {
@@ -21,17 +23,3 @@ class C_Train_UI : public CStandInScreen {
   C_Train_UI() : CStandInScreen("C_Train_UI", 0) {}
 };
 
-// The square screens' dialogs: the trader's trade dialog of the shop square and the
-// bookmark dialog of the home square (the clerk's boards come with their headers).
-class C_Trade_Dlg : public CStandInScreen {
- public:
-  C_Trade_Dlg() : CStandInScreen("C_Trade_Dlg", 0) {}
-};
-
-class CBookmarkDlg : public CStandInScreen {
- public:
-  CBookmarkDlg() : CStandInScreen("CBookmarkDlg", 0) {}
-};
-
-// Rolls the goods of the shop square; the stand-in records "RollShopGoods".
-void RollShopGoods();
