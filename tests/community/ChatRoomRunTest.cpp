@@ -475,4 +475,97 @@ TEST_F(ChatRoomRun, AMembersInvitationsMakeItsRowHopOnceAndExpireBackHome) {
   RunScript();
 }
 
+
+// The colour dialog reached by the room's colour button, clicked throughout: the
+// swatches show the defaults, a swatch opens the plate, the plate keeps still
+// between its cells and closes unchanged outside its picture, OK saves the five
+// settings and colours the room, Back changes nothing.
+TEST_F(ChatRoomRun, TheColourDialogIsClickedAndOnlyOkSavesTheColours) {
+  LogIn();
+  EnterByMenu();
+  WhenMembers("me", 1);
+  const auto dialog = [] { return dynamic_cast<CSetColorDlg*>(g_DialogList.GetTop()); };
+  const auto plate = [] { return dynamic_cast<CColorPlate*>(g_DialogList.GetTop()); };
+  const auto icon = [](int number) {
+    static const char* const kNames[] = {"", "hong", "jiu", "liu", "huang", "lan", "zi", "zhong", "hui", "hei"};
+    return std::string("netd\\net\\single\\liaotian\\icon-") + kNames[number] + ".bmp";
+  };
+  const auto centre = [](const C_BaseWnd& w) { return POINT{w.m_nX + w.m_nWidth / 2, w.m_nY + w.m_nHeight / 2}; };
+  const auto openDialog = [this, centre] {
+    Do("the colour button", [this, centre] { Click(centre(Room()->ColorButton())); });
+  };
+  // Clicks swatch k (from 0); the plate opens beside it.
+  const auto openPlate = [this, dialog, plate, centre](int k) {
+    When("the dialog", [dialog] { return dialog() != nullptr; },
+         [this, dialog, centre, k] { Click(centre(dialog()->Swatch(k))); });
+    When("the plate", [plate] { return plate() != nullptr; });
+  };
+  const auto cell = [](CColorPlate* p, int number) {
+    const RECT& r = p->GetCells()[static_cast<std::size_t>(number - 1)];
+    return POINT{r.left + 2, r.top + 2};
+  };
+  const auto fileBytes = [] {
+    std::vector<std::uint8_t> bytes;
+    plat::ReadWholeFile("ColorSet", bytes);
+    return bytes;
+  };
+
+  openDialog();
+  When("the dialog", [dialog] { return dialog() != nullptr; }, [dialog, icon] {
+    EXPECT_EQ(dialog()->GetSettings(), kDefaultChatColors);
+    for (int k = 0; k < kChatColorSettings; ++k)
+      EXPECT_EQ(dialog()->Swatch(k).GetFileName(), icon(kDefaultChatColors[static_cast<std::size_t>(k)])) << k;
+  });
+  openPlate(1);
+  Do("between the cells", [this, plate] {
+    const RECT& first = plate()->GetCells()[0];
+    Click(POINT{first.left - 1, first.top - 1});
+  });
+  Do("still open: pick yellow", [this, plate, cell] {
+    ASSERT_NE(plate(), nullptr);
+    Click(cell(plate(), 4));
+  });
+  When("the plate closed", [dialog] { return dialog() != nullptr; }, [dialog, icon] {
+    EXPECT_EQ(dialog()->GetSettings(), (ChatColorSettings{9, 4, 7, 6, 2}));
+    EXPECT_EQ(dialog()->Swatch(1).GetFileName(), icon(4));
+  });
+  openPlate(2);
+  Do("outside the plate", [this, plate] {
+    const C_DXBitmap& picture = plate()->GetPicture();
+    Click(POINT{picture.GetX() + picture.m_nWidth + 5, picture.GetY() + 2});
+  });
+  When("the plate closed unchanged", [dialog] { return dialog() != nullptr; }, [this, dialog, icon] {
+    EXPECT_EQ(dialog()->GetSettings(), (ChatColorSettings{9, 4, 7, 6, 2}));
+    EXPECT_EQ(dialog()->Swatch(2).GetFileName(), icon(7));
+    EXPECT_FALSE(plat::FileExists("ColorSet"));
+    // Near OK's corner, beside swatch 5.
+    Click(POINT{dialog()->OkButton().GetX() + 5, dialog()->OkButton().GetY() + 5});
+  });
+  When("OK closed the dialog", [] { return Room() != nullptr; }, [fileBytes] {
+    EXPECT_EQ(fileBytes(), WriteColorSet({9, 4, 7, 6, 2}));
+    EXPECT_EQ(fileBytes().size(), kColorSetSize);
+    EXPECT_EQ(Room()->GetColorSettings(), (ChatColorSettings{9, 4, 7, 6, 2}));
+    EXPECT_EQ(Room()->NoticeColor(), g_aChatColors[9]);
+    EXPECT_EQ(Room()->OwnTextColor(), g_aChatColors[4]);
+    EXPECT_EQ(Room()->OtherTextColor(), g_aChatColors[7]);
+    EXPECT_EQ(Room()->OwnSegmentColor(), g_aChatColors[6]);
+    EXPECT_EQ(Room()->OtherSegmentColor(), g_aChatColors[2]);
+    EXPECT_EQ(plat::ListDirectory("*ColorSet*"), std::vector<std::string>{"ColorSet"});  // no temporary left
+  });
+  // Back after a pick leaves the room and the file as they were.
+  openDialog();
+  openPlate(0);
+  Do("pick blue", [this, plate, cell] { Click(cell(plate(), 5)); });
+  When("the pick shown", [dialog] { return dialog() != nullptr && dialog()->GetSettings()[0] == 5; },
+       [this, dialog, centre] { Click(centre(dialog()->BackButton())); });
+  When("Back closed the dialog", [] { return Room() != nullptr; }, [fileBytes] {
+    EXPECT_EQ(fileBytes(), WriteColorSet({9, 4, 7, 6, 2}));
+    EXPECT_EQ(Room()->GetColorSettings(), (ChatColorSettings{9, 4, 7, 6, 2}));
+    EXPECT_EQ(Room()->NoticeColor(), g_aChatColors[9]);
+    Room()->EndDialog(0);
+  });
+  RunScript();
+  EXPECT_EQ(g_DialogList.GetTop(), m_pBoard.get());
+}
+
 }  // namespace
