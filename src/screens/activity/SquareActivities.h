@@ -1,5 +1,5 @@
-// The activity screens the board's squares open: the shop (its own file pair), the fortune teller,
-// training, the pay counter of the work square, the dialogs of the square screens,
+// The activity screens the board's squares open: the shop and training (their own file
+// pairs), the fortune teller, the pay counter of the work square, the dialogs of the square screens,
 // and the roll of the shop square's goods. Until they are built these stand in as
 // recorded stand-in screens with scripted codes; the activity screens replace this
 // file pair.
@@ -9,16 +9,12 @@
 #include "screens/activity/ExploreOne.h"
 #include "screens/activity/ListEventDlg.h"
 #include "screens/activity/ShopDialog.h"
+#include "screens/activity/TrainUI.h"
 #include "ui/StandInScreen.h"
 
 class C_Sprit_UI : public CStandInScreen {
  public:
   C_Sprit_UI() : CStandInScreen("C_Sprit_UI", 0) {}
-};
-
-class C_Train_UI : public CStandInScreen {
- public:
-  C_Train_UI() : CStandInScreen("C_Train_UI", 0) {}
 };
 
 // The square screens' dialogs: the trader's trade dialog of the shop square and the
