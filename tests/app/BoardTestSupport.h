@@ -39,6 +39,7 @@
 #include "JobScreenAnswers.h"
 #include "ExamScreenAnswers.h"
 #include "ShopScreenAnswers.h"
+#include "SquareScreenAnswers.h"
 #include "map/FSGroup.h"
 #include "map/FloatTip.h"
 #include "map/GridScreens.h"
@@ -277,7 +278,8 @@ class BoardWorld : public ::testing::Test {
     else if (dynamic_cast<CMapDialog*>(top))
       m_aPopups.push_back("CMapDialog");
     else if (m_bAnswerJobScreens)
-      AnswerJobScreen(top) || AnswerExamScreen(top) || AnswerShopScreen(top) || AnswerTradeScreen(top);
+      AnswerJobScreen(top) || AnswerExamScreen(top) || AnswerShopScreen(top) || AnswerTradeScreen(top) ||
+          AnswerSquareScreen(top);
   }
   // Off: the occupation screens stay for the test to play.
   bool m_bAnswerJobScreens = true;

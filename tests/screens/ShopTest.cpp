@@ -218,3 +218,31 @@ TEST_F(Shop, AFullBagRefusesANewTool) {
 }
 
 }  // namespace
+
+namespace {
+
+// The panel slides in from -806 and stops at -1 on arrival; the exit button slides
+// it out, and the shop ends once it has passed -805.
+TEST_F(Shop, SlidesInToMinusOneAndOutPastMinus805) {
+  CShopDialog shop;
+  ASSERT_TRUE(shop.Create(0, nullptr, 0, 0));
+  EXPECT_EQ(shop.GetPanelX(), CShopDialog::kStartX);
+  UINT timer = 0;
+  for (int steps = 0; steps < 200 && !shop.HasArrived(); ++steps) shop.OnTimer(&timer);
+  ASSERT_TRUE(shop.HasArrived());
+  EXPECT_EQ(shop.GetPanelX(), CShopDialog::kRestX);
+  shop.Command(CShopDialog::ID_EXIT);
+  EXPECT_FALSE(shop.HasArrived());
+  timer = 1;
+  int last = shop.GetPanelX();
+  for (int steps = 0; steps < 200 && !shop.m_bEndModal; ++steps) {
+    EXPECT_GT(last, -805) << "still sliding only before passing -805";
+    shop.OnTimer(&timer);
+    last = shop.GetPanelX();
+  }
+  EXPECT_TRUE(shop.m_bEndModal);
+  EXPECT_LE(last, -805);
+  EXPECT_GT(last, -810);
+}
+
+}  // namespace

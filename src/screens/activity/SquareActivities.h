@@ -1,6 +1,6 @@
-// The activity screens the board's squares open: the shop (its own file pair), the fortune teller,
-// training, the pay counter of the work square, the trade square and its roll of
-// goods, the clerk's boards and the bookmark. Until they are built these stand in as
+// The activity screens the board's squares open: the shop and training (their own file
+// pairs), the fortune teller, the pay counter of the work square, the trade square and its
+// roll of goods, the clerk's boards and the bookmark. Until they are built these stand in as
 // recorded stand-in screens with scripted codes; the activity screens replace this
 // file pair.
 #pragma once
@@ -11,15 +11,11 @@
 #include "screens/activity/ListEventDlg.h"
 #include "screens/activity/ShopDialog.h"
 #include "screens/activity/TradeDlg.h"
+#include "screens/activity/TrainUI.h"
 #include "ui/StandInScreen.h"
 
 class C_Sprit_UI : public CStandInScreen {
  public:
   C_Sprit_UI() : CStandInScreen("C_Sprit_UI", 0) {}
-};
-
-class C_Train_UI : public CStandInScreen {
- public:
-  C_Train_UI() : CStandInScreen("C_Train_UI", 0) {}
 };
 
