@@ -106,6 +106,10 @@ class BoardBattle : public support::WorldRun {
           dynamic_cast<CDXBeginFight2*>(top) || dynamic_cast<CCardUpgradeDialog*>(top))
         plat::AdvanceVirtualClock(kBattleFrameMs);
       ++m_nFrame;
+      // The die is seeded again before every frame until the throw is made, so that
+      // what else draws numbers in the frames between the seeding and the click (their
+      // count follows the pictures' background loading) leaves the throw alone.
+      if (m_nThrowSeed && g_MainNpc.m_nThrowSteps == 0) plat::srand(m_nThrowSeed);
       m_Player.Run();
     });
   }
@@ -148,6 +152,7 @@ class BoardBattle : public support::WorldRun {
 
   ScriptedPlayer m_Player;
   int m_nPlays = 0;
+  unsigned m_nThrowSeed = 0;  // while not 0 and the die not thrown, each frame seeds it
   int m_nFrame = 0, m_nPlayedAt = 0;
   bool m_bResultShown = false;
 };
@@ -168,6 +173,16 @@ TEST_F(BoardBattle, TheMonsterSquaresBattleIsFoughtWithTheHandsKeysAndTheBoardTa
   p.Whenever([&p] { return Top<CDXHelpShow>() && p.TopAge() >= 2; }, [&p] { p.Key(DIK_ESCAPE); });
   p.Whenever([&p] { return (Top<CDialogActInfor>() || Top<CDXMessageBox>()) && p.TopAge() >= 2; },
              [&p] { p.Key(DIK_RETURN); });
+  // Whatever else the walk brings on top (a spirit's money roll or conversion, a
+  // picture): Escape, now and then, until it goes.
+  p.Whenever(
+      [&p] {
+        C_BaseWnd* top = g_DialogList.GetTop();
+        return top && !Top<C_First_UI>() && !Top<CMainProc>() && !Top<CDXFightDialog2>() && !Top<CDXBeginFight>() &&
+               !Top<CDXBeginFight2>() && !Top<CCardUpgradeDialog>() && !Top<CDXHelpShow>() &&
+               !Top<CDialogActInfor>() && !Top<CDXMessageBox>() && p.TopAge() >= 2 && p.TopAge() % 8 == 2;
+      },
+      [&p] { p.Key(DIK_ESCAPE); });
   int figures = 0, cards = 0;
   FightBattles([&](CDXFightDialog2& b) {
     for (const CFightNpc& fighter : b.m_anpcTwo)
@@ -178,7 +193,8 @@ TEST_F(BoardBattle, TheMonsterSquaresBattleIsFoughtWithTheHandsKeysAndTheBoardTa
   });
 
   p.Then("the title", [&p] { return Top<C_First_UI>() && p.TopAge() >= 2; }, [&p] { p.Key(support::kScanF2); });
-  p.Then("the board", [] { return BoardWaits() && g_MainNpc.m_nBout == 0; }, [&p] {
+  p.Then("the board", [] { return BoardWaits() && g_MainNpc.m_nBout == 0; }, [this, &p] {
+    m_nThrowSeed = kMonsterThrowSeed;
     plat::srand(kMonsterThrowSeed);
     p.Click(support::DieButtonMiddle());
   });
