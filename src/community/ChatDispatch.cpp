@@ -139,8 +139,10 @@ void CChatInterface::OnServerMsg(NET_PACKET* pRecord) {
     case QEM_FIGHT_CANCELREQUEST:
     case QEM_TRADE_CANCELREQUEST:
     case QEM_TRADE_REQUEST: OnPeerSenderMsg(pRecord, type, len); break;
-    case QEM_FIGHT_GUESTDATA: RecordListCall("OnGuestData"); break;
-    case QEM_FIGHT_HOSTDATA: RecordListCall("OnHostData"); break;
+    case QEM_FIGHT_GUESTDATA: m_FriendList.OnGuestData(); break;
+    case QEM_FIGHT_HOSTDATA:
+      if (pRecord->nAddrLen > 0) m_FriendList.OnHostData(pRecord->addr);
+      break;
     case QEM_FIGHT_RECORD: {
       QEMGAMEMSG_FIGHT_Record record;
       if (!QEMGAMEMSG_FIGHT_Record::Read(msg, len, record)) break;

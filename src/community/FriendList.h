@@ -184,6 +184,9 @@ class CFriendListBox : public C_DXListBoxEx {
   // The online fight on the main board's battle screen.
   void StartHostFight(const SOCKADDR_IN& address, const NET_PLAYERRECORD& record);
   void JoinFight(const SOCKADDR_IN& address);
+  // A host's battle command (0x40B) from `sender`, a guest's (0x40A).
+  void OnHostData(const SOCKADDR_IN& sender);
+  void OnGuestData();
 
   CInviteDlg* GetInviteDlg() const { return m_pInviteDlg; }
   CInviteReturnDlg* GetReturnDlg() const { return m_pReturnDlg; }

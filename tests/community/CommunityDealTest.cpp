@@ -523,6 +523,20 @@ TEST_F(CommunityDeal, AFightRequestWithABadRecordIsRefused) {
   EXPECT_TRUE(CheckPeerPlayerRecord(bytesOk, out, &why)) << why;
 }
 
+// A host's battle command while no battle screen is in use is answered with the
+// lost-link report.
+TEST_F(CommunityDeal, ABattleCommandWithoutABattleGetsTheLinkBrokenReport) {
+  PlayerPeerDouble host(9, "nine");
+  QEMGAMEMSG_FIGHT_Data m;
+  m.type = QEM_FIGHT_HOSTDATA;
+  m.data = std::vector<BYTE>(24, 0);
+  m.data[0] = 24;
+  host.SendMessage(GameAddress(), m.Write());
+  When("the report", Net([&] { return !GotOfType(host, QEM_NET_LINKBROKEN).empty(); }));
+  RunScript();
+  EXPECT_EQ(GotOfType(host, QEM_NET_LINKBROKEN)[0].size(), 24u);
+}
+
 // Search pages: the own record is counted but not listed; a full page enables the
 // next page, a short one does not.
 TEST_F(CommunityDeal, SearchPagesListOthersAndEnableNextOnAFullPage) {
