@@ -568,6 +568,11 @@ TEST_F(CommunityDeal, SearchPagesListOthersAndEnableNextOnAFullPage) {
     EXPECT_NE(dlg->Button(CSearchDlg::IDC_NEXT).GetState(), C_DXButton::STATE_DISABLED);
     EXPECT_EQ(dlg->GetLastId(), 119u);
     Press(dlg, CSearchDlg::IDC_NEXT);
+  });
+  When("the next page", Net([&] { return dlg->Button(CSearchDlg::IDC_SEARCH).GetState() != C_DXButton::STATE_DISABLED; }),
+       [&] {
+    EXPECT_EQ(s_pServer->CountOf(QEM_FRIEND_SEARCHNEXT), 2u);
+    EXPECT_EQ(dlg->List().GetItemCount(), 0) << "nobody after 119";
     const auto shorter = page(120, 7, 0);
     dlg->OnSearchResult(shorter.data(), shorter.size());
     EXPECT_EQ(dlg->List().GetItemCount(), 7);
