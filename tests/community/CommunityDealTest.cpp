@@ -34,6 +34,7 @@
 #include "net/NetManager.h"
 #include "net/NetSettings.h"
 #include "platform/Files.h"
+#include "platform/Sync.h"
 #include "support/HeadlessDriver.h"
 #include "support/InputDriver.h"
 #include "support/ResourceTexts.h"
@@ -161,6 +162,11 @@ class CommunityDeal : public ::testing::Test {
     m_pDriver->SetBeforeFrame(nullptr);
     m_pBoard->m_pPanel = nullptr;
     m_pPanel.reset();
+    // What the transport posted after the last frame (a late answer of a double)
+    // belongs to no frame any more: freed as the panel frees what it is given.
+    plat::QueuedMessage msg;
+    while (plat::MainThreadQueue().Peek(msg))
+      if (msg.message == MSG_NET) FreeNetDelivery(msg.wParam, msg.lParam);
     g_pMainProc = nullptr;
     g_DialogList.Remove(m_pBoard.get());
     m_pBoard.reset();

@@ -37,6 +37,7 @@
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/KeyCodes.h"
+#include "platform/Sync.h"
 #include "support/HeadlessDriver.h"
 #include "support/InputDriver.h"
 #include "support/ResourceTexts.h"
@@ -1444,7 +1445,8 @@ TEST_F(CommunityPanel, APlayerAnswersAFightRecordRequestWithItsRecord) {
   // The game acknowledges the record (its 0x701 'S') once the panel has it.
   When("the record", Net([this, &player] {
     for (const nettest::Datagram& d : player.Received())
-      if (d.bytes.size() >= 8 && (d.bytes[0] | d.bytes[1] << 8) == 0x701) return Panel().GetQueue().empty();
+      if (d.bytes.size() >= 8 && (d.bytes[0] | d.bytes[1] << 8) == 0x701)
+        return plat::MainThreadQueue().Size() == 0 && Panel().GetQueue().empty();
     return false;
   }));
   RunScript();
