@@ -9,6 +9,8 @@
 #include "community/ChangePassWordDlg.h"
 #include "community/ChatRoom.h"
 #include "community/ChatStandIns.h"
+#include "community/InviteDlg.h"
+#include "community/SearchDlg.h"
 #include "community/UserInfoDlg.h"
 #include "community/LoginDlg.h"
 #include "community/SelfInfoDlg.h"
@@ -22,15 +24,6 @@ constexpr int kDispatchPageSize = 20;
 constexpr UINT kDispatchForcedLogoutString = 150;
 constexpr UINT kDispatchTradeRefusedString = 702;
 constexpr UINT kDispatchFightRefusedString = 703;
-
-// A refusal text: the text's "%s" stands for the player's name (the name is put
-// in as text, never read as a format).
-std::string WithName(UINT id, const std::string& name) {
-  std::string text = LoadResString(id);
-  const std::size_t at = text.find("%s");
-  if (at != std::string::npos) text.replace(at, 2, name);
-  return text;
-}
 
 void RecordListCall(const char* what) { RecordChatStandIn(std::string("CFriendListBox ") + what); }
 
@@ -104,7 +97,7 @@ void CChatInterface::OnServerMsg(NET_PACKET* pRecord) {
     case QEM_LOGIN_GETONLINEFRIEND: OnFriendPage(msg, len); break;
     case QEM_LOGIN_ONLINEFRIEND: OnOnlineFriend(msg, len); break;
     case QEM_FRIEND_SEARCHRESULT:
-      if (m_pSearchDlg) m_pSearchDlg->OnSearchResult();
+      if (m_pSearchDlg) m_pSearchDlg->OnSearchResult(msg, len);
       break;
     case QEM_FRIEND_USERINFO: OnUserInfo(msg, len); break;
     case QEM_FRIEND_STATUSCHANGE: OnStatusChange(pRecord, len); break;
@@ -127,26 +120,52 @@ void CChatInterface::OnServerMsg(NET_PACKET* pRecord) {
     case QEM_FIGHT_RECORDREQUEST:
       if (pRecord->nAddrLen > 0) AnswerRecordRequestUDP(pRecord->addr);
       break;
-    case QEM_CHAT_SESSIONTEXT: RecordListCall("OnTradeText"); break;
-    case QEM_FIGHT_END: RecordListCall("OnFightEndMessage"); break;
-    case QEM_FIGHT_REQUEST: RecordListCall("OnFightRequest"); break;
-    case QEM_FIGHT_START: RecordListCall("OnFightStart"); break;
-    case QEM_FIGHT_REFUSE: RecordListCall("OnFightRefused"); break;
-    case QEM_FIGHT_CANCELREQUEST: RecordListCall("OnFightCancel"); break;
-    case QEM_FIGHT_GUESTDATA: RecordListCall("OnGuestData"); break;
-    case QEM_FIGHT_HOSTDATA: RecordListCall("OnHostData"); break;
-    case QEM_FIGHT_RECORD:
-      if (m_pSearchDlg) m_pSearchDlg->OnFightRecord();
-      RecordListCall("OnFightRecord");
+    case QEM_CHAT_SESSIONTEXT: {
+      QEMMSG_CHAT_SessionText text;
+      if (QEMMSG_CHAT_SessionText::Read(msg, len, text)) m_FriendList.OnTradeText(text.text);
       break;
-    case QEM_TRADE_GOODS: RecordListCall("OnTradeGoods"); break;
-    case QEM_TRADE_READY: RecordListCall("OnTradeReady"); break;
-    case QEM_TRADE_CONFIRM: RecordListCall("OnTradeConfirm"); break;
-    case QEM_TRADE_REFUSE: RecordListCall("OnTradeRefused"); break;
-    case QEM_TRADE_REQUEST: RecordListCall("OnTradeRequest"); break;
-    case QEM_TRADE_CANCELREQUEST: RecordListCall("OnTradeCancel"); break;
-    case QEM_TRADE_START: RecordListCall("OnTradeStart"); break;
-    case QEM_NET_LINKBROKEN: RecordListCall("OnLinkBroken"); break;
+    }
+    case QEM_FIGHT_END: RecordListCall("OnFightEndMessage"); break;
+    case QEM_FIGHT_REQUEST: {
+      QEMGAMEMSG_FIGHT_Request request;
+      if (QEMGAMEMSG_FIGHT_Request::Read(msg, len, request))
+        m_FriendList.OnFightRequest(request.sender.userId, NetFieldText(request.sender.name), pRecord->addr,
+                                    request.sender.attribute, request.record);
+      break;
+    }
+    case QEM_FIGHT_START: m_FriendList.OnFightStart(pRecord->addr); break;
+    case QEM_TRADE_START: m_FriendList.OnTradeStart(pRecord->addr); break;
+    case QEM_FIGHT_REFUSE:
+    case QEM_TRADE_REFUSE:
+    case QEM_FIGHT_CANCELREQUEST:
+    case QEM_TRADE_CANCELREQUEST:
+    case QEM_TRADE_REQUEST: OnPeerSenderMsg(pRecord, type, len); break;
+    case QEM_FIGHT_GUESTDATA: m_FriendList.OnGuestData(); break;
+    case QEM_FIGHT_HOSTDATA:
+      if (pRecord->nAddrLen > 0) m_FriendList.OnHostData(pRecord->addr);
+      break;
+    case QEM_FIGHT_RECORD: {
+      QEMGAMEMSG_FIGHT_Record record;
+      if (!QEMGAMEMSG_FIGHT_Record::Read(msg, len, record)) break;
+      if (m_pSearchDlg) m_pSearchDlg->OnFightRecord(record.profile);
+      m_FriendList.OnFightRecord(record.profile);
+      break;
+    }
+    case QEM_TRADE_GOODS: m_FriendList.OnTradeGoods(msg, len); break;
+    case QEM_TRADE_READY:
+    case QEM_TRADE_CONFIRM: {
+      QEMGAMEMSG_TRADE_Byte value;
+      value.type = type;
+      if (!QEMGAMEMSG_TRADE_Byte::Read(msg, len, value)) break;
+      if (type == QEM_TRADE_READY)
+        m_FriendList.OnTradeReady(value.value);
+      else
+        m_FriendList.OnTradeConfirm(value.value);
+      break;
+    }
+    case QEM_NET_LINKBROKEN:
+      if (pRecord->nAddrLen > 0) m_FriendList.OnLinkBroken(pRecord->addr);
+      break;
     default: break;
   }
 }
@@ -386,21 +405,39 @@ void CChatInterface::OnFightInvite(const NET_PACKET* pRecord, std::size_t len) {
   QEMGAMEMSG_Sender invite;
   invite.type = QEM_FIGHT_INVITE;
   if (!QEMGAMEMSG_Sender::Read(pRecord->pMsg, len, invite)) return;
-  RecordChatStandIn("CFriendListBox OnInvitation " + std::to_string(invite.sender.userId) + " " +
-                    NetFieldText(invite.sender.name) + " 0");
+  m_FriendList.OnInvitation(invite.sender.userId, NetFieldText(invite.sender.name), invite.sender.attribute,
+                            pRecord->addr, 0);
 }
 
 void CChatInterface::OnTradeInvite(const NET_PACKET* pRecord, std::size_t len) {
   QEMGAMEMSG_Sender invite;
   invite.type = QEM_TRADE_INVITE;
   if (!QEMGAMEMSG_Sender::Read(pRecord->pMsg, len, invite)) return;
-  RecordChatStandIn("CFriendListBox OnInvitation " + std::to_string(invite.sender.userId) + " " +
-                    NetFieldText(invite.sender.name) + " 1");
+  m_FriendList.OnInvitation(invite.sender.userId, NetFieldText(invite.sender.name), invite.sender.attribute,
+                            pRecord->addr, 1);
 }
 
-void CChatInterface::ShowFightRefused(const std::string& name) { ShowMessage(WithName(kDispatchFightRefusedString, name), 0); }
+// The messages of another player that carry only the sender block.
+void CChatInterface::OnPeerSenderMsg(const NET_PACKET* pRecord, SHORT type, std::size_t len) {
+  QEMGAMEMSG_Sender m;
+  m.type = type;
+  if (!QEMGAMEMSG_Sender::Read(pRecord->pMsg, len, m)) return;
+  const std::string name = NetFieldText(m.sender.name);
+  switch (type) {
+    case QEM_FIGHT_REFUSE: m_FriendList.OnFightRefused(name); break;
+    case QEM_TRADE_REFUSE: m_FriendList.OnTradeRefused(name); break;
+    case QEM_FIGHT_CANCELREQUEST: m_FriendList.OnFightCancel(m.sender.userId, name, pRecord->addr); break;
+    case QEM_TRADE_CANCELREQUEST: m_FriendList.OnTradeCancel(m.sender.userId, name, pRecord->addr); break;
+    case QEM_TRADE_REQUEST:
+      m_FriendList.OnTradeRequest(m.sender.userId, name, m.sender.attribute, pRecord->addr);
+      break;
+    default: break;
+  }
+}
 
-void CChatInterface::ShowTradeRefused(const std::string& name) { ShowMessage(WithName(kDispatchTradeRefusedString, name), 0); }
+void CChatInterface::ShowFightRefused(const std::string& name) { ShowMessage(ChatTextWithName(kDispatchFightRefusedString, name), 0); }
+
+void CChatInterface::ShowTradeRefused(const std::string& name) { ShowMessage(ChatTextWithName(kDispatchTradeRefusedString, name), 0); }
 
 ROOM_PROFILE CChatInterface::OwnRecord(bool bLevelPlusOne) const {
   ROOM_PROFILE record;

@@ -14,6 +14,7 @@
 #include "community/ChatRoom.h"
 #include "community/ChatSystemDlg.h"
 #include "community/ChatStandIns.h"
+#include "community/SearchDlg.h"
 #include "community/LoginDlg.h"
 #include "community/SelfInfoDlg.h"
 #include "engine/DialogList.h"
@@ -22,13 +23,27 @@
 #include "net/NetManager.h"
 #include "platform/Archive.h"
 #include "platform/Files.h"
+#include "platform/Presenter.h"
 #include "platform/Profile.h"
+#include "platform/Sync.h"
 
 int g_nChatModal = 0;
 
 namespace {
 
 constexpr const char* kLoginDataFile = "Login.dat";
+
+// Between the slices of an acknowledgement wait: the window system's events are
+// taken so that the desktop sees the game answer; what they ask for is posted to
+// the main thread's queue and handled once the wait is over.
+void PanelWaitPump() {
+  plat::Presenter* screen = g_lpDD ? g_lpDD->GetPresenter() : nullptr;
+  if (screen == nullptr) return;
+  const plat::WindowEvents ev = screen->PumpEvents();
+  if (ev.focusLost) plat::MainThreadQueue().Post(nullptr, WM_KILLFOCUS, 0, 0);
+  if (ev.focusGained) plat::MainThreadQueue().Post(nullptr, WM_SETFOCUS, 0, 0);
+  if (ev.closed) plat::MainThreadQueue().Post(nullptr, WM_CLOSE, 0, 0);
+}
 constexpr COLORREF kPanelFaceKey = RGB(0, 255, 0);
 constexpr int kPanelTipString = 679;
 constexpr int kPanelRetryString = 680;
@@ -146,9 +161,11 @@ void CChatInterface::RememberAccount(const std::string& name, const std::string&
 CChatInterface::CChatInterface() : m_pNetManager(std::make_unique<CNetManager>()) {
   g_NetState.m_pNetManager = m_pNetManager.get();
   m_FriendList.SetPanel(this);
+  CNetManager::SetWaitPump(&PanelWaitPump);
 }
 
 CChatInterface::~CChatInterface() {
+  CNetManager::SetWaitPump(nullptr);
   m_FriendList.Reset();
   DropStrangerRows();
   m_apUnread.clear();
@@ -542,9 +559,13 @@ void CChatInterface::OnCommand(WPARAM* pW, LPARAM*) {
       break;
     case IDC_CHATROOM: EnterChatRoom(); break;
     case IDC_SEARCH: {
+      CSearchDlg dlg;
+      dlg.Create(1310, this, 200, 160);
+      m_pSearchDlg = &dlg;
       ++g_nChatModal;
-      RunChatStandIn("CSearchDlg");
+      dlg.DoModal();
       --g_nChatModal;
+      if (m_pSearchDlg == &dlg) m_pSearchDlg = nullptr;
       break;
     }
     case IDC_MAINMENU: ShowMainMenu(m_btnMainMenu.GetX() + 8, m_btnMainMenu.GetY()); break;

@@ -159,6 +159,7 @@ class CChatInterface : public C_DXDialog {
   void OnChatMessage(const NET_PACKET* pRecord, std::size_t len);
   void OnFightInvite(const NET_PACKET* pRecord, std::size_t len);
   void OnTradeInvite(const NET_PACKET* pRecord, std::size_t len);
+  void OnPeerSenderMsg(const NET_PACKET* pRecord, SHORT type, std::size_t len);
   void ShowFightRefused(const std::string& name);
   void ShowTradeRefused(const std::string& name);
   void AnswerRecordRequestUDP(const SOCKADDR_IN& to);

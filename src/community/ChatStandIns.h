@@ -1,8 +1,9 @@
-// The community dialogs and handlers that later work builds (search,
-// invitations, trades, fights) stand in here: each records the
-// call in a bounded log and changes nothing. A dialog's run is answered at once
-// with the result that changes nothing (closed); the messages meant for them are
-// freed by the panel as every message is.
+// The community dialogs and handlers that later work builds (the online fight,
+// the direct-link forms of the friend list's handlers, the chat room's trades and
+// battles) stand in here: each records the call in a bounded log and changes
+// nothing. A dialog's run is answered at once with the result that changes
+// nothing (closed); the messages meant for them are freed by the panel as every
+// message is.
 #pragma once
 
 #include <string>
@@ -15,10 +16,4 @@ std::vector<std::string>& ChatStandInLog();
 void RecordChatStandIn(const std::string& entry);
 // A stand-in dialog's modal run: recorded, 0 (closed).
 int RunChatStandIn(const std::string& dialog);
-
-class CSearchDlg {
- public:
-  void OnSearchResult() { RecordChatStandIn("CSearchDlg OnSearchResult"); }
-  void OnFightRecord() { RecordChatStandIn("CSearchDlg OnFightRecord"); }
-};
 

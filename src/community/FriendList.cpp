@@ -6,11 +6,11 @@
 
 #include "community/ChatInterface.h"
 #include "community/ChatMenus.h"
-#include "community/ChatStandIns.h"
 #include "community/HistoryDlg.h"
 #include "community/SendMsgDlg.h"
 #include "community/UserInfoDlg.h"
 #include "data/GameDoc.h"
+#include "data/MainNpcData.h"
 #include "engine/InputSeam.h"
 #include "engine/RunLog.h"
 #include "net/NetManager.h"
@@ -395,13 +395,19 @@ void CFriendListBox::OpenMessageWindow(CFriendListItem* row, int bKept, int inde
 void CFriendListBox::OpenPending(CFriendListItem* row) {
   if (row == nullptr) return;
   if (row->GetPendingCount() > 0) {
+    // 0 trade invitation, 1 trade request, 2 fight invitation, 3 fight request.
     const int state = row->PopInvitation();
-    static const char* const kPendingDialogs[] = {"CTradeInviteDlg", "CTradeAnswerDlg", "CFightInviteDlg",
-                                                  "CFightAnswerDlg"};
-    if (state >= 0 && state <= 3) {
-      ++g_nChatModal;
-      RunChatStandIn(kPendingDialogs[state]);
-      --g_nChatModal;
+    const NET_USERINFO& who = row->GetProfile();
+    if (state == 0 || state == 2) {
+      QEMMSG_SENDER inviter;
+      inviter.userId = who.userId;
+      std::memcpy(inviter.name, who.name, sizeof(inviter.name));
+      inviter.name[sizeof(inviter.name) - 1] = 0;
+      inviter.attribute = row->GetFaceIndex();
+      OpenInvitation(row, inviter, row->GetAddress(), state == 0);
+    } else if (state == 1 || state == 3) {
+      const NET_PLAYERRECORD record = row->GetRequestRecord();
+      OpenAnswer(row->GetAddress(), row->GetName(), row->GetFaceIndex(), state == 1, state == 3 ? &record : nullptr);
     }
     return;
   }
@@ -472,8 +478,8 @@ void CFriendListBox::RunMenuResult(int result, int index) {
   switch (result) {
     case 1110: OpenMessageWindow(row, 1, index); break;
     case 1111: ShowHistory(row); break;
-    case 1112: RecordChatStandIn("CFriendListBox FightInvite " + std::to_string(row->GetUserId())); break;
-    case 1113: RecordChatStandIn("CFriendListBox TradeInvite " + std::to_string(row->GetUserId())); break;
+    case 1112: SendFightInvite(row); break;
+    case 1113: SendTradeInvite(row); break;
     case 1114:
       ShowUserInfo(row, index);
       break;

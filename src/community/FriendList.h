@@ -7,6 +7,7 @@
 // the list owns them (listed and hidden alike).
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,17 @@
 #include "net/NetMessages.h"
 
 class CChatInterface;
+class CInviteDlg;
+class CInviteReturnDlg;
+class CWaitForMsgDlg;
+class CTradeDlg;
+class CDXFightDialog2;
+class CFightManager;
+class CMainNpcData;
+
+// Whether friends talk over direct links instead of UDP: 0 at start, and nothing
+// sets it.
+extern int g_bUseDirectLink;
 
 // One pending entry of a row: 0 trade invitation, 1 trade request, 2 fight
 // invitation, 3 fight request; the age counts frames (only 0 and 2 age).
@@ -62,6 +74,10 @@ class CFriendListItem : public CLBItemEXOp, public C_DXDialog {
   void RemoveRequests();
   int GetMessageCount() const { return static_cast<int>(m_aMessages.size()); }
   int GetPendingCount() const { return static_cast<int>(m_aPending.size()); }
+  // The player record of a fight request that waits in the row.
+  void SetRequestRecord(const NET_PLAYERRECORD& record) { m_Record = record; }
+  const NET_PLAYERRECORD& GetRequestRecord() const { return m_Record; }
+  SOCKET GetLink() const { return m_Link; }
   const std::vector<INVITE_MSG>& GetPending() const { return m_aPending; }
 
   DWORD GetUserId() const { return m_Profile.userId; }
@@ -135,6 +151,50 @@ class CFriendListBox : public C_DXListBoxEx {
   void ShowUserInfo(CFriendListItem* row, int index);
   void ShowHistory(CFriendListItem* row);
 
+  // --- The handshake of invitations, and the peer of a trade or fight ---------------
+  // Whether the player can take up an invitation now; dialogs left over under the
+  // main board are forgotten.
+  int IsIdle();
+  void SendTradeInvite(CFriendListItem* row);
+  void SendFightInvite(CFriendListItem* row);
+  void OnInvitation(DWORD userId, const std::string& name, BYTE attribute, const SOCKADDR_IN& address, int bTrade);
+  void OnTradeRequest(DWORD userId, const std::string& name, BYTE attribute, const SOCKADDR_IN& address);
+  void OnFightRequest(DWORD userId, const std::string& name, const SOCKADDR_IN& address, BYTE attribute,
+                      const NET_PLAYERRECORD& record);
+  void OnTradeStart(const SOCKADDR_IN& address);
+  void OnFightStart(const SOCKADDR_IN& address);
+  void OnTradeRefused(const std::string& name);
+  void OnFightRefused(const std::string& name);
+  void OnTradeCancel(DWORD userId, const std::string& name, const SOCKADDR_IN& address);
+  void OnFightCancel(DWORD userId, const std::string& name, const SOCKADDR_IN& address);
+  void OnLinkBroken(const SOCKADDR_IN& address);
+  void OnPeerLost(const SOCKADDR_IN& address, int bReport);
+  void OnHostLost(const SOCKADDR_IN& address, int bReport);
+  // A fight record the panel received: to the open invitation and answer dialogs.
+  void OnFightRecord(const ROOM_PROFILE& record);
+
+  // The trade (the dialog runs modally; the messages go to it while it runs).
+  void RunTrade(const SOCKADDR_IN& address, int bHost);
+  int HasTrade() const { return m_pTradeDlg != nullptr; }
+  void OnTradeGoods(const BYTE* msg, std::size_t len);
+  void OnTradeReady(BYTE state);
+  void OnTradeConfirm(BYTE value);
+  void OnTradeText(const std::string& text);
+
+  // The online fight on the main board's battle screen.
+  void StartHostFight(const SOCKADDR_IN& address, const NET_PLAYERRECORD& record);
+  void JoinFight(const SOCKADDR_IN& address);
+  // A host's battle command (0x40B) from `sender`, a guest's (0x40A).
+  void OnHostData(const SOCKADDR_IN& sender);
+  void OnGuestData();
+
+  CInviteDlg* GetInviteDlg() const { return m_pInviteDlg; }
+  CInviteReturnDlg* GetReturnDlg() const { return m_pReturnDlg; }
+  CWaitForMsgDlg* GetWaitDlg() const { return m_pWaitDlg; }
+  CTradeDlg* GetTradeDlg() const { return m_pTradeDlg; }
+  int IsBusy() const { return m_bBusy; }
+  const std::string& GetPeerName() const { return m_strPeerName; }
+
   CFriendListItem* Row(int index) const;
   int FindRow(DWORD userId) const;
   const std::vector<CFriendListItem*>& GetHidden() const { return m_apHidden; }
@@ -146,6 +206,28 @@ class CFriendListBox : public C_DXListBoxEx {
   void OpenMenu(int index, POINT at, int bOffline);
   template <class F>
   int ForRowsOf(DWORD userId, F&& f);
+  void OpenInvitation(CFriendListItem* row, const QEMMSG_SENDER& inviter, const SOCKADDR_IN& address, int bTrade);
+  void AcceptInvitation(const SOCKADDR_IN& address, int bTrade);
+  void OpenAnswer(const SOCKADDR_IN& address, const std::string& name, BYTE attribute, int bTrade,
+                  const NET_PLAYERRECORD* record);
+  void SendInvite(CFriendListItem* row, int bTrade);
+  // The steps of a lost peer that both lost-peer handlers share: true when one applied.
+  bool EndTradeForLostPeer();
+  bool EndFightForLostPeer();
+
+  // The peer state: at most one invitation, answer or waiting dialog, trade or fight.
+  CInviteDlg* m_pInviteDlg = nullptr;
+  CInviteReturnDlg* m_pReturnDlg = nullptr;
+  CWaitForMsgDlg* m_pWaitDlg = nullptr;
+  CTradeDlg* m_pTradeDlg = nullptr;
+  int m_bBusy = 0;
+  int m_bHost = 0;
+  int m_nStartAfterWait = -1;  // the start that ended the waiting dialog: 1 trade, 0 fight
+  SOCKADDR_IN m_PeerAddr{};
+  std::string m_strPeerName;
+  CDXFightDialog2* m_pFightScreen = nullptr;
+  CFightManager* m_pFightEngine = nullptr;
+  std::unique_ptr<CMainNpcData> m_pOpponent;
 
   std::vector<CFriendListItem*> m_apHidden;  // owned
   int m_bShowOnlineOnly = 0;

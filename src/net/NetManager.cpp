@@ -171,7 +171,28 @@ BOOL CNetManager::WaitSendResult(WORD sequence) {
         return failed ? FALSE : TRUE;
       }
     }
-    if (m_evSendResult.Wait(GetNetSettings().dwSendResultWaitMs.load()) != plat::WAIT_OBJECT_0) return FALSE;
+    if (!WaitForAnAck()) return FALSE;
+  }
+}
+
+namespace {
+std::atomic<void (*)()> g_pfnNetWaitPump{nullptr};
+constexpr DWORD kNetWaitSliceMs = 100;
+}  // namespace
+
+void CNetManager::SetWaitPump(void (*pump)()) { g_pfnNetWaitPump = pump; }
+
+// One wait for the next acknowledgement, up to the settings' time, in short slices
+// with the window's events pumped between them (only the window system's queue:
+// no game message is handled meanwhile).
+bool CNetManager::WaitForAnAck() {
+  DWORD left = GetNetSettings().dwSendResultWaitMs.load();
+  for (;;) {
+    const DWORD slice = std::min(left, kNetWaitSliceMs);
+    if (m_evSendResult.Wait(slice) == plat::WAIT_OBJECT_0) return true;
+    left -= slice;
+    if (left == 0) return false;
+    if (void (*pump)() = g_pfnNetWaitPump.load()) pump();
   }
 }
 

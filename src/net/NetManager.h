@@ -67,6 +67,9 @@ class CNetManager {
   // 'S', FALSE for 'F', when none came for GetNetSettings().dwSendResultWaitMs, or
   // when not logged in (blocks the caller meanwhile).
   BOOL WaitSendResult(WORD sequence);
+  // What the main thread runs between slices of a wait: the application pumps its
+  // window's events there, so that the desktop does not take the game as hung.
+  static void SetWaitPump(void (*pump)());
   void Logout(DWORD userId);
   // Logout without the 0x204, keeping the acknowledgements and waking nobody.
   void Disconnect();
@@ -187,6 +190,7 @@ class CNetManager {
   BOOL ToPlayer(std::vector<BYTE>& msg, const SOCKADDR_IN* pAddr);
   BOOL ToLink(const std::vector<BYTE>& msg, SOCKET link);
   BOOL ToServerOrClientLink(const std::vector<BYTE>& msg, SOCKET link, BOOL bServerLink);
+  bool WaitForAnAck();
   BOOL SenderToPlayer(SHORT type, const SOCKADDR_IN* pAddr, WORD sequence);
   BOOL OpenClientLink(const SOCKADDR_IN* pAddr);
   BOOL SendRoomInvite(SHORT type, LONG target);

@@ -31,34 +31,34 @@ bool ProfileEqualNoCase(std::string_view a, std::string_view b) {
 }
 
 // One line of the file as read: a section header, an entry or anything else.
-struct Line {
+struct ProfileLine {
   enum Kind { kOther, kSection, kEntry } kind = kOther;
   std::string_view text;  // without its line break
   std::string_view name;  // section name or key, trimmed
   std::string_view value; // entry value, trimmed
 };
 
-Line Classify(std::string_view text) {
-  Line line;
+ProfileLine Classify(std::string_view text) {
+  ProfileLine line;
   line.text = text;
   const std::string_view t = Trim(text);
   if (t.empty() || t.front() == ';') return line;
   if (t.front() == '[') {
     const std::size_t close = t.find(']');
-    line.kind = Line::kSection;
+    line.kind = ProfileLine::kSection;
     line.name = Trim(t.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
     return line;
   }
   const std::size_t eq = t.find('=');
   if (eq == std::string_view::npos) return line;
-  line.kind = Line::kEntry;
+  line.kind = ProfileLine::kEntry;
   line.name = Trim(t.substr(0, eq));
   line.value = Trim(t.substr(eq + 1));
   return line;
 }
 
-std::vector<Line> SplitLines(std::string_view text) {
-  std::vector<Line> lines;
+std::vector<ProfileLine> SplitLines(std::string_view text) {
+  std::vector<ProfileLine> lines;
   std::size_t pos = 0;
   while (pos < text.size()) {
     std::size_t end = text.find('\n', pos);
@@ -79,23 +79,23 @@ std::string_view Unquote(std::string_view v) {
 }
 
 // Index of the line that heads the section, or lines.size().
-std::size_t FindSection(const std::vector<Line>& lines, std::string_view section) {
+std::size_t FindSection(const std::vector<ProfileLine>& lines, std::string_view section) {
   for (std::size_t i = 0; i < lines.size(); ++i)
-    if (lines[i].kind == Line::kSection && ProfileEqualNoCase(lines[i].name, section)) return i;
+    if (lines[i].kind == ProfileLine::kSection && ProfileEqualNoCase(lines[i].name, section)) return i;
   return lines.size();
 }
 
 // One past the last line of the section that starts at `head`.
-std::size_t SectionEnd(const std::vector<Line>& lines, std::size_t head) {
+std::size_t SectionEnd(const std::vector<ProfileLine>& lines, std::size_t head) {
   std::size_t i = head + 1;
-  while (i < lines.size() && lines[i].kind != Line::kSection) ++i;
+  while (i < lines.size() && lines[i].kind != ProfileLine::kSection) ++i;
   return i;
 }
 
-std::size_t FindEntry(const std::vector<Line>& lines, std::size_t head, std::string_view key) {
+std::size_t FindEntry(const std::vector<ProfileLine>& lines, std::size_t head, std::string_view key) {
   const std::size_t end = SectionEnd(lines, head);
   for (std::size_t i = head + 1; i < end; ++i)
-    if (lines[i].kind == Line::kEntry && ProfileEqualNoCase(lines[i].name, key)) return i;
+    if (lines[i].kind == ProfileLine::kEntry && ProfileEqualNoCase(lines[i].name, key)) return i;
   return lines.size();
 }
 
@@ -119,7 +119,7 @@ std::string ReadText(const char* file) {
 }  // namespace
 
 std::optional<std::string> FindProfileValue(std::string_view text, std::string_view section, std::string_view key) {
-  const std::vector<Line> lines = SplitLines(text);
+  const std::vector<ProfileLine> lines = SplitLines(text);
   const std::size_t head = FindSection(lines, section);
   if (head == lines.size()) return std::nullopt;
   const std::size_t entry = FindEntry(lines, head, key);
@@ -128,9 +128,9 @@ std::optional<std::string> FindProfileValue(std::string_view text, std::string_v
 }
 
 std::string SetProfileValue(std::string_view text, std::string_view section, const char* key, const char* value) {
-  const std::vector<Line> lines = SplitLines(text);
+  const std::vector<ProfileLine> lines = SplitLines(text);
   std::vector<std::string> out;
-  for (const Line& l : lines) out.emplace_back(l.text);
+  for (const ProfileLine& l : lines) out.emplace_back(l.text);
   const std::size_t head = FindSection(lines, section);
 
   if (head == lines.size()) {

@@ -26,6 +26,7 @@
 #include "community/LoginDlg.h"
 #include "community/SelfInfoDlg.h"
 #include "community/HistoryDlg.h"
+#include "community/InviteDlg.h"
 #include "community/SendMsgDlg.h"
 #include "community/UserInfoDlg.h"
 #include "data/IniFile.h"
@@ -39,6 +40,7 @@
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/KeyCodes.h"
+#include "platform/Sync.h"
 #include "support/HeadlessDriver.h"
 #include "support/InputDriver.h"
 #include "support/ResourceTexts.h"
@@ -717,7 +719,7 @@ TEST_F(CommunityPanel, AClickOnARowOpensWhatItHoldsAndTheMenuWaitsForASecondClic
       {"clicks on two online rows", {10, 11}, 0, 11, false, ""},
       {"one click on an online row", {11}, 0, 11, false, ""},
       {"an offline row", {12}, 0, 12, true, ""},
-      {"a row with an invitation", {13}, 0, 0, false, "CTradeInviteDlg DoModal"},
+      {"a row with an invitation", {13}, 0, 0, false, "CInviteDlg 13"},
       {"a row with a message", {14}, 0, 0, false, "CSendMsgDlg 14"},
       {"a click the panel's buttons made", {10}, 1, 0, false, ""},
   };
@@ -761,6 +763,11 @@ TEST_F(CommunityPanel, AClickOnARowOpensWhatItHoldsAndTheMenuWaitsForASecondClic
         windows.push_back("CSendMsgDlg " +
                           std::to_string(dynamic_cast<CFriendListItem*>(window->GetNotifyWnd())->GetUserId()));
         window->EndDialog(CSendMsgDlg::IDC_CLOSE);
+        return false;
+      }
+      if (auto* invite = dynamic_cast<CInviteDlg*>(g_DialogList.GetTop())) {
+        windows.push_back("CInviteDlg " + std::to_string(invite->GetInviter().userId));
+        invite->EndDialog(0);
         return false;
       }
       auto* menu = dynamic_cast<CChatLBtnMenu*>(g_DialogList.GetTop());
@@ -1642,7 +1649,7 @@ TEST_F(CommunityPanel, CtrlEnterRepliesAndSendsAndTheMessageLeadsTheViewer) {
 }
 
 // The player double answers a fight-record request with its record, which the
-// game acknowledges and hands to the friend list.
+// game acknowledges and its panel takes from the queue.
 TEST_F(CommunityPanel, APlayerAnswersAFightRecordRequestWithItsRecord) {
   LogIn();
   nettest::PlayerPeerDouble player(2, "tester2");
@@ -1655,9 +1662,12 @@ TEST_F(CommunityPanel, APlayerAnswersAFightRecordRequestWithItsRecord) {
   record.won = 3;
   int answered = 0;
   When("the request", Net([&] { return (answered += player.AnswerRecordRequests(record)) > 0; }));
-  When("the record", Net([] {
-    return std::find(ChatStandInLog().begin(), ChatStandInLog().end(), "CFriendListBox OnFightRecord") !=
-           ChatStandInLog().end();
+  // The game acknowledges the record (its 0x701 'S') once the panel has it.
+  When("the record", Net([this, &player] {
+    for (const nettest::Datagram& d : player.Received())
+      if (d.bytes.size() >= 8 && (d.bytes[0] | d.bytes[1] << 8) == 0x701)
+        return plat::MainThreadQueue().Size() == 0 && Panel().GetQueue().empty();
+    return false;
   }));
   RunScript();
   EXPECT_EQ(answered, 1);

@@ -6,6 +6,7 @@
 // does.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 
 #include "engine/RunLog.h"
@@ -364,6 +365,23 @@ TEST_F(NetManagerTest, WaitSendResultFollowsTheAcknowledgements) {
   EXPECT_GE(MsSince(start), 290);
   EXPECT_TRUE(m_manager->WaitSendResult(101));
   EXPECT_TRUE(m_manager->WaitSendResult(2));
+}
+
+// A wait with no acknowledgement lasts the settings' time and pumps the window
+// between its slices (the desktop must not take the game as hung).
+TEST_F(NetManagerTest, AWaitPumpsTheWindowBetweenSlicesAndEndsOnTime) {
+  ASSERT_TRUE(m_manager->InitUDPServer("", kServerHost, m_server.Port()));
+  g_NetState.m_bLoggedIn = TRUE;
+  GetNetSettings().dwSendResultWaitMs = 350;
+  static std::atomic<int> s_nPumps;
+  s_nPumps = 0;
+  CNetManager::SetWaitPump([] { ++s_nPumps; });
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(m_manager->WaitSendResult(33));
+  CNetManager::SetWaitPump(nullptr);
+  EXPECT_GE(MsSince(start), 340);
+  EXPECT_LT(MsSince(start), 3000);
+  EXPECT_GE(s_nPumps.load(), 3);
 }
 
 // Logout sends 0x204 with the id and the next number, closes the peer, stops the

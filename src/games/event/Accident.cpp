@@ -11,7 +11,7 @@ constexpr const char* kWallpaper = "UIData\\zoq\\bg.bmp";
 constexpr const char* kTalkBox = "UIData\\zoq\\duihuakuang.tgl";
 constexpr const char* kFrame = "uidata\\zoq\\guess\\kuang.tgl";
 constexpr const char* kPush = "UIData\\zoq\\push.flc";
-constexpr unsigned kScrollMs = 80;
+constexpr unsigned kAccidentScrollMs = 80;
 
 constexpr COLORREF kLabelColour = 0x00FF7F00;
 
@@ -33,7 +33,7 @@ BOOL CAccident::Create(int id, C_BaseWnd* notify, int x, int y) {
   m_Frame.MoveTo(40, 38, FALSE);
   m_TalkBox.Load(kTalkBox, FALSE);
   m_TalkBox.MoveTo(40, 400, FALSE);
-  m_ScrollTimer.Create(kScrollTimer, this, kScrollMs, TRUE);
+  m_ScrollTimer.Create(kScrollTimer, this, kAccidentScrollMs, TRUE);
   m_ScrollTimer.Resume();
   m_Push.Load(kPush, FALSE);
   m_Push.SetNotifyWnd(this);

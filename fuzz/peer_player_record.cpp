@@ -1,0 +1,58 @@
+// The check of another player's 316-byte player record (a fight request's, a
+// fight end's): any bytes are read field by field and either refused or found
+// within the game's limits, with every card in the table; the second check holds
+// the record's cards against a player's own.
+#include <cstring>
+
+#include "FuzzSeeds.h"
+#include "community/PeerDataCheck.h"
+#include "data/MainNpcData.h"
+#include "data/NetFightData.h"
+#include "data/TableRecords.h"
+#include "data/ZR5Data.h"
+
+namespace {
+
+void PeerRecordTables() {
+  static const bool filled = [] {
+    for (int i = 0; i < 12; ++i) {
+      auto card = std::make_unique<CCardInfor>();
+      card->m_nKind = i % 4;
+      g_ZR5Data.m_apCardInfor.push_back(std::move(card));
+    }
+    for (int i = 0; i < 4; ++i) g_ZR5Data.m_apWork.push_back(std::make_unique<CWorkInfor>());
+    return true;
+  }();
+  (void)filled;
+}
+
+}  // namespace
+
+std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
+  NetFightData r;
+  r.m_nMaxHP = 80;
+  r.m_nCurHP = 60;
+  r.m_nMoney = 500;
+  r.m_aCard[0].m_nIndex = 3;
+  r.m_aCard[1].m_nIndex = 7;
+  r.m_aCard[1].m_dwExp = 0x00020011;
+  r.m_aSkill[0] = {1, 1, 0, 2};
+  const auto bytes = r.Write();
+  return {std::vector<std::uint8_t>(bytes.begin(), bytes.end())};
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  PeerRecordTables();
+  NET_PLAYERRECORD record{};
+  if (size > 0) std::memcpy(record.data(), data, std::min(size, record.size()));
+  NetFightData checked;
+  std::string why;
+  if (CheckPeerPlayerRecord(record, checked, &why)) {
+    CRoleCalcData player;
+    CCardCalcData card;
+    card.SetCard(3, 1);
+    player.m_aCard.push_back(card);
+    CheckPeerRecordCards(checked, player, &why);
+  }
+  return 0;
+}

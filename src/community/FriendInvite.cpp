@@ -1,0 +1,341 @@
+// The friend list's side of the invitation handshake: sending invitations,
+// opening received ones, the requests and starts that follow, refusals,
+// cancellations and lost peers. Friends talk by UDP, each message with a
+// sequence number of its own; the sender waits for the acknowledgement where the
+// handshake needs to know.
+#include <algorithm>
+#include <cstring>
+
+#include "app/GameMessageBox.h"
+#include "app/LanguageText.h"
+#include "app/MainProc.h"
+#include "community/ChatInterface.h"
+#include "community/FriendList.h"
+#include "community/InviteDlg.h"
+#include "community/PeerDataCheck.h"
+#include "community/WaitForMsgDlg.h"
+#include "data/MainNpcData.h"
+#include "data/NetFightData.h"
+#include "engine/DialogList.h"
+#include "engine/RunLog.h"
+#include "net/NetManager.h"
+
+int g_bUseDirectLink = 0;
+
+namespace {
+
+// Texts by number.
+constexpr UINT kInviteTradeText = 671, kInviteFightText = 675;
+constexpr UINT kWaitTradeText = 672, kWaitFightText = 676;
+constexpr UINT kAnswerTradeText = 673, kAnswerFightText = 678;
+constexpr UINT kPeerLeftTradeText = 674, kPeerLeftFightText = 677;
+constexpr UINT kRequestRetryText = 680;
+constexpr UINT kPeerLostText = 704;
+constexpr UINT kInviteDeliveredText = 743, kInviteNotDeliveredText = 744;
+constexpr UINT kStartNotDeliveredText = 150;
+constexpr int kHandshakeYes = 6;
+
+CNetManager* HandshakeNet() { return g_NetState.m_pNetManager.load(); }
+
+bool SameAddress(const SOCKADDR_IN& a, const SOCKADDR_IN& b) {
+  return a.sin_addr == b.sin_addr && a.sin_port == b.sin_port;
+}
+
+// Sends with a new sequence number and waits for the acknowledgement.
+template <class Send>
+bool SendAndWait(CNetManager& net, Send&& send) {
+  const WORD seq = net.NextSequence();
+  send(seq);
+  return net.WaitSendResult(seq) != FALSE;
+}
+
+std::string LogLineOf(const char* what, const std::string& detail) { return std::string(what) + ": " + detail; }
+
+}  // namespace
+
+int CFriendListBox::IsIdle() {
+  if (!m_pReturnDlg && !m_pInviteDlg && !m_pWaitDlg && !m_bBusy) return 1;
+  if (g_DialogList.GetTop() == g_pMainProc) {
+    // Left over from a run that ended without clearing them.
+    m_pReturnDlg = nullptr;
+    m_pInviteDlg = nullptr;
+    m_pWaitDlg = nullptr;
+    m_bBusy = 0;
+    return 1;
+  }
+  return 0;
+}
+
+void CFriendListBox::SendInvite(CFriendListItem* row, int bTrade) {
+  CNetManager* net = HandshakeNet();
+  if (row == nullptr || net == nullptr) return;
+  const SOCKADDR_IN to = row->GetAddress();
+  const bool delivered = SendAndWait(*net, [&](WORD seq) {
+    if (bTrade)
+      net->SendTradeInvite(&to, seq, g_bUseDirectLink);
+    else
+      net->SendFightInvite(&to, seq, g_bUseDirectLink);
+  });
+  ShowMessage(LoadResString(delivered ? kInviteDeliveredText : kInviteNotDeliveredText), 0);
+}
+
+void CFriendListBox::SendTradeInvite(CFriendListItem* row) { SendInvite(row, 1); }
+void CFriendListBox::SendFightInvite(CFriendListItem* row) { SendInvite(row, 0); }
+
+void CFriendListBox::OnInvitation(DWORD userId, const std::string& name, BYTE attribute, const SOCKADDR_IN& address,
+                                  int bTrade) {
+  const int index = FindRow(userId);
+  if (index >= 0 && Row(index)->GetName() == name) {
+    Row(index)->AddInvitation(bTrade);
+    return;
+  }
+  QEMMSG_SENDER inviter;
+  inviter.userId = userId;
+  std::memcpy(inviter.name, name.data(), std::min(name.size(), sizeof(inviter.name) - 1));
+  inviter.attribute = attribute;
+  OpenInvitation(nullptr, inviter, address, bTrade);
+}
+
+void CFriendListBox::OpenInvitation(CFriendListItem* row, const QEMMSG_SENDER& inviter, const SOCKADDR_IN& address,
+                                    int bTrade) {
+  CNetManager* net = HandshakeNet();
+  if (net == nullptr) return;
+  if (!IsIdle()) {
+    if (bTrade)
+      net->SendTradeInviteRefuse(&address, net->NextSequence());
+    else
+      net->SendFightInviteRefuse(&address, net->NextSequence());
+    return;
+  }
+  const std::string name = NetFieldText(inviter.name);
+  if (bTrade) m_strPeerName = name;
+  CInviteDlg dlg;
+  dlg.Init(row ? static_cast<C_BaseWnd*>(row) : this, 300, 260, "",
+           ChatTextWithName(bTrade ? kInviteTradeText : kInviteFightText, name), bTrade, 0);
+  dlg.SetInviter(address, inviter);
+  m_pInviteDlg = &dlg;
+  ++g_nChatModal;
+  const int result = dlg.DoModal();
+  --g_nChatModal;
+  if (m_pInviteDlg == &dlg) m_pInviteDlg = nullptr;
+  if (result == CInviteDlg::IDC_ACCEPT) AcceptInvitation(address, bTrade);
+}
+
+void CFriendListBox::AcceptInvitation(const SOCKADDR_IN& address, int bTrade) {
+  CNetManager* net = HandshakeNet();
+  if (net == nullptr) return;
+  for (;;) {
+    const bool delivered = SendAndWait(*net, [&](WORD seq) {
+      if (bTrade) {
+        net->SendTradeRequest(&address, FALSE, seq);
+      } else {
+        // The record as the player stands now (a resent request carries the new one).
+        NetFightData own;
+        g_MainNpc.InitNetDate(own);
+        const auto bytes = own.Write();
+        NET_PLAYERRECORD record{};
+        std::memcpy(record.data(), bytes.data(), record.size());
+        net->SendFightRequest(&address, record, FALSE, seq);
+      }
+    });
+    if (delivered) break;
+    if (ShowMessage(LoadResString(kRequestRetryText), 4) != kHandshakeYes) return;
+  }
+  CWaitForMsgDlg wait;
+  wait.Init(nullptr, 300, 260, LoadResString(bTrade ? kWaitTradeText : kWaitFightText));
+  m_pWaitDlg = &wait;
+  m_PeerAddr = address;
+  m_nStartAfterWait = -1;
+  ++g_nChatModal;
+  const int result = wait.DoModal();
+  --g_nChatModal;
+  if (m_pWaitDlg == &wait) m_pWaitDlg = nullptr;
+  if (result == CWaitForMsgDlg::IDC_CANCEL) {
+    if (bTrade)
+      SendAndWait(*net, [&](WORD seq) { net->SendTradeCancelRequestUDP(&address, seq); });
+    else
+      net->SendFightCancelRequestUDP(&address, net->NextSequence());
+    return;
+  }
+  const int start = m_nStartAfterWait;
+  m_nStartAfterWait = -1;
+  if (start == 1) RunTrade(m_PeerAddr, 0);
+  if (start == 0) JoinFight(m_PeerAddr);
+}
+
+void CFriendListBox::OnTradeRequest(DWORD userId, const std::string& name, BYTE attribute, const SOCKADDR_IN& address) {
+  if (IsIdle()) {
+    OpenAnswer(address, name, attribute, 1, nullptr);
+    return;
+  }
+  const int index = FindRow(userId);
+  if (index >= 0) {
+    Row(index)->AddRequestFrom(address, 1);
+  } else if (CNetManager* net = HandshakeNet()) {
+    net->SendTradeRefuseUDP(&address, net->NextSequence());
+  }
+}
+
+void CFriendListBox::OnFightRequest(DWORD userId, const std::string& name, const SOCKADDR_IN& address, BYTE attribute,
+                                    const NET_PLAYERRECORD& record) {
+  CNetManager* net = HandshakeNet();
+  NetFightData checked;
+  std::string why;
+  if (!CheckPeerPlayerRecord(record, checked, &why)) {
+    WriteRunLogLine(LogLineOf("Fight request refused, its player record is wrong", why));
+    if (net) net->SendFightRefuseUDP(&address, net->NextSequence());
+    return;
+  }
+  if (IsIdle()) {
+    OpenAnswer(address, name, attribute, 0, &record);
+    return;
+  }
+  const int index = FindRow(userId);
+  if (index >= 0) {
+    Row(index)->AddRequestFrom(address, 0);
+    Row(index)->SetRequestRecord(record);
+  } else if (net) {
+    net->SendFightRefuseUDP(&address, net->NextSequence());
+  }
+}
+
+void CFriendListBox::OpenAnswer(const SOCKADDR_IN& address, const std::string& name, BYTE attribute, int bTrade,
+                                const NET_PLAYERRECORD* record) {
+  CNetManager* net = HandshakeNet();
+  if (net == nullptr) return;
+  if (bTrade) m_strPeerName = name;
+  const NET_PLAYERRECORD guest = record ? *record : NET_PLAYERRECORD{};
+  CInviteReturnDlg dlg;
+  dlg.Init(this, 300, 260, "", ChatTextWithName(bTrade ? kAnswerTradeText : kAnswerFightText, name), bTrade);
+  dlg.SetPeerAddress(address, name, attribute);
+  m_pReturnDlg = &dlg;
+  ++g_nChatModal;
+  const int result = dlg.DoModal();
+  --g_nChatModal;
+  if (m_pReturnDlg == &dlg) m_pReturnDlg = nullptr;
+  if (result == CInviteReturnDlg::IDC_START) {
+    const bool delivered = SendAndWait(*net, [&](WORD seq) {
+      if (bTrade)
+        net->SendTradeStartUDP(&address, seq);
+      else
+        net->SendFightStartUDP(&address, seq);
+    });
+    if (!delivered) {
+      const std::string text = LoadResString(kStartNotDeliveredText);
+      ShowMessage(text, 0);
+      WriteRunLog((text + (bTrade ? ": StartToTrade failed!\n" : ": StartToFight failed!\n")).c_str(), FALSE);
+      return;
+    }
+    if (bTrade)
+      RunTrade(address, 1);
+    else
+      StartHostFight(address, guest);
+  } else if (result == CInviteReturnDlg::IDC_CANCEL) {
+    SendAndWait(*net, [&](WORD seq) {
+      if (bTrade)
+        net->SendTradeRefuseUDP(&address, seq);
+      else
+        net->SendFightRefuseUDP(&address, seq);
+    });
+  }
+}
+
+void CFriendListBox::OnTradeStart(const SOCKADDR_IN& address) {
+  if (m_pWaitDlg) {
+    m_PeerAddr = address;
+    m_nStartAfterWait = 1;
+    m_pWaitDlg->EndDialog(0);
+    m_pWaitDlg = nullptr;
+  } else if (CNetManager* net = HandshakeNet()) {
+    net->SendTradeCancelRequestUDP(&address, net->NextSequence());
+  }
+}
+
+void CFriendListBox::OnFightStart(const SOCKADDR_IN& address) {
+  if (m_pWaitDlg) {
+    m_PeerAddr = address;
+    m_nStartAfterWait = 0;
+    m_pWaitDlg->EndDialog(0);
+    m_pWaitDlg = nullptr;
+  } else if (CNetManager* net = HandshakeNet()) {
+    net->SendFightCancelRequestUDP(&address, net->NextSequence());
+  }
+}
+
+void CFriendListBox::OnTradeRefused(const std::string& name) {
+  if (m_pWaitDlg == nullptr) return;
+  m_pWaitDlg->EndDialog(0);
+  m_pWaitDlg = nullptr;
+  ShowMessage(ChatTextWithName(kPeerLeftTradeText, name), 0);
+}
+
+void CFriendListBox::OnFightRefused(const std::string& name) {
+  if (m_pWaitDlg == nullptr) return;
+  m_pWaitDlg->EndDialog(0);
+  m_pWaitDlg = nullptr;
+  ShowMessage(ChatTextWithName(kPeerLeftFightText, name), 0);
+}
+
+void CFriendListBox::OnTradeCancel(DWORD userId, const std::string& name, const SOCKADDR_IN&) {
+  if (m_pReturnDlg && m_pReturnDlg->IsTrade() && m_pReturnDlg->PeerName() == name) {
+    m_pReturnDlg->EndDialog(0);
+    m_pReturnDlg = nullptr;
+    ShowMessage(ChatTextWithName(kPeerLeftTradeText, name), 0);
+    return;
+  }
+  ForRowsOf(userId, [](CFriendListItem& row) { row.CancelRequest(1); });
+}
+
+void CFriendListBox::OnFightCancel(DWORD userId, const std::string& name, const SOCKADDR_IN&) {
+  if (m_pReturnDlg && !m_pReturnDlg->IsTrade() && m_pReturnDlg->PeerName() == name) {
+    m_pReturnDlg->EndDialog(0);
+    m_pReturnDlg = nullptr;
+    ShowMessage(ChatTextWithName(kPeerLeftFightText, name), 0);
+    return;
+  }
+  ForRowsOf(userId, [](CFriendListItem& row) { row.CancelRequest(0); });
+}
+
+void CFriendListBox::OnLinkBroken(const SOCKADDR_IN& address) {
+  OnPeerLost(address, 0);
+  OnHostLost(address, 0);
+}
+
+void CFriendListBox::OnPeerLost(const SOCKADDR_IN& address, int bReport) {
+  if (bReport)
+    if (CNetManager* net = HandshakeNet()) net->SendLinkBroken(&address);
+  if (m_pReturnDlg && !m_pReturnDlg->IsLink() && SameAddress(m_pReturnDlg->GetAddress(), address)) {
+    m_pReturnDlg->EndDialog(0);
+    m_pReturnDlg = nullptr;
+    ShowMessage(LoadResString(kPeerLostText), 0);
+    return;
+  }
+  if (m_pTradeDlg && SameAddress(m_PeerAddr, address)) {
+    EndTradeForLostPeer();
+    return;
+  }
+  if (EndFightForLostPeer()) return;
+  for (int i = 0; i < GetItemCount(); ++i)
+    if (CFriendListItem* row = Row(i); row && SameAddress(row->GetAddress(), address)) row->RemoveRequests();
+}
+
+void CFriendListBox::OnHostLost(const SOCKADDR_IN& address, int bReport) {
+  if (bReport)
+    if (CNetManager* net = HandshakeNet()) net->SendLinkBroken(&address);
+  if (m_pWaitDlg) {
+    m_pWaitDlg->EndDialog(0);
+    m_pWaitDlg = nullptr;
+    ShowMessage(LoadResString(kPeerLostText), 0);
+    return;
+  }
+  if (m_pTradeDlg) {
+    EndTradeForLostPeer();
+    return;
+  }
+  EndFightForLostPeer();
+}
+
+void CFriendListBox::OnFightRecord(const ROOM_PROFILE& record) {
+  if (m_pInviteDlg) m_pInviteDlg->OnFightRecord(record);
+  if (m_pReturnDlg) m_pReturnDlg->OnFightRecord(record);
+}

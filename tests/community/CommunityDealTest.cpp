@@ -1,0 +1,596 @@
+// The community's dealings between two players on a test board in the headless
+// driver, with the community server double and player doubles over loopback UDP:
+// the waiting dialog, invitations and their handshake, the user search and the
+// card trade with its checks of the other side's goods.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "app/GameMessageBox.h"
+#include "app/LanguageText.h"
+#include "app/MainProc.h"
+#include "app/ProgramFolder.h"
+#include "community/ChatInterface.h"
+#include "community/InviteDlg.h"
+#include "community/PeerDataCheck.h"
+#include "community/SearchDlg.h"
+#include "community/TradeDlg.h"
+#include "community/WaitForMsgDlg.h"
+#include "data/MainNpcData.h"
+#include "data/IniFile.h"
+#include "data/NetFightData.h"
+#include "engine/BaseInput.h"
+#include "engine/DialogList.h"
+#include "engine/RunLog.h"
+#include "fixtures/CommunityDealArt.h"
+#include "fixtures/CommunityFiles.h"
+#include "fixtures/GameTables.h"
+#include "net/NetManager.h"
+#include "net/NetSettings.h"
+#include "platform/Files.h"
+#include "platform/Sync.h"
+#include "support/HeadlessDriver.h"
+#include "support/InputDriver.h"
+#include "support/ResourceTexts.h"
+#include "support/TempDir.h"
+#include "support/net/PlayerPeerDouble.h"
+#include "support/net/ServerDoubles.h"
+
+namespace {
+
+using nettest::CommunityServerDouble;
+using nettest::PlayerPeerDouble;
+
+class DealBoard : public CMainProc {
+ public:
+  void UpdateStatus() override { ++m_nStatusUpdates; }
+  void Update(int* pElapsedMs) override {
+    if (m_pPanel) m_pPanel->Update(pElapsedMs);
+  }
+  int Draw() override { return m_pPanel ? m_pPanel->Draw() : 0; }
+  void ProcessMouse() override {
+    if (m_pPanel) m_pPanel->ProcessMouse();
+  }
+  BOOL WindowProc(UINT* pMsg, WPARAM* pW, LPARAM* pL) override {
+    if (m_pPanel) m_pPanel->WindowProc(pMsg, pW, pL);
+    return TRUE;
+  }
+  CChatInterface* m_pPanel = nullptr;
+  int m_nStatusUpdates = 0;
+};
+
+SHORT DealType(const std::vector<BYTE>& b) { return b.size() >= 2 ? static_cast<SHORT>(b[0] | b[1] << 8) : 0; }
+
+// What a double got of one type, in order (acknowledgements left out).
+std::vector<std::vector<BYTE>> GotOfType(const PlayerPeerDouble& peer, SHORT type) {
+  std::vector<std::vector<BYTE>> out;
+  for (const nettest::Datagram& d : peer.Received())
+    if (DealType(d.bytes) == type) out.push_back(d.bytes);
+  return out;
+}
+
+std::vector<BYTE> SenderMsg(SHORT type, DWORD id, const char* name, BYTE attribute = 2) {
+  QEMGAMEMSG_Sender m;
+  m.type = type;
+  m.sender.userId = id;
+  std::snprintf(m.sender.name, sizeof(m.sender.name), "%s", name);
+  m.sender.attribute = attribute;
+  return m.Write();
+}
+
+std::vector<BYTE> GoodsMsg(LONG amount, std::initializer_list<TRADE_GOOD> goods) {
+  QEMGAMEMSG_TRADE_Goods m;
+  m.amount = amount;
+  int i = 0;
+  for (const TRADE_GOOD& g : goods) m.goods[static_cast<std::size_t>(i++)] = g;
+  return m.Write();
+}
+
+std::vector<BYTE> ByteMsg(SHORT type, BYTE value) {
+  QEMGAMEMSG_TRADE_Byte m;
+  m.type = type;
+  m.value = value;
+  return m.Write();
+}
+
+LONG Le32(const std::vector<BYTE>& b, std::size_t at) {
+  return static_cast<LONG>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<DWORD>(b[at + 3]) << 24);
+}
+int Le16(const std::vector<BYTE>& b, std::size_t at) { return static_cast<SHORT>(b[at] | b[at + 1] << 8); }
+
+class CommunityDeal : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    s_pFolder = new testutil::TempDir;
+    fixtures::WriteCommunityArt(s_pFolder->Path());
+    fixtures::WriteCommunityDealArt(s_pFolder->Path());
+    std::vector<nettest::DoubleAccount> accounts = {nettest::MakeAccount(1, "tester1", "secret1", 3),
+                                                    nettest::MakeAccount(2, "tester2", "secret2", 5)};
+    accounts[0].friends = {2};
+    accounts[1].friends = {1};
+    s_pServer = new CommunityServerDouble(std::move(accounts));
+    fixtures::FillTables(g_ZR5Data);
+  }
+  static void TearDownTestSuite() {
+    fixtures::GameTableSizes none;
+    none = fixtures::GameTableSizes{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    fixtures::FillTables(g_ZR5Data, none);
+    delete s_pServer;
+    s_pServer = nullptr;
+    delete s_pFolder;
+    s_pFolder = nullptr;
+  }
+
+  void SetUp() override {
+    m_pCwd = std::make_unique<testutil::ScopedCwd>(s_pFolder->Path());
+    m_strSavedExeDir = g_strExeDir;
+    m_strSavedServerDat = g_strServerDat;
+    ASSERT_TRUE(EnterProgramFolder(s_pFolder->Path()));
+    GetModulePath();
+    ASSERT_TRUE(s_pServer->WriteServerDat(s_pFolder->Path() + "/server.dat"));
+    s_pServer->ClearReceived();
+    plat::RemoveFile(s_pFolder->Path() + "/RunLog.txt");
+    g_RunLogFile.Open((s_pFolder->Path() + "/RunLog.txt").c_str(), TRUE);
+    std::vector<std::pair<UINT, std::string>> texts = fixtures::CommunityTexts();
+    for (const auto& t : fixtures::CommunityDealTexts()) texts.push_back(t);
+    support::SetResStrings(texts);
+    ShownMessages().clear();
+    g_MainNpc.Reset(0);
+    m_nSavedWait = GetNetSettings().dwSendResultWaitMs.load();
+    m_pDriver = std::make_unique<support::HeadlessDriver>();
+    m_pDevices = std::make_unique<support::InputDriver>();
+    m_pInput = std::make_unique<C_BaseInput>();
+    g_pInput = m_pInput.get();
+    m_pInput->Create(TRUE, TRUE);
+    m_pBoard = std::make_unique<DealBoard>();
+    g_DialogList.Push(m_pBoard.get(), FALSE);
+    g_pMainProc = m_pBoard.get();
+    m_pPanel = std::make_unique<CChatInterface>();
+    ASSERT_EQ(m_pPanel->Init(m_pBoard.get(), 100, 100), 1);
+    m_pBoard->m_pPanel = m_pPanel.get();
+    m_pDriver->SetBeforeFrame([this](int) { BeforeFrame(); });
+    LogIn();
+  }
+
+  void TearDown() override {
+    m_pDriver->SetBeforeFrame(nullptr);
+    m_pBoard->m_pPanel = nullptr;
+    m_pPanel.reset();
+    // What the transport posted after the last frame (a late answer of a double)
+    // belongs to no frame any more: freed as the panel frees what it is given.
+    plat::QueuedMessage msg;
+    while (plat::MainThreadQueue().Peek(msg))
+      if (msg.message == MSG_NET) FreeNetDelivery(msg.wParam, msg.lParam);
+    g_pMainProc = nullptr;
+    g_DialogList.Remove(m_pBoard.get());
+    m_pBoard.reset();
+    g_pInput = nullptr;
+    m_pInput.reset();
+    m_pDevices.reset();
+    m_pDriver.reset();
+    g_nChatModal = 0;
+    GetNetSettings().dwSendResultWaitMs = m_nSavedWait;
+    g_MainNpc.Reset(0);
+    support::ClearResStrings();
+    g_RunLogFile.Open("", FALSE);
+    g_strExeDir = m_strSavedExeDir;
+    g_strServerDat = m_strSavedServerDat;
+    m_pCwd.reset();
+  }
+
+  CChatInterface& Panel() { return *m_pPanel; }
+  CFriendListBox& List() { return m_pPanel->GetFriendList(); }
+  SOCKADDR_IN GameAddress() const { return s_pServer->AddressOf(1); }
+
+  // --- Steps run before frames (modal runs' frames too), each when its condition holds.
+  struct Step {
+    std::string what;
+    std::function<bool()> ready;
+    std::function<void()> act;
+  };
+  void When(std::string what, std::function<bool()> ready, std::function<void()> act = {}) {
+    m_Steps.push_back(Step{std::move(what), std::move(ready), std::move(act)});
+  }
+  void Do(std::string what, std::function<void()> act) { When(std::move(what), [] { return true; }, std::move(act)); }
+  static std::function<bool()> Net(std::function<bool()> cond) {
+    return [cond] {
+      if (cond()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      return false;
+    };
+  }
+  void RunScript(int limit = 3000) {
+    m_nFrames = 0;
+    for (int i = 0; i < limit && !m_Steps.empty(); ++i) m_pDriver->RunFrame();
+    if (!m_Steps.empty()) ADD_FAILURE() << "the script waited in vain: " << m_Steps.front().what;
+    m_Steps.clear();
+  }
+  void BeforeFrame() {
+    if (++m_nFrames > 3000) {
+      m_pDriver->CloseWindow();  // a modal run the script cannot end
+      return;
+    }
+    if (!m_Steps.empty() && m_Steps.front().ready()) {
+      Step step = std::move(m_Steps.front());
+      m_Steps.pop_front();
+      if (step.act) step.act();
+    }
+  }
+  template <class T>
+  static T* Top() {
+    return dynamic_cast<T*>(g_DialogList.GetTop());
+  }
+  static void Press(C_BaseWnd* wnd, int id) {
+    WPARAM w = static_cast<WPARAM>(id);
+    LPARAM l = 0;
+    wnd->OnCommand(&w, &l);
+  }
+  void LogIn() {
+    QEMMSG_LOGIN_SelfLogin login;
+    login.name = "tester1";
+    login.password = "secret1";
+    std::vector<BYTE> msg = login.Write();
+    ASSERT_TRUE(Panel().ConnectAndLogin(msg.data()));
+    When("logged in", Net([this] { return !Panel().IsLoggedOut(); }));
+    RunScript();
+    ASSERT_FALSE(Panel().IsLoggedOut());
+  }
+  // Friend 2's row with the player double's address.
+  CFriendListItem& FriendRow(const PlayerPeerDouble& peer) {
+    QEMMSG_SENDER entry;
+    entry.userId = peer.Id();
+    std::snprintf(entry.name, sizeof(entry.name), "%s", peer.Name().c_str());
+    entry.attribute = 5;
+    Panel().AddFriendRow(entry, -1);
+    List().UpdateOnline(peer.Id(), 1, nullptr);
+    CFriendListItem& row = *List().Row(List().FindRow(peer.Id()));
+    row.SetAddress(peer.Address());
+    return row;
+  }
+  std::vector<std::string> Boxes() const {
+    std::vector<std::string> out;
+    for (const ShownMessage& m : ShownMessages()) out.push_back(m.text);
+    return out;
+  }
+  bool Shown(const std::string& text) const {
+    const auto boxes = Boxes();
+    return std::find(boxes.begin(), boxes.end(), text) != boxes.end();
+  }
+  std::string RunLog() const {
+    std::ifstream in(s_pFolder->Path() + "/RunLog.txt", std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  // The player: 1000 in money, two tradeable cards out of the deck (1 monster, 2
+  // magic) and card 5 (magic) in the deck.
+  void GivePlayerCards() {
+    g_MainNpc.SetMoney(1000);
+    g_MainNpc.m_aCard.clear();
+    g_MainNpc.m_aDeck.clear();
+    for (int index : {5, 1, 2}) {
+      CCardCalcData card;
+      card.SetCard(index, 10 + index);
+      g_MainNpc.m_aCard.push_back(card);
+    }
+    g_MainNpc.m_aDeck.push_back(0);
+  }
+
+  inline static testutil::TempDir* s_pFolder = nullptr;
+  inline static CommunityServerDouble* s_pServer = nullptr;
+  std::unique_ptr<testutil::ScopedCwd> m_pCwd;
+  std::string m_strSavedExeDir, m_strSavedServerDat;
+  DWORD m_nSavedWait = 0;
+  std::unique_ptr<support::HeadlessDriver> m_pDriver;
+  std::unique_ptr<support::InputDriver> m_pDevices;
+  std::unique_ptr<C_BaseInput> m_pInput;
+  std::unique_ptr<DealBoard> m_pBoard;
+  std::unique_ptr<CChatInterface> m_pPanel;
+  std::deque<Step> m_Steps;
+  int m_nFrames = 0;
+};
+
+// ---------------------------------------------------------------------------
+
+TEST_F(CommunityDeal, TheWaitingDialogEndsWithCancelOrWithTheOpenersCode) {
+  CWaitForMsgDlg wait;
+  ASSERT_EQ(wait.Init(nullptr, 0, 0, "Waiting for the trade"), 1);
+  EXPECT_EQ(wait.Text().GetText(), "Waiting for the trade");
+  int result = -1;
+  Do("run", [&] { result = wait.DoModal(); });
+  When("shown", [&] { return Top<CWaitForMsgDlg>() == &wait; }, [&] { Press(&wait, CWaitForMsgDlg::IDC_CANCEL); });
+  RunScript();
+  EXPECT_EQ(result, CWaitForMsgDlg::IDC_CANCEL);
+  Do("run again", [&] { result = wait.DoModal(); });
+  When("shown again", [&] { return Top<CWaitForMsgDlg>() == &wait; }, [&] { wait.EndDialog(0); });
+  RunScript();
+  EXPECT_EQ(result, 0) << "the opener's code, not the cancel";
+}
+
+// A trade invited from the friend's menu, accepted by the double, started here and
+// traded through: the messages on the wire and the player's money and cards after.
+TEST_F(CommunityDeal, ATradeFromTheMenuToTheExchange) {
+  GivePlayerCards();
+  PlayerPeerDouble peer(2, "tester2");
+  FriendRow(peer);
+  const SOCKADDR_IN game = GameAddress();
+  CTradeDlg* trade = nullptr;
+  Do("invite", [this] { List().RunMenuResult(1113, List().FindRow(2)); });
+  When("the invitation", Net([&] { return !GotOfType(peer, QEM_TRADE_INVITE).empty(); }), [&] {
+    EXPECT_EQ(GotOfType(peer, QEM_TRADE_INVITE)[0].size(), 24u);
+    EXPECT_TRUE(Shown("Invitation delivered"));
+    peer.SendMessage(game, SenderMsg(QEM_TRADE_REQUEST, 2, "tester2"));
+  });
+  When("the answer dialog", [] { return Top<CInviteReturnDlg>() != nullptr; }, [] {
+    EXPECT_EQ(Top<CInviteReturnDlg>()->Message().GetText(), "tester2 accepted the trade");
+    Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_START);
+  });
+  When("the trade", [&] { return (trade = Top<CTradeDlg>()) != nullptr; }, [&] {
+    EXPECT_FALSE(GotOfType(peer, QEM_TRADE_START).empty());
+    EXPECT_EQ(trade->Goods().GetItemCount(), 1) << "card 2, magic; card 5 is in the deck";
+    EXPECT_EQ(trade->Stash(2).size(), 1u) << "card 1, a monster";
+    // Card 2 dragged from the list onto the first slot.
+    UINT flags = 0;
+    POINT down{150, 370}, up{150, 160};
+    trade->OnLButtonDown(&flags, &down);
+    trade->OnLButtonUp(&flags, &up);
+    ASSERT_NE(trade->OwnSlot(0), nullptr);
+    // An offer above the own money.
+    trade->OfferBox().SetText("5000");
+    UINT msg = MSG_EDIT_CHANGE;
+    WPARAM w = CTradeDlg::IDC_OFFER;
+    LPARAM l = 0;
+    trade->WindowProc(&msg, &w, &l);
+  });
+  When("the goods", Net([&] { return GotOfType(peer, QEM_TRADE_GOODS).size() >= 2; }), [&] {
+    const auto goods = GotOfType(peer, QEM_TRADE_GOODS);
+    EXPECT_EQ(Le32(goods[0], 8), 0);
+    EXPECT_EQ(Le16(goods[0], 12), 2) << "the card's index";
+    EXPECT_EQ(Le16(goods[0], 14), 12) << "its experience";
+    EXPECT_EQ(Le16(goods[0], 16), -1);
+    EXPECT_EQ(Le32(goods[1], 8), 1000) << "the own money, not more";
+    EXPECT_EQ(trade->OfferBox().GetText(), "1000");
+    // Refused goods: an unknown card, a negative amount.
+    peer.SendMessage(game, GoodsMsg(300, {TRADE_GOOD{999, 1}}));
+    peer.SendMessage(game, GoodsMsg(-5, {TRADE_GOOD{1, 1}}));
+    // A ready value other than 1 counts as 0.
+    peer.SendMessage(game, ByteMsg(QEM_TRADE_READY, 7));
+  });
+  When("the refusals", Net([&] { return RunLog().find("amount -5") != std::string::npos; }), [&] {
+    EXPECT_NE(RunLog().find("card 999"), std::string::npos);
+    EXPECT_EQ(trade->OtherSlot(0), nullptr);
+    EXPECT_EQ(trade->GetOtherOffer(), 0);
+    EXPECT_FALSE(trade->OtherReadyButton().GetCheck());
+    peer.SendMessage(game, GoodsMsg(300, {TRADE_GOOD{7, 21}}));
+  });
+  When("the other's goods", [&] { return trade->OtherSlot(0) != nullptr; }, [&] {
+    EXPECT_EQ(trade->GetOtherOffer(), 300);
+    trade->ReadyButton().SetCheck(TRUE);
+    Press(trade, CTradeDlg::IDC_READY);
+  });
+  When("ready sent", Net([&] { return !GotOfType(peer, QEM_TRADE_READY).empty(); }), [&] {
+    EXPECT_EQ(GotOfType(peer, QEM_TRADE_READY)[0][8], 1);
+    peer.SendMessage(game, ByteMsg(QEM_TRADE_READY, 1));
+  });
+  When("closed", [this] { return g_DialogList.GetTop() == m_pBoard.get(); });
+  RunScript();
+  const auto confirm = GotOfType(peer, QEM_TRADE_CONFIRM);
+  ASSERT_EQ(confirm.size(), 1u);
+  EXPECT_EQ(confirm[0][8], 1);
+  EXPECT_EQ(g_MainNpc.GetMoney(), 1000 + 300 - 1000);
+  std::vector<int> cards;
+  for (const CCardCalcData& c : g_MainNpc.m_aCard) cards.push_back(c.GetCardIndex());
+  EXPECT_EQ(std::count(cards.begin(), cards.end(), 2), 0) << "the own card left";
+  EXPECT_EQ(std::count(cards.begin(), cards.end(), 7), 1) << "the other's arrived";
+  EXPECT_TRUE(Shown("Trade done"));
+  EXPECT_GT(m_pBoard->m_nStatusUpdates, 0);
+  EXPECT_FALSE(List().HasTrade());
+  EXPECT_EQ(List().IsBusy(), 0);
+}
+
+// Both sides ready at once: the other's confirmation reaches a trade that went
+// through on this side already and changes nothing more.
+TEST_F(CommunityDeal, AnExchangeIsAppliedOnce) {
+  GivePlayerCards();
+  PlayerPeerDouble peer(2, "tester2");
+  CTradeDlg* trade = nullptr;
+  Do("trade", [&] { List().RunTrade(peer.Address(), 1); });
+  When("the trade", [&] { return (trade = Top<CTradeDlg>()) != nullptr; }, [&] {
+    std::string why;
+    QEMGAMEMSG_TRADE_Goods goods;
+    const auto bytes = GoodsMsg(100, {TRADE_GOOD{7, 3}});
+    ASSERT_TRUE(ReadPeerGoods(bytes.data(), bytes.size(), goods, &why)) << why;
+    trade->OnGoods(goods);
+    trade->ReadyButton().SetCheck(TRUE);
+    List().OnTradeReady(1);
+    // The other side confirmed as well, and readied again.
+    List().OnTradeConfirm(1);
+    List().OnTradeReady(1);
+  });
+  When("closed", [this] { return g_DialogList.GetTop() == m_pBoard.get(); });
+  RunScript();
+  EXPECT_EQ(g_MainNpc.GetMoney(), 1100);
+  int sevens = 0;
+  for (const CCardCalcData& c : g_MainNpc.m_aCard) sevens += c.GetCardIndex() == 7;
+  EXPECT_EQ(sevens, 1);
+}
+
+// A message the other side does not acknowledge ends the trade with 704.
+TEST_F(CommunityDeal, AnUndeliveredTradeMessageShowsTheLossAndCloses) {
+  GivePlayerCards();
+  GetNetSettings().dwSendResultWaitMs = 200;
+  SOCKADDR_IN gone;
+  {
+    PlayerPeerDouble peer(2, "tester2");
+    gone = peer.Address();
+  }
+  Do("trade", [&] { List().RunTrade(gone, 1); });
+  When("the trade", [] { return Top<CTradeDlg>() != nullptr; }, [] {
+    UINT flags = 0;
+    POINT down{150, 370}, up{150, 160};
+    Top<CTradeDlg>()->OnLButtonDown(&flags, &down);
+    Top<CTradeDlg>()->OnLButtonUp(&flags, &up);
+  });
+  When("closed", [this] { return g_DialogList.GetTop() == m_pBoard.get(); });
+  RunScript();
+  EXPECT_TRUE(Shown("The other player is gone"));
+  EXPECT_FALSE(Shown("Trade done"));
+  EXPECT_EQ(g_MainNpc.GetMoney(), 1000);
+  EXPECT_EQ(g_MainNpc.m_aCard.size(), 3u);
+}
+
+// Invitations of a friend wait in its row; a stranger's opens at once; while the
+// player is busy a request waits in the friend's row and a further invitation is
+// refused.
+TEST_F(CommunityDeal, InvitationsWaitInRowsOrOpenAndABusyPlayerRefuses) {
+  PlayerPeerDouble peer(2, "tester2");
+  PlayerPeerDouble stranger(9, "nine");
+  PlayerPeerDouble other(10, "ten");
+  CFriendListItem& row = FriendRow(peer);
+  const SOCKADDR_IN game = GameAddress();
+  peer.SendMessage(game, SenderMsg(QEM_TRADE_INVITE, 2, "tester2"));
+  peer.SendMessage(game, SenderMsg(QEM_TRADE_INVITE, 2, "tester2"));
+  When("two invitations", Net([&] { return peer.Received().size() >= 2; }));
+  When("in the row", [&] { return row.GetPendingCount() > 0; }, [&] {
+    ASSERT_EQ(row.GetPending().size(), 1u);
+    EXPECT_EQ(row.GetPending()[0].state, 0);
+    stranger.SendMessage(game, SenderMsg(QEM_TRADE_INVITE, 9, "nine"));
+  });
+  When("the stranger's dialog", [] { return Top<CInviteDlg>() != nullptr; }, [&] {
+    EXPECT_EQ(Top<CInviteDlg>()->Message().GetText(), "nine invites you to trade");
+    EXPECT_EQ(List().IsIdle(), 0);
+    peer.SendMessage(game, SenderMsg(QEM_TRADE_REQUEST, 2, "tester2"));
+    other.SendMessage(game, SenderMsg(QEM_FIGHT_INVITE, 10, "ten"));
+  });
+  When("busy answers", Net([&] { return !GotOfType(other, QEM_FIGHT_INVITEREFUSE).empty(); }));
+  When("the request waits", [&] { return row.GetPendingCount() == 1 && row.GetPending()[0].state == 1; },
+       [] { Press(Top<CInviteDlg>(), CInviteDlg::IDC_REFUSE); });
+  When("refused", Net([&] { return !GotOfType(stranger, QEM_TRADE_INVITEREFUSE).empty(); }));
+  RunScript();
+  EXPECT_EQ(g_DialogList.GetTop(), m_pBoard.get());
+  EXPECT_EQ(List().IsIdle(), 1);
+}
+
+// The guest's side: a stranger's invitation accepted, the request delivered, the
+// waiting dialog until the start, then the trade as guest; the other side leaving
+// closes it with its name.
+TEST_F(CommunityDeal, AnAcceptedInvitationWaitsForTheStartAndTradesAsGuest) {
+  GivePlayerCards();
+  PlayerPeerDouble host(9, "nine");
+  const SOCKADDR_IN game = GameAddress();
+  host.SendMessage(game, SenderMsg(QEM_TRADE_INVITE, 9, "nine"));
+  When("the invitation", [] { return Top<CInviteDlg>() != nullptr; },
+       [] { Press(Top<CInviteDlg>(), CInviteDlg::IDC_ACCEPT); });
+  When("waiting", [] { return Top<CWaitForMsgDlg>() != nullptr; }, [&] {
+    EXPECT_EQ(Top<CWaitForMsgDlg>()->Text().GetText(), "Waiting for the trade");
+    EXPECT_EQ(GotOfType(host, QEM_TRADE_REQUEST).size(), 1u);
+    host.SendMessage(game, SenderMsg(QEM_TRADE_START, 9, "nine"));
+  });
+  When("the trade", [] { return Top<CTradeDlg>() != nullptr; }, [&] {
+    EXPECT_EQ(List().GetPeerName(), "nine");
+    host.SendMessage(game, ByteMsg(QEM_TRADE_CONFIRM, 0));
+  });
+  When("closed", [this] { return g_DialogList.GetTop() == m_pBoard.get(); });
+  RunScript();
+  EXPECT_TRUE(Shown("nine left the trade"));
+  EXPECT_EQ(g_MainNpc.GetMoney(), 1000);
+}
+
+// A fight request whose player record names a card outside the table is refused
+// and logged; nothing opens.
+TEST_F(CommunityDeal, AFightRequestWithABadRecordIsRefused) {
+  PlayerPeerDouble peer(2, "tester2");
+  FriendRow(peer);
+  NetFightData record;
+  record.m_nMaxHP = 50;
+  record.m_nCurHP = 40;
+  record.m_aCard[0].m_nIndex = 999;
+  QEMGAMEMSG_FIGHT_Request m;
+  m.sender.userId = 2;
+  std::snprintf(m.sender.name, sizeof(m.sender.name), "tester2");
+  const auto bytes = record.Write();
+  std::memcpy(m.record.data(), bytes.data(), m.record.size());
+  peer.SendMessage(GameAddress(), m.Write());
+  When("refused", Net([&] { return !GotOfType(peer, QEM_FIGHT_REFUSE).empty(); }));
+  RunScript();
+  EXPECT_EQ(g_DialogList.GetTop(), m_pBoard.get());
+  EXPECT_NE(RunLog().find("card 999"), std::string::npos);
+  // The same record with a card of the table passes.
+  record.m_aCard[0].m_nIndex = 3;
+  NetFightData out;
+  const auto good = record.Write();
+  NET_PLAYERRECORD bytesOk{};
+  std::memcpy(bytesOk.data(), good.data(), bytesOk.size());
+  std::string why;
+  EXPECT_TRUE(CheckPeerPlayerRecord(bytesOk, out, &why)) << why;
+}
+
+// A host's battle command while no battle screen is in use is answered with the
+// lost-link report.
+TEST_F(CommunityDeal, ABattleCommandWithoutABattleGetsTheLinkBrokenReport) {
+  PlayerPeerDouble host(9, "nine");
+  QEMGAMEMSG_FIGHT_Data m;
+  m.type = QEM_FIGHT_HOSTDATA;
+  m.data = std::vector<BYTE>(24, 0);
+  m.data[0] = 24;
+  host.SendMessage(GameAddress(), m.Write());
+  When("the report", Net([&] { return !GotOfType(host, QEM_NET_LINKBROKEN).empty(); }));
+  RunScript();
+  EXPECT_EQ(GotOfType(host, QEM_NET_LINKBROKEN)[0].size(), 24u);
+}
+
+// Search pages: the own record is counted but not listed; a full page enables the
+// next page, a short one does not.
+TEST_F(CommunityDeal, SearchPagesListOthersAndEnableNextOnAFullPage) {
+  CSearchDlg* dlg = nullptr;
+  const auto page = [](DWORD first, int n, DWORD own) {
+    QEMMSG_FRIEND_SearchResult r;
+    r.total = 57;
+    for (int i = 0; i < n; ++i) {
+      NET_SEARCHENTRY& e = r.entries[static_cast<std::size_t>(i)];
+      e.userId = first + static_cast<DWORD>(i);
+      std::snprintf(e.name, sizeof(e.name), "u%u", e.userId);
+    }
+    if (own) r.entries[3].userId = own;
+    return r.Write();
+  };
+  Do("open", [this] { Press(&Panel(), CChatInterface::IDC_SEARCH); });
+  When("the dialog", [&] { return (dlg = Top<CSearchDlg>()) != nullptr; }, [&] {
+    EXPECT_EQ(Panel().m_pSearchDlg, dlg);
+    Press(dlg, CSearchDlg::IDC_SEARCH);
+    EXPECT_EQ(dlg->Button(CSearchDlg::IDC_SEARCH).GetState(), C_DXButton::STATE_DISABLED);
+  });
+  When("the server's answer", Net([&] { return dlg->TotalBox().GetText() == "1"; }), [&] {
+    EXPECT_EQ(dlg->List().GetItemCount(), 0) << "only the player is online";
+    EXPECT_EQ(dlg->Button(CSearchDlg::IDC_NEXT).GetState(), C_DXButton::STATE_DISABLED);
+    const auto full = page(100, 20, 1);
+    dlg->OnSearchResult(full.data(), full.size());
+    EXPECT_EQ(dlg->List().GetItemCount(), 19);
+    EXPECT_EQ(dlg->TotalBox().GetText(), "57");
+    EXPECT_NE(dlg->Button(CSearchDlg::IDC_NEXT).GetState(), C_DXButton::STATE_DISABLED);
+    EXPECT_EQ(dlg->GetLastId(), 119u);
+    Press(dlg, CSearchDlg::IDC_NEXT);
+  });
+  When("the next page", Net([&] { return dlg->Button(CSearchDlg::IDC_SEARCH).GetState() != C_DXButton::STATE_DISABLED; }),
+       [&] {
+    EXPECT_EQ(s_pServer->CountOf(QEM_FRIEND_SEARCHNEXT), 2u);
+    EXPECT_EQ(dlg->List().GetItemCount(), 0) << "nobody after 119";
+    const auto shorter = page(120, 7, 0);
+    dlg->OnSearchResult(shorter.data(), shorter.size());
+    EXPECT_EQ(dlg->List().GetItemCount(), 7);
+    EXPECT_EQ(dlg->GetPage(), 2);
+    EXPECT_EQ(dlg->GetFirstId(), 120u);
+    EXPECT_EQ(dlg->Button(CSearchDlg::IDC_NEXT).GetState(), C_DXButton::STATE_DISABLED);
+    EXPECT_NE(dlg->Button(CSearchDlg::IDC_PREV).GetState(), C_DXButton::STATE_DISABLED);
+    Press(dlg, CSearchDlg::IDC_CLOSE);
+  });
+  When("closed", [this] { return g_DialogList.GetTop() == m_pBoard.get(); });
+  RunScript();
+  EXPECT_EQ(Panel().m_pSearchDlg, nullptr);
+}
+
+}  // namespace
