@@ -9,6 +9,7 @@
 #include "app/MainProc.h"
 #include "community/InviteDlg.h"
 #include "data/MainNpcData.h"
+#include "data/ZR5Data.h"
 #include "engine/BaseInput.h"
 #include "engine/DXScrollBar.h"
 #include "event/StoryServices.h"
