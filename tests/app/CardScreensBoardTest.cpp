@@ -5,6 +5,7 @@
 // raises it a stage and uses the tool up).
 #include "BoardTestSupport.h"
 
+#include "app/BackgroundLoader.h"
 #include "app/LanguageText.h"
 #include "fixtures/TestWorld.h"
 #include "platform/KeyCodes.h"
@@ -35,6 +36,12 @@ POINT CardWorldMiddle(C_BaseWnd& w) {
 
 class CardScreensOnTestWorld : public boardtest::BoardWorld {
  protected:
+  // The card screens keep the picture loader's worker busy: it is stopped with the
+  // test rather than left to the end of the process.
+  void TearDown() override {
+    boardtest::BoardWorld::TearDown();
+    g_BackgroundLoader.Stop();
+  }
   void WriteWorld() override {
     fixtures::WriteTestWorld(m_Dir.Path());
     std::string message;
