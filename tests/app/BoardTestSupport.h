@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <new>
@@ -380,6 +383,33 @@ class BoardWorld : public ::testing::Test {
   std::vector<std::string> m_aPopups;
   C_BaseWnd* m_pLastTop = nullptr;
   const std::type_info* m_pLastTopType = nullptr;
+};
+
+// A board world written once for the suite and linked into each test's folder: a
+// file the game replaces is written anew and renamed, leaving the suite's as it was.
+class SuiteBoardWorld : public BoardWorld {
+ protected:
+  static void SetUpTestSuite() {
+    s_pSuiteWorld = new std::filesystem::path(std::filesystem::temp_directory_path() /
+                                              ("zr5suiteboard_" + std::to_string(::getpid())));
+    std::filesystem::remove_all(*s_pSuiteWorld);
+    fixtures::WriteMainBoardWorld(s_pSuiteWorld->string());
+  }
+  static void TearDownTestSuite() {
+    std::error_code ec;
+    std::filesystem::remove_all(*s_pSuiteWorld, ec);
+    delete s_pSuiteWorld;
+    s_pSuiteWorld = nullptr;
+  }
+  void WriteWorld() override {
+    std::filesystem::copy(*s_pSuiteWorld, m_Dir.Path(),
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::create_hard_links |
+                              std::filesystem::copy_options::overwrite_existing);
+    fixtures::SetMainBoardTexts();
+  }
+
+ private:
+  inline static std::filesystem::path* s_pSuiteWorld = nullptr;
 };
 
 }  // namespace boardtest

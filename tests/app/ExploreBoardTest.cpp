@@ -13,7 +13,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 
 // The ring's squares 2 and 16 (shops) and 9 (the job square) have screens of their
 // own; counts of 2 to 6 from the start, twice, stop on plain squares.
@@ -29,25 +28,10 @@ struct ExplorePanelSeen {
   int reputation = 0, intelligence = 0, charm = 0, money = 0, badges = 0;
 };
 
-class ExploreBoard : public boardtest::BoardWorld {
+class ExploreBoard : public boardtest::SuiteBoardWorld {
  protected:
-  static void SetUpTestSuite() {
-    s_pExploreWorld = new fs::path(fs::temp_directory_path() / ("zr5exploreboard_" + std::to_string(::getpid())));
-    fs::remove_all(*s_pExploreWorld);
-    fixtures::WriteMainBoardWorld(s_pExploreWorld->string());
-  }
-  static void TearDownTestSuite() {
-    std::error_code ec;
-    fs::remove_all(*s_pExploreWorld, ec);
-    delete s_pExploreWorld;
-    s_pExploreWorld = nullptr;
-  }
-  // The suite's world linked into the test's folder: a file the game replaces is
-  // written anew and renamed, leaving the suite's as it was.
   void WriteWorld() override {
-    fs::copy(*s_pExploreWorld, m_Dir.Path(),
-             fs::copy_options::recursive | fs::copy_options::create_hard_links | fs::copy_options::overwrite_existing);
-    fixtures::SetMainBoardTexts();
+    SuiteBoardWorld::WriteWorld();
     support::AddResStrings({{333, "won %s"}, {334, "lost %s"}, {37, "rep %d"}, {42, "rep loss %d"}});
   }
   // A board after a new game, the piece standing.
@@ -114,14 +98,12 @@ class ExploreBoard : public boardtest::BoardWorld {
     g_apEventContent.push_back(std::move(r));
   }
 
-  static fs::path* s_pExploreWorld;
   std::vector<ExplorePanelSeen> m_aSeen;
   CS_Game_Head_Base* m_pPanel = nullptr;
   int m_nPanelAge = 0;
   int m_nReleaseIn = 0;
 };
 
-fs::path* ExploreBoard::s_pExploreWorld = nullptr;
 
 // Two cards out on tasks of the world's table: the one due at the next move is
 // suited and sure to win, the one due a move later suited and sure to lose, without

@@ -12,30 +12,14 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 
 constexpr int kSpiritWealth = 3, kSpiritBadLuck = 4;
 constexpr int kToolWork = 4;
 
-class MoneyBoard : public boardtest::BoardWorld {
+class MoneyBoard : public boardtest::SuiteBoardWorld {
  protected:
-  static void SetUpTestSuite() {
-    s_pMoneyWorld = new fs::path(fs::temp_directory_path() / ("zr5moneyboard_" + std::to_string(::getpid())));
-    fs::remove_all(*s_pMoneyWorld);
-    fixtures::WriteMainBoardWorld(s_pMoneyWorld->string());
-  }
-  static void TearDownTestSuite() {
-    std::error_code ec;
-    fs::remove_all(*s_pMoneyWorld, ec);
-    delete s_pMoneyWorld;
-    s_pMoneyWorld = nullptr;
-  }
-  // The suite's world linked into the test's folder: a file the game replaces is
-  // written anew and renamed, leaving the suite's as it was.
   void WriteWorld() override {
-    fs::copy(*s_pMoneyWorld, m_Dir.Path(),
-             fs::copy_options::recursive | fs::copy_options::create_hard_links | fs::copy_options::overwrite_existing);
-    fixtures::SetMainBoardTexts();
+    SuiteBoardWorld::WriteWorld();
     support::AddResStrings(fixtures::MoneyScreenTexts());
   }
   void SetUp() override {
@@ -75,10 +59,8 @@ class MoneyBoard : public boardtest::BoardWorld {
     board.TickSpirits();
   }
 
-  static fs::path* s_pMoneyWorld;
 };
 
-fs::path* MoneyBoard::s_pMoneyWorld = nullptr;
 
 // The work tool raises the work and the certificate follows the level-up: a click
 // after 1000 ms leaves it open, one after 1600 ms closes it.
