@@ -121,6 +121,19 @@ class CChatRoomUserListBox : public C_DXListBoxEx {
   void OnAcceptedLinkMessage(const BYTE* msg, std::size_t len, SOCKET link);
   void OnOpenedLinkMessage(const BYTE* msg, std::size_t len);
 
+  // Battles over a direct link, the inviter hosting (ChatRoomFight.cpp).
+  void HostFight(SOCKET link, const NET_PLAYERRECORD& record);
+  // The host's start (0x405) on this side's opened link.
+  void OnLinkFightStart();
+  // The end (0x402) on this side's opened link: the guest's result and record.
+  void OnLinkFightEnd(const BYTE* msg, std::size_t len);
+  // A guest's battle command (0x40A) on an accepted link, a host's (0x40B) on either.
+  void OnLinkGuestData(const BYTE* msg, std::size_t len, SOCKET link);
+  void OnLinkHostData(const BYTE* msg, std::size_t len);
+  // A closed link while a battle screen runs: 704, the screen ends with 0, not busy.
+  // True when a battle was running.
+  bool EndFightForClosedLink();
+
   // Answers to queued entries: the exchanges they start come later.
   void AnswerTradeInvitation(int index);
   void AnswerFightInvitation(int index);
