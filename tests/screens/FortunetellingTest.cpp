@@ -117,6 +117,24 @@ class OlderFortune : public screentest::ScreenWorld {
     return shown;
   }
 
+  // Which digit picture the back buffer shows at the hundreds, tens and units
+  // places around (x, y) ("" for none).
+  std::vector<std::string> DigitsOnScreen(POINT at) {
+    std::vector<std::string> seen;
+    const plat::Surface& back = driver.BackBuffer();
+    for (int d = 0; d < 3; ++d) {
+      const std::uint16_t px = back.Row(at.y + 10)[at.x - 20 + 20 * d + 8];
+      std::string name;
+      for (int k = 0; k < 10 && name.empty(); ++k) {
+        const std::string file = "A" + std::to_string(k) + ".bmp";
+        if (fixtures::ShowsColour(px, back.Format(), fixtures::AssetColour("uidata\\pvd\\predict_ui\\" + file)))
+          name = file;
+      }
+      seen.push_back(name);
+    }
+    return seen;
+  }
+
   static datatest::ScratchDir* s_pArt;
   std::string m_strSavedProgramDir;
 };
@@ -357,6 +375,10 @@ TEST_F(OlderFortune, AWholeRunAnimatesInItsOrder) {
     std::vector<int> order;
     std::vector<std::string> files;
     int stamina, reputation, charm;
+    // Where the first attribute's digits stand (its x and y) and the pictures seen
+    // there while its animation plays: hundreds, tens, units ("" for none).
+    POINT digitsAt;
+    std::vector<std::string> seen;
   };
   const Case cases[] = {
       {Values({{kStaminaRaise, 30}, {kReputationRaise, 7}, {kReputationLower, 3}}),
@@ -364,13 +386,17 @@ TEST_F(OlderFortune, AWholeRunAnimatesInItsOrder) {
        {"BODY_UP.FLC", "ROLE_UP.FLC"},
        130,
        57,
-       50},
+       50,
+       {471, 215},
+       {"", "A3.bmp", "A0.bmp"}},
       {Values({{kCharmLower, 20}, {kStaminaLower, 150}}),
        {Dlg::ATTR_CHARM, Dlg::ATTR_STAMINA},
        {"MEI_d.FLC", "BODY_d.FLC"},
        0,
        50,
-       30},
+       30,
+       {640, 335},
+       {"", "A2.bmp", "A0.bmp"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.files.front());
@@ -387,6 +413,8 @@ TEST_F(OlderFortune, AWholeRunAnimatesInItsOrder) {
     std::vector<std::string> files;
     bool reputationEarly = false;
     long long staminaShown = -1, moneyShown = -1;
+    std::vector<std::string> seen;
+    int playingFrames = 0;
     int phase = 0, age = 0, frames = 0;
     m_Script = [&](C_BaseWnd* top, int) {
       if (++frames > 4000) dlg.EndDialog(-7);
@@ -397,6 +425,10 @@ TEST_F(OlderFortune, AWholeRunAnimatesInItsOrder) {
         files.push_back(FileOf(dlg.GetAttributeAnimation().GetFileName()));
       }
       if (cur == Dlg::ATTR_STAMINA && dlg.GetNumber(Dlg::ATTR_REPUTATION).GetNumber() != 50) reputationEarly = true;
+      // The first attribute's digits on screen, a few frames into its animation.
+      if (order.size() == 1 && dlg.GetAttributeAnimation().GetPlayState() == IMAGELIST_PLAYING &&
+          ++playingFrames == 3)
+        seen = DigitsOnScreen(c.digitsAt);
       switch (phase) {
         case 0:  // the greeting goes
         case 3:  // the release after the arming applies
@@ -441,6 +473,7 @@ TEST_F(OlderFortune, AWholeRunAnimatesInItsOrder) {
     EXPECT_EQ(g_MainNpc.m_nMoney, 4321);
     EXPECT_EQ(dlg.GetNumber(Dlg::ATTR_STAMINA).GetNumber(), c.stamina);
     EXPECT_EQ(dlg.GetNumber(Dlg::ATTR_REPUTATION).GetNumber(), c.reputation);
+    EXPECT_EQ(seen, c.seen);
     EXPECT_EQ(staminaShown, c.stamina);
     EXPECT_EQ(moneyShown, 4321);
   }

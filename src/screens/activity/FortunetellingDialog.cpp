@@ -432,7 +432,8 @@ void CFortunetellingDialog::StartAnimation(int attr) {
   const char* file = c.bGain ? place.up : m_nAnimated == 0 ? place.downFirst : place.downLater;
   ++m_nAnimated;
   m_flicAttribute.Create(0, this, place.x, kFortuneAnimationY);
-  if (m_flicAttribute.Load(FortuneUiPath(file).c_str(), FALSE)) m_flicAttribute.MoveTo(place.x, kFortuneAnimationY, FALSE);
+  if (m_flicAttribute.Load(FortuneUiPath(file).c_str(), FALSE))
+    m_flicAttribute.MoveTo(place.x, kFortuneAnimationY, FALSE);
   m_flicAttribute.SetPlayFlags(0);
   m_flicAttribute.SetFrameDelay((m_flicAttribute.GetFrameDelay() / 10) * 6);
   m_flicAttribute.SetFrame(0);
