@@ -316,6 +316,11 @@ TEST_F(OlderFortune, TheDigitPicturesOfAnAmount) {
     EXPECT_EQ(dlg.GetStep(), 3);
     EXPECT_EQ(dlg.GetDigitPicture(Dlg::DIGIT_UNITS).GetY(), c.y + dir * (2 + 4 + 6));
     RunToClosing(dlg);
+    // Where the flight leaves them: units moved by 2n for n = 1 to 19, tens by
+    // 2n + 8 (up) or 2n - 8 (down) for n = 9 to 26, hundreds by 2n + 16 or 2n - 16
+    // for n = 17 to 35.
+    const int flown[3] = {c.raise ? -(988 + 304) : 988 - 304, c.raise ? -(630 + 144) : 630 - 144, dir * 380};
+    for (int d = first; d < 3; ++d) EXPECT_EQ(dlg.GetDigitPicture(d).GetY(), c.y + flown[d]) << d;
     EXPECT_EQ(dlg.GetNumber(Dlg::ATTR_INTELLIGENCE).GetNumber(), expected);
     EXPECT_EQ(dlg.GetGreetingText().GetText(), "Closing 136");
     EXPECT_FALSE(dlg.IsAnimating(Dlg::ATTR_INTELLIGENCE));
