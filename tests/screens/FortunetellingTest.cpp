@@ -21,14 +21,15 @@
 
 namespace {
 
-using Dlg = CFortunetellingDialog;
+using FortuneDlg = CFortunetellingDialog;
 using fixtures::FortuneAnswer;
 
 // Indexes of the ten values: the first to fifth pair, {raise, lower} each.
-constexpr int kStaminaRaise = 0, kStaminaLower = 1, kIntelligenceRaise = 2, kCharmLower = 5, kReputationRaise = 6,
-              kReputationLower = 7, kMoneyRaise = 8, kMoneyLower = 9;
+constexpr int kFortuneStaminaRaise = 0, kFortuneStaminaLower = 1, kFortuneIntelligenceRaise = 2,
+              kFortuneCharmLower = 5, kFortuneReputationRaise = 6, kFortuneReputationLower = 7,
+              kFortuneMoneyRaise = 8, kFortuneMoneyLower = 9;
 
-std::vector<int> Values(std::initializer_list<std::pair<int, int>> set) {
+std::vector<int> FortuneValues(std::initializer_list<std::pair<int, int>> set) {
   std::vector<int> v(10, 0);
   for (auto [index, value] : set) v[static_cast<std::size_t>(index)] = value;
   return v;
@@ -72,20 +73,20 @@ class OlderFortune : public screentest::ScreenWorld {
     g_apQuesBData.push_back(fixtures::FortuneQuestion(text1, text2, answers));
     g_MainNpc.m_aQuesBPool.clear();
   }
-  static void Command(Dlg& dlg, int id) {
+  static void Command(FortuneDlg& dlg, int id) {
     WPARAM w = static_cast<WPARAM>(id);
     LPARAM l = 0;
     dlg.OnCommand(&w, &l);
   }
-  static void PressAt(Dlg& dlg, POINT p) {
+  static void PressAt(FortuneDlg& dlg, POINT p) {
     UINT flags = 0;
     dlg.OnLButtonDown(&flags, &p);
   }
-  static void ReleaseAt(Dlg& dlg, POINT p) {
+  static void ReleaseAt(FortuneDlg& dlg, POINT p) {
     UINT flags = 0;
     dlg.OnLButtonUp(&flags, &p);
   }
-  static void Tick(Dlg& dlg, int times, int ms = 20) {
+  static void Tick(FortuneDlg& dlg, int times, int ms = 20) {
     for (int i = 0; i < times; ++i) {
       int elapsed = ms;
       dlg.Update(&elapsed);
@@ -93,7 +94,7 @@ class OlderFortune : public screentest::ScreenWorld {
   }
   // The greeting away, answer i by its button, 500 ms for the arming timer, the
   // release that applies the result.
-  static void AnswerAndApply(Dlg& dlg, int i) {
+  static void AnswerAndApply(FortuneDlg& dlg, int i) {
     PressAt(dlg, POINT{10, 10});
     Command(dlg, i);
     Tick(dlg, 25);
@@ -102,7 +103,7 @@ class OlderFortune : public screentest::ScreenWorld {
     ASSERT_TRUE(dlg.IsRunning());
   }
   // Frames of 20 ms until the closing text shows (at most 2000).
-  static void RunToClosing(Dlg& dlg) {
+  static void RunToClosing(FortuneDlg& dlg) {
     for (int i = 0; i < 2000 && !dlg.IsGreeting(); ++i) Tick(dlg, 1);
   }
   static std::string FileOf(const std::string& path) {
@@ -110,7 +111,7 @@ class OlderFortune : public screentest::ScreenWorld {
     return path.substr(slash == std::string::npos ? 0 : slash + 1);
   }
   // The pictures of the digits whose flags are set, hundreds first.
-  static std::vector<std::string> ShownDigits(Dlg& dlg) {
+  static std::vector<std::string> ShownDigits(FortuneDlg& dlg) {
     std::vector<std::string> shown;
     for (int d = 0; d < 3; ++d)
       if (dlg.IsDigitShown(d)) shown.push_back(FileOf(dlg.GetDigitPicture(d).GetFileName()));
@@ -157,7 +158,7 @@ TEST_F(OlderFortune, TheGreetingAndTheQuestionPool) {
     const int greeting = visit == 0 ? 131 : 135 - plat::rand() % 5;
     const int question = pool[static_cast<std::size_t>(plat::rand()) % pool.size()];
     plat::srand(seed);
-    Dlg dlg;
+    FortuneDlg dlg;
     EXPECT_EQ(g_MainNpc.m_nSpiritVisits, visit + 1);
     EXPECT_EQ(dlg.GetGreetingText().GetText(), "Greeting " + std::to_string(greeting));
     EXPECT_EQ(dlg.GetQuestion(), question);
@@ -181,9 +182,9 @@ TEST_F(OlderFortune, TheLayoutScrollingAndChoosing) {
   std::vector<FortuneAnswer> answers;
   for (int i = 0; i < 25; ++i) answers.push_back({"Answer " + std::to_string(i), "Reply " + std::to_string(i), {}});
   OneQuestion(answers);
-  Dlg dlg;
+  FortuneDlg dlg;
   ASSERT_EQ(dlg.Create(0, &screen, 0, 0), 1);
-  ASSERT_EQ(dlg.GetRowCount(), Dlg::kRows);
+  ASSERT_EQ(dlg.GetRowCount(), FortuneDlg::kRows);
   const int h1 = dlg.GetQuestionText().CalcTextSize("Question", 397, 300).cy;
   const int h2 = dlg.GetQuestionText().CalcTextSize("Second text", 397, 300).cy;
   ASSERT_GT(h1, 0);
@@ -191,8 +192,8 @@ TEST_F(OlderFortune, TheLayoutScrollingAndChoosing) {
   EXPECT_EQ(dlg.GetQuestionText().GetY(), 136);
   EXPECT_EQ(dlg.GetSecondText().GetY(), 136 + h1 + 5);
   int y = 136 + h1 + 5 + h2 + 15;
-  for (int i = 0; i < Dlg::kRows; ++i) {
-    Dlg::Row& row = dlg.GetRow(i);
+  for (int i = 0; i < FortuneDlg::kRows; ++i) {
+    FortuneDlg::Row& row = dlg.GetRow(i);
     ASSERT_EQ(row.button.GetY(), y) << i;
     EXPECT_EQ(row.button.GetX(), 359);
     EXPECT_EQ(row.text.GetX(), 379);
@@ -208,12 +209,12 @@ TEST_F(OlderFortune, TheLayoutScrollingAndChoosing) {
 
   // Over the greeting nothing of the question takes the mouse.
   EXPECT_TRUE(dlg.IsGreeting());
-  EXPECT_FALSE(dlg.GetArrow(Dlg::kScrollDown).m_bVisible);
+  EXPECT_FALSE(dlg.GetArrow(FortuneDlg::kScrollDown).m_bVisible);
   EXPECT_FALSE(dlg.GetRow(0).button.m_bVisible);
   PressAt(dlg, POINT{dlg.GetRow(0).rcHit.left + 1, dlg.GetRow(0).rcHit.top + 1});
   EXPECT_FALSE(dlg.IsGreeting());
   EXPECT_EQ(dlg.GetChosen(), -1) << "the press that takes the greeting away chooses nothing";
-  EXPECT_TRUE(dlg.GetArrow(Dlg::kScrollDown).m_bVisible);
+  EXPECT_TRUE(dlg.GetArrow(FortuneDlg::kScrollDown).m_bVisible);
   EXPECT_TRUE(dlg.GetRow(0).button.m_bVisible);
 
   // Hover colours.
@@ -231,14 +232,14 @@ TEST_F(OlderFortune, TheLayoutScrollingAndChoosing) {
   // Scrolling.
   const int laidOut = dlg.GetContentBottom();
   int ups = 0;
-  for (int i = 0; i < 200 && dlg.GetScrolledBottom() > 359; ++i, ++ups) Command(dlg, Dlg::kScrollDown);
+  for (int i = 0; i < 200 && dlg.GetScrolledBottom() > 359; ++i, ++ups) Command(dlg, FortuneDlg::kScrollDown);
   EXPECT_EQ(ups, (laidOut - 359 + 19) / 20);
-  Command(dlg, Dlg::kScrollDown);
+  Command(dlg, FortuneDlg::kScrollDown);
   EXPECT_EQ(dlg.GetScrolledBottom(), laidOut - 20 * ups) << "no step past 359";
   EXPECT_EQ(dlg.GetQuestionText().GetY(), 136 - 20 * ups);
   EXPECT_EQ(dlg.GetRow(3).rcHit.top, dlg.GetRow(3).text.GetY());
   EXPECT_EQ(dlg.GetRow(3).button.GetY(), dlg.GetRow(3).text.GetY());
-  for (int i = 0; i < ups + 3; ++i) Command(dlg, Dlg::kScrollUp);
+  for (int i = 0; i < ups + 3; ++i) Command(dlg, FortuneDlg::kScrollUp);
   EXPECT_EQ(dlg.GetScrolledBottom(), laidOut);
   EXPECT_EQ(dlg.GetQuestionText().GetY(), 136);
 
@@ -248,8 +249,8 @@ TEST_F(OlderFortune, TheLayoutScrollingAndChoosing) {
   EXPECT_EQ(dlg.GetChosen(), 2);
   EXPECT_TRUE(dlg.IsAnswered());
   EXPECT_FALSE(dlg.IsScrolling());
-  EXPECT_FALSE(dlg.GetArrow(Dlg::kScrollUp).m_bVisible);
-  for (int i = 0; i < Dlg::kRows; ++i) EXPECT_FALSE(dlg.GetRow(i).bEnabled) << i;
+  EXPECT_FALSE(dlg.GetArrow(FortuneDlg::kScrollUp).m_bVisible);
+  for (int i = 0; i < FortuneDlg::kRows; ++i) EXPECT_FALSE(dlg.GetRow(i).bEnabled) << i;
   EXPECT_EQ(dlg.GetSecondText().GetText(), "");
   EXPECT_EQ(dlg.GetQuestionText().GetText(), "Reply 2");
   EXPECT_EQ(dlg.GetQuestionText().GetY(), 136);
@@ -285,11 +286,13 @@ TEST_F(OlderFortune, TheDigitPicturesOfAnAmount) {
     SCOPED_TRACE(c.raise + c.lower);
     FreshPlayer();
     g_MainNpc.m_nIntelligence = 500;
-    OneQuestion({{"A", "R", Values({{kIntelligenceRaise, c.raise}, {kIntelligenceRaise + 1, c.lower}})}});
-    Dlg dlg;
+    const std::vector<int> values =
+        FortuneValues({{kFortuneIntelligenceRaise, c.raise}, {kFortuneIntelligenceRaise + 1, c.lower}});
+    OneQuestion({{"A", "R", values}});
+    FortuneDlg dlg;
     ASSERT_EQ(dlg.Create(0, &screen, 0, 0), 1);
     AnswerAndApply(dlg, 0);
-    EXPECT_EQ(dlg.GetCurrentAttribute(), Dlg::ATTR_INTELLIGENCE);
+    EXPECT_EQ(dlg.GetCurrentAttribute(), FortuneDlg::ATTR_INTELLIGENCE);
     EXPECT_EQ(ShownDigits(dlg), c.digits);
     const int first = 3 - static_cast<int>(c.digits.size());
     for (int d = first; d < 3; ++d) {
@@ -304,26 +307,26 @@ TEST_F(OlderFortune, TheDigitPicturesOfAnAmount) {
     EXPECT_EQ(flic.GetPlayState(), IMAGELIST_PLAYING);
     const int expected = std::clamp(500 + c.raise - c.lower, 0, 9999);
     EXPECT_EQ(g_MainNpc.m_nIntelligence, expected) << "applied at once";
-    EXPECT_EQ(dlg.GetNumber(Dlg::ATTR_INTELLIGENCE).GetNumber(), 500) << "shown after the flight";
+    EXPECT_EQ(dlg.GetNumber(FortuneDlg::ATTR_INTELLIGENCE).GetNumber(), 500) << "shown after the flight";
 
     // The flight: nothing moves while the animation plays; then each 20 ms step n
     // moves the units 2n pixels (up for a gain), until step 19.
     const int dir = c.raise ? -1 : 1;
     for (int i = 0; i < 200 && flic.GetPlayState() == IMAGELIST_PLAYING; ++i) Tick(dlg, 1);
     EXPECT_EQ(dlg.GetStep(), 0);
-    EXPECT_EQ(dlg.GetDigitPicture(Dlg::DIGIT_UNITS).GetY(), c.y);
+    EXPECT_EQ(dlg.GetDigitPicture(FortuneDlg::DIGIT_UNITS).GetY(), c.y);
     Tick(dlg, 3);
     EXPECT_EQ(dlg.GetStep(), 3);
-    EXPECT_EQ(dlg.GetDigitPicture(Dlg::DIGIT_UNITS).GetY(), c.y + dir * (2 + 4 + 6));
+    EXPECT_EQ(dlg.GetDigitPicture(FortuneDlg::DIGIT_UNITS).GetY(), c.y + dir * (2 + 4 + 6));
     RunToClosing(dlg);
     // Where the flight leaves them: units moved by 2n for n = 1 to 19, tens by
     // 2n + 8 (up) or 2n - 8 (down) for n = 9 to 26, hundreds by 2n + 16 or 2n - 16
     // for n = 17 to 35.
     const int flown[3] = {c.raise ? -(988 + 304) : 988 - 304, c.raise ? -(630 + 144) : 630 - 144, dir * 380};
     for (int d = first; d < 3; ++d) EXPECT_EQ(dlg.GetDigitPicture(d).GetY(), c.y + flown[d]) << d;
-    EXPECT_EQ(dlg.GetNumber(Dlg::ATTR_INTELLIGENCE).GetNumber(), expected);
+    EXPECT_EQ(dlg.GetNumber(FortuneDlg::ATTR_INTELLIGENCE).GetNumber(), expected);
     EXPECT_EQ(dlg.GetGreetingText().GetText(), "Closing 136");
-    EXPECT_FALSE(dlg.IsAnimating(Dlg::ATTR_INTELLIGENCE));
+    EXPECT_FALSE(dlg.IsAnimating(FortuneDlg::ATTR_INTELLIGENCE));
     EXPECT_EQ(ShownDigits(dlg), std::vector<std::string>{});
   }
 }
@@ -336,7 +339,7 @@ TEST_F(OlderFortune, TheDigitsOfAnAmount) {
   for (const Case& c : {Case{5, 0, 0, 5}, Case{40, 0, 4, 0}, Case{100, 1, 0, 0}, Case{999, 9, 9, 9},
                         Case{1000, 9, 0, 0}, Case{65535, 9, 3, 5}}) {
     int d[3];
-    Dlg::SplitDigits(c.amount, d);
+    FortuneDlg::SplitDigits(c.amount, d);
     EXPECT_EQ(d[0], c.h) << c.amount;
     EXPECT_EQ(d[1], c.t) << c.amount;
     EXPECT_EQ(d[2], c.u) << c.amount;
@@ -346,20 +349,20 @@ TEST_F(OlderFortune, TheDigitsOfAnAmount) {
 // An answer whose only change is in the fifth pair changes nothing (money neither):
 // the greeting shows again at once and the next press ends the run with 0.
 TEST_F(OlderFortune, AChangeOnlyInTheFifthPairShowsTheGreetingAgain) {
-  for (int money : {kMoneyRaise, kMoneyLower}) {
+  for (int money : {kFortuneMoneyRaise, kFortuneMoneyLower}) {
     SCOPED_TRACE(money);
     FreshPlayer();
     g_MainNpc.m_nMoney = 1000;
     g_MainNpc.m_nCharm = 30;
-    OneQuestion({{"A", "R", Values({{money, 200}})}});
-    Dlg dlg;
+    OneQuestion({{"A", "R", FortuneValues({{money, 200}})}});
+    FortuneDlg dlg;
     ASSERT_EQ(dlg.Create(0, &screen, 0, 0), 1);
     const std::string greeting = dlg.GetGreetingText().GetText();
     AnswerAndApply(dlg, 0);
     EXPECT_TRUE(dlg.IsGreeting());
     EXPECT_EQ(dlg.GetGreetingText().GetText(), greeting);
     EXPECT_EQ(dlg.GetCurrentAttribute(), -1);
-    for (int a = 0; a < Dlg::ATTR_COUNT; ++a) EXPECT_FALSE(dlg.GetChange(a).bChange) << a;
+    for (int a = 0; a < FortuneDlg::ATTR_COUNT; ++a) EXPECT_FALSE(dlg.GetChange(a).bChange) << a;
     EXPECT_EQ(g_MainNpc.m_nMoney, 1000);
     EXPECT_EQ(g_MainNpc.m_nCharm, 30);
     dlg.m_bEndModal = 0;
@@ -386,16 +389,16 @@ TEST_F(OlderFortune, AWholeRunAnimatesInItsOrder) {
     std::vector<std::string> seen;
   };
   const Case cases[] = {
-      {Values({{kStaminaRaise, 30}, {kReputationRaise, 7}, {kReputationLower, 3}}),
-       {Dlg::ATTR_STAMINA, Dlg::ATTR_REPUTATION},
+      {FortuneValues({{kFortuneStaminaRaise, 30}, {kFortuneReputationRaise, 7}, {kFortuneReputationLower, 3}}),
+       {FortuneDlg::ATTR_STAMINA, FortuneDlg::ATTR_REPUTATION},
        {"BODY_UP.FLC", "ROLE_UP.FLC"},
        130,
        57,
        50,
        {471, 215},
        {"", "A3.bmp", "A0.bmp"}},
-      {Values({{kCharmLower, 20}, {kStaminaLower, 150}}),
-       {Dlg::ATTR_CHARM, Dlg::ATTR_STAMINA},
+      {FortuneValues({{kFortuneCharmLower, 20}, {kFortuneStaminaLower, 150}}),
+       {FortuneDlg::ATTR_CHARM, FortuneDlg::ATTR_STAMINA},
        {"MEI_d.FLC", "BODY_d.FLC"},
        0,
        50,
@@ -411,7 +414,7 @@ TEST_F(OlderFortune, AWholeRunAnimatesInItsOrder) {
     g_MainNpc.m_nCharm = 50;
     g_MainNpc.m_nMoney = 4321;
     OneQuestion({{"Only answer", "The reply", c.values}});
-    Dlg dlg;
+    FortuneDlg dlg;
     ASSERT_EQ(dlg.Create(0, &screen, 0, 0), 1);
     const RECT hit = dlg.GetRow(0).rcHit;
     std::vector<int> order;
@@ -429,7 +432,8 @@ TEST_F(OlderFortune, AWholeRunAnimatesInItsOrder) {
         order.push_back(cur);
         files.push_back(FileOf(dlg.GetAttributeAnimation().GetFileName()));
       }
-      if (cur == Dlg::ATTR_STAMINA && dlg.GetNumber(Dlg::ATTR_REPUTATION).GetNumber() != 50) reputationEarly = true;
+      if (cur == FortuneDlg::ATTR_STAMINA && dlg.GetNumber(FortuneDlg::ATTR_REPUTATION).GetNumber() != 50)
+        reputationEarly = true;
       // The first attribute's digits on screen, a few frames into its animation.
       if (order.size() == 1 && dlg.GetAttributeAnimation().GetPlayState() == IMAGELIST_PLAYING &&
           ++playingFrames == 3)
@@ -476,8 +480,8 @@ TEST_F(OlderFortune, AWholeRunAnimatesInItsOrder) {
     EXPECT_EQ(g_MainNpc.m_nReputation, c.reputation);
     EXPECT_EQ(g_MainNpc.m_nCharm, c.charm);
     EXPECT_EQ(g_MainNpc.m_nMoney, 4321);
-    EXPECT_EQ(dlg.GetNumber(Dlg::ATTR_STAMINA).GetNumber(), c.stamina);
-    EXPECT_EQ(dlg.GetNumber(Dlg::ATTR_REPUTATION).GetNumber(), c.reputation);
+    EXPECT_EQ(dlg.GetNumber(FortuneDlg::ATTR_STAMINA).GetNumber(), c.stamina);
+    EXPECT_EQ(dlg.GetNumber(FortuneDlg::ATTR_REPUTATION).GetNumber(), c.reputation);
     EXPECT_EQ(seen, c.seen);
     EXPECT_EQ(staminaShown, c.stamina);
     EXPECT_EQ(moneyShown, 4321);
@@ -490,15 +494,15 @@ TEST_F(OlderFortune, AWholeRunAnimatesInItsOrder) {
 // and a negative raise change the attribute within its range.
 TEST_F(OlderFortune, BankDataTheScreenCannotUseAsItStands) {
   g_apQuesBData.clear();
-  EXPECT_EQ(Dlg::PickQuestion(), -1);
+  EXPECT_EQ(FortuneDlg::PickQuestion(), -1);
   {
-    Dlg dlg;
+    FortuneDlg dlg;
     EXPECT_EQ(dlg.Create(0, &screen, 0, 0), 0);
   }
   EXPECT_NE(RunLog().find("question bank B is empty"), std::string::npos);
   OneQuestion({});
   {
-    Dlg dlg;
+    FortuneDlg dlg;
     EXPECT_EQ(dlg.Create(0, &screen, 0, 0), 0);
   }
   EXPECT_NE(RunLog().find("has no answers"), std::string::npos);
@@ -508,7 +512,7 @@ TEST_F(OlderFortune, BankDataTheScreenCannotUseAsItStands) {
   g_MainNpc.m_aQuesBPool = {7, 40, 1};
   plat::srand(1);
   for (int i = 0; i < 4; ++i) {
-    const int q = Dlg::PickQuestion();
+    const int q = FortuneDlg::PickQuestion();
     EXPECT_TRUE(q >= 0 && q < 3) << q;
   }
 
@@ -516,12 +520,13 @@ TEST_F(OlderFortune, BankDataTheScreenCannotUseAsItStands) {
     std::vector<int> values;
     int stamina;
   };
-  const Case cases[] = {{Values({{kStaminaLower, INT_MIN}}), 9999}, {Values({{kStaminaRaise, -30}}), 70}};
+  const Case cases[] = {{FortuneValues({{kFortuneStaminaLower, INT_MIN}}), 9999},
+                        {FortuneValues({{kFortuneStaminaRaise, -30}}), 70}};
   for (const Case& c : cases) {
     FreshPlayer();
     g_MainNpc.m_nStamina = 100;
     OneQuestion({{"A", "R", c.values}});
-    Dlg dlg;
+    FortuneDlg dlg;
     ASSERT_EQ(dlg.Create(0, &screen, 0, 0), 1);
     AnswerAndApply(dlg, 0);
     EXPECT_EQ(g_MainNpc.m_nStamina, c.stamina);
