@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <deque>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -363,6 +365,22 @@ class ChatRoomRun : public ::testing::Test {
     std::size_t n = 0;
     for (const ChatRoomServerDouble::Got& g : m_pRoomServer->Received()) n += g.Type() == type && g.memberKey == m_nOwnKey;
     return n;
+  }
+  static std::string RunLogText() {
+    std::ifstream in(Folder() + "/RunLog.txt", std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  // A fight request from a member with a record that holds, or one naming card 999.
+  static std::vector<BYTE> FightRequestOf(const QEMMSG_SENDER& sender, bool bGoodRecord) {
+    NetFightData record;
+    record.m_nMaxHP = 50;
+    record.m_nCurHP = 40;
+    record.m_aCard[0].m_nIndex = bGoodRecord ? 3 : 999;
+    QEMGAMEMSG_FIGHT_Request m;
+    m.sender = sender;
+    const auto bytes = record.Write();
+    std::memcpy(m.record.data(), bytes.data(), m.record.size());
+    return m.Write();
   }
   // The player: 1000 in money, cards 1 (monster) and 2 (magic) to trade, card 5 in the deck.
   static void GivePlayerCards() {
@@ -741,8 +759,11 @@ TEST_F(ChatRoomRun, ATradeRequestOnTheAcceptedLinkIsStartedAndTraded) {
   LogIn();
   RoomMemberDouble& bob = Member(3, "bob");
   ASSERT_NE(bob.Enter(), 0);
+  RoomMemberDouble& mei = Member(2, "mei");
+  ASSERT_NE(mei.Enter(), 0);
+  RoomMemberDouble& nine = Member(9, "nine");  // not in the room
   EnterByMenu();
-  WhenMembers("me and bob", 2);
+  WhenMembers("me, bob and mei", 3);
   SOCKADDR_IN game{};
   CTradeDlg* trade = nullptr;
   Do("invite bob", [this] {
@@ -758,14 +779,40 @@ TEST_F(ChatRoomRun, ATradeRequestOnTheAcceptedLinkIsStartedAndTraded) {
     EXPECT_EQ(Top<CInviteReturnDlg>()->Message().GetText(), "bob accepted the trade");
     Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_START);
   });
-  When("the trade", [&trade] { return (trade = Top<CTradeDlg>()) != nullptr; }, [&trade] {
+  When("the trade", [&trade] { return (trade = Top<CTradeDlg>()) != nullptr; }, [&trade, &mei, &nine, &game] {
     EXPECT_EQ(trade->GetLink() > 0, true);
+    // Requests while the player trades: mei's wait in her row, a stranger's are refused.
+    ASSERT_TRUE(mei.ConnectLink(game));
+    mei.SendOnLink(RoomLinkSender(QEM_TRADE_REQUEST, mei.Sender()));
+    mei.SendOnLink(FightRequestOf(mei.Sender(), true));
+    ASSERT_TRUE(nine.ConnectLink(game));
+    nine.SendOnLink(RoomLinkSender(QEM_TRADE_REQUEST, nine.Sender()));
+    nine.SendOnLink(FightRequestOf(nine.Sender(), false));
     // Card 2 dragged from the list onto the first slot.
     UINT flags = 0;
     POINT down{150, 370}, up{150, 160};
     trade->OnLButtonDown(&flags, &down);
     trade->OnLButtonUp(&flags, &up);
     ASSERT_NE(trade->OwnSlot(0), nullptr);
+  });
+  When("the stranger refused", Net([&nine] { return nine.LinkCountOf(QEM_FIGHT_REFUSE) == 1; }), [this, &nine, &mei] {
+    EXPECT_EQ(nine.LinkCountOf(QEM_TRADE_REFUSE), 1u);
+    EXPECT_NE(RunLogText().find("card 999"), std::string::npos);
+    const std::vector<BYTE> refusal = nine.LinkMessages()[0];
+    EXPECT_EQ(refusal.size(), static_cast<std::size_t>(QEMGAMEMSG_Sender::kSize));
+    EXPECT_EQ(mei.LinkCountOf(QEM_TRADE_REFUSE) + mei.LinkCountOf(QEM_FIGHT_REFUSE), 0u);
+    CChatRoomUserListBox& members = Panel().m_pChatRoom->Members();
+    CChatRoomUserListBoxItem* row = nullptr;
+    for (int i = 0; i < members.GetItemCount(); ++i)
+      if (members.Row(i)->GetName() == "mei") row = members.Row(i);
+    ASSERT_NE(row, nullptr);
+    ASSERT_EQ(row->GetInvitationCount(), 2);
+    EXPECT_EQ(row->GetPending()[0].state, 1);
+    EXPECT_EQ(row->GetPending()[1].state, 3);
+    QEMGAMEMSG_FIGHT_Request sent;
+    const std::vector<BYTE> bytes = FightRequestOf(mei.Sender(), true);
+    ASSERT_TRUE(QEMGAMEMSG_FIGHT_Request::Read(bytes.data(), bytes.size(), sent));
+    EXPECT_EQ(row->GetRequestRecord(), sent.record);
   });
   When("the start and the goods", Net([&bob] { return bob.LinkCountOf(QEM_TRADE_GOODS) == 1; }), [&bob] {
     EXPECT_EQ(bob.LinkCountOf(QEM_TRADE_START), 1u);
@@ -823,8 +870,24 @@ TEST_F(ChatRoomRun, ATradeRequestOnTheAcceptedLinkIsStartedAndTraded) {
   When("the link lost", Net([] { return Room() != nullptr; }), [this] {
     EXPECT_TRUE(Shown("The other player is gone"));
     EXPECT_EQ(FromPlayer(QEM_ROOM_TRADEREFUSE), 0u);
-    Room()->EndDialog(0);
+    // mei's requests, in the order they came.
+    ClickRow("mei");
   });
+  When("mei's trade request", [] { return Top<CInviteReturnDlg>() != nullptr; }, [] {
+    EXPECT_EQ(Top<CInviteReturnDlg>()->Message().GetText(), "mei accepted the trade");
+    Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_CANCEL);
+  });
+  When("refused over mei's link", Net([&mei] { return mei.LinkCountOf(QEM_TRADE_REFUSE) == 1; }),
+       [this] { ClickRow("mei"); });
+  When("mei's fight request", [] { return Top<CInviteReturnDlg>() != nullptr; }, [&mei] {
+    EXPECT_EQ(Top<CInviteReturnDlg>()->Message().GetText(), "mei accepted the fight");
+    mei.SendOnLink(RoomLinkSender(QEM_FIGHT_CANCELREQUEST, mei.Sender()));
+  });
+  When("mei cancelled", Net([] { return Room() != nullptr; }), [] {
+    EXPECT_TRUE(Shown("mei left the fight"));
+    EXPECT_EQ(Room()->Members().Row(RowOf("mei"))->GetInvitationCount(), 0);
+  });
+  When("mei's link closed", Net([&mei] { return mei.LinkClosedByGame(); }), [] { Room()->EndDialog(0); });
   RunScript();
   EXPECT_EQ(g_nChatModal, 0);
 }
