@@ -6,7 +6,6 @@
 #include "community/FriendList.h"
 #include "community/PeerDataCheck.h"
 #include "community/TradeDlg.h"
-#include "engine/RunLog.h"
 #include "net/NetManager.h"
 
 namespace {

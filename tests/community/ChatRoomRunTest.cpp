@@ -738,7 +738,9 @@ TEST_F(ChatRoomRun, AFightInvitationIsAskedForOverANewLinkAndRefused) {
        [this] { ClickRow("bob"); });
   When("the invitation", [] { return Top<CInviteDlg>() != nullptr; },
        [] { Press(Top<CInviteDlg>(), CInviteDlg::IDC_ACCEPT); });
-  When("asked again", Net([&bob] { return bob.LinkCountOf(QEM_FIGHT_REQUEST) == 1 && Top<CWaitForMsgDlg>() != nullptr; }),
+  When("asked again on a second link", Net([&bob] {
+         return bob.LinkCount() == 2 && bob.LinkCountOf(QEM_FIGHT_REQUEST) == 1 && Top<CWaitForMsgDlg>() != nullptr;
+       }),
        [&bob] { bob.CloseLink(); });
   When("the link lost", Net([] { return Room() != nullptr; }), [] {
     EXPECT_TRUE(Shown("The other player is gone"));
@@ -781,13 +783,15 @@ TEST_F(ChatRoomRun, ATradeRequestOnTheAcceptedLinkIsStartedAndTraded) {
   });
   When("the trade", [&trade] { return (trade = Top<CTradeDlg>()) != nullptr; }, [&trade, &mei, &nine, &game] {
     EXPECT_EQ(trade->GetLink() > 0, true);
-    // Requests while the player trades: mei's wait in her row, a stranger's are refused.
+    // Requests while the player trades: mei's wait in her row (a record that does
+    // not hold is refused), a stranger's are refused.
     ASSERT_TRUE(mei.ConnectLink(game));
     mei.SendOnLink(RoomLinkSender(QEM_TRADE_REQUEST, mei.Sender()));
+    mei.SendOnLink(FightRequestOf(mei.Sender(), false));
     mei.SendOnLink(FightRequestOf(mei.Sender(), true));
     ASSERT_TRUE(nine.ConnectLink(game));
     nine.SendOnLink(RoomLinkSender(QEM_TRADE_REQUEST, nine.Sender()));
-    nine.SendOnLink(FightRequestOf(nine.Sender(), false));
+    nine.SendOnLink(FightRequestOf(nine.Sender(), true));
     // Card 2 dragged from the list onto the first slot.
     UINT flags = 0;
     POINT down{150, 370}, up{150, 160};
@@ -795,12 +799,15 @@ TEST_F(ChatRoomRun, ATradeRequestOnTheAcceptedLinkIsStartedAndTraded) {
     trade->OnLButtonUp(&flags, &up);
     ASSERT_NE(trade->OwnSlot(0), nullptr);
   });
-  When("the stranger refused", Net([&nine] { return nine.LinkCountOf(QEM_FIGHT_REFUSE) == 1; }), [this, &nine, &mei] {
+  When("the refusals", Net([&nine, &mei] {
+         return nine.LinkCountOf(QEM_FIGHT_REFUSE) == 1 && mei.LinkCountOf(QEM_FIGHT_REFUSE) == 1;
+       }),
+       [this, &nine, &mei] {
     EXPECT_EQ(nine.LinkCountOf(QEM_TRADE_REFUSE), 1u);
     EXPECT_NE(RunLogText().find("card 999"), std::string::npos);
     const std::vector<BYTE> refusal = nine.LinkMessages()[0];
     EXPECT_EQ(refusal.size(), static_cast<std::size_t>(QEMGAMEMSG_Sender::kSize));
-    EXPECT_EQ(mei.LinkCountOf(QEM_TRADE_REFUSE) + mei.LinkCountOf(QEM_FIGHT_REFUSE), 0u);
+    EXPECT_EQ(mei.LinkCountOf(QEM_TRADE_REFUSE), 0u);
     CChatRoomUserListBox& members = Panel().m_pChatRoom->Members();
     CChatRoomUserListBoxItem* row = nullptr;
     for (int i = 0; i < members.GetItemCount(); ++i)

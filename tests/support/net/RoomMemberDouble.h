@@ -48,6 +48,8 @@ class RoomMemberDouble {
   // Connects to the game's direct-link server; false when that fails.
   bool ConnectLink(const SOCKADDR_IN& to);
   bool LinkOpen() const;
+  // How many links the direct side has had (a listener counts each one it took).
+  std::size_t LinkCount() const { return m_pDirect ? m_pDirect->Connections() : 0; }
   void SendOnLink(const std::vector<BYTE>& bytes);
   void CloseLink();
   std::vector<std::vector<BYTE>> LinkMessages() const;
