@@ -899,6 +899,68 @@ TEST_F(ChatRoomRun, ATradeRequestOnTheAcceptedLinkIsStartedAndTraded) {
   EXPECT_EQ(g_nChatModal, 0);
 }
 
+// The invited side of a trade: bob's start on the player's link opens the trade
+// as guest over that link; bob's line and goods arrive, the player's goods go out
+// over the link, and bob dropping the link ends the trade with nothing exchanged.
+TEST_F(ChatRoomRun, AnAcceptedTradeInvitationTradesAsGuestUntilTheLinkIsLost) {
+  GivePlayerCards();
+  LogIn();
+  RoomMemberDouble& bob = Member(3, "bob");
+  ASSERT_NE(bob.Enter(), 0);
+  const WORD bobPort = bob.ListenForLink();
+  GetNetSettings().nDirectLinkPort = bobPort;
+  EnterByMenu();
+  WhenMembers("me and bob", 2);
+  CTradeDlg* trade = nullptr;
+  Do("a trade invitation", [this, &bob, bobPort] {
+    m_nOwnKey = Room()->GetOwnKey();
+    bob.Invite(m_nOwnKey, true, bobPort);
+  });
+  When("queued", Net([] { return Room()->Members().Row(RowOf("bob"))->GetInvitationCount() == 1; }),
+       [this] { ClickRow("bob"); });
+  When("the invitation", [] { return Top<CInviteDlg>() != nullptr; }, [] {
+    EXPECT_EQ(Top<CInviteDlg>()->Message().GetText(), "bob invites you to trade");
+    Press(Top<CInviteDlg>(), CInviteDlg::IDC_ACCEPT);
+  });
+  When("asked over the link", Net([&bob] { return bob.LinkCountOf(QEM_TRADE_REQUEST) == 1; }), [&bob] {
+    EXPECT_NE(Top<CWaitForMsgDlg>(), nullptr);
+    EXPECT_EQ(Top<CWaitForMsgDlg>()->Text().GetText(), "Waiting for the trade");
+    QEMMSG_HeaderOnly start;
+    start.type = QEM_TRADE_START;
+    bob.SendOnLink(start.Write());
+  });
+  When("the trade as guest", Net([&trade] { return (trade = Top<CTradeDlg>()) != nullptr; }), [this, &trade, &bob] {
+    EXPECT_TRUE(trade->IsLinkMode());
+    EXPECT_LE(trade->GetLink(), 0) << "the player's own link";
+    EXPECT_EQ(Panel().m_pChatRoom->Members().m_pWaitDlg, nullptr);
+    EXPECT_EQ(Panel().m_pChatRoom->Members().m_bBusy, 1);
+    QEMMSG_CHAT_SessionText text;
+    text.text = "hi";
+    bob.SendOnLink(text.Write());
+    bob.SendOnLink(RoomLinkGoods(300, {TRADE_GOOD{7, 21}}));
+    UINT flags = 0;
+    POINT down{150, 370}, up{150, 160};
+    trade->OnLButtonDown(&flags, &down);
+    trade->OnLButtonUp(&flags, &up);
+  });
+  When("both goods", Net([&trade, &bob] { return trade->OtherSlot(0) != nullptr && bob.LinkCountOf(QEM_TRADE_GOODS) == 1; }),
+       [&trade, &bob] {
+         EXPECT_EQ(trade->History().back(), "<bob>:hi");
+         bob.CloseLink();
+       });
+  When("the link lost", Net([] { return Room() != nullptr; }), [this] {
+    EXPECT_TRUE(Shown("The other player is gone"));
+    EXPECT_FALSE(Shown("Trade done"));
+    EXPECT_EQ(Room()->Members().m_pTradeDlg, nullptr);
+    EXPECT_EQ(Room()->Members().m_bBusy, 0);
+    Room()->EndDialog(0);
+  });
+  RunScript();
+  EXPECT_EQ(g_MainNpc.GetMoney(), 1000);
+  EXPECT_EQ(g_MainNpc.m_aCard.size(), 3u);
+  EXPECT_EQ(g_nChatModal, 0);
+}
+
 // A request that cannot be sent asks with 680: yes sends it again (here to where
 // bob now listens) and waits, where the player's cancel goes over the link; any
 // other answer gives up with nothing sent. The message box runs here, so it is
