@@ -841,7 +841,7 @@ TEST_F(ChatRoomRun, ATradeRequestOnTheAcceptedLinkIsStartedAndTraded) {
   });
   When("ready sent", Net([&bob] { return bob.LinkCountOf(QEM_TRADE_READY) == 1; }),
        [&bob] { bob.SendOnLink(RoomLinkByte(QEM_TRADE_READY, 1)); });
-  When("traded", [] { return Room() != nullptr; }, [this] {
+  When("traded", [] { return Room() != nullptr; }, [] {
     EXPECT_TRUE(Shown("Trade done"));
     EXPECT_EQ(g_MainNpc.GetMoney(), 1300);
     std::vector<int> cards;
@@ -948,7 +948,7 @@ TEST_F(ChatRoomRun, AnAcceptedTradeInvitationTradesAsGuestUntilTheLinkIsLost) {
          EXPECT_EQ(trade->History().back(), "<bob>:hi");
          bob.CloseLink();
        });
-  When("the link lost", Net([] { return Room() != nullptr; }), [this] {
+  When("the link lost", Net([] { return Room() != nullptr; }), [] {
     EXPECT_TRUE(Shown("The other player is gone"));
     EXPECT_FALSE(Shown("Trade done"));
     EXPECT_EQ(Room()->Members().m_pTradeDlg, nullptr);
@@ -1011,7 +1011,7 @@ TEST_F(ChatRoomRun, ARequestThatCannotBeSentIsRetriedOnYesOnly) {
   When("the fight invitation", [] { return Top<CInviteDlg>() != nullptr; },
        [] { Press(Top<CInviteDlg>(), CInviteDlg::IDC_ACCEPT); });
   When("not sent again", [] { return Top<CDXMessageBox>() != nullptr; }, [answerBox] { answerBox(7); });
-  When("given up", [] { return Room() != nullptr; }, [this, &bob] {
+  When("given up", [] { return Room() != nullptr; }, [&bob] {
     EXPECT_EQ(bob.LinkCountOf(QEM_FIGHT_REQUEST), 0u);
     EXPECT_EQ(Room()->Members().m_pWaitDlg, nullptr);
     EXPECT_EQ(Room()->Members().IsFree(), 1);
