@@ -775,10 +775,21 @@ TEST_F(ChatRoomRun, ATradeRequestOnTheAcceptedLinkIsStartedAndTraded) {
   When("bob invited", Net([&bob] { return bob.CountOf(QEM_ROOM_TRADEINVITE) == 1; }), [&bob, &game] {
     game = bob.LastInvitationAddress();
     ASSERT_TRUE(bob.ConnectLink(game));
+    QEMMSG_HeaderOnly ask;
+    ask.type = QEM_FIGHT_RECORDREQUEST;
+    bob.SendOnLink(ask.Write());  // the player's record, asked over the link
     bob.SendOnLink(RoomLinkSender(QEM_TRADE_REQUEST, bob.Sender()));
   });
-  When("the answer dialog", Net([] { return Top<CInviteReturnDlg>() != nullptr; }), [] {
+  When("the answer dialog", Net([] { return Top<CInviteReturnDlg>() != nullptr; }), [&bob] {
     EXPECT_EQ(Top<CInviteReturnDlg>()->Message().GetText(), "bob accepted the trade");
+    EXPECT_EQ(bob.LinkCountOf(QEM_FIGHT_RECORD), 1u);
+    QEMGAMEMSG_FIGHT_Record record;
+    record.profile.sender = bob.Sender();
+    record.profile.level = 12;
+    bob.SendOnLink(record.Write());
+  });
+  When("bob's record in the dialog", Net([] { return Top<CInviteReturnDlg>()->HasRecord() != 0; }), [] {
+    EXPECT_EQ(Top<CInviteReturnDlg>()->GetRecord().level, 12);
     Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_START);
   });
   When("the trade", [&trade] { return (trade = Top<CTradeDlg>()) != nullptr; }, [&trade, &mei, &nine, &game] {
@@ -823,7 +834,7 @@ TEST_F(ChatRoomRun, ATradeRequestOnTheAcceptedLinkIsStartedAndTraded) {
   });
   When("the start and the goods", Net([&bob] { return bob.LinkCountOf(QEM_TRADE_GOODS) == 1; }), [&bob] {
     EXPECT_EQ(bob.LinkCountOf(QEM_TRADE_START), 1u);
-    EXPECT_EQ(NetMsgType(bob.LinkMessages()[0].data()), QEM_TRADE_START);
+    EXPECT_EQ(NetMsgType(bob.LinkMessages()[1].data()), QEM_TRADE_START);
     bob.SendOnLink(RoomLinkGoods(300, {TRADE_GOOD{999, 1}}));  // no such card: refused
     QEMMSG_CHAT_SessionText text;
     text.text = "deal?";
