@@ -230,7 +230,8 @@ TEST_F(ChatRoomWindow, LinkMessagesWithoutAnExchangeTouchOnlyTheRowsTheyName) {
   bytes[2] = 12;  // the size field says so too
   accepted(std::vector<BYTE>(bytes.begin(), bytes.begin() + 12), 5);
   EXPECT_EQ(states(bob), (std::vector<int>{1, 3}));
-  accepted(bytes = cancel.Write(), 5);
+  bytes = cancel.Write();
+  accepted(bytes, 5);
   EXPECT_EQ(states(bob), (std::vector<int>{1}));
   EXPECT_EQ(states(mei), (std::vector<int>{1}));
 
@@ -249,7 +250,8 @@ TEST_F(ChatRoomWindow, LinkMessagesWithoutAnExchangeTouchOnlyTheRowsTheyName) {
   QEMGAMEMSG_FIGHT_Record record;
   record.profile.sender = Sender(2, "bob");
   record.profile.level = 12;
-  members.OnOpenedLinkMessage((bytes = record.Write()).data(), bytes.size());
+  bytes = record.Write();
+  members.OnOpenedLinkMessage(bytes.data(), bytes.size());
   members.m_pInviteDlg = nullptr;
   ASSERT_TRUE(invitation.HasRecord());
   EXPECT_EQ(invitation.GetRecord().level, 12);
