@@ -780,9 +780,10 @@ TEST_F(ChatRoomRun, ATradeRequestOnTheAcceptedLinkIsStartedAndTraded) {
     bob.SendOnLink(ask.Write());  // the player's record, asked over the link
     bob.SendOnLink(RoomLinkSender(QEM_TRADE_REQUEST, bob.Sender()));
   });
-  When("the answer dialog", Net([] { return Top<CInviteReturnDlg>() != nullptr; }), [&bob] {
+  // The record went out before the dialog opened; it reaches bob in its own time.
+  When("the answer dialog, and the record at bob",
+       Net([&bob] { return Top<CInviteReturnDlg>() != nullptr && bob.LinkCountOf(QEM_FIGHT_RECORD) == 1; }), [&bob] {
     EXPECT_EQ(Top<CInviteReturnDlg>()->Message().GetText(), "bob accepted the trade");
-    EXPECT_EQ(bob.LinkCountOf(QEM_FIGHT_RECORD), 1u);
     QEMGAMEMSG_FIGHT_Record record;
     record.profile.sender = bob.Sender();
     record.profile.level = 12;
