@@ -83,6 +83,7 @@ class CChatRoom : public C_DXDialog {
   void SaveColors();
   void LoadColors();
 
+  CChatInterface* GetPanel() const { return m_pPanel; }
   // --- State, for the tests ---
   C_DXListBoxEx& Lines() { return m_Lines; }
   CChatRoomUserListBox& Members() { return m_Members; }

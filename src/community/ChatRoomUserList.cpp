@@ -7,7 +7,7 @@
 #include "community/ChatInterface.h"
 #include "community/ChatMenus.h"
 #include "community/ChatRoom.h"
-#include "community/ChatStandIns.h"
+#include "community/InviteDlg.h"
 #include "community/UserInfoDlg.h"
 #include "engine/DialogList.h"
 #include "engine/InputSeam.h"
@@ -26,8 +26,6 @@ std::string MemberFaceFile(BYTE face, int bNormal) {
   std::snprintf(name, sizeof(name), bNormal ? "netd\\Net\\face\\D%d.bmp" : "netd\\Net\\face\\D%dg.bmp", face + 1);
   return name;
 }
-
-void RecordMemberSeam(const char* what) { RecordChatStandIn(std::string("CChatRoomUserListBox ") + what); }
 
 }  // namespace
 
@@ -229,8 +227,9 @@ void CChatRoomUserListBox::OnUserInfo(const NET_USERINFO& profile) {
   if (m_pUserInfoDlg) m_pUserInfoDlg->SetProfile(profile, 0);
 }
 
-void CChatRoomUserListBox::OnFightRecord(const ROOM_PROFILE&) {
-  if (m_pInviteDlg || m_pInviteReturnDlg) RecordMemberSeam("OnFightRecord");
+void CChatRoomUserListBox::OnFightRecord(const ROOM_PROFILE& record) {
+  if (auto* dlg = dynamic_cast<CInviteDlg*>(m_pInviteDlg)) dlg->OnFightRecord(record);
+  if (auto* dlg = dynamic_cast<CInviteReturnDlg*>(m_pInviteReturnDlg)) dlg->OnFightRecord(record);
 }
 
 void CChatRoomUserListBox::Reset() {
@@ -335,36 +334,3 @@ void CChatRoomUserListBox::ToggleFriend(int index) {
   if (m_pRoom) m_pRoom->ChangeFriend(entry, !row->IsFriend());
   row->SetFriend(!row->IsFriend());
 }
-
-// ---------------------------------------------------------------------------
-// Answers and direct links: the exchanges they start are not built yet.
-
-void CChatRoomUserListBox::AnswerTradeInvitation(int index) {
-  CChatRoomUserListBoxItem* row = Row(index);
-  if (row == nullptr) return;
-  if (!IsFree()) {
-    if (CNetManager* net = g_NetState.m_pNetManager.load()) net->SendRoomTradeRefuse(row->GetMemberKey());
-    return;
-  }
-  RecordMemberSeam("AnswerTradeInvitation");
-}
-
-void CChatRoomUserListBox::AnswerFightInvitation(int index) {
-  CChatRoomUserListBoxItem* row = Row(index);
-  if (row == nullptr) return;
-  if (!IsFree()) {
-    if (CNetManager* net = g_NetState.m_pNetManager.load()) net->SendRoomFightRefuse(row->GetMemberKey());
-    return;
-  }
-  RecordMemberSeam("AnswerFightInvitation");
-}
-
-void CChatRoomUserListBox::AnswerTradeRequest(int) { RecordMemberSeam("AnswerTradeRequest"); }
-
-void CChatRoomUserListBox::AnswerFightRequest(int) { RecordMemberSeam("AnswerFightRequest"); }
-
-void CChatRoomUserListBox::OnAcceptedLinkMessage(const BYTE*, std::size_t, SOCKET) {
-  RecordMemberSeam("OnAcceptedLinkMessage");
-}
-
-void CChatRoomUserListBox::OnOpenedLinkMessage(const BYTE*, std::size_t) { RecordMemberSeam("OnOpenedLinkMessage"); }

@@ -5,10 +5,9 @@
 // member as chat target or the answer to the first queued entry, and a right click
 // into the member menu (invite, details, friend).
 //
-// The answers to invitations and requests, and what the direct links between two
-// members carry, are a later piece of work: today they are recorded in the
-// stand-in log and change nothing (a busy player's room invitation is still
-// refused through the room).
+// The list also answers the invitations and requests and runs what follows over
+// a direct link between two members (ChatRoomLinks.cpp): the invited member asks
+// over a link it opens, the inviter answers and hosts the trade or the battle.
 #pragma once
 
 #include <memory>
@@ -62,6 +61,10 @@ class CChatRoomUserListBoxItem : public CLBItemEXOp, public C_DXDialog {
   const NET_USERINFO& GetProfile() const { return m_Profile; }
   const ROOM_PROFILE& GetRecord() const { return m_Record; }
   const SOCKADDR_IN& GetInviterAddress() const { return m_Addr; }
+  // The link of the last request, and the player record of the last fight request.
+  SOCKET GetLink() const { return m_Link; }
+  void SetRequestRecord(const NET_PLAYERRECORD& record) { m_Request = record; }
+  const NET_PLAYERRECORD& GetRequestRecord() const { return m_Request; }
   CUserFightDataTip& GetTip() { return m_Tip; }
   C_DXBitmap& GetFace() { return m_Face; }
   C_DXStaticText& GetNameLabel() { return m_Name; }
@@ -77,6 +80,7 @@ class CChatRoomUserListBoxItem : public CLBItemEXOp, public C_DXDialog {
   ROOM_PROFILE m_Record;
   SOCKADDR_IN m_Addr{};
   SOCKET m_Link = INVALID_SOCKET;
+  NET_PLAYERRECORD m_Request{};
   LONG m_nMemberKey = 0;
   int m_bFriend = 0;
   C_DXBitmap m_Face;
@@ -134,13 +138,18 @@ class CChatRoomUserListBox : public C_DXListBoxEx {
   // True when a battle was running.
   bool EndFightForClosedLink();
 
-  // Answers to queued entries: the exchanges they start come later.
+  // Answers to the entries queued on row `index` (ChatRoomLinks.cpp).
   void AnswerTradeInvitation(int index);
   void AnswerFightInvitation(int index);
   void AnswerTradeRequest(int index);
   void AnswerFightRequest(int index);
+  // Answers to a request that came over the accepted `link`.
+  void AnswerTradeRequest(const std::string& name, SOCKET link, BYTE attribute);
+  void AnswerFightRequest(const std::string& name, SOCKET link, BYTE attribute, const NET_PLAYERRECORD& record);
+  // The trade with the peer: the host over the accepted link, the guest over its own (-1).
+  void OpenTrade(SOCKET link, int bHost);
 
-  // The open dialogs of an exchange (none until the exchanges exist) and the busy flag.
+  // The open dialogs of an exchange and the busy flag.
   C_BaseWnd* m_pInviteDlg = nullptr;
   C_BaseWnd* m_pInviteReturnDlg = nullptr;
   C_BaseWnd* m_pWaitDlg = nullptr;
@@ -151,6 +160,16 @@ class CChatRoomUserListBox : public C_DXListBoxEx {
   std::string m_strPeerName;
 
  private:
+  // Direct links (ChatRoomLinks.cpp).
+  void AcceptInvitation(const SOCKADDR_IN& addr, int bTrade);
+  void OnLinkRequest(const BYTE* msg, std::size_t len, SOCKET link, int bTrade);
+  void OnLinkRefused(const BYTE* msg, std::size_t len, int bTrade);
+  void OnLinkCancel(const BYTE* msg, std::size_t len, SOCKET link, int bTrade);
+  void OnAcceptedLinkClosed(SOCKET link);
+  void OnOpenedLinkClosed();
+  // What both links carry alike: talk, records and the trade; false for other types.
+  bool OnEitherLinkMessage(const BYTE* msg, std::size_t len, SOCKET link);
+
   CChatRoom* m_pRoom = nullptr;
   LONG m_nOwnKey = 0;
 };

@@ -130,12 +130,7 @@ void CFriendListBox::AcceptInvitation(const SOCKADDR_IN& address, int bTrade) {
         net->SendTradeRequest(&address, FALSE, seq);
       } else {
         // The record as the player stands now (a resent request carries the new one).
-        NetFightData own;
-        g_MainNpc.InitNetDate(own);
-        const auto bytes = own.Write();
-        NET_PLAYERRECORD record{};
-        std::memcpy(record.data(), bytes.data(), record.size());
-        net->SendFightRequest(&address, record, FALSE, seq);
+        net->SendFightRequest(&address, OwnPlayerRecord(), FALSE, seq);
       }
     });
     if (delivered) break;

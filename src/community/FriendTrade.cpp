@@ -6,7 +6,6 @@
 #include "community/FriendList.h"
 #include "community/PeerDataCheck.h"
 #include "community/TradeDlg.h"
-#include "engine/RunLog.h"
 #include "net/NetManager.h"
 
 namespace {
@@ -37,14 +36,7 @@ void CFriendListBox::RunTrade(const SOCKADDR_IN& address, int bHost) {
 }
 
 void CFriendListBox::OnTradeGoods(const BYTE* msg, std::size_t len) {
-  if (m_pTradeDlg == nullptr) return;
-  QEMGAMEMSG_TRADE_Goods goods;
-  std::string why;
-  if (!ReadPeerGoods(msg, len, goods, &why)) {
-    WriteRunLogLine("Trade goods refused: " + why);
-    return;
-  }
-  m_pTradeDlg->OnGoods(goods);
+  if (m_pTradeDlg) m_pTradeDlg->OnGoodsMessage(msg, len);
 }
 
 void CFriendListBox::OnTradeReady(BYTE state) {

@@ -1,9 +1,11 @@
 #include "community/PeerDataCheck.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "data/CardData.h"
+#include "data/MainNpcData.h"
 #include "data/RoleCalcData.h"
 #include "data/TableRecords.h"
 #include "data/ZR5Data.h"
@@ -74,4 +76,13 @@ bool ReadPeerGoods(const BYTE* msg, std::size_t len, QEMGAMEMSG_TRADE_Goods& out
     if (g.card != -1 && !IsTradableCard(g.card)) return PeerFail(why, "card " + std::to_string(g.card));
   out = goods;
   return true;
+}
+
+NET_PLAYERRECORD OwnPlayerRecord() {
+  NetFightData own;
+  g_MainNpc.InitNetDate(own);
+  const auto bytes = own.Write();
+  NET_PLAYERRECORD record{};
+  std::memcpy(record.data(), bytes.data(), record.size());
+  return record;
 }

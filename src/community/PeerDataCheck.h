@@ -28,5 +28,8 @@ bool CheckPeerRecordCards(const NetFightData& record, const CRoleCalcData& playe
 bool IsTradableCard(int index);
 // Reads a 0x501 and checks it: each card -1 or tradable, the amount 0 to 9999999.
 bool ReadPeerGoods(const BYTE* msg, std::size_t len, QEMGAMEMSG_TRADE_Goods& out, std::string* why = nullptr);
+// The player's own record as it goes to the other side of a fight request: the
+// record of the player as it stands now.
+NET_PLAYERRECORD OwnPlayerRecord();
 // A ready or confirm value: 1 counts as 1, anything else as 0.
 inline int PeerFlag(BYTE value) { return value == 1 ? 1 : 0; }

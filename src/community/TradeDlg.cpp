@@ -8,10 +8,12 @@
 #include "app/LanguageText.h"
 #include "app/MainProc.h"
 #include "community/InviteDlg.h"
+#include "community/PeerDataCheck.h"
 #include "data/MainNpcData.h"
 #include "data/ZR5Data.h"
 #include "engine/BaseInput.h"
 #include "engine/DXScrollBar.h"
+#include "engine/RunLog.h"
 #include "event/StoryServices.h"
 #include "net/NetManager.h"
 #include "platform/KeyCodes.h"
@@ -168,6 +170,16 @@ void CTradeDlg::SetPeerAddress(const SOCKADDR_IN& address, const std::string& na
   m_PeerAddr = address;
   m_strPeerName = name;
   m_PeerLabel.SetText(name.c_str());
+}
+
+void CTradeDlg::OnGoodsMessage(const BYTE* msg, std::size_t len) {
+  QEMGAMEMSG_TRADE_Goods goods;
+  std::string why;
+  if (!ReadPeerGoods(msg, len, goods, &why)) {
+    WriteRunLogLine("Trade goods refused: " + why);
+    return;
+  }
+  OnGoods(goods);
 }
 
 void CTradeDlg::SetPeerLink(SOCKET link, const std::string& name) {

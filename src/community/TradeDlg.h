@@ -92,6 +92,8 @@ class CTradeDlg : public C_DXDialog {
 
   // What the other side sent (already checked).
   void OnGoods(const QEMGAMEMSG_TRADE_Goods& goods);
+  // A 0x501 as it came: checked first; refused goods leave a run-log line and change nothing.
+  void OnGoodsMessage(const BYTE* msg, std::size_t len);
   void OnReady(int state);
   void OnConfirm(int value);
   void AddTextLine(const std::string& line);
@@ -102,6 +104,7 @@ class CTradeDlg : public C_DXDialog {
   // --- State, for the list and the tests ---------------------------------------------
   int IsCompleted() const { return m_bCompleted; }
   int IsLinkMode() const { return m_bLinkMode; }
+  SOCKET GetLink() const { return m_Link; }
   const SOCKADDR_IN& GetPeerAddress() const { return m_PeerAddr; }
   LONG GetOwnOffer() const { return m_nOwnOffer; }
   LONG GetOtherOffer() const { return m_nOtherOffer; }

@@ -2,13 +2,17 @@
 // player logs in against the community server double, enters the room on the
 // chat-room server double and meets other members run by the test (each a room
 // connection of its own). The colour dialog and its plate are clicked on the
-// room's written pictures.
+// room's written pictures. Trades and the handshake of battles run over direct
+// links between the player and a member's link side.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <deque>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "app/GameMessageBox.h"
@@ -18,16 +22,26 @@
 #include "community/ChatMenus.h"
 #include "community/ChatRoom.h"
 #include "community/ChatStandIns.h"
+#include "community/InviteDlg.h"
 #include "community/LoginDlg.h"
+#include "community/PeerDataCheck.h"
+#include "community/TradeDlg.h"
+#include "community/WaitForMsgDlg.h"
+#include "data/MainNpcData.h"
+#include "data/NetFightData.h"
 #include "data/IniFile.h"
 #include "engine/BaseInput.h"
 #include "engine/DialogList.h"
 #include "engine/RunLog.h"
+#include "fixtures/BmpWriter.h"
 #include "fixtures/ChatRoomArt.h"
+#include "fixtures/CommunityDealArt.h"
 #include "fixtures/CommunityFiles.h"
+#include "fixtures/GameTables.h"
 #include "net/NetManager.h"
 #include "net/NetSettings.h"
 #include "platform/Files.h"
+#include "platform/Sync.h"
 #include "platform/KeyCodes.h"
 #include "support/HeadlessDriver.h"
 #include "support/InputDriver.h"
@@ -70,15 +84,47 @@ const std::vector<std::pair<UINT, std::string>>& RoomRunTexts() {
   return texts;
 }
 
+// Messages of the member's link side.
+std::vector<BYTE> RoomLinkSender(SHORT type, const QEMMSG_SENDER& sender) {
+  QEMGAMEMSG_Sender m;
+  m.type = type;
+  m.sender = sender;
+  return m.Write();
+}
+
+std::vector<BYTE> RoomLinkGoods(LONG amount, std::initializer_list<TRADE_GOOD> goods) {
+  QEMGAMEMSG_TRADE_Goods m;
+  m.amount = amount;
+  std::size_t i = 0;
+  for (const TRADE_GOOD& g : goods) m.goods[i++] = g;
+  return m.Write();
+}
+
+std::vector<BYTE> RoomLinkByte(SHORT type, BYTE value) {
+  QEMGAMEMSG_TRADE_Byte m;
+  m.type = type;
+  m.value = value;
+  return m.Write();
+}
+
+// A port on the player's address where nothing listens.
+WORD RoomLinkDeadPort() {
+  nettest::TcpListener gone(nettest::kPlayerHost);
+  return gone.Port();
+}
+
 class ChatRoomRun : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     s_pFolder = new testutil::TempDir;
     fixtures::WriteCommunityArt(s_pFolder->Path());
     fixtures::WriteChatRoomArt(s_pFolder->Path());
+    fixtures::WriteCommunityDealArt(s_pFolder->Path());
+    fixtures::FillTables(g_ZR5Data);
     s_pServer = new CommunityServerDouble({nettest::MakeAccount(1, "tester1", "secret1", 3)});
   }
   static void TearDownTestSuite() {
+    fixtures::FillTables(g_ZR5Data, fixtures::GameTableSizes{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
     delete s_pServer;
     s_pServer = nullptr;
     delete s_pFolder;
@@ -102,6 +148,8 @@ class ChatRoomRun : public ::testing::Test {
     g_RunLogFile.Open((Folder() + "/RunLog.txt").c_str(), TRUE);
     support::SetResStrings(fixtures::CommunityTexts());
     support::AddResStrings(RoomRunTexts());
+    support::AddResStrings(fixtures::CommunityDealTexts());
+    g_MainNpc.Reset(0);
     ShownMessages().clear();
     ChatStandInLog().clear();
     m_pDriver = std::make_unique<support::HeadlessDriver>();
@@ -122,6 +170,10 @@ class ChatRoomRun : public ::testing::Test {
     m_pDriver->SetBeforeFrame(nullptr);
     m_pBoard->m_pPanel = nullptr;
     m_pPanel.reset();
+    // What the transport posted after the last frame belongs to no frame any more.
+    plat::QueuedMessage queued;
+    while (plat::MainThreadQueue().Peek(queued))
+      if (queued.message == MSG_NET) FreeNetDelivery(queued.wParam, queued.lParam);
     m_Members.clear();
     m_pRoomServer.reset();
     g_pMainProc = nullptr;
@@ -132,6 +184,7 @@ class ChatRoomRun : public ::testing::Test {
     m_pDevices.reset();
     m_pDriver.reset();
     g_nChatModal = 0;
+    g_MainNpc.Reset(0);
     ResetNetSettings();
     support::ClearResStrings();
     g_RunLogFile.Open("", FALSE);
@@ -287,6 +340,60 @@ class ChatRoomRun : public ::testing::Test {
 
   // The choice among the rooms reports a choice as the list does when clicked.
   static void ChooseRoom(int index) { Room()->Rooms().OnSelect(index); }
+
+  template <class T>
+  static T* Top() {
+    return dynamic_cast<T*>(g_DialogList.GetTop());
+  }
+  static void Press(C_BaseWnd* wnd, int id) {
+    WPARAM w = static_cast<WPARAM>(id);
+    LPARAM l = 0;
+    wnd->OnCommand(&w, &l);
+  }
+  static bool Shown(const std::string& text) {
+    for (const ShownMessage& m : ShownMessages())
+      if (m.text == text) return true;
+    return false;
+  }
+  // A click on a member's row.
+  void ClickRow(const std::string& name) {
+    const POINT home = Room()->Members().Row(RowOf(name))->GetHome();
+    Click(POINT{home.x + 30, home.y + 8});
+  }
+  // What the room server got of one type from the player.
+  std::size_t FromPlayer(SHORT type) const {
+    std::size_t n = 0;
+    for (const ChatRoomServerDouble::Got& g : m_pRoomServer->Received()) n += g.Type() == type && g.memberKey == m_nOwnKey;
+    return n;
+  }
+  static std::string RunLogText() {
+    std::ifstream in(Folder() + "/RunLog.txt", std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  // A fight request from a member with a record that holds, or one naming card 999.
+  static std::vector<BYTE> FightRequestOf(const QEMMSG_SENDER& sender, bool bGoodRecord) {
+    NetFightData record;
+    record.m_nMaxHP = 50;
+    record.m_nCurHP = 40;
+    record.m_aCard[0].m_nIndex = bGoodRecord ? 3 : 999;
+    QEMGAMEMSG_FIGHT_Request m;
+    m.sender = sender;
+    const auto bytes = record.Write();
+    std::memcpy(m.record.data(), bytes.data(), m.record.size());
+    return m.Write();
+  }
+  // The player: 1000 in money, cards 1 (monster) and 2 (magic) to trade, card 5 in the deck.
+  static void GivePlayerCards() {
+    g_MainNpc.SetMoney(1000);
+    g_MainNpc.m_aCard.clear();
+    g_MainNpc.m_aDeck.clear();
+    for (int index : {5, 1, 2}) {
+      CCardCalcData card;
+      card.SetCard(index, 10 + index);
+      g_MainNpc.m_aCard.push_back(card);
+    }
+    g_MainNpc.m_aDeck.push_back(0);
+  }
 
   inline static testutil::TempDir* s_pFolder = nullptr;
   inline static CommunityServerDouble* s_pServer = nullptr;
@@ -566,6 +673,364 @@ TEST_F(ChatRoomRun, TheColourDialogIsClickedAndOnlyOkSavesTheColours) {
   });
   RunScript();
   EXPECT_EQ(g_DialogList.GetTop(), m_pBoard.get());
+}
+
+// bob invites to a fight and a trade; the first click opens the fight invitation,
+// and the trade clicked while it is open is refused through the room. Accepting
+// asks bob over a new link with the player's record while the waiting dialog
+// runs; bob's refusal closes it with its name and the link. A refusal with no
+// waiting dialog changes nothing; a second acceptance ends with the link lost.
+TEST_F(ChatRoomRun, AFightInvitationIsAskedForOverANewLinkAndRefused) {
+  LogIn();
+  RoomMemberDouble& bob = Member(3, "bob");
+  ASSERT_NE(bob.Enter(), 0);
+  const WORD bobPort = bob.ListenForLink();
+  GetNetSettings().nDirectLinkPort = bobPort;  // where the player's link goes
+  EnterByMenu();
+  WhenMembers("me and bob", 2);
+  Do("two invitations", [this, &bob, bobPort] {
+    m_nOwnKey = Room()->GetOwnKey();
+    bob.Invite(m_nOwnKey, false, bobPort);
+    bob.Invite(m_nOwnKey, true, bobPort);
+  });
+  When("queued", Net([] { return Room()->Members().Row(RowOf("bob"))->GetInvitationCount() == 2; }),
+       [this] { ClickRow("bob"); });
+  When("the fight invitation", [] { return Top<CInviteDlg>() != nullptr; }, [this] {
+    EXPECT_EQ(Top<CInviteDlg>()->Message().GetText(), "bob invites you to fight");
+    EXPECT_EQ(g_nChatModal, 2);
+    // The trade invitation, clicked while the player is not free (the room is under the dialog).
+    CChatRoomUserListBox& members = Panel().m_pChatRoom->Members();
+    ASSERT_EQ(members.GetItemCount(), 2);
+    const int bob = members.Row(0)->GetName() == "bob" ? 0 : 1;
+    members.OnItemClick(bob);
+    EXPECT_EQ(members.Row(bob)->GetInvitationCount(), 0);
+  });
+  When("the trade refused through the room", Net([this] { return FromPlayer(QEM_ROOM_TRADEREFUSE) == 1; }), [] {
+    Press(Top<CInviteDlg>(), CInviteDlg::IDC_ACCEPT);
+  });
+  When("waiting", [] { return Top<CWaitForMsgDlg>() != nullptr; }, [] {
+    EXPECT_EQ(Top<CWaitForMsgDlg>()->Text().GetText(), "Waiting for the fight");
+  });
+  When("the request over the link", Net([&bob] { return bob.LinkCountOf(QEM_FIGHT_REQUEST) == 1; }), [this, &bob] {
+    QEMGAMEMSG_FIGHT_Request request;
+    const std::vector<BYTE> got = bob.LinkMessages()[0];
+    ASSERT_TRUE(QEMGAMEMSG_FIGHT_Request::Read(got.data(), got.size(), request));
+    EXPECT_EQ(request.sender.userId, 1u);
+    EXPECT_EQ(NetFieldText(request.sender.name), "tester1");
+    EXPECT_EQ(request.record, OwnPlayerRecord());
+    EXPECT_EQ(FromPlayer(QEM_ROOM_FIGHTREFUSE), 0u);
+    bob.SendOnLink(RoomLinkSender(QEM_FIGHT_REFUSE, bob.Sender()));
+  });
+  When("refused", [] { return Room() != nullptr; }, [] {
+    EXPECT_TRUE(Shown("bob left the fight"));
+    EXPECT_EQ(Room()->Members().m_pWaitDlg, nullptr);
+  });
+  When("the link closed", Net([&bob] { return bob.LinkClosedByGame(); }), [this, &bob, bobPort] {
+    // A refusal with no waiting dialog: nothing happens.
+    ShownMessages().clear();
+    const std::vector<BYTE> late = RoomLinkSender(QEM_TRADE_REFUSE, bob.Sender());
+    Room()->Members().OnOpenedLinkMessage(late.data(), late.size());
+    EXPECT_TRUE(ShownMessages().empty());
+    EXPECT_EQ(Top<CChatRoom>(), Room());
+    bob.Invite(m_nOwnKey, false, bobPort);
+  });
+  When("invited again", Net([] { return Room()->Members().Row(RowOf("bob"))->GetInvitationCount() == 1; }),
+       [this] { ClickRow("bob"); });
+  When("the invitation", [] { return Top<CInviteDlg>() != nullptr; },
+       [] { Press(Top<CInviteDlg>(), CInviteDlg::IDC_ACCEPT); });
+  When("asked again on a second link", Net([&bob] {
+         return bob.LinkCount() == 2 && bob.LinkCountOf(QEM_FIGHT_REQUEST) == 1 && Top<CWaitForMsgDlg>() != nullptr;
+       }),
+       [&bob] { bob.CloseLink(); });
+  When("the link lost", Net([] { return Room() != nullptr; }), [] {
+    EXPECT_TRUE(Shown("The other player is gone"));
+    EXPECT_EQ(Room()->Members().IsFree(), 1);
+    Room()->EndDialog(0);
+  });
+  RunScript();
+  EXPECT_EQ(g_nChatModal, 0);
+}
+
+// The player invites bob to trade from the member menu; bob connects to the
+// player's link server and asks; the answer dialog starts the trade, which runs
+// over the link to the exchange. Then bob asks and cancels while the answer
+// dialog is open, and asks and drops the link.
+TEST_F(ChatRoomRun, ATradeRequestOnTheAcceptedLinkIsStartedAndTraded) {
+  GivePlayerCards();
+  GetNetSettings().nDirectLinkPort = 0;  // the player's link server on a port the system picks
+  LogIn();
+  RoomMemberDouble& bob = Member(3, "bob");
+  ASSERT_NE(bob.Enter(), 0);
+  RoomMemberDouble& mei = Member(2, "mei");
+  ASSERT_NE(mei.Enter(), 0);
+  RoomMemberDouble& nine = Member(9, "nine");  // not in the room
+  EnterByMenu();
+  WhenMembers("me, bob and mei", 3);
+  SOCKADDR_IN game{};
+  CTradeDlg* trade = nullptr;
+  Do("invite bob", [this] {
+    m_nOwnKey = Room()->GetOwnKey();
+    Room()->Members().OnMenuCommand(1113, RowOf("bob"));
+  });
+  When("bob invited", Net([&bob] { return bob.CountOf(QEM_ROOM_TRADEINVITE) == 1; }), [&bob, &game] {
+    game = bob.LastInvitationAddress();
+    ASSERT_TRUE(bob.ConnectLink(game));
+    QEMMSG_HeaderOnly ask;
+    ask.type = QEM_FIGHT_RECORDREQUEST;
+    bob.SendOnLink(ask.Write());  // the player's record, asked over the link
+    bob.SendOnLink(RoomLinkSender(QEM_TRADE_REQUEST, bob.Sender()));
+  });
+  // The record went out before the dialog opened; it reaches bob in its own time.
+  When("the answer dialog, and the record at bob",
+       Net([&bob] { return Top<CInviteReturnDlg>() != nullptr && bob.LinkCountOf(QEM_FIGHT_RECORD) == 1; }), [&bob] {
+    EXPECT_EQ(Top<CInviteReturnDlg>()->Message().GetText(), "bob accepted the trade");
+    QEMGAMEMSG_FIGHT_Record record;
+    record.profile.sender = bob.Sender();
+    record.profile.level = 12;
+    bob.SendOnLink(record.Write());
+  });
+  When("bob's record in the dialog", Net([] { return Top<CInviteReturnDlg>()->HasRecord() != 0; }), [] {
+    EXPECT_EQ(Top<CInviteReturnDlg>()->GetRecord().level, 12);
+    Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_START);
+  });
+  When("the trade", [&trade] { return (trade = Top<CTradeDlg>()) != nullptr; }, [&trade, &mei, &nine, &game] {
+    EXPECT_EQ(trade->GetLink() > 0, true);
+    // Requests while the player trades: mei's wait in her row (a record that does
+    // not hold is refused), a stranger's are refused.
+    ASSERT_TRUE(mei.ConnectLink(game));
+    mei.SendOnLink(RoomLinkSender(QEM_TRADE_REQUEST, mei.Sender()));
+    mei.SendOnLink(FightRequestOf(mei.Sender(), false));
+    mei.SendOnLink(FightRequestOf(mei.Sender(), true));
+    ASSERT_TRUE(nine.ConnectLink(game));
+    nine.SendOnLink(RoomLinkSender(QEM_TRADE_REQUEST, nine.Sender()));
+    nine.SendOnLink(FightRequestOf(nine.Sender(), true));
+    // Card 2 dragged from the list onto the first slot.
+    UINT flags = 0;
+    POINT down{150, 370}, up{150, 160};
+    trade->OnLButtonDown(&flags, &down);
+    trade->OnLButtonUp(&flags, &up);
+    ASSERT_NE(trade->OwnSlot(0), nullptr);
+  });
+  When("the refusals", Net([&nine, &mei] {
+         return nine.LinkCountOf(QEM_FIGHT_REFUSE) == 1 && mei.LinkCountOf(QEM_FIGHT_REFUSE) == 1;
+       }),
+       [this, &nine, &mei] {
+    EXPECT_EQ(nine.LinkCountOf(QEM_TRADE_REFUSE), 1u);
+    EXPECT_NE(RunLogText().find("card 999"), std::string::npos);
+    const std::vector<BYTE> refusal = nine.LinkMessages()[0];
+    EXPECT_EQ(refusal.size(), static_cast<std::size_t>(QEMGAMEMSG_Sender::kSize));
+    EXPECT_EQ(mei.LinkCountOf(QEM_TRADE_REFUSE), 0u);
+    CChatRoomUserListBox& members = Panel().m_pChatRoom->Members();
+    CChatRoomUserListBoxItem* row = nullptr;
+    for (int i = 0; i < members.GetItemCount(); ++i)
+      if (members.Row(i)->GetName() == "mei") row = members.Row(i);
+    ASSERT_NE(row, nullptr);
+    ASSERT_EQ(row->GetInvitationCount(), 2);
+    EXPECT_EQ(row->GetPending()[0].state, 1);
+    EXPECT_EQ(row->GetPending()[1].state, 3);
+    QEMGAMEMSG_FIGHT_Request sent;
+    const std::vector<BYTE> bytes = FightRequestOf(mei.Sender(), true);
+    ASSERT_TRUE(QEMGAMEMSG_FIGHT_Request::Read(bytes.data(), bytes.size(), sent));
+    EXPECT_EQ(row->GetRequestRecord(), sent.record);
+  });
+  When("the start and the goods", Net([&bob] { return bob.LinkCountOf(QEM_TRADE_GOODS) == 1; }), [&bob] {
+    EXPECT_EQ(bob.LinkCountOf(QEM_TRADE_START), 1u);
+    EXPECT_EQ(NetMsgType(bob.LinkMessages()[1].data()), QEM_TRADE_START);
+    bob.SendOnLink(RoomLinkGoods(300, {TRADE_GOOD{999, 1}}));  // no such card: refused
+    QEMMSG_CHAT_SessionText text;
+    text.text = "deal?";
+    bob.SendOnLink(text.Write());
+  });
+  When("bob's line", Net([&trade] { return !trade->History().empty(); }), [&trade, &bob] {
+    EXPECT_EQ(trade->History().back(), "<bob>:deal?");
+    EXPECT_EQ(trade->OtherSlot(0), nullptr) << "the unknown card was refused";
+    bob.SendOnLink(RoomLinkGoods(300, {TRADE_GOOD{7, 21}}));
+  });
+  When("bob's goods", Net([&trade] { return trade->OtherSlot(0) != nullptr; }), [&trade] {
+    EXPECT_EQ(trade->GetOtherOffer(), 300);
+    trade->ReadyButton().SetCheck(TRUE);
+    Press(trade, CTradeDlg::IDC_READY);
+  });
+  When("ready sent", Net([&bob] { return bob.LinkCountOf(QEM_TRADE_READY) == 1; }),
+       [&bob] { bob.SendOnLink(RoomLinkByte(QEM_TRADE_READY, 1)); });
+  When("traded", [] { return Room() != nullptr; }, [] {
+    EXPECT_TRUE(Shown("Trade done"));
+    EXPECT_EQ(g_MainNpc.GetMoney(), 1300);
+    std::vector<int> cards;
+    for (const CCardCalcData& c : g_MainNpc.m_aCard) cards.push_back(c.GetCardIndex());
+    EXPECT_EQ(std::count(cards.begin(), cards.end(), 2), 0) << "the own card left";
+    EXPECT_EQ(std::count(cards.begin(), cards.end(), 7), 1) << "bob's arrived";
+    EXPECT_EQ(Room()->Members().m_bBusy, 0);
+    EXPECT_EQ(Room()->Members().m_pTradeDlg, nullptr);
+  });
+  When("the confirmation", Net([&bob] { return bob.LinkCountOf(QEM_TRADE_CONFIRM) == 1; }), [&bob] {
+    EXPECT_EQ(bob.LinkMessages().back()[8], 1);
+    // bob's own confirmation finds the trade over; bob then drops the link.
+    bob.SendOnLink(RoomLinkByte(QEM_TRADE_CONFIRM, 1));
+    bob.CloseLink();
+  });
+  Do("a closed link after the trade shows nothing", [&bob, &game] {
+    EXPECT_EQ(Room()->Members().m_pTradeDlg, nullptr);
+    ShownMessages().clear();
+    // Asked again, then cancelled while the answer dialog is open.
+    ASSERT_TRUE(bob.ConnectLink(game));
+    bob.SendOnLink(RoomLinkSender(QEM_TRADE_REQUEST, bob.Sender()));
+  });
+  When("the answer dialog again", Net([] { return Top<CInviteReturnDlg>() != nullptr; }),
+       [&bob] { bob.SendOnLink(RoomLinkSender(QEM_TRADE_CANCELREQUEST, bob.Sender())); });
+  When("cancelled", Net([] { return Room() != nullptr; }), [] { EXPECT_TRUE(Shown("bob left the trade")); });
+  When("the cancelled link closed", Net([&bob] { return bob.LinkClosedByGame(); }), [&bob, &game] {
+    ShownMessages().clear();
+    ASSERT_TRUE(bob.ConnectLink(game));
+    bob.SendOnLink(RoomLinkSender(QEM_TRADE_REQUEST, bob.Sender()));
+  });
+  When("the answer dialog once more", Net([] { return Top<CInviteReturnDlg>() != nullptr; }),
+       [&bob] { bob.CloseLink(); });
+  When("the link lost", Net([] { return Room() != nullptr; }), [this] {
+    EXPECT_TRUE(Shown("The other player is gone"));
+    EXPECT_EQ(FromPlayer(QEM_ROOM_TRADEREFUSE), 0u);
+    // mei's requests, in the order they came.
+    ClickRow("mei");
+  });
+  When("mei's trade request", [] { return Top<CInviteReturnDlg>() != nullptr; }, [] {
+    EXPECT_EQ(Top<CInviteReturnDlg>()->Message().GetText(), "mei accepted the trade");
+    Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_CANCEL);
+  });
+  When("refused over mei's link", Net([&mei] { return mei.LinkCountOf(QEM_TRADE_REFUSE) == 1; }),
+       [this] { ClickRow("mei"); });
+  When("mei's fight request", [] { return Top<CInviteReturnDlg>() != nullptr; }, [&mei] {
+    EXPECT_EQ(Top<CInviteReturnDlg>()->Message().GetText(), "mei accepted the fight");
+    mei.SendOnLink(RoomLinkSender(QEM_FIGHT_CANCELREQUEST, mei.Sender()));
+  });
+  When("mei cancelled", Net([] { return Room() != nullptr; }), [] {
+    EXPECT_TRUE(Shown("mei left the fight"));
+    EXPECT_EQ(Room()->Members().Row(RowOf("mei"))->GetInvitationCount(), 0);
+  });
+  When("mei's link closed", Net([&mei] { return mei.LinkClosedByGame(); }), [] { Room()->EndDialog(0); });
+  RunScript();
+  EXPECT_EQ(g_nChatModal, 0);
+}
+
+// The invited side of a trade: bob's start on the player's link opens the trade
+// as guest over that link; bob's line and goods arrive, the player's goods go out
+// over the link, and bob dropping the link ends the trade with nothing exchanged.
+TEST_F(ChatRoomRun, AnAcceptedTradeInvitationTradesAsGuestUntilTheLinkIsLost) {
+  GivePlayerCards();
+  LogIn();
+  RoomMemberDouble& bob = Member(3, "bob");
+  ASSERT_NE(bob.Enter(), 0);
+  const WORD bobPort = bob.ListenForLink();
+  GetNetSettings().nDirectLinkPort = bobPort;
+  EnterByMenu();
+  WhenMembers("me and bob", 2);
+  CTradeDlg* trade = nullptr;
+  Do("a trade invitation", [this, &bob, bobPort] {
+    m_nOwnKey = Room()->GetOwnKey();
+    bob.Invite(m_nOwnKey, true, bobPort);
+  });
+  When("queued", Net([] { return Room()->Members().Row(RowOf("bob"))->GetInvitationCount() == 1; }),
+       [this] { ClickRow("bob"); });
+  When("the invitation", [] { return Top<CInviteDlg>() != nullptr; }, [] {
+    EXPECT_EQ(Top<CInviteDlg>()->Message().GetText(), "bob invites you to trade");
+    Press(Top<CInviteDlg>(), CInviteDlg::IDC_ACCEPT);
+  });
+  When("asked over the link", Net([&bob] { return bob.LinkCountOf(QEM_TRADE_REQUEST) == 1; }), [&bob] {
+    EXPECT_NE(Top<CWaitForMsgDlg>(), nullptr);
+    EXPECT_EQ(Top<CWaitForMsgDlg>()->Text().GetText(), "Waiting for the trade");
+    QEMMSG_HeaderOnly start;
+    start.type = QEM_TRADE_START;
+    bob.SendOnLink(start.Write());
+  });
+  When("the trade as guest", Net([&trade] { return (trade = Top<CTradeDlg>()) != nullptr; }), [this, &trade, &bob] {
+    EXPECT_TRUE(trade->IsLinkMode());
+    EXPECT_LE(trade->GetLink(), 0) << "the player's own link";
+    EXPECT_EQ(Panel().m_pChatRoom->Members().m_pWaitDlg, nullptr);
+    EXPECT_EQ(Panel().m_pChatRoom->Members().m_bBusy, 1);
+    QEMMSG_CHAT_SessionText text;
+    text.text = "hi";
+    bob.SendOnLink(text.Write());
+    bob.SendOnLink(RoomLinkGoods(300, {TRADE_GOOD{7, 21}}));
+    UINT flags = 0;
+    POINT down{150, 370}, up{150, 160};
+    trade->OnLButtonDown(&flags, &down);
+    trade->OnLButtonUp(&flags, &up);
+  });
+  When("both goods", Net([&trade, &bob] { return trade->OtherSlot(0) != nullptr && bob.LinkCountOf(QEM_TRADE_GOODS) == 1; }),
+       [&trade, &bob] {
+         EXPECT_EQ(trade->History().back(), "<bob>:hi");
+         bob.CloseLink();
+       });
+  When("the link lost", Net([] { return Room() != nullptr; }), [] {
+    EXPECT_TRUE(Shown("The other player is gone"));
+    EXPECT_FALSE(Shown("Trade done"));
+    EXPECT_EQ(Room()->Members().m_pTradeDlg, nullptr);
+    EXPECT_EQ(Room()->Members().m_bBusy, 0);
+    Room()->EndDialog(0);
+  });
+  RunScript();
+  EXPECT_EQ(g_MainNpc.GetMoney(), 1000);
+  EXPECT_EQ(g_MainNpc.m_aCard.size(), 3u);
+  EXPECT_EQ(g_nChatModal, 0);
+}
+
+// A request that cannot be sent asks with 680: yes sends it again (here to where
+// bob now listens) and waits, where the player's cancel goes over the link; any
+// other answer gives up with nothing sent. The message box runs here, so it is
+// answered.
+TEST_F(ChatRoomRun, ARequestThatCannotBeSentIsRetriedOnYesOnly) {
+  // The box's picture, for this test only and once the room is open.
+  struct BoxPicture {
+    std::string path = Folder() + "/uidata/pvd/modulate_card/dialog_ui/ditu.bmp";
+    BoxPicture() {
+      fixtures::WriteHostFile(path, fixtures::BmpDirect(300, 150, 24, std::vector<COLORREF>(300 * 150, RGB(40, 60, 200))));
+    }
+    ~BoxPicture() { plat::RemoveFile(path); }
+  };
+  std::optional<BoxPicture> box;
+  LogIn();
+  RoomMemberDouble& bob = Member(3, "bob");
+  ASSERT_NE(bob.Enter(), 0);
+  const WORD bobPort = bob.ListenForLink();
+  GetNetSettings().nDirectLinkPort = RoomLinkDeadPort();
+  EnterByMenu();
+  WhenMembers("me and bob", 2);
+  const auto answerBox = [](int answer) { Top<CDXMessageBox>()->EndDialog(answer); };
+  Do("a trade invitation", [this, &bob, bobPort, &box] {
+    box.emplace();
+    m_nOwnKey = Room()->GetOwnKey();
+    bob.Invite(m_nOwnKey, true, bobPort);
+  });
+  When("queued", Net([] { return Room()->Members().Row(RowOf("bob"))->GetInvitationCount() == 1; }),
+       [this] { ClickRow("bob"); });
+  When("the invitation", [] { return Top<CInviteDlg>() != nullptr; },
+       [] { Press(Top<CInviteDlg>(), CInviteDlg::IDC_ACCEPT); });
+  When("not sent: retry?", [] { return Top<CDXMessageBox>() != nullptr; }, [answerBox, bobPort] {
+    EXPECT_EQ(ShownMessages().back().text, "No answer. Retry?");
+    GetNetSettings().nDirectLinkPort = bobPort;
+    answerBox(6);
+  });
+  When("waiting", [] { return Top<CWaitForMsgDlg>() != nullptr; });
+  When("the request", Net([&bob] { return bob.LinkCountOf(QEM_TRADE_REQUEST) == 1; }),
+       [] { Press(Top<CWaitForMsgDlg>(), CWaitForMsgDlg::IDC_CANCEL); });
+  When("the cancel over the link", Net([&bob] { return bob.LinkCountOf(QEM_TRADE_CANCELREQUEST) == 1; }),
+       [this, &bob, bobPort] {
+         EXPECT_EQ(Room()->Members().IsFree(), 1);
+         GetNetSettings().nDirectLinkPort = RoomLinkDeadPort();
+         bob.Invite(m_nOwnKey, false, bobPort);
+       });
+  When("a fight invitation", Net([] { return Room()->Members().Row(RowOf("bob"))->GetInvitationCount() == 1; }),
+       [this] { ClickRow("bob"); });
+  When("the fight invitation", [] { return Top<CInviteDlg>() != nullptr; },
+       [] { Press(Top<CInviteDlg>(), CInviteDlg::IDC_ACCEPT); });
+  When("not sent again", [] { return Top<CDXMessageBox>() != nullptr; }, [answerBox] { answerBox(7); });
+  When("given up", [] { return Room() != nullptr; }, [&bob] {
+    EXPECT_EQ(bob.LinkCountOf(QEM_FIGHT_REQUEST), 0u);
+    EXPECT_EQ(Room()->Members().m_pWaitDlg, nullptr);
+    EXPECT_EQ(Room()->Members().IsFree(), 1);
+    Room()->EndDialog(0);
+  });
+  RunScript();
+  EXPECT_EQ(g_nChatModal, 0);
 }
 
 }  // namespace

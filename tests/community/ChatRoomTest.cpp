@@ -7,6 +7,7 @@
 
 #include "app/GameMessageBox.h"
 #include "community/ChatRoom.h"
+#include "community/InviteDlg.h"
 #include "platform/Files.h"
 #include "support/ResourceTexts.h"
 #include "support/TempDir.h"
@@ -194,6 +195,67 @@ TEST_F(ChatRoomWindow, InvitationsQueueOncePerKindHopAndExpireAfter30000Frames) 
   EXPECT_FALSE(row->IsHopping());
   EXPECT_EQ(row->GetFace().GetX(), home.x);
   EXPECT_EQ(row->GetFace().GetY(), home.y);
+}
+
+// Direct-link messages with no exchange open: a cancel drops the first request
+// of its kind from the sender's rows, a closed link drops the requests that came
+// over it, a fight record reaches the open invitation dialog, and messages too
+// short for their kind change nothing.
+TEST_F(ChatRoomWindow, LinkMessagesWithoutAnExchangeTouchOnlyTheRowsTheyName) {
+  CChatRoom room;
+  room.Init(nullptr, 0, 0);
+  Enter(room, 2, 0, 2, "bob");
+  Enter(room, 3, 0, 3, "mei");
+  CChatRoomUserListBox& members = room.Members();
+  CChatRoomUserListBoxItem* bob = members.Row(0);
+  CChatRoomUserListBoxItem* mei = members.Row(1);
+  ASSERT_TRUE(bob && mei);
+  bob->AddRequest(5, 1);
+  bob->AddRequest(5, 0);
+  mei->AddRequest(6, 1);
+  const auto states = [](CChatRoomUserListBoxItem* row) {
+    std::vector<int> out;
+    for (const INVITE_MSG& e : row->GetPending()) out.push_back(e.state);
+    return out;
+  };
+  const auto accepted = [&members](const std::vector<BYTE>& bytes, SOCKET link) {
+    members.OnAcceptedLinkMessage(bytes.data(), bytes.size(), link);
+  };
+  QEMGAMEMSG_Sender cancel;
+  cancel.type = QEM_FIGHT_CANCELREQUEST;
+  cancel.sender = Sender(2, "bob");
+  std::vector<BYTE> bytes = cancel.Write();
+  accepted(std::vector<BYTE>(bytes.begin(), bytes.begin() + 12), 5);  // too short for a sender block
+  EXPECT_EQ(states(bob), (std::vector<int>{1, 3}));
+  bytes[2] = 12;  // the size field says so too
+  accepted(std::vector<BYTE>(bytes.begin(), bytes.begin() + 12), 5);
+  EXPECT_EQ(states(bob), (std::vector<int>{1, 3}));
+  bytes = cancel.Write();
+  accepted(bytes, 5);
+  EXPECT_EQ(states(bob), (std::vector<int>{1}));
+  EXPECT_EQ(states(mei), (std::vector<int>{1}));
+
+  QEMMSG_HeaderOnly closed;
+  closed.type = QEM_NET_LINKCLOSED;
+  accepted(closed.Write(), 6);
+  EXPECT_TRUE(states(mei).empty());
+  EXPECT_EQ(states(bob), (std::vector<int>{1}));
+  accepted(closed.Write(), 5);
+  EXPECT_TRUE(states(bob).empty());
+  EXPECT_FALSE(bob->IsHopping());
+
+  CInviteDlg invitation;
+  invitation.Init(&members, 300, 260, "", "bob invites", 0, 1);
+  members.m_pInviteDlg = &invitation;
+  QEMGAMEMSG_FIGHT_Record record;
+  record.profile.sender = Sender(2, "bob");
+  record.profile.level = 12;
+  bytes = record.Write();
+  members.OnOpenedLinkMessage(bytes.data(), bytes.size());
+  members.m_pInviteDlg = nullptr;
+  ASSERT_TRUE(invitation.HasRecord());
+  EXPECT_EQ(invitation.GetRecord().level, 12);
+  EXPECT_TRUE(ShownMessages().empty());
 }
 
 // ---------------------------------------------------------------------------

@@ -7,6 +7,24 @@
 
 namespace nettest {
 
+namespace {
+
+// Whole messages of a stream (a partial last one left out).
+std::vector<std::vector<BYTE>> MemberStreamMessages(const std::vector<BYTE>& stream) {
+  std::vector<std::vector<BYTE>> out;
+  std::size_t at = 0;
+  while (stream.size() - at >= QEMMSG_HEADER::kSize) {
+    const std::size_t size = NetMsgLength(stream.data() + at);
+    if (size < QEMMSG_HEADER::kSize || size > stream.size() - at) break;
+    out.emplace_back(stream.begin() + static_cast<std::ptrdiff_t>(at),
+                     stream.begin() + static_cast<std::ptrdiff_t>(at + size));
+    at += size;
+  }
+  return out;
+}
+
+}  // namespace
+
 RoomMemberDouble::RoomMemberDouble(const char* host, WORD port, DWORD id, const std::string& name, BYTE face)
     : m_link(host, port), m_strName(name) {
   m_Sender.userId = id;
@@ -54,19 +72,7 @@ void RoomMemberDouble::SwitchRoom(LONG room) {
   m_link.Send(0, m.Write());
 }
 
-std::vector<std::vector<BYTE>> RoomMemberDouble::Messages() const {
-  const std::vector<BYTE> stream = m_link.Received(0);
-  std::vector<std::vector<BYTE>> out;
-  std::size_t at = 0;
-  while (stream.size() - at >= QEMMSG_HEADER::kSize) {
-    const std::size_t size = NetMsgLength(stream.data() + at);
-    if (size < QEMMSG_HEADER::kSize || size > stream.size() - at) break;
-    out.emplace_back(stream.begin() + static_cast<std::ptrdiff_t>(at),
-                     stream.begin() + static_cast<std::ptrdiff_t>(at + size));
-    at += size;
-  }
-  return out;
-}
+std::vector<std::vector<BYTE>> RoomMemberDouble::Messages() const { return MemberStreamMessages(m_link.Received(0)); }
 
 std::size_t RoomMemberDouble::CountOf(SHORT type) const {
   const auto all = Messages();
@@ -76,6 +82,63 @@ std::size_t RoomMemberDouble::CountOf(SHORT type) const {
 
 bool RoomMemberDouble::WaitForType(SHORT type, std::size_t n, int ms) const {
   return Eventually([&] { return CountOf(type) >= n; }, ms);
+}
+
+
+
+SOCKADDR_IN RoomMemberDouble::LastInvitationAddress() const {
+  SOCKADDR_IN addr{};
+  for (const std::vector<BYTE>& msg : Messages()) {
+    const SHORT type = NetMsgType(msg.data());
+    if (type != QEM_ROOM_FIGHTINVITE && type != QEM_ROOM_TRADEINVITE) continue;
+    QEMMSG_ROOM_Invite m;
+    m.type = type;
+    if (QEMMSG_ROOM_Invite::Read(msg.data(), msg.size(), m)) addr = m.addr;
+  }
+  return addr;
+}
+
+WORD RoomMemberDouble::ListenForLink() {
+  auto listener = std::make_unique<TcpListener>(kPlayerHost);
+  const WORD port = listener->Port();
+  m_pDirect = std::move(listener);
+  return port;
+}
+
+bool RoomMemberDouble::ConnectLink(const SOCKADDR_IN& to) {
+  const std::string dotted = plat::DottedAddress(to.sin_addr);
+  m_pDirect = std::make_unique<TcpConnector>(dotted.c_str(), plat::NetToHost16(to.sin_port));
+  return m_pDirect->Connections() == 1;
+}
+
+// The link is the newest connection the direct side holds.
+bool RoomMemberDouble::LinkOpen() const { return m_pDirect && m_pDirect->Connections() > 0; }
+
+void RoomMemberDouble::SendOnLink(const std::vector<BYTE>& bytes) {
+  if (LinkOpen()) m_pDirect->Send(m_pDirect->Connections() - 1, bytes);
+}
+
+void RoomMemberDouble::CloseLink() {
+  if (LinkOpen()) m_pDirect->Close(m_pDirect->Connections() - 1);
+}
+
+std::vector<std::vector<BYTE>> RoomMemberDouble::LinkMessages() const {
+  if (!LinkOpen()) return {};
+  return MemberStreamMessages(m_pDirect->Received(m_pDirect->Connections() - 1));
+}
+
+std::size_t RoomMemberDouble::LinkCountOf(SHORT type) const {
+  const auto all = LinkMessages();
+  return static_cast<std::size_t>(
+      std::count_if(all.begin(), all.end(), [type](const std::vector<BYTE>& m) { return NetMsgType(m.data()) == type; }));
+}
+
+bool RoomMemberDouble::WaitForLinkType(SHORT type, std::size_t n, int ms) const {
+  return Eventually([&] { return LinkCountOf(type) >= n; }, ms);
+}
+
+bool RoomMemberDouble::LinkClosedByGame() const {
+  return LinkOpen() && m_pDirect->PeerClosed(m_pDirect->Connections() - 1);
 }
 
 }  // namespace nettest

@@ -3,9 +3,12 @@
 // says texts (to everyone or one member, whispered or not), invites to fights and
 // trades with a loopback address and a test port for its direct-link side, asks
 // for a room switch and leaves by closing. What the room sent it is kept as whole
-// messages.
+// messages. Its direct-link side listens on 127.0.0.1 and a test port (the port
+// its invitations carry) or connects to the game's direct-link server; one link at
+// a time, whose messages are kept whole as well.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,9 +38,29 @@ class RoomMemberDouble {
   std::size_t CountOf(SHORT type) const;
   bool WaitForType(SHORT type, std::size_t n = 1, int ms = 5000) const;
   const std::string& Name() const { return m_strName; }
+  const QEMMSG_SENDER& Sender() const { return m_Sender; }
+  // The address in the last 0x605 or 0x606 the room sent it (the inviter's link server).
+  SOCKADDR_IN LastInvitationAddress() const;
+
+  // --- The direct-link side ---
+  // Listens on 127.0.0.1 and an ephemeral port (returned); the game's link comes in there.
+  WORD ListenForLink();
+  // Connects to the game's direct-link server; false when that fails.
+  bool ConnectLink(const SOCKADDR_IN& to);
+  bool LinkOpen() const;
+  // How many links the direct side has had (a listener counts each one it took).
+  std::size_t LinkCount() const { return m_pDirect ? m_pDirect->Connections() : 0; }
+  void SendOnLink(const std::vector<BYTE>& bytes);
+  void CloseLink();
+  std::vector<std::vector<BYTE>> LinkMessages() const;
+  std::size_t LinkCountOf(SHORT type) const;
+  bool WaitForLinkType(SHORT type, std::size_t n = 1, int ms = 5000) const;
+  // Whether the game closed the link.
+  bool LinkClosedByGame() const;
 
  private:
   TcpConnector m_link;
+  std::unique_ptr<TcpEnds> m_pDirect;
   QEMMSG_SENDER m_Sender;
   std::string m_strName;
   LONG m_nKey = 0;

@@ -1,0 +1,379 @@
+// The member list's exchanges over direct links: the answers to invitations that
+// came through the room (the invited member opens a link to the inviter and asks
+// over it), the inviter's answers to those requests, the trade over the link, and
+// everything a direct link brings while the room is open. The inviter hosts: it
+// talks over the link it accepted; the invited member over the link it opened.
+// The battles themselves are in ChatRoomFight.cpp.
+#include <cstring>
+
+#include "app/GameMessageBox.h"
+#include "app/LanguageText.h"
+#include "community/ChatInterface.h"
+#include "community/ChatRoom.h"
+#include "community/ChatRoomUserList.h"
+#include "community/InviteDlg.h"
+#include "community/PeerDataCheck.h"
+#include "community/TradeDlg.h"
+#include "community/WaitForMsgDlg.h"
+#include "engine/RunLog.h"
+#include "net/NetManager.h"
+
+namespace {
+
+// Texts by number.
+constexpr UINT kRoomLinkInviteText[2] = {675, 671};    // [bTrade]
+constexpr UINT kRoomLinkWaitText[2] = {676, 672};
+constexpr UINT kRoomLinkAnswerText[2] = {678, 673};
+constexpr UINT kRoomLinkPeerLeftText[2] = {677, 674};
+constexpr UINT kRoomLinkRetryText = 680;
+constexpr UINT kRoomLinkLostText = 704;
+constexpr int kRoomLinkYes = 6;
+
+CNetManager* RoomLinkNet() { return g_NetState.m_pNetManager.load(); }
+
+// Ends a recorded dialog with the code and forgets it.
+void EndRecordedDialog(C_BaseWnd*& recorded, int code) {
+  if (auto* dlg = dynamic_cast<C_DXDialog*>(recorded)) dlg->EndDialog(code);
+  recorded = nullptr;
+}
+
+// Runs a dialog modally as the community runs its dialogs.
+int RunRoomLinkModal(C_DXDialog& dlg) {
+  ++g_nChatModal;
+  const int result = dlg.DoModal();
+  --g_nChatModal;
+  return result;
+}
+
+void ShowRoomLinkLost() { ShowMessage(LoadResString(kRoomLinkLostText), 0); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The invited side: an invitation that came through the room
+
+void CChatRoomUserListBox::AnswerTradeInvitation(int index) {
+  CChatRoomUserListBoxItem* row = Row(index);
+  if (row == nullptr) return;
+  CNetManager* net = RoomLinkNet();
+  if (!IsFree()) {
+    if (net) net->SendRoomTradeRefuse(row->GetMemberKey());
+    return;
+  }
+  m_strPeerName = row->GetName();
+  // The row may leave the room while the dialog runs: what the answer needs is copied.
+  const SOCKADDR_IN addr = row->GetInviterAddress();
+  QEMMSG_SENDER inviter;
+  inviter.userId = row->GetUserId();
+  std::memcpy(inviter.name, row->GetProfile().name, sizeof(inviter.name));
+  inviter.attribute = row->GetAttribute();
+  CInviteDlg dlg;
+  dlg.Init(this, 300, 260, "", ChatTextWithName(kRoomLinkInviteText[1], m_strPeerName), 1, 1);
+  dlg.SetInviter(addr, inviter);
+  dlg.SetRoomMember(row->GetMemberKey());
+  m_pInviteDlg = &dlg;
+  const int result = RunRoomLinkModal(dlg);
+  m_pInviteDlg = nullptr;
+  // A refusal went through the room from the dialog itself.
+  if (result == CInviteDlg::IDC_ACCEPT) AcceptInvitation(addr, 1);
+}
+
+void CChatRoomUserListBox::AnswerFightInvitation(int index) {
+  CChatRoomUserListBoxItem* row = Row(index);
+  if (row == nullptr) return;
+  CNetManager* net = RoomLinkNet();
+  if (!IsFree()) {
+    if (net) net->SendRoomFightRefuse(row->GetMemberKey());
+    return;
+  }
+  const SOCKADDR_IN addr = row->GetInviterAddress();
+  QEMMSG_SENDER inviter;
+  inviter.userId = row->GetUserId();
+  std::memcpy(inviter.name, row->GetProfile().name, sizeof(inviter.name));
+  inviter.attribute = row->GetAttribute();
+  CInviteDlg dlg;
+  dlg.Init(this, 300, 260, "", ChatTextWithName(kRoomLinkInviteText[0], row->GetName()), 0, 1);
+  dlg.SetInviter(addr, inviter);
+  dlg.SetRoomMember(row->GetMemberKey());
+  m_pInviteDlg = &dlg;
+  const int result = RunRoomLinkModal(dlg);
+  m_pInviteDlg = nullptr;
+  if (result == CInviteDlg::IDC_ACCEPT) AcceptInvitation(addr, 0);
+}
+
+// Asks the inviter over a new link, asking the player again while it cannot be
+// sent, then waits for the answer; the player's cancel is sent over the link.
+void CChatRoomUserListBox::AcceptInvitation(const SOCKADDR_IN& addr, int bTrade) {
+  CNetManager* net = RoomLinkNet();
+  if (net == nullptr) return;
+  CWaitForMsgDlg wait;
+  wait.Init(nullptr, 300, 260, LoadResString(kRoomLinkWaitText[bTrade ? 1 : 0]));
+  m_pWaitDlg = &wait;
+  for (;;) {
+    // A fight request carries the record as the player stands now, on every try.
+    const BOOL sent = bTrade ? net->SendTradeRequest(&addr, TRUE, 0)
+                             : net->SendFightRequest(&addr, OwnPlayerRecord(), TRUE, 0);
+    if (sent) break;
+    if (ShowMessage(LoadResString(kRoomLinkRetryText), 4) != kRoomLinkYes) {
+      if (m_pWaitDlg == &wait) m_pWaitDlg = nullptr;
+      m_pInviteDlg = nullptr;
+      return;
+    }
+  }
+  const int result = RunRoomLinkModal(wait);
+  if (m_pWaitDlg == &wait) m_pWaitDlg = nullptr;
+  m_pInviteDlg = nullptr;
+  if (result != CWaitForMsgDlg::IDC_CANCEL) return;
+  if (bTrade)
+    net->SendTradeCancelRequest();
+  else
+    net->SendFightCancelRequest();
+}
+
+// ---------------------------------------------------------------------------
+// The inviting side: a request over an accepted link
+
+void CChatRoomUserListBox::AnswerTradeRequest(int index) {
+  if (CChatRoomUserListBoxItem* row = Row(index))
+    AnswerTradeRequest(row->GetName(), row->GetLink(), row->GetAttribute());
+}
+
+void CChatRoomUserListBox::AnswerFightRequest(int index) {
+  if (CChatRoomUserListBoxItem* row = Row(index))
+    AnswerFightRequest(row->GetName(), row->GetLink(), row->GetAttribute(), row->GetRequestRecord());
+}
+
+void CChatRoomUserListBox::AnswerTradeRequest(const std::string& name, SOCKET link, BYTE attribute) {
+  m_strPeerName = name;
+  CInviteReturnDlg dlg;
+  dlg.Init(this, 300, 260, "", ChatTextWithName(kRoomLinkAnswerText[1], name), 1);
+  dlg.SetPeerLink(link, name, attribute);
+  m_pInviteReturnDlg = &dlg;
+  const int result = RunRoomLinkModal(dlg);
+  if (m_pInviteReturnDlg == &dlg) m_pInviteReturnDlg = nullptr;
+  CNetManager* net = RoomLinkNet();
+  if (net == nullptr) return;
+  if (result == CInviteReturnDlg::IDC_START) {
+    net->SendTradeStart(link);
+    OpenTrade(link, 1);
+  } else if (result == CInviteReturnDlg::IDC_CANCEL) {
+    net->SendTradeRefuse(link);
+  }
+}
+
+void CChatRoomUserListBox::AnswerFightRequest(const std::string& name, SOCKET link, BYTE attribute,
+                                              const NET_PLAYERRECORD& record) {
+  m_strPeerName = name;
+  const NET_PLAYERRECORD guest = record;  // the caller's copy may go with its row
+  CInviteReturnDlg dlg;
+  dlg.Init(this, 300, 260, "", ChatTextWithName(kRoomLinkAnswerText[0], name), 0);
+  dlg.SetPeerLink(link, name, attribute);
+  m_pInviteReturnDlg = &dlg;
+  const int result = RunRoomLinkModal(dlg);
+  if (m_pInviteReturnDlg == &dlg) m_pInviteReturnDlg = nullptr;
+  CNetManager* net = RoomLinkNet();
+  if (net == nullptr) return;
+  if (result == CInviteReturnDlg::IDC_START) {
+    net->SendFightStart(link);
+    HostFight(link, guest);
+  } else if (result == CInviteReturnDlg::IDC_CANCEL) {
+    net->SendFightRefuse(link);
+  }
+}
+
+void CChatRoomUserListBox::OpenTrade(SOCKET link, int bHost) {
+  if (!IsFree()) {
+    if (CNetManager* net = RoomLinkNet()) {
+      if (bHost)
+        net->CloseServerLink(link);
+      else
+        net->CloseClientLink();
+    }
+    return;
+  }
+  m_bBusy = 1;
+  CTradeDlg dlg;
+  dlg.Init(this, 0, 0);
+  m_pTradeDlg = &dlg;
+  dlg.SetPeerLink(link, m_strPeerName);
+  RunRoomLinkModal(dlg);
+  m_pTradeDlg = nullptr;
+  m_bBusy = 0;
+}
+
+// A request (0x506, 0x404): answered at once when free, else kept in the sender's
+// row, else refused. A fight request whose record does not hold is refused.
+void CChatRoomUserListBox::OnLinkRequest(const BYTE* msg, std::size_t len, SOCKET link, int bTrade) {
+  CNetManager* net = RoomLinkNet();
+  QEMGAMEMSG_FIGHT_Request request;
+  if (bTrade) {
+    QEMGAMEMSG_Sender asked;
+    asked.type = QEM_TRADE_REQUEST;
+    if (!QEMGAMEMSG_Sender::Read(msg, len, asked)) return;
+    request.sender = asked.sender;
+  } else {
+    if (!QEMGAMEMSG_FIGHT_Request::Read(msg, len, request)) return;
+    NetFightData checked;
+    std::string why;
+    if (!CheckPeerPlayerRecord(request.record, checked, &why)) {
+      WriteRunLogLine("Fight request refused, its player record is wrong: " + why);
+      if (net) net->SendFightRefuse(link);
+      return;
+    }
+  }
+  const std::string name = NetFieldText(request.sender.name);
+  if (IsFree()) {
+    if (bTrade)
+      AnswerTradeRequest(name, link, request.sender.attribute);
+    else
+      AnswerFightRequest(name, link, request.sender.attribute, request.record);
+    return;
+  }
+  for (int i = 0; i < GetItemCount(); ++i) {
+    CChatRoomUserListBoxItem* row = Row(i);
+    if (row == nullptr || row->GetUserId() != request.sender.userId) continue;
+    row->AddRequest(link, bTrade);
+    if (!bTrade) row->SetRequestRecord(request.record);
+    return;
+  }
+  if (net == nullptr) return;
+  if (bTrade)
+    net->SendTradeRefuse(link);
+  else
+    net->SendFightRefuse(link);
+}
+
+// A refusal (0x505, 0x406) on the opened link counts only while this side waits.
+void CChatRoomUserListBox::OnLinkRefused(const BYTE* msg, std::size_t len, int bTrade) {
+  QEMGAMEMSG_Sender refusal;
+  refusal.type = bTrade ? QEM_TRADE_REFUSE : QEM_FIGHT_REFUSE;
+  if (m_pWaitDlg == nullptr || !QEMGAMEMSG_Sender::Read(msg, len, refusal)) return;
+  EndRecordedDialog(m_pWaitDlg, 0);
+  if (CNetManager* net = RoomLinkNet()) net->CloseClientLink();
+  ShowMessage(ChatTextWithName(kRoomLinkPeerLeftText[bTrade ? 1 : 0], NetFieldText(refusal.sender.name)), 0);
+}
+
+// A cancel (0x508, 0x408) on an accepted link: the link closes; the answer dialog
+// of that link ends, or the sender's rows drop the request.
+void CChatRoomUserListBox::OnLinkCancel(const BYTE* msg, std::size_t len, SOCKET link, int bTrade) {
+  QEMGAMEMSG_Sender cancel;
+  cancel.type = bTrade ? QEM_TRADE_CANCELREQUEST : QEM_FIGHT_CANCELREQUEST;
+  if (!QEMGAMEMSG_Sender::Read(msg, len, cancel)) return;
+  if (CNetManager* net = RoomLinkNet()) net->CloseServerLink(link);
+  auto* answer = dynamic_cast<CInviteReturnDlg*>(m_pInviteReturnDlg);
+  if (answer && answer->IsLink() && answer->GetLink() == link) {
+    EndRecordedDialog(m_pInviteReturnDlg, 0);
+    ShowMessage(ChatTextWithName(kRoomLinkPeerLeftText[bTrade ? 1 : 0], NetFieldText(cancel.sender.name)), 0);
+    return;
+  }
+  for (int i = 0; i < GetItemCount(); ++i)
+    if (CChatRoomUserListBoxItem* row = Row(i); row && row->GetUserId() == cancel.sender.userId)
+      row->CancelRequest(bTrade);
+}
+
+void CChatRoomUserListBox::OnAcceptedLinkClosed(SOCKET link) {
+  auto* answer = dynamic_cast<CInviteReturnDlg*>(m_pInviteReturnDlg);
+  if (answer && answer->IsLink() && answer->GetLink() == link) {
+    EndRecordedDialog(m_pInviteReturnDlg, 0);
+    ShowRoomLinkLost();
+    return;
+  }
+  auto* trade = dynamic_cast<CTradeDlg*>(m_pTradeDlg);
+  if (trade && trade->IsCompleted()) return;
+  if (trade && trade->GetLink() == link) {
+    ShowRoomLinkLost();
+    trade->Leave(0);
+    return;
+  }
+  if (EndFightForClosedLink()) return;
+  for (int i = 0; i < GetItemCount(); ++i)
+    if (CChatRoomUserListBoxItem* row = Row(i); row && row->GetLink() == link) row->RemoveRequests();
+}
+
+void CChatRoomUserListBox::OnOpenedLinkClosed() {
+  if (m_pWaitDlg) {
+    EndRecordedDialog(m_pWaitDlg, 0);
+    ShowRoomLinkLost();
+    return;
+  }
+  if (auto* trade = dynamic_cast<CTradeDlg*>(m_pTradeDlg)) {
+    if (trade->IsCompleted()) return;
+    ShowRoomLinkLost();
+    trade->Leave(0);
+  }
+  EndFightForClosedLink();
+}
+
+// ---------------------------------------------------------------------------
+// Dispatch
+
+bool CChatRoomUserListBox::OnEitherLinkMessage(const BYTE* msg, std::size_t len, SOCKET link) {
+  auto* trade = dynamic_cast<CTradeDlg*>(m_pTradeDlg);
+  switch (NetMsgType(msg)) {
+    case QEM_CHAT_SESSIONTEXT: {
+      QEMMSG_CHAT_SessionText text;
+      if (trade && QEMMSG_CHAT_SessionText::Read(msg, len, text))
+        trade->AddTextLine("<" + m_strPeerName + ">:" + text.text);
+      return true;
+    }
+    case QEM_FIGHT_HOSTDATA: OnLinkHostData(msg, len); return true;
+    case QEM_FIGHT_RECORD: {
+      QEMGAMEMSG_FIGHT_Record record;
+      if (QEMGAMEMSG_FIGHT_Record::Read(msg, len, record)) OnFightRecord(record.profile);
+      return true;
+    }
+    case QEM_FIGHT_RECORDREQUEST:
+      if (CChatInterface* panel = m_pRoom ? m_pRoom->GetPanel() : nullptr) panel->AnswerRecordRequest(link);
+      return true;
+    case QEM_TRADE_GOODS:
+      if (trade) trade->OnGoodsMessage(msg, len);
+      return true;
+    case QEM_TRADE_READY:
+    case QEM_TRADE_CONFIRM: {
+      QEMGAMEMSG_TRADE_Byte value;
+      value.type = NetMsgType(msg);
+      if (trade == nullptr || !QEMGAMEMSG_TRADE_Byte::Read(msg, len, value)) return true;
+      if (value.type == QEM_TRADE_READY)
+        trade->OnReady(PeerFlag(value.value));
+      else
+        trade->OnConfirm(PeerFlag(value.value));
+      return true;
+    }
+    default: return false;
+  }
+}
+
+void CChatRoomUserListBox::OnAcceptedLinkMessage(const BYTE* msg, std::size_t len, SOCKET link) {
+  if (msg == nullptr || len < QEMMSG_HEADER::kSize) return;
+  if (OnEitherLinkMessage(msg, len, link)) return;
+  switch (NetMsgType(msg)) {
+    case QEM_FIGHT_REQUEST: OnLinkRequest(msg, len, link, 0); break;
+    case QEM_TRADE_REQUEST: OnLinkRequest(msg, len, link, 1); break;
+    case QEM_FIGHT_CANCELREQUEST: OnLinkCancel(msg, len, link, 0); break;
+    case QEM_TRADE_CANCELREQUEST: OnLinkCancel(msg, len, link, 1); break;
+    case QEM_FIGHT_GUESTDATA: OnLinkGuestData(msg, len, link); break;
+    case QEM_NET_LINKCLOSED: OnAcceptedLinkClosed(link); break;
+    default: break;
+  }
+}
+
+void CChatRoomUserListBox::OnOpenedLinkMessage(const BYTE* msg, std::size_t len) {
+  if (msg == nullptr || len < QEMMSG_HEADER::kSize) return;
+  if (OnEitherLinkMessage(msg, len, INVALID_SOCKET)) return;
+  switch (NetMsgType(msg)) {
+    case QEM_FIGHT_END: OnLinkFightEnd(msg, len); break;
+    case QEM_FIGHT_START:
+      // The wait is over whatever the battle screen then does.
+      if (m_pWaitDlg) EndRecordedDialog(m_pWaitDlg, 0);
+      OnLinkFightStart();
+      break;
+    case QEM_FIGHT_REFUSE: OnLinkRefused(msg, len, 0); break;
+    case QEM_TRADE_REFUSE: OnLinkRefused(msg, len, 1); break;
+    case QEM_TRADE_START:
+      if (m_pWaitDlg) EndRecordedDialog(m_pWaitDlg, 0);
+      OpenTrade(-1, 0);
+      break;
+    case QEM_NET_LINKCLOSED: OnOpenedLinkClosed(); break;
+    default: break;
+  }
+}
