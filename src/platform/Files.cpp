@@ -82,15 +82,15 @@ std::string Join(const std::string& dir, const std::string& name) {
 // name when it exists, else the first match in a fixed order; false when none.
 bool MatchComponent(const std::string& dir, std::string& component) {
   if (PathExists(Join(dir, component))) return true;
-  std::vector<std::string> names = ReadDirNames(dir);
-  std::sort(names.begin(), names.end(), LessNoCase);
-  for (std::string& name : names) {
-    if (EqualNoCase(name, component)) {
-      component = std::move(name);
-      return true;
-    }
-  }
-  return false;
+  // The least match in the order of LessNoCase: one pass, no sort (directories of
+  // many entries are read for every name missing from them).
+  const std::string* best = nullptr;
+  const std::vector<std::string> names = ReadDirNames(dir);
+  for (const std::string& name : names)
+    if (EqualNoCase(name, component) && (best == nullptr || LessNoCase(name, *best))) best = &name;
+  if (best == nullptr) return false;
+  component = *best;
+  return true;
 }
 
 std::mutex g_dirMutex;
