@@ -6,6 +6,7 @@
 // leak.
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <iterator>
 
 #include "FuzzSeeds.h"
@@ -82,8 +83,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   WPARAM w = NET_CHANNEL_UDP + static_cast<WPARAM>(channel);
   panel->WindowProc(&message, &w, &record);
   panel->PumpMessages();
-  // Back to where it started.
+  // Back to where it started, the chat history included: kept, it would grow with
+  // every input and each private message would load all of it.
   panel->Logout();
+  std::error_code noHistory;
+  std::filesystem::remove_all("NetChatData", noHistory);
   g_NetState.m_bLoggedIn = FALSE;
   g_NetState.m_bConnecting = FALSE;
   return 0;
