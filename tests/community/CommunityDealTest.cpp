@@ -16,6 +16,9 @@
 #include "app/LanguageText.h"
 #include "app/MainProc.h"
 #include "app/ProgramFolder.h"
+#include "battle/engine/FightManager.h"
+#include "battle/screen/FightDialog2.h"
+#include "battle/widgets/FightCardDeclare.h"
 #include "community/ChatInterface.h"
 #include "community/InviteDlg.h"
 #include "community/PeerDataCheck.h"
@@ -28,17 +31,26 @@
 #include "engine/BaseInput.h"
 #include "engine/DialogList.h"
 #include "engine/RunLog.h"
+#include "data/GameDoc.h"
+#include "fixtures/BattleArt.h"
+#include "fixtures/BattleWorld.h"
+#include "fixtures/CardArt.h"
+#include "fixtures/CharacterArt.h"
 #include "fixtures/CommunityDealArt.h"
 #include "fixtures/CommunityFiles.h"
 #include "fixtures/GameTables.h"
 #include "net/NetManager.h"
 #include "net/NetSettings.h"
 #include "platform/Files.h"
+#include "platform/Rand.h"
 #include "platform/Sync.h"
+#include "support/BattlePlayer.h"
+#include "support/FightDriver.h"
 #include "support/HeadlessDriver.h"
 #include "support/InputDriver.h"
 #include "support/ResourceTexts.h"
 #include "support/TempDir.h"
+#include "support/net/FightPeerDouble.h"
 #include "support/net/PlayerPeerDouble.h"
 #include "support/net/ServerDoubles.h"
 
@@ -160,6 +172,7 @@ class CommunityDeal : public ::testing::Test {
 
   void TearDown() override {
     m_pDriver->SetBeforeFrame(nullptr);
+    m_Each = nullptr;
     m_pBoard->m_pPanel = nullptr;
     m_pPanel.reset();
     // What the transport posted after the last frame (a late answer of a double)
@@ -207,15 +220,17 @@ class CommunityDeal : public ::testing::Test {
   }
   void RunScript(int limit = 3000) {
     m_nFrames = 0;
+    m_nFrameLimit = limit;
     for (int i = 0; i < limit && !m_Steps.empty(); ++i) m_pDriver->RunFrame();
     if (!m_Steps.empty()) ADD_FAILURE() << "the script waited in vain: " << m_Steps.front().what;
     m_Steps.clear();
   }
   void BeforeFrame() {
-    if (++m_nFrames > 3000) {
+    if (++m_nFrames > m_nFrameLimit) {
       m_pDriver->CloseWindow();  // a modal run the script cannot end
       return;
     }
+    if (m_Each) m_Each();
     if (!m_Steps.empty() && m_Steps.front().ready()) {
       Step step = std::move(m_Steps.front());
       m_Steps.pop_front();
@@ -291,7 +306,9 @@ class CommunityDeal : public ::testing::Test {
   std::unique_ptr<DealBoard> m_pBoard;
   std::unique_ptr<CChatInterface> m_pPanel;
   std::deque<Step> m_Steps;
+  std::function<void()> m_Each;  // run before every frame, ahead of the steps
   int m_nFrames = 0;
+  int m_nFrameLimit = 3000;
 };
 
 // ---------------------------------------------------------------------------
@@ -591,6 +608,146 @@ TEST_F(CommunityDeal, SearchPagesListOthersAndEnableNextOnAFullPage) {
   When("closed", [this] { return g_DialogList.GetTop() == m_pBoard.get(); });
   RunScript();
   EXPECT_EQ(Panel().m_pSearchDlg, nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// The online fight on the board's battle screen, the player double being the other
+// program: as guest it plays its side from the host data it gets, as host it
+// replays a stream its own engine made.
+class CommunityFight : public CommunityDeal {
+ protected:
+  static void SetUpTestSuite() {
+    CommunityDeal::SetUpTestSuite();
+    CZR5Data tables;
+    fixtures::battle::FillBattleTables(tables);
+    fixtures::WriteBattleArt(s_pFolder->Path(), tables);
+    fixtures::WriteCardArt(s_pFolder->Path(), tables);
+    fixtures::WriteCharacterArt(s_pFolder->Path());
+  }
+  static void TearDownTestSuite() {
+    CFight_Carddeclare::FreeSharedPlate();
+    CommunityDeal::TearDownTestSuite();
+  }
+
+  void SetUp() override {
+    CommunityDeal::SetUp();
+    fixtures::battle::FillBattleTables(g_ZR5Data);
+    std::copy(std::begin(g_docGame.m_abyHotKey), std::end(g_docGame.m_abyHotKey), m_abySavedHotKeys);
+    support::BattlePlayer::UseDefaultHotKeys();
+    // The player as a fighter of the battle world.
+    NetFightData own;
+    fixtures::battle::MakePlayer()->InitNetDate(own);
+    g_MainNpc = own;
+    // The board's battle screen, made as the board's loader makes it.
+    m_pScreen = m_pBoard->m_pdlgFight;
+    ASSERT_NE(m_pScreen, nullptr);
+    ASSERT_TRUE(m_pScreen->Create(1, nullptr, 0, 0));
+    m_pBoard->m_strMusic = "sound\\music\\pass1.mp3";
+    m_pPlayer = std::make_unique<support::BattlePlayer>(*m_pDevices);
+    m_pPlayer->SetFrameMs(50);
+    m_pDriver->SetBeforeFrame([this](int) {
+      BeforeFrame();
+      m_pPlayer->Step();
+    });
+    plat::srand(5);
+  }
+  void TearDown() override {
+    m_pPlayer.reset();
+    std::copy(std::begin(m_abySavedHotKeys), std::end(m_abySavedHotKeys), g_docGame.m_abyHotKey);
+    CommunityDeal::TearDown();
+    fixtures::FillTables(g_ZR5Data);
+  }
+
+  // The double's player record (a fighter of the battle world).
+  static NET_PLAYERRECORD FighterRecord() {
+    NetFightData record;
+    fixtures::battle::MakePlayer()->InitNetDate(record);
+    const auto bytes = record.Write();
+    NET_PLAYERRECORD out{};
+    std::memcpy(out.data(), bytes.data(), out.size());
+    return out;
+  }
+  std::vector<BYTE> FightRequest(const PlayerPeerDouble& peer) const {
+    QEMGAMEMSG_FIGHT_Request m;
+    m.sender.userId = peer.Id();
+    std::snprintf(m.sender.name, sizeof(m.sender.name), "%s", peer.Name().c_str());
+    m.record = FighterRecord();
+    return m.Write();
+  }
+  bool OnBoard() const { return g_DialogList.GetTop() == m_pBoard.get(); }
+  // The double starts the fight as host: the game's invitation is accepted and its
+  // request (with its record) waits for the double's start.
+  void AcceptInvitationFrom(PlayerPeerDouble& host, NET_PLAYERRECORD& request) {
+    host.SendMessage(GameAddress(), SenderMsg(QEM_FIGHT_INVITE, host.Id(), host.Name().c_str()));
+    When("the invitation", [] { return Top<CInviteDlg>() != nullptr; },
+         [] { Press(Top<CInviteDlg>(), CInviteDlg::IDC_ACCEPT); });
+    When("waiting", [] { return Top<CWaitForMsgDlg>() != nullptr; }, [&] {
+      const auto got = GotOfType(host, QEM_FIGHT_REQUEST);
+      ASSERT_EQ(got.size(), 1u);
+      QEMGAMEMSG_FIGHT_Request m;
+      ASSERT_TRUE(QEMGAMEMSG_FIGHT_Request::Read(got[0].data(), got[0].size(), m));
+      request = m.record;
+    });
+  }
+
+  CDXFightDialog2* m_pScreen = nullptr;
+  std::unique_ptr<support::BattlePlayer> m_pPlayer;
+  BYTE m_abySavedHotKeys[CGameDoc::HK_SIZE] = {};
+};
+
+// The game hosts: the double's request carries its record; after the start the
+// engine runs with no time limit, the records for the guest leave as 0x40B and the
+// game's own come back through its own queue; the double's commands act as fighter
+// 1 (it escapes); the end sends the guest's result and record, and the win counts.
+TEST_F(CommunityFight, AsHostTheEngineRunsForBothAndTheEndGoesToTheGuest) {
+  PlayerPeerDouble peer(2, "tester2");
+  nettest::FightPeerDouble guest(peer);
+  const SOCKADDR_IN game = GameAddress();
+  peer.SendMessage(game, FightRequest(peer));
+  When("the answer", [] { return Top<CInviteReturnDlg>() != nullptr; },
+       [] { Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_START); });
+  When("the battle", [this] { return g_DialogList.GetTop() == m_pScreen; }, [&] {
+    EXPECT_EQ(GotOfType(peer, QEM_FIGHT_START).size(), 1u);
+    ASSERT_NE(List().GetFightEngine(), nullptr);
+    EXPECT_EQ(List().GetFightEngine()->GetTimeLimit(), CFightManager::NO_LIMIT);
+    EXPECT_EQ(m_pScreen->m_bOnlineHost, 1);
+    EXPECT_TRUE(List().IsBusy());
+    m_Each = [&] { guest.PlayGuest(game); };
+  });
+  When("back on the board", [this] { return OnBoard() && !List().IsBusy(); });
+  When("the end", Net([&] { return !GotOfType(peer, QEM_FIGHT_END).empty(); }));
+  RunScript(6000);
+
+  // Only records for fighter 1's screen went out: its own opening, and no other.
+  const std::vector<FightBytes> sent = guest.HostRecords();
+  ASSERT_FALSE(sent.empty());
+  std::size_t openings = 0;
+  bool guestEscaped = false;
+  for (const FightBytes& r : sent) {
+    if (FightSetData data; data.Read(r.data(), r.size())) {
+      ++openings;
+      EXPECT_EQ(data.m_nFighter, 1);
+    }
+    if (CFightCommand_AttackAction a; a.Read(r.data(), r.size()) && a.m_nFighter == 1 &&
+                                      a.m_byCode == FIGHT_ACTION_ESCAPE && a.m_byDetail == 1)
+      guestEscaped = true;
+  }
+  EXPECT_EQ(openings, 1u);
+  EXPECT_TRUE(guestEscaped) << "the double's escape acted as fighter 1";
+  const auto ends = GotOfType(peer, QEM_FIGHT_END);
+  ASSERT_EQ(ends.size(), 1u);
+  EXPECT_EQ(ends[0].size(), 328u);
+  EXPECT_EQ(Le32(ends[0], 8), FIGHT_RESULT_ESCAPED);
+  QEMGAMEMSG_FIGHT_End end;
+  ASSERT_TRUE(QEMGAMEMSG_FIGHT_End::Read(ends[0].data(), ends[0].size(), end));
+  NetFightData record;
+  std::string why;
+  EXPECT_TRUE(CheckPeerPlayerRecord(end.record, record, &why)) << why;
+  EXPECT_EQ(g_MainNpc.m_nNetWins, 1);
+  EXPECT_EQ(g_MainNpc.m_nNetLosses, 0);
+  EXPECT_GE(m_pBoard->m_nStatusUpdates, 1);
+  EXPECT_EQ(m_pScreen->m_bOnlineHost, 0);
+  EXPECT_EQ(List().GetFightEngine(), nullptr);
 }
 
 }  // namespace

@@ -93,7 +93,8 @@ void UdpEndpoint::Run() {
       if (n < 0) break;
       d.bytes.assign(buffer.begin(), buffer.begin() + n);
       d.tick = plat::GetTickCount();
-      if (m_bAcknowledge && n >= 6 && static_cast<SHORT>(d.bytes[0] | d.bytes[1] << 8) != NETMSG_ACK) {
+      const SHORT type = n >= 2 ? static_cast<SHORT>(d.bytes[0] | d.bytes[1] << 8) : 0;
+      if (m_bAcknowledge && n >= 6 && type != NETMSG_ACK && type != m_nUnacknowledged.load()) {
         const std::vector<BYTE> ack = Header(NETMSG_ACK, 8, static_cast<WORD>(d.bytes[4] | d.bytes[5] << 8), 'S');
         plat::SendTo(m_socket.Get(), ack.data(), 8, d.from);
       }

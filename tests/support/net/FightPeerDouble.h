@@ -1,0 +1,48 @@
+// The other player of a whole online fight, on top of a player double: as guest it
+// plays its side of the game's battle from the 0x40B it gets (ends its opening,
+// acknowledges each batch once, and escapes whenever its fighter may act); as host
+// it replays a pinned stream of host records as 0x40B, one batch after each of the
+// game's acknowledgements, then sends the end (0x402).
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "battle/engine/FightCommand.h"
+#include "support/net/PlayerPeerDouble.h"
+
+namespace nettest {
+
+class FightPeerDouble {
+ public:
+  explicit FightPeerDouble(PlayerPeerDouble& peer) : m_Peer(peer) {}
+
+  // Guest: answers every host record that came since the last call.
+  void PlayGuest(const SOCKADDR_IN& game);
+  // Host: the stream to replay (records for fighter 1, batches whole).
+  void SetHostStream(std::vector<FightBytes> stream) { m_aStream = std::move(stream), m_nSent = m_nNeeded = m_nAcks = 0; }
+  // Host: sends the first record, and the next after each acknowledgement (an
+  // ActionDone or EndWait 0x40A) that came since the last call. True when all went.
+  bool StepHost(const SOCKADDR_IN& game);
+
+  // The command records the game sent in 0x40A (guest data) and 0x40B (host data).
+  std::vector<FightBytes> GameCommands(SHORT type) const;
+  // Every record in the game's 0x40B, batches opened.
+  std::vector<FightBytes> HostRecords() const;
+  std::size_t Sent() const { return m_nSent; }
+
+ private:
+  void Command(const SOCKADDR_IN& game, int type, int value);
+
+  PlayerPeerDouble& m_Peer;
+  std::size_t m_nSeen = 0;  // datagrams looked at
+  std::vector<FightBytes> m_aStream;
+  std::size_t m_nSent = 0;
+  std::size_t m_nAcks = 0;
+  std::size_t m_nNeeded = 0;  // answers the records sent so far wait for
+};
+
+// The records of one message or batch, batches opened.
+std::vector<FightBytes> OpenFightRecords(const FightBytes& record);
+
+}  // namespace nettest
