@@ -115,7 +115,7 @@ bool CChatRoomUserListBox::EndFightForClosedLink() {
   if (m_bLinkFightLost) return true;
   m_bLinkFightLost = 1;
   ShowMessage(LoadResString(kRoomFightLinkLostText), 0);
-  m_pFightScreen->EndDialog(0);
+  onlinefight::EndScreen(*m_pFightScreen);
   return true;
 }
 

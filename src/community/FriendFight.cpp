@@ -171,6 +171,6 @@ bool CFriendListBox::EndFightForLostPeer() {
   if (m_bFightLost) return true;
   m_bFightLost = 1;
   ShowMessage(LoadResString(kFightPeerLostText), 0);
-  m_pFightScreen->EndDialog(0);
+  onlinefight::EndScreen(*m_pFightScreen);
   return true;
 }

@@ -67,6 +67,10 @@ int RunScreen(CDXFightDialog2& screen) {
   return code;
 }
 
+void EndScreen(CDXFightDialog2& screen) {
+  screen.EndFromOutside();
+}
+
 void RestartBoardMusic() {
   if (g_pMainProc) g_BGWavePlayer.Play(g_pMainProc->m_strMusic.c_str(), TRUE, nullptr, C_DXBGWavePlayer::FLAG_FADEIN);
 }

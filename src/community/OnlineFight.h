@@ -41,6 +41,10 @@ void SetUpGuest(CDXFightDialog2& screen, CommandFn command, void* context);
 void TearDownGuest(CDXFightDialog2& screen);
 // Runs the screen modally with the community's modal count raised; its end code.
 int RunScreen(CDXFightDialog2& screen);
+// Ends the screen's run with code 0 from outside (a lost peer), also while the
+// screen is still being activated: its opening record may be the one that found the
+// peer gone, and an end asked for then would be forgotten when the run begins.
+void EndScreen(CDXFightDialog2& screen);
 // Starts the main board's music again.
 void RestartBoardMusic();
 

@@ -750,4 +750,130 @@ TEST_F(CommunityFight, AsHostTheEngineRunsForBothAndTheEndGoesToTheGuest) {
   EXPECT_EQ(List().GetFightEngine(), nullptr);
 }
 
+// The game is the guest: the double's own engine fights the battle first (its
+// fixture player against the game's record) and replays the stream for fighter 1
+// as 0x40B; the game's screen sends its commands as 0x40A; the end (0x402) applies
+// the record the host sent and counts its code.
+TEST_F(CommunityFight, AsGuestTheScreenShowsTheHostsStreamAndTheEndAppliesTheRecord) {
+  PlayerPeerDouble peer(9, "nine");
+  nettest::FightPeerDouble host(peer);
+  const SOCKADDR_IN game = GameAddress();
+  NET_PLAYERRECORD request{};
+  AcceptInvitationFrom(peer, request);
+  int guestResult = 0;
+  NetFightData after;
+  std::size_t streamSize = 0;
+  Do("the double's battle", [&] {
+    auto hostPlayer = fixtures::battle::MakePlayer();
+    NetFightData asked;
+    ASSERT_TRUE(asked.Read(request.data(), request.size()));
+    CMainNpcData guestRole;
+    guestRole = asked;
+    CFightManager engine;
+    ASSERT_TRUE(engine.Setup(hostPlayer.get(), &guestRole, -1));
+    support::FightScreenDriver driver(engine);
+    driver.Run();
+    ASSERT_TRUE(driver.Ended());
+    streamSize = driver.Records(1).size();
+    host.SetHostStream(driver.Records(1));
+    guestResult = driver.Result(1);
+    guestRole.InitNetDate(after);
+    peer.SendMessage(game, SenderMsg(QEM_FIGHT_START, 9, "nine"));
+    m_Each = [&] { host.StepHost(game); };
+  });
+  When("the battle", [this] { return g_DialogList.GetTop() == m_pScreen; },
+       [this] { EXPECT_EQ(m_pScreen->m_bRemote, 1); });
+  When("the stream shown and the battle over", [&] { return host.Sent() == streamSize && OnBoard(); }, [&] {
+    EXPECT_EQ(m_pScreen->m_bRemote, 0);
+    EXPECT_EQ(g_MainNpc.m_nNetWins + g_MainNpc.m_nNetLosses, 0);
+    QEMGAMEMSG_FIGHT_End end;
+    end.result = guestResult;
+    const auto bytes = after.Write();
+    std::memcpy(end.record.data(), bytes.data(), end.record.size());
+    peer.SendMessage(game, end.Write());
+  });
+  When("counted", Net([] { return g_MainNpc.m_nNetWins + g_MainNpc.m_nNetLosses == 1; }));
+  RunScript(8000);
+  EXPECT_EQ(g_MainNpc.m_nNetWins, guestResult == FIGHT_RESULT_WON ? 1 : 0);
+  EXPECT_EQ(g_MainNpc.GetCurHP(), after.m_nCurHP);
+  EXPECT_EQ(g_MainNpc.m_nExp, after.m_nExp);
+  // The screen's own commands went to the host as fighter 1; nothing went as host data.
+  const std::vector<FightBytes> commands = host.GameCommands(QEM_FIGHT_GUESTDATA);
+  std::set<int> types;
+  for (const FightBytes& c : commands) {
+    FIGHTCOMMAND h;
+    ASSERT_TRUE(ReadFightHeader(c.data(), c.size(), h));
+    EXPECT_EQ(h.m_nFighter, 1);
+    types.insert(h.m_nType);
+  }
+  EXPECT_TRUE(types.count(FIGHTCOMMAND_TYPE_EndWait));
+  EXPECT_TRUE(types.count(FIGHTCOMMAND_TYPE_ActionDone));
+  EXPECT_TRUE(GotOfType(peer, QEM_FIGHT_HOSTDATA).empty());
+}
+
+// A guest whose fight ended for a lost host still takes the host's end once: a
+// record naming a card outside the table, or cards the player does not have, is
+// refused and logged (the code still counts); a second end changes nothing.
+TEST_F(CommunityFight, ARefusedEndRecordLeavesThePlayerAndIsLogged) {
+  struct Case {
+    const char* what;
+    int card;
+    const char* logged;
+  };
+  for (const Case& c : {Case{"a card outside the table", 999, "card 999"},
+                        Case{"a card the player does not have", fixtures::battle::CARD_DUEL, "Fight end record refused"}}) {
+    SCOPED_TRACE(c.what);
+    g_MainNpc.m_nNetWins = g_MainNpc.m_nNetLosses = 0;
+    PlayerPeerDouble peer(9, "nine");
+    const SOCKADDR_IN game = GameAddress();
+    NET_PLAYERRECORD request{};
+    WORD second = 0;
+    AcceptInvitationFrom(peer, request);
+    Do("start", [&] { peer.SendMessage(game, SenderMsg(QEM_FIGHT_START, 9, "nine")); });
+    When("the battle", [this] { return g_DialogList.GetTop() == m_pScreen; }, [&] {
+      QEMGAMEMSG_Sender broken;
+      broken.type = QEM_NET_LINKBROKEN;
+      peer.SendMessage(game, broken.Write());
+    });
+    When("ended", [this] { return OnBoard() && !List().IsBusy(); }, [&] {
+      EXPECT_EQ(m_pScreen->GetEndCode(), 0);
+      NetFightData bad;
+      ASSERT_TRUE(bad.Read(request.data(), request.size()));
+      bad.m_nCurHP = 1;
+      bad.m_aCard[0].m_nIndex = c.card;
+      QEMGAMEMSG_FIGHT_End end;
+      end.result = FIGHT_RESULT_WON;
+      const auto bytes = bad.Write();
+      std::memcpy(end.record.data(), bytes.data(), end.record.size());
+      peer.SendMessage(game, end.Write());
+      second = peer.SendMessage(game, end.Write());
+    });
+    When("both taken", Net([&] { return second != 0 && peer.WaitForAck(second, 0); }));
+    for (int i = 0; i < 3; ++i) Do("a frame more", [] {});
+    RunScript(3000);
+    EXPECT_TRUE(Shown("The other player is gone"));
+    EXPECT_EQ(g_MainNpc.m_nNetWins, 1);
+    EXPECT_NE(g_MainNpc.GetCurHP(), 1);
+    EXPECT_NE(RunLog().find(c.logged), std::string::npos);
+  }
+}
+
+// A double that stops acknowledging host data ends the host's fight at its first
+// record for the guest: text 704, the screen's code 0, the lost link reported.
+TEST_F(CommunityFight, ASilentGuestEndsTheHostsFight) {
+  PlayerPeerDouble peer(2, "tester2");
+  peer.StopAcknowledging(QEM_FIGHT_HOSTDATA);
+  GetNetSettings().dwSendResultWaitMs = 300;
+  peer.SendMessage(GameAddress(), FightRequest(peer));
+  When("the answer", [] { return Top<CInviteReturnDlg>() != nullptr; },
+       [] { Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_START); });
+  When("ended", [this] { return OnBoard() && !List().IsBusy() && Shown("The other player is gone"); });
+  When("reported", Net([&] { return !GotOfType(peer, QEM_NET_LINKBROKEN).empty(); }));
+  RunScript(3000);
+  EXPECT_EQ(m_pScreen->GetEndCode(), 0);
+  EXPECT_EQ(m_pScreen->m_bOnlineHost, 0);
+  EXPECT_TRUE(GotOfType(peer, QEM_FIGHT_END).empty());
+  EXPECT_EQ(g_MainNpc.m_nNetWins + g_MainNpc.m_nNetLosses, 0);
+}
+
 }  // namespace
