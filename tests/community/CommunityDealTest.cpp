@@ -20,6 +20,7 @@
 #include "battle/screen/FightDialog2.h"
 #include "battle/widgets/FightCardDeclare.h"
 #include "community/ChatInterface.h"
+#include "community/ChatRoomUserList.h"
 #include "community/InviteDlg.h"
 #include "community/PeerDataCheck.h"
 #include "community/SearchDlg.h"
@@ -70,10 +71,13 @@ class DealBoard : public CMainProc {
     if (m_pPanel) m_pPanel->ProcessMouse();
   }
   BOOL WindowProc(UINT* pMsg, WPARAM* pW, LPARAM* pL) override {
+    if (m_Intercept && m_Intercept(*pMsg, *pW, *pL)) return TRUE;
     if (m_pPanel) m_pPanel->WindowProc(pMsg, pW, pL);
     return TRUE;
   }
   CChatInterface* m_pPanel = nullptr;
+  // Sees each message before the panel; true when it took it.
+  std::function<bool(UINT, WPARAM, LPARAM)> m_Intercept;
   int m_nStatusUpdates = 0;
 };
 
@@ -173,6 +177,7 @@ class CommunityDeal : public ::testing::Test {
   void TearDown() override {
     m_pDriver->SetBeforeFrame(nullptr);
     m_Each = nullptr;
+    m_pBoard->m_Intercept = nullptr;
     m_pBoard->m_pPanel = nullptr;
     m_pPanel.reset();
     // What the transport posted after the last frame (a late answer of a double)
@@ -701,7 +706,7 @@ class CommunityFight : public CommunityDeal {
 // 1 (it escapes); the end sends the guest's result and record, and the win counts.
 TEST_F(CommunityFight, AsHostTheEngineRunsForBothAndTheEndGoesToTheGuest) {
   PlayerPeerDouble peer(2, "tester2");
-  nettest::FightPeerDouble guest(peer);
+  nettest::FightPeerDouble guest(peer, GameAddress());
   const SOCKADDR_IN game = GameAddress();
   peer.SendMessage(game, FightRequest(peer));
   When("the answer", [] { return Top<CInviteReturnDlg>() != nullptr; },
@@ -712,7 +717,7 @@ TEST_F(CommunityFight, AsHostTheEngineRunsForBothAndTheEndGoesToTheGuest) {
     EXPECT_EQ(List().GetFightEngine()->GetTimeLimit(), CFightManager::NO_LIMIT);
     EXPECT_EQ(m_pScreen->m_bOnlineHost, 1);
     EXPECT_TRUE(List().IsBusy());
-    m_Each = [&] { guest.PlayGuest(game); };
+    m_Each = [&] { guest.PlayGuest(); };
   });
   When("back on the board", [this] { return OnBoard() && !List().IsBusy(); });
   When("the end", Net([&] { return !GotOfType(peer, QEM_FIGHT_END).empty(); }));
@@ -756,7 +761,7 @@ TEST_F(CommunityFight, AsHostTheEngineRunsForBothAndTheEndGoesToTheGuest) {
 // the record the host sent and counts its code.
 TEST_F(CommunityFight, AsGuestTheScreenShowsTheHostsStreamAndTheEndAppliesTheRecord) {
   PlayerPeerDouble peer(9, "nine");
-  nettest::FightPeerDouble host(peer);
+  nettest::FightPeerDouble host(peer, GameAddress());
   const SOCKADDR_IN game = GameAddress();
   NET_PLAYERRECORD request{};
   AcceptInvitationFrom(peer, request);
@@ -779,7 +784,7 @@ TEST_F(CommunityFight, AsGuestTheScreenShowsTheHostsStreamAndTheEndAppliesTheRec
     guestResult = driver.Result(1);
     guestRole.InitNetDate(after);
     peer.SendMessage(game, SenderMsg(QEM_FIGHT_START, 9, "nine"));
-    m_Each = [&] { host.StepHost(game); };
+    m_Each = [&] { host.StepHost(); };
   });
   When("the battle", [this] { return g_DialogList.GetTop() == m_pScreen; },
        [this] { EXPECT_EQ(m_pScreen->m_bRemote, 1); });
@@ -874,6 +879,69 @@ TEST_F(CommunityFight, ASilentGuestEndsTheHostsFight) {
   EXPECT_EQ(m_pScreen->m_bOnlineHost, 0);
   EXPECT_TRUE(GotOfType(peer, QEM_FIGHT_END).empty());
   EXPECT_EQ(g_MainNpc.m_nNetWins + g_MainNpc.m_nNetLosses, 0);
+}
+
+// The chat room's member list hosts a battle over the direct link the double
+// opened to it. The messages of that link are handed to the list as the room's
+// direct-link dispatch hands them: the records for the guest go over the link, the
+// own ones come back through the loopback, the double's commands act as fighter 1,
+// and the end goes over the link with the guest's result; the win counts.
+TEST_F(CommunityFight, TheMemberListHostsABattleOverADirectLink) {
+  CNetManager* net = g_NetState.m_pNetManager.load();
+  ASSERT_NE(net, nullptr);
+  PlayerPeerDouble peer(2, "tester2");
+  const SOCKADDR_IN peerAddress = peer.Address();
+  ASSERT_TRUE(net->SendFightInvite(&peerAddress, net->NextSequence(), TRUE));  // the link server listens
+  nettest::TcpConnector link(nettest::kPlayerHost, net->GetTCPServer().GetListenPort());
+  ASSERT_EQ(link.Connections(), 1u);
+  CChatRoomUserListBox members;
+  SOCKET battleLink = INVALID_SOCKET;
+  m_pBoard->m_Intercept = [&](UINT msg, WPARAM w, LPARAM l) {
+    if (msg != MSG_NET || w != NET_CHANNEL_ACCEPTED) return false;
+    const NetLinkPacketPtr owned(reinterpret_cast<NET_LINKPACKET*>(l));
+    const BYTE* m = owned->pMsg;
+    const std::size_t len = m ? NetMsgLength(m) : 0;
+    if (len < QEMMSG_HEADER::kSize) return true;
+    switch (NetMsgType(m)) {
+      case QEM_FIGHT_REQUEST: battleLink = owned->link; break;
+      case QEM_FIGHT_GUESTDATA: members.OnLinkGuestData(m, len, owned->link); break;
+      case QEM_FIGHT_HOSTDATA: members.OnLinkHostData(m, len); break;
+      case QEM_NET_LINKCLOSED: members.EndFightForClosedLink(); break;
+      default: break;
+    }
+    return true;
+  };
+  nettest::FightPeerDouble guest([&] { return nettest::SplitLinkMessages(link.Received(0)); },
+                                 [&](std::vector<BYTE> bytes) { link.Send(0, bytes); });
+  link.Send(0, FightRequest(peer));
+  When("the link", Net([&] { return battleLink != INVALID_SOCKET; }), [&] {
+    m_Each = [&] { guest.PlayGuest(); };
+    members.HostFight(battleLink, FighterRecord());
+    m_Each = nullptr;
+  });
+  When("the end", Net([&] {
+         for (const auto& m : nettest::SplitLinkMessages(link.Received(0)))
+           if (DealType(m) == QEM_FIGHT_END) return true;
+         return false;
+       }));
+  RunScript(6000);
+  std::vector<BYTE> end;
+  for (const auto& m : nettest::SplitLinkMessages(link.Received(0)))
+    if (DealType(m) == QEM_FIGHT_END) end = m;
+  ASSERT_EQ(end.size(), 328u);
+  EXPECT_EQ(Le32(end, 8), FIGHT_RESULT_ESCAPED);
+  std::size_t openings = 0;
+  for (const FightBytes& r : guest.HostRecords())
+    if (FightSetData data; data.Read(r.data(), r.size())) {
+      ++openings;
+      EXPECT_EQ(data.m_nFighter, 1);
+    }
+  EXPECT_EQ(openings, 1u);
+  EXPECT_EQ(g_MainNpc.m_nNetWins, 1);
+  EXPECT_EQ(members.m_bBusy, 0);
+  EXPECT_EQ(members.m_pOpponent, nullptr);
+  EXPECT_EQ(members.m_pFightScreen, nullptr);
+  EXPECT_EQ(m_pScreen->m_bOnlineHost, 0);
 }
 
 }  // namespace

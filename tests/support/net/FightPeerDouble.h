@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "battle/engine/FightCommand.h"
@@ -15,15 +16,20 @@ namespace nettest {
 
 class FightPeerDouble {
  public:
-  explicit FightPeerDouble(PlayerPeerDouble& peer) : m_Peer(peer) {}
+  using ReceivedFn = std::function<std::vector<std::vector<BYTE>>()>;
+  using SendFn = std::function<void(std::vector<BYTE>)>;
+  // Over UDP: the player double's datagrams, sent to the game at `game`.
+  FightPeerDouble(PlayerPeerDouble& peer, const SOCKADDR_IN& game);
+  // Over any carrier: every message that came so far, in order; a send.
+  FightPeerDouble(ReceivedFn received, SendFn send) : m_Received(std::move(received)), m_Send(std::move(send)) {}
 
   // Guest: answers every host record that came since the last call.
-  void PlayGuest(const SOCKADDR_IN& game);
+  void PlayGuest();
   // Host: the stream to replay (records for fighter 1, batches whole).
   void SetHostStream(std::vector<FightBytes> stream) { m_aStream = std::move(stream), m_nSent = m_nNeeded = m_nAcks = 0; }
   // Host: sends the first record, and the next after each acknowledgement (an
   // ActionDone or EndWait 0x40A) that came since the last call. True when all went.
-  bool StepHost(const SOCKADDR_IN& game);
+  bool StepHost();
 
   // The command records the game sent in 0x40A (guest data) and 0x40B (host data).
   std::vector<FightBytes> GameCommands(SHORT type) const;
@@ -32,9 +38,10 @@ class FightPeerDouble {
   std::size_t Sent() const { return m_nSent; }
 
  private:
-  void Command(const SOCKADDR_IN& game, int type, int value);
+  void Command(int type, int value);
 
-  PlayerPeerDouble& m_Peer;
+  ReceivedFn m_Received;
+  SendFn m_Send;
   std::size_t m_nSeen = 0;  // datagrams looked at
   std::vector<FightBytes> m_aStream;
   std::size_t m_nSent = 0;
@@ -42,6 +49,9 @@ class FightPeerDouble {
   std::size_t m_nNeeded = 0;  // answers the records sent so far wait for
 };
 
+// The messages of a direct link's byte stream (each as long as its size field; a
+// partial last one is left out).
+std::vector<std::vector<BYTE>> SplitLinkMessages(const std::vector<BYTE>& stream);
 // The records of one message or batch, batches opened.
 std::vector<FightBytes> OpenFightRecords(const FightBytes& record);
 
