@@ -655,8 +655,12 @@ class CommunityFight : public CommunityDeal {
       m_pPlayer->Step();
     });
     plat::srand(5);
+    // Direct links listen on a port the system picks.
+    m_nSavedLinkPort = GetNetSettings().nDirectLinkPort.load();
+    GetNetSettings().nDirectLinkPort = 0;
   }
   void TearDown() override {
+    GetNetSettings().nDirectLinkPort = m_nSavedLinkPort;
     m_pPlayer.reset();
     std::copy(std::begin(m_abySavedHotKeys), std::end(m_abySavedHotKeys), g_docGame.m_abyHotKey);
     CommunityDeal::TearDown();
@@ -696,7 +700,41 @@ class CommunityFight : public CommunityDeal {
   }
 
   CDXFightDialog2* m_pScreen = nullptr;
+  // The battle the double hosts on its own engine: its fixture player against the
+  // game's record, both screens scripted; the stream for fighter 1 (batches whole),
+  // the guest's result and its record after the battle.
+  struct PinnedBattle {
+    std::vector<FightBytes> stream;
+    int guestResult = 0;
+    NetFightData after;
+  };
+  static PinnedBattle HostBattleAgainst(const NET_PLAYERRECORD& guest) {
+    PinnedBattle out;
+    auto hostPlayer = fixtures::battle::MakePlayer();
+    NetFightData asked;
+    if (!asked.Read(guest.data(), guest.size())) return out;
+    CMainNpcData guestRole;
+    guestRole = asked;
+    CFightManager engine;
+    if (!engine.Setup(hostPlayer.get(), &guestRole, -1)) return out;
+    support::FightScreenDriver driver(engine);
+    driver.Run();
+    if (!driver.Ended()) return out;
+    out.stream = driver.Records(1);
+    out.guestResult = driver.Result(1);
+    guestRole.InitNetDate(out.after);
+    return out;
+  }
+  static std::vector<BYTE> FightEndMsg(int result, const NetFightData& record) {
+    QEMGAMEMSG_FIGHT_End end;
+    end.result = result;
+    const auto bytes = record.Write();
+    std::memcpy(end.record.data(), bytes.data(), end.record.size());
+    return end.Write();
+  }
+
   std::unique_ptr<support::BattlePlayer> m_pPlayer;
+  WORD m_nSavedLinkPort = 0;
   BYTE m_abySavedHotKeys[CGameDoc::HK_SIZE] = {};
 };
 
@@ -769,20 +807,12 @@ TEST_F(CommunityFight, AsGuestTheScreenShowsTheHostsStreamAndTheEndAppliesTheRec
   NetFightData after;
   std::size_t streamSize = 0;
   Do("the double's battle", [&] {
-    auto hostPlayer = fixtures::battle::MakePlayer();
-    NetFightData asked;
-    ASSERT_TRUE(asked.Read(request.data(), request.size()));
-    CMainNpcData guestRole;
-    guestRole = asked;
-    CFightManager engine;
-    ASSERT_TRUE(engine.Setup(hostPlayer.get(), &guestRole, -1));
-    support::FightScreenDriver driver(engine);
-    driver.Run();
-    ASSERT_TRUE(driver.Ended());
-    streamSize = driver.Records(1).size();
-    host.SetHostStream(driver.Records(1));
-    guestResult = driver.Result(1);
-    guestRole.InitNetDate(after);
+    const PinnedBattle battle = HostBattleAgainst(request);
+    ASSERT_FALSE(battle.stream.empty());
+    streamSize = battle.stream.size();
+    host.SetHostStream(battle.stream);
+    guestResult = battle.guestResult;
+    after = battle.after;
     peer.SendMessage(game, SenderMsg(QEM_FIGHT_START, 9, "nine"));
     m_Each = [&] { host.StepHost(); };
   });
@@ -791,11 +821,7 @@ TEST_F(CommunityFight, AsGuestTheScreenShowsTheHostsStreamAndTheEndAppliesTheRec
   When("the stream shown and the battle over", [&] { return host.Sent() == streamSize && OnBoard(); }, [&] {
     EXPECT_EQ(m_pScreen->m_bRemote, 0);
     EXPECT_EQ(g_MainNpc.m_nNetWins + g_MainNpc.m_nNetLosses, 0);
-    QEMGAMEMSG_FIGHT_End end;
-    end.result = guestResult;
-    const auto bytes = after.Write();
-    std::memcpy(end.record.data(), bytes.data(), end.record.size());
-    peer.SendMessage(game, end.Write());
+    peer.SendMessage(game, FightEndMsg(guestResult, after));
   });
   When("counted", Net([] { return g_MainNpc.m_nNetWins + g_MainNpc.m_nNetLosses == 1; }));
   RunScript(8000);
@@ -942,6 +968,70 @@ TEST_F(CommunityFight, TheMemberListHostsABattleOverADirectLink) {
   EXPECT_EQ(members.m_pOpponent, nullptr);
   EXPECT_EQ(members.m_pFightScreen, nullptr);
   EXPECT_EQ(m_pScreen->m_bOnlineHost, 0);
+}
+
+// The member list as guest over the link it opened to the inviter: the start runs
+// the screen remote, the host's records (handed to the list as the room's dispatch
+// does) are shown, the screen's commands go over the link, and the end applies the
+// record, counts the code and closes the link.
+TEST_F(CommunityFight, TheMemberListJoinsABattleOverItsOpenedLink) {
+  CNetManager* net = g_NetState.m_pNetManager.load();
+  ASSERT_NE(net, nullptr);
+  nettest::TcpListener inviter(nettest::kPlayerHost);
+  const SOCKADDR_IN to = GameAddress();  // its port is the direct-link port's
+  GetNetSettings().nDirectLinkPort = inviter.Port();
+  NetFightData own;
+  g_MainNpc.InitNetDate(own);
+  const auto ownBytes = own.Write();
+  NET_PLAYERRECORD request{};
+  std::memcpy(request.data(), ownBytes.data(), request.size());
+  ASSERT_TRUE(net->SendFightRequest(&to, request, TRUE, 0));  // opens the link
+  ASSERT_TRUE(inviter.WaitForConnections(1));
+  CChatRoomUserListBox members;
+  int starts = 0;
+  m_pBoard->m_Intercept = [&](UINT msg, WPARAM w, LPARAM l) {
+    if (msg != MSG_NET || w != NET_CHANNEL_OPENED) return false;
+    const NetMessagePtr owned(reinterpret_cast<BYTE*>(l));
+    const std::size_t len = owned ? NetMsgLength(owned.get()) : 0;
+    if (len < QEMMSG_HEADER::kSize) return true;
+    switch (NetMsgType(owned.get())) {
+      case QEM_FIGHT_START: ++starts; break;
+      case QEM_FIGHT_HOSTDATA: members.OnLinkHostData(owned.get(), len); break;
+      case QEM_FIGHT_END: members.OnLinkFightEnd(owned.get(), len); break;
+      default: break;
+    }
+    return true;
+  };
+  const PinnedBattle battle = HostBattleAgainst(request);
+  ASSERT_FALSE(battle.stream.empty());
+  nettest::FightPeerDouble host([&] { return nettest::SplitLinkMessages(inviter.Received(0)); },
+                                [&](std::vector<BYTE> bytes) { inviter.Send(0, bytes); });
+  host.SetHostStream(battle.stream);
+  QEMGAMEMSG_Sender start;
+  start.type = QEM_FIGHT_START;
+  inviter.Send(0, start.Write());
+  When("the start", Net([&] { return starts == 1; }), [&] {
+    m_Each = [&] { host.StepHost(); };
+    members.OnLinkFightStart();
+    m_Each = nullptr;
+    EXPECT_EQ(m_pScreen->m_bRemote, 0);
+    EXPECT_EQ(members.m_bBusy, 1);  // until the end comes
+    EXPECT_EQ(host.Sent(), battle.stream.size());
+    inviter.Send(0, FightEndMsg(battle.guestResult, battle.after));
+  });
+  When("the end", Net([&] { return members.m_bBusy == 0; }));
+  RunScript(8000);
+  EXPECT_EQ(g_MainNpc.m_nNetWins + g_MainNpc.m_nNetLosses, 1);
+  EXPECT_EQ(g_MainNpc.GetCurHP(), battle.after.m_nCurHP);
+  EXPECT_TRUE(inviter.WaitForPeerClose(0));
+  bool endWait = false;
+  for (const FightBytes& c : host.GameCommands(QEM_FIGHT_GUESTDATA)) {
+    FIGHTCOMMAND h;
+    ASSERT_TRUE(ReadFightHeader(c.data(), c.size(), h));
+    EXPECT_EQ(h.m_nFighter, 1);
+    endWait = endWait || h.m_nType == FIGHTCOMMAND_TYPE_EndWait;
+  }
+  EXPECT_TRUE(endWait);
 }
 
 }  // namespace
