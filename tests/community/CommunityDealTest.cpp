@@ -22,6 +22,7 @@
 #include "community/ChatInterface.h"
 #include "community/ChatRoomUserList.h"
 #include "community/InviteDlg.h"
+#include "community/OnlineFight.h"
 #include "community/PeerDataCheck.h"
 #include "community/SearchDlg.h"
 #include "community/TradeDlg.h"
@@ -1032,6 +1033,48 @@ TEST_F(CommunityFight, TheMemberListJoinsABattleOverItsOpenedLink) {
     endWait = endWait || h.m_nType == FIGHTCOMMAND_TYPE_EndWait;
   }
   EXPECT_TRUE(endWait);
+}
+
+// A battle message's command record is taken only when its header reads and it
+// lies inside what the message carries (its size field within the message's, the
+// message's within the bytes that came).
+TEST(OnlineFightCommand, ARecordIsTakenOnlyWhenItFitsTheMessage) {
+  const FightBytes record = FightValueCommand{FIGHTCOMMAND_TYPE_PlayCard, 1, FIGHT_PLAY_CHARGE}.Write();
+  QEMGAMEMSG_FIGHT_Data m;
+  m.type = QEM_FIGHT_GUESTDATA;
+  m.data = record;
+  const std::vector<BYTE> good = m.Write();
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<BYTE>&)> change;
+    std::size_t given;  // 0: the whole message
+    bool taken;
+  };
+  const auto setWord = [](std::vector<BYTE>& b, std::size_t at, int v) {
+    b[at] = static_cast<BYTE>(v);
+    b[at + 1] = static_cast<BYTE>(v >> 8);
+  };
+  const std::vector<Case> cases = {
+      {"as written", [](std::vector<BYTE>&) {}, 0, true},
+      {"the record claims more than the message", [&](std::vector<BYTE>& b) { setWord(b, 8, 200); }, 0, false},
+      {"the record below its type's least size", [&](std::vector<BYTE>& b) { setWord(b, 8, 12); }, 0, false},
+      {"an unknown record type", [&](std::vector<BYTE>& b) { setWord(b, 12, 77); }, 0, false},
+      {"the message claims more than came", [](std::vector<BYTE>&) {}, 20, false},
+      {"a message size below the least", [&](std::vector<BYTE>& b) { setWord(b, 2, 9); }, 0, false},
+      {"only the header", [](std::vector<BYTE>&) {}, 8, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<BYTE> msg = good;
+    c.change(msg);
+    const BYTE* at = nullptr;
+    std::size_t size = 0;
+    EXPECT_EQ(onlinefight::ReadCommand(msg.data(), c.given ? c.given : msg.size(), at, size), c.taken);
+    if (c.taken) {
+      EXPECT_EQ(at, msg.data() + 8);
+      EXPECT_EQ(size, record.size());
+    }
+  }
 }
 
 }  // namespace
