@@ -641,9 +641,7 @@ class CommunityFight : public CommunityDeal {
     std::copy(std::begin(g_docGame.m_abyHotKey), std::end(g_docGame.m_abyHotKey), m_abySavedHotKeys);
     support::BattlePlayer::UseDefaultHotKeys();
     // The player as a fighter of the battle world.
-    NetFightData own;
-    fixtures::battle::MakePlayer()->InitNetDate(own);
-    g_MainNpc = own;
+    MakeGameFighter(fixtures::battle::FighterProfile{});
     // The board's battle screen, made as the board's loader makes it.
     m_pScreen = m_pBoard->m_pdlgFight;
     ASSERT_NE(m_pScreen, nullptr);
@@ -668,6 +666,17 @@ class CommunityFight : public CommunityDeal {
     fixtures::FillTables(g_ZR5Data);
   }
 
+  static void MakeGameFighter(const fixtures::battle::FighterProfile& profile) {
+    NetFightData own;
+    fixtures::battle::MakePlayer(profile)->InitNetDate(own);
+    g_MainNpc = own;
+  }
+  // A player who falls soon, for battles the double hosts: a short stream.
+  static void MakeFrailGameFighter() {
+    fixtures::battle::FighterProfile frail;
+    frail.maxHP = 100;
+    MakeGameFighter(frail);
+  }
   // The double's player record (a fighter of the battle world).
   static NET_PLAYERRECORD FighterRecord() {
     NetFightData record;
@@ -799,6 +808,7 @@ TEST_F(CommunityFight, AsHostTheEngineRunsForBothAndTheEndGoesToTheGuest) {
 // as 0x40B; the game's screen sends its commands as 0x40A; the end (0x402) applies
 // the record the host sent and counts its code.
 TEST_F(CommunityFight, AsGuestTheScreenShowsTheHostsStreamAndTheEndAppliesTheRecord) {
+  MakeFrailGameFighter();
   PlayerPeerDouble peer(9, "nine");
   nettest::FightPeerDouble host(peer, GameAddress());
   const SOCKADDR_IN game = GameAddress();
@@ -978,6 +988,7 @@ TEST_F(CommunityFight, TheMemberListHostsABattleOverADirectLink) {
 TEST_F(CommunityFight, TheMemberListJoinsABattleOverItsOpenedLink) {
   CNetManager* net = g_NetState.m_pNetManager.load();
   ASSERT_NE(net, nullptr);
+  MakeFrailGameFighter();
   nettest::TcpListener inviter(nettest::kPlayerHost);
   const SOCKADDR_IN to = GameAddress();  // its port is the direct-link port's
   GetNetSettings().nDirectLinkPort = inviter.Port();
