@@ -34,16 +34,20 @@
 #include "engine/DialogList.h"
 #include "engine/RunLog.h"
 #include "data/GameDoc.h"
+#include "engine/DXBGWavePlayer.h"
+#include "engine/DXSound.h"
 #include "fixtures/BattleArt.h"
 #include "fixtures/BattleWorld.h"
 #include "fixtures/CardArt.h"
 #include "fixtures/CharacterArt.h"
 #include "fixtures/CommunityDealArt.h"
+#include "fixtures/WavWriter.h"
 #include "fixtures/CommunityFiles.h"
 #include "fixtures/GameTables.h"
 #include "net/NetManager.h"
 #include "net/NetSettings.h"
 #include "platform/Files.h"
+#include "platform/Presenter.h"
 #include "platform/Rand.h"
 #include "platform/Sync.h"
 #include "support/BattlePlayer.h"
@@ -622,6 +626,31 @@ TEST_F(CommunityDeal, SearchPagesListOthersAndEnableNextOnAFullPage) {
 // replays a stream its own engine made.
 class CommunityFight : public CommunityDeal {
  protected:
+  // The board's music, at a rate of its own so that it is told from the battle's.
+  static constexpr const char* kFightBoardMusic = "sound\\music\\pass1.mp3";
+  static constexpr int kFightBoardMusicRate = 11025;
+  // The sound devices on for one test.
+  struct FightSound {
+    FightSound() {
+      plat::ForceHeadless(true);
+      on = g_DXSound.Create(nullptr) == DS_OK && g_BGWavePlayer.Init(&g_DXSound, 0);
+    }
+    ~FightSound() {
+      g_BGWavePlayer.Shutdown();
+      g_DXSound.Release();
+      plat::ForceHeadless(false);
+    }
+    // The rate of the piece the music player plays now; 0 when none plays.
+    static DWORD Rate() {
+      C_DXSoundBuffer* b = g_BGWavePlayer.GetBuffer(g_BGWavePlayer.GetCurrent());
+      plat::SoundBuffer* sound = b ? b->GetBuffer() : nullptr;
+      DWORD status = 0;
+      if (!sound || FAILED(sound->GetStatus(&status)) || !(status & DSBSTATUS_PLAYING)) return 0;
+      return sound->Format().nSamplesPerSec;
+    }
+    bool on = false;
+  };
+
   static void SetUpTestSuite() {
     CommunityDeal::SetUpTestSuite();
     CZR5Data tables;
@@ -629,6 +658,9 @@ class CommunityFight : public CommunityDeal {
     fixtures::WriteBattleArt(s_pFolder->Path(), tables);
     fixtures::WriteCardArt(s_pFolder->Path(), tables);
     fixtures::WriteCharacterArt(s_pFolder->Path());
+    fixtures::WriteHostFile(fixtures::HostPath(s_pFolder->Path(), kFightBoardMusic),
+                            fixtures::WavPcm16(1, kFightBoardMusicRate,
+                                               fixtures::SineSamples(1, kFightBoardMusicRate, 5000, 440.0, 2000)));
   }
   static void TearDownTestSuite() {
     CFight_Carddeclare::FreeSharedPlate();
@@ -646,7 +678,7 @@ class CommunityFight : public CommunityDeal {
     m_pScreen = m_pBoard->m_pdlgFight;
     ASSERT_NE(m_pScreen, nullptr);
     ASSERT_TRUE(m_pScreen->Create(1, nullptr, 0, 0));
-    m_pBoard->m_strMusic = "sound\\music\\pass1.mp3";
+    m_pBoard->m_strMusic = kFightBoardMusic;
     m_pPlayer = std::make_unique<support::BattlePlayer>(*m_pDevices);
     m_pPlayer->SetFrameMs(50);
     m_pDriver->SetBeforeFrame([this](int) {
@@ -753,6 +785,8 @@ class CommunityFight : public CommunityDeal {
 // game's own come back through its own queue; the double's commands act as fighter
 // 1 (it escapes); the end sends the guest's result and record, and the win counts.
 TEST_F(CommunityFight, AsHostTheEngineRunsForBothAndTheEndGoesToTheGuest) {
+  FightSound sound;
+  ASSERT_TRUE(sound.on);
   PlayerPeerDouble peer(2, "tester2");
   nettest::FightPeerDouble guest(peer, GameAddress());
   const SOCKADDR_IN game = GameAddress();
@@ -801,6 +835,7 @@ TEST_F(CommunityFight, AsHostTheEngineRunsForBothAndTheEndGoesToTheGuest) {
   EXPECT_GE(m_pBoard->m_nStatusUpdates, 1);
   EXPECT_EQ(m_pScreen->m_bOnlineHost, 0);
   EXPECT_EQ(List().GetFightEngine(), nullptr);
+  EXPECT_EQ(FightSound::Rate(), static_cast<DWORD>(kFightBoardMusicRate)) << "the board's music plays again";
 }
 
 // The game is the guest: the double's own engine fights the battle first (its
