@@ -775,6 +775,26 @@ class CommunityFight : public CommunityDeal {
     return end.Write();
   }
 
+  // Hands what the accepted direct links bring to a member list as the room's
+  // dispatch does; a fight request names the battle link.
+  void RouteAcceptedLinks(CChatRoomUserListBox& members, SOCKET& battleLink) {
+    m_pBoard->m_Intercept = [&members, &battleLink](UINT msg, WPARAM w, LPARAM l) {
+      if (msg != MSG_NET || w != NET_CHANNEL_ACCEPTED) return false;
+      const NetLinkPacketPtr owned(reinterpret_cast<NET_LINKPACKET*>(l));
+      const BYTE* m = owned->pMsg;
+      const std::size_t len = m ? NetMsgLength(m) : 0;
+      if (len < QEMMSG_HEADER::kSize) return true;
+      switch (NetMsgType(m)) {
+        case QEM_FIGHT_REQUEST: battleLink = owned->link; break;
+        case QEM_FIGHT_GUESTDATA: members.OnLinkGuestData(m, len, owned->link); break;
+        case QEM_FIGHT_HOSTDATA: members.OnLinkHostData(m, len); break;
+        case QEM_NET_LINKCLOSED: members.EndFightForClosedLink(); break;
+        default: break;
+      }
+      return true;
+    };
+  }
+
   std::unique_ptr<support::BattlePlayer> m_pPlayer;
   WORD m_nSavedLinkPort = 0;
   BYTE m_abySavedHotKeys[CGameDoc::HK_SIZE] = {};
@@ -968,21 +988,7 @@ TEST_F(CommunityFight, TheMemberListHostsABattleOverADirectLink) {
   ASSERT_EQ(link.Connections(), 1u);
   CChatRoomUserListBox members;
   SOCKET battleLink = INVALID_SOCKET;
-  m_pBoard->m_Intercept = [&](UINT msg, WPARAM w, LPARAM l) {
-    if (msg != MSG_NET || w != NET_CHANNEL_ACCEPTED) return false;
-    const NetLinkPacketPtr owned(reinterpret_cast<NET_LINKPACKET*>(l));
-    const BYTE* m = owned->pMsg;
-    const std::size_t len = m ? NetMsgLength(m) : 0;
-    if (len < QEMMSG_HEADER::kSize) return true;
-    switch (NetMsgType(m)) {
-      case QEM_FIGHT_REQUEST: battleLink = owned->link; break;
-      case QEM_FIGHT_GUESTDATA: members.OnLinkGuestData(m, len, owned->link); break;
-      case QEM_FIGHT_HOSTDATA: members.OnLinkHostData(m, len); break;
-      case QEM_NET_LINKCLOSED: members.EndFightForClosedLink(); break;
-      default: break;
-    }
-    return true;
-  };
+  RouteAcceptedLinks(members, battleLink);
   nettest::FightPeerDouble guest([&] { return nettest::SplitLinkMessages(link.Received(0)); },
                                  [&](std::vector<BYTE> bytes) { link.Send(0, bytes); });
   link.Send(0, FightRequest(peer));
@@ -1121,6 +1127,44 @@ TEST(OnlineFightCommand, ARecordIsTakenOnlyWhenItFitsTheMessage) {
       EXPECT_EQ(size, record.size());
     }
   }
+}
+
+// A direct link that closes while the member list hosts a battle on it ends the
+// battle: text 704, the screen's code 0, the list free again, nothing counted.
+TEST_F(CommunityFight, AClosedLinkEndsTheMemberListsBattle) {
+  CNetManager* net = g_NetState.m_pNetManager.load();
+  ASSERT_NE(net, nullptr);
+  PlayerPeerDouble peer(2, "tester2");
+  const SOCKADDR_IN peerAddress = peer.Address();
+  ASSERT_TRUE(net->SendFightInvite(&peerAddress, net->NextSequence(), TRUE));
+  nettest::TcpConnector link(nettest::kPlayerHost, net->GetTCPServer().GetListenPort());
+  ASSERT_EQ(link.Connections(), 1u);
+  CChatRoomUserListBox members;
+  SOCKET battleLink = INVALID_SOCKET;
+  RouteAcceptedLinks(members, battleLink);
+  link.Send(0, FightRequest(peer));
+  When("the link", Net([&] { return battleLink != INVALID_SOCKET; }), [&] {
+    m_Each = [&] {
+      if (g_DialogList.GetTop() == m_pScreen && !link.PeerClosed(0)) link.Close(0);
+    };
+    members.HostFight(battleLink, FighterRecord());
+    m_Each = nullptr;
+  });
+  RunScript(3000);
+  EXPECT_TRUE(Shown("The other player is gone"));
+  EXPECT_EQ(m_pScreen->GetEndCode(), 0);
+  EXPECT_EQ(members.m_bBusy, 0);
+  EXPECT_EQ(members.m_pOpponent, nullptr);
+  EXPECT_EQ(m_pScreen->m_bOnlineHost, 0);
+  EXPECT_EQ(g_MainNpc.m_nNetWins + g_MainNpc.m_nNetLosses, 0);
+  // Battle data of a list with no battle is dropped.
+  QEMGAMEMSG_FIGHT_Data data;
+  data.type = QEM_FIGHT_GUESTDATA;
+  data.data = FightValueCommand{FIGHTCOMMAND_TYPE_ActionDone, 1, 0}.Write();
+  const std::vector<BYTE> msg = data.Write();
+  members.OnLinkGuestData(msg.data(), msg.size(), battleLink);
+  members.OnLinkHostData(msg.data(), msg.size());
+  EXPECT_FALSE(members.EndFightForClosedLink());
 }
 
 }  // namespace
