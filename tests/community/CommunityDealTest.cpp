@@ -1167,4 +1167,43 @@ TEST_F(CommunityFight, AClosedLinkEndsTheMemberListsBattle) {
   EXPECT_FALSE(members.EndFightForClosedLink());
 }
 
+// Without a battle screen on the board no battle starts: a guest's start closes the
+// link it opened, a host's closes the link it was asked on.
+TEST_F(CommunityFight, WithoutABattleScreenTheMemberListClosesTheLink) {
+  CNetManager* net = g_NetState.m_pNetManager.load();
+  ASSERT_NE(net, nullptr);
+  struct PutBack {
+    CMainProc& board;
+    CDXFightDialog2* screen;
+    ~PutBack() { board.m_pdlgFight = screen; }
+  } putBack{*m_pBoard, m_pBoard->m_pdlgFight};
+  m_pBoard->m_pdlgFight = nullptr;
+  CChatRoomUserListBox members;
+  // As guest.
+  nettest::TcpListener inviter(nettest::kPlayerHost);
+  GetNetSettings().nDirectLinkPort = inviter.Port();
+  const SOCKADDR_IN to = GameAddress();
+  ASSERT_TRUE(net->SendFightRequest(&to, FighterRecord(), TRUE, 0));
+  ASSERT_TRUE(inviter.WaitForConnections(1));
+  members.OnLinkFightStart();
+  EXPECT_TRUE(inviter.WaitForPeerClose(0));
+  EXPECT_EQ(members.m_bBusy, 0);
+  // As host.
+  GetNetSettings().nDirectLinkPort = 0;
+  PlayerPeerDouble peer(2, "tester2");
+  const SOCKADDR_IN peerAddress = peer.Address();
+  ASSERT_TRUE(net->SendFightInvite(&peerAddress, net->NextSequence(), TRUE));
+  nettest::TcpConnector link(nettest::kPlayerHost, net->GetTCPServer().GetListenPort());
+  ASSERT_EQ(link.Connections(), 1u);
+  SOCKET battleLink = INVALID_SOCKET;
+  RouteAcceptedLinks(members, battleLink);
+  link.Send(0, FightRequest(peer));
+  When("the link", Net([&] { return battleLink != INVALID_SOCKET; }),
+       [&] { members.HostFight(battleLink, FighterRecord()); });
+  RunScript(600);
+  EXPECT_TRUE(link.WaitForPeerClose(0));
+  EXPECT_EQ(members.m_bBusy, 0);
+  EXPECT_EQ(members.m_pOpponent, nullptr);
+}
+
 }  // namespace
