@@ -945,6 +945,7 @@ TEST_F(CommunityFight, ARefusedEndRecordLeavesThePlayerAndIsLogged) {
       peer.SendMessage(game, end.Write());
       second = peer.SendMessage(game, end.Write());
     });
+    When("counted", Net([] { return g_MainNpc.m_nNetWins == 1; }));
     When("both taken", Net([&] { return second != 0 && peer.WaitForAck(second, 0); }));
     for (int i = 0; i < 3; ++i) Do("a frame more", [] {});
     RunScript(3000);
