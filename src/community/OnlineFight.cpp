@@ -49,7 +49,10 @@ CFightManager* SetUpHost(CDXFightDialog2& screen, CMainNpcData& opponent, Comman
 
 void TearDownHost(CDXFightDialog2& screen, CFightManager* engine) {
   screen.m_bOnlineHost = 0;
-  if (engine) engine->SetEndCallback(nullptr);
+  if (engine == nullptr) return;
+  engine->SetEndCallback(nullptr);
+  // The opponent is deleted next: the engine keeps no pointer to it.
+  engine->Setup(nullptr, nullptr, 0);
 }
 
 void SetUpGuest(CDXFightDialog2& screen, CommandFn command, void* context) {

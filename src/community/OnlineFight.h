@@ -34,7 +34,8 @@ std::unique_ptr<CMainNpcData> MakeOpponent(const NET_PLAYERRECORD& record);
 // set. The engine counts the guest's commands as a remote side's. The engine.
 CFightManager* SetUpHost(CDXFightDialog2& screen, CMainNpcData& opponent, CommandFn command, OutputFn output,
                          EndFn end, void* context);
-// After the host's modal run: the flag cleared and the end callback removed.
+// After the host's modal run: the flag cleared, the end callback removed and the
+// engine's fighters forgotten (the opponent object goes).
 void TearDownHost(CDXFightDialog2& screen, CFightManager* engine);
 // The guest's set-up: the screen's remote flag, the scene and the command callback.
 void SetUpGuest(CDXFightDialog2& screen, CommandFn command, void* context);

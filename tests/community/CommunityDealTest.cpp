@@ -855,6 +855,7 @@ TEST_F(CommunityFight, AsHostTheEngineRunsForBothAndTheEndGoesToTheGuest) {
   EXPECT_GE(m_pBoard->m_nStatusUpdates, 1);
   EXPECT_EQ(m_pScreen->m_bOnlineHost, 0);
   EXPECT_EQ(List().GetFightEngine(), nullptr);
+  EXPECT_EQ(m_pScreen->FightManager()->Role(1), nullptr) << "the deleted opponent is not kept";
   EXPECT_EQ(FightSound::Rate(), static_cast<DWORD>(kFightBoardMusicRate)) << "the board's music plays again";
 }
 
@@ -1021,6 +1022,7 @@ TEST_F(CommunityFight, TheMemberListHostsABattleOverADirectLink) {
   EXPECT_EQ(members.m_pOpponent, nullptr);
   EXPECT_EQ(members.m_pFightScreen, nullptr);
   EXPECT_EQ(m_pScreen->m_bOnlineHost, 0);
+  EXPECT_EQ(m_pScreen->FightManager()->Role(1), nullptr);
 }
 
 // The member list as guest over the link it opened to the inviter: the start runs
