@@ -732,7 +732,9 @@ class CommunityFight : public CommunityDeal {
     host.SendMessage(GameAddress(), SenderMsg(QEM_FIGHT_INVITE, host.Id(), host.Name().c_str()));
     When("the invitation", [] { return Top<CInviteDlg>() != nullptr; },
          [] { Press(Top<CInviteDlg>(), CInviteDlg::IDC_ACCEPT); });
-    When("waiting", [] { return Top<CWaitForMsgDlg>() != nullptr; }, [&] {
+    // The double records a message just after acknowledging it.
+    When("waiting", Net([&] { return Top<CWaitForMsgDlg>() != nullptr && !GotOfType(host, QEM_FIGHT_REQUEST).empty(); }),
+         [&] {
       const auto got = GotOfType(host, QEM_FIGHT_REQUEST);
       ASSERT_EQ(got.size(), 1u);
       QEMGAMEMSG_FIGHT_Request m;
@@ -814,7 +816,6 @@ TEST_F(CommunityFight, AsHostTheEngineRunsForBothAndTheEndGoesToTheGuest) {
   When("the answer", [] { return Top<CInviteReturnDlg>() != nullptr; },
        [] { Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_START); });
   When("the battle", [this] { return g_DialogList.GetTop() == m_pScreen; }, [&] {
-    EXPECT_EQ(GotOfType(peer, QEM_FIGHT_START).size(), 1u);
     ASSERT_NE(List().GetFightEngine(), nullptr);
     EXPECT_EQ(List().GetFightEngine()->GetTimeLimit(), CFightManager::NO_LIMIT);
     EXPECT_EQ(m_pScreen->m_bOnlineHost, 1);
@@ -824,6 +825,7 @@ TEST_F(CommunityFight, AsHostTheEngineRunsForBothAndTheEndGoesToTheGuest) {
   When("back on the board", [this] { return OnBoard() && !List().IsBusy(); });
   When("the end", Net([&] { return !GotOfType(peer, QEM_FIGHT_END).empty(); }));
   RunScript(6000);
+  EXPECT_EQ(GotOfType(peer, QEM_FIGHT_START).size(), 1u);
 
   // Only records for fighter 1's screen went out: its own opening, and no other.
   const std::vector<FightBytes> sent = guest.HostRecords();
