@@ -125,7 +125,9 @@ void CChatInterface::OnServerMsg(NET_PACKET* pRecord) {
       if (QEMMSG_CHAT_SessionText::Read(msg, len, text)) m_FriendList.OnTradeText(text.text);
       break;
     }
-    case QEM_FIGHT_END: RecordListCall("OnFightEndMessage"); break;
+    case QEM_FIGHT_END:
+      if (pRecord->nAddrLen > 0) m_FriendList.OnFightEndMessage(msg, len, pRecord->addr);
+      break;
     case QEM_FIGHT_REQUEST: {
       QEMGAMEMSG_FIGHT_Request request;
       if (QEMGAMEMSG_FIGHT_Request::Read(msg, len, request))
@@ -140,10 +142,8 @@ void CChatInterface::OnServerMsg(NET_PACKET* pRecord) {
     case QEM_FIGHT_CANCELREQUEST:
     case QEM_TRADE_CANCELREQUEST:
     case QEM_TRADE_REQUEST: OnPeerSenderMsg(pRecord, type, len); break;
-    case QEM_FIGHT_GUESTDATA: m_FriendList.OnGuestData(); break;
-    case QEM_FIGHT_HOSTDATA:
-      if (pRecord->nAddrLen > 0) m_FriendList.OnHostData(pRecord->addr);
-      break;
+    case QEM_FIGHT_GUESTDATA: m_FriendList.OnGuestData(msg, len, pRecord->nAddrLen > 0 ? &pRecord->addr : nullptr); break;
+    case QEM_FIGHT_HOSTDATA: m_FriendList.OnHostData(msg, len, pRecord->nAddrLen > 0 ? &pRecord->addr : nullptr); break;
     case QEM_FIGHT_RECORD: {
       QEMGAMEMSG_FIGHT_Record record;
       if (!QEMGAMEMSG_FIGHT_Record::Read(msg, len, record)) break;

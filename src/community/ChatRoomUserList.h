@@ -137,6 +137,20 @@ class CChatRoomUserListBox : public C_DXListBoxEx {
   // A closed link while a battle screen runs: 704, the screen ends with 0, not busy.
   // True when a battle was running.
   bool EndFightForClosedLink();
+  // The battle's callbacks (context: the list) and what a battle uses while it runs.
+  static void OnLinkHostOutput(const BYTE* record, int size, void* context, CNPCBaseData* target);
+  static void OnLinkGuestCommand(const BYTE* record, int size, void* context);
+  static void OnLinkFightEndCallback(void* context, int ownResult, int guestResult);
+  CDXFightDialog2* m_pFightScreen = nullptr;
+  CFightManager* m_pFightEngine = nullptr;
+  // Deletes the opponent where its type is known (ChatRoomFight.cpp).
+  struct OpponentDeleter {
+    void operator()(CMainNpcData* opponent) const;
+  };
+  std::unique_ptr<CMainNpcData, OpponentDeleter> m_pOpponent;
+  SOCKET m_BattleLink = INVALID_SOCKET;
+  int m_bLinkFightLost = 0;    // the running battle was ended for a closed link
+  int m_bLinkFightEndDue = 0;  // a guest's battle whose end message has not come yet
 
   // Answers to the entries queued on row `index` (ChatRoomLinks.cpp).
   void AnswerTradeInvitation(int index);

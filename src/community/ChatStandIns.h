@@ -1,9 +1,8 @@
-// The community dialogs and handlers that later work builds (the online fight,
-// the direct-link forms of the friend list's handlers, the chat room's trades and
-// battles) stand in here: each records the call in a bounded log and changes
-// nothing. A dialog's run is answered at once with the result that changes
-// nothing (closed); the messages meant for them are freed by the panel as every
-// message is.
+// The community dialogs and handlers that later work builds (the direct-link forms
+// of the friend list's handlers, the chat room's trades) stand in here: each
+// records the call in a bounded log and changes nothing. A dialog's run is
+// answered at once with the result that changes nothing (closed); the messages
+// meant for them are freed by the panel as every message is.
 #pragma once
 
 #include <string>

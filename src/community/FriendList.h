@@ -26,6 +26,7 @@ class CTradeDlg;
 class CDXFightDialog2;
 class CFightManager;
 class CMainNpcData;
+class CNPCBaseData;
 
 // Whether friends talk over direct links instead of UDP: 0 at start, and nothing
 // sets it.
@@ -184,9 +185,19 @@ class CFriendListBox : public C_DXListBoxEx {
   // The online fight on the main board's battle screen.
   void StartHostFight(const SOCKADDR_IN& address, const NET_PLAYERRECORD& record);
   void JoinFight(const SOCKADDR_IN& address);
-  // A host's battle command (0x40B) from `sender`, a guest's (0x40A).
-  void OnHostData(const SOCKADDR_IN& sender);
-  void OnGuestData();
+  // A host's battle command (0x40B), a guest's (0x40A); `sender` null for one this
+  // side put into its own queue.
+  void OnHostData(const BYTE* msg, std::size_t len, const SOCKADDR_IN* sender);
+  void OnGuestData(const BYTE* msg, std::size_t len, const SOCKADDR_IN* sender);
+  // The host's end of the fight (0x402) from `sender`.
+  void OnFightEndMessage(const BYTE* msg, std::size_t len, const SOCKADDR_IN& sender);
+  // The callbacks given to the battle screen and its engine (context: the list).
+  static void OnHostOutput(const BYTE* record, int size, void* context, CNPCBaseData* target);
+  static void OnGuestCommand(const BYTE* record, int size, void* context);
+  static void OnFightEnd(void* context, int ownResult, int guestResult);
+  CDXFightDialog2* GetFightScreen() const { return m_pFightScreen; }
+  CFightManager* GetFightEngine() const { return m_pFightEngine; }
+  int IsHost() const { return m_bHost; }
 
   CInviteDlg* GetInviteDlg() const { return m_pInviteDlg; }
   CInviteReturnDlg* GetReturnDlg() const { return m_pReturnDlg; }
@@ -228,6 +239,8 @@ class CFriendListBox : public C_DXListBoxEx {
   CDXFightDialog2* m_pFightScreen = nullptr;
   CFightManager* m_pFightEngine = nullptr;
   std::unique_ptr<CMainNpcData> m_pOpponent;
+  int m_bFightLost = 0;  // the running fight was ended for a lost peer
+  int m_bFightEndDue = 0;  // a guest's fight whose end message has not come yet
 
   std::vector<CFriendListItem*> m_apHidden;  // owned
   int m_bShowOnlineOnly = 0;

@@ -454,3 +454,64 @@ TEST_F(FightEngine, SetupRefusesMissingOrInvalidRoles) {
 }
 
 }  // namespace
+
+// An online guest's screen is another program: whatever it sends in bulk, its
+// acknowledgements count only while the engine waits for them (each may bring an
+// extra action by skill 38) and its charges only as fast as the battle's time runs.
+class RemoteGuestEngine : public FightEngine {
+ protected:
+  void StartOnline(int guestSkill38Level) {
+    m_pHost = MakePlayer();
+    FighterProfile profile;
+    m_pGuest = MakePlayer(profile);
+    if (guestSkill38Level > 0) fixtures::battle::GiveSkill(*m_pGuest, 38, guestSkill38Level);
+    m_pRec = std::make_unique<Recorder>(m);
+    ASSERT_TRUE(m.Setup(m_pHost.get(), m_pGuest.get(), -1));
+    m.SetRemoteSide(1);
+    m.Start();
+    m_pRec->Send(0, Command(FIGHTCOMMAND_TYPE_EndWait, 0));
+    m_pRec->Send(1, Command(FIGHTCOMMAND_TYPE_EndWait, 1));
+  }
+  // Frames with both screens acknowledging each batch once, until the guest may attack.
+  void RunUntilGuestMayAttack() {
+    const std::size_t before = m_pRec->OwnCanAttacks(1);
+    for (int i = 0; i < 2000 && m.IsRunning() && m_pRec->OwnCanAttacks(1) == before; ++i) {
+      const std::size_t batches = m_pRec->CountSent(1, FIGHTCOMMAND_TYPE_Batch);
+      m.Update(50);
+      if (m_pRec->CountSent(1, FIGHTCOMMAND_TYPE_Batch) != batches)
+        for (int s = 0; s < 2; ++s) m_pRec->Send(s, Command(FIGHTCOMMAND_TYPE_ActionDone, s));
+    }
+  }
+  std::unique_ptr<CMainNpcData> m_pHost, m_pGuest;
+  std::unique_ptr<Recorder> m_pRec;
+};
+
+TEST_F(RemoteGuestEngine, AcknowledgementsInBulkBringAtMostOneExtraAction) {
+  StartOnline(3);
+  RunUntilGuestMayAttack();
+  ASSERT_TRUE(m.IsRunning());
+  m_pRec->PlaySlot(1, 0);
+  ASSERT_EQ(m.GetLastActor(), 1);
+  m_pRec->Send(0, Command(FIGHTCOMMAND_TYPE_ActionDone, 0));
+  const std::size_t before = m_pRec->OwnCanAttacks(1);
+  for (int i = 0; i < 200; ++i) m_pRec->Send(1, Command(FIGHTCOMMAND_TYPE_ActionDone, 1));
+  EXPECT_LE(m_pRec->OwnCanAttacks(1), before + 1);
+  EXPECT_FALSE(m.Side(1).m_bWaiting);
+}
+
+TEST_F(RemoteGuestEngine, ChargesInBulkCountOnlyAsTheBattlesTimeAllows) {
+  g_ZR5Data.m_apWork[WORK_FIGHTER]->m_anMaxMV[0] = 3000;
+  StartOnline(0);
+  m.Update(50);
+  const int mv = m.Side(1).m_nCurMV;
+  for (int i = 0; i < 100; ++i) m_pRec->Send(1, Command(FIGHTCOMMAND_TYPE_PlayCard, 1, FIGHT_PLAY_CHARGE));
+  EXPECT_EQ(m.Side(1).m_nCurMV, mv + 40);  // the 50 ms of the frame allow one charge
+  m.Update(1000);
+  const int later = m.Side(1).m_nCurMV;
+  for (int i = 0; i < 100; ++i) m_pRec->Send(1, Command(FIGHTCOMMAND_TYPE_PlayCard, 1, FIGHT_PLAY_CHARGE));
+  EXPECT_EQ(m.Side(1).m_nCurMV, later + 80);  // unused time is kept for two charges at most
+  // The host's own screen charges as a local player does.
+  const int own = m.Side(0).m_nCurMV;
+  for (int i = 0; i < 3; ++i) m_pRec->Send(0, Command(FIGHTCOMMAND_TYPE_PlayCard, 0, FIGHT_PLAY_CHARGE));
+  EXPECT_EQ(m.Side(0).m_nCurMV, own + 120);
+}

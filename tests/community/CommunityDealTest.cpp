@@ -16,8 +16,13 @@
 #include "app/LanguageText.h"
 #include "app/MainProc.h"
 #include "app/ProgramFolder.h"
+#include "battle/engine/FightManager.h"
+#include "battle/screen/FightDialog2.h"
+#include "battle/widgets/FightCardDeclare.h"
 #include "community/ChatInterface.h"
+#include "community/ChatRoomUserList.h"
 #include "community/InviteDlg.h"
+#include "community/OnlineFight.h"
 #include "community/PeerDataCheck.h"
 #include "community/SearchDlg.h"
 #include "community/TradeDlg.h"
@@ -28,17 +33,30 @@
 #include "engine/BaseInput.h"
 #include "engine/DialogList.h"
 #include "engine/RunLog.h"
+#include "data/GameDoc.h"
+#include "engine/DXBGWavePlayer.h"
+#include "engine/DXSound.h"
+#include "fixtures/BattleArt.h"
+#include "fixtures/BattleWorld.h"
+#include "fixtures/CardArt.h"
+#include "fixtures/CharacterArt.h"
 #include "fixtures/CommunityDealArt.h"
+#include "fixtures/WavWriter.h"
 #include "fixtures/CommunityFiles.h"
 #include "fixtures/GameTables.h"
 #include "net/NetManager.h"
 #include "net/NetSettings.h"
 #include "platform/Files.h"
+#include "platform/Presenter.h"
+#include "platform/Rand.h"
 #include "platform/Sync.h"
+#include "support/BattlePlayer.h"
+#include "support/FightDriver.h"
 #include "support/HeadlessDriver.h"
 #include "support/InputDriver.h"
 #include "support/ResourceTexts.h"
 #include "support/TempDir.h"
+#include "support/net/FightPeerDouble.h"
 #include "support/net/PlayerPeerDouble.h"
 #include "support/net/ServerDoubles.h"
 
@@ -58,10 +76,13 @@ class DealBoard : public CMainProc {
     if (m_pPanel) m_pPanel->ProcessMouse();
   }
   BOOL WindowProc(UINT* pMsg, WPARAM* pW, LPARAM* pL) override {
+    if (m_Intercept && m_Intercept(*pMsg, *pW, *pL)) return TRUE;
     if (m_pPanel) m_pPanel->WindowProc(pMsg, pW, pL);
     return TRUE;
   }
   CChatInterface* m_pPanel = nullptr;
+  // Sees each message before the panel; true when it took it.
+  std::function<bool(UINT, WPARAM, LPARAM)> m_Intercept;
   int m_nStatusUpdates = 0;
 };
 
@@ -160,6 +181,8 @@ class CommunityDeal : public ::testing::Test {
 
   void TearDown() override {
     m_pDriver->SetBeforeFrame(nullptr);
+    m_Each = nullptr;
+    m_pBoard->m_Intercept = nullptr;
     m_pBoard->m_pPanel = nullptr;
     m_pPanel.reset();
     // What the transport posted after the last frame (a late answer of a double)
@@ -207,15 +230,17 @@ class CommunityDeal : public ::testing::Test {
   }
   void RunScript(int limit = 3000) {
     m_nFrames = 0;
+    m_nFrameLimit = limit;
     for (int i = 0; i < limit && !m_Steps.empty(); ++i) m_pDriver->RunFrame();
     if (!m_Steps.empty()) ADD_FAILURE() << "the script waited in vain: " << m_Steps.front().what;
     m_Steps.clear();
   }
   void BeforeFrame() {
-    if (++m_nFrames > 3000) {
+    if (++m_nFrames > m_nFrameLimit) {
       m_pDriver->CloseWindow();  // a modal run the script cannot end
       return;
     }
+    if (m_Each) m_Each();
     if (!m_Steps.empty() && m_Steps.front().ready()) {
       Step step = std::move(m_Steps.front());
       m_Steps.pop_front();
@@ -291,7 +316,9 @@ class CommunityDeal : public ::testing::Test {
   std::unique_ptr<DealBoard> m_pBoard;
   std::unique_ptr<CChatInterface> m_pPanel;
   std::deque<Step> m_Steps;
+  std::function<void()> m_Each;  // run before every frame, ahead of the steps
   int m_nFrames = 0;
+  int m_nFrameLimit = 3000;
 };
 
 // ---------------------------------------------------------------------------
@@ -591,6 +618,597 @@ TEST_F(CommunityDeal, SearchPagesListOthersAndEnableNextOnAFullPage) {
   When("closed", [this] { return g_DialogList.GetTop() == m_pBoard.get(); });
   RunScript();
   EXPECT_EQ(Panel().m_pSearchDlg, nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// The online fight on the board's battle screen, the player double being the other
+// program: as guest it plays its side from the host data it gets, as host it
+// replays a stream its own engine made.
+class CommunityFight : public CommunityDeal {
+ protected:
+  // The board's music, at a rate of its own so that it is told from the battle's.
+  static constexpr const char* kFightBoardMusic = "sound\\music\\pass1.mp3";
+  static constexpr int kFightBoardMusicRate = 11025;
+  // The sound devices on for one test.
+  struct FightSound {
+    FightSound() {
+      plat::ForceHeadless(true);
+      on = g_DXSound.Create(nullptr) == DS_OK && g_BGWavePlayer.Init(&g_DXSound, 0);
+    }
+    ~FightSound() {
+      g_BGWavePlayer.Shutdown();
+      g_DXSound.Release();
+      plat::ForceHeadless(false);
+    }
+    // The rate of the piece the music player plays now; 0 when none plays.
+    static DWORD Rate() {
+      C_DXSoundBuffer* b = g_BGWavePlayer.GetBuffer(g_BGWavePlayer.GetCurrent());
+      plat::SoundBuffer* sound = b ? b->GetBuffer() : nullptr;
+      DWORD status = 0;
+      if (!sound || FAILED(sound->GetStatus(&status)) || !(status & DSBSTATUS_PLAYING)) return 0;
+      return sound->Format().nSamplesPerSec;
+    }
+    bool on = false;
+  };
+
+  static void SetUpTestSuite() {
+    CommunityDeal::SetUpTestSuite();
+    CZR5Data tables;
+    fixtures::battle::FillBattleTables(tables);
+    fixtures::WriteBattleArt(s_pFolder->Path(), tables);
+    fixtures::WriteCardArt(s_pFolder->Path(), tables);
+    fixtures::WriteCharacterArt(s_pFolder->Path());
+    fixtures::WriteHostFile(fixtures::HostPath(s_pFolder->Path(), kFightBoardMusic),
+                            fixtures::WavPcm16(1, kFightBoardMusicRate,
+                                               fixtures::SineSamples(1, kFightBoardMusicRate, 5000, 440.0, 2000)));
+  }
+  static void TearDownTestSuite() {
+    CFight_Carddeclare::FreeSharedPlate();
+    CommunityDeal::TearDownTestSuite();
+  }
+
+  void SetUp() override {
+    CommunityDeal::SetUp();
+    fixtures::battle::FillBattleTables(g_ZR5Data);
+    std::copy(std::begin(g_docGame.m_abyHotKey), std::end(g_docGame.m_abyHotKey), m_abySavedHotKeys);
+    support::BattlePlayer::UseDefaultHotKeys();
+    // The player as a fighter of the battle world.
+    MakeGameFighter(fixtures::battle::FighterProfile{});
+    // The board's battle screen, made as the board's loader makes it.
+    m_pScreen = m_pBoard->m_pdlgFight;
+    ASSERT_NE(m_pScreen, nullptr);
+    ASSERT_TRUE(m_pScreen->Create(1, nullptr, 0, 0));
+    m_pBoard->m_strMusic = kFightBoardMusic;
+    m_pPlayer = std::make_unique<support::BattlePlayer>(*m_pDevices);
+    m_pPlayer->SetFrameMs(50);
+    m_pDriver->SetBeforeFrame([this](int) {
+      BeforeFrame();
+      m_pPlayer->Step();
+    });
+    plat::srand(5);
+    // Direct links listen on a port the system picks.
+    m_nSavedLinkPort = GetNetSettings().nDirectLinkPort.load();
+    GetNetSettings().nDirectLinkPort = 0;
+  }
+  void TearDown() override {
+    GetNetSettings().nDirectLinkPort = m_nSavedLinkPort;
+    m_pPlayer.reset();
+    std::copy(std::begin(m_abySavedHotKeys), std::end(m_abySavedHotKeys), g_docGame.m_abyHotKey);
+    CommunityDeal::TearDown();
+    fixtures::FillTables(g_ZR5Data);
+  }
+
+  static void MakeGameFighter(const fixtures::battle::FighterProfile& profile) {
+    NetFightData own;
+    fixtures::battle::MakePlayer(profile)->InitNetDate(own);
+    g_MainNpc = own;
+  }
+  // A player who falls soon, for battles the double hosts: a short stream.
+  static void MakeFrailGameFighter() {
+    fixtures::battle::FighterProfile frail;
+    frail.maxHP = 100;
+    MakeGameFighter(frail);
+  }
+  // The double's player record (a fighter of the battle world).
+  static NET_PLAYERRECORD FighterRecord() {
+    NetFightData record;
+    fixtures::battle::MakePlayer()->InitNetDate(record);
+    const auto bytes = record.Write();
+    NET_PLAYERRECORD out{};
+    std::memcpy(out.data(), bytes.data(), out.size());
+    return out;
+  }
+  std::vector<BYTE> FightRequest(const PlayerPeerDouble& peer) const {
+    QEMGAMEMSG_FIGHT_Request m;
+    m.sender.userId = peer.Id();
+    std::snprintf(m.sender.name, sizeof(m.sender.name), "%s", peer.Name().c_str());
+    m.record = FighterRecord();
+    return m.Write();
+  }
+  bool OnBoard() const { return g_DialogList.GetTop() == m_pBoard.get(); }
+  // The double starts the fight as host: the game's invitation is accepted and its
+  // request (with its record) waits for the double's start.
+  void AcceptInvitationFrom(PlayerPeerDouble& host, NET_PLAYERRECORD& request) {
+    host.SendMessage(GameAddress(), SenderMsg(QEM_FIGHT_INVITE, host.Id(), host.Name().c_str()));
+    When("the invitation", [] { return Top<CInviteDlg>() != nullptr; },
+         [] { Press(Top<CInviteDlg>(), CInviteDlg::IDC_ACCEPT); });
+    // The double records a message just after acknowledging it.
+    When("waiting", Net([&] { return Top<CWaitForMsgDlg>() != nullptr && !GotOfType(host, QEM_FIGHT_REQUEST).empty(); }),
+         [&] {
+      const auto got = GotOfType(host, QEM_FIGHT_REQUEST);
+      ASSERT_EQ(got.size(), 1u);
+      QEMGAMEMSG_FIGHT_Request m;
+      ASSERT_TRUE(QEMGAMEMSG_FIGHT_Request::Read(got[0].data(), got[0].size(), m));
+      request = m.record;
+    });
+  }
+
+  CDXFightDialog2* m_pScreen = nullptr;
+  // The battle the double hosts on its own engine: its fixture player against the
+  // game's record, both screens scripted; the stream for fighter 1 (batches whole),
+  // the guest's result and its record after the battle.
+  struct PinnedBattle {
+    std::vector<FightBytes> stream;
+    int guestResult = 0;
+    NetFightData after;
+  };
+  static PinnedBattle HostBattleAgainst(const NET_PLAYERRECORD& guest) {
+    PinnedBattle out;
+    auto hostPlayer = fixtures::battle::MakePlayer();
+    NetFightData asked;
+    if (!asked.Read(guest.data(), guest.size())) return out;
+    CMainNpcData guestRole;
+    guestRole = asked;
+    CFightManager engine;
+    if (!engine.Setup(hostPlayer.get(), &guestRole, -1)) return out;
+    support::FightScreenDriver driver(engine);
+    driver.Run();
+    if (!driver.Ended()) return out;
+    out.stream = driver.Records(1);
+    out.guestResult = driver.Result(1);
+    guestRole.InitNetDate(out.after);
+    return out;
+  }
+  static std::vector<BYTE> FightEndMsg(int result, const NetFightData& record) {
+    QEMGAMEMSG_FIGHT_End end;
+    end.result = result;
+    const auto bytes = record.Write();
+    std::memcpy(end.record.data(), bytes.data(), end.record.size());
+    return end.Write();
+  }
+
+  // Hands what the accepted direct links bring to a member list as the room's
+  // dispatch does; a fight request names the battle link.
+  void RouteAcceptedLinks(CChatRoomUserListBox& members, SOCKET& battleLink) {
+    m_pBoard->m_Intercept = [&members, &battleLink](UINT msg, WPARAM w, LPARAM l) {
+      if (msg != MSG_NET || w != NET_CHANNEL_ACCEPTED) return false;
+      const NetLinkPacketPtr owned(reinterpret_cast<NET_LINKPACKET*>(l));
+      const BYTE* m = owned->pMsg;
+      const std::size_t len = m ? NetMsgLength(m) : 0;
+      if (len < QEMMSG_HEADER::kSize) return true;
+      switch (NetMsgType(m)) {
+        case QEM_FIGHT_REQUEST: battleLink = owned->link; break;
+        case QEM_FIGHT_GUESTDATA: members.OnLinkGuestData(m, len, owned->link); break;
+        case QEM_FIGHT_HOSTDATA: members.OnLinkHostData(m, len); break;
+        case QEM_NET_LINKCLOSED: members.EndFightForClosedLink(); break;
+        default: break;
+      }
+      return true;
+    };
+  }
+
+  std::unique_ptr<support::BattlePlayer> m_pPlayer;
+  WORD m_nSavedLinkPort = 0;
+  BYTE m_abySavedHotKeys[CGameDoc::HK_SIZE] = {};
+};
+
+// The game hosts: the double's request carries its record; after the start the
+// engine runs with no time limit, the records for the guest leave as 0x40B and the
+// game's own come back through its own queue; the double's commands act as fighter
+// 1 (it escapes); the end sends the guest's result and record, and the win counts.
+TEST_F(CommunityFight, AsHostTheEngineRunsForBothAndTheEndGoesToTheGuest) {
+  FightSound sound;
+  ASSERT_TRUE(sound.on);
+  PlayerPeerDouble peer(2, "tester2");
+  nettest::FightPeerDouble guest(peer, GameAddress());
+  const SOCKADDR_IN game = GameAddress();
+  peer.SendMessage(game, FightRequest(peer));
+  When("the answer", [] { return Top<CInviteReturnDlg>() != nullptr; },
+       [] { Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_START); });
+  When("the battle", [this] { return g_DialogList.GetTop() == m_pScreen; }, [&] {
+    ASSERT_NE(List().GetFightEngine(), nullptr);
+    EXPECT_EQ(List().GetFightEngine()->GetTimeLimit(), CFightManager::NO_LIMIT);
+    EXPECT_EQ(m_pScreen->m_bOnlineHost, 1);
+    EXPECT_TRUE(List().IsBusy());
+    m_Each = [&] { guest.PlayGuest(); };
+  });
+  When("back on the board", [this] { return OnBoard() && !List().IsBusy(); });
+  When("the end", Net([&] { return !GotOfType(peer, QEM_FIGHT_END).empty(); }));
+  RunScript(6000);
+  EXPECT_EQ(GotOfType(peer, QEM_FIGHT_START).size(), 1u);
+
+  // Only records for fighter 1's screen went out: its own opening, and no other.
+  const std::vector<FightBytes> sent = guest.HostRecords();
+  ASSERT_FALSE(sent.empty());
+  std::size_t openings = 0;
+  bool guestEscaped = false;
+  for (const FightBytes& r : sent) {
+    if (FightSetData data; data.Read(r.data(), r.size())) {
+      ++openings;
+      EXPECT_EQ(data.m_nFighter, 1);
+    }
+    if (CFightCommand_AttackAction a; a.Read(r.data(), r.size()) && a.m_nFighter == 1 &&
+                                      a.m_byCode == FIGHT_ACTION_ESCAPE && a.m_byDetail == 1)
+      guestEscaped = true;
+  }
+  EXPECT_EQ(openings, 1u);
+  EXPECT_TRUE(guestEscaped) << "the double's escape acted as fighter 1";
+  const auto ends = GotOfType(peer, QEM_FIGHT_END);
+  ASSERT_EQ(ends.size(), 1u);
+  EXPECT_EQ(ends[0].size(), 328u);
+  EXPECT_EQ(Le32(ends[0], 8), FIGHT_RESULT_ESCAPED);
+  QEMGAMEMSG_FIGHT_End end;
+  ASSERT_TRUE(QEMGAMEMSG_FIGHT_End::Read(ends[0].data(), ends[0].size(), end));
+  NetFightData record;
+  std::string why;
+  EXPECT_TRUE(CheckPeerPlayerRecord(end.record, record, &why)) << why;
+  EXPECT_EQ(g_MainNpc.m_nNetWins, 1);
+  EXPECT_EQ(g_MainNpc.m_nNetLosses, 0);
+  EXPECT_GE(m_pBoard->m_nStatusUpdates, 1);
+  EXPECT_EQ(m_pScreen->m_bOnlineHost, 0);
+  EXPECT_EQ(List().GetFightEngine(), nullptr);
+  EXPECT_EQ(m_pScreen->FightManager()->Role(1), nullptr) << "the deleted opponent is not kept";
+  EXPECT_EQ(FightSound::Rate(), static_cast<DWORD>(kFightBoardMusicRate)) << "the board's music plays again";
+}
+
+// The game is the guest: the double's own engine fights the battle first (its
+// fixture player against the game's record) and replays the stream for fighter 1
+// as 0x40B; the game's screen sends its commands as 0x40A; the end (0x402) applies
+// the record the host sent and counts its code.
+TEST_F(CommunityFight, AsGuestTheScreenShowsTheHostsStreamAndTheEndAppliesTheRecord) {
+  MakeFrailGameFighter();
+  PlayerPeerDouble peer(9, "nine");
+  nettest::FightPeerDouble host(peer, GameAddress());
+  const SOCKADDR_IN game = GameAddress();
+  NET_PLAYERRECORD request{};
+  AcceptInvitationFrom(peer, request);
+  int guestResult = 0;
+  NetFightData after;
+  std::size_t streamSize = 0;
+  Do("the double's battle", [&] {
+    const PinnedBattle battle = HostBattleAgainst(request);
+    ASSERT_FALSE(battle.stream.empty());
+    streamSize = battle.stream.size();
+    host.SetHostStream(battle.stream);
+    guestResult = battle.guestResult;
+    after = battle.after;
+    peer.SendMessage(game, SenderMsg(QEM_FIGHT_START, 9, "nine"));
+    m_Each = [&] { host.StepHost(); };
+  });
+  When("the battle", [this] { return g_DialogList.GetTop() == m_pScreen; },
+       [this] { EXPECT_EQ(m_pScreen->m_bRemote, 1); });
+  When("the stream shown and the battle over", [&] { return host.Sent() == streamSize && OnBoard(); }, [&] {
+    EXPECT_EQ(m_pScreen->m_bRemote, 0);
+    EXPECT_EQ(g_MainNpc.m_nNetWins + g_MainNpc.m_nNetLosses, 0);
+    peer.SendMessage(game, FightEndMsg(guestResult, after));
+  });
+  When("counted", Net([] { return g_MainNpc.m_nNetWins + g_MainNpc.m_nNetLosses == 1; }));
+  RunScript(8000);
+  EXPECT_EQ(g_MainNpc.m_nNetWins, guestResult == FIGHT_RESULT_WON ? 1 : 0);
+  EXPECT_EQ(g_MainNpc.GetCurHP(), after.m_nCurHP);
+  EXPECT_EQ(g_MainNpc.m_nExp, after.m_nExp);
+  // The screen's own commands went to the host as fighter 1; nothing went as host data.
+  const std::vector<FightBytes> commands = host.GameCommands(QEM_FIGHT_GUESTDATA);
+  std::set<int> types;
+  for (const FightBytes& c : commands) {
+    FIGHTCOMMAND h;
+    ASSERT_TRUE(ReadFightHeader(c.data(), c.size(), h));
+    EXPECT_EQ(h.m_nFighter, 1);
+    types.insert(h.m_nType);
+  }
+  EXPECT_TRUE(types.count(FIGHTCOMMAND_TYPE_EndWait));
+  EXPECT_TRUE(types.count(FIGHTCOMMAND_TYPE_ActionDone));
+  EXPECT_TRUE(GotOfType(peer, QEM_FIGHT_HOSTDATA).empty());
+}
+
+// A guest whose fight ended for a lost host still takes the host's end once: a
+// record naming a card outside the table, or cards the player does not have, is
+// refused and logged (the code still counts); a second end changes nothing.
+TEST_F(CommunityFight, ARefusedEndRecordLeavesThePlayerAndIsLogged) {
+  struct Case {
+    const char* what;
+    int card;
+    const char* logged;
+  };
+  for (const Case& c : {Case{"a card outside the table", 999, "card 999"},
+                        Case{"a card the player does not have", fixtures::battle::CARD_DUEL, "Fight end record refused"}}) {
+    SCOPED_TRACE(c.what);
+    g_MainNpc.m_nNetWins = g_MainNpc.m_nNetLosses = 0;
+    PlayerPeerDouble peer(9, "nine");
+    const SOCKADDR_IN game = GameAddress();
+    NET_PLAYERRECORD request{};
+    WORD second = 0;
+    AcceptInvitationFrom(peer, request);
+    Do("start", [&] { peer.SendMessage(game, SenderMsg(QEM_FIGHT_START, 9, "nine")); });
+    When("the battle", [this] { return g_DialogList.GetTop() == m_pScreen; }, [&] {
+      QEMGAMEMSG_Sender broken;
+      broken.type = QEM_NET_LINKBROKEN;
+      peer.SendMessage(game, broken.Write());
+    });
+    When("ended", [this] { return OnBoard() && !List().IsBusy(); }, [&] {
+      EXPECT_EQ(m_pScreen->GetEndCode(), 0);
+      NetFightData bad;
+      ASSERT_TRUE(bad.Read(request.data(), request.size()));
+      bad.m_nCurHP = 1;
+      bad.m_aCard[0].m_nIndex = c.card;
+      QEMGAMEMSG_FIGHT_End end;
+      end.result = FIGHT_RESULT_WON;
+      const auto bytes = bad.Write();
+      std::memcpy(end.record.data(), bytes.data(), end.record.size());
+      peer.SendMessage(game, end.Write());
+      second = peer.SendMessage(game, end.Write());
+    });
+    When("counted", Net([] { return g_MainNpc.m_nNetWins == 1; }));
+    When("both taken", Net([&] { return second != 0 && peer.WaitForAck(second, 0); }));
+    for (int i = 0; i < 3; ++i) Do("a frame more", [] {});
+    RunScript(3000);
+    EXPECT_TRUE(Shown("The other player is gone"));
+    EXPECT_EQ(g_MainNpc.m_nNetWins, 1);
+    EXPECT_NE(g_MainNpc.GetCurHP(), 1);
+    EXPECT_NE(RunLog().find(c.logged), std::string::npos);
+  }
+}
+
+// A double that stops acknowledging host data ends the host's fight at its first
+// record for the guest: text 704, the screen's code 0, the lost link reported.
+TEST_F(CommunityFight, ASilentGuestEndsTheHostsFight) {
+  PlayerPeerDouble peer(2, "tester2");
+  peer.StopAcknowledging(QEM_FIGHT_HOSTDATA);
+  GetNetSettings().dwSendResultWaitMs = 300;
+  peer.SendMessage(GameAddress(), FightRequest(peer));
+  When("the answer", [] { return Top<CInviteReturnDlg>() != nullptr; },
+       [] { Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_START); });
+  When("ended", [this] { return OnBoard() && !List().IsBusy() && Shown("The other player is gone"); });
+  When("reported", Net([&] { return !GotOfType(peer, QEM_NET_LINKBROKEN).empty(); }));
+  RunScript(3000);
+  EXPECT_EQ(m_pScreen->GetEndCode(), 0);
+  EXPECT_EQ(m_pScreen->m_bOnlineHost, 0);
+  EXPECT_TRUE(GotOfType(peer, QEM_FIGHT_END).empty());
+  EXPECT_EQ(g_MainNpc.m_nNetWins + g_MainNpc.m_nNetLosses, 0);
+}
+
+// The chat room's member list hosts a battle over the direct link the double
+// opened to it. The messages of that link are handed to the list as the room's
+// direct-link dispatch hands them: the records for the guest go over the link, the
+// own ones come back through the loopback, the double's commands act as fighter 1,
+// and the end goes over the link with the guest's result; the win counts.
+TEST_F(CommunityFight, TheMemberListHostsABattleOverADirectLink) {
+  CNetManager* net = g_NetState.m_pNetManager.load();
+  ASSERT_NE(net, nullptr);
+  PlayerPeerDouble peer(2, "tester2");
+  const SOCKADDR_IN peerAddress = peer.Address();
+  ASSERT_TRUE(net->SendFightInvite(&peerAddress, net->NextSequence(), TRUE));  // the link server listens
+  nettest::TcpConnector link(nettest::kPlayerHost, net->GetTCPServer().GetListenPort());
+  ASSERT_EQ(link.Connections(), 1u);
+  CChatRoomUserListBox members;
+  SOCKET battleLink = INVALID_SOCKET;
+  RouteAcceptedLinks(members, battleLink);
+  nettest::FightPeerDouble guest([&] { return nettest::SplitLinkMessages(link.Received(0)); },
+                                 [&](std::vector<BYTE> bytes) { link.Send(0, bytes); });
+  link.Send(0, FightRequest(peer));
+  When("the link", Net([&] { return battleLink != INVALID_SOCKET; }), [&] {
+    m_Each = [&] { guest.PlayGuest(); };
+    members.HostFight(battleLink, FighterRecord());
+    m_Each = nullptr;
+  });
+  When("the end", Net([&] {
+         for (const auto& m : nettest::SplitLinkMessages(link.Received(0)))
+           if (DealType(m) == QEM_FIGHT_END) return true;
+         return false;
+       }));
+  RunScript(6000);
+  std::vector<BYTE> end;
+  for (const auto& m : nettest::SplitLinkMessages(link.Received(0)))
+    if (DealType(m) == QEM_FIGHT_END) end = m;
+  ASSERT_EQ(end.size(), 328u);
+  EXPECT_EQ(Le32(end, 8), FIGHT_RESULT_ESCAPED);
+  std::size_t openings = 0;
+  for (const FightBytes& r : guest.HostRecords())
+    if (FightSetData data; data.Read(r.data(), r.size())) {
+      ++openings;
+      EXPECT_EQ(data.m_nFighter, 1);
+    }
+  EXPECT_EQ(openings, 1u);
+  EXPECT_EQ(g_MainNpc.m_nNetWins, 1);
+  EXPECT_EQ(members.m_bBusy, 0);
+  EXPECT_EQ(members.m_pOpponent, nullptr);
+  EXPECT_EQ(members.m_pFightScreen, nullptr);
+  EXPECT_EQ(m_pScreen->m_bOnlineHost, 0);
+  EXPECT_EQ(m_pScreen->FightManager()->Role(1), nullptr);
+}
+
+// The member list as guest over the link it opened to the inviter: the start runs
+// the screen remote, the host's records (handed to the list as the room's dispatch
+// does) are shown, the screen's commands go over the link, and the end applies the
+// record, counts the code and closes the link.
+TEST_F(CommunityFight, TheMemberListJoinsABattleOverItsOpenedLink) {
+  CNetManager* net = g_NetState.m_pNetManager.load();
+  ASSERT_NE(net, nullptr);
+  MakeFrailGameFighter();
+  nettest::TcpListener inviter(nettest::kPlayerHost);
+  const SOCKADDR_IN to = GameAddress();  // its port is the direct-link port's
+  GetNetSettings().nDirectLinkPort = inviter.Port();
+  NetFightData own;
+  g_MainNpc.InitNetDate(own);
+  const auto ownBytes = own.Write();
+  NET_PLAYERRECORD request{};
+  std::memcpy(request.data(), ownBytes.data(), request.size());
+  ASSERT_TRUE(net->SendFightRequest(&to, request, TRUE, 0));  // opens the link
+  ASSERT_TRUE(inviter.WaitForConnections(1));
+  CChatRoomUserListBox members;
+  int starts = 0;
+  m_pBoard->m_Intercept = [&](UINT msg, WPARAM w, LPARAM l) {
+    if (msg != MSG_NET || w != NET_CHANNEL_OPENED) return false;
+    const NetMessagePtr owned(reinterpret_cast<BYTE*>(l));
+    const std::size_t len = owned ? NetMsgLength(owned.get()) : 0;
+    if (len < QEMMSG_HEADER::kSize) return true;
+    switch (NetMsgType(owned.get())) {
+      case QEM_FIGHT_START: ++starts; break;
+      case QEM_FIGHT_HOSTDATA: members.OnLinkHostData(owned.get(), len); break;
+      case QEM_FIGHT_END: members.OnLinkFightEnd(owned.get(), len); break;
+      default: break;
+    }
+    return true;
+  };
+  const PinnedBattle battle = HostBattleAgainst(request);
+  ASSERT_FALSE(battle.stream.empty());
+  nettest::FightPeerDouble host([&] { return nettest::SplitLinkMessages(inviter.Received(0)); },
+                                [&](std::vector<BYTE> bytes) { inviter.Send(0, bytes); });
+  host.SetHostStream(battle.stream);
+  QEMGAMEMSG_Sender start;
+  start.type = QEM_FIGHT_START;
+  inviter.Send(0, start.Write());
+  When("the start", Net([&] { return starts == 1; }), [&] {
+    m_Each = [&] { host.StepHost(); };
+    members.OnLinkFightStart();
+    m_Each = nullptr;
+    EXPECT_EQ(m_pScreen->m_bRemote, 0);
+    EXPECT_EQ(members.m_bBusy, 1);  // until the end comes
+    EXPECT_EQ(host.Sent(), battle.stream.size());
+    inviter.Send(0, FightEndMsg(battle.guestResult, battle.after));
+  });
+  When("the end", Net([&] { return members.m_bBusy == 0; }));
+  RunScript(8000);
+  EXPECT_EQ(g_MainNpc.m_nNetWins + g_MainNpc.m_nNetLosses, 1);
+  EXPECT_EQ(g_MainNpc.GetCurHP(), battle.after.m_nCurHP);
+  EXPECT_TRUE(inviter.WaitForPeerClose(0));
+  bool endWait = false;
+  for (const FightBytes& c : host.GameCommands(QEM_FIGHT_GUESTDATA)) {
+    FIGHTCOMMAND h;
+    ASSERT_TRUE(ReadFightHeader(c.data(), c.size(), h));
+    EXPECT_EQ(h.m_nFighter, 1);
+    endWait = endWait || h.m_nType == FIGHTCOMMAND_TYPE_EndWait;
+  }
+  EXPECT_TRUE(endWait);
+}
+
+// A battle message's command record is taken only when its header reads and it
+// lies inside what the message carries (its size field within the message's, the
+// message's within the bytes that came).
+TEST(OnlineFightCommand, ARecordIsTakenOnlyWhenItFitsTheMessage) {
+  const FightBytes record = FightValueCommand{FIGHTCOMMAND_TYPE_PlayCard, 1, FIGHT_PLAY_CHARGE}.Write();
+  QEMGAMEMSG_FIGHT_Data m;
+  m.type = QEM_FIGHT_GUESTDATA;
+  m.data = record;
+  const std::vector<BYTE> good = m.Write();
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<BYTE>&)> change;
+    std::size_t given;  // 0: the whole message
+    bool taken;
+  };
+  const auto setWord = [](std::vector<BYTE>& b, std::size_t at, int v) {
+    b[at] = static_cast<BYTE>(v);
+    b[at + 1] = static_cast<BYTE>(v >> 8);
+  };
+  const std::vector<Case> cases = {
+      {"as written", [](std::vector<BYTE>&) {}, 0, true},
+      {"the record claims more than the message", [&](std::vector<BYTE>& b) { setWord(b, 8, 200); }, 0, false},
+      {"the record below its type's least size", [&](std::vector<BYTE>& b) { setWord(b, 8, 12); }, 0, false},
+      {"an unknown record type", [&](std::vector<BYTE>& b) { setWord(b, 12, 77); }, 0, false},
+      {"the message claims more than came", [](std::vector<BYTE>&) {}, 20, false},
+      {"a message size below the least", [&](std::vector<BYTE>& b) { setWord(b, 2, 9); }, 0, false},
+      {"only the header", [](std::vector<BYTE>&) {}, 8, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<BYTE> msg = good;
+    c.change(msg);
+    const BYTE* at = nullptr;
+    std::size_t size = 0;
+    EXPECT_EQ(onlinefight::ReadCommand(msg.data(), c.given ? c.given : msg.size(), at, size), c.taken);
+    if (c.taken) {
+      EXPECT_EQ(at, msg.data() + 8);
+      EXPECT_EQ(size, record.size());
+    }
+  }
+}
+
+// A direct link that closes while the member list hosts a battle on it ends the
+// battle: text 704, the screen's code 0, the list free again, nothing counted.
+TEST_F(CommunityFight, AClosedLinkEndsTheMemberListsBattle) {
+  CNetManager* net = g_NetState.m_pNetManager.load();
+  ASSERT_NE(net, nullptr);
+  PlayerPeerDouble peer(2, "tester2");
+  const SOCKADDR_IN peerAddress = peer.Address();
+  ASSERT_TRUE(net->SendFightInvite(&peerAddress, net->NextSequence(), TRUE));
+  nettest::TcpConnector link(nettest::kPlayerHost, net->GetTCPServer().GetListenPort());
+  ASSERT_EQ(link.Connections(), 1u);
+  CChatRoomUserListBox members;
+  SOCKET battleLink = INVALID_SOCKET;
+  RouteAcceptedLinks(members, battleLink);
+  link.Send(0, FightRequest(peer));
+  When("the link", Net([&] { return battleLink != INVALID_SOCKET; }), [&] {
+    m_Each = [&] {
+      if (g_DialogList.GetTop() == m_pScreen && !link.PeerClosed(0)) link.Close(0);
+    };
+    members.HostFight(battleLink, FighterRecord());
+    m_Each = nullptr;
+  });
+  RunScript(3000);
+  EXPECT_TRUE(Shown("The other player is gone"));
+  EXPECT_EQ(m_pScreen->GetEndCode(), 0);
+  EXPECT_EQ(members.m_bBusy, 0);
+  EXPECT_EQ(members.m_pOpponent, nullptr);
+  EXPECT_EQ(m_pScreen->m_bOnlineHost, 0);
+  EXPECT_EQ(g_MainNpc.m_nNetWins + g_MainNpc.m_nNetLosses, 0);
+  // Battle data of a list with no battle is dropped.
+  QEMGAMEMSG_FIGHT_Data data;
+  data.type = QEM_FIGHT_GUESTDATA;
+  data.data = FightValueCommand{FIGHTCOMMAND_TYPE_ActionDone, 1, 0}.Write();
+  const std::vector<BYTE> msg = data.Write();
+  members.OnLinkGuestData(msg.data(), msg.size(), battleLink);
+  members.OnLinkHostData(msg.data(), msg.size());
+  EXPECT_FALSE(members.EndFightForClosedLink());
+}
+
+// Without a battle screen on the board no battle starts: a guest's start closes the
+// link it opened, a host's closes the link it was asked on.
+TEST_F(CommunityFight, WithoutABattleScreenTheMemberListClosesTheLink) {
+  CNetManager* net = g_NetState.m_pNetManager.load();
+  ASSERT_NE(net, nullptr);
+  struct PutBack {
+    CMainProc& board;
+    CDXFightDialog2* screen;
+    ~PutBack() { board.m_pdlgFight = screen; }
+  } putBack{*m_pBoard, m_pBoard->m_pdlgFight};
+  m_pBoard->m_pdlgFight = nullptr;
+  CChatRoomUserListBox members;
+  // As guest.
+  nettest::TcpListener inviter(nettest::kPlayerHost);
+  GetNetSettings().nDirectLinkPort = inviter.Port();
+  const SOCKADDR_IN to = GameAddress();
+  ASSERT_TRUE(net->SendFightRequest(&to, FighterRecord(), TRUE, 0));
+  ASSERT_TRUE(inviter.WaitForConnections(1));
+  members.OnLinkFightStart();
+  EXPECT_TRUE(inviter.WaitForPeerClose(0));
+  EXPECT_EQ(members.m_bBusy, 0);
+  // As host.
+  GetNetSettings().nDirectLinkPort = 0;
+  PlayerPeerDouble peer(2, "tester2");
+  const SOCKADDR_IN peerAddress = peer.Address();
+  ASSERT_TRUE(net->SendFightInvite(&peerAddress, net->NextSequence(), TRUE));
+  nettest::TcpConnector link(nettest::kPlayerHost, net->GetTCPServer().GetListenPort());
+  ASSERT_EQ(link.Connections(), 1u);
+  SOCKET battleLink = INVALID_SOCKET;
+  RouteAcceptedLinks(members, battleLink);
+  link.Send(0, FightRequest(peer));
+  When("the link", Net([&] { return battleLink != INVALID_SOCKET; }),
+       [&] { members.HostFight(battleLink, FighterRecord()); });
+  RunScript(600);
+  EXPECT_TRUE(link.WaitForPeerClose(0));
+  EXPECT_EQ(members.m_bBusy, 0);
+  EXPECT_EQ(members.m_pOpponent, nullptr);
 }
 
 }  // namespace

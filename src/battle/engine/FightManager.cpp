@@ -97,6 +97,8 @@ BOOL CFightManager::Setup(CNPCBaseData* role0, CNPCBaseData* role1, int timeLimi
   }
   m_nLastActor = -1;
   m_dwTimeUsed = 0;
+  m_abRemote[0] = m_abRemote[1] = false;
+  m_anChargeCredit[0] = m_anChargeCredit[1] = 0;
   m_aSide[0].Reset(0, this);
   m_aSide[1].Reset(1, this);
   m_bRunning = valid;
@@ -314,6 +316,10 @@ void CFightManager::Update(int elapsedMs) {
   // A player side's meter and freezes run at twice the frame time: a frame is
   // clamped so that this stays within an int.
   const DWORD t = static_cast<DWORD>(std::clamp(elapsedMs, 0, kMaxFrameMs));
+  // A remote side earns charge time with the battle's time, a couple of charges at most.
+  for (int s = 0; s < 2; ++s)
+    if (m_abRemote[s])
+      m_anChargeCredit[s] = static_cast<int>(std::min<DWORD>(m_anChargeCredit[s] + t, 2 * kChargeMs));
   if (m_bPause) {
     m_dwTimer += t;
     if (m_dwTimer >= kPauseMs) m_dwTimer = 0, m_bPause = false;
@@ -416,7 +422,15 @@ void CFightManager::RunCommand(int s, const BYTE* bytes, std::size_t length) {
   }
 }
 
+void CFightManager::SetRemoteSide(int side) {
+  if (side != 0 && side != 1) return;
+  m_abRemote[side] = true;
+  m_anChargeCredit[side] = 0;
+}
+
 void CFightManager::OnActionDone(int s) {
+  // Each acknowledgement may bring an extra action: a remote side's counts once.
+  if (m_abRemote[s] && !m_aSide[s].m_bWaiting) return;
   m_aSide[s].m_bWaiting = false;
   if (m_aSide[1 - s].m_bWaiting || m_nLastActor < 0) return;
   const int actor = m_nLastActor;
@@ -444,6 +458,10 @@ void CFightManager::OnPlayCard(int s, int action) {
   } else if (action == FIGHT_PLAY_ESCAPE) {
     Escape(s);
   } else if (!AnyWaiting()) {
+    if (m_abRemote[s]) {
+      if (m_anChargeCredit[s] < kChargeMs) return;
+      m_anChargeCredit[s] -= kChargeMs;
+    }
     SideStep(s, kChargeMs);
     if (!side.IsFull()) EmitValue(FIGHTCOMMAND_TYPE_SetCurMV, s, side.m_nCurMV);
   }

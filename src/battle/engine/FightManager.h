@@ -49,6 +49,12 @@ class CFightManager {
   // the bytes given and its type's least size, must name the caller's side and a
   // player side, and is ignored otherwise. Returns 1.
   int OnCommand(int side, const BYTE* bytes, std::size_t length);
+  // Marks a side as steered from another program (an online guest); Setup clears
+  // it. Such a side's ActionDone counts only while the engine waits for that side,
+  // and its charges only as fast as the battle's own time runs, so commands sent
+  // in bulk gain nothing.
+  void SetRemoteSide(int side);
+  bool IsRemoteSide(int side) const { return m_abRemote[side & 1]; }
   // A 28-byte AttackEnd with every value 0.
   void EmitEmptyAttackEnd();
 
@@ -185,6 +191,9 @@ class CFightManager {
   std::vector<FightBytes> m_aPending;
   int m_nDuelSide = -1;
   int m_nDuelOutcome = -1;
+
+  bool m_abRemote[2] = {};
+  int m_anChargeCredit[2] = {};  // ms of charge a remote side may still use
 
   int m_nCallDepth = 0;
   std::deque<std::pair<int, FightBytes>> m_aDeferred;  // commands that came in during a call

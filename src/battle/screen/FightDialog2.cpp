@@ -230,6 +230,11 @@ void CDXFightDialog2::SetCommandCallback(CommandFn fn, void* context) {
   m_pCommandContext = context;
 }
 
+void CDXFightDialog2::EndFromOutside() {
+  m_bNoBattle = 1;  // the next frame ends the run with 0
+  EndDialog(0);
+}
+
 void CDXFightDialog2::ApplySoundVolume() {
   int* volume = &g_docGame.m_nSoundVolume;
   m_sndEffect.SetVolumePtr(volume);

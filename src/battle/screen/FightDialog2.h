@@ -123,6 +123,9 @@ class CDXFightDialog2 : public CDXDialog {
   // Loads a scene by name (empty: a random one). 1.
   int SetBackground(const std::string& name);
   void SetCommandCallback(CommandFn fn, void* context);
+  // Ends the run with code 0 from outside (an online fight whose peer is gone), also
+  // while the screen is being activated, when a plain EndDialog would be forgotten.
+  void EndFromOutside();
   // Binds every sound of the screen and of both fighters to the sound volume again.
   void ApplySoundVolume();
   // The engine, made when missing.

@@ -93,12 +93,20 @@ void UdpEndpoint::Run() {
       if (n < 0) break;
       d.bytes.assign(buffer.begin(), buffer.begin() + n);
       d.tick = plat::GetTickCount();
-      if (m_bAcknowledge && n >= 6 && static_cast<SHORT>(d.bytes[0] | d.bytes[1] << 8) != NETMSG_ACK) {
-        const std::vector<BYTE> ack = Header(NETMSG_ACK, 8, static_cast<WORD>(d.bytes[4] | d.bytes[5] << 8), 'S');
-        plat::SendTo(m_socket.Get(), ack.data(), 8, d.from);
+      const SHORT type = n >= 2 ? static_cast<SHORT>(d.bytes[0] | d.bytes[1] << 8) : 0;
+      const bool acknowledge = m_bAcknowledge && n >= 6 && type != NETMSG_ACK && type != m_nUnacknowledged.load();
+      const WORD sequence = n >= 6 ? static_cast<WORD>(d.bytes[4] | d.bytes[5] << 8) : 0;
+      const SOCKADDR_IN from = d.from;
+      {
+        // Kept before it is acknowledged: a sender that saw the acknowledgement
+        // finds the message among what came.
+        std::lock_guard lock(m_mutex);
+        m_received.push_back(std::move(d));
       }
-      std::lock_guard lock(m_mutex);
-      m_received.push_back(std::move(d));
+      if (acknowledge) {
+        const std::vector<BYTE> ack = Header(NETMSG_ACK, 8, sequence, 'S');
+        plat::SendTo(m_socket.Get(), ack.data(), 8, from);
+      }
     }
   }
 }

@@ -51,12 +51,15 @@ class UdpEndpoint {
   std::vector<Datagram> Received() const;
   std::size_t Count() const;
   bool WaitForCount(std::size_t n, int ms = 5000) const;
+  // Messages of this type are no longer acknowledged (0: every type is).
+  void SetUnacknowledgedType(SHORT type) { m_nUnacknowledged = type; }
 
  private:
   void Run();
   plat::OwnedSocket m_socket;
   SOCKADDR_IN m_address;
   bool m_bAcknowledge;
+  std::atomic<SHORT> m_nUnacknowledged{0};
   std::atomic<bool> m_bStop{false};
   plat::SocketWaiter m_waiter;
   mutable std::mutex m_mutex;

@@ -29,6 +29,8 @@ class PlayerPeerDouble {
   // Answers every fight-record request (0x40D) not answered yet with this
   // player's record (0x40C) to where the request came from; how many it answered.
   int AnswerRecordRequests(const ROOM_PROFILE& record);
+  // Stops acknowledging messages of a type (a player gone silent in a fight).
+  void StopAcknowledging(SHORT type) { m_endpoint.SetUnacknowledgedType(type); }
 
  private:
   UdpEndpoint m_endpoint;

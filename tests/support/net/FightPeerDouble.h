@@ -1,0 +1,58 @@
+// The other player of a whole online fight, on top of a player double: as guest it
+// plays its side of the game's battle from the 0x40B it gets (ends its opening,
+// acknowledges each batch once, and escapes whenever its fighter may act); as host
+// it replays a pinned stream of host records as 0x40B, one batch after each of the
+// game's acknowledgements, then sends the end (0x402).
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+#include "battle/engine/FightCommand.h"
+#include "support/net/PlayerPeerDouble.h"
+
+namespace nettest {
+
+class FightPeerDouble {
+ public:
+  using ReceivedFn = std::function<std::vector<std::vector<BYTE>>()>;
+  using SendFn = std::function<void(std::vector<BYTE>)>;
+  // Over UDP: the player double's datagrams, sent to the game at `game`.
+  FightPeerDouble(PlayerPeerDouble& peer, const SOCKADDR_IN& game);
+  // Over any carrier: every message that came so far, in order; a send.
+  FightPeerDouble(ReceivedFn received, SendFn send) : m_Received(std::move(received)), m_Send(std::move(send)) {}
+
+  // Guest: answers every host record that came since the last call.
+  void PlayGuest();
+  // Host: the stream to replay (records for fighter 1, batches whole).
+  void SetHostStream(std::vector<FightBytes> stream) { m_aStream = std::move(stream), m_nSent = m_nNeeded = m_nAcks = 0; }
+  // Host: sends the first record, and the next after each acknowledgement (an
+  // ActionDone or EndWait 0x40A) that came since the last call. True when all went.
+  bool StepHost();
+
+  // The command records the game sent in 0x40A (guest data) and 0x40B (host data).
+  std::vector<FightBytes> GameCommands(SHORT type) const;
+  // Every record in the game's 0x40B, batches opened.
+  std::vector<FightBytes> HostRecords() const;
+  std::size_t Sent() const { return m_nSent; }
+
+ private:
+  void Command(int type, int value);
+
+  ReceivedFn m_Received;
+  SendFn m_Send;
+  std::size_t m_nSeen = 0;  // datagrams looked at
+  std::vector<FightBytes> m_aStream;
+  std::size_t m_nSent = 0;
+  std::size_t m_nAcks = 0;
+  std::size_t m_nNeeded = 0;  // answers the records sent so far wait for
+};
+
+// The messages of a direct link's byte stream (each as long as its size field; a
+// partial last one is left out).
+std::vector<std::vector<BYTE>> SplitLinkMessages(const std::vector<BYTE>& stream);
+// The records of one message or batch, batches opened.
+std::vector<FightBytes> OpenFightRecords(const FightBytes& record);
+
+}  // namespace nettest
