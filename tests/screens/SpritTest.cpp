@@ -85,7 +85,7 @@ class Sprit : public screentest::ScreenWorld {
 
   // One step of a visit, eight frames of the screen on top.
   struct Step {
-    enum Kind { MOVE, PRESS, RELEASE, CLICK } kind;
+    enum Kind { MOVE, PRESS, RELEASE, CLICK, RIGHT, ESCAPE } kind;
     POINT at;
   };
   // Runs the screen with the steps in turn; `after(done)` is called as each step's
@@ -110,6 +110,10 @@ class Sprit : public screentest::ScreenWorld {
       if (phase == 0) devices.Move(step.at.x, step.at.y);
       if (phase == 2 && (step.kind == Step::PRESS || step.kind == Step::CLICK)) devices.Press();
       if ((phase == 2 && step.kind == Step::RELEASE) || (phase == 4 && step.kind == Step::CLICK)) devices.Release();
+      if (step.kind == Step::RIGHT && phase == 2) devices.Press(1);
+      if (step.kind == Step::RIGHT && phase == 4) devices.Release(1);
+      if (step.kind == Step::ESCAPE && phase == 2) devices.PressKey(1);
+      if (step.kind == Step::ESCAPE && phase == 4) devices.ReleaseKey(1);
       if (++phase == 8) {
         phase = 0;
         ++next;
@@ -119,6 +123,18 @@ class Sprit : public screentest::ScreenWorld {
     const int code = s.DoModal();
     m_Script = nullptr;
     return code;
+  }
+  // The pixels inside r drawn in about one of the two text colours (yellow and
+  // orange-yellow on the asset colours around them).
+  int TextPixels(const RECT& r) {
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) {
+        const std::uint16_t px = driver.BackBuffer().Row(y)[x];
+        const int red = (px >> 11) << 3, green = ((px >> 5) & 63) << 2, blue = (px & 31) << 3;
+        n += red > 232 && green > 160 && blue < 40;
+      }
+    return n;
   }
   static POINT Centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
   static POINT OptionCentre(C_Sprit_UI& s, int i) {
@@ -300,34 +316,45 @@ TEST_F(Sprit, AWholeVisitThroughTheMouse) {
   EXPECT_FALSE(s.GetOptionButton(0).IsVisible());
   const POINT answer = Centre(s.GetAnswerRect(0));
   const std::vector<Step> steps = {
-      {Step::CLICK, {500, 300}},  // the greeting goes
-      {Step::MOVE, answer},       // hover
-      {Step::MOVE, {600, 100}},   // away again
+      {Step::RIGHT, {500, 300}},   // no way out,
+      {Step::ESCAPE, {500, 300}},  // neither here
+      {Step::CLICK, {500, 300}},   // the greeting goes
+      {Step::MOVE, answer},        // hover
+      {Step::MOVE, {600, 100}},    // away again
       {Step::MOVE, answer},
       {Step::PRESS, answer},
       {Step::RELEASE, answer},
+      {Step::RIGHT, {500, 300}},  // still no way out
       {Step::CLICK, {500, 300}},  // the result
   };
   bool hoverSounded = false, clickSounded = false;
   m_OnFrame = [&](std::size_t step) {
-    if (step == 1) hoverSounded = hoverSounded || s.GetHoverSound().IsPlaying();
-    if (step == 4) clickSounded = clickSounded || s.GetClickSound().IsPlaying();
+    if (step == 3) hoverSounded = hoverSounded || s.GetHoverSound().IsPlaying();
+    if (step == 6) clickSounded = clickSounded || s.GetClickSound().IsPlaying();
   };
   const int code = Visit(s, steps, [&](std::size_t done) {
     switch (done) {
-      case 1:
+      case 2:
+        EXPECT_TRUE(s.IsGreeting());
+        EXPECT_FALSE(s.m_bEndModal);
+        break;
+      case 3:
         EXPECT_FALSE(s.IsGreeting());
         EXPECT_TRUE(s.GetOptionButton(0).IsVisible());
         EXPECT_EQ(s.GetChosen(), -1);
+        // The question stands at the text area's top-left, the first answer's text
+        // beside its button.
+        EXPECT_GT(TextPixels(RECT{326, 203, 400, 216}), 0);
+        EXPECT_GT(TextPixels(RECT{346, s.GetAnswerRect(0).top, 400, s.GetAnswerRect(0).bottom}), 0);
         break;
-      case 2:
+      case 4:
         EXPECT_EQ(s.GetAnswerText(0).m_crText, C_Sprit_UI::kTextColour);
         EXPECT_EQ(s.GetAnswerText(1).m_crText, C_Sprit_UI::kAnswerColour);
         break;
-      case 3:
+      case 5:
         EXPECT_EQ(s.GetAnswerText(0).m_crText, C_Sprit_UI::kAnswerColour);
         break;
-      case 5:
+      case 7:
         EXPECT_EQ(s.GetChosen(), 0);
         EXPECT_EQ(s.GetQuestionText().GetText(), "left it is");
         EXPECT_EQ(s.GetSecondText().GetText(), "");
@@ -336,9 +363,15 @@ TEST_F(Sprit, AWholeVisitThroughTheMouse) {
         EXPECT_FALSE(s.GetOptionButton(1).IsVisible());
         EXPECT_FALSE(s.IsResultArmed());
         break;
-      case 6:
+      case 8:
+        // The reply alone: no answer row below it.
+        EXPECT_GT(TextPixels(RECT{326, 203, 400, 216}), 0);
+        EXPECT_EQ(TextPixels(RECT{326, s.GetAnswerRect(0).top, 696, 443}), 0);
+        [[fallthrough]];
+      case 9:
         EXPECT_TRUE(s.IsResultArmed());
         EXPECT_TRUE(PropertyAnimationRuns().empty());
+        EXPECT_FALSE(s.m_bEndModal);
         break;
       default:
         break;

@@ -52,6 +52,8 @@ SIZE SpritText(C_DXStaticText& text, C_BaseWnd* notify, const std::string& s, in
   text.Create(s.c_str(), width, height, x, y, 0, notify);
   text.SetFont("Arial", 400, 12, 0);
   text.SetTextColor(colour);
+  // Top-left: the texts are stacked by their measured heights.
+  text.SetAlign(0);
   const RECT& area = C_Sprit_UI::kTextArea;
   text.SetClipRect(area.left, area.top, area.right, area.bottom);
   text.SetLineSpace(0);
