@@ -279,9 +279,23 @@ TEST_F(Sprit, TheRowsAreLaidOutAndScroll) {
   EXPECT_EQ(s.GetOptionButton(0).GetY(), firstTop - 20 * downs);
   EXPECT_EQ(s.GetAnswerText(3).GetY(), s.GetAnswerRect(3).top + 1);
   EXPECT_EQ(s.GetQuestionText().GetY(), 203 - 20 * downs);
+  // A row scrolled above the text area is not chosen unseen; a row inside it is.
+  UINT flags = 0;
+  POINT press{500, 300};
+  s.OnLButtonDown(&flags, &press);  // the greeting goes
+  ASSERT_FALSE(s.IsGreeting());
+  ASSERT_LT(s.GetAnswerRect(0).bottom, 203);
+  press = Centre(s.GetAnswerRect(0));
+  s.OnMouseMove(&flags, &press);
+  EXPECT_EQ(s.GetAnswerText(0).m_crText, C_Sprit_UI::kAnswerColour) << "no hover either";
+  s.OnLButtonDown(&flags, &press);
+  EXPECT_EQ(s.GetChosen(), -1);
   for (int k = 0; k < 100 && s.GetScrolledBottom() < bottom; ++k) command(C_Sprit_UI::ID_SCROLL_UP);
   EXPECT_EQ(s.GetScrolledBottom(), bottom);
   EXPECT_EQ(s.GetAnswerRect(0).top, firstTop);
+  press = Centre(s.GetAnswerRect(0));
+  s.OnLButtonDown(&flags, &press);
+  EXPECT_EQ(s.GetChosen(), 0);
 
   // Two short answers fit: no arrows.
   g_apQuesBData.push_back(SpritQuestion("short", "", {{"a", "b"}, {"c", "d"}}));

@@ -188,7 +188,10 @@ void C_Sprit_UI::ShowQuestion() {
   AddDirtyRect(nullptr);
 }
 
+// Only the part of a row inside the text area shows, and only that part answers:
+// a row scrolled out of it cannot be chosen unseen.
 int C_Sprit_UI::HitAnswer(const POINT& p) const {
+  if (!SpritInside(kTextArea, p)) return -1;
   for (int i = 0; i < m_nAnswers; ++i)
     if (m_aRow[i].bEnabled && SpritInside(m_aRow[i].rcHit, p)) return i;
   return -1;
@@ -305,7 +308,7 @@ void C_Sprit_UI::OnMouseMove(UINT*, POINT* pPoint) {
   for (int i = 0; i < m_nAnswers; ++i) {
     AnswerRow& row = m_aRow[i];
     if (!row.bEnabled) continue;
-    const bool inside = SpritInside(row.rcHit, *pPoint);
+    const bool inside = SpritInside(row.rcHit, *pPoint) && SpritInside(kTextArea, *pPoint);
     if (inside == row.bHover) continue;
     row.bHover = inside;
     row.text.SetTextColor(inside ? kTextColour : kAnswerColour);
