@@ -313,10 +313,10 @@ TEST_F(Sprit, TheRowsAreLaidOutAndScroll) {
 // Money goes down by 200 with the down animation, to 0 at the least.
 TEST_F(Sprit, AWholeVisitThroughTheMouse) {
   Values chosen{};
-  chosen[0] = 5;  // reputation: raise 5 ...
-  chosen[1] = 7;  // ... wins over lower 7
-  chosen[2] = 3;  // intelligence up 3
-  chosen[5] = 2;  // charm down 2
+  chosen[0] = 5;    // reputation: raise 5 ...
+  chosen[1] = 7;    // ... wins over lower 7
+  chosen[2] = 3;    // intelligence up 3
+  chosen[5] = 2;    // charm down 2
   chosen[9] = 200;  // money down 200
   g_apQuesBData.push_back(
       SpritQuestion("which way?", "think first", {{"left", "left it is", chosen}, {"right", "never", {}}}));
@@ -335,11 +335,11 @@ TEST_F(Sprit, AWholeVisitThroughTheMouse) {
       {Step::CLICK, {500, 300}},   // the greeting goes
       {Step::MOVE, answer},        // hover
       {Step::MOVE, {600, 100}},    // away again
-      {Step::MOVE, answer},
-      {Step::PRESS, answer},
-      {Step::RELEASE, answer},
-      {Step::RIGHT, {500, 300}},  // still no way out
-      {Step::CLICK, {500, 300}},  // the result
+      {Step::MOVE, answer},        // back
+      {Step::PRESS, answer},       // chosen
+      {Step::RELEASE, answer},     // armed
+      {Step::RIGHT, {500, 300}},   // still no way out
+      {Step::CLICK, {500, 300}},   // the result
   };
   bool hoverSounded = false, clickSounded = false;
   m_OnFrame = [&](std::size_t step) {
@@ -365,9 +365,7 @@ TEST_F(Sprit, AWholeVisitThroughTheMouse) {
         EXPECT_EQ(s.GetAnswerText(0).m_crText, C_Sprit_UI::kTextColour);
         EXPECT_EQ(s.GetAnswerText(1).m_crText, C_Sprit_UI::kAnswerColour);
         break;
-      case 5:
-        EXPECT_EQ(s.GetAnswerText(0).m_crText, C_Sprit_UI::kAnswerColour);
-        break;
+      case 5: EXPECT_EQ(s.GetAnswerText(0).m_crText, C_Sprit_UI::kAnswerColour); break;
       case 7:
         EXPECT_EQ(s.GetChosen(), 0);
         EXPECT_EQ(s.GetQuestionText().GetText(), "left it is");
@@ -387,8 +385,7 @@ TEST_F(Sprit, AWholeVisitThroughTheMouse) {
         EXPECT_TRUE(PropertyAnimationRuns().empty());
         EXPECT_FALSE(s.m_bEndModal);
         break;
-      default:
-        break;
+      default: break;
     }
   });
   m_OnFrame = nullptr;
@@ -440,13 +437,13 @@ TEST_F(Sprit, TheOptionButtonAndTheSixteenBitAmounts) {
     C_Sprit_UI s;
     ASSERT_EQ(s.Create(0, &screen, 0, 0), 1);
     const POINT option = OptionCentre(s, 1);
-    const int code = Visit(s, {{Step::CLICK, {500, 300}}, {Step::CLICK, option}, {Step::CLICK, {500, 300}}},
-                           [&](std::size_t done) {
-                             if (done != 2) return;
-                             EXPECT_EQ(s.GetChosen(), 1);
-                             EXPECT_TRUE(s.IsResultArmed());
-                             EXPECT_TRUE(PropertyAnimationRuns().empty());
-                           });
+    const int code =
+        Visit(s, {{Step::CLICK, {500, 300}}, {Step::CLICK, option}, {Step::CLICK, {500, 300}}}, [&](std::size_t done) {
+          if (done != 2) return;
+          EXPECT_EQ(s.GetChosen(), 1);
+          EXPECT_TRUE(s.IsResultArmed());
+          EXPECT_TRUE(PropertyAnimationRuns().empty());
+        });
     EXPECT_EQ(code, 0);
     ASSERT_EQ(PropertyAnimationRuns().size(), 1u);
     EXPECT_EQ(PropertyAnimationRuns()[0], c.queued);

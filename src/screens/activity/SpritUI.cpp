@@ -80,8 +80,7 @@ void SpritSound(C_DXSoundBuffer& sound, C_BaseWnd* notify, const char* file) {
 
 C_Sprit_UI::C_Sprit_UI() {
   const bool first = g_MainNpc.m_nSpiritVisits == 0;
-  m_nGreetingString =
-      first ? kSpritFirstGreeting : kSpritLastGreeting - static_cast<UINT>(plat::rand() % 5);
+  m_nGreetingString = first ? kSpritFirstGreeting : kSpritLastGreeting - static_cast<UINT>(plat::rand() % 5);
   g_MainNpc.m_nSpiritVisits += 1;
   m_bGreeting = true;
   m_nQuestion = PickQuestion();
@@ -120,8 +119,7 @@ BOOL C_Sprit_UI::Create(int id, C_BaseWnd* notify, int x, int y) {
   m_tgaFrame.Load((std::string(kSpritFolder) + "zimu.tgl").c_str(), FALSE);
   m_tgaFrame.MoveTo(310, 187, FALSE);
   m_btnUp.CreateButton(ID_SCROLL_UP, this, 710, 388, (std::string(kSpritFolder) + "up-icon.tgl").c_str(), FALSE);
-  m_btnDown.CreateButton(ID_SCROLL_DOWN, this, 718, 426, (std::string(kSpritFolder) + "down-icon.tgl").c_str(),
-                         FALSE);
+  m_btnDown.CreateButton(ID_SCROLL_DOWN, this, 718, 426, (std::string(kSpritFolder) + "down-icon.tgl").c_str(), FALSE);
   SpritNumber(m_numReputation, 351, 27, 68, 15);
   SpritNumber(m_numStamina, 443, 47, 60, 17);
   SpritNumber(m_numIntelligence, 554, 25, 60, 17);
@@ -146,9 +144,9 @@ void C_Sprit_UI::LayOut() {
   const int h1 = SpritText(m_txtQuestion, this, q.m_strText1, kSpritTextX, kSpritTextY, kSpritTextWidth,
                            kSpritTextHeight, kTextColour)
                      .cy;
-  const int h2 = SpritText(m_txtSecond, this, q.m_strText2, kSpritTextX, 215 + h1, kSpritTextWidth, kSpritTextHeight,
-                           kTextColour)
-                     .cy;
+  const int h2 =
+      SpritText(m_txtSecond, this, q.m_strText2, kSpritTextX, 215 + h1, kSpritTextWidth, kSpritTextHeight, kTextColour)
+          .cy;
   // The rows past the 20th are left out.
   m_nAnswers = static_cast<int>(std::min<std::size_t>(q.m_aAnswer.size(), kMaxAnswers));
   int y = 227 + h1 + h2;
