@@ -11,6 +11,7 @@
 #include <set>
 
 #include "../app/ScreenTestSupport.h"
+#include "app/MainProc.h"
 #include "data/IniFile.h"
 #include "data/MainNpcData.h"
 #include "data/QuestionBank.h"
@@ -48,6 +49,13 @@ std::unique_ptr<CQuesBData> SpritQuestion(const std::string& text, const std::st
   }
   return q;
 }
+
+// A board that only notes its status refreshes, with the money shown then.
+class SpritStatusBoard : public CMainProc {
+ public:
+  void UpdateStatus() override { m_anMoneyShown.push_back(g_MainNpc.m_nMoney); }
+  std::vector<int> m_anMoneyShown;
+};
 
 void FreshSpritPlayer() {
   g_MainNpc.~CMainNpcData();
@@ -310,7 +318,8 @@ TEST_F(Sprit, TheRowsAreLaidOutAndScroll) {
 // answer and sounds; a press on its text shows the reply and plays the click, the
 // release arms, the next release plays intelligence, charm, reputation, stamina and
 // money in that order, a raise winning over a lower, and applies each as it shows.
-// Money goes down by 200 with the down animation, to 0 at the least.
+// Money goes down by 200 with the down animation, to 0 at the least. The board's
+// status shows the result.
 TEST_F(Sprit, AWholeVisitThroughTheMouse) {
   Values chosen{};
   chosen[0] = 5;    // reputation: raise 5 ...
@@ -323,6 +332,8 @@ TEST_F(Sprit, AWholeVisitThroughTheMouse) {
   g_MainNpc.m_nMoney = 150;
   g_MainNpc.m_nCharm = 10;
   g_MainNpc.m_nReputation = 20;
+  SpritStatusBoard board;
+  g_pMainProc = &board;
   plat::srand(3);
   C_Sprit_UI s;
   ASSERT_EQ(s.Create(0, &screen, 0, 0), 1);
@@ -389,7 +400,9 @@ TEST_F(Sprit, AWholeVisitThroughTheMouse) {
     }
   });
   m_OnFrame = nullptr;
+  g_pMainProc = nullptr;
   EXPECT_EQ(code, 0);
+  EXPECT_EQ(board.m_anMoneyShown, std::vector<int>{0}) << "the status refreshed once, after the changes";
   EXPECT_TRUE(hoverSounded);
   EXPECT_TRUE(clickSounded);
   EXPECT_EQ(PropertyAnimationRuns(), (std::vector<std::vector<Item>>{{{PROPERTY_ANI_INTELLIGENCE, 1, 3},
