@@ -290,8 +290,11 @@ TEST_F(Sprit, TheRowsAreLaidOutAndScroll) {
   // A row scrolled above the text area is not chosen unseen; a row inside it is.
   UINT flags = 0;
   POINT press{500, 300};
+  EXPECT_FALSE(s.GetArrow(C_Sprit_UI::ID_SCROLL_UP).IsVisible());
   s.OnLButtonDown(&flags, &press);  // the greeting goes
   ASSERT_FALSE(s.IsGreeting());
+  EXPECT_TRUE(s.GetArrow(C_Sprit_UI::ID_SCROLL_UP).IsVisible());
+  EXPECT_TRUE(s.GetArrow(C_Sprit_UI::ID_SCROLL_DOWN).IsVisible());
   ASSERT_LT(s.GetAnswerRect(0).bottom, 203);
   press = Centre(s.GetAnswerRect(0));
   s.OnMouseMove(&flags, &press);
@@ -304,6 +307,11 @@ TEST_F(Sprit, TheRowsAreLaidOutAndScroll) {
   press = Centre(s.GetAnswerRect(0));
   s.OnLButtonDown(&flags, &press);
   EXPECT_EQ(s.GetChosen(), 0);
+  EXPECT_FALSE(s.GetArrow(C_Sprit_UI::ID_SCROLL_DOWN).IsVisible());
+  // Once chosen, hovering changes no colour.
+  press = Centre(s.GetAnswerRect(1));
+  s.OnMouseMove(&flags, &press);
+  EXPECT_EQ(s.GetAnswerText(1).m_crText, C_Sprit_UI::kAnswerColour);
 
   // Two short answers fit: no arrows.
   g_apQuesBData.push_back(SpritQuestion("short", "", {{"a", "b"}, {"c", "d"}}));
