@@ -205,9 +205,9 @@ TEST_F(Sprit, EveryQuestionIsAskedBeforeOneRepeats) {
   }
 }
 
-// No screen without a question to ask: an empty bank, a pool from a save that
-// names a question the bank does not have, a question without an answer (which
-// could never be left).
+// No screen without a question to ask: an empty bank, a question without an
+// answer (which could never be left). A pool from a save that names questions the
+// bank does not have asks one the bank has.
 TEST_F(Sprit, NoQuestionToAskCreatesNoScreen) {
   EXPECT_EQ(C_Sprit_UI::PickQuestion(), -1);
   {
@@ -216,12 +216,14 @@ TEST_F(Sprit, NoQuestionToAskCreatesNoScreen) {
     EXPECT_EQ(empty.Create(0, &screen, 0, 0), 0);
     EXPECT_FALSE(empty.m_bCreated);
   }
+  // Entries of the pool beyond the bank are dropped before the draw.
   PlainBank(3);
-  g_MainNpc.m_aQuesBPool = {7};
+  g_MainNpc.m_aQuesBPool = {7, 1, -2};
   {
     C_Sprit_UI stale;
-    EXPECT_EQ(stale.GetQuestion(), 7);
-    EXPECT_EQ(stale.Create(0, &screen, 0, 0), 0);
+    EXPECT_EQ(stale.GetQuestion(), 1);
+    EXPECT_TRUE(g_MainNpc.m_aQuesBPool.empty());
+    EXPECT_EQ(stale.Create(0, &screen, 0, 0), 1);
   }
   g_apQuesBData.push_back(SpritQuestion("mute", "", {}));
   g_MainNpc.m_aQuesBPool = {3};

@@ -11,6 +11,7 @@
 #include "engine/DirtyRect.h"
 #include "engine/RunLog.h"
 #include "platform/Rand.h"
+#include "screens/activity/FortunetellingDialog.h"
 #include "screens/character/common/PlayPropertyAnimation.h"
 
 namespace {
@@ -88,20 +89,11 @@ C_Sprit_UI::C_Sprit_UI() {
 
 C_Sprit_UI::~C_Sprit_UI() = default;
 
-int C_Sprit_UI::PickQuestion() {
-  std::vector<int>& pool = g_MainNpc.m_aQuesBPool;
-  if (pool.empty())
-    for (int i = 0; i < static_cast<int>(g_apQuesBData.size()); ++i) pool.push_back(i);
-  if (pool.empty()) return -1;
-  const std::size_t at = static_cast<std::size_t>(plat::rand()) % pool.size();
-  const int question = pool[at];
-  pool.erase(pool.begin() + static_cast<std::ptrdiff_t>(at));
-  return question;
-}
+// The older fortune teller asks from the same pool with the same draw.
+int C_Sprit_UI::PickQuestion() { return CFortunetellingDialog::PickQuestion(); }
 
 BOOL C_Sprit_UI::Create(int id, C_BaseWnd* notify, int x, int y) {
   m_bCreated = 0;
-  // A pool from a save may name a question the bank no longer has.
   if (m_nQuestion < 0 || m_nQuestion >= static_cast<int>(g_apQuesBData.size()) ||
       !g_apQuesBData[static_cast<std::size_t>(m_nQuestion)])
     return 0;

@@ -49,7 +49,8 @@ class C_Sprit_UI : public CDXDialog {
   void OnCommand(WPARAM* pW, LPARAM* pL) override;
 
   // The next bank-B question not asked yet (a new round of every question once all
-  // were asked), taken out of the player's pool; -1 for an empty bank.
+  // were asked), taken out of the player's pool; -1 for an empty bank. Pool entries
+  // the bank does not have (a save of another bank) are dropped first.
   static int PickQuestion();
   // Adds (up) or takes away the amount: kind 1 reputation, 2 charm, 4 intelligence,
   // 8 stamina, 16 money; another kind changes nothing. The number shows the result.
