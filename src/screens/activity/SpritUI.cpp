@@ -71,8 +71,9 @@ void SpritNumber(CBitmapNumber& number, int x, int y, int width, int height) {
   number.MoveTo(x, y, FALSE);
 }
 
-void SpritSound(C_DXSoundBuffer& sound, C_BaseWnd* notify, const char* file) {
-  sound.Init(0, &g_DXSound, notify);
+// Nobody waits for their end: no notify window.
+void SpritSound(C_DXSoundBuffer& sound, const char* file) {
+  sound.Init(0, &g_DXSound, nullptr);
   sound.SetVolumePtr(&g_docGame.m_nSoundVolume);
   sound.LoadSound(file, 0);
 }
@@ -121,8 +122,8 @@ BOOL C_Sprit_UI::Create(int id, C_BaseWnd* notify, int x, int y) {
   SpritText(m_txtGreeting, this, LoadResString(m_nGreetingString), kSpritTextX, kSpritTextY, kSpritTextWidth,
             kSpritTextHeight, kTextColour);
   LayOut();
-  SpritSound(m_sndHover, this, kSpritHoverSound);
-  SpritSound(m_sndClick, this, kSpritClickSound);
+  SpritSound(m_sndHover, kSpritHoverSound);
+  SpritSound(m_sndClick, kSpritClickSound);
   CUIDialog::Create(id, notify, x, y);
   m_pAnimation = std::make_unique<C_PlayPropertyAnimation>();
   m_pAnimation->Create(0, this, 0, 0);
