@@ -27,20 +27,20 @@
 
 namespace {
 
-using Values = std::array<int, 10>;  // {raise, lower} of reputation, intelligence, charm, stamina, money
-using Item = C_PlayPropertyAnimation::Item;
+using SpritValues = std::array<int, 10>;  // {raise, lower} of reputation, intelligence, charm, stamina, money
+using SpritItem = C_PlayPropertyAnimation::Item;
 
-struct AnswerSpec {
+struct SpritAnswer {
   std::string text, reply;
-  Values values{};
+  SpritValues values{};
 };
 
 std::unique_ptr<CQuesBData> SpritQuestion(const std::string& text, const std::string& second,
-                                          const std::vector<AnswerSpec>& answers) {
+                                          const std::vector<SpritAnswer>& answers) {
   auto q = std::make_unique<CQuesBData>();
   q->m_strText1 = text;
   q->m_strText2 = second;
-  for (const AnswerSpec& a : answers) {
+  for (const SpritAnswer& a : answers) {
     auto answer = std::make_unique<CQuesBDataAnsw>();
     answer->m_strText1 = a.text;
     answer->m_strText2 = a.reply;
@@ -242,7 +242,7 @@ TEST_F(Sprit, NoQuestionToAskCreatesNoScreen) {
 // than 20 answers show the first 20; rows past y 443 bring the arrows, which move
 // everything by 20 within the content.
 TEST_F(Sprit, TheRowsAreLaidOutAndScroll) {
-  std::vector<AnswerSpec> many;
+  std::vector<SpritAnswer> many;
   for (int i = 0; i < 25; ++i) many.push_back({"answer " + std::to_string(i), "reply"});
   g_apQuesBData.push_back(SpritQuestion("a question", "a second text", many));
   C_Sprit_UI s;
@@ -331,7 +331,7 @@ TEST_F(Sprit, TheRowsAreLaidOutAndScroll) {
 // Money goes down by 200 with the down animation, to 0 at the least. The board's
 // status shows the result.
 TEST_F(Sprit, AWholeVisitThroughTheMouse) {
-  Values chosen{};
+  SpritValues chosen{};
   chosen[0] = 5;    // reputation: raise 5 ...
   chosen[1] = 7;    // ... wins over lower 7
   chosen[2] = 3;    // intelligence up 3
@@ -415,10 +415,10 @@ TEST_F(Sprit, AWholeVisitThroughTheMouse) {
   EXPECT_EQ(board.m_anMoneyShown, std::vector<int>{0}) << "the status refreshed once, after the changes";
   EXPECT_TRUE(hoverSounded);
   EXPECT_TRUE(clickSounded);
-  EXPECT_EQ(PropertyAnimationRuns(), (std::vector<std::vector<Item>>{{{PROPERTY_ANI_INTELLIGENCE, 1, 3},
-                                                                      {PROPERTY_ANI_CHARM, 0, 2},
-                                                                      {PROPERTY_ANI_REPUTATION, 1, 5},
-                                                                      {PROPERTY_ANI_MONEY, 0, 200}}}));
+  EXPECT_EQ(PropertyAnimationRuns(), (std::vector<std::vector<SpritItem>>{{{PROPERTY_ANI_INTELLIGENCE, 1, 3},
+                                                                           {PROPERTY_ANI_CHARM, 0, 2},
+                                                                           {PROPERTY_ANI_REPUTATION, 1, 5},
+                                                                           {PROPERTY_ANI_MONEY, 0, 200}}}));
   EXPECT_GT(m_nAnimationFrames, 0) << "the changes played";
   EXPECT_EQ(g_MainNpc.m_nIntelligence, 3);
   EXPECT_EQ(g_MainNpc.m_nCharm, 8);
@@ -435,7 +435,7 @@ TEST_F(Sprit, AWholeVisitThroughTheMouse) {
 TEST_F(Sprit, TheOptionButtonAndTheSixteenBitAmounts) {
   struct Case {
     int pair, raise, lower;
-    std::vector<Item> queued;
+    std::vector<SpritItem> queued;
     int moneyAfter, staminaAfter;
   };
   const Case cases[] = {
@@ -452,7 +452,7 @@ TEST_F(Sprit, TheOptionButtonAndTheSixteenBitAmounts) {
     g_MainNpc.m_nMoney = 1000;
     g_MainNpc.m_nStamina = 100;
     g_apQuesBData.clear();
-    Values v{};
+    SpritValues v{};
     v[static_cast<std::size_t>(2 * c.pair)] = c.raise;
     v[static_cast<std::size_t>(2 * c.pair + 1)] = c.lower;
     g_apQuesBData.push_back(SpritQuestion("q", "", {{"skip", "no"}, {"take", "yes", v}}));
