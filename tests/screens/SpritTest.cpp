@@ -324,6 +324,29 @@ TEST_F(Sprit, TheRowsAreLaidOutAndScroll) {
   EXPECT_EQ(fits.GetAnswerCount(), 2);
 }
 
+// The arrows through the mouse: each click on the down arrow moves the content up
+// by 20, the up arrow back down. Nothing else ends the screen.
+TEST_F(Sprit, TheArrowsScrollThroughTheMouse) {
+  std::vector<SpritAnswer> many;
+  for (int i = 0; i < 20; ++i) many.push_back({"answer " + std::to_string(i), "reply"});
+  g_apQuesBData.push_back(SpritQuestion("a question", "", many));
+  C_Sprit_UI s;
+  ASSERT_EQ(s.Create(0, &screen, 0, 0), 1);
+  ASSERT_TRUE(s.IsScroll());
+  const int bottom = s.GetBottom();
+  const auto centre = [&s](int id) {
+    C_DXButton& b = s.GetArrow(id);
+    return POINT{b.GetX() + b.m_nWidth / 2, b.GetY() + b.m_nHeight / 2};
+  };
+  const POINT down = centre(C_Sprit_UI::ID_SCROLL_DOWN), up = centre(C_Sprit_UI::ID_SCROLL_UP);
+  std::vector<int> bottoms;
+  const int code = Visit(s, {{Step::CLICK, down}, {Step::CLICK, down}, {Step::CLICK, down}, {Step::CLICK, up}},
+                         [&](std::size_t) { bottoms.push_back(s.GetScrolledBottom()); });
+  EXPECT_EQ(code, -7);
+  // The first click only takes the greeting away, though the arrow it shows is under it.
+  EXPECT_EQ(bottoms, (std::vector<int>{bottom, bottom - 20, bottom - 40, bottom - 20}));
+}
+
 // A whole visit: the first press takes the greeting away; hovering colours an
 // answer and sounds; a press on its text shows the reply and plays the click, the
 // release arms, the next release plays intelligence, charm, reputation, stamina and

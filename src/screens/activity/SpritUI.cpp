@@ -317,8 +317,12 @@ void C_Sprit_UI::Update(int* pElapsedMs) {
 }
 
 // Only the option buttons take the mouse, and the arrows once the question shows.
+// The press that takes the greeting away does only that: the buttons it shows do
+// not take it as well.
 void C_Sprit_UI::ProcessMouse() {
+  const bool greeting = m_bGreeting;
   CDXDialog::ProcessMouse();
+  if (greeting) return;
   for (int i = 0; i < m_nAnswers; ++i) {
     if (m_bEndModal || !m_bVisible) return;  // the result ended the screen
     if (m_aRow[i].bEnabled) m_aRow[i].button.ProcessMouse();
