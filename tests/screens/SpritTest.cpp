@@ -395,6 +395,9 @@ TEST_F(Sprit, AWholeVisitThroughTheMouse) {
       case 2:
         EXPECT_TRUE(s.IsGreeting());
         EXPECT_FALSE(s.m_bEndModal);
+        // The greeting alone.
+        EXPECT_GT(TextPixels(RECT{326, 203, 400, 216}), 0);
+        EXPECT_EQ(TextPixels(RECT{326, 220, 696, 443}), 0);
         break;
       case 3:
         EXPECT_FALSE(s.IsGreeting());
