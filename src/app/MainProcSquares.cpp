@@ -144,10 +144,12 @@ void CMainProc::EnterSquare(int kind) {
       break;
     }
     case 3: {
+      C_Sprit_UI fortune;
       AddDirtyRect(nullptr);
       Draw();
-      C_Sprit_UI fortune;
-      fortune.Create(0, this, 0, 0);
+      // Without a question to ask (an empty bank) the fortune teller could never
+      // be left: nothing runs.
+      if (!fortune.Create(0, this, 0, 0)) break;
       BeginSceneExchange();
       Show(FALSE);
       fortune.DoModal();

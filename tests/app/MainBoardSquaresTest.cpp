@@ -10,6 +10,7 @@
 #include "app/BackgroundLoader.h"
 #include "battle/engine/FightManager.h"
 #include "data/NpcData.h"
+#include "data/QuestionBank.h"
 #include "event/Switch.h"
 #include "fixtures/RunGameFiles.h"
 #include "games/run/SonicGame.h"
@@ -383,9 +384,20 @@ TEST_P(MainBoardSquareKinds, AStopOpensTheKindsScreen) {
     case 2:
       EXPECT_TRUE(has("CShopDialog 0"));
       break;
-    case 3:
+    case 3: {
+      // The fortune teller ran: the visit counted and one question of the bank drawn.
       EXPECT_TRUE(has("C_Sprit_UI 0"));
+      EXPECT_EQ(g_MainNpc.m_nSpiritVisits, 1);
+      EXPECT_EQ(g_MainNpc.m_aQuesBPool.size() + 1, g_apQuesBData.size());
+      // Without a question to ask nothing runs, and the turn still ends.
+      CQuesArray<CQuesBData> bank = std::move(g_apQuesBData);
+      g_apQuesBData.clear();
+      PlayTurn();
+      g_apQuesBData = std::move(bank);
+      EXPECT_EQ(g_MainNpc.m_nCurGridType, 3);
+      EXPECT_EQ(Count(log, "C_Sprit_UI 0"), 1);
       break;
+    }
     case 4:
       EXPECT_TRUE(ShopGoodsRolled());
       EXPECT_NE(dynamic_cast<CShopMap*>(g_pRoomMap), nullptr);

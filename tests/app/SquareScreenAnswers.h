@@ -6,12 +6,14 @@
 
 #include <string>
 
+#include "screens/activity/SpritUI.h"
 #include "screens/activity/TrainUI.h"
 #include "ui/StandInScreen.h"
 
 inline bool AnswerSquareScreen(C_BaseWnd* top) {
   const char* name = nullptr;
   if (dynamic_cast<C_Train_UI*>(top)) name = "C_Train_UI";
+  if (dynamic_cast<C_Sprit_UI*>(top)) name = "C_Sprit_UI";
   if (!name) return false;
   auto* screen = static_cast<CDXDialog*>(top);
   StandInScreenLog().push_back(std::string(name) + " " + std::to_string(screen->GetID()));
