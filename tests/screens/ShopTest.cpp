@@ -19,6 +19,7 @@ namespace {
 
 constexpr int kShopTestTool = 1;
 constexpr int kShopCheapSkill = 12;
+constexpr int kShopStealSkill = 19;
 
 class Shop : public heroinetest::HeroineWorld {
  protected:
@@ -215,6 +216,79 @@ TEST_F(Shop, AFullBagRefusesANewTool) {
   EXPECT_EQ(bag.m_nCount, CUnitBag::MAX_ENTRIES);
   EXPECT_TRUE(shop.m_aBuyToolData[0].m_bUsed);
   EXPECT_EQ(Shown().size(), 1u);
+}
+
+// A seed whose first draw of the generator is `draw` modulo 100.
+unsigned ShopSeedForDraw(int draw) {
+  for (unsigned seed = 1;; ++seed)
+    if (plat::CrtRand(seed)() % 100 == draw) return seed;
+}
+
+// Stealing: each of the draws 0 to 99 made the steal's own draw by its seed. A
+// tool is won on 81 of them (0 to 80); a card worth more than 20000 on 41, more
+// than 3000 on 61, else on 81. A win puts the goods in free and empties the slot;
+// a loss takes nothing and starts the slide out.
+TEST_F(Shop, StealingWinsByTheDrawAndTheGoodsValue) {
+  GiveSkill(kShopStealSkill, 1);
+  g_MainNpc.m_nPassType = 0;
+  CShopDialog shop;
+  ASSERT_TRUE(shop.Create(0, nullptr, 0, 0));
+  // The skill's pop-up and the message are clicked away.
+  m_Script = [&](C_BaseWnd* top, int age) {
+    if (top && top != &shop) ClickStep(age % 8, 400, 300);
+  };
+  struct Case {
+    int card;  // -1: the tool of slot 0
+    unsigned value;
+    int wins;
+  };
+  const Case cases[] = {
+      {-1, 0, 81},
+      {12, 25000, 41},  // 1250 a level
+      {5, 20000, 61},   // 10000 a level
+      {12, 5000, 61},
+      {13, 3000, 81},  // 1500 a level
+  };
+  CUnitBag& bag = g_MainNpc.m_aBag[CRoleCalcData::BAG_KIND0];
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.card);
+    int wins = 0, lastWon = -1;
+    for (int draw = 0; draw < 100; ++draw) {
+      const int money = g_MainNpc.m_nMoney;
+      const int tools = bag.m_nCount > 0 && bag.m_aEntry[0].m_nId == kShopTestTool ? bag.m_aEntry[0].m_nCount : 0;
+      if (c.card < 0) {
+        shop.m_aBuyToolData[0].m_bUsed = 1;
+        shop.m_aBuyToolData[0].m_nIndex = kShopTestTool;
+        shop.Command(CShopDialog::ID_TAB_TOOLS);
+      } else {
+        g_MainNpc.m_aCard.clear();
+        g_MainNpc.m_aDeck.clear();
+        CCardCalcData& card = shop.m_aBuyCardSlot[0].card;
+        card.SetCard(c.card, 0);
+        // The level that gives the value (levels count by the card rule in force).
+        for (int level = 0; level < 99 && card.GetValue() != c.value; ++level) card.SetLevel(level, 0);
+        ASSERT_EQ(card.GetValue(), c.value);
+        shop.m_aBuyCardSlot[0].m_bUsed = 1;
+        shop.Command(CShopDialog::ID_TAB_CARDS);
+      }
+      ASSERT_EQ(shop.GetSelected(), 0);
+      plat::srand(ShopSeedForDraw(draw));
+      shop.Command(CShopDialog::ID_STEAL);
+      const bool won = c.card < 0 ? !shop.m_aBuyToolData[0].m_bUsed : !shop.m_aBuyCardSlot[0].m_bUsed;
+      wins += won;
+      if (won) lastWon = draw;
+      EXPECT_EQ(g_MainNpc.m_nMoney, money) << draw;
+      if (c.card < 0) {
+        ASSERT_GT(bag.m_nCount, 0);
+        EXPECT_EQ(bag.m_aEntry[0].m_nCount, tools + (won ? 1 : 0)) << draw;
+      } else {
+        EXPECT_EQ(g_MainNpc.HasCard(c.card) != 0, won) << draw;
+      }
+    }
+    EXPECT_EQ(wins, c.wins);
+    EXPECT_EQ(lastWon, c.wins - 1) << "the low draws win";
+  }
+  m_Script = nullptr;
 }
 
 }  // namespace
