@@ -218,6 +218,33 @@ TEST_F(Shop, AFullBagRefusesANewTool) {
   EXPECT_EQ(Shown().size(), 1u);
 }
 
+// The buttons take the real mouse once the shop has arrived, and a click does its
+// command only: the sell tab and the tool tab show their tabs, and the exit button
+// slides the shop out, ending the run with 0.
+TEST_F(Shop, TheButtonsTakeTheMouseAndOnlyTheExitEndsTheShop) {
+  CShopDialog shop;
+  ASSERT_TRUE(shop.Create(0, nullptr, 0, 0));
+  using screentest::ClickAt;
+  using screentest::Wait;
+  // Each click a little inside its button's top-left corner, a pause between two.
+  std::vector<screentest::Action> actions(8, Wait());
+  for (POINT at : {POINT{564 + 8, 322 + 2}, POINT{564 + 8, 273 + 2}, POINT{683 + 8, 171 + 2}}) {
+    actions.push_back(ClickAt(at));
+    actions.push_back(Wait());
+  }
+  for (int i = 0; i < 6; ++i) actions.push_back(Wait());
+  bool arrived = false;
+  std::vector<int> tabs;
+  const int code = RunModal(shop, actions, {}, [&](std::size_t done) {
+    if (done == 8) arrived = shop.HasArrived();
+    if (done == 10 || done == 12) tabs.push_back(shop.GetTab());
+  });
+  EXPECT_TRUE(arrived);
+  EXPECT_EQ(tabs, (std::vector<int>{CShopDialog::TAB_SELL, CShopDialog::TAB_TOOLS}));
+  EXPECT_EQ(code, 0);
+  EXPECT_LE(shop.GetPanelX(), -805);
+}
+
 // A seed whose first draw of the generator is `draw` modulo 100.
 unsigned ShopSeedForDraw(int draw) {
   for (unsigned seed = 1;; ++seed)
