@@ -40,6 +40,10 @@ using support::Top;
 // another (the piece keeps its way round the ring).
 constexpr int kShopThrow = 4;
 constexpr int kPlainThrows[2] = {2, 3};
+// The seed of every frame before the board is made: the new game draws the shop's
+// tool table, which with it offers two tools on the shop square (the dearer one
+// selected first).
+constexpr unsigned kActivityRunStartSeed = 1;
 // Money for one tool of the shop's first row (1050 to 1450), not for two.
 constexpr int kShopMoney = 1500;
 // The shop's buttons, a little inside their top-left corners.
@@ -83,13 +87,19 @@ class ActivityRun : public support::WorldRun {
     m_app.SetOptions(o);
   }
 
-  // Starts the run with the player's pump hook; until the die is thrown, each frame
-  // seeds it, so that what else draws numbers before the click leaves it alone.
+  // Starts the run with the player's pump hook. Before the board, until the die is
+  // thrown and while the piece walks, each frame seeds the generator: the frames'
+  // count follows the pictures' background loading, and what else draws numbers in
+  // them leaves alone the new game's draws, the throw and those of the square the
+  // piece stops on (the shop's offers), which are the same every run.
   void Start() {
     auto* screen = dynamic_cast<plat::HeadlessPresenter*>(g_lpDD->GetPresenter());
     ASSERT_NE(screen, nullptr);
     screen->SetPumpHook([this] {
-      if (m_nThrowSeed && g_MainNpc.m_nThrowSteps == m_nStepsBefore) plat::srand(m_nThrowSeed);
+      if (!g_pMainProc)
+        plat::srand(kActivityRunStartSeed);
+      else if (m_nThrowSeed && (g_MainNpc.m_nThrowSteps == m_nStepsBefore || g_bPieceBusy))
+        plat::srand(m_nThrowSeed);
       m_Player.Run();
     });
   }
