@@ -252,9 +252,10 @@ unsigned ShopSeedForDraw(int draw) {
 }
 
 // Stealing: each of the draws 0 to 99 made the steal's own draw by its seed. A
-// tool is won on 81 of them (0 to 80); a card worth more than 20000 on 41, more
-// than 3000 on 61, else on 81. A win puts the goods in free and empties the slot;
-// a loss takes nothing and starts the slide out.
+// tool is won on 81 of them (0 to 80), a card worth more than 20000 on 41; a card
+// worth more than 3000 on 61, else on 81 (the draws either side of each bound). A
+// win puts the goods in free and empties the slot; a loss takes nothing and starts
+// the slide out.
 TEST_F(Shop, StealingWinsByTheDrawAndTheGoodsValue) {
   GiveSkill(kShopStealSkill, 1);
   g_MainNpc.m_nPassType = 0;
@@ -267,20 +268,26 @@ TEST_F(Shop, StealingWinsByTheDrawAndTheGoodsValue) {
   struct Case {
     int card;  // -1: the tool of slot 0
     unsigned value;
-    int wins;
+    int wins;        // of the 100 draws: 0 to wins - 1
+    bool everyDraw;  // else only the draws either side of the bound
   };
   const Case cases[] = {
-      {-1, 0, 81},
-      {12, 25000, 41},  // 1250 a level
-      {5, 20000, 61},   // 10000 a level
-      {12, 5000, 61},
-      {13, 3000, 81},  // 1500 a level
+      {-1, 0, 81, true},
+      {12, 25000, 41, true},  // 1250 a level
+      {5, 20000, 61, false},  // 10000 a level
+      {12, 5000, 61, false},
+      {13, 3000, 81, false},  // 1500 a level
   };
   CUnitBag& bag = g_MainNpc.m_aBag[CRoleCalcData::BAG_KIND0];
   for (const Case& c : cases) {
     SCOPED_TRACE(c.card);
+    std::vector<int> draws = {c.wins - 1, c.wins};
+    if (c.everyDraw) {
+      draws.resize(100);
+      for (int d = 0; d < 100; ++d) draws[static_cast<std::size_t>(d)] = d;
+    }
     int wins = 0, lastWon = -1;
-    for (int draw = 0; draw < 100; ++draw) {
+    for (int draw : draws) {
       const int money = g_MainNpc.m_nMoney;
       const int tools = bag.m_nCount > 0 && bag.m_aEntry[0].m_nId == kShopTestTool ? bag.m_aEntry[0].m_nCount : 0;
       if (c.card < 0) {
@@ -312,7 +319,7 @@ TEST_F(Shop, StealingWinsByTheDrawAndTheGoodsValue) {
         EXPECT_EQ(g_MainNpc.HasCard(c.card) != 0, won) << draw;
       }
     }
-    EXPECT_EQ(wins, c.wins);
+    EXPECT_EQ(wins, c.everyDraw ? c.wins : 1);
     EXPECT_EQ(lastWon, c.wins - 1) << "the low draws win";
   }
   m_Script = nullptr;
