@@ -160,15 +160,14 @@ TEST_F(ActivityRun, AToolIsBoughtOnTheShopSquareAndTheNextRefused) {
     Throw(kShopThrow);
   });
   int money = -1, tool = -1, price = -1, slot = -1, owned = -1;
-  p.Then("the shop, arrived", [&p] { return Top<CShopDialog>() && Top<CShopDialog>()->HasArrived() && p.TopAge() >= 2; },
-         [&] {
-           const int square = ShopRunSquare();
-           EXPECT_TRUE(square == fixtures::kTestWorldShopSquares[0] || square == fixtures::kTestWorldShopSquares[1])
-               << square;
-           EXPECT_EQ(Top<CShopDialog>()->GetTab(), CShopDialog::TAB_CARDS) << "the card tab shows first";
-           money = g_MainNpc.m_nMoney;
-           p.Click(kShopToolTab);
-         });
+  const auto arrived = [&p] { return Top<CShopDialog>() && Top<CShopDialog>()->HasArrived() && p.TopAge() >= 2; };
+  p.Then("the shop, arrived", arrived, [&] {
+    const int square = ShopRunSquare();
+    EXPECT_TRUE(square == fixtures::kTestWorldShopSquares[0] || square == fixtures::kTestWorldShopSquares[1]) << square;
+    EXPECT_EQ(Top<CShopDialog>()->GetTab(), CShopDialog::TAB_CARDS) << "the card tab shows first";
+    money = g_MainNpc.m_nMoney;
+    p.Click(kShopToolTab);
+  });
   p.Then("the tool tab", [] { return Top<CShopDialog>() && Top<CShopDialog>()->GetTab() == CShopDialog::TAB_TOOLS; },
          [&] {
            CShopDialog& shop = *Top<CShopDialog>();
@@ -220,10 +219,10 @@ TEST_F(ActivityRun, AToolIsBoughtOnTheShopSquareAndTheNextRefused) {
 // A new player a turn before the end of the first school stage: the seeded throw
 // ends it and the board puts him in work 1, the second stage, which in the test
 // world lasts a turn. The next throw ends that; the stage notice shows and the
-// exam follows. Each question is answered with the mouse on an answer, right for the first
-// six and wrong after; a second click while the first tick plays counts nothing.
-// The result scene says passed, with 60 on the score digits, and the exam's pass
-// puts the player in work 2.
+// exam follows. Each question is answered with the mouse on an answer, right for
+// the first six and wrong after; a second click while the first tick plays counts
+// nothing. The result scene says passed, with 60 on the score digits, and the
+// exam's pass puts the player in work 2.
 TEST_F(ActivityRun, TheExamAtTheEndOfTheSecondStageIsAnsweredToItsPass) {
   ASSERT_TRUE(m_app.InitInstance());
   Start();
