@@ -19,6 +19,7 @@ namespace {
 
 constexpr int kShopTestTool = 1;
 constexpr int kShopCheapSkill = 12;
+constexpr int kShopStealSkill = 19;
 
 class Shop : public heroinetest::HeroineWorld {
  protected:
@@ -215,6 +216,113 @@ TEST_F(Shop, AFullBagRefusesANewTool) {
   EXPECT_EQ(bag.m_nCount, CUnitBag::MAX_ENTRIES);
   EXPECT_TRUE(shop.m_aBuyToolData[0].m_bUsed);
   EXPECT_EQ(Shown().size(), 1u);
+}
+
+// The buttons take the real mouse once the shop has arrived, and a click does its
+// command only: the sell tab and the tool tab show their tabs, and the exit button
+// slides the shop out, ending the run with 0.
+TEST_F(Shop, TheButtonsTakeTheMouseAndOnlyTheExitEndsTheShop) {
+  CShopDialog shop;
+  ASSERT_TRUE(shop.Create(0, nullptr, 0, 0));
+  using screentest::ClickAt;
+  using screentest::Wait;
+  // Each click a little inside its button's top-left corner, a pause between two.
+  std::vector<screentest::Action> actions(8, Wait());
+  for (POINT at : {POINT{564 + 8, 322 + 2}, POINT{564 + 8, 273 + 2}, POINT{683 + 8, 171 + 2}}) {
+    actions.push_back(ClickAt(at));
+    actions.push_back(Wait());
+  }
+  for (int i = 0; i < 6; ++i) actions.push_back(Wait());
+  bool arrived = false;
+  std::vector<int> tabs;
+  const int code = RunModal(shop, actions, {}, [&](std::size_t done) {
+    if (done == 8) arrived = shop.HasArrived();
+    if (done == 10 || done == 12) tabs.push_back(shop.GetTab());
+  });
+  EXPECT_TRUE(arrived);
+  EXPECT_EQ(tabs, (std::vector<int>{CShopDialog::TAB_SELL, CShopDialog::TAB_TOOLS}));
+  EXPECT_EQ(code, 0);
+  EXPECT_LE(shop.GetPanelX(), -805);
+}
+
+// A seed whose first draw of the generator is `draw` modulo 100.
+unsigned ShopSeedForDraw(int draw) {
+  for (unsigned seed = 1;; ++seed)
+    if (plat::CrtRand(seed)() % 100 == draw) return seed;
+}
+
+// Stealing: each of the draws 0 to 99 made the steal's own draw by its seed. A
+// tool is won on 81 of them (0 to 80), a card worth more than 20000 on 41; a card
+// worth more than 3000 on 61, else on 81 (the draws either side of each bound). A
+// win puts the goods in free and empties the slot; a loss takes nothing and starts
+// the slide out.
+TEST_F(Shop, StealingWinsByTheDrawAndTheGoodsValue) {
+  GiveSkill(kShopStealSkill, 1);
+  g_MainNpc.m_nPassType = 0;
+  CShopDialog shop;
+  ASSERT_TRUE(shop.Create(0, nullptr, 0, 0));
+  // The skill's pop-up and the message are clicked away.
+  m_Script = [&](C_BaseWnd* top, int age) {
+    if (top && top != &shop) ClickStep(age % 8, 400, 300);
+  };
+  struct Case {
+    int card;  // -1: the tool of slot 0
+    unsigned value;
+    int wins;        // of the 100 draws: 0 to wins - 1
+    bool everyDraw;  // else only the draws either side of the bound
+  };
+  const Case cases[] = {
+      {-1, 0, 81, true},
+      {12, 25000, 41, true},  // 1250 a level
+      {5, 20000, 61, false},  // 10000 a level
+      {12, 5000, 61, false},
+      {13, 3000, 81, false},  // 1500 a level
+  };
+  CUnitBag& bag = g_MainNpc.m_aBag[CRoleCalcData::BAG_KIND0];
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.card);
+    std::vector<int> draws = {c.wins - 1, c.wins};
+    if (c.everyDraw) {
+      draws.resize(100);
+      for (int d = 0; d < 100; ++d) draws[static_cast<std::size_t>(d)] = d;
+    }
+    int wins = 0, lastWon = -1;
+    for (int draw : draws) {
+      const int money = g_MainNpc.m_nMoney;
+      const int tools = bag.m_nCount > 0 && bag.m_aEntry[0].m_nId == kShopTestTool ? bag.m_aEntry[0].m_nCount : 0;
+      if (c.card < 0) {
+        shop.m_aBuyToolData[0].m_bUsed = 1;
+        shop.m_aBuyToolData[0].m_nIndex = kShopTestTool;
+        shop.Command(CShopDialog::ID_TAB_TOOLS);
+      } else {
+        g_MainNpc.m_aCard.clear();
+        g_MainNpc.m_aDeck.clear();
+        CCardCalcData& card = shop.m_aBuyCardSlot[0].card;
+        card.SetCard(c.card, 0);
+        // The level that gives the value (levels count by the card rule in force).
+        for (int level = 0; level < 99 && card.GetValue() != c.value; ++level) card.SetLevel(level, 0);
+        ASSERT_EQ(card.GetValue(), c.value);
+        shop.m_aBuyCardSlot[0].m_bUsed = 1;
+        shop.Command(CShopDialog::ID_TAB_CARDS);
+      }
+      ASSERT_EQ(shop.GetSelected(), 0);
+      plat::srand(ShopSeedForDraw(draw));
+      shop.Command(CShopDialog::ID_STEAL);
+      const bool won = c.card < 0 ? !shop.m_aBuyToolData[0].m_bUsed : !shop.m_aBuyCardSlot[0].m_bUsed;
+      wins += won;
+      if (won) lastWon = draw;
+      EXPECT_EQ(g_MainNpc.m_nMoney, money) << draw;
+      if (c.card < 0) {
+        ASSERT_GT(bag.m_nCount, 0);
+        EXPECT_EQ(bag.m_aEntry[0].m_nCount, tools + (won ? 1 : 0)) << draw;
+      } else {
+        EXPECT_EQ(g_MainNpc.HasCard(c.card) != 0, won) << draw;
+      }
+    }
+    EXPECT_EQ(wins, c.everyDraw ? c.wins : 1);
+    EXPECT_EQ(lastWon, c.wins - 1) << "the low draws win";
+  }
+  m_Script = nullptr;
 }
 
 }  // namespace

@@ -682,8 +682,9 @@ void CShopDialog::CheckCommand(int id, bool checked) {
   }
 }
 
-void CShopDialog::OnCommand(WPARAM* pW, LPARAM* pL) {
-  CDXDialog::OnCommand(pW, pL);
+void CShopDialog::OnCommand(WPARAM* pW, LPARAM*) {
+  // Not the base dialog's: that ends the run with the button's id. The shop ends
+  // only by sliding out.
   if (!m_bArrived) return;
   CheckCommand(static_cast<int>(LOWORD(*pW)), HIWORD(*pW) != 0);
 }
@@ -784,7 +785,29 @@ void CShopDialog::OnRButtonUp(UINT* pFlags, POINT* pPoint) {
 void CShopDialog::ProcessMouse() {
   CDXDialog::ProcessMouse();
   if (!m_bArrived || m_bEndModal) return;
-  if (g_pInput && g_pInput->IsKeyPressed(kShopEscape)) StartSlideOut();
+  if (g_pInput && g_pInput->IsKeyPressed(kShopEscape)) {
+    StartSlideOut();
+    return;
+  }
+  // The buttons are members, not children of the dialog: each gets the mouse here,
+  // those of the current mode only (the buy and sell buttons share a place). A
+  // command that starts the slide out ends the input.
+  C_DXButton* const buying[] = {&m_btnBuy, &m_btnSteal};
+  C_DXButton* const selling[] = {&m_btnSort[0],     &m_btnSort[1],     &m_btnSort[2],     &m_btnCategory[0],
+                                 &m_btnCategory[1], &m_btnCategory[2], &m_btnCategory[3], &m_btnPageLeft,
+                                 &m_btnPageRight,   &m_btnSell};
+  C_DXButton* const always[] = {&m_btnExit, &m_btnTabTools, &m_btnTabCards, &m_btnTabSell};
+  const auto feed = [this](auto& buttons) {
+    for (C_DXButton* b : buttons) {
+      if (!m_bArrived || m_bEndModal) return;
+      b->ProcessMouse();
+    }
+  };
+  if (m_bBuying)
+    feed(buying);
+  else
+    feed(selling);
+  feed(always);
 }
 
 // Sliding.
