@@ -42,13 +42,9 @@ constexpr UINT kKeyLeftControl = 29, kKeyRightControl = 157;
 constexpr UINT kKeyLeftAlt = 56;
 constexpr UINT kKeyUp = 200, kKeyDown = 208, kKeyLeft = 203, kKeyRight = 205;
 
-// The player's record flags that a new game sets: the welcome text and the help.
-int* StartFlag(int i) {
-  auto& flags = g_MainNpc.m_aStartFlag;
-  return static_cast<std::size_t>(i) < flags.size() ? &flags[static_cast<std::size_t>(i)] : nullptr;
-}
-int* WelcomeFlag() { return StartFlag(0); }
-int* HelpFlag() { return StartFlag(1); }
+// The player's flags that a new game sets: the welcome text and the help viewer.
+int* WelcomeFlag() { return &g_MainNpc.m_bShowWelcome; }
+int* HelpFlag() { return &g_MainNpc.m_bShowHelp; }
 
 // The portrait and the level-mark picture of the current work, as the player
 // record keeps them.

@@ -413,6 +413,7 @@ bool CMainNpcData::ResetPlayer(int f) {
     m_strName = LoadResString(16);
     std::fill(std::begin(m_abFirstVisit), std::end(m_abFirstVisit), 1);
     m_aStartFlag = {1, 1, 1};
+    m_bShowWelcome = m_bShowHelp = 1;
     m_nMaxHP = m_nCurHP = 100;
     m_nReputation = m_nIntelligence = m_nStamina = m_nCharm = 100;
     m_nMoney = 1000;

@@ -221,6 +221,10 @@ class CMainNpcData : public CRoleCalcData {
   int m_nHomeValue = 0;
   int m_abFirstVisit[4] = {};
   std::vector<int> m_aStartFlag;
+  // The board's welcome text and help viewer of a new game: not saved, and apart from
+  // the start flags, whose entries 0 and 1 are the game square's and the exam's help.
+  int m_bShowWelcome = 0;
+  int m_bShowHelp = 0;
   int m_nLoopCount = 0;
   CEventPool m_aReplayPool[REPLAY_FOLDERS];
   std::vector<_ES> m_aReplayEvent[REPLAY_FOLDERS];

@@ -344,6 +344,7 @@ int CMainNpcData::LoadRecord(CArchive& ar, CLoadedWorld& world) {
   SerializeFixed(ar, m_anSavedValue);
   SerializeFixed(ar, m_abFirstVisit);
   SerializeInts(ar, m_aStartFlag);
+  m_bShowWelcome = m_bShowHelp = 0;  // a loaded game is no new game
   ar >> m_strSavedName >> m_strLetter;
   ar >> m_nLoopCount;
   for (auto& list : m_aReplayEvent) {
@@ -489,6 +490,8 @@ void CMainNpcData::SwapState(CMainNpcData& o) {
   swap(m_nHomeValue, o.m_nHomeValue);
   swap(m_abFirstVisit, o.m_abFirstVisit);
   swap(m_aStartFlag, o.m_aStartFlag);
+  swap(m_bShowWelcome, o.m_bShowWelcome);
+  swap(m_bShowHelp, o.m_bShowHelp);
   swap(m_nLoopCount, o.m_nLoopCount);
   swap(m_aReplayEvent, o.m_aReplayEvent);
 }

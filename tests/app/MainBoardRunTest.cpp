@@ -40,6 +40,11 @@ TEST_F(MainBoardRun, ANewGamePlaysTurnsOnTheFirstPass) {
   EXPECT_TRUE(StandInScreenLog().empty());
   ASSERT_EQ(ShownMessages().size(), 1u);
   EXPECT_EQ(ShownMessages()[0].text, "Welcome!");
+  // They are shown once; the start flags of the game square's and the exam's help
+  // are theirs and still wait for those screens.
+  EXPECT_EQ(g_MainNpc.m_bShowWelcome, 0);
+  EXPECT_EQ(g_MainNpc.m_bShowHelp, 0);
+  EXPECT_EQ(g_MainNpc.m_aStartFlag, (std::vector<int>{1, 1, 1}));
   EXPECT_EQ(g_FSGroup.GetAt(0)->m_qtCurGrid, g_pMap->GetStartNode());
 
   // A seeded click on the die: the autosave holds the game before the throw.

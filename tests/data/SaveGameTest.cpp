@@ -188,9 +188,13 @@ TEST_F(SaveGame, APlayedGameComesBackFieldByField) {
   PlaySomethingElse();
   ASSERT_NE(Fields(p), saved);
   playertest::ClearStandInLogs();
+  p.m_bShowWelcome = p.m_bShowHelp = 1;  // as a new game leaves them
 
   ASSERT_TRUE(m_Doc.LoadGame(0));
   playertest::ExpectSameFields(saved, Fields(p));
+  // A loaded game is no new game: the board shows neither the welcome nor the help.
+  EXPECT_EQ(p.m_bShowWelcome, 0);
+  EXPECT_EQ(p.m_bShowHelp, 0);
   EXPECT_EQ(p.m_nPieceSquare, 17);
   EXPECT_EQ(p.m_nPieceState, 3);
   EXPECT_EQ(g_strPendingPass, "Cave");

@@ -136,10 +136,8 @@ class StoryWorld : public eventtest::EventWorld {
   }
 
   // The board the stories run on does not show a new player's help viewer (a new
-  // player's start flag 1 asks for it at the board's next input).
-  static void SkipNewPlayerHelp() {
-    if (g_MainNpc.m_aStartFlag.size() > 1) g_MainNpc.m_aStartFlag[1] = 0;
-  }
+  // game asks for it at the board's next input).
+  static void SkipNewPlayerHelp() { g_MainNpc.m_bShowHelp = 0; }
   // Before every frame: how many frames the top screen has been on top, then the
   // test's script.
   void Step() {
