@@ -88,24 +88,12 @@ void CChatRoomUserListBox::OnLinkGuestData(const BYTE* msg, std::size_t len, SOC
   if (m_pFightEngine == nullptr || !m_bHost) return;
   const bool fromPeer = link != INVALID_SOCKET;
   if (fromPeer && link != m_BattleLink) return;
-  const BYTE* record = nullptr;
-  std::size_t size = 0;
-  if (!onlinefight::ReadCommand(msg, len, record, size)) {
-    WriteRunLogLine("Guest battle data dropped: its command does not fit the message");
-    return;
-  }
-  m_pFightEngine->OnCommand(fromPeer ? 1 : 0, record, size);
+  onlinefight::PassGuestData(*m_pFightEngine, fromPeer ? 1 : 0, msg, len);
 }
 
 void CChatRoomUserListBox::OnLinkHostData(const BYTE* msg, std::size_t len) {
   if (m_pFightScreen == nullptr) return;
-  const BYTE* record = nullptr;
-  std::size_t size = 0;
-  if (!onlinefight::ReadCommand(msg, len, record, size)) {
-    WriteRunLogLine("Host battle data dropped: its command does not fit the message");
-    return;
-  }
-  onlinefight::ShowCommand(*m_pFightScreen, record, size);
+  onlinefight::PassHostData(*m_pFightScreen, msg, len);
 }
 
 bool CChatRoomUserListBox::EndFightForClosedLink() {

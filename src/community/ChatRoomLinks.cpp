@@ -143,14 +143,19 @@ void CChatRoomUserListBox::AnswerFightRequest(int index) {
     AnswerFightRequest(row->GetName(), row->GetLink(), row->GetAttribute(), row->GetRequestRecord());
 }
 
-void CChatRoomUserListBox::AnswerTradeRequest(const std::string& name, SOCKET link, BYTE attribute) {
+int CChatRoomUserListBox::RunRequestAnswer(const std::string& name, SOCKET link, BYTE attribute, int bTrade) {
   m_strPeerName = name;
   CInviteReturnDlg dlg;
-  dlg.Init(this, 300, 260, "", ChatTextWithName(kRoomLinkAnswerText[1], name), 1);
+  dlg.Init(this, 300, 260, "", ChatTextWithName(kRoomLinkAnswerText[bTrade ? 1 : 0], name), bTrade ? 1 : 0);
   dlg.SetPeerLink(link, name, attribute);
   m_pInviteReturnDlg = &dlg;
   const int result = RunRoomLinkModal(dlg);
   if (m_pInviteReturnDlg == &dlg) m_pInviteReturnDlg = nullptr;
+  return result;
+}
+
+void CChatRoomUserListBox::AnswerTradeRequest(const std::string& name, SOCKET link, BYTE attribute) {
+  const int result = RunRequestAnswer(name, link, attribute, 1);
   CNetManager* net = RoomLinkNet();
   if (net == nullptr) return;
   if (result == CInviteReturnDlg::IDC_START) {
@@ -163,14 +168,8 @@ void CChatRoomUserListBox::AnswerTradeRequest(const std::string& name, SOCKET li
 
 void CChatRoomUserListBox::AnswerFightRequest(const std::string& name, SOCKET link, BYTE attribute,
                                               const NET_PLAYERRECORD& record) {
-  m_strPeerName = name;
   const NET_PLAYERRECORD guest = record;  // the caller's copy may go with its row
-  CInviteReturnDlg dlg;
-  dlg.Init(this, 300, 260, "", ChatTextWithName(kRoomLinkAnswerText[0], name), 0);
-  dlg.SetPeerLink(link, name, attribute);
-  m_pInviteReturnDlg = &dlg;
-  const int result = RunRoomLinkModal(dlg);
-  if (m_pInviteReturnDlg == &dlg) m_pInviteReturnDlg = nullptr;
+  const int result = RunRequestAnswer(name, link, attribute, 0);
   CNetManager* net = RoomLinkNet();
   if (net == nullptr) return;
   if (result == CInviteReturnDlg::IDC_START) {

@@ -174,6 +174,8 @@ class CChatRoomUserListBox : public C_DXListBoxEx {
   std::string m_strPeerName;
 
  private:
+  // The answer dialog of a request on `link`, run modally; its end code.
+  int RunRequestAnswer(const std::string& name, SOCKET link, BYTE attribute, int bTrade);
   // Direct links (ChatRoomLinks.cpp).
   void AcceptInvitation(const SOCKADDR_IN& addr, int bTrade);
   void OnLinkRequest(const BYTE* msg, std::size_t len, SOCKET link, int bTrade);

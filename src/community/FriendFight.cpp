@@ -135,25 +135,13 @@ void CFriendListBox::OnHostData(const BYTE* msg, std::size_t len, const SOCKADDR
   }
   // A guest shows what its host sends, a host what it sent itself.
   if (sender ? (m_bHost || !SameFightAddress(*sender, m_PeerAddr)) : !m_bHost) return;
-  const BYTE* record = nullptr;
-  std::size_t size = 0;
-  if (!onlinefight::ReadCommand(msg, len, record, size)) {
-    WriteRunLogLine("Host battle data dropped: its command does not fit the message");
-    return;
-  }
-  onlinefight::ShowCommand(*m_pFightScreen, record, size);
+  onlinefight::PassHostData(*m_pFightScreen, msg, len);
 }
 
 void CFriendListBox::OnGuestData(const BYTE* msg, std::size_t len, const SOCKADDR_IN* sender) {
   if (m_pFightEngine == nullptr || !m_bHost) return;
   if (sender && !SameFightAddress(*sender, m_PeerAddr)) return;
-  const BYTE* record = nullptr;
-  std::size_t size = 0;
-  if (!onlinefight::ReadCommand(msg, len, record, size)) {
-    WriteRunLogLine("Guest battle data dropped: its command does not fit the message");
-    return;
-  }
-  m_pFightEngine->OnCommand(sender ? 1 : 0, record, size);
+  onlinefight::PassGuestData(*m_pFightEngine, sender ? 1 : 0, msg, len);
 }
 
 void CFriendListBox::OnFightEndMessage(const BYTE* msg, std::size_t len, const SOCKADDR_IN& sender) {

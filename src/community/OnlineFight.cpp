@@ -97,6 +97,26 @@ void ShowCommand(CDXFightDialog2& screen, const BYTE* record, std::size_t size) 
   screen.WindowProc(&message, &w, &l);
 }
 
+void PassGuestData(CFightManager& engine, int fighter, const BYTE* msg, std::size_t len) {
+  const BYTE* record = nullptr;
+  std::size_t size = 0;
+  if (!ReadCommand(msg, len, record, size)) {
+    WriteRunLogLine("Guest battle data dropped: its command does not fit the message");
+    return;
+  }
+  engine.OnCommand(fighter, record, size);
+}
+
+void PassHostData(CDXFightDialog2& screen, const BYTE* msg, std::size_t len) {
+  const BYTE* record = nullptr;
+  std::size_t size = 0;
+  if (!ReadCommand(msg, len, record, size)) {
+    WriteRunLogLine("Host battle data dropped: its command does not fit the message");
+    return;
+  }
+  ShowCommand(screen, record, size);
+}
+
 NET_PLAYERRECORD GuestRecord(CMainNpcData& opponent) {
   NetFightData data;
   opponent.InitNetDate(data);

@@ -55,6 +55,11 @@ void RestartBoardMusic();
 bool ReadCommand(const BYTE* msg, std::size_t len, const BYTE*& record, std::size_t& size);
 // Hands a command record to the battle screen as MSG_FIGHT_COMMAND.
 void ShowCommand(CDXFightDialog2& screen, const BYTE* record, std::size_t size);
+// A guest's battle message (0x40A) to the host's engine as `fighter`'s command, a
+// host's (0x40B) to the battle screen; one whose command does not fit it is dropped
+// with a run-log line.
+void PassGuestData(CFightManager& engine, int fighter, const BYTE* msg, std::size_t len);
+void PassHostData(CDXFightDialog2& screen, const BYTE* msg, std::size_t len);
 
 // The guest's record as the battle left the opponent object.
 NET_PLAYERRECORD GuestRecord(CMainNpcData& opponent);
