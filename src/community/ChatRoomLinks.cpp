@@ -52,15 +52,25 @@ void ShowRoomLinkLost() { ShowMessage(LoadResString(kRoomLinkLostText), 0); }
 // ---------------------------------------------------------------------------
 // The invited side: an invitation that came through the room
 
-void CChatRoomUserListBox::AnswerTradeInvitation(int index) {
+void CChatRoomUserListBox::AnswerTradeInvitation(int index) { AnswerInvitation(index, 1); }
+
+void CChatRoomUserListBox::AnswerFightInvitation(int index) { AnswerInvitation(index, 0); }
+
+void CChatRoomUserListBox::AnswerInvitation(int index, int bTrade) {
   CChatRoomUserListBoxItem* row = Row(index);
   if (row == nullptr) return;
   CNetManager* net = RoomLinkNet();
   if (!IsFree()) {
-    if (net) net->SendRoomTradeRefuse(row->GetMemberKey());
+    if (net) {
+      if (bTrade)
+        net->SendRoomTradeRefuse(row->GetMemberKey());
+      else
+        net->SendRoomFightRefuse(row->GetMemberKey());
+    }
     return;
   }
-  m_strPeerName = row->GetName();
+  // A trade's peer is the inviter; a fight keeps the peer it had.
+  if (bTrade) m_strPeerName = row->GetName();
   // The row may leave the room while the dialog runs: what the answer needs is copied.
   const SOCKADDR_IN addr = row->GetInviterAddress();
   QEMMSG_SENDER inviter;
@@ -68,37 +78,15 @@ void CChatRoomUserListBox::AnswerTradeInvitation(int index) {
   std::memcpy(inviter.name, row->GetProfile().name, sizeof(inviter.name));
   inviter.attribute = row->GetAttribute();
   CInviteDlg dlg;
-  dlg.Init(this, 300, 260, "", ChatTextWithName(kRoomLinkInviteText[1], m_strPeerName), 1, 1);
+  dlg.Init(this, 300, 260, "", ChatTextWithName(kRoomLinkInviteText[bTrade ? 1 : 0], row->GetName()), bTrade ? 1 : 0,
+           1);
   dlg.SetInviter(addr, inviter);
   dlg.SetRoomMember(row->GetMemberKey());
   m_pInviteDlg = &dlg;
   const int result = RunRoomLinkModal(dlg);
   m_pInviteDlg = nullptr;
   // A refusal went through the room from the dialog itself.
-  if (result == CInviteDlg::IDC_ACCEPT) AcceptInvitation(addr, 1);
-}
-
-void CChatRoomUserListBox::AnswerFightInvitation(int index) {
-  CChatRoomUserListBoxItem* row = Row(index);
-  if (row == nullptr) return;
-  CNetManager* net = RoomLinkNet();
-  if (!IsFree()) {
-    if (net) net->SendRoomFightRefuse(row->GetMemberKey());
-    return;
-  }
-  const SOCKADDR_IN addr = row->GetInviterAddress();
-  QEMMSG_SENDER inviter;
-  inviter.userId = row->GetUserId();
-  std::memcpy(inviter.name, row->GetProfile().name, sizeof(inviter.name));
-  inviter.attribute = row->GetAttribute();
-  CInviteDlg dlg;
-  dlg.Init(this, 300, 260, "", ChatTextWithName(kRoomLinkInviteText[0], row->GetName()), 0, 1);
-  dlg.SetInviter(addr, inviter);
-  dlg.SetRoomMember(row->GetMemberKey());
-  m_pInviteDlg = &dlg;
-  const int result = RunRoomLinkModal(dlg);
-  m_pInviteDlg = nullptr;
-  if (result == CInviteDlg::IDC_ACCEPT) AcceptInvitation(addr, 0);
+  if (result == CInviteDlg::IDC_ACCEPT) AcceptInvitation(addr, bTrade);
 }
 
 // Asks the inviter over a new link, asking the player again while it cannot be

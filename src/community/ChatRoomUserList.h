@@ -176,6 +176,8 @@ class CChatRoomUserListBox : public C_DXListBoxEx {
  private:
   // The answer dialog of a request on `link`, run modally; its end code.
   int RunRequestAnswer(const std::string& name, SOCKET link, BYTE attribute, int bTrade);
+  // The invitation dialog of a queued invitation and, accepted, the request over a new link.
+  void AnswerInvitation(int index, int bTrade);
   // Direct links (ChatRoomLinks.cpp).
   void AcceptInvitation(const SOCKADDR_IN& addr, int bTrade);
   void OnLinkRequest(const BYTE* msg, std::size_t len, SOCKET link, int bTrade);
