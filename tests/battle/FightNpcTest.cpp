@@ -15,12 +15,12 @@ namespace {
 using namespace fixtures::battle;
 using battlefield::BattleFieldTest;
 
-constexpr int kType = WORK_FIGHTER;
+constexpr int kFightNpcType = WORK_FIGHTER;
 
 class FightNpcTest : public BattleFieldTest {
  protected:
   // A right-side card fighter, or a left-side monster.
-  void MakePlayer(CFightNpc& npc, BOOL bFinal = FALSE) { ASSERT_TRUE(npc.Create(kType, TRUE, TRUE, &owner, bFinal)); }
+  void MakePlayer(CFightNpc& npc, BOOL bFinal = FALSE) { ASSERT_TRUE(npc.Create(kFightNpcType, TRUE, TRUE, &owner, bFinal)); }
   void MakeMonster(CFightNpc& npc, int type) { ASSERT_TRUE(npc.Create(type, FALSE, FALSE, &owner, FALSE)); }
   static RECT Src(C_DXBitmap& bmp) {
     RECT rc;
@@ -135,7 +135,7 @@ TEST_F(FightNpcTest, FightersStandBySideAndMonsterType) {
     BOOL bRight, bCards;
     POINT at;
   } cases[] = {
-      {kType, TRUE, TRUE, {456, 255}},  {kType, FALSE, TRUE, {98, 255}},
+      {kFightNpcType, TRUE, TRUE, {456, 255}},  {kFightNpcType, FALSE, TRUE, {98, 255}},
       {NPC_SLIME, FALSE, FALSE, {55, 217}}, {13, FALSE, FALSE, {-10, 81}},
       {18, FALSE, FALSE, {89, 246}},    {55, FALSE, FALSE, {95, 260}},
       {56, FALSE, FALSE, {81, 246}},
@@ -414,7 +414,7 @@ TEST_F(FightNpcTest, AutoSelectionTakesTheLastSlotOfTheKindWorthMost) {
   auto Chosen = [&] {
     std::vector<LPARAM> slots;
     for (const widgettest::Note& n : owner.Take(MSG_FIGHT_CARD_CHOSEN)) {
-      EXPECT_EQ(n.w, static_cast<WPARAM>(kType));
+      EXPECT_EQ(n.w, static_cast<WPARAM>(kFightNpcType));
       slots.push_back(n.l);
     }
     return slots;

@@ -22,7 +22,7 @@ using pkgtest::GameFolder;
 
 namespace {
 
-constexpr WORD kBlack = 0;
+constexpr WORD kDXPlayerBlack = 0;
 
 // Frames of one solid colour each, w by h.
 fixtures::FlkFile SolidFlk(int w, int h, const std::vector<WORD>& colours, std::uint32_t delay) {
@@ -183,8 +183,8 @@ TEST_F(DXPlayerTest, AnimationsPlayOverVirtualTimeOnTheScreen) {
   EXPECT_EQ(shownAt(203, 102), 0x001F);
   EXPECT_FALSE(player.IsPlaying());
   EXPECT_EQ(screen.reports, (std::vector<int>{1, 2, 3}));
-  EXPECT_EQ(shownAt(199, 100), kBlack);
-  EXPECT_EQ(shownAt(204, 100), kBlack);
+  EXPECT_EQ(shownAt(199, 100), kDXPlayerBlack);
+  EXPECT_EQ(shownAt(204, 100), kDXPlayerBlack);
 
   // Looping, reversed: 2, 1, 0, 2 ...
   screen.reports.clear();

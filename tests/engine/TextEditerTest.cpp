@@ -23,7 +23,7 @@ const char kSong[] = "\xCB\xCE\xCC\xE5";
 std::string Ansi(const char* utf8) { return plat::Utf8ToAnsi(utf8); }
 
 // The notify window: records notifications and the keys passed on to it.
-class Owner : public C_BaseWnd {
+class TextEditerOwner : public C_BaseWnd {
  public:
   BOOL WindowProc(UINT* pMsg, WPARAM* pW, LPARAM*) override {
     log.push_back(std::to_string(*pMsg) + ":" + std::to_string(*pW));
@@ -106,7 +106,7 @@ class TextEditer : public ::testing::Test {
 
   support::HeadlessDriver driver;
   support::InputDriver input;
-  Owner owner;
+  TextEditerOwner owner;
   C_DXTextEditer edit;
 };
 

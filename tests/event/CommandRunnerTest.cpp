@@ -20,7 +20,7 @@ using storytest::As;
 using storytest::ItemCount;
 
 template <class T>
-int Exec(T& command) {
+int RunnerExec(T& command) {
   return RunPlayerCommand(reinterpret_cast<LPARAM>(static_cast<GAMEMSG_PLAYERCOMMAND*>(&command)));
 }
 
@@ -112,10 +112,10 @@ TEST_F(CommandRunner, ReplayModePresentsButChangesNothing) {
 
   const int charm = g_MainNpc.GetCharm();
   // These still play.
-  EXPECT_EQ(Exec(talk), 1);
-  EXPECT_EQ(Exec(background), 1);
-  Exec(video);
-  Exec(picture);
+  EXPECT_EQ(RunnerExec(talk), 1);
+  EXPECT_EQ(RunnerExec(background), 1);
+  RunnerExec(video);
+  RunnerExec(picture);
   EXPECT_EQ(m_aShown, (std::vector<std::string>{"talk", "scene", "box"})) << "the box asks for the source disk";
   EXPECT_EQ(plat::MessageBoxLog().size(), 1u) << "the missing picture";
   ASSERT_TRUE(g_pEventBackground);
@@ -151,7 +151,7 @@ TEST_F(CommandRunner, ABackgroundChangesWithItsEffectAndAnEmptyOneRemovesIt) {
     boardHidden = !m_Board.IsVisible();
   };
   m_pDriver->RunFrame();
-  EXPECT_EQ(Exec(inn), 1);
+  EXPECT_EQ(RunnerExec(inn), 1);
   EXPECT_GT(sceneFrames, 4) << "the change took steps";
   EXPECT_TRUE(boardHidden);
   EXPECT_TRUE(m_Board.IsVisible());
@@ -162,13 +162,13 @@ TEST_F(CommandRunner, ABackgroundChangesWithItsEffectAndAnEmptyOneRemovesIt) {
   // An empty name: the background goes, with no change.
   CChange_BackGround none;
   sceneFrames = 0;
-  EXPECT_EQ(Exec(none), 1);
+  EXPECT_EQ(RunnerExec(none), 1);
   EXPECT_EQ(g_pEventBackground, nullptr);
   EXPECT_EQ(sceneFrames, 0);
 
   // Replaying: a black picture, the closing window or the bricks, ten times faster.
   g_bEventReplay = 1;
-  EXPECT_EQ(Exec(none), 1);
+  EXPECT_EQ(RunnerExec(none), 1);
   ASSERT_TRUE(g_pEventBackground);
   EXPECT_EQ(g_pEventBackground->GetSize().cx, 800);
   EXPECT_GT(sceneFrames, 4);
@@ -178,11 +178,11 @@ TEST_F(CommandRunner, ABackgroundChangesWithItsEffectAndAnEmptyOneRemovesIt) {
   CChange_BackGround missing;
   missing.m_strFile = "none.bmp";
   sceneFrames = 0;
-  EXPECT_EQ(Exec(missing), 0);
+  EXPECT_EQ(RunnerExec(missing), 0);
   EXPECT_EQ(sceneFrames, 0);
   CChange_BackGround outside;
   outside.m_strFile = "..\\..\\secret.bmp";
-  EXPECT_EQ(Exec(outside), 0);
+  EXPECT_EQ(RunnerExec(outside), 0);
 }
 
 TEST_F(CommandRunner, AChoiceRunsTheChosenBranchAndAlwaysGivesTheWindowsBack) {
@@ -210,26 +210,26 @@ TEST_F(CommandRunner, AChoiceRunsTheChosenBranchAndAlwaysGivesTheWindowsBack) {
     script(top, age);
   };
   m_nPick = 2;
-  EXPECT_EQ(Exec(choice), 1);
+  EXPECT_EQ(RunnerExec(choice), 1);
   EXPECT_EQ(g_Switch[2], 1);
   EXPECT_EQ(g_Switch[1], 0);
   EXPECT_TRUE(hiddenMeanwhile);
   EXPECT_TRUE(m_Board.IsVisible());
 
   m_nPick = 1;  // the empty slot: nothing runs
-  EXPECT_EQ(Exec(choice), 1);
+  EXPECT_EQ(RunnerExec(choice), 1);
   EXPECT_EQ(g_Switch[1], 0);
   EXPECT_TRUE(m_Board.IsVisible());
 
   // A choice of no texts picks -1: no branch, the windows come back.
   CMake_Choice empty;
   empty.m_pEvent = &event;
-  EXPECT_EQ(Exec(empty), 1);
+  EXPECT_EQ(RunnerExec(empty), 1);
   EXPECT_TRUE(m_Board.IsVisible());
 
   CActive_CHOICE active;
   active.m_pEvent = &event;
-  EXPECT_EQ(Exec(active), 1);
+  EXPECT_EQ(RunnerExec(active), 1);
   EXPECT_EQ(g_Switch[1], 1) << "branch 0 at once";
 }
 
@@ -240,20 +240,20 @@ TEST_F(CommandRunner, SwitchesVariablesAndTheHeroinesThatBecomeKnown) {
   love.m_nIndex = 1;
   love.m_nValue = 1;
   const std::size_t known = g_MainNpc.m_aPeople.size();
-  Exec(love);
-  Exec(love);
+  RunnerExec(love);
+  RunnerExec(love);
   EXPECT_EQ(g_Switch[1], 1);
   ASSERT_EQ(g_MainNpc.m_aPeople.size(), known + 2) << "each time, no check for doubles";
   EXPECT_EQ(g_MainNpc.m_aPeople.back(), 23);
   love.m_nValue = 0;
-  Exec(love);
+  RunnerExec(love);
   EXPECT_EQ(g_Switch[1], 0);
   EXPECT_EQ(g_MainNpc.m_aPeople.size(), known + 2);
 
   CChange_Switch nowhere;
   nowhere.m_nIndex = 1000;
   nowhere.m_nValue = 1;
-  Exec(nowhere);
+  RunnerExec(nowhere);
   const std::string overflow = "CHANGE_SWITCH is invalidate, and overflower the max subscript of g_Switch";
   EXPECT_EQ(plat::MessageBoxLog(), (std::vector<std::string>{overflow}));
   EXPECT_NE(m_Dir.Log().find(overflow), std::string::npos);
@@ -269,7 +269,7 @@ TEST_F(CommandRunner, SwitchesVariablesAndTheHeroinesThatBecomeKnown) {
     CChange_Variable command;
     command.m_nIndex = v.index;
     command.m_fValue = v.value;
-    Exec(command);
+    RunnerExec(command);
     const bool changed = std::any_of(std::begin(g_fVariable), std::end(g_fVariable), [](float f) { return f != 1.0f; });
     EXPECT_EQ(changed, v.taken) << v.index << " " << v.value;
   }
@@ -283,8 +283,8 @@ TEST_F(CommandRunner, AffectionIsScaledOnACopySoARepeatedEventGivesTheSame) {
   params.m_apChange.push_back(new CChange_Paramater("", PARAM_AFFECTION_A, 5));
   params.m_apChange.push_back(new CChange_Paramater("", PARAM_CHARM, 7));
   const int charm = g_MainNpc.GetCharm();
-  Exec(params);
-  Exec(params);
+  RunnerExec(params);
+  RunnerExec(params);
   EXPECT_EQ(g_MainNpc.m_anAffection[0], 20);
   EXPECT_EQ(g_MainNpc.GetCharm(), charm + 14) << "other parameters are not scaled";
   EXPECT_EQ(params.m_apChange[0]->m_nValue, 5) << "the event keeps its own amount";
@@ -303,7 +303,7 @@ TEST_F(CommandRunner, AffectionIsScaledOnACopySoARepeatedEventGivesTheSame) {
   m_Script = [this](C_BaseWnd* top, int) {
     if (dynamic_cast<C_Common_WorkSkill_UI_1*>(top)) TapKey();  // a key closes the pop-up
   };
-  Exec(params);
+  RunnerExec(params);
   m_Script = nullptr;
   EXPECT_EQ(g_MainNpc.m_anAffection[0], 20 + 102);
   ASSERT_EQ(WorkSkillEffectCalls().size(), 1u);
@@ -315,12 +315,12 @@ TEST_F(CommandRunner, ItemsAndCardsAreGivenAndTakenWithTheirBoxes) {
   CGet_Tool give;
   give.m_byIndex = 1;
   give.m_byCount = 3;
-  Exec(give);
+  RunnerExec(give);
   EXPECT_EQ(ItemCount(1), 3);
   CGet_Tool take = give;
   take.m_bLose = 1;
   take.m_byCount = 2;
-  Exec(take);
+  RunnerExec(take);
   EXPECT_EQ(ItemCount(1), 1);
   EXPECT_EQ(ShownToolEffects(), (std::vector<ShownToolEffect>{{1, 0, 1, 1}, {1, 0, 1, 0}}));
 
@@ -330,7 +330,7 @@ TEST_F(CommandRunner, ItemsAndCardsAreGivenAndTakenWithTheirBoxes) {
   cards.m_byCount = 2;
   cards.m_byStage = 1;
   cards.m_byLevel = 3;
-  Exec(cards);
+  RunnerExec(cards);
   ASSERT_GE(CardCount(7), 1);
   EXPECT_TRUE(ShownToolEffects().empty()) << "no box for cards given";
   const int exp = std::find_if(g_MainNpc.m_aCard.begin(), g_MainNpc.m_aCard.end(),
@@ -340,13 +340,13 @@ TEST_F(CommandRunner, ItemsAndCardsAreGivenAndTakenWithTheirBoxes) {
   lose.m_bLose = 1;
   lose.m_byIndex = 7;
   lose.m_byCount = 5;
-  Exec(lose);
+  RunnerExec(lose);
   EXPECT_EQ(CardCount(7), 0);
   ASSERT_GE(ShownToolEffects().size(), 1u);
   EXPECT_EQ(ShownToolEffects()[0], (ShownToolEffect{7, exp / 100, 0, 0}));
 
   CGet_Card zero;
-  Exec(zero);
+  RunnerExec(zero);
   EXPECT_EQ(plat::MessageBoxLog().back(), "GET_CARD is invalidate");
 }
 
@@ -356,17 +356,17 @@ TEST_F(CommandRunner, RecordsGoToTheJournalAndTheHearsayAndALetterIsNumbered) {
   g_aHearsayKind[4].m_strName = "Letters";
   CRecord_Event journal;
   journal.m_strContent = "Day one";
-  Exec(journal);
+  RunnerExec(journal);
   EXPECT_EQ(g_MainNpc.m_astrJournal, (std::vector<std::string>{"Day one"}));
 
   CRecord_Event rumour;
   rumour.m_nKind = 9;
   rumour.m_strKind = "Rumours";
   rumour.m_strContent = "Two\r\nlines";
-  Exec(rumour);
+  RunnerExec(rumour);
   EXPECT_EQ(g_aHearsayKind[1].m_mapSubject.count("Two\nlines"), 1u) << "a subject of its own, without texts";
   rumour.m_strSubject = "Cook";
-  Exec(rumour);
+  RunnerExec(rumour);
   EXPECT_EQ(*g_aHearsayKind[1].GetList("Cook"), (std::vector<std::string>{"Two\r\nlines"}));
 
   CRecord_Event letter;
@@ -374,8 +374,8 @@ TEST_F(CommandRunner, RecordsGoToTheJournalAndTheHearsayAndALetterIsNumbered) {
   letter.m_strKind = "Letters";
   letter.m_strSubject = "From Ann";
   letter.m_strContent = "Dear <name>,";
-  Exec(letter);
-  Exec(letter);
+  RunnerExec(letter);
+  RunnerExec(letter);
   EXPECT_EQ(*g_aHearsayKind[4].GetList("From Ann"), (std::vector<std::string>{"0001. Dear <name>,", "0002. Dear <name>,"}));
   EXPECT_EQ(g_MainNpc.m_strLetter, "Dear Hero,");
   EXPECT_EQ(letter.m_strContent, "Dear <name>,") << "the event keeps its own text";
@@ -384,7 +384,7 @@ TEST_F(CommandRunner, RecordsGoToTheJournalAndTheHearsayAndALetterIsNumbered) {
   unknown.m_nKind = 9;
   unknown.m_strKind = "Gossip";
   unknown.m_strContent = "x";
-  Exec(unknown);
+  RunnerExec(unknown);
   EXPECT_EQ(plat::MessageBoxLog(), (std::vector<std::string>{"Unable Record Event,it's type is Gossip \n"}));
 }
 
@@ -392,17 +392,17 @@ TEST_F(CommandRunner, BossFightsMovesAndPassChanges) {
   CFight_Boss boss;
   boss.m_nBoss = 4;
   m_Board.m_nFightResult = 3;
-  Exec(boss);
+  RunnerExec(boss);
   EXPECT_EQ(m_Board.m_aFought, (std::vector<int>{4}));
   EXPECT_EQ(g_MainNpc.m_nLastBoss, 4);
   EXPECT_EQ(g_MainNpc.m_nLastBossResult, 3);
   boss.m_nBoss = -1;
-  Exec(boss);
+  RunnerExec(boss);
   EXPECT_EQ(plat::MessageBoxLog().back(), "FIGHT_BOSS is invalidate");
 
   CGoTo_Grid move;
   move.m_nGridType = -1;
-  Exec(move);
+  RunnerExec(move);
   EXPECT_EQ(plat::MessageBoxLog().back(), "GOTO_GRID is invalidate");
   // A running square screen is left first; without a board map no square is found.
   struct LeftScreen : CWalkGrid {
@@ -411,13 +411,13 @@ TEST_F(CommandRunner, BossFightsMovesAndPassChanges) {
   } square;
   g_pCurGridDlg = &square;
   move.m_nGridType = 2;
-  Exec(move);
+  RunnerExec(move);
   EXPECT_EQ(square.codes, (std::vector<int>{0}));
   EXPECT_EQ(plat::MessageBoxLog().back(), "can't find the grid.");
 
   CGoTo_Pass pass;
   pass.m_strPass = "Cave";
-  Exec(pass);
+  RunnerExec(pass);
   EXPECT_EQ(g_strPendingPass, "Cave");
 }
 
@@ -434,7 +434,7 @@ TEST_F(CommandRunner, InterfacesOpenTheirGamesAndScreensByName) {
     script(top, age);
   };
   game.m_strName = "xiaozhu";
-  Exec(game);
+  RunnerExec(game);
   m_Script = script;
   EXPECT_EQ(g_MainNpc.GetMoney(), 500);
   EXPECT_GE(m_Board.m_nStatusUpdates, 1);
@@ -442,7 +442,7 @@ TEST_F(CommandRunner, InterfacesOpenTheirGamesAndScreensByName) {
 
   for (const auto& [name, end] : {std::pair<const char*, int>{"over", 1}, {"lunhui", 2}}) {
     game.m_strName = name;
-    Exec(game);
+    RunnerExec(game);
     EXPECT_EQ(g_nGameEnd, end);
   }
   g_nGameEnd = 0;
@@ -452,11 +452,11 @@ TEST_F(CommandRunner, InterfacesOpenTheirGamesAndScreensByName) {
   m_Script = [&](C_BaseWnd*, int) { ++framesShown; };
   g_pMainProc = nullptr;
   game.m_strName = "caiquan";
-  Exec(game);
+  RunnerExec(game);
   game.m_strName = "C-homes";
-  Exec(game);
+  RunnerExec(game);
   game.m_strName = "Nowhere";
-  Exec(game);
+  RunnerExec(game);
   m_Script = script;
   EXPECT_EQ(framesShown, 0);
 }
@@ -471,7 +471,7 @@ TEST_F(CommandRunner, TheHeroinesPassIsChosenByTheSwitchesAndEnteredAfterTheTurn
   g_aHidePass = {girlA, girlB};
   CPop_Interface jieyao;
   jieyao.m_strName = "jieyao";
-  Exec(jieyao);  // none of the switches: the first heroine
+  RunnerExec(jieyao);  // none of the switches: the first heroine
   EXPECT_EQ(g_MainNpc.m_aGirl.back(), 22);
   EXPECT_EQ(g_CurPass.m_strPass, "Home of A");
   EXPECT_EQ(g_strPendingPass, "Home of A");
@@ -480,7 +480,7 @@ TEST_F(CommandRunner, TheHeroinesPassIsChosenByTheSwitchesAndEnteredAfterTheTurn
 
   g_MainNpc.LeaveSpecialWork();
   SetSwitchByName("B103w-go", 1);
-  Exec(jieyao);
+  RunnerExec(jieyao);
   EXPECT_EQ(g_MainNpc.m_aGirl.back(), 24);
   EXPECT_EQ(g_strPendingPass, "Home of B");
   EXPECT_EQ(g_MainNpc.GetIndex(), 32);
@@ -488,7 +488,7 @@ TEST_F(CommandRunner, TheHeroinesPassIsChosenByTheSwitchesAndEnteredAfterTheTurn
   g_MainNpc.LeaveSpecialWork();
   SetSwitchByName("B103w-go", 0);
   SetSwitchByName("D104x2-go", 1);
-  Exec(jieyao);
+  RunnerExec(jieyao);
   EXPECT_EQ(g_MainNpc.m_aGirl.back(), 25);
   EXPECT_EQ(plat::MessageBoxLog().back(), "try to get pass not existing");
 }

@@ -252,7 +252,7 @@ TEST(PathSearch, ASearchObjectReusesItsNodesAndFindsTheSame) {
   EXPECT_EQ(reused.GetNodeCount(), farNodes);
 }
 
-using CellMap = maptest::BlockedCellMap;
+using BlockedMap = maptest::BlockedCellMap;
 
 TEST(PathSearch, ThePieceWalksTheCellsOfAMap) {
   for (int row = -3; row < 6; ++row)
@@ -261,7 +261,7 @@ TEST(PathSearch, ThePieceWalksTheCellsOfAMap) {
       EXPECT_EQ(NodeToCell(n.x, n.y).x, col);
       EXPECT_EQ(NodeToCell(n.x, n.y).y, row);
     }
-  CellMap map(6, 20);
+  BlockedMap map(6, 20);
   // Two rows (a cell reaches two rows up and down) blocked but for their last column.
   for (int col = 0; col < 5; ++col) map.m_blocked.insert({{col, 10}, {col, 11}});
   const POINT start = CellToNode(1, 2), goal = CellToNode(1, 17);

@@ -54,7 +54,7 @@ POINT CellCentre(int column, int row) {
   return POINT{p.x + 32, p.y + 16};
 }
 
-std::pair<int, int> P(POINT p) { return {p.x, p.y}; }
+std::pair<int, int> TokenPair(POINT p) { return {p.x, p.y}; }
 
 TEST_F(Pieces, EachDirectionShowsItsLookOverItsShadow) {
   for (int i = 0; i < 12; ++i)
@@ -99,7 +99,7 @@ TEST_F(Pieces, EachDirectionShowsItsLookOverItsShadow) {
   // Placed 90 by 130 above and left of its foot, in the map's view.
   item.m_ptFoot = POINT{400, 300};
   piece.UpdateLook(&map);
-  EXPECT_EQ(P(item.m_ptPic), std::make_pair(310, 170));
+  EXPECT_EQ(TokenPair(item.m_ptPic), std::make_pair(310, 170));
 }
 
 TEST_F(Pieces, APersonsPieceTurnsBetweenItsTwoPicturesNowAndThen) {
@@ -220,7 +220,7 @@ TEST_F(SquareWalk, ThePieceWalksTheSearchedPathAndArrives) {
   EXPECT_EQ(g_Arrival.calls, 0);
   const int steps = WalkOut();
   EXPECT_EQ(m_Piece.m_nMoveMode, MOVE_STAND);
-  EXPECT_EQ(P(m_Item.m_ptFoot), P(goal));
+  EXPECT_EQ(TokenPair(m_Item.m_ptFoot), TokenPair(goal));
   EXPECT_GT(steps, 10) << "four pixels a step";
   EXPECT_EQ(g_Arrival.calls, 1);
   EXPECT_EQ(g_Arrival.arg, &m_nArg);
@@ -252,16 +252,16 @@ TEST_F(SquareWalk, AmongEqualPathsThePieceWalksTheOneTheSearchOrderGives) {
     m_Item.m_ptFoot = CellCentre(1, 2);
     POINT goal = CellCentre(c.goal.first, c.goal.second);
     m_Piece.WalkTo(&goal, &m_Map, nullptr, nullptr);
-    std::vector<std::pair<int, int>> walked = {P(m_Piece.m_ptTarget)};
+    std::vector<std::pair<int, int>> walked = {TokenPair(m_Piece.m_ptTarget)};
     int ms = 25;
     for (int steps = 0; m_Piece.m_nMoveMode == MOVE_PATH && steps < 500; ++steps) {
       m_Piece.MoveStep(&ms, &m_Map);
-      if (P(m_Piece.m_ptTarget) != walked.back()) walked.push_back(P(m_Piece.m_ptTarget));
+      if (TokenPair(m_Piece.m_ptTarget) != walked.back()) walked.push_back(TokenPair(m_Piece.m_ptTarget));
     }
     std::vector<std::pair<int, int>> expected;
-    for (const Cell& cell : c.cells) expected.push_back(P(CellCentre(cell.first, cell.second)));
+    for (const Cell& cell : c.cells) expected.push_back(TokenPair(CellCentre(cell.first, cell.second)));
     EXPECT_EQ(walked, expected) << c.what;
-    EXPECT_EQ(P(m_Item.m_ptFoot), P(goal)) << c.what;
+    EXPECT_EQ(TokenPair(m_Item.m_ptFoot), TokenPair(goal)) << c.what;
   }
 }
 
@@ -278,7 +278,7 @@ TEST_F(SquareWalk, AClickOnItsOwnCellOrWhereNoPathLeadsArrivesAtOnce) {
   POINT far = CellCentre(6, 12);
   m_Piece.WalkTo(&far, &m_Map, OnArrived, &m_nArg);
   EXPECT_EQ(g_Arrival.calls, 2);
-  EXPECT_EQ(P(m_Item.m_ptFoot), P(CellCentre(1, 2)));
+  EXPECT_EQ(TokenPair(m_Item.m_ptFoot), TokenPair(CellCentre(1, 2)));
 }
 
 TEST_F(SquareWalk, TheClickedItemShowsItsSecondPicturesWhenThePieceArrives) {

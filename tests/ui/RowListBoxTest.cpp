@@ -16,18 +16,18 @@ namespace {
 
 using widgettest::Note;
 using Notes = std::vector<Note>;
-constexpr int kId = 40;
+constexpr int kRowListBoxId = 40;
 
-Note Sel(int i) { return Note{MSG_LISTBOXEX_SELECT, kId, i}; }
-Note Pressed(int i) { return Note{MSG_LISTBOXEX_RELEASE, kId, i}; }
-Note Dbl(int i) { return Note{MSG_LISTBOXEX_DBLCLK, kId, i}; }
+Note Sel(int i) { return Note{MSG_LISTBOXEX_SELECT, kRowListBoxId, i}; }
+Note Pressed(int i) { return Note{MSG_LISTBOXEX_RELEASE, kRowListBoxId, i}; }
+Note Dbl(int i) { return Note{MSG_LISTBOXEX_DBLCLK, kRowListBoxId, i}; }
 
 class RowListBoxTest : public widgettest::WidgetWorld {
  protected:
   // `count` text rows "row 0" ... of 120 x 20 on a 120 x (20 x rows) background at (100, 100).
   void Make(CDXTextListBox& list, int count, int rows, const std::vector<std::string>& texts = {}) {
     Plain("bg.bmp", 120, 20 * rows, RGB(0, 0, 64));
-    ASSERT_TRUE(list.Create(kId, &owner, "bg.bmp", rows, 0, 0));
+    ASSERT_TRUE(list.Create(kRowListBoxId, &owner, "bg.bmp", rows, 0, 0));
     list.MoveList(100, 100);
     for (int i = 0; i < count; ++i)
       list.AddString(texts.empty() ? ("row " + std::to_string(i)).c_str() : texts[(std::size_t)i].c_str(), 120, 20,
@@ -126,7 +126,7 @@ TEST_F(RowListBoxTest, RowsReportThroughTheQueueInOrder) {
   Plain("a.bmp", 40, 20, RGB(200, 0, 0));
   Plain("b.bmp", 40, 20, RGB(0, 200, 0));
   CDXImageListBox pics;
-  ASSERT_TRUE(pics.Create(kId, &owner, "bg.bmp", 4, 0, 0));
+  ASSERT_TRUE(pics.Create(kRowListBoxId, &owner, "bg.bmp", 4, 0, 0));
   pics.MoveList(300, 100);
   for (const char* f : {"a.bmp", "b.bmp", "a.bmp"}) pics.AddImage(f, -1);
   screen.AddChild(&pics, FALSE);
