@@ -1141,7 +1141,7 @@ TEST_F(ChatRoomRun, AnAcceptedFightInvitationIsFoughtAsGuestOverTheLink) {
   });
   When("asked over the link while waiting",
        Net([&bob] { return Top<CWaitForMsgDlg>() != nullptr && bob.LinkCountOf(QEM_FIGHT_REQUEST) == 1; }),
-       [&bob, &battle, &host, &start, &before] {
+       [this, &bob, &battle, &host, &start, &before] {
          EXPECT_EQ(Top<CWaitForMsgDlg>()->Text().GetText(), "Waiting for the fight");
          QEMGAMEMSG_FIGHT_Request request;
          const std::vector<BYTE> got = bob.LinkMessages()[0];
@@ -1151,15 +1151,17 @@ TEST_F(ChatRoomRun, AnAcceptedFightInvitationIsFoughtAsGuestOverTheLink) {
          ASSERT_FALSE(battle.stream.empty());
          ShownMessages().clear();  // what bob's own players said when made
          host.SetHostStream(battle.stream);
+         // As a host does: the opening follows the start at once.
          bob.SendOnLink(start.Write());
+         host.StepHost();
+         m_Each = [&host] { host.StepHost(); };
        });
-  When("the battle", [this] { return InBattle(); }, [this, &host] {
+  When("the battle", [this] { return InBattle(); }, [this] {
     EXPECT_EQ(m_pScreen->m_bRemote, 1);
     EXPECT_EQ(m_pScreen->m_bOnlineHost, 0);
     EXPECT_EQ(Panel().m_pChatRoom->Members().m_pWaitDlg, nullptr);
     EXPECT_EQ(Panel().m_pChatRoom->Members().m_bBusy, 1);
     EXPECT_EQ(Panel().m_pChatRoom->Members().m_bHost, 0);
-    m_Each = [&host] { host.StepHost(); };
   });
   When("the stream shown and back in the room", [&host, &battle] {
     return host.Sent() == battle.stream.size() && Room() != nullptr;
