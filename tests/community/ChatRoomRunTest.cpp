@@ -190,7 +190,8 @@ class ChatRoomRun : public ::testing::Test {
   void TearDown() override {
     m_pDriver->SetBeforeFrame(nullptr);
     m_Each = nullptr;
-    if (m_pPlayer) {
+    if (m_bBattleWorld) {
+      m_bBattleWorld = false;
       m_pPlayer.reset();
       std::copy(std::begin(m_abySavedHotKeys), std::end(m_abySavedHotKeys), g_docGame.m_abyHotKey);
       fixtures::FillTables(g_ZR5Data);
@@ -427,6 +428,7 @@ class ChatRoomRun : public ::testing::Test {
   // hosts), the screen made as the board's loader makes it, and a scripted player
   // of the screen. `m_Each` runs before every frame after the script's step.
   void PrepareBattle(bool bFrail) {
+    m_bBattleWorld = true;
     fixtures::battle::FillBattleTables(g_ZR5Data);
     std::copy(std::begin(g_docGame.m_abyHotKey), std::end(g_docGame.m_abyHotKey), m_abySavedHotKeys);
     support::BattlePlayer::UseDefaultHotKeys();
@@ -467,6 +469,7 @@ class ChatRoomRun : public ::testing::Test {
   CDXFightDialog2* m_pScreen = nullptr;
   std::unique_ptr<support::BattlePlayer> m_pPlayer;
   std::function<void()> m_Each;
+  bool m_bBattleWorld = false;  // the battle world's tables and hot keys are in use
   BYTE m_abySavedHotKeys[CGameDoc::HK_SIZE] = {};
   std::unique_ptr<ChatRoomServerDouble> m_pRoomServer;
   std::vector<std::unique_ptr<RoomMemberDouble>> m_Members;
@@ -1259,6 +1262,8 @@ TEST_F(ChatRoomRun, AFightRequestOnTheAcceptedLinkIsHostedOverIt) {
     EXPECT_EQ(members.m_bHost, 1);
     EXPECT_EQ(members.m_bBusy, 1);
     ASSERT_NE(members.m_pOpponent, nullptr);
+    EXPECT_EQ(members.m_pOpponent->GetCurMV(), 0);
+    EXPECT_EQ(g_MainNpc.GetCurMV(), 0);
     ASSERT_NE(members.m_pFightEngine, nullptr);
     EXPECT_EQ(members.m_pFightEngine->GetTimeLimit(), CFightManager::NO_LIMIT);
     m_Each = [&guest] { guest.PlayGuest(); };
