@@ -1230,7 +1230,8 @@ TEST_F(ChatRoomRun, AnAcceptedFightInvitationIsFoughtAsGuestOverTheLink) {
 // the records for bob's side leave as 0x40B, the player's own come back through
 // the loopback, bob's commands act as fighter 1, and the end (0x402) carries bob's
 // result and record; the player counts its own. A link bob drops afterwards shows
-// nothing; a second battle whose link bob drops ends with 704 and code 0.
+// nothing; a second battle whose link bob drops ends with 704 and code 0, and so
+// does a third that bob's cancel reaches after the player's start.
 TEST_F(ChatRoomRun, AFightRequestOnTheAcceptedLinkIsHostedOverIt) {
   GetNetSettings().nDirectLinkPort = 0;  // the player's link server on a port the system picks
   LogIn();
@@ -1318,13 +1319,30 @@ TEST_F(ChatRoomRun, AFightRequestOnTheAcceptedLinkIsHostedOverIt) {
     Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_START);
   });
   When("the second battle", [this] { return InBattle(); }, [&bob] { bob.CloseLink(); });
-  When("the link lost", [] { return Room() != nullptr; }, [this] {
+  When("the link lost", [] { return Room() != nullptr; }, [this, &bob, &game] {
     EXPECT_TRUE(Shown("The other player is gone"));
     EXPECT_EQ(m_pScreen->m_nResult, 0) << "the screen's run ended with 0";
     EXPECT_EQ(m_pScreen->m_bOnlineHost, 0);
     EXPECT_EQ(Members().m_bBusy, 0);
     EXPECT_EQ(Members().m_pOpponent, nullptr);
     EXPECT_EQ(Fights(), 1);
+    // bob's cancel crosses the player's start: the player closes the link, and so
+    // the battle on it ends.
+    ShownMessages().clear();
+    ASSERT_TRUE(bob.ConnectLink(game));
+    bob.SendOnLink(FighterRequestOf(bob.Sender()));
+  });
+  When("asked a third time", Net([] { return Top<CInviteReturnDlg>() != nullptr; }),
+       [] { Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_START); });
+  When("the third battle", [this] { return InBattle(); },
+       [&bob] { bob.SendOnLink(RoomLinkSender(QEM_FIGHT_CANCELREQUEST, bob.Sender())); });
+  When("the cancelled battle over", [] { return Room() != nullptr; }, [this, &bob] {
+    EXPECT_TRUE(Shown("The other player is gone"));
+    EXPECT_EQ(m_pScreen->m_nResult, 0) << "the screen's run ended with 0";
+    EXPECT_EQ(Members().m_bBusy, 0);
+    EXPECT_EQ(Members().m_pOpponent, nullptr);
+    EXPECT_EQ(Fights(), 1);
+    EXPECT_TRUE(bob.LinkClosedByGame());
     Room()->EndDialog(0);
   });
   RunScript();
