@@ -1111,9 +1111,9 @@ TEST_F(ChatRoomRun, ARequestThatCannotBeSentIsRetriedOnYesOnly) {
 // accepted, the request with the player's record goes over a new link to bob's
 // link side, which then plays the other program as host: its own engine fought
 // the battle against that record first, and it replays the stream for the
-// player's side as 0x40B, one batch after each of the screen's answers. The
-// screen runs remote and its commands leave as 0x40A; bob's end (0x402) applies
-// its record, counts its code and closes the link. A second battle loses its
+// player's side as 0x40B, one batch after each of the screen's answers, and its
+// end (0x402) at once after the last. The screen runs remote and its commands
+// leave as 0x40A; the end applies bob's record, counts its code and closes the link. A second battle loses its
 // link midway: 704, the screen's code 0, nothing counted.
 TEST_F(ChatRoomRun, AnAcceptedFightInvitationIsFoughtAsGuestOverTheLink) {
   LogIn();
@@ -1157,7 +1157,12 @@ TEST_F(ChatRoomRun, AnAcceptedFightInvitationIsFoughtAsGuestOverTheLink) {
          // As a host does: the opening follows the start at once.
          bob.SendOnLink(start.Write());
          host.StepHost();
-         m_Each = [&host] { host.StepHost(); };
+         // The end follows the last record at once, as the host's engine ends: the
+         // screen is still showing the battle's close when it comes.
+         m_Each = [&host, &bob, &battle] {
+           if (host.Sent() < battle.stream.size() && host.StepHost())
+             bob.SendOnLink(nettest::FightEndMessage(battle.guestResult, battle.after));
+         };
        });
   When("the battle", [this] { return InBattle(); }, [this] {
     EXPECT_EQ(m_pScreen->m_bRemote, 1);
@@ -1165,18 +1170,12 @@ TEST_F(ChatRoomRun, AnAcceptedFightInvitationIsFoughtAsGuestOverTheLink) {
     EXPECT_EQ(Panel().m_pChatRoom->Members().m_pWaitDlg, nullptr);
     EXPECT_EQ(Panel().m_pChatRoom->Members().m_bBusy, 1);
     EXPECT_EQ(Panel().m_pChatRoom->Members().m_bHost, 0);
+    EXPECT_EQ(Fights(), 0);
   });
-  When("the stream shown and back in the room", [&host, &battle] {
-    return host.Sent() == battle.stream.size() && Room() != nullptr;
-  }, [this, &bob, &battle] {
+  When("back in the room", [] { return Room() != nullptr; });
+  When("counted", Net([] { return Fights() == 1; }), [this, &battle] {
     m_Each = nullptr;
     EXPECT_EQ(m_pScreen->m_bRemote, 0);
-    EXPECT_EQ(Members().m_bBusy, 1) << "busy until the end comes";
-    EXPECT_EQ(Fights(), 0);
-    EXPECT_FALSE(bob.LinkClosedByGame());
-    bob.SendOnLink(nettest::FightEndMessage(battle.guestResult, battle.after));
-  });
-  When("counted", Net([] { return Fights() == 1; }), [this, &battle] {
     EXPECT_EQ(g_MainNpc.m_nNetWins, battle.guestResult == FIGHT_RESULT_WON ? 1 : 0);
     EXPECT_EQ(g_MainNpc.GetCurHP(), battle.after.m_nCurHP);
     EXPECT_EQ(g_MainNpc.m_nExp, battle.after.m_nExp);
