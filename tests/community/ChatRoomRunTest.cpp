@@ -1172,7 +1172,10 @@ TEST_F(ChatRoomRun, AnAcceptedFightInvitationIsFoughtAsGuestOverTheLink) {
     EXPECT_EQ(Panel().m_pChatRoom->Members().m_bHost, 0);
     EXPECT_EQ(Fights(), 0);
   });
-  When("back in the room", [] { return Room() != nullptr; });
+  When("back in the room", [] { return Room() != nullptr; }, [this, &battle] {
+    // The screen showed bob's stream through the room: the player's side as it left.
+    EXPECT_EQ(m_pScreen->m_anpcTwo[CDXFightDialog2::NPC_INDEX_SELF].m_nHP, battle.after.m_nCurHP);
+  });
   When("counted", Net([] { return Fights() == 1; }), [this, &battle] {
     m_Each = nullptr;
     EXPECT_EQ(m_pScreen->m_bRemote, 0);
