@@ -1113,8 +1113,9 @@ TEST_F(ChatRoomRun, ARequestThatCannotBeSentIsRetriedOnYesOnly) {
 // the battle against that record first, and it replays the stream for the
 // player's side as 0x40B, one batch after each of the screen's answers, and its
 // end (0x402) at once after the last. The screen runs remote and its commands
-// leave as 0x40A; the end applies bob's record, counts its code and closes the link. A second battle loses its
-// link midway: 704, the screen's code 0, nothing counted.
+// leave as 0x40A; the end applies bob's record, counts its code and closes the
+// link. A second battle loses its link midway: 704, the screen's code 0, nothing
+// counted.
 TEST_F(ChatRoomRun, AnAcceptedFightInvitationIsFoughtAsGuestOverTheLink) {
   LogIn();
   PrepareBattle(true);
@@ -1211,7 +1212,10 @@ TEST_F(ChatRoomRun, AnAcceptedFightInvitationIsFoughtAsGuestOverTheLink) {
          return bob.LinkCount() == 2 && bob.LinkCountOf(QEM_FIGHT_REQUEST) == 1 && Top<CWaitForMsgDlg>() != nullptr;
        }),
        [&bob, &start] { bob.SendOnLink(start.Write()); });
-  When("the second battle", [this] { return InBattle(); }, [&bob] { bob.CloseLink(); });
+  When("the second battle", [this] { return InBattle(); }, [this, &bob] {
+    m_pScreen->m_nResult = -1;  // the first run's code goes
+    bob.CloseLink();
+  });
   When("the link lost", [] { return Room() != nullptr; }, [this] {
     EXPECT_TRUE(Shown("The other player is gone"));
     EXPECT_EQ(m_pScreen->m_nResult, 0) << "the screen's run ended with 0";
@@ -1320,7 +1324,10 @@ TEST_F(ChatRoomRun, AFightRequestOnTheAcceptedLinkIsHostedOverIt) {
     EXPECT_TRUE(ShownMessages().empty());
     Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_START);
   });
-  When("the second battle", [this] { return InBattle(); }, [&bob] { bob.CloseLink(); });
+  When("the second battle", [this] { return InBattle(); }, [this, &bob] {
+    m_pScreen->m_nResult = -1;  // the first run's code goes
+    bob.CloseLink();
+  });
   When("the link lost", [] { return Room() != nullptr; }, [this, &bob, &game] {
     EXPECT_TRUE(Shown("The other player is gone"));
     EXPECT_EQ(m_pScreen->m_nResult, 0) << "the screen's run ended with 0";
@@ -1336,8 +1343,10 @@ TEST_F(ChatRoomRun, AFightRequestOnTheAcceptedLinkIsHostedOverIt) {
   });
   When("asked a third time", Net([] { return Top<CInviteReturnDlg>() != nullptr; }),
        [] { Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_START); });
-  When("the third battle", [this] { return InBattle(); },
-       [&bob] { bob.SendOnLink(RoomLinkSender(QEM_FIGHT_CANCELREQUEST, bob.Sender())); });
+  When("the third battle", [this] { return InBattle(); }, [this, &bob] {
+    m_pScreen->m_nResult = -1;
+    bob.SendOnLink(RoomLinkSender(QEM_FIGHT_CANCELREQUEST, bob.Sender()));
+  });
   When("the cancelled battle over", [] { return Room() != nullptr; }, [this, &bob] {
     EXPECT_TRUE(Shown("The other player is gone"));
     EXPECT_EQ(m_pScreen->m_nResult, 0) << "the screen's run ended with 0";
