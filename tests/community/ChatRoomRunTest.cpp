@@ -43,7 +43,6 @@
 #include "fixtures/BattleWorld.h"
 #include "fixtures/BmpWriter.h"
 #include "fixtures/CardArt.h"
-#include "fixtures/CharacterArt.h"
 #include "fixtures/ChatRoomArt.h"
 #include "fixtures/CommunityDealArt.h"
 #include "fixtures/CommunityFiles.h"
@@ -139,7 +138,6 @@ class ChatRoomRun : public ::testing::Test {
     fixtures::battle::FillBattleTables(battleTables);
     fixtures::WriteBattleArt(s_pFolder->Path(), battleTables);
     fixtures::WriteCardArt(s_pFolder->Path(), battleTables);
-    fixtures::WriteCharacterArt(s_pFolder->Path());
     fixtures::FillTables(g_ZR5Data);
     s_pServer = new CommunityServerDouble({nettest::MakeAccount(1, "tester1", "secret1", 3)});
   }
