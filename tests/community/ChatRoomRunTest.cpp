@@ -1345,15 +1345,14 @@ TEST_F(ChatRoomRun, AFightRequestOnTheAcceptedLinkIsHostedOverIt) {
     m_pScreen->m_nResult = -1;
     bob.SendOnLink(RoomLinkSender(QEM_FIGHT_CANCELREQUEST, bob.Sender()));
   });
-  When("the cancelled battle over", [] { return Room() != nullptr; }, [this, &bob] {
+  When("the cancelled battle over", [] { return Room() != nullptr; }, [this] {
     EXPECT_TRUE(Shown("The other player is gone"));
     EXPECT_EQ(m_pScreen->m_nResult, 0) << "the screen's run ended with 0";
     EXPECT_EQ(Members().m_bBusy, 0);
     EXPECT_EQ(Members().m_pOpponent, nullptr);
     EXPECT_EQ(Fights(), 1);
-    EXPECT_TRUE(bob.LinkClosedByGame());
-    Room()->EndDialog(0);
   });
+  When("the cancelled link closed", Net([&bob] { return bob.LinkClosedByGame(); }), [] { Room()->EndDialog(0); });
   RunScript();
   EXPECT_EQ(g_nChatModal, 0);
 }
