@@ -240,13 +240,18 @@ void CChatRoomUserListBox::OnLinkRefused(const BYTE* msg, std::size_t len, int b
   ShowMessage(ChatTextWithName(kRoomLinkPeerLeftText[bTrade ? 1 : 0], NetFieldText(refusal.sender.name)), 0);
 }
 
-// A cancel (0x508, 0x408) on an accepted link: the link closes; the answer dialog
-// of that link ends, or the sender's rows drop the request.
+// A cancel (0x508, 0x408) on an accepted link: the link closes; a battle hosted on
+// it ends, or the answer dialog of that link ends, or the sender's rows drop the
+// request.
 void CChatRoomUserListBox::OnLinkCancel(const BYTE* msg, std::size_t len, SOCKET link, int bTrade) {
   QEMGAMEMSG_Sender cancel;
   cancel.type = bTrade ? QEM_TRADE_CANCELREQUEST : QEM_FIGHT_CANCELREQUEST;
   if (!QEMGAMEMSG_Sender::Read(msg, len, cancel)) return;
   if (CNetManager* net = RoomLinkNet()) net->CloseServerLink(link);
+  // A cancel that crossed the player's start finds the battle running on that
+  // link. A link closed here is never reported back, and the battle would wait
+  // for the guest forever: it ends as for a lost link.
+  if (m_bHost && link == m_BattleLink && EndFightForClosedLink()) return;
   auto* answer = dynamic_cast<CInviteReturnDlg*>(m_pInviteReturnDlg);
   if (answer && answer->IsLink() && answer->GetLink() == link) {
     EndRecordedDialog(m_pInviteReturnDlg, 0);

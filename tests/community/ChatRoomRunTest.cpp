@@ -3,7 +3,9 @@
 // chat-room server double and meets other members run by the test (each a room
 // connection of its own). The colour dialog and its plate are clicked on the
 // room's written pictures. Trades and the handshake of battles run over direct
-// links between the player and a member's link side.
+// links between the player and a member's link side, and so do the battles: the
+// member's link side plays the other program (host or guest) on the board's battle
+// screen, everything going through the room's own dispatch of direct links.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -18,6 +20,9 @@
 #include "app/GameMessageBox.h"
 #include "app/MainProc.h"
 #include "app/ProgramFolder.h"
+#include "battle/engine/FightManager.h"
+#include "battle/screen/FightDialog2.h"
+#include "battle/widgets/FightCardDeclare.h"
 #include "community/ChatInterface.h"
 #include "community/ChatMenus.h"
 #include "community/ChatRoom.h"
@@ -27,13 +32,17 @@
 #include "community/PeerDataCheck.h"
 #include "community/TradeDlg.h"
 #include "community/WaitForMsgDlg.h"
+#include "data/GameDoc.h"
 #include "data/MainNpcData.h"
 #include "data/NetFightData.h"
 #include "data/IniFile.h"
 #include "engine/BaseInput.h"
 #include "engine/DialogList.h"
 #include "engine/RunLog.h"
+#include "fixtures/BattleArt.h"
+#include "fixtures/BattleWorld.h"
 #include "fixtures/BmpWriter.h"
+#include "fixtures/CardArt.h"
 #include "fixtures/ChatRoomArt.h"
 #include "fixtures/CommunityDealArt.h"
 #include "fixtures/CommunityFiles.h"
@@ -41,12 +50,15 @@
 #include "net/NetManager.h"
 #include "net/NetSettings.h"
 #include "platform/Files.h"
+#include "platform/Rand.h"
 #include "platform/Sync.h"
 #include "platform/KeyCodes.h"
+#include "support/BattlePlayer.h"
 #include "support/HeadlessDriver.h"
 #include "support/InputDriver.h"
 #include "support/ResourceTexts.h"
 #include "support/TempDir.h"
+#include "support/net/FightPeerDouble.h"
 #include "support/net/RoomMemberDouble.h"
 #include "support/net/ServerDoubles.h"
 
@@ -58,7 +70,7 @@ using nettest::RoomMemberDouble;
 
 class RoomRunBoard : public CMainProc {
  public:
-  void UpdateStatus() override {}
+  void UpdateStatus() override { ++m_nStatusUpdates; }
   void Update(int* pElapsedMs) override {
     if (m_pPanel) m_pPanel->Update(pElapsedMs);
   }
@@ -71,6 +83,7 @@ class RoomRunBoard : public CMainProc {
     return TRUE;
   }
   CChatInterface* m_pPanel = nullptr;
+  int m_nStatusUpdates = 0;
 };
 
 // The texts the room shows, each saying what it is.
@@ -120,10 +133,16 @@ class ChatRoomRun : public ::testing::Test {
     fixtures::WriteCommunityArt(s_pFolder->Path());
     fixtures::WriteChatRoomArt(s_pFolder->Path());
     fixtures::WriteCommunityDealArt(s_pFolder->Path());
+    // The board's battle screen, for the room's battles.
+    CZR5Data battleTables;
+    fixtures::battle::FillBattleTables(battleTables);
+    fixtures::WriteBattleArt(s_pFolder->Path(), battleTables);
+    fixtures::WriteCardArt(s_pFolder->Path(), battleTables);
     fixtures::FillTables(g_ZR5Data);
     s_pServer = new CommunityServerDouble({nettest::MakeAccount(1, "tester1", "secret1", 3)});
   }
   static void TearDownTestSuite() {
+    CFight_Carddeclare::FreeSharedPlate();
     fixtures::FillTables(g_ZR5Data, fixtures::GameTableSizes{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
     delete s_pServer;
     s_pServer = nullptr;
@@ -168,6 +187,13 @@ class ChatRoomRun : public ::testing::Test {
 
   void TearDown() override {
     m_pDriver->SetBeforeFrame(nullptr);
+    m_Each = nullptr;
+    if (m_bBattleWorld) {
+      m_bBattleWorld = false;
+      m_pPlayer.reset();
+      std::copy(std::begin(m_abySavedHotKeys), std::end(m_abySavedHotKeys), g_docGame.m_abyHotKey);
+      fixtures::FillTables(g_ZR5Data);
+    }
     m_pBoard->m_pPanel = nullptr;
     m_pPanel.reset();
     // What the transport posted after the last frame belongs to no frame any more.
@@ -395,8 +421,54 @@ class ChatRoomRun : public ::testing::Test {
     g_MainNpc.m_aDeck.push_back(0);
   }
 
+  // --- Battles on the board's battle screen: the battle world's tables, the player
+  // as one of its fighters (a frail one falls soon, for short battles a member
+  // hosts), the screen made as the board's loader makes it, and a scripted player
+  // of the screen. `m_Each` runs before every frame after the script's step.
+  void PrepareBattle(bool bFrail) {
+    m_bBattleWorld = true;
+    fixtures::battle::FillBattleTables(g_ZR5Data);
+    std::copy(std::begin(g_docGame.m_abyHotKey), std::end(g_docGame.m_abyHotKey), m_abySavedHotKeys);
+    support::BattlePlayer::UseDefaultHotKeys();
+    fixtures::battle::FighterProfile profile;
+    if (bFrail) profile.maxHP = 100;
+    NetFightData own;
+    fixtures::battle::MakePlayer(profile)->InitNetDate(own);
+    g_MainNpc = own;
+    m_pScreen = m_pBoard->m_pdlgFight;
+    ASSERT_NE(m_pScreen, nullptr);
+    ASSERT_TRUE(m_pScreen->Create(1, nullptr, 0, 0));
+    m_pPlayer = std::make_unique<support::BattlePlayer>(*m_pDevices);
+    m_pPlayer->SetFrameMs(50);
+    m_pDriver->SetBeforeFrame([this](int) {
+      BeforeFrame();
+      m_pPlayer->Step();
+      if (m_Each) m_Each();
+    });
+    plat::srand(5);
+  }
+  // A member's fight request with a fighter of the battle world as its record.
+  static std::vector<BYTE> FighterRequestOf(const QEMMSG_SENDER& sender) {
+    NetFightData record;
+    fixtures::battle::MakePlayer()->InitNetDate(record);
+    QEMGAMEMSG_FIGHT_Request m;
+    m.sender = sender;
+    const auto bytes = record.Write();
+    std::memcpy(m.record.data(), bytes.data(), m.record.size());
+    return m.Write();
+  }
+  bool InBattle() const { return g_DialogList.GetTop() == m_pScreen; }
+  static CChatRoomUserListBox& Members() { return Room()->Members(); }
+  // The player's fight record, as the board counts it.
+  static int Fights() { return g_MainNpc.m_nNetWins + g_MainNpc.m_nNetLosses; }
+
   inline static testutil::TempDir* s_pFolder = nullptr;
   inline static CommunityServerDouble* s_pServer = nullptr;
+  CDXFightDialog2* m_pScreen = nullptr;
+  std::unique_ptr<support::BattlePlayer> m_pPlayer;
+  std::function<void()> m_Each;
+  bool m_bBattleWorld = false;  // the battle world's tables and hot keys are in use
+  BYTE m_abySavedHotKeys[CGameDoc::HK_SIZE] = {};
   std::unique_ptr<ChatRoomServerDouble> m_pRoomServer;
   std::vector<std::unique_ptr<RoomMemberDouble>> m_Members;
   LONG m_nOwnKey = 0;
@@ -1029,6 +1101,258 @@ TEST_F(ChatRoomRun, ARequestThatCannotBeSentIsRetriedOnYesOnly) {
     EXPECT_EQ(Room()->Members().IsFree(), 1);
     Room()->EndDialog(0);
   });
+  RunScript();
+  EXPECT_EQ(g_nChatModal, 0);
+}
+
+// The player as guest, all through the room: bob's fight invitation is clicked and
+// accepted, the request with the player's record goes over a new link to bob's
+// link side, which then plays the other program as host: its own engine fought
+// the battle against that record first, and it replays the stream for the
+// player's side as 0x40B, one batch after each of the screen's answers, and its
+// end (0x402) at once after the last. The screen runs remote and its commands
+// leave as 0x40A; the end applies bob's record, counts its code and closes the
+// link. A second battle loses its link midway: 704, the screen's code 0, nothing
+// counted.
+TEST_F(ChatRoomRun, AnAcceptedFightInvitationIsFoughtAsGuestOverTheLink) {
+  LogIn();
+  PrepareBattle(true);
+  RoomMemberDouble& bob = Member(3, "bob");
+  ASSERT_NE(bob.Enter(), 0);
+  const WORD bobPort = bob.ListenForLink();
+  GetNetSettings().nDirectLinkPort = bobPort;
+  EnterByMenu();
+  WhenMembers("me and bob", 2);
+  const auto received = [&bob] { return bob.LinkMessages(); };
+  const auto send = [&bob](std::vector<BYTE> bytes) { bob.SendOnLink(bytes); };
+  nettest::FightPeerDouble host(received, send);
+  nettest::PinnedHostBattle battle;
+  const NET_PLAYERRECORD before = OwnPlayerRecord();
+  QEMGAMEMSG_Sender start;
+  start.type = QEM_FIGHT_START;
+  start.sender = bob.Sender();
+  Do("a fight invitation", [this, &bob, bobPort] {
+    m_nOwnKey = Room()->GetOwnKey();
+    bob.Invite(m_nOwnKey, false, bobPort);
+  });
+  When("queued", Net([] { return Members().Row(RowOf("bob"))->GetInvitationCount() == 1; }),
+       [this] { ClickRow("bob"); });
+  When("the invitation", [] { return Top<CInviteDlg>() != nullptr; }, [] {
+    EXPECT_EQ(Top<CInviteDlg>()->Message().GetText(), "bob invites you to fight");
+    Press(Top<CInviteDlg>(), CInviteDlg::IDC_ACCEPT);
+  });
+  When("asked over the link while waiting",
+       Net([&bob] { return Top<CWaitForMsgDlg>() != nullptr && bob.LinkCountOf(QEM_FIGHT_REQUEST) == 1; }),
+       [this, &bob, &battle, &host, &start, &before] {
+         EXPECT_EQ(Top<CWaitForMsgDlg>()->Text().GetText(), "Waiting for the fight");
+         QEMGAMEMSG_FIGHT_Request request;
+         const std::vector<BYTE> got = bob.LinkMessages()[0];
+         ASSERT_TRUE(QEMGAMEMSG_FIGHT_Request::Read(got.data(), got.size(), request));
+         EXPECT_EQ(request.record, before);
+         battle = nettest::PinHostBattle(request.record);
+         ASSERT_FALSE(battle.stream.empty());
+         ShownMessages().clear();  // what bob's own players said when made
+         host.SetHostStream(battle.stream);
+         // As a host does: the opening follows the start at once.
+         bob.SendOnLink(start.Write());
+         host.StepHost();
+         // The end follows the last record at once, as the host's engine ends: the
+         // screen is still showing the battle's close when it comes.
+         m_Each = [&host, &bob, &battle] {
+           if (host.Sent() < battle.stream.size() && host.StepHost())
+             bob.SendOnLink(nettest::FightEndMessage(battle.guestResult, battle.after));
+         };
+       });
+  When("the battle", [this] { return InBattle(); }, [this] {
+    EXPECT_EQ(m_pScreen->m_bRemote, 1);
+    EXPECT_EQ(m_pScreen->m_bOnlineHost, 0);
+    EXPECT_EQ(Panel().m_pChatRoom->Members().m_pWaitDlg, nullptr);
+    EXPECT_EQ(Panel().m_pChatRoom->Members().m_bBusy, 1);
+    EXPECT_EQ(Panel().m_pChatRoom->Members().m_bHost, 0);
+    EXPECT_EQ(Fights(), 0);
+  });
+  When("back in the room", [] { return Room() != nullptr; }, [this, &battle] {
+    // The screen showed bob's stream through the room: the player's side as it left.
+    EXPECT_EQ(m_pScreen->m_anpcTwo[CDXFightDialog2::NPC_INDEX_SELF].m_nHP, battle.after.m_nCurHP);
+  });
+  When("counted", Net([] { return Fights() == 1; }), [this, &battle] {
+    m_Each = nullptr;
+    EXPECT_EQ(m_pScreen->m_bRemote, 0);
+    EXPECT_EQ(g_MainNpc.m_nNetWins, battle.guestResult == FIGHT_RESULT_WON ? 1 : 0);
+    EXPECT_EQ(g_MainNpc.GetCurHP(), battle.after.m_nCurHP);
+    EXPECT_EQ(g_MainNpc.m_nExp, battle.after.m_nExp);
+    EXPECT_EQ(Members().m_bBusy, 0);
+    EXPECT_GE(m_pBoard->m_nStatusUpdates, 1);
+  });
+  When("the link closed by the player", Net([&bob] { return bob.LinkClosedByGame(); }), [this, &bob, &host, bobPort] {
+    // The screen's own commands went to bob as fighter 1; nothing went as host data.
+    bool endWait = false, actionDone = false;
+    for (const FightBytes& c : host.GameCommands(QEM_FIGHT_GUESTDATA)) {
+      FIGHTCOMMAND h;
+      ASSERT_TRUE(ReadFightHeader(c.data(), c.size(), h));
+      EXPECT_EQ(h.m_nFighter, 1);
+      endWait = endWait || h.m_nType == FIGHTCOMMAND_TYPE_EndWait;
+      actionDone = actionDone || h.m_nType == FIGHTCOMMAND_TYPE_ActionDone;
+    }
+    EXPECT_TRUE(endWait);
+    EXPECT_TRUE(actionDone);
+    EXPECT_EQ(bob.LinkCountOf(QEM_FIGHT_HOSTDATA), 0u);
+    EXPECT_EQ(bob.LinkCountOf(QEM_FIGHT_END), 0u);
+    EXPECT_TRUE(ShownMessages().empty());
+    // The second battle.
+    bob.Invite(m_nOwnKey, false, bobPort);
+  });
+  When("queued again", Net([] { return Members().Row(RowOf("bob"))->GetInvitationCount() == 1; }),
+       [this] { ClickRow("bob"); });
+  When("the second invitation", [] { return Top<CInviteDlg>() != nullptr; },
+       [] { Press(Top<CInviteDlg>(), CInviteDlg::IDC_ACCEPT); });
+  When("asked over a second link", Net([&bob] {
+         return bob.LinkCount() == 2 && bob.LinkCountOf(QEM_FIGHT_REQUEST) == 1 && Top<CWaitForMsgDlg>() != nullptr;
+       }),
+       [&bob, &start] { bob.SendOnLink(start.Write()); });
+  When("the second battle", [this] { return InBattle(); }, [this, &bob] {
+    m_pScreen->m_nResult = -1;  // the first run's code goes
+    bob.CloseLink();
+  });
+  When("the link lost", [] { return Room() != nullptr; }, [this] {
+    EXPECT_TRUE(Shown("The other player is gone"));
+    EXPECT_EQ(m_pScreen->m_nResult, 0) << "the screen's run ended with 0";
+    EXPECT_EQ(m_pScreen->m_bRemote, 0);
+    EXPECT_EQ(Members().m_bBusy, 0);
+    EXPECT_EQ(Members().m_pFightScreen, nullptr);
+    EXPECT_EQ(Fights(), 1);
+    Room()->EndDialog(0);
+  });
+  RunScript();
+  EXPECT_EQ(g_nChatModal, 0);
+}
+
+// The player as host, all through the room: the player invites bob from the
+// member menu; bob connects to the player's link server and asks with its record
+// (0x404); the answer dialog's start sends 0x405 and the battle runs on the board's
+// screen over that accepted link, bob playing guest (it escapes when it may act):
+// the records for bob's side leave as 0x40B, the player's own come back through
+// the loopback, bob's commands act as fighter 1, and the end (0x402) carries bob's
+// result and record; the player counts its own. A link bob drops afterwards shows
+// nothing; a second battle whose link bob drops ends with 704 and code 0, and so
+// does a third that bob's cancel reaches after the player's start.
+TEST_F(ChatRoomRun, AFightRequestOnTheAcceptedLinkIsHostedOverIt) {
+  GetNetSettings().nDirectLinkPort = 0;  // the player's link server on a port the system picks
+  LogIn();
+  PrepareBattle(false);
+  RoomMemberDouble& bob = Member(3, "bob");
+  ASSERT_NE(bob.Enter(), 0);
+  EnterByMenu();
+  WhenMembers("me and bob", 2);
+  SOCKADDR_IN game{};
+  const auto received = [&bob] { return bob.LinkMessages(); };
+  const auto send = [&bob](std::vector<BYTE> bytes) { bob.SendOnLink(bytes); };
+  nettest::FightPeerDouble guest(received, send);
+  Do("invite bob to fight", [this] {
+    m_nOwnKey = Room()->GetOwnKey();
+    Room()->Members().OnMenuCommand(1112, RowOf("bob"));
+  });
+  When("bob invited", Net([&bob] { return bob.CountOf(QEM_ROOM_FIGHTINVITE) == 1; }), [&bob, &game] {
+    game = bob.LastInvitationAddress();
+    ASSERT_TRUE(bob.ConnectLink(game));
+    bob.SendOnLink(FighterRequestOf(bob.Sender()));
+  });
+  When("the answer dialog", Net([] { return Top<CInviteReturnDlg>() != nullptr; }), [] {
+    EXPECT_EQ(Top<CInviteReturnDlg>()->Message().GetText(), "bob accepted the fight");
+    Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_START);
+  });
+  When("the battle", [this] { return InBattle(); }, [this, &guest] {
+    CChatRoomUserListBox& members = Panel().m_pChatRoom->Members();
+    EXPECT_EQ(m_pScreen->m_bOnlineHost, 1);
+    EXPECT_EQ(members.m_bHost, 1);
+    EXPECT_EQ(members.m_bBusy, 1);
+    ASSERT_NE(members.m_pOpponent, nullptr);
+    EXPECT_EQ(members.m_pOpponent->GetCurMV(), 0);
+    EXPECT_EQ(g_MainNpc.GetCurMV(), 0);
+    ASSERT_NE(members.m_pFightEngine, nullptr);
+    EXPECT_EQ(members.m_pFightEngine->GetTimeLimit(), CFightManager::NO_LIMIT);
+    m_Each = [&guest] { guest.PlayGuest(); };
+  });
+  When("back in the room", [] { return Room() != nullptr; }, [this] {
+    m_Each = nullptr;
+    EXPECT_EQ(m_pScreen->m_bOnlineHost, 0);
+    EXPECT_EQ(Members().m_bBusy, 0);
+    EXPECT_EQ(Members().m_pOpponent, nullptr);
+    EXPECT_EQ(Members().m_pFightScreen, nullptr);
+    EXPECT_EQ(m_pScreen->FightManager()->Role(1), nullptr) << "the deleted opponent is not kept";
+    EXPECT_EQ(g_MainNpc.m_nNetWins, 1);
+    EXPECT_EQ(g_MainNpc.m_nNetLosses, 0);
+    EXPECT_GE(m_pBoard->m_nStatusUpdates, 1);
+  });
+  When("the end at bob", Net([&bob] { return bob.LinkCountOf(QEM_FIGHT_END) == 1; }), [&bob, &guest] {
+    const std::vector<std::vector<BYTE>> got = bob.LinkMessages();
+    // The start, then the battle, then its end.
+    ASSERT_GE(got.size(), 3u);
+    EXPECT_EQ(NetMsgType(got[0].data()), QEM_FIGHT_START);
+    EXPECT_EQ(NetMsgType(got.back().data()), QEM_FIGHT_END);
+    QEMGAMEMSG_FIGHT_End end;
+    ASSERT_TRUE(QEMGAMEMSG_FIGHT_End::Read(got.back().data(), got.back().size(), end));
+    EXPECT_EQ(got.back().size(), 328u);
+    EXPECT_EQ(end.result, FIGHT_RESULT_ESCAPED);
+    NetFightData record;
+    std::string why;
+    EXPECT_TRUE(CheckPeerPlayerRecord(end.record, record, &why)) << why;
+    // Only records for bob's screen came over the link: one opening, bob's escape in them.
+    std::size_t openings = 0;
+    bool escaped = false;
+    for (const FightBytes& r : guest.HostRecords()) {
+      if (FightSetData data; data.Read(r.data(), r.size())) {
+        ++openings;
+        EXPECT_EQ(data.m_nFighter, 1);
+      }
+      if (CFightCommand_AttackAction a; a.Read(r.data(), r.size()) && a.m_nFighter == 1 &&
+                                        a.m_byCode == FIGHT_ACTION_ESCAPE && a.m_byDetail == 1)
+        escaped = true;
+    }
+    EXPECT_EQ(openings, 1u);
+    EXPECT_TRUE(escaped) << "bob's escape acted as fighter 1";
+    bob.CloseLink();  // the guest's side closes after the end
+  });
+  Do("a closed link after the battle shows nothing", [&bob, &game] {
+    ShownMessages().clear();
+    ASSERT_TRUE(bob.ConnectLink(game));
+    bob.SendOnLink(FighterRequestOf(bob.Sender()));
+  });
+  When("asked again", Net([] { return Top<CInviteReturnDlg>() != nullptr; }), [] {
+    EXPECT_TRUE(ShownMessages().empty());
+    Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_START);
+  });
+  When("the second battle", [this] { return InBattle(); }, [this, &bob] {
+    m_pScreen->m_nResult = -1;  // the first run's code goes
+    bob.CloseLink();
+  });
+  When("the link lost", [] { return Room() != nullptr; }, [this, &bob, &game] {
+    EXPECT_TRUE(Shown("The other player is gone"));
+    EXPECT_EQ(m_pScreen->m_nResult, 0) << "the screen's run ended with 0";
+    EXPECT_EQ(m_pScreen->m_bOnlineHost, 0);
+    EXPECT_EQ(Members().m_bBusy, 0);
+    EXPECT_EQ(Members().m_pOpponent, nullptr);
+    EXPECT_EQ(Fights(), 1);
+    // bob's cancel crosses the player's start: the player closes the link, and so
+    // the battle on it ends.
+    ShownMessages().clear();
+    ASSERT_TRUE(bob.ConnectLink(game));
+    bob.SendOnLink(FighterRequestOf(bob.Sender()));
+  });
+  When("asked a third time", Net([] { return Top<CInviteReturnDlg>() != nullptr; }),
+       [] { Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_START); });
+  When("the third battle", [this] { return InBattle(); }, [this, &bob] {
+    m_pScreen->m_nResult = -1;
+    bob.SendOnLink(RoomLinkSender(QEM_FIGHT_CANCELREQUEST, bob.Sender()));
+  });
+  When("the cancelled battle over", [] { return Room() != nullptr; }, [this] {
+    EXPECT_TRUE(Shown("The other player is gone"));
+    EXPECT_EQ(m_pScreen->m_nResult, 0) << "the screen's run ended with 0";
+    EXPECT_EQ(Members().m_bBusy, 0);
+    EXPECT_EQ(Members().m_pOpponent, nullptr);
+    EXPECT_EQ(Fights(), 1);
+  });
+  When("the cancelled link closed", Net([&bob] { return bob.LinkClosedByGame(); }), [] { Room()->EndDialog(0); });
   RunScript();
   EXPECT_EQ(g_nChatModal, 0);
 }

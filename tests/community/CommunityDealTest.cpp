@@ -744,37 +744,10 @@ class CommunityFight : public CommunityDeal {
   }
 
   CDXFightDialog2* m_pScreen = nullptr;
-  // The battle the double hosts on its own engine: its fixture player against the
-  // game's record, both screens scripted; the stream for fighter 1 (batches whole),
-  // the guest's result and its record after the battle.
-  struct PinnedBattle {
-    std::vector<FightBytes> stream;
-    int guestResult = 0;
-    NetFightData after;
-  };
-  static PinnedBattle HostBattleAgainst(const NET_PLAYERRECORD& guest) {
-    PinnedBattle out;
-    auto hostPlayer = fixtures::battle::MakePlayer();
-    NetFightData asked;
-    if (!asked.Read(guest.data(), guest.size())) return out;
-    CMainNpcData guestRole;
-    guestRole = asked;
-    CFightManager engine;
-    if (!engine.Setup(hostPlayer.get(), &guestRole, -1)) return out;
-    support::FightScreenDriver driver(engine);
-    driver.Run();
-    if (!driver.Ended()) return out;
-    out.stream = driver.Records(1);
-    out.guestResult = driver.Result(1);
-    guestRole.InitNetDate(out.after);
-    return out;
-  }
+  using PinnedBattle = nettest::PinnedHostBattle;
+  static PinnedBattle HostBattleAgainst(const NET_PLAYERRECORD& guest) { return nettest::PinHostBattle(guest); }
   static std::vector<BYTE> FightEndMsg(int result, const NetFightData& record) {
-    QEMGAMEMSG_FIGHT_End end;
-    end.result = result;
-    const auto bytes = record.Write();
-    std::memcpy(end.record.data(), bytes.data(), end.record.size());
-    return end.Write();
+    return nettest::FightEndMessage(result, record);
   }
 
   // Hands what the accepted direct links bring to a member list as the room's

@@ -1,6 +1,12 @@
 #include "support/net/FightPeerDouble.h"
 
+#include <cstring>
+
+#include "battle/engine/FightManager.h"
+#include "data/MainNpcData.h"
+#include "fixtures/BattleWorld.h"
 #include "net/NetMessages.h"
+#include "support/FightDriver.h"
 
 namespace nettest {
 
@@ -25,6 +31,32 @@ FightPeerDouble::FightPeerDouble(PlayerPeerDouble& peer, const SOCKADDR_IN& game
         return out;
       }),
       m_Send([&peer, game](std::vector<BYTE> bytes) { peer.SendMessage(game, std::move(bytes)); }) {}
+
+PinnedHostBattle PinHostBattle(const NET_PLAYERRECORD& guest) {
+  PinnedHostBattle out;
+  auto hostPlayer = fixtures::battle::MakePlayer();
+  NetFightData asked;
+  if (!asked.Read(guest.data(), guest.size())) return out;
+  CMainNpcData guestRole;
+  guestRole = asked;
+  CFightManager engine;
+  if (!engine.Setup(hostPlayer.get(), &guestRole, -1)) return out;
+  support::FightScreenDriver driver(engine);
+  driver.Run();
+  if (!driver.Ended()) return out;
+  out.stream = driver.Records(1);
+  out.guestResult = driver.Result(1);
+  guestRole.InitNetDate(out.after);
+  return out;
+}
+
+std::vector<BYTE> FightEndMessage(int result, const NetFightData& record) {
+  QEMGAMEMSG_FIGHT_End end;
+  end.result = result;
+  const auto bytes = record.Write();
+  std::memcpy(end.record.data(), bytes.data(), end.record.size());
+  return end.Write();
+}
 
 std::vector<std::vector<BYTE>> SplitLinkMessages(const std::vector<BYTE>& stream) {
   std::vector<std::vector<BYTE>> out;

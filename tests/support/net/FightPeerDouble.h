@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "battle/engine/FightCommand.h"
+#include "data/NetFightData.h"
 #include "support/net/PlayerPeerDouble.h"
 
 namespace nettest {
@@ -48,6 +49,19 @@ class FightPeerDouble {
   std::size_t m_nAcks = 0;
   std::size_t m_nNeeded = 0;  // answers the records sent so far wait for
 };
+
+// A battle the double hosts on its own engine before replaying it: the battle
+// world's fixture player against the guest's record, both screens scripted. The
+// stream for fighter 1 (batches whole), the guest's result and its record after
+// the battle; the stream is empty when the record does not read or no end came.
+struct PinnedHostBattle {
+  std::vector<FightBytes> stream;
+  int guestResult = 0;
+  NetFightData after;
+};
+PinnedHostBattle PinHostBattle(const NET_PLAYERRECORD& guest);
+// The host's end (0x402) with the guest's result and record.
+std::vector<BYTE> FightEndMessage(int result, const NetFightData& record);
 
 // The messages of a direct link's byte stream (each as long as its size field; a
 // partial last one is left out).
