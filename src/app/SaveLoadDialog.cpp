@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int kEscape = 1;
+constexpr int kSaveLoadEscape = 1;
 constexpr int kDialogX = 171, kDialogY = 181;
 constexpr int kPanelLevel = 20;
 constexpr const char* kFolder = "uidata\\pvd\\systerm_ui\\";
@@ -164,7 +164,7 @@ void CSaveDialog::ProcessMouse() {
   CDXDialog::ProcessMouse();
   if (m_bEndModal) return;
   ProcessButtons();
-  if (!m_bEndModal && g_pInput && g_pInput->IsKeyPressed(kEscape)) EndDialog(ID_BACK);
+  if (!m_bEndModal && g_pInput && g_pInput->IsKeyPressed(kSaveLoadEscape)) EndDialog(ID_BACK);
 }
 
 void CSaveDialog::OnRButtonUp(UINT* pFlags, POINT* pPoint) {
@@ -208,7 +208,7 @@ void CSaveDialog::Confirm() {
 // Load
 
 void CLoadDialog::ProcessMouse() {
-  if (g_pInput && g_pInput->IsKeyPressed(kEscape)) {
+  if (g_pInput && g_pInput->IsKeyPressed(kSaveLoadEscape)) {
     EndDialog(0);
     return;
   }

@@ -15,7 +15,7 @@ namespace {
 
 constexpr DWORD kEmptyLow = 0x7FFFFF;
 // Rows and columns are 16-bit signed in a run: no frame can be larger.
-constexpr DWORD kMaxSide = 0x7FFF;
+constexpr DWORD kRunFramesMaxSide = 0x7FFF;
 // Stream reads grow the image in steps, so a size that lies costs no more memory
 // than the stream really holds.
 constexpr std::size_t kReadStep = 1 << 20;
@@ -107,7 +107,7 @@ bool CRunFrames::CheckFrames() {
   const std::uint64_t size = m_Block.size();
   const DWORD width = Field(RUNFILE_WIDTH), height = Field(RUNFILE_HEIGHT), kind = Kind();
   const std::uint64_t frames = Field(RUNFILE_FRAMES);
-  if (width > kMaxSide || height > kMaxSide || frames * 4 > size - RUNFILE_HEADER_SIZE) return false;
+  if (width > kRunFramesMaxSide || height > kRunFramesMaxSide || frames * 4 > size - RUNFILE_HEADER_SIZE) return false;
   const std::uint64_t tableAt = size - frames * 4;  // where the frame table starts
   m_aFrameRuns.assign(static_cast<std::size_t>(frames), {});
   for (std::uint64_t f = 0; f < frames; ++f) {

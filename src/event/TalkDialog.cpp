@@ -25,7 +25,7 @@ constexpr UINT kIconExpressions[] = {1028, 1029, 1030};
 
 constexpr COLORREF kWindowColour = RGB(255, 255, 255);  // the system's window colour
 constexpr COLORREF kSpeechGreen = RGB(146, 232, 89);
-constexpr POINT kFramePos{20, 462};
+constexpr POINT kTalkFramePos{20, 462};
 constexpr POINT kArrowPos{700, 529};
 constexpr RECT kSecondLabel{139, 473, 139 + 621, 473 + 87};
 constexpr POINT kTextPos{144, 493};
@@ -62,7 +62,7 @@ CTalkDialog::~CTalkDialog() { ClearContents(); }
 
 int CTalkDialog::Init(int) {
   m_Frame.Load("UIData\\pvd\\comm_dialog\\duihuakuang.tgl", FALSE);
-  m_Frame.MoveTo(kFramePos.x, kFramePos.y, FALSE);
+  m_Frame.MoveTo(kTalkFramePos.x, kTalkFramePos.y, FALSE);
   m_PushArrow.Load("UIData\\zoq\\push.flk", FALSE);
   m_PushArrow.MoveTo(kArrowPos.x, kArrowPos.y, FALSE);
   m_PushArrow.SetPlayFlags(IMAGELIST_LOOP);

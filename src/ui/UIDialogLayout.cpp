@@ -42,7 +42,7 @@ constexpr unsigned kGroupIdBase = 6000, kGroupIdSpan = 5000, kPageIdSpan = 1000;
 // Button caption colours for the states the record does not give: the background
 // of every state, and the pressed and disabled texts.
 constexpr COLORREF kCaptionBack = 0x006F00;
-constexpr COLORREF kPressedText = 0xFF0000, kDisabledText = 0x808080, kStateBack = 0x0A0A0A;
+constexpr COLORREF kUIDialogLayoutPressedText = 0xFF0000, kUIDialogLayoutDisabledText = 0x808080, kStateBack = 0x0A0A0A;
 
 }  // namespace
 
@@ -134,8 +134,8 @@ class CUIWidgetBuilder {
     b->SetSize(W(), H());
     if (!r.m_strCaption.empty()) {
       b->SetTextButton(r.m_strCaption.c_str(), r.m_crCaption, kCaptionBack, nullptr);
-      b->SetTextColors(r.m_crCaption, kCaptionBack, r.m_crCaptionHover, kCaptionBack, kPressedText, kStateBack,
-                       kDisabledText, kStateBack);
+      b->SetTextColors(r.m_crCaption, kCaptionBack, r.m_crCaptionHover, kCaptionBack, kUIDialogLayoutPressedText, kStateBack,
+                       kUIDialogLayoutDisabledText, kStateBack);
       if (b->HasCaption()) SetFont(b->GetCaption(), r.m_Font, true);
     }
     if (r.m_ColorKey.bEnable) b->SetColorKey(TRUE, r.m_ColorKey.x, r.m_ColorKey.y);

@@ -68,7 +68,7 @@ constexpr const char* kSpecialSound[2] = {"Sound\\Fight\\boss\\tx1.wav", "Sound\
 constexpr const char* kSpecialEndSound[2] = {"Sound\\Fight\\boss\\tx2.wav", "Sound\\Fight\\boss\\tx4.wav"};
 constexpr const char* kSpecialEffect[2] = {"data\\GuiShou\\boss\\tx1.tgl", "data\\GuiShou\\boss\\tx3.tgl"};
 constexpr const char* kSpecialCardEffect[2] = {"data\\GuiShou\\boss\\tx2.tgl", "data\\GuiShou\\boss\\tx4.tgl"};
-constexpr const char* kDuelEffect[2] = {"data\\trw\\Fight\\wqtx\\wqsh.TGL", "data\\trw\\Fight\\wqtx\\wqsh2.TGL"};
+constexpr const char* kFightPlaybackDuelEffect[2] = {"data\\trw\\Fight\\wqtx\\wqsh.TGL", "data\\trw\\Fight\\wqtx\\wqsh2.TGL"};
 constexpr const char* kHealEffect = "data\\trw\\Fight\\skill31_TX\\ZDTXTZ01.flk";
 constexpr const char* kMagicFormat = "Data\\trw\\Fight\\MofaTX\\magic%d.tgl";
 constexpr const char* kKillEffect = "Data\\trw\\Fight\\skill17_eff.TGL";
@@ -509,7 +509,7 @@ void CDXFightDialog2::PreloadActionPictures(const CFightCommand_AttackAction& ac
     }
     case FIGHT_ACTION_DUEL_APPLIED: {
       const bool strong = action.m_byDetail == 1 || action.m_byDetail == 3;
-      m_tgaCardEffect.Load(kDuelEffect[strong], FALSE);
+      m_tgaCardEffect.Load(kFightPlaybackDuelEffect[strong], FALSE);
       m_tgaCardEffect.SetFrameDelay(strong ? 60 : 50);
       break;
     }

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kBossType = 13;
+constexpr int kFightRecordsBossType = 13;
 constexpr int kLinesPerGroup = 5;
 constexpr int kOpeningLines = 15;  // the fourth group of a character's lines
 constexpr SHORT kDefaultMaxMV = 2000;
@@ -158,7 +158,7 @@ void CDXFightDialog2::OnSetData(const FightSetData& data) {
 
   ShowTalkWidgets(FALSE);
   if (!m_bRemote) {
-    if (!data.m_abyPlayer[other] && data.m_abyType[other] == kBossType) {
+    if (!data.m_abyPlayer[other] && data.m_abyType[other] == kFightRecordsBossType) {
       CDXBeginFight2 intro;
       intro.Create(0, this, 0, 0);
       intro.DoModal();
@@ -179,7 +179,7 @@ void CDXFightDialog2::SetUpFighter(const FightSetData& data, int index, int side
   const BOOL bHasCards = data.m_abyPlayer[side] != 0;
   // The final battle is the one against the boss: both fighters take its layout.
   const int opponent = 1 - (m_nSelfId & 1);
-  const BOOL bFinal = !data.m_abyPlayer[opponent] && data.m_abyType[opponent] == kBossType;
+  const BOOL bFinal = !data.m_abyPlayer[opponent] && data.m_abyType[opponent] == kFightRecordsBossType;
   npc.m_nLevel = data.m_anLevel[side];
   npc.Create(data.m_abyType[side], index == NPC_INDEX_SELF, bHasCards, this, bFinal);
   npc.m_txtName.SetText(data.m_astrName[side].c_str());
@@ -226,7 +226,7 @@ void CDXFightDialog2::ShowOpeningLine(const FightSetData& data, int other) {
     const int bracket = data.m_anLevel[other] / 30;
     head = FighterPortraitPath(FALSE, type, bracket >= 0 && bracket <= 2 ? bracket : 0);
     key = MonsterPortraitKey(type);
-    if (type == kBossType) SetBackground("boss");
+    if (type == kFightRecordsBossType) SetBackground("boss");
   }
   m_txtTalk.SetText(line.c_str());
   if (!head.empty() && m_bmpTalkHead.Create(head.c_str(), 43, 487, FALSE))

@@ -18,15 +18,15 @@ constexpr int kSlotStep = 81;
 // A new card starts this far left and slides in 3 pixels every 3 ms.
 constexpr int kSlideStartX = -64;
 constexpr int kSlidePixels = 3;
-constexpr int kSlideStepMs = 3;
+constexpr int kFightCardListSlideStepMs = 3;
 constexpr int kMagicFrameMs = 60;
-constexpr int kTipBlendLevel = 10;
+constexpr int kFightCardListTipBlendLevel = 10;
 
 constexpr const char* kDealSound = "sound\\fight\\zhandou01.wav";
 constexpr const char* kHoverSound = "Sound\\gydsykp1.wav";
 constexpr const char* kFramePicture = "Data\\trw\\fight\\dang.bmp";
-constexpr POINT kFrameAt{70, 490};
-constexpr const char* kTipPicture = "Data\\trw\\fight\\tip\\ditu.bmp";
+constexpr POINT kFightCardListFrameAt{70, 490};
+constexpr const char* kFightCardListTipPicture = "Data\\trw\\fight\\tip\\ditu.bmp";
 constexpr const char* kFightCardListMagicFormat = "Data\\trw\\Fight\\chupai\\mofa\\m_eff0%d.flk";
 
 // Where each magic picture (1 to 5) plays.
@@ -94,7 +94,7 @@ void CFightCardList::Init(CFightNpc* owner) {
       m_sndHover.SetVolumePtr(&g_docGame.m_nSoundVolume);
       m_sndHover.LoadSound(kHoverSound, 0);
     }
-    m_bmpFrame.Create(kFramePicture, kFrameAt.x, kFrameAt.y, FALSE);
+    m_bmpFrame.Create(kFramePicture, kFightCardListFrameAt.x, kFightCardListFrameAt.y, FALSE);
     m_bmpFrame.Show(!owner->m_bFinalBattle);
     for (int i = 0; i < kTipLines; ++i) {
       C_DXStaticText& line = m_aTipLine[i];
@@ -103,7 +103,7 @@ void CFightCardList::Init(CFightNpc* owner) {
       line.SetFont("Arial", 400, 12, 0);
       line.SetSegmentColor(kTipMarked, -1, 0, 1);
     }
-    m_bmpTipBack.Create(kTipPicture, 0, 0, FALSE);
+    m_bmpTipBack.Create(kFightCardListTipPicture, 0, 0, FALSE);
     m_bmpTipBack.SetColorKey(0, 0, TRUE);
     m_nHover = -1;
   }
@@ -264,8 +264,8 @@ void CFightCardList::Refill() {
 void CFightCardList::SlideStep(int dt) {
   if (m_nSlideIndex < 0) return;
   m_nSlideTime += dt;
-  while (m_nSlideTime >= kSlideStepMs && m_nSlideIndex >= 0) {
-    m_nSlideTime -= kSlideStepMs;
+  while (m_nSlideTime >= kFightCardListSlideStepMs && m_nSlideIndex >= 0) {
+    m_nSlideTime -= kFightCardListSlideStepMs;
     CCardBitmap& card = m_aCard[m_nSlideIndex];
     const int home = m_nBaseX + kSlotStep * m_nSlideIndex;
     const int x = std::min(card.GetX() + kSlidePixels, home);
@@ -298,7 +298,7 @@ int CFightCardList::Draw() {
   }
   if (m_nHover >= 0 && m_aTipLine[0].m_bCreated) {
     if (g_lpDD && g_lpDD->GetBackBuffer() && m_bmpTipBack.IsVisible())
-      m_bmpTipBack.DrawAlpha(g_lpDD->GetBackDesc(), kTipBlendLevel);
+      m_bmpTipBack.DrawAlpha(g_lpDD->GetBackDesc(), kFightCardListTipBlendLevel);
     for (C_DXStaticText& line : m_aTipLine) line.Draw();
   }
   return 0;

@@ -149,7 +149,7 @@ struct EffectPlace {
 constexpr EffectPlace kEffectPlaces[CFightNpc::kEffectPlayers] = {
     {0, {397, 170}, {144, 170}}, {161, {220, 229}, {334, 229}}, {162, {383, 229}, {182, 229}}};
 
-constexpr int kFireBallX = 566, kFireBallStep = 40;
+constexpr int kFightNpcFireBallX = 566, kFightNpcFireBallStep = 40;
 constexpr const char* kFireBallFormat = "Data\\trw\\fight\\Fire_Ball\\%d%d.tgl";
 
 constexpr SIZE kGaugeNumber{29, 10};
@@ -422,7 +422,7 @@ void CFightNpc::LayoutSide() {
       C_DXTGA& ball = m_aFireBall[i][k];
       std::snprintf(name, sizeof name, kFireBallFormat, i + 1, k + 1);
       ball.SetNotifyWnd(this);
-      ball.MoveTo(kFireBallX - kFireBallStep * i, 0, FALSE);
+      ball.MoveTo(kFightNpcFireBallX - kFightNpcFireBallStep * i, 0, FALSE);
       ball.Load(name, FALSE);
       if (k == 0) {
         ball.SetID(FIGHTNPC_ID_FIREBALL);

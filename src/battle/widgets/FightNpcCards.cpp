@@ -11,7 +11,7 @@ namespace {
 
 // Effects whose complete collection card takes no attach slot.
 constexpr int kNoSlotEffects[] = {22, 25, 35, 36};
-constexpr int kCollectionKind = 3;
+constexpr int kFightNpcCardsCollectionKind = 3;
 // Kinds a card can have (0 to 4).
 constexpr int kKinds = 5;
 // The frame report of an ended animation: equal low and high words.
@@ -108,7 +108,7 @@ void CFightNpc::AddAttachCard(int effect, int experience, int value) {
     }
     slot.m_bActive = 1;
     slot.m_nEffect = static_cast<SHORT>(effect);
-    slot.m_nValue = static_cast<SHORT>(card.GetKind() == kCollectionKind && card.GetLevel() == 0 ? 0 : value);
+    slot.m_nValue = static_cast<SHORT>(card.GetKind() == kFightNpcCardsCollectionKind && card.GetLevel() == 0 ? 0 : value);
     slot.m_nLevel = static_cast<SHORT>(card.GetLevel());
     m_aAttachCard[i].SetCard(&card, 0);
     // The card lives only for this call: the picture keeps no pointer to it.
