@@ -405,7 +405,7 @@ void CSelRoomMap::ScrollBy(POINT* out, int dx, int dy) {
                     ScreenCoord(0LL + m_rcBuffer.right + dx), ScreenCoord(0LL + m_rcBuffer.bottom + dy)};
   ClampView();
   PlaceAll();
-  *out = POINT{m_rcBuffer.left - old.x, m_rcBuffer.top - old.y};
+  *out = POINT{Wrap32(0LL + m_rcBuffer.left - old.x), Wrap32(0LL + m_rcBuffer.top - old.y)};
 }
 
 void CSelRoomMap::SortItems(BOOL bResort) {

@@ -1,6 +1,7 @@
 #include "platform/WinTypes.h"
 
 #include <algorithm>
+#include <cstdint>
 
 BOOL SetRect(RECT* rc, int left, int top, int right, int bottom) {
   if (!rc) return FALSE;
@@ -53,21 +54,29 @@ BOOL UnionRect(RECT* dst, const RECT* a, const RECT* b) {
   return TRUE;
 }
 
+namespace {
+// Rectangle arithmetic wraps in 32 bits, as the machine the game was made for does;
+// in C++ a signed overflow would be undefined.
+LONG AddWrapped(LONG a, int b) {
+  return static_cast<LONG>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+}  // namespace
+
 BOOL OffsetRect(RECT* rc, int dx, int dy) {
   if (!rc) return FALSE;
-  rc->left += dx;
-  rc->right += dx;
-  rc->top += dy;
-  rc->bottom += dy;
+  rc->left = AddWrapped(rc->left, dx);
+  rc->right = AddWrapped(rc->right, dx);
+  rc->top = AddWrapped(rc->top, dy);
+  rc->bottom = AddWrapped(rc->bottom, dy);
   return TRUE;
 }
 
 BOOL InflateRect(RECT* rc, int dx, int dy) {
   if (!rc) return FALSE;
-  rc->left -= dx;
-  rc->right += dx;
-  rc->top -= dy;
-  rc->bottom += dy;
+  rc->left = AddWrapped(rc->left, static_cast<int>(0u - static_cast<std::uint32_t>(dx)));
+  rc->right = AddWrapped(rc->right, dx);
+  rc->top = AddWrapped(rc->top, static_cast<int>(0u - static_cast<std::uint32_t>(dy)));
+  rc->bottom = AddWrapped(rc->bottom, dy);
   return TRUE;
 }
 

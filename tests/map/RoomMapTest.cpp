@@ -157,6 +157,21 @@ TEST_F(RoomMap, PersonCellsAndFacingsOutsideTheirRangesAreHarmless) {
   EXPECT_EQ(g_FSGroup.GetAt(0)->m_nDir, DIR8_UPLEFT) << "a header facing above 3";
 }
 
+// A room whose sizes reach the ends of 32 bits: the view is kept inside it and
+// scrolled without an overflow (the moves wrap as they did on the game's machine).
+TEST_F(RoomMap, ViewsOfRoomsAtTheEndsOf32BitsScrollWithoutOverflow) {
+  RoomMapSpec r = Room();
+  r.width = -2147482848;
+  r.height = 2147483600;
+  CSelRoomMap map;
+  ASSERT_EQ(Load(map, r), 1);
+  map.CenterOn(POINT{400, 300}, TRUE);
+  POINT moved{};
+  map.ScrollBy(&moved, 2147483047, -2147483647);
+  map.ScrollBy(&moved, -2147483647, 2147483047);
+  EXPECT_LE(map.m_rcBuffer.left, map.m_rcBuffer.right);
+}
+
 TEST_F(RoomMap, ExitsFollowTheAreasNumbers) {
   struct Case {
     const char* what;
