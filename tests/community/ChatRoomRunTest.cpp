@@ -17,6 +17,7 @@
 #include <optional>
 #include <thread>
 
+#include "CommunityScript.h"
 #include "app/GameMessageBox.h"
 #include "app/MainProc.h"
 #include "app/ProgramFolder.h"
@@ -126,7 +127,7 @@ WORD RoomLinkDeadPort() {
   return gone.Port();
 }
 
-class ChatRoomRun : public ::testing::Test {
+class ChatRoomRun : public ::testing::Test, public CommunityScript {
  protected:
   static void SetUpTestSuite() {
     s_pFolder = new testutil::TempDir;
@@ -222,25 +223,7 @@ class ChatRoomRun : public ::testing::Test {
   static std::string Folder() { return s_pFolder->Path(); }
   CChatInterface& Panel() { return *m_pPanel; }
 
-  // --- The script: steps run in order before frames (those of modal runs too),
-  // each when its condition holds.
-  struct Step {
-    std::string what;
-    std::function<bool()> ready;
-    std::function<void()> act;
-  };
-  void When(std::string what, std::function<bool()> ready, std::function<void()> act = {}) {
-    m_Steps.push_back(Step{std::move(what), std::move(ready), std::move(act)});
-  }
-  void Do(std::string what, std::function<void()> act) { When(std::move(what), [] { return true; }, std::move(act)); }
-  // A condition on what the network brings: a little real time passes while it fails.
-  static std::function<bool()> Net(std::function<bool()> cond) {
-    return [cond] {
-      if (cond()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      return false;
-    };
-  }
+  // --- The script (its steps are CommunityScript's) and its input.
   void Key(int scan) {
     for (int k : {scan, 0, 0, 0, -scan, 0, 0}) m_Keys.push_back(k);
   }
@@ -479,7 +462,6 @@ class ChatRoomRun : public ::testing::Test {
   std::unique_ptr<C_BaseInput> m_pInput;
   std::unique_ptr<RoomRunBoard> m_pBoard;
   std::unique_ptr<CChatInterface> m_pPanel;
-  std::deque<Step> m_Steps;
   std::deque<int> m_Keys;
   std::deque<std::function<void()>> m_Mouse;
   int m_nScriptFrames = 0;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <thread>
 
+#include "CommunityScript.h"
 #include "app/GameMessageBox.h"
 #include "app/LanguageText.h"
 #include "app/MainProc.h"
@@ -125,7 +126,7 @@ LONG Le32(const std::vector<BYTE>& b, std::size_t at) {
 }
 int Le16(const std::vector<BYTE>& b, std::size_t at) { return static_cast<SHORT>(b[at] | b[at + 1] << 8); }
 
-class CommunityDeal : public ::testing::Test {
+class CommunityDeal : public ::testing::Test, public CommunityScript {
  protected:
   static void SetUpTestSuite() {
     s_pFolder = new testutil::TempDir;
@@ -212,22 +213,6 @@ class CommunityDeal : public ::testing::Test {
   SOCKADDR_IN GameAddress() const { return s_pServer->AddressOf(1); }
 
   // --- Steps run before frames (modal runs' frames too), each when its condition holds.
-  struct Step {
-    std::string what;
-    std::function<bool()> ready;
-    std::function<void()> act;
-  };
-  void When(std::string what, std::function<bool()> ready, std::function<void()> act = {}) {
-    m_Steps.push_back(Step{std::move(what), std::move(ready), std::move(act)});
-  }
-  void Do(std::string what, std::function<void()> act) { When(std::move(what), [] { return true; }, std::move(act)); }
-  static std::function<bool()> Net(std::function<bool()> cond) {
-    return [cond] {
-      if (cond()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      return false;
-    };
-  }
   void RunScript(int limit = 3000) {
     m_nFrames = 0;
     m_nFrameLimit = limit;
@@ -315,7 +300,6 @@ class CommunityDeal : public ::testing::Test {
   std::unique_ptr<C_BaseInput> m_pInput;
   std::unique_ptr<DealBoard> m_pBoard;
   std::unique_ptr<CChatInterface> m_pPanel;
-  std::deque<Step> m_Steps;
   std::function<void()> m_Each;  // run before every frame, ahead of the steps
   int m_nFrames = 0;
   int m_nFrameLimit = 3000;

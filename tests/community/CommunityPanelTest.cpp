@@ -13,6 +13,7 @@
 #include <memory>
 #include <thread>
 
+#include "CommunityScript.h"
 #include "app/GameMessageBox.h"
 #include "app/LanguageText.h"
 #include "app/MainProc.h"
@@ -105,7 +106,7 @@ std::vector<BYTE> OnlineRecord(DWORD id, WORD port) {
   return r.Write();
 }
 
-class CommunityPanel : public ::testing::Test {
+class CommunityPanel : public ::testing::Test, public CommunityScript {
  protected:
   static void SetUpTestSuite() {
     s_pFolder = new testutil::TempDir;
@@ -182,25 +183,7 @@ class CommunityPanel : public ::testing::Test {
   static std::string Folder() { return s_pFolder->Path(); }
   CChatInterface& Panel() { return *m_pPanel; }
 
-  // --- The script: steps run in order before frames (modal runs' frames too),
-  // each when its condition holds; message boxes are answered by a rule.
-  struct Step {
-    std::string what;
-    std::function<bool()> ready;
-    std::function<void()> act;
-  };
-  void When(std::string what, std::function<bool()> ready, std::function<void()> act = {}) {
-    m_Steps.push_back(Step{std::move(what), std::move(ready), std::move(act)});
-  }
-  void Do(std::string what, std::function<void()> act) { When(std::move(what), [] { return true; }, std::move(act)); }
-  // A condition on what the network brings: a little real time passes while it fails.
-  static std::function<bool()> Net(std::function<bool()> cond) {
-    return [cond] {
-      if (cond()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      return false;
-    };
-  }
+  // --- The script (its steps are CommunityScript's); message boxes are answered by a rule.
   // Input goes out with pumps of quiet between: a frame may pump more than once,
   // and each record must reach a poll of its own.
   void Key(int scan) {
@@ -300,7 +283,6 @@ class CommunityPanel : public ::testing::Test {
   std::unique_ptr<C_BaseInput> m_pInput;
   std::unique_ptr<PanelBoard> m_pBoard;
   std::unique_ptr<CChatInterface> m_pPanel;
-  std::deque<Step> m_Steps;
   std::deque<int> m_Keys;
   std::deque<std::function<void()>> m_Mouse;
   std::size_t m_nBoxesSeen = 0;
