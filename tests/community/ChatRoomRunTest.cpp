@@ -69,24 +69,6 @@ using nettest::ChatRoomServerDouble;
 using nettest::CommunityServerDouble;
 using nettest::RoomMemberDouble;
 
-class RoomRunBoard : public CMainProc {
- public:
-  void UpdateStatus() override { ++m_nStatusUpdates; }
-  void Update(int* pElapsedMs) override {
-    if (m_pPanel) m_pPanel->Update(pElapsedMs);
-  }
-  int Draw() override { return m_pPanel ? m_pPanel->Draw() : 0; }
-  void ProcessMouse() override {
-    if (m_pPanel) m_pPanel->ProcessMouse();
-  }
-  BOOL WindowProc(UINT* pMsg, WPARAM* pW, LPARAM* pL) override {
-    if (m_pPanel) m_pPanel->WindowProc(pMsg, pW, pL);
-    return TRUE;
-  }
-  CChatInterface* m_pPanel = nullptr;
-  int m_nStatusUpdates = 0;
-};
-
 // The texts the room shows, each saying what it is.
 const std::vector<std::pair<UINT, std::string>>& RoomRunTexts() {
   static const std::vector<std::pair<UINT, std::string>> texts = {
@@ -103,21 +85,6 @@ std::vector<BYTE> RoomLinkSender(SHORT type, const QEMMSG_SENDER& sender) {
   QEMGAMEMSG_Sender m;
   m.type = type;
   m.sender = sender;
-  return m.Write();
-}
-
-std::vector<BYTE> RoomLinkGoods(LONG amount, std::initializer_list<TRADE_GOOD> goods) {
-  QEMGAMEMSG_TRADE_Goods m;
-  m.amount = amount;
-  std::size_t i = 0;
-  for (const TRADE_GOOD& g : goods) m.goods[i++] = g;
-  return m.Write();
-}
-
-std::vector<BYTE> RoomLinkByte(SHORT type, BYTE value) {
-  QEMGAMEMSG_TRADE_Byte m;
-  m.type = type;
-  m.value = value;
   return m.Write();
 }
 
@@ -177,7 +144,7 @@ class ChatRoomRun : public ::testing::Test, public CommunityScript {
     m_pInput = std::make_unique<C_BaseInput>();
     g_pInput = m_pInput.get();
     m_pInput->Create(TRUE, TRUE);
-    m_pBoard = std::make_unique<RoomRunBoard>();
+    m_pBoard = std::make_unique<CommunityBoard>();
     g_DialogList.Push(m_pBoard.get(), FALSE);
     g_pMainProc = m_pBoard.get();
     m_pPanel = std::make_unique<CChatInterface>();
@@ -460,7 +427,7 @@ class ChatRoomRun : public ::testing::Test, public CommunityScript {
   std::unique_ptr<support::HeadlessDriver> m_pDriver;
   std::unique_ptr<support::InputDriver> m_pDevices;
   std::unique_ptr<C_BaseInput> m_pInput;
-  std::unique_ptr<RoomRunBoard> m_pBoard;
+  std::unique_ptr<CommunityBoard> m_pBoard;
   std::unique_ptr<CChatInterface> m_pPanel;
   std::deque<int> m_Keys;
   std::deque<std::function<void()>> m_Mouse;
@@ -529,12 +496,12 @@ TEST_F(ChatRoomRun, MembersTalkWhisperAreIgnoredAndSwitchRoomsAgainstTheRoomServ
   // What bob sent reached the server first: mei's text comes after it on the player's link.
   When("bob's messages at the server", Net([this] { return m_pRoomServer->CountOf(QEM_ROOM_FIGHTINVITE) == 1; }),
        [&mei] { mei.Say(-1, "after"); });
-  When("mei's text", Net([] { return LastLine() == "{/dmei/d} to everyone:  after"; }), [this] {
+  When("mei's text", Net([] { return LastLine() == "{/dmei/d} to everyone:  after"; }), [] {
     EXPECT_FALSE(AnyLineHas("spam"));
     EXPECT_EQ(Room()->Members().Row(RowOf("bob"))->GetInvitationCount(), 0);
     ChooseRoom(2);  // the server has two rooms
   });
-  When("the refusal", Net([] { return !ShownMessages().empty(); }), [this] {
+  When("the refusal", Net([] { return !ShownMessages().empty(); }), [] {
     EXPECT_EQ(ShownMessages().back().text, "no room ChatRoom-3");
     EXPECT_EQ(Room()->Members().GetItemCount(), 3);
     ChooseRoom(0);  // the current room: nothing is sent
@@ -584,7 +551,7 @@ TEST_F(ChatRoomRun, MembersTalkWhisperAreIgnoredAndSwitchRoomsAgainstTheRoomServ
   // Entering again: the ignore list went with the room.
   EnterByMenu();
   WhenMembers("me and bob", 2);
-  Do("bob talks", [this, &bob] {
+  Do("bob talks", [&bob] {
     EXPECT_TRUE(Room()->IgnoreList().empty());
     bob->Say(-1, "back");
   });
@@ -890,7 +857,7 @@ TEST_F(ChatRoomRun, ATradeRequestOnTheAcceptedLinkIsStartedAndTraded) {
   When("the start and the goods", Net([&bob] { return bob.LinkCountOf(QEM_TRADE_GOODS) == 1; }), [&bob] {
     EXPECT_EQ(bob.LinkCountOf(QEM_TRADE_START), 1u);
     EXPECT_EQ(NetMsgType(bob.LinkMessages()[1].data()), QEM_TRADE_START);
-    bob.SendOnLink(RoomLinkGoods(300, {TRADE_GOOD{999, 1}}));  // no such card: refused
+    bob.SendOnLink(GoodsMsg(300, {TRADE_GOOD{999, 1}}));  // no such card: refused
     QEMMSG_CHAT_SessionText text;
     text.text = "deal?";
     bob.SendOnLink(text.Write());
@@ -898,7 +865,7 @@ TEST_F(ChatRoomRun, ATradeRequestOnTheAcceptedLinkIsStartedAndTraded) {
   When("bob's line", Net([&trade] { return !trade->History().empty(); }), [&trade, &bob] {
     EXPECT_EQ(trade->History().back(), "<bob>:deal?");
     EXPECT_EQ(trade->OtherSlot(0), nullptr) << "the unknown card was refused";
-    bob.SendOnLink(RoomLinkGoods(300, {TRADE_GOOD{7, 21}}));
+    bob.SendOnLink(GoodsMsg(300, {TRADE_GOOD{7, 21}}));
   });
   When("bob's goods", Net([&trade] { return trade->OtherSlot(0) != nullptr; }), [&trade] {
     EXPECT_EQ(trade->GetOtherOffer(), 300);
@@ -906,7 +873,7 @@ TEST_F(ChatRoomRun, ATradeRequestOnTheAcceptedLinkIsStartedAndTraded) {
     Press(trade, CTradeDlg::IDC_READY);
   });
   When("ready sent", Net([&bob] { return bob.LinkCountOf(QEM_TRADE_READY) == 1; }),
-       [&bob] { bob.SendOnLink(RoomLinkByte(QEM_TRADE_READY, 1)); });
+       [&bob] { bob.SendOnLink(ByteMsg(QEM_TRADE_READY, 1)); });
   When("traded", [] { return Room() != nullptr; }, [] {
     EXPECT_TRUE(Shown("Trade done"));
     EXPECT_EQ(g_MainNpc.GetMoney(), 1300);
@@ -920,7 +887,7 @@ TEST_F(ChatRoomRun, ATradeRequestOnTheAcceptedLinkIsStartedAndTraded) {
   When("the confirmation", Net([&bob] { return bob.LinkCountOf(QEM_TRADE_CONFIRM) == 1; }), [&bob] {
     EXPECT_EQ(bob.LinkMessages().back()[8], 1);
     // bob's own confirmation finds the trade over; bob then drops the link.
-    bob.SendOnLink(RoomLinkByte(QEM_TRADE_CONFIRM, 1));
+    bob.SendOnLink(ByteMsg(QEM_TRADE_CONFIRM, 1));
     bob.CloseLink();
   });
   Do("a closed link after the trade shows nothing", [&bob, &game] {
@@ -1003,7 +970,7 @@ TEST_F(ChatRoomRun, AnAcceptedTradeInvitationTradesAsGuestUntilTheLinkIsLost) {
     QEMMSG_CHAT_SessionText text;
     text.text = "hi";
     bob.SendOnLink(text.Write());
-    bob.SendOnLink(RoomLinkGoods(300, {TRADE_GOOD{7, 21}}));
+    bob.SendOnLink(GoodsMsg(300, {TRADE_GOOD{7, 21}}));
     UINT flags = 0;
     POINT down{150, 370}, up{150, 160};
     trade->OnLButtonDown(&flags, &down);

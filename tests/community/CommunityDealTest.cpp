@@ -66,27 +66,6 @@ namespace {
 using nettest::CommunityServerDouble;
 using nettest::PlayerPeerDouble;
 
-class DealBoard : public CMainProc {
- public:
-  void UpdateStatus() override { ++m_nStatusUpdates; }
-  void Update(int* pElapsedMs) override {
-    if (m_pPanel) m_pPanel->Update(pElapsedMs);
-  }
-  int Draw() override { return m_pPanel ? m_pPanel->Draw() : 0; }
-  void ProcessMouse() override {
-    if (m_pPanel) m_pPanel->ProcessMouse();
-  }
-  BOOL WindowProc(UINT* pMsg, WPARAM* pW, LPARAM* pL) override {
-    if (m_Intercept && m_Intercept(*pMsg, *pW, *pL)) return TRUE;
-    if (m_pPanel) m_pPanel->WindowProc(pMsg, pW, pL);
-    return TRUE;
-  }
-  CChatInterface* m_pPanel = nullptr;
-  // Sees each message before the panel; true when it took it.
-  std::function<bool(UINT, WPARAM, LPARAM)> m_Intercept;
-  int m_nStatusUpdates = 0;
-};
-
 SHORT DealType(const std::vector<BYTE>& b) { return b.size() >= 2 ? static_cast<SHORT>(b[0] | b[1] << 8) : 0; }
 
 // What a double got of one type, in order (acknowledgements left out).
@@ -103,21 +82,6 @@ std::vector<BYTE> SenderMsg(SHORT type, DWORD id, const char* name, BYTE attribu
   m.sender.userId = id;
   std::snprintf(m.sender.name, sizeof(m.sender.name), "%s", name);
   m.sender.attribute = attribute;
-  return m.Write();
-}
-
-std::vector<BYTE> GoodsMsg(LONG amount, std::initializer_list<TRADE_GOOD> goods) {
-  QEMGAMEMSG_TRADE_Goods m;
-  m.amount = amount;
-  int i = 0;
-  for (const TRADE_GOOD& g : goods) m.goods[static_cast<std::size_t>(i++)] = g;
-  return m.Write();
-}
-
-std::vector<BYTE> ByteMsg(SHORT type, BYTE value) {
-  QEMGAMEMSG_TRADE_Byte m;
-  m.type = type;
-  m.value = value;
   return m.Write();
 }
 
@@ -170,7 +134,7 @@ class CommunityDeal : public ::testing::Test, public CommunityScript {
     m_pInput = std::make_unique<C_BaseInput>();
     g_pInput = m_pInput.get();
     m_pInput->Create(TRUE, TRUE);
-    m_pBoard = std::make_unique<DealBoard>();
+    m_pBoard = std::make_unique<CommunityBoard>();
     g_DialogList.Push(m_pBoard.get(), FALSE);
     g_pMainProc = m_pBoard.get();
     m_pPanel = std::make_unique<CChatInterface>();
@@ -298,7 +262,7 @@ class CommunityDeal : public ::testing::Test, public CommunityScript {
   std::unique_ptr<support::HeadlessDriver> m_pDriver;
   std::unique_ptr<support::InputDriver> m_pDevices;
   std::unique_ptr<C_BaseInput> m_pInput;
-  std::unique_ptr<DealBoard> m_pBoard;
+  std::unique_ptr<CommunityBoard> m_pBoard;
   std::unique_ptr<CChatInterface> m_pPanel;
   std::function<void()> m_Each;  // run before every frame, ahead of the steps
   int m_nFrames = 0;

@@ -54,25 +54,6 @@ namespace {
 
 using nettest::CommunityServerDouble;
 
-// The board as far as the panel needs one: it hands the panel its frame, its
-// mouse and its messages.
-class PanelBoard : public CMainProc {
- public:
-  void UpdateStatus() override {}
-  void Update(int* pElapsedMs) override {
-    if (m_pPanel) m_pPanel->Update(pElapsedMs);
-  }
-  int Draw() override { return m_pPanel ? m_pPanel->Draw() : 0; }
-  void ProcessMouse() override {
-    if (m_pPanel) m_pPanel->ProcessMouse();
-  }
-  BOOL WindowProc(UINT* pMsg, WPARAM* pW, LPARAM* pL) override {
-    if (m_pPanel) m_pPanel->WindowProc(pMsg, pW, pL);
-    return TRUE;
-  }
-  CChatInterface* m_pPanel = nullptr;
-};
-
 // A message as the transport delivers it on the UDP channel.
 NET_PACKET* Delivered(const std::vector<BYTE>& bytes, const SOCKADDR_IN* from = nullptr) {
   auto* record = new NET_PACKET;
@@ -151,7 +132,7 @@ class CommunityPanel : public ::testing::Test, public CommunityScript {
     m_pInput = std::make_unique<C_BaseInput>();
     g_pInput = m_pInput.get();
     m_pInput->Create(TRUE, TRUE);
-    m_pBoard = std::make_unique<PanelBoard>();
+    m_pBoard = std::make_unique<CommunityBoard>();
     g_DialogList.Push(m_pBoard.get(), FALSE);
     g_pMainProc = m_pBoard.get();
     m_pPanel = std::make_unique<CChatInterface>();
@@ -281,7 +262,7 @@ class CommunityPanel : public ::testing::Test, public CommunityScript {
   std::unique_ptr<support::HeadlessDriver> m_pDriver;
   std::unique_ptr<support::InputDriver> m_pDevices;
   std::unique_ptr<C_BaseInput> m_pInput;
-  std::unique_ptr<PanelBoard> m_pBoard;
+  std::unique_ptr<CommunityBoard> m_pBoard;
   std::unique_ptr<CChatInterface> m_pPanel;
   std::deque<int> m_Keys;
   std::deque<std::function<void()>> m_Mouse;

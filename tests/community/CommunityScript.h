@@ -1,13 +1,59 @@
-// The script of a headless run of the community panel: steps taken in order before
-// frames (those of modal runs too), each when its condition holds.
+// What the headless runs of the community panel share: the board as far as the
+// panel needs one, the script of steps taken in order before frames (those of modal
+// runs too), each when its condition holds, and the trade messages a peer sends.
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
+
+#include "app/MainProc.h"
+#include "community/ChatInterface.h"
+#include "net/NetMessages.h"
+
+// The board hands the panel its frame, its mouse and its messages, and counts the
+// refreshes of its display.
+class CommunityBoard : public CMainProc {
+ public:
+  void UpdateStatus() override { ++m_nStatusUpdates; }
+  void Update(int* pElapsedMs) override {
+    if (m_pPanel) m_pPanel->Update(pElapsedMs);
+  }
+  int Draw() override { return m_pPanel ? m_pPanel->Draw() : 0; }
+  void ProcessMouse() override {
+    if (m_pPanel) m_pPanel->ProcessMouse();
+  }
+  BOOL WindowProc(UINT* pMsg, WPARAM* pW, LPARAM* pL) override {
+    if (m_Intercept && m_Intercept(*pMsg, *pW, *pL)) return TRUE;
+    if (m_pPanel) m_pPanel->WindowProc(pMsg, pW, pL);
+    return TRUE;
+  }
+  CChatInterface* m_pPanel = nullptr;
+  // Sees each message before the panel; true when it took it.
+  std::function<bool(UINT, WPARAM, LPARAM)> m_Intercept;
+  int m_nStatusUpdates = 0;
+};
+
+// A peer's trade goods (0x501) and its ready or confirm byte.
+inline std::vector<BYTE> GoodsMsg(LONG amount, std::initializer_list<TRADE_GOOD> goods) {
+  QEMGAMEMSG_TRADE_Goods m;
+  m.amount = amount;
+  std::size_t i = 0;
+  for (const TRADE_GOOD& g : goods) m.goods[i++] = g;
+  return m.Write();
+}
+inline std::vector<BYTE> ByteMsg(SHORT type, BYTE value) {
+  QEMGAMEMSG_TRADE_Byte m;
+  m.type = type;
+  m.value = value;
+  return m.Write();
+}
 
 class CommunityScript {
  public:
