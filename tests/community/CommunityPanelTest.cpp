@@ -146,6 +146,11 @@ class CommunityPanel : public ::testing::Test, public CommunityScript {
     m_pDriver->SetBeforeFrame(nullptr);
     m_pBoard->m_pPanel = nullptr;
     m_pPanel.reset();
+    // What the transport posted after the last frame (a late answer of the server
+    // double) belongs to no frame any more: freed as the panel frees what it is given.
+    plat::QueuedMessage queued;
+    while (plat::MainThreadQueue().Peek(queued))
+      if (queued.message == MSG_NET) FreeNetDelivery(queued.wParam, queued.lParam);
     g_pMainProc = nullptr;
     g_DialogList.Remove(m_pBoard.get());
     m_pBoard.reset();
