@@ -27,13 +27,6 @@ constexpr UINT kDispatchFightRefusedString = 703;
 
 void RecordListCall(const char* what) { RecordChatStandIn(std::string("CFriendListBox ") + what); }
 
-// Whether a UDP record came from the community server (its address and port).
-bool FromCommunityServer(const CNetManager& net, const NET_PACKET* pRecord) {
-  const SOCKADDR_IN& server = net.GetServerAddress();
-  return pRecord->nAddrLen == static_cast<int>(sizeof(SOCKADDR_IN)) && pRecord->addr.sin_addr == server.sin_addr &&
-         pRecord->addr.sin_port == server.sin_port;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -56,16 +49,13 @@ void CChatInterface::PumpMessages() {
 void CChatInterface::OnServerMsg(NET_PACKET* pRecord) {
   const NetPacketPtr owned(pRecord);
   if (pRecord == nullptr || pRecord->pMsg == nullptr) return;
-  m_pNetManager->OnServerMessage(pRecord);
+  // The session's messages (login, account, friend list, addresses) count only
+  // from the server: the manager drops anybody else's.
+  if (!m_pNetManager->OnServerMessage(pRecord)) return;
   const BYTE* msg = pRecord->pMsg;
   const std::size_t len = NetMsgLength(msg);
   if (len < QEMMSG_HEADER::kSize) return;
   const SHORT type = NetMsgType(msg);
-  // The answers that log in and out are taken from the server only, as the
-  // connection manager takes them.
-  if ((type == QEM_LOGIN_SELFLOGINRESULT || type == QEM_LOGIN_CHANGEPASSWORD) &&
-      !FromCommunityServer(*m_pNetManager, pRecord))
-    return;
   switch (type) {
     case QEM_LOGIN_SELFLOGINRESULT: OnLoginResult(msg, len); break;
     case QEM_LOGIN_LOGOUT: OnFriendLogout(msg, len); break;
@@ -122,7 +112,7 @@ void CChatInterface::OnServerMsg(NET_PACKET* pRecord) {
       break;
     case QEM_CHAT_SESSIONTEXT: {
       QEMMSG_CHAT_SessionText text;
-      if (QEMMSG_CHAT_SessionText::Read(msg, len, text)) m_FriendList.OnTradeText(text.text);
+      if (QEMMSG_CHAT_SessionText::Read(msg, len, text)) m_FriendList.OnTradeText(text.text, *pRecord);
       break;
     }
     case QEM_FIGHT_END:
@@ -151,16 +141,16 @@ void CChatInterface::OnServerMsg(NET_PACKET* pRecord) {
       m_FriendList.OnFightRecord(record.profile);
       break;
     }
-    case QEM_TRADE_GOODS: m_FriendList.OnTradeGoods(msg, len); break;
+    case QEM_TRADE_GOODS: m_FriendList.OnTradeGoods(msg, len, *pRecord); break;
     case QEM_TRADE_READY:
     case QEM_TRADE_CONFIRM: {
       QEMGAMEMSG_TRADE_Byte value;
       value.type = type;
       if (!QEMGAMEMSG_TRADE_Byte::Read(msg, len, value)) break;
       if (type == QEM_TRADE_READY)
-        m_FriendList.OnTradeReady(value.value);
+        m_FriendList.OnTradeReady(value.value, *pRecord);
       else
-        m_FriendList.OnTradeConfirm(value.value);
+        m_FriendList.OnTradeConfirm(value.value, *pRecord);
       break;
     }
     case QEM_NET_LINKBROKEN:
@@ -424,8 +414,8 @@ void CChatInterface::OnPeerSenderMsg(const NET_PACKET* pRecord, SHORT type, std:
   if (!QEMGAMEMSG_Sender::Read(pRecord->pMsg, len, m)) return;
   const std::string name = NetFieldText(m.sender.name);
   switch (type) {
-    case QEM_FIGHT_REFUSE: m_FriendList.OnFightRefused(name); break;
-    case QEM_TRADE_REFUSE: m_FriendList.OnTradeRefused(name); break;
+    case QEM_FIGHT_REFUSE: m_FriendList.OnFightRefused(name, pRecord->addr); break;
+    case QEM_TRADE_REFUSE: m_FriendList.OnTradeRefused(name, pRecord->addr); break;
     case QEM_FIGHT_CANCELREQUEST: m_FriendList.OnFightCancel(m.sender.userId, name, pRecord->addr); break;
     case QEM_TRADE_CANCELREQUEST: m_FriendList.OnTradeCancel(m.sender.userId, name, pRecord->addr); break;
     case QEM_TRADE_REQUEST:

@@ -258,8 +258,10 @@ void CChatRoomUserListBox::OnLinkCancel(const BYTE* msg, std::size_t len, SOCKET
     ShowMessage(ChatTextWithName(kRoomLinkPeerLeftText[bTrade ? 1 : 0], NetFieldText(cancel.sender.name)), 0);
     return;
   }
+  // Only the request that came on this link: a cancel names its sender, and nobody
+  // cancels another member's request.
   for (int i = 0; i < GetItemCount(); ++i)
-    if (CChatRoomUserListBoxItem* row = Row(i); row && row->GetUserId() == cancel.sender.userId)
+    if (CChatRoomUserListBoxItem* row = Row(i); row && row->GetUserId() == cancel.sender.userId && row->GetLink() == link)
       row->CancelRequest(bTrade);
 }
 
@@ -299,16 +301,37 @@ void CChatRoomUserListBox::OnOpenedLinkClosed() {
 // ---------------------------------------------------------------------------
 // Dispatch
 
-bool CChatRoomUserListBox::OnEitherLinkMessage(const BYTE* msg, std::size_t len, SOCKET link) {
+// The open trade's partner talks on the trade's own link: the host's trade on the
+// link it accepted, the guest's on the link it opened. Anything on another link is
+// dropped.
+CTradeDlg* CChatRoomUserListBox::TradeOfLink(SHORT type, SOCKET link, bool bOpened) const {
   auto* trade = dynamic_cast<CTradeDlg*>(m_pTradeDlg);
-  switch (NetMsgType(msg)) {
+  if (trade == nullptr) return nullptr;
+  if (trade->GetLink() > 0 ? (!bOpened && link == trade->GetLink()) : bOpened) return trade;
+  LogDroppedNetMessage(type, "not on the link of the trade");
+  return nullptr;
+}
+
+// A battle's host data comes to the guest on the link it opened; the host takes only
+// what it put into its own queue (an accepted message without a link).
+bool CChatRoomUserListBox::FromBattleHost(SOCKET link, bool bOpened) const {
+  if (m_pFightScreen == nullptr || (m_bHost ? (!bOpened && link == INVALID_SOCKET) : bOpened)) return true;
+  LogDroppedNetMessage(QEM_FIGHT_HOSTDATA, "not from the host of the battle");
+  return false;
+}
+
+bool CChatRoomUserListBox::OnEitherLinkMessage(const BYTE* msg, std::size_t len, SOCKET link, bool bOpened) {
+  const SHORT type = NetMsgType(msg);
+  switch (type) {
     case QEM_CHAT_SESSIONTEXT: {
       QEMMSG_CHAT_SessionText text;
-      if (trade && QEMMSG_CHAT_SessionText::Read(msg, len, text))
+      if (CTradeDlg* trade = TradeOfLink(type, link, bOpened); trade && QEMMSG_CHAT_SessionText::Read(msg, len, text))
         trade->AddTextLine("<" + m_strPeerName + ">:" + text.text);
       return true;
     }
-    case QEM_FIGHT_HOSTDATA: OnLinkHostData(msg, len); return true;
+    case QEM_FIGHT_HOSTDATA:
+      if (FromBattleHost(link, bOpened)) OnLinkHostData(msg, len);
+      return true;
     case QEM_FIGHT_RECORD: {
       QEMGAMEMSG_FIGHT_Record record;
       if (QEMGAMEMSG_FIGHT_Record::Read(msg, len, record)) OnFightRecord(record.profile);
@@ -318,12 +341,13 @@ bool CChatRoomUserListBox::OnEitherLinkMessage(const BYTE* msg, std::size_t len,
       if (CChatInterface* panel = m_pRoom ? m_pRoom->GetPanel() : nullptr) panel->AnswerRecordRequest(link);
       return true;
     case QEM_TRADE_GOODS:
-      if (trade) trade->OnGoodsMessage(msg, len);
+      if (CTradeDlg* trade = TradeOfLink(type, link, bOpened)) trade->OnGoodsMessage(msg, len);
       return true;
     case QEM_TRADE_READY:
     case QEM_TRADE_CONFIRM: {
       QEMGAMEMSG_TRADE_Byte value;
-      value.type = NetMsgType(msg);
+      value.type = type;
+      CTradeDlg* trade = TradeOfLink(type, link, bOpened);
       if (trade == nullptr || !QEMGAMEMSG_TRADE_Byte::Read(msg, len, value)) return true;
       if (value.type == QEM_TRADE_READY)
         trade->OnReady(PeerFlag(value.value));
@@ -337,7 +361,7 @@ bool CChatRoomUserListBox::OnEitherLinkMessage(const BYTE* msg, std::size_t len,
 
 void CChatRoomUserListBox::OnAcceptedLinkMessage(const BYTE* msg, std::size_t len, SOCKET link) {
   if (msg == nullptr || len < QEMMSG_HEADER::kSize) return;
-  if (OnEitherLinkMessage(msg, len, link)) return;
+  if (OnEitherLinkMessage(msg, len, link, false)) return;
   switch (NetMsgType(msg)) {
     case QEM_FIGHT_REQUEST: OnLinkRequest(msg, len, link, 0); break;
     case QEM_TRADE_REQUEST: OnLinkRequest(msg, len, link, 1); break;
@@ -351,7 +375,7 @@ void CChatRoomUserListBox::OnAcceptedLinkMessage(const BYTE* msg, std::size_t le
 
 void CChatRoomUserListBox::OnOpenedLinkMessage(const BYTE* msg, std::size_t len) {
   if (msg == nullptr || len < QEMMSG_HEADER::kSize) return;
-  if (OnEitherLinkMessage(msg, len, INVALID_SOCKET)) return;
+  if (OnEitherLinkMessage(msg, len, INVALID_SOCKET, true)) return;
   switch (NetMsgType(msg)) {
     case QEM_FIGHT_END: OnLinkFightEnd(msg, len); break;
     case QEM_FIGHT_START:

@@ -24,6 +24,7 @@
 
 class CChatRoom;
 class CUserInfoDlg;
+class CTradeDlg;
 
 class CChatRoomUserListBoxItem : public CLBItemEXOp, public C_DXDialog {
  public:
@@ -186,7 +187,12 @@ class CChatRoomUserListBox : public C_DXListBoxEx {
   void OnAcceptedLinkClosed(SOCKET link);
   void OnOpenedLinkClosed();
   // What both links carry alike: talk, records and the trade; false for other types.
-  bool OnEitherLinkMessage(const BYTE* msg, std::size_t len, SOCKET link);
+  // `link` is the accepted link's socket, INVALID_SOCKET with bOpened for this side's.
+  bool OnEitherLinkMessage(const BYTE* msg, std::size_t len, SOCKET link, bool bOpened);
+  // The open trade when the message came on its link; null (and a run-log line for a
+  // message on another link) otherwise.
+  CTradeDlg* TradeOfLink(SHORT type, SOCKET link, bool bOpened) const;
+  bool FromBattleHost(SOCKET link, bool bOpened) const;
 
   CChatRoom* m_pRoom = nullptr;
   LONG m_nOwnKey = 0;

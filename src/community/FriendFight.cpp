@@ -24,10 +24,6 @@ constexpr UINT kFightPeerLostText = 704;
 
 CNetManager* FightNet() { return g_NetState.m_pNetManager.load(); }
 
-bool SameFightAddress(const SOCKADDR_IN& a, const SOCKADDR_IN& b) {
-  return a.sin_addr == b.sin_addr && a.sin_port == b.sin_port;
-}
-
 }  // namespace
 
 void CFriendListBox::StartHostFight(const SOCKADDR_IN& address, const NET_PLAYERRECORD& record) {
@@ -135,22 +131,32 @@ void CFriendListBox::OnHostData(const BYTE* msg, std::size_t len, const SOCKADDR
     return;
   }
   // A guest shows what its host sends, a host what it sent itself.
-  if (sender ? (m_bHost || !SameFightAddress(*sender, m_PeerAddr)) : !m_bHost) return;
+  if (sender && (m_bHost || !SameNetPeer(*sender, m_PeerAddr))) {
+    LogDroppedNetMessage(QEM_FIGHT_HOSTDATA, "not from the host of the fight");
+    return;
+  }
+  if (sender == nullptr && !m_bHost) return;
   onlinefight::PassHostData(*m_pFightScreen, msg, len);
 }
 
 void CFriendListBox::OnGuestData(const BYTE* msg, std::size_t len, const SOCKADDR_IN* sender) {
   if (m_pFightEngine == nullptr || !m_bHost) return;
-  if (sender && !SameFightAddress(*sender, m_PeerAddr)) return;
+  if (sender && !SameNetPeer(*sender, m_PeerAddr)) {
+    LogDroppedNetMessage(QEM_FIGHT_GUESTDATA, "not from the guest of the fight");
+    return;
+  }
   onlinefight::PassGuestData(*m_pFightEngine, sender ? 1 : 0, msg, len);
 }
 
 void CFriendListBox::OnFightEndMessage(const BYTE* msg, std::size_t len, const SOCKADDR_IN& sender) {
   QEMGAMEMSG_FIGHT_End end;
   // Applied once, from the host of the fight this side joined.
-  if (m_bHost || !m_bFightEndDue || !SameFightAddress(sender, m_PeerAddr) ||
-      !QEMGAMEMSG_FIGHT_End::Read(msg, len, end))
+  if (m_bHost || !m_bFightEndDue) return;
+  if (!SameNetPeer(sender, m_PeerAddr)) {
+    LogDroppedNetMessage(QEM_FIGHT_END, "not from the host of the fight");
     return;
+  }
+  if (!QEMGAMEMSG_FIGHT_End::Read(msg, len, end)) return;
   m_bFightEndDue = 0;
   onlinefight::ApplyFightEnd(end);
 }

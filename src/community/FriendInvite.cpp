@@ -37,10 +37,6 @@ constexpr int kHandshakeYes = 6;
 
 CNetManager* HandshakeNet() { return g_NetState.m_pNetManager.load(); }
 
-bool SameAddress(const SOCKADDR_IN& a, const SOCKADDR_IN& b) {
-  return a.sin_addr == b.sin_addr && a.sin_port == b.sin_port;
-}
-
 // Sends with a new sequence number and waits for the acknowledgement.
 template <class Send>
 bool SendAndWait(CNetManager& net, Send&& send) {
@@ -235,9 +231,16 @@ void CFriendListBox::OpenAnswer(const SOCKADDR_IN& address, const std::string& n
   }
 }
 
+bool CFriendListBox::FromPeer(SHORT type, const SOCKADDR_IN& address) const {
+  if (SameNetPeer(address, m_PeerAddr)) return true;
+  LogDroppedNetMessage(type, "not from the partner of the trade or fight");
+  return false;
+}
+
+// The start counts only from the player this side asked.
 void CFriendListBox::OnTradeStart(const SOCKADDR_IN& address) {
   if (m_pWaitDlg) {
-    m_PeerAddr = address;
+    if (!FromPeer(QEM_TRADE_START, address)) return;
     m_nStartAfterWait = 1;
     m_pWaitDlg->EndDialog(0);
     m_pWaitDlg = nullptr;
@@ -248,7 +251,7 @@ void CFriendListBox::OnTradeStart(const SOCKADDR_IN& address) {
 
 void CFriendListBox::OnFightStart(const SOCKADDR_IN& address) {
   if (m_pWaitDlg) {
-    m_PeerAddr = address;
+    if (!FromPeer(QEM_FIGHT_START, address)) return;
     m_nStartAfterWait = 0;
     m_pWaitDlg->EndDialog(0);
     m_pWaitDlg = nullptr;
@@ -257,61 +260,72 @@ void CFriendListBox::OnFightStart(const SOCKADDR_IN& address) {
   }
 }
 
-void CFriendListBox::OnTradeRefused(const std::string& name) {
-  if (m_pWaitDlg == nullptr) return;
+void CFriendListBox::OnTradeRefused(const std::string& name, const SOCKADDR_IN& address) {
+  if (m_pWaitDlg == nullptr || !FromPeer(QEM_TRADE_REFUSE, address)) return;
   m_pWaitDlg->EndDialog(0);
   m_pWaitDlg = nullptr;
   ShowMessage(ChatTextWithName(kPeerLeftTradeText, name), 0);
 }
 
-void CFriendListBox::OnFightRefused(const std::string& name) {
-  if (m_pWaitDlg == nullptr) return;
+void CFriendListBox::OnFightRefused(const std::string& name, const SOCKADDR_IN& address) {
+  if (m_pWaitDlg == nullptr || !FromPeer(QEM_FIGHT_REFUSE, address)) return;
   m_pWaitDlg->EndDialog(0);
   m_pWaitDlg = nullptr;
   ShowMessage(ChatTextWithName(kPeerLeftFightText, name), 0);
 }
 
-void CFriendListBox::OnTradeCancel(DWORD userId, const std::string& name, const SOCKADDR_IN&) {
-  if (m_pReturnDlg && m_pReturnDlg->IsTrade() && m_pReturnDlg->PeerName() == name) {
-    m_pReturnDlg->EndDialog(0);
-    m_pReturnDlg = nullptr;
-    ShowMessage(ChatTextWithName(kPeerLeftTradeText, name), 0);
-    return;
-  }
-  ForRowsOf(userId, [](CFriendListItem& row) { row.CancelRequest(1); });
+void CFriendListBox::OnTradeCancel(DWORD userId, const std::string& name, const SOCKADDR_IN& address) {
+  OnCancelRequest(userId, name, address, 1);
 }
 
-void CFriendListBox::OnFightCancel(DWORD userId, const std::string& name, const SOCKADDR_IN&) {
-  if (m_pReturnDlg && !m_pReturnDlg->IsTrade() && m_pReturnDlg->PeerName() == name) {
-    m_pReturnDlg->EndDialog(0);
-    m_pReturnDlg = nullptr;
-    ShowMessage(ChatTextWithName(kPeerLeftFightText, name), 0);
-    return;
-  }
-  ForRowsOf(userId, [](CFriendListItem& row) { row.CancelRequest(0); });
+void CFriendListBox::OnFightCancel(DWORD userId, const std::string& name, const SOCKADDR_IN& address) {
+  OnCancelRequest(userId, name, address, 0);
 }
 
+// A cancel ends the answer dialog of its sender, or drops the request that waits
+// in the sender's row; nobody else's.
+void CFriendListBox::OnCancelRequest(DWORD userId, const std::string& name, const SOCKADDR_IN& address, int bTrade) {
+  if (m_pReturnDlg && (m_pReturnDlg->IsTrade() != 0) == (bTrade != 0) && m_pReturnDlg->PeerName() == name) {
+    if (m_pReturnDlg->IsLink() || !SameNetPeer(m_pReturnDlg->GetAddress(), address)) {
+      LogDroppedNetMessage(bTrade ? QEM_TRADE_CANCELREQUEST : QEM_FIGHT_CANCELREQUEST, "not from the player who asked");
+      return;
+    }
+    m_pReturnDlg->EndDialog(0);
+    m_pReturnDlg = nullptr;
+    ShowMessage(ChatTextWithName(bTrade ? kPeerLeftTradeText : kPeerLeftFightText, name), 0);
+    return;
+  }
+  ForRowsOf(userId, [&address, bTrade](CFriendListItem& row) {
+    if (SameNetPeer(row.GetAddress(), address)) row.CancelRequest(bTrade);
+  });
+}
+
+// The steps of OnPeerLost look at the address themselves; the waiting, trade or
+// fight under way ends only for its partner's own report.
 void CFriendListBox::OnLinkBroken(const SOCKADDR_IN& address) {
   OnPeerLost(address, 0);
-  OnHostLost(address, 0);
+  if (SameNetPeer(address, m_PeerAddr))
+    OnHostLost(address, 0);
+  else if (m_pWaitDlg || m_pTradeDlg || m_pFightScreen)
+    LogDroppedNetMessage(QEM_NET_LINKBROKEN, "not from the partner of the trade or fight");
 }
 
 void CFriendListBox::OnPeerLost(const SOCKADDR_IN& address, int bReport) {
   if (bReport)
     if (CNetManager* net = HandshakeNet()) net->SendLinkBroken(&address);
-  if (m_pReturnDlg && !m_pReturnDlg->IsLink() && SameAddress(m_pReturnDlg->GetAddress(), address)) {
+  if (m_pReturnDlg && !m_pReturnDlg->IsLink() && SameNetPeer(m_pReturnDlg->GetAddress(), address)) {
     m_pReturnDlg->EndDialog(0);
     m_pReturnDlg = nullptr;
     ShowMessage(LoadResString(kPeerLostText), 0);
     return;
   }
-  if (m_pTradeDlg && SameAddress(m_PeerAddr, address)) {
+  if (m_pTradeDlg && SameNetPeer(m_PeerAddr, address)) {
     EndTradeForLostPeer();
     return;
   }
-  if (EndFightForLostPeer()) return;
+  if (SameNetPeer(m_PeerAddr, address) && EndFightForLostPeer()) return;
   for (int i = 0; i < GetItemCount(); ++i)
-    if (CFriendListItem* row = Row(i); row && SameAddress(row->GetAddress(), address)) row->RemoveRequests();
+    if (CFriendListItem* row = Row(i); row && SameNetPeer(row->GetAddress(), address)) row->RemoveRequests();
 }
 
 void CFriendListBox::OnHostLost(const SOCKADDR_IN& address, int bReport) {

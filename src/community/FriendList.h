@@ -164,8 +164,9 @@ class CFriendListBox : public C_DXListBoxEx {
                       const NET_PLAYERRECORD& record);
   void OnTradeStart(const SOCKADDR_IN& address);
   void OnFightStart(const SOCKADDR_IN& address);
-  void OnTradeRefused(const std::string& name);
-  void OnFightRefused(const std::string& name);
+  // A refusal from the player this side waits for (a refusal from anybody else is dropped).
+  void OnTradeRefused(const std::string& name, const SOCKADDR_IN& address);
+  void OnFightRefused(const std::string& name, const SOCKADDR_IN& address);
   void OnTradeCancel(DWORD userId, const std::string& name, const SOCKADDR_IN& address);
   void OnFightCancel(DWORD userId, const std::string& name, const SOCKADDR_IN& address);
   void OnLinkBroken(const SOCKADDR_IN& address);
@@ -177,10 +178,12 @@ class CFriendListBox : public C_DXListBoxEx {
   // The trade (the dialog runs modally; the messages go to it while it runs).
   void RunTrade(const SOCKADDR_IN& address, int bHost);
   int HasTrade() const { return m_pTradeDlg != nullptr; }
-  void OnTradeGoods(const BYTE* msg, std::size_t len);
-  void OnTradeReady(BYTE state);
-  void OnTradeConfirm(BYTE value);
-  void OnTradeText(const std::string& text);
+  // The trade's messages count only from the partner of the open trade (`from`, the
+  // UDP record they came in); anybody else's are dropped.
+  void OnTradeGoods(const BYTE* msg, std::size_t len, const NET_PACKET& from);
+  void OnTradeReady(BYTE state, const NET_PACKET& from);
+  void OnTradeConfirm(BYTE value, const NET_PACKET& from);
+  void OnTradeText(const std::string& text, const NET_PACKET& from);
 
   // The online fight on the main board's battle screen.
   void StartHostFight(const SOCKADDR_IN& address, const NET_PLAYERRECORD& record);
@@ -222,8 +225,15 @@ class CFriendListBox : public C_DXListBoxEx {
   void OpenAnswer(const SOCKADDR_IN& address, const std::string& name, BYTE attribute, int bTrade,
                   const NET_PLAYERRECORD* record);
   void SendInvite(CFriendListItem* row, int bTrade);
+  void OnCancelRequest(DWORD userId, const std::string& name, const SOCKADDR_IN& address, int bTrade);
   // The steps of a lost peer that both lost-peer handlers share: true when one applied.
   bool EndTradeForLostPeer();
+  // Whether a message of the open trade came from its partner; a message of
+  // anybody else leaves a run-log line. False without an open trade.
+  bool FromTradePartner(SHORT type, const NET_PACKET& from) const;
+  // Whether an address is the partner's of the handshake, trade or fight under
+  // way; a message of anybody else leaves a run-log line.
+  bool FromPeer(SHORT type, const SOCKADDR_IN& address) const;
   bool EndFightForLostPeer();
 
   // The peer state: at most one invitation, answer or waiting dialog, trade or fight.
@@ -250,6 +260,22 @@ class CFriendListBox : public C_DXListBoxEx {
   POINT m_ptClick{};
   CChatInterface* m_pPanel = nullptr;
 };
+
+// Runs f on the listed and the hidden row of the user; whether there was one.
+template <class F>
+int CFriendListBox::ForRowsOf(DWORD userId, F&& f) {
+  int found = 0;
+  if (const int i = FindRow(userId); i >= 0) {
+    f(*Row(i));
+    found = 1;
+  }
+  if (CFriendListItem* hidden = FindHidden(userId)) {
+    f(*hidden);
+    found = 1;
+  }
+  if (found) Resort();
+  return found;
+}
 
 // The message window of a row, run modally (bKept: the list keeps the row).
 int RunMessageWindow(CFriendListItem* row, int bKept, int index);

@@ -35,20 +35,27 @@ void CFriendListBox::RunTrade(const SOCKADDR_IN& address, int bHost) {
   m_bBusy = 0;
 }
 
-void CFriendListBox::OnTradeGoods(const BYTE* msg, std::size_t len) {
-  if (m_pTradeDlg) m_pTradeDlg->OnGoodsMessage(msg, len);
+bool CFriendListBox::FromTradePartner(SHORT type, const NET_PACKET& from) const {
+  if (m_pTradeDlg == nullptr) return false;
+  if (IsNetSender(from, m_pTradeDlg->GetPeerAddress())) return true;
+  LogDroppedNetMessage(type, "not from the partner of the trade");
+  return false;
 }
 
-void CFriendListBox::OnTradeReady(BYTE state) {
-  if (m_pTradeDlg) m_pTradeDlg->OnReady(PeerFlag(state));
+void CFriendListBox::OnTradeGoods(const BYTE* msg, std::size_t len, const NET_PACKET& from) {
+  if (FromTradePartner(QEM_TRADE_GOODS, from)) m_pTradeDlg->OnGoodsMessage(msg, len);
 }
 
-void CFriendListBox::OnTradeConfirm(BYTE value) {
-  if (m_pTradeDlg) m_pTradeDlg->OnConfirm(PeerFlag(value));
+void CFriendListBox::OnTradeReady(BYTE state, const NET_PACKET& from) {
+  if (FromTradePartner(QEM_TRADE_READY, from)) m_pTradeDlg->OnReady(PeerFlag(state));
 }
 
-void CFriendListBox::OnTradeText(const std::string& text) {
-  if (m_pTradeDlg) m_pTradeDlg->OnText(text);
+void CFriendListBox::OnTradeConfirm(BYTE value, const NET_PACKET& from) {
+  if (FromTradePartner(QEM_TRADE_CONFIRM, from)) m_pTradeDlg->OnConfirm(PeerFlag(value));
+}
+
+void CFriendListBox::OnTradeText(const std::string& text, const NET_PACKET& from) {
+  if (FromTradePartner(QEM_CHAT_SESSIONTEXT, from)) m_pTradeDlg->OnText(text);
 }
 
 bool CFriendListBox::EndTradeForLostPeer() {

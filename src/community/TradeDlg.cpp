@@ -433,39 +433,54 @@ void CTradeDlg::OnGoods(const QEMGAMEMSG_TRADE_Goods& goods) {
   m_OtherOfferBox.SetText(TradeNumberText(goods.amount).c_str());
 }
 
+// The exchange goes through when both sides are ready and the deal is confirmed:
+// the confirmation this side sent was delivered, or the other side's came. Its
+// confirmation counts only while this side is ready and has seen the other side's
+// ready since the goods last changed.
+bool CTradeDlg::ExchangeDue() const {
+  return m_btnReady.GetCheck() && m_btnOtherReady.GetCheck() && (m_bConfirmDelivered || m_bOtherConfirmed);
+}
+
 void CTradeDlg::OnReady(int state) {
   // A trade that went through, or that this side left, takes no second exchange.
   if (m_bCompleted || m_bLeft) return;
   m_btnOtherReady.SetCheck(state ? TRUE : FALSE);
   if (!state || !m_btnReady.GetCheck()) return;
+  // The other side's ready came second: this side confirms.
   m_bCompleted = 1;
-  const bool sent = SendToPeer(
+  m_bConfirmDelivered = SendToPeer(
       [](CNetManager& net, SOCKET link, BOOL server) { net.SendTradeConfirm(link, server, 1); },
       [this](CNetManager& net, WORD seq) { net.SendTradeConfirmUDP(&m_PeerAddr, 1, seq); });
-  if (sent) {
+  if (ExchangeDue())
     ApplyExchange();
-  } else {
+  else
     ShowMessage(LoadResString(kTradePeerLostText), 0);
-  }
   Leave(0);
 }
 
 void CTradeDlg::OnConfirm(int value) {
   if (m_bCompleted || m_bLeft) return;
-  if (value) {
-    m_bCompleted = 1;
-    m_btnOtherReady.SetCheck(TRUE);
-    ApplyExchange();
-    if (m_bLinkMode)
-      if (CNetManager* net = TradeNet()) {
-        if (m_Link > 0)
-          net->CloseServerLink(m_Link);
-        else
-          net->CloseClientLink();
-      }
-  } else {
+  if (!value) {
     ShowMessage(ChatTextWithName(kTradePeerLeftText, m_strPeerName), 0);
+    Leave(0);
+    return;
   }
+  m_bOtherConfirmed = 1;
+  if (!ExchangeDue()) {
+    // A confirmation of a deal this side has not agreed to changes nothing.
+    m_bOtherConfirmed = 0;
+    LogDroppedNetMessage(QEM_TRADE_CONFIRM, "the trade is not ready on both sides");
+    return;
+  }
+  m_bCompleted = 1;
+  ApplyExchange();
+  if (m_bLinkMode)
+    if (CNetManager* net = TradeNet()) {
+      if (m_Link > 0)
+        net->CloseServerLink(m_Link);
+      else
+        net->CloseClientLink();
+    }
   Leave(0);
 }
 

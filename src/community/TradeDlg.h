@@ -134,6 +134,7 @@ class CTradeDlg : public C_DXDialog {
   void SendGoods();
   void SendReady(int state);
   void SendChat();
+  bool ExchangeDue() const;
   void ApplyExchange();
   void ShowHistory();
   void ScrollHistory(int lines);
@@ -172,6 +173,8 @@ class CTradeDlg : public C_DXDialog {
   int m_nFromIndex = -1;
   POINT m_ptStart{};
   int m_bCompleted = 0;
+  bool m_bConfirmDelivered = false;  // this side's confirmation reached the other side
+  bool m_bOtherConfirmed = false;    // the other side's confirmation came
   int m_bLeft = 0;
   int m_bSettingOffer = 0;
 };

@@ -270,9 +270,7 @@ void CJoinwellDlg::OnNetMessage(WPARAM channel, LPARAM lParam) {
     m_NetManager.OnServerMessage(record);
     m_bAnswered = TRUE;
     // Only the server's own answers count, as the manager takes only those.
-    const SOCKADDR_IN& server = m_NetManager.GetServerAddress();
-    const bool fromServer = record->nAddrLen == static_cast<int>(sizeof(SOCKADDR_IN)) &&
-                            record->addr.sin_addr == server.sin_addr && record->addr.sin_port == server.sin_port;
+    const bool fromServer = IsNetSender(*record, m_NetManager.GetServerAddress());
     if (record->pMsg && fromServer) OnAccountResult(record->pMsg, NetMsgLength(record->pMsg));
   } else if (lParam) {
     m_bAnswered = TRUE;

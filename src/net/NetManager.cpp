@@ -84,40 +84,39 @@ void CNetManager::StopKeepAliveTimer() {
   m_nKeepAliveTimer = 0;
 }
 
-void CNetManager::OnServerMessage(const NET_PACKET* pRecord) {
-  if (pRecord == nullptr || pRecord->pMsg == nullptr) return;
+bool CNetManager::IsServerMessageType(SHORT type) {
+  const int group = static_cast<WORD>(type) >> 8;
+  return group == 0x1 || group == 0x2;
+}
+
+bool CNetManager::OnServerMessage(const NET_PACKET* pRecord) {
+  if (pRecord == nullptr || pRecord->pMsg == nullptr) return false;
   const BYTE* msg = pRecord->pMsg;
   const std::size_t len = NetMsgLength(msg);
   const WORD type = NetMsgType(msg);
-  // The answers below log in and out: only the server's own are taken, so that a
-  // player cannot send one in its name.
-  const bool fromServer = pRecord->nAddrLen == static_cast<int>(sizeof(SOCKADDR_IN)) &&
-                          pRecord->addr.sin_addr == m_ServerAddr.sin_addr &&
-                          pRecord->addr.sin_port == m_ServerAddr.sin_port;
-  if (!fromServer && (type == QEM_ACCOUNT_RESULT || type == QEM_LOGIN_SELFLOGINRESULT ||
-                      type == QEM_LOGIN_CHANGEPASSWORD)) {
-    char line[96];
-    std::snprintf(line, sizeof(line), "Online message 0x%X dropped: not from the server", type);
-    WriteRunLogLine(line);
-    return;
+  // The account, login and friend-list messages change the session: only the
+  // server's own are taken, so that a player cannot send one in its name.
+  if (IsServerMessageType(static_cast<SHORT>(type)) && !IsNetSender(*pRecord, m_ServerAddr)) {
+    LogDroppedNetMessage(static_cast<SHORT>(type), "not from the server");
+    return false;
   }
   switch (type) {
     case QEM_ACCOUNT_RESULT: {
       QEMMSG_Result answer;
-      if (!QEMMSG_Result::Read(msg, len, answer)) return;
+      if (!QEMMSG_Result::Read(msg, len, answer)) return true;
       StopConnectTimer();
       g_NetState.m_bConnecting = FALSE;
       g_NetState.m_bLoggedIn = FALSE;
-      return;
+      return true;
     }
     case QEM_LOGIN_SELFLOGINRESULT: {
       QEMMSG_LOGIN_SelfLoginResult answer;
-      if (!QEMMSG_LOGIN_SelfLoginResult::Read(msg, len, answer)) return;
+      if (!QEMMSG_LOGIN_SelfLoginResult::Read(msg, len, answer)) return true;
       StopConnectTimer();
       if (answer.result != QEM_LOGIN_OK) {
         g_NetState.m_bConnecting = FALSE;
         g_NetState.m_bLoggedIn = FALSE;
-        return;
+        return true;
       }
       m_dwUserId = answer.profile.userId;
       m_byAttribute = answer.profile.face;
@@ -129,15 +128,15 @@ void CNetManager::OnServerMessage(const NET_PACKET* pRecord) {
       m_byPasswordCounter = 1;
       StopKeepAliveTimer();  // a repeated answer starts no second one
       m_nKeepAliveTimer = SetTimer(nullptr, 0, kKeepAliveMs, OnKeepAliveTimer);
-      return;
+      return true;
     }
     case QEM_LOGIN_CHANGEPASSWORD: {
       QEMMSG_Result answer;
-      if (!QEMMSG_Result::Read(msg, len, answer)) return;
+      if (!QEMMSG_Result::Read(msg, len, answer)) return true;
       m_byPasswordCounter = m_byPasswordCounter >= 30 ? 1 : static_cast<BYTE>(m_byPasswordCounter + 1);
-      return;
+      return true;
     }
-    default: return;
+    default: return true;
   }
 }
 

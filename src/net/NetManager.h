@@ -57,8 +57,12 @@ class CNetManager {
   // logged in; FALSE when the server cannot be reached.
   BOOL ConnectToUDPServer(const char* hostName, const char* dotted, WORD port, BYTE* pLoginMsg);
   // Every message of the UDP channel, first: the login answers and the password
-  // change answer.
-  void OnServerMessage(const NET_PACKET* pRecord);
+  // change answer. False when the message is dropped: an account, login or friend
+  // message (IsServerMessageType) that did not come from the server's address and
+  // port.
+  bool OnServerMessage(const NET_PACKET* pRecord);
+  // The types only the community server sends: accounts, login and friend list.
+  static bool IsServerMessageType(SHORT type);
   // A 0x701, received or made by the peer (UDP dispatch thread).
   void OnAck(const NET_PACKET* pRecord);
   // The next sequence number: 1 to 32767, the first one after construction 2.

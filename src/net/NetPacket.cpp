@@ -1,7 +1,9 @@
 #include "net/NetPacket.h"
 
+#include <cstdio>
 #include <cstring>
 
+#include "engine/RunLog.h"
 #include "platform/ByteView.h"
 #include "platform/Sync.h"
 
@@ -103,6 +105,21 @@ void NetLinkPacketDeleter::operator()(NET_LINKPACKET* p) const {
   if (p == nullptr) return;
   FreeNetMessage(p->pMsg);
   delete p;
+}
+
+bool SameNetPeer(const SOCKADDR_IN& a, const SOCKADDR_IN& b) {
+  return a.sin_addr == b.sin_addr && a.sin_port == b.sin_port;
+}
+
+bool IsNetSender(const NET_PACKET& record, const SOCKADDR_IN& peer) {
+  return !record.bLocal && record.nAddrLen == static_cast<int>(sizeof(SOCKADDR_IN)) && SameNetPeer(record.addr, peer);
+}
+
+void LogDroppedNetMessage(SHORT type, const char* why) {
+  char line[160];
+  std::snprintf(line, sizeof(line), "Online message 0x%X dropped: %s", static_cast<unsigned>(static_cast<WORD>(type)),
+                why);
+  WriteRunLogLine(line);
 }
 
 void FreeNetDelivery(WPARAM channel, LPARAM lParam) {

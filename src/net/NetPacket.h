@@ -62,6 +62,7 @@ struct NET_PACKET {
   BYTE* pMsg = nullptr;  // the message, allocated to its exact size
   SOCKADDR_IN addr;      // sender of a received message, destination of a queued one
   int nAddrLen = 0;      // 16 with an address; 0 for a local message without one
+  bool bLocal = false;   // an acknowledgement the transport made itself ('F' for a failed send)
 };
 
 // The delivery record of the accepted direct links.
@@ -90,6 +91,15 @@ BYTE* CopyNetMessage(const BYTE* pMsg);
 void FreeNetMessage(BYTE* pMsg);
 // Overwrites bytes that held a password, in a way the compiler keeps.
 void WipeNetBytes(void* p, std::size_t n);
+
+// Whether two socket addresses name the same sender: IPv4 address and port.
+bool SameNetPeer(const SOCKADDR_IN& a, const SOCKADDR_IN& b);
+// Whether a UDP record came from exactly that address and port (an acknowledgement
+// the transport made itself never does).
+bool IsNetSender(const NET_PACKET& record, const SOCKADDR_IN& peer);
+// The run-log line for a message from the network that is not taken (a sender that
+// may not send it, a reply nobody asked for). Every such line goes through here.
+void LogDroppedNetMessage(SHORT type, const char* why);
 
 // Frees what a MSG_NET of this channel carried, as the receiver must.
 void FreeNetDelivery(WPARAM channel, LPARAM lParam);

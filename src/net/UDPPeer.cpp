@@ -242,6 +242,22 @@ void CUDPPeer::SendOne(NetPacketPtr record, int& serverFailures) {
   if (serverFailures > kServerFailuresAllowed) ReportServerUnreachable();
 }
 
+bool CUDPPeer::TakeAcknowledged(WORD sequence, const SOCKADDR_IN& from) {
+  NET_PACKET* acknowledged = nullptr;
+  {
+    std::lock_guard lock(m_csPending);
+    for (auto it = m_pending.begin(); it != m_pending.end(); ++it) {
+      if (NetMsgSequence(it->pRecord->pMsg) == sequence && SameNetPeer(it->pRecord->addr, from)) {
+        acknowledged = it->pRecord;
+        m_pending.erase(it);
+        break;
+      }
+    }
+  }
+  NetPacketDeleter()(acknowledged);
+  return acknowledged != nullptr;
+}
+
 bool CUDPPeer::TakePending(NET_PACKET* pRecord) {
   std::lock_guard lock(m_csPending);
   for (auto it = m_pending.begin(); it != m_pending.end(); ++it) {
@@ -254,7 +270,9 @@ bool CUDPPeer::TakePending(NET_PACKET* pRecord) {
 }
 
 void CUDPPeer::ReportSendFailed(WORD sequence, const SOCKADDR_IN& to) {
-  m_receiveQueue.Push(NewRecord(NewHeaderMessage(NETMSG_ACK, sequence, NET_ACK_FAILED), &to));
+  NetPacketPtr record = NewRecord(NewHeaderMessage(NETMSG_ACK, sequence, NET_ACK_FAILED), &to);
+  record->bLocal = true;
+  m_receiveQueue.Push(std::move(record));
 }
 
 void CUDPPeer::ReportServerUnreachable() {
@@ -269,18 +287,12 @@ bool CUDPPeer::Filter(NET_PACKET* pRecord) {
   if (pRecord->nAddrLen == 0) return true;  // local
   const WORD sequence = NetMsgSequence(pRecord->pMsg);
   if (NetMsgType(pRecord->pMsg) == NETMSG_ACK) {
-    NET_PACKET* acknowledged = nullptr;
-    {
-      std::lock_guard lock(m_csPending);
-      for (auto it = m_pending.begin(); it != m_pending.end(); ++it) {
-        if (NetMsgSequence(it->pRecord->pMsg) == sequence) {
-          acknowledged = it->pRecord;
-          m_pending.erase(it);
-          break;
-        }
-      }
+    // An acknowledgement counts only from where the message went: anybody else's
+    // would make an undelivered message count as delivered.
+    if (!pRecord->bLocal && !TakeAcknowledged(sequence, pRecord->addr)) {
+      LogDroppedNetMessage(NETMSG_ACK, "no message waits for it from that sender");
+      return false;
     }
-    NetPacketDeleter()(acknowledged);
     if (CNetManager* manager = g_NetState.m_pNetManager.load()) manager->OnAck(pRecord);
     return true;
   }

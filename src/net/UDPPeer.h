@@ -7,9 +7,11 @@
 // acknowledged at once with 0x701 'S'; each one sent stays pending until its
 // acknowledgement arrives, is sent again every 6 seconds up to three times and is
 // then reported to the window as a local 0x701 'F'; a repeat received within 18
-// seconds is acknowledged again but not delivered twice. The server is recognised
-// by its IPv4 address alone; its messages are neither acknowledged nor checked for
-// repeats, and more than 10 failed sends to it bring a local 0x213.
+// seconds is acknowledged again but not delivered twice. An acknowledgement is taken
+// only from the address and port its message went to, while that message waits.
+// The server is recognised by its IPv4 address alone; its messages are neither
+// acknowledged nor checked for repeats, and more than 10 failed sends to it bring a
+// local 0x213.
 //
 // Ages run on the platform's tick counter: the dispatch thread ages the lists by the
 // ticks since it last did whenever it wakes (a message, or at least every
@@ -94,6 +96,9 @@ class CUDPPeer {
   void ReportSendFailed(WORD sequence, const SOCKADDR_IN& to);
   void ReportServerUnreachable();
   bool TakePending(NET_PACKET* pRecord);
+  // Takes the pending message with the sequence number sent to that address and
+  // port; false when there is none.
+  bool TakeAcknowledged(WORD sequence, const SOCKADDR_IN& from);
 
   plat::OwnedSocket m_socket;
   std::atomic<HWND> m_hWnd{nullptr};

@@ -358,18 +358,6 @@ class ChatRoomRun : public ::testing::Test, public CommunityScript {
     std::memcpy(m.record.data(), bytes.data(), m.record.size());
     return m.Write();
   }
-  // The player: 1000 in money, cards 1 (monster) and 2 (magic) to trade, card 5 in the deck.
-  static void GivePlayerCards() {
-    g_MainNpc.SetMoney(1000);
-    g_MainNpc.m_aCard.clear();
-    g_MainNpc.m_aDeck.clear();
-    for (int index : {5, 1, 2}) {
-      CCardCalcData card;
-      card.SetCard(index, 10 + index);
-      g_MainNpc.m_aCard.push_back(card);
-    }
-    g_MainNpc.m_aDeck.push_back(0);
-  }
 
   // --- Battles on the board's battle screen: the battle world's tables, the player
   // as one of its fighters (a frail one falls soon, for short battles a member

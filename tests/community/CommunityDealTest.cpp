@@ -240,19 +240,6 @@ class CommunityDeal : public ::testing::Test, public CommunityScript {
     std::ifstream in(s_pFolder->Path() + "/RunLog.txt", std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   }
-  // The player: 1000 in money, two tradeable cards out of the deck (1 monster, 2
-  // magic) and card 5 (magic) in the deck.
-  void GivePlayerCards() {
-    g_MainNpc.SetMoney(1000);
-    g_MainNpc.m_aCard.clear();
-    g_MainNpc.m_aDeck.clear();
-    for (int index : {5, 1, 2}) {
-      CCardCalcData card;
-      card.SetCard(index, 10 + index);
-      g_MainNpc.m_aCard.push_back(card);
-    }
-    g_MainNpc.m_aDeck.push_back(0);
-  }
 
   inline static testutil::TempDir* s_pFolder = nullptr;
   inline static CommunityServerDouble* s_pServer = nullptr;
@@ -381,10 +368,13 @@ TEST_F(CommunityDeal, AnExchangeIsAppliedOnce) {
     ASSERT_TRUE(ReadPeerGoods(bytes.data(), bytes.size(), goods, &why)) << why;
     trade->OnGoods(goods);
     trade->ReadyButton().SetCheck(TRUE);
-    List().OnTradeReady(1);
+    NET_PACKET from;
+    from.addr = peer.Address();
+    from.nAddrLen = static_cast<int>(sizeof(SOCKADDR_IN));
+    List().OnTradeReady(1, from);
     // The other side confirmed as well, and readied again.
-    List().OnTradeConfirm(1);
-    List().OnTradeReady(1);
+    List().OnTradeConfirm(1, from);
+    List().OnTradeReady(1, from);
   });
   When("closed", [this] { return g_DialogList.GetTop() == m_pBoard.get(); });
   RunScript();

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <tuple>
 
 #include "CommunityScript.h"
 #include "app/GameMessageBox.h"
@@ -145,6 +146,11 @@ class CommunityPanel : public ::testing::Test, public CommunityScript {
     m_pDriver->SetBeforeFrame(nullptr);
     m_pBoard->m_pPanel = nullptr;
     m_pPanel.reset();
+    // What the transport posted after the last frame (a late answer of the server
+    // double) belongs to no frame any more: freed as the panel frees what it is given.
+    plat::QueuedMessage queued;
+    while (plat::MainThreadQueue().Peek(queued))
+      if (queued.message == MSG_NET) FreeNetDelivery(queued.wParam, queued.lParam);
     g_pMainProc = nullptr;
     g_DialogList.Remove(m_pBoard.get());
     m_pBoard.reset();
@@ -244,7 +250,10 @@ class CommunityPanel : public ::testing::Test, public CommunityScript {
     m_Boxes.clear();
     m_BoxTimes.clear();
   }
+  // The server's own messages come from its address unless the test names another.
   void Deliver(const std::vector<BYTE>& bytes, const SOCKADDR_IN* from = nullptr) {
+    const SOCKADDR_IN server = Panel().GetNetManager()->GetServerAddress();
+    if (from == nullptr && bytes.size() >= 2 && CNetManager::IsServerMessageType(NetMsgType(bytes.data()))) from = &server;
     UINT msg = MSG_NET;
     WPARAM w = NET_CHANNEL_UDP;
     LPARAM l = reinterpret_cast<LPARAM>(Delivered(bytes, from));
@@ -777,15 +786,16 @@ TEST_F(CommunityPanel, AClickOnARowOpensWhatItHoldsAndTheMenuWaitsForASecondClic
 TEST_F(CommunityPanel, HiddenOfflineFriendsLeaveAndComeBackAndOnlineRowsLead) {
   CFriendListBox& list = Panel().GetFriendList();
   const auto online = [this](DWORD id, WORD port) { Deliver(OnlineRecord(id, port)); };
-  const auto status = [this](DWORD id, WORD port) {
+  // A status change comes from the server, and the row takes the address it came from.
+  const auto status = [this](DWORD id, WORD) {
     QEMMSG_FRIEND_StatusChange change;
     change.userId = id;
     change.state = 1;
-    const SOCKADDR_IN from = nettest::Loopback(nettest::kPlayerHost, port);
-    Deliver(change.Write(), &from);
+    Deliver(change.Write());
   };
-  for (const auto& [what, comesBack] : std::vector<std::pair<const char*, std::function<void(DWORD, WORD)>>>{
-           {"an online record", online}, {"a status change", status}}) {
+  const WORD serverPort = plat::NetToHost16(Panel().GetNetManager()->GetServerAddress().sin_port);
+  for (const auto& [what, comesBack, port] : std::vector<std::tuple<const char*, std::function<void(DWORD, WORD)>, WORD>>{
+           {"an online record", online, 3333}, {"a status change", status, serverPort}}) {
     SCOPED_TRACE(what);
     Panel().Logout();
     list.SetShowOnlineOnly(0);
@@ -804,7 +814,7 @@ TEST_F(CommunityPanel, HiddenOfflineFriendsLeaveAndComeBackAndOnlineRowsLead) {
     EXPECT_EQ(ListedIds(list), (std::vector<DWORD>{3, 4, 1})) << "back as the last online row";
     CFriendListItem* back = list.Row(2);
     EXPECT_TRUE(back->IsOnline());
-    EXPECT_EQ(plat::NetToHost16(back->GetAddress().sin_port), 3333);
+    EXPECT_EQ(plat::NetToHost16(back->GetAddress().sin_port), port);
     list.SetShowOnlineOnly(0);
     EXPECT_EQ(ListedIds(list), (std::vector<DWORD>{3, 4, 1, 2}));
     EXPECT_TRUE(list.GetHidden().empty());

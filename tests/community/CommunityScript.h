@@ -15,6 +15,7 @@
 
 #include "app/MainProc.h"
 #include "community/ChatInterface.h"
+#include "data/MainNpcData.h"
 #include "net/NetMessages.h"
 
 // The board hands the panel its frame, its mouse and its messages, and counts the
@@ -39,6 +40,20 @@ class CommunityBoard : public CMainProc {
   std::function<bool(UINT, WPARAM, LPARAM)> m_Intercept;
   int m_nStatusUpdates = 0;
 };
+
+// The player of the trades: 1000 in money, cards 1 (monster) and 2 (magic) to
+// trade, card 5 (magic) in the deck.
+inline void GivePlayerCards() {
+  g_MainNpc.SetMoney(1000);
+  g_MainNpc.m_aCard.clear();
+  g_MainNpc.m_aDeck.clear();
+  for (int index : {5, 1, 2}) {
+    CCardCalcData card;
+    card.SetCard(index, 10 + index);
+    g_MainNpc.m_aCard.push_back(card);
+  }
+  g_MainNpc.m_aDeck.push_back(0);
+}
 
 // A peer's trade goods (0x501) and its ready or confirm byte.
 inline std::vector<BYTE> GoodsMsg(LONG amount, std::initializer_list<TRADE_GOOD> goods) {

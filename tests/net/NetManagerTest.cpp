@@ -333,7 +333,13 @@ TEST_F(NetManagerTest, WaitSendResultFollowsTheAcknowledgements) {
   g_NetState.m_bLoggedIn = TRUE;
   UdpEndpoint player(kPlayerHost);
   const SOCKADDR_IN self = Loopback(kPlayerHost, m_manager->GetUDPPeer().GetLocalPort());
+  const SOCKADDR_IN to = player.Address();
+  // A message to the player, then the player's answer to it.
   const auto ack = [&](WORD sequence, BYTE status) {
+    auto m = Message(0x502, sequence, 2);
+    const std::size_t before = player.Count();
+    ASSERT_TRUE(m_manager->GetUDPPeer().Send(m.data(), &to, FALSE));
+    ASSERT_TRUE(player.WaitForCount(before + 1));
     auto a = Message(NETMSG_ACK, sequence);
     a[6] = status;
     player.SendTo(self, a);

@@ -113,7 +113,7 @@ TEST_F(UDPPeerTest, AnUnacknowledgedMessageGoesOutFourTimesThenFails) {
 
 // An answer that comes back before the send thread has finished with its message
 // still finds it pending: it is never sent again and never reported failed. An
-// acknowledgement for nothing pending reaches the manager and the window as well.
+// acknowledgement for nothing pending reaches neither the manager nor the window.
 TEST_F(UDPPeerTest, AnAcknowledgedMessageIsDoneWith) {
   UdpEndpoint player(kPlayerHost, /*acknowledge=*/true);
   const SOCKADDR_IN to = player.Address();
@@ -133,10 +133,41 @@ TEST_F(UDPPeerTest, AnAcknowledgedMessageIsDoneWith) {
     ack[6] = 'S';
     return ack;
   }());
-  ASSERT_TRUE(m_window.WaitFor([&](auto&) { return Delivered(NETMSG_ACK).size() == 6; }));
-  EXPECT_EQ(AckLog().back(), "OnAck 999 S");
   Pause();
+  Age(10);
+  EXPECT_EQ(Delivered(NETMSG_ACK).size(), 5u);
+  EXPECT_EQ(AckLog().size(), 5u);
   EXPECT_EQ(player.Count(), 5u);  // an acknowledgement is not acknowledged
+}
+
+// An acknowledgement counts only from the address and port its message went to:
+// another player's, even with the right number, neither ends the message's resends
+// nor reaches the manager or the window.
+TEST_F(UDPPeerTest, AnAcknowledgementCountsOnlyFromWhereItsMessageWent) {
+  UdpEndpoint player(kPlayerHost);
+  UdpEndpoint stranger(kPlayerHost);
+  UdpEndpoint onServerHost(kServerHost);
+  const SOCKADDR_IN to = player.Address();
+  auto msg = Message(0x503, 40, 2);
+  ASSERT_TRUE(m_peer.Send(msg.data(), &to, FALSE));
+  ASSERT_TRUE(player.WaitForCount(1));
+  const auto ack = [](WORD sequence) {
+    auto a = Message(NETMSG_ACK, sequence);
+    a[6] = 'S';
+    return a;
+  };
+  for (UdpEndpoint* other : {&stranger, &onServerHost})
+    for (WORD sequence = 38; sequence <= 42; ++sequence) other->SendTo(m_self, ack(sequence));
+  Pause();
+  Age(6000);
+  ASSERT_TRUE(player.WaitForCount(2)) << "still waiting: sent again";
+  EXPECT_TRUE(Delivered(NETMSG_ACK).empty());
+  EXPECT_TRUE(AckLog().empty());
+  player.SendTo(m_self, ack(40));
+  ASSERT_TRUE(m_window.WaitFor([&](auto&) { return Delivered(NETMSG_ACK).size() == 1; }));
+  EXPECT_EQ(AckLog(), std::vector<std::string>{"OnAck 40 S"});
+  Age(6000);
+  EXPECT_EQ(player.Count(), 2u) << "done with";
 }
 
 // A repeat within 18000 ms is acknowledged again but delivered once; after 18000 ms

@@ -1,0 +1,542 @@
+// Hostile players against the community panel, over loopback with the server and
+// player doubles: the game is logged in as tester1 with tester2 as its friend, and a
+// third program forges what the server or the partner of a trade would send, or
+// acknowledges what it never got. The session stays as it is, a trade changes
+// nothing but by its partner, and the real partner is still heard afterwards.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CommunityScript.h"
+#include "app/GameMessageBox.h"
+#include "app/MainProc.h"
+#include "app/ProgramFolder.h"
+#include "community/ChatInterface.h"
+#include "community/ChatRoom.h"
+#include "community/ChatRoomUserList.h"
+#include "community/FriendList.h"
+#include "community/InviteDlg.h"
+#include "community/TradeDlg.h"
+#include "data/IniFile.h"
+#include "data/MainNpcData.h"
+#include "engine/BaseInput.h"
+#include "engine/DialogList.h"
+#include "engine/RunLog.h"
+#include "fixtures/ChatRoomArt.h"
+#include "fixtures/CommunityDealArt.h"
+#include "fixtures/CommunityFiles.h"
+#include "fixtures/GameTables.h"
+#include "net/NetManager.h"
+#include "net/NetSettings.h"
+#include "platform/Files.h"
+#include "support/HeadlessDriver.h"
+#include "support/InputDriver.h"
+#include "support/ResourceTexts.h"
+#include "support/TempDir.h"
+#include "support/net/PlayerPeerDouble.h"
+#include "support/net/RoomMemberDouble.h"
+#include "support/net/ServerDoubles.h"
+
+namespace {
+
+using nettest::ChatRoomServerDouble;
+using nettest::CommunityServerDouble;
+using nettest::PlayerPeerDouble;
+using nettest::RoomMemberDouble;
+
+std::vector<BYTE> HostileSenderMsg(SHORT type, const QEMMSG_SENDER& sender) {
+  QEMGAMEMSG_Sender m;
+  m.type = type;
+  m.sender = sender;
+  return m.Write();
+}
+
+QEMMSG_SENDER HostileSenderBlock(DWORD id, const char* name) {
+  QEMMSG_SENDER s;
+  s.userId = id;
+  std::snprintf(s.name, sizeof(s.name), "%s", name);
+  s.attribute = 2;
+  return s;
+}
+
+std::vector<BYTE> HostileTradeText(const std::string& text) {
+  QEMMSG_CHAT_SessionText m;
+  m.text = text;
+  return m.Write();
+}
+
+// What a forger sends in the server's name about friend 2: a forced logout, the
+// friend's address, its going offline and its state, a friend page, a password
+// answer that logs out, a refused login and an account answer.
+std::vector<std::vector<BYTE>> ForgedSessionMessages(const SOCKADDR_IN& forgedAddress) {
+  std::vector<std::vector<BYTE>> out;
+  QEMMSG_HeaderOnly logout;
+  logout.type = QEM_LOGIN_SELFLOGOUT;
+  out.push_back(logout.Write());
+  QEMGAMEMSG_LOGIN_OnlineFriend online;
+  online.buddy = HostileSenderBlock(2, "tester2");
+  online.addr = forgedAddress;
+  out.push_back(online.Write());
+  QEMMSG_UserId offline;
+  offline.userId = 2;
+  out.push_back(offline.Write());
+  QEMMSG_FRIEND_StatusChange state;
+  state.userId = 2;
+  state.state = 0;
+  out.push_back(state.Write());
+  QEMMSG_LOGIN_OnlineFriendPage page;
+  page.total = 1;
+  page.friends.push_back(HostileSenderBlock(77, "forged"));
+  out.push_back(page.Write());
+  QEMMSG_Result password;
+  password.type = QEM_LOGIN_CHANGEPASSWORD;
+  password.result = 0x20C;
+  out.push_back(password.Write());
+  QEMMSG_LOGIN_SelfLoginResult refused;
+  refused.result = 0x202;
+  out.push_back(refused.Write());
+  QEMMSG_Result account;
+  account.type = QEM_ACCOUNT_RESULT;
+  account.result = 0x104;
+  out.push_back(account.Write());
+  return out;
+}
+
+class HostileSender : public ::testing::Test, public CommunityScript {
+ protected:
+  static void SetUpTestSuite() {
+    s_pFolder = new testutil::TempDir;
+    fixtures::WriteCommunityArt(s_pFolder->Path());
+    fixtures::WriteChatRoomArt(s_pFolder->Path());
+    fixtures::WriteCommunityDealArt(s_pFolder->Path());
+    std::vector<nettest::DoubleAccount> accounts = {nettest::MakeAccount(1, "tester1", "secret1", 3),
+                                                    nettest::MakeAccount(2, "tester2", "secret2", 5)};
+    accounts[0].friends = {2};
+    accounts[1].friends = {1};
+    s_pServer = new CommunityServerDouble(std::move(accounts));
+    fixtures::FillTables(g_ZR5Data);
+  }
+  static void TearDownTestSuite() {
+    fixtures::FillTables(g_ZR5Data, fixtures::GameTableSizes{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    delete s_pServer;
+    s_pServer = nullptr;
+    delete s_pFolder;
+    s_pFolder = nullptr;
+  }
+
+  void SetUp() override {
+    m_pCwd = std::make_unique<testutil::ScopedCwd>(s_pFolder->Path());
+    m_strSavedExeDir = g_strExeDir;
+    m_strSavedServerDat = g_strServerDat;
+    ASSERT_TRUE(EnterProgramFolder(s_pFolder->Path()));
+    GetModulePath();
+    ASSERT_TRUE(s_pServer->WriteServerDat(s_pFolder->Path() + "/server.dat"));
+    s_pServer->ClearReceived();
+    plat::RemoveFile(s_pFolder->Path() + "/RunLog.txt");
+    g_RunLogFile.Open((s_pFolder->Path() + "/RunLog.txt").c_str(), TRUE);
+    std::vector<std::pair<UINT, std::string>> texts = fixtures::CommunityTexts();
+    for (const auto& t : fixtures::CommunityDealTexts()) texts.push_back(t);
+    support::SetResStrings(texts);
+    ShownMessages().clear();
+    g_MainNpc.Reset(0);
+    GivePlayerCards();
+    m_pDriver = std::make_unique<support::HeadlessDriver>();
+    m_pDevices = std::make_unique<support::InputDriver>();
+    m_pInput = std::make_unique<C_BaseInput>();
+    g_pInput = m_pInput.get();
+    m_pInput->Create(TRUE, TRUE);
+    m_pBoard = std::make_unique<CommunityBoard>();
+    g_DialogList.Push(m_pBoard.get(), FALSE);
+    g_pMainProc = m_pBoard.get();
+    m_pPanel = std::make_unique<CChatInterface>();
+    ASSERT_EQ(m_pPanel->Init(m_pBoard.get(), 100, 100), 1);
+    m_pBoard->m_pPanel = m_pPanel.get();
+    m_pDriver->SetBeforeFrame([this](int) { BeforeFrame(); });
+    QEMMSG_LOGIN_SelfLogin login;
+    login.name = "tester1";
+    login.password = "secret1";
+    std::vector<BYTE> msg = login.Write();
+    ASSERT_TRUE(Panel().ConnectAndLogin(msg.data()));
+    When("logged in", Net([this] { return !Panel().IsLoggedOut(); }));
+    RunScript();
+    ASSERT_FALSE(Panel().IsLoggedOut());
+    ShownMessages().clear();
+  }
+
+  void TearDown() override {
+    m_pDriver->SetBeforeFrame(nullptr);
+    m_pBoard->m_pPanel = nullptr;
+    m_pPanel.reset();
+    plat::QueuedMessage queued;
+    while (plat::MainThreadQueue().Peek(queued))
+      if (queued.message == MSG_NET) FreeNetDelivery(queued.wParam, queued.lParam);
+    m_Members.clear();
+    m_pRoomServer.reset();
+    g_pMainProc = nullptr;
+    g_DialogList.Remove(m_pBoard.get());
+    m_pBoard.reset();
+    g_pInput = nullptr;
+    m_pInput.reset();
+    m_pDevices.reset();
+    m_pDriver.reset();
+    g_nChatModal = 0;
+    g_MainNpc.Reset(0);
+    ResetNetSettings();
+    support::ClearResStrings();
+    g_RunLogFile.Open("", FALSE);
+    g_strExeDir = m_strSavedExeDir;
+    g_strServerDat = m_strSavedServerDat;
+    m_pCwd.reset();
+  }
+
+  CChatInterface& Panel() { return *m_pPanel; }
+  CFriendListBox& List() { return m_pPanel->GetFriendList(); }
+  CNetManager& Manager() { return *m_pPanel->GetNetManager(); }
+  SOCKADDR_IN GameAddress() const { return s_pServer->AddressOf(1); }
+
+  void RunScript(int limit = 4000) {
+    m_nFrames = 0;
+    for (int i = 0; i < limit && !m_Steps.empty(); ++i) m_pDriver->RunFrame();
+    if (!m_Steps.empty()) ADD_FAILURE() << "the script waited in vain: " << m_Steps.front().what;
+    m_Steps.clear();
+  }
+  void BeforeFrame() {
+    if (++m_nFrames > 4000) {
+      m_pDriver->CloseWindow();  // a modal run the script cannot end
+      return;
+    }
+    if (!m_Steps.empty() && m_Steps.front().ready()) {
+      Step step = std::move(m_Steps.front());
+      m_Steps.pop_front();
+      if (step.act) step.act();
+    }
+  }
+  template <class T>
+  static T* Top() {
+    return dynamic_cast<T*>(g_DialogList.GetTop());
+  }
+  static void Press(C_BaseWnd* wnd, int id) {
+    WPARAM w = static_cast<WPARAM>(id);
+    LPARAM l = 0;
+    wnd->OnCommand(&w, &l);
+  }
+  static bool Shown(const std::string& text) {
+    for (const ShownMessage& m : ShownMessages())
+      if (m.text == text) return true;
+    return false;
+  }
+  static std::size_t LogCount(const std::string& what) {
+    std::ifstream in(s_pFolder->Path() + "/RunLog.txt", std::ios::binary);
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::size_t n = 0;
+    for (std::size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1)) ++n;
+    return n;
+  }
+  static std::vector<int> Cards() {
+    std::vector<int> out;
+    for (const CCardCalcData& c : g_MainNpc.m_aCard) out.push_back(c.GetCardIndex());
+    return out;
+  }
+  static void ExpectNothingTraded() {
+    EXPECT_EQ(g_MainNpc.GetMoney(), 1000);
+    EXPECT_EQ(Cards(), (std::vector<int>{5, 1, 2}));
+  }
+  static void ExpectTradedWithPartner() {
+    EXPECT_TRUE(Shown("Trade done"));
+    EXPECT_EQ(g_MainNpc.GetMoney(), 1300);
+    const std::vector<int> cards = Cards();
+    EXPECT_EQ(std::count(cards.begin(), cards.end(), 2), 0) << "the own card left";
+    EXPECT_EQ(std::count(cards.begin(), cards.end(), 7), 1) << "the partner's arrived";
+  }
+  // Card 2 dragged from the goods list onto the first own slot.
+  static void OfferCard2(CTradeDlg& trade) {
+    UINT flags = 0;
+    POINT down{150, 370}, up{150, 160};
+    trade.OnLButtonDown(&flags, &down);
+    trade.OnLButtonUp(&flags, &up);
+  }
+  // The friend's row, online at the double's address.
+  void AddFriend(const PlayerPeerDouble& peer) {
+    Panel().AddFriendRow(HostileSenderBlock(peer.Id(), peer.Name().c_str()), -1);
+    List().UpdateOnline(peer.Id(), 1, nullptr);
+    List().Row(List().FindRow(peer.Id()))->SetAddress(peer.Address());
+  }
+  CFriendListItem* FriendRow(DWORD id) {
+    const int i = List().FindRow(id);
+    return i >= 0 ? List().Row(i) : nullptr;
+  }
+
+  // --- The chat room
+  void OpenRoomServer() {
+    m_pRoomServer = std::make_unique<ChatRoomServerDouble>(0, nettest::kServerHost, 2);
+    GetNetSettings().nChatRoomPort = m_pRoomServer->Port();
+    GetNetSettings().nDirectLinkPort = 0;  // the player's link server on a port the system picks
+  }
+  RoomMemberDouble& Member(DWORD id, const std::string& name) {
+    m_Members.push_back(std::make_unique<RoomMemberDouble>(nettest::kServerHost, m_pRoomServer->Port(), id, name, 2));
+    EXPECT_TRUE(m_Members.back()->Connected());
+    return *m_Members.back();
+  }
+  static CChatRoom* Room() { return Top<CChatRoom>(); }
+  static int RowOf(const std::string& name) {
+    CChatRoom* room = Room();
+    if (room == nullptr) return -1;
+    for (int i = 0; i < room->Members().GetItemCount(); ++i)
+      if (room->Members().Row(i)->GetName() == name) return i;
+    return -1;
+  }
+
+  inline static testutil::TempDir* s_pFolder = nullptr;
+  inline static CommunityServerDouble* s_pServer = nullptr;
+  std::unique_ptr<testutil::ScopedCwd> m_pCwd;
+  std::string m_strSavedExeDir, m_strSavedServerDat;
+  std::unique_ptr<support::HeadlessDriver> m_pDriver;
+  std::unique_ptr<support::InputDriver> m_pDevices;
+  std::unique_ptr<C_BaseInput> m_pInput;
+  std::unique_ptr<CommunityBoard> m_pBoard;
+  std::unique_ptr<CChatInterface> m_pPanel;
+  std::unique_ptr<ChatRoomServerDouble> m_pRoomServer;
+  std::vector<std::unique_ptr<RoomMemberDouble>> m_Members;
+  int m_nFrames = 0;
+};
+
+// ---------------------------------------------------------------------------
+
+// The session's messages forged by a player, and by a program on the server's host
+// with another port: the game stays logged in with its socket open, its friend keeps
+// its state and address, nothing is added; the friend is still heard.
+TEST_F(HostileSender, ForgedSessionMessagesChangeNothing) {
+  PlayerPeerDouble friendPeer(2, "tester2");
+  AddFriend(friendPeer);
+  // The server's answer about the new row says the friend is offline (tester2 is
+  // not logged in there): once it is in, the friend comes online as a 0x20D says.
+  int frames = 0;
+  When("the server's answer", Net([&frames] { return s_pServer->CountOf(QEM_FRIEND_USERINFO) >= 1 && ++frames > 20; }),
+       [&] {
+         List().UpdateOnline(2, 1, nullptr);
+         FriendRow(2)->SetAddress(friendPeer.Address());
+       });
+  RunScript();
+  const SOCKADDR_IN game = GameAddress();
+  const DWORD ownId = Manager().GetUserId();
+  PlayerPeerDouble stranger(9, "nine");
+  nettest::UdpEndpoint onServerHost(nettest::kServerHost);
+  const std::vector<std::vector<BYTE>> forged = ForgedSessionMessages(stranger.Address());
+  for (const std::vector<BYTE>& m : forged) {
+    stranger.SendMessage(game, m);
+    onServerHost.SendTo(game, m);
+  }
+  When("dropped", Net([&] { return LogCount("not from the server") >= 2 * forged.size(); }));
+  RunScript();
+  EXPECT_FALSE(Panel().IsLoggedOut());
+  EXPECT_TRUE(g_NetState.m_bLoggedIn);
+  EXPECT_TRUE(Manager().GetUDPPeer().IsOpen());
+  EXPECT_EQ(Manager().GetUserId(), ownId);
+  EXPECT_EQ(Manager().GetPasswordCounter(), 1);
+  EXPECT_TRUE(ShownMessages().empty());
+  ASSERT_NE(FriendRow(2), nullptr);
+  EXPECT_TRUE(FriendRow(2)->IsOnline());
+  EXPECT_TRUE(plat::SameSockAddr(FriendRow(2)->GetAddress(), friendPeer.Address()));
+  EXPECT_EQ(FriendRow(77), nullptr);
+  EXPECT_TRUE(Panel().GetOnline().empty());
+  EXPECT_EQ(LogCount(": Receive QEMMSG_LOGIN_SelfLogout"), 0u);
+
+  // The friend's invitation still reaches its row.
+  friendPeer.SendMessage(game, HostileSenderMsg(QEM_TRADE_INVITE, HostileSenderBlock(2, "tester2")));
+  When("the friend's invitation", [this] { return FriendRow(2) && FriendRow(2)->GetPendingCount() == 1; });
+  RunScript();
+}
+
+// During a trade by UDP a third player sends goods, ready, confirm, a chat line and
+// a lost-link report: nothing changes and the trade goes on. The partner's goods,
+// ready and confirmation then make the exchange as it should be.
+TEST_F(HostileSender, AThirdPlayersTradeMessagesChangeNothingInAFriendTrade) {
+  PlayerPeerDouble partner(2, "tester2");
+  AddFriend(partner);
+  PlayerPeerDouble stranger(9, "nine");
+  const SOCKADDR_IN game = GameAddress();
+  CTradeDlg* trade = nullptr;
+  Do("trade", [&] { List().RunTrade(partner.Address(), 1); });
+  When("the trade", [&] { return (trade = Top<CTradeDlg>()) != nullptr; }, [&] {
+    stranger.SendMessage(game, GoodsMsg(300, {TRADE_GOOD{7, 21}}));
+    stranger.SendMessage(game, ByteMsg(QEM_TRADE_READY, 1));
+    stranger.SendMessage(game, ByteMsg(QEM_TRADE_CONFIRM, 1));
+    stranger.SendMessage(game, HostileTradeText("deal"));
+    stranger.SendMessage(game, HostileSenderMsg(QEM_NET_LINKBROKEN, HostileSenderBlock(9, "nine")));
+  });
+  When("dropped", Net([] { return LogCount("not from the partner of the trade") >= 5; }), [&] {
+    EXPECT_EQ(Top<CTradeDlg>(), trade) << "the trade goes on";
+    EXPECT_EQ(trade->OtherSlot(0), nullptr);
+    EXPECT_EQ(trade->GetOtherOffer(), 0);
+    EXPECT_FALSE(trade->OtherReadyButton().GetCheck());
+    EXPECT_TRUE(trade->History().empty());
+    EXPECT_TRUE(ShownMessages().empty());
+    ExpectNothingTraded();
+    OfferCard2(*trade);
+    partner.SendMessage(game, GoodsMsg(300, {TRADE_GOOD{7, 21}}));
+  });
+  When("the partner's goods", Net([&] { return trade->OtherSlot(0) != nullptr; }),
+       [&] { partner.SendMessage(game, ByteMsg(QEM_TRADE_READY, 1)); });
+  When("the partner ready", Net([&] { return trade->OtherReadyButton().GetCheck() != 0; }), [&] {
+    trade->ReadyButton().SetCheck(TRUE);
+    Press(trade, CTradeDlg::IDC_READY);
+  });
+  When("ready sent", Net([&] {
+         for (const nettest::Datagram& d : partner.Received())
+           if (NetMsgType(d.bytes.data()) == QEM_TRADE_READY) return true;
+         return false;
+       }),
+       [&] { partner.SendMessage(game, ByteMsg(QEM_TRADE_CONFIRM, 1)); });
+  When("closed", [this] { return g_DialogList.GetTop() == m_pBoard.get(); });
+  RunScript();
+  ExpectTradedWithPartner();
+}
+
+// The exchange needs this side ready, the other side's ready, and a confirmation
+// that went through: the partner's confirmation, or this side's delivered one. Each
+// case lacks one of them and exchanges nothing.
+TEST_F(HostileSender, TheExchangeNeedsBothReadyAndAConfirmation) {
+  GetNetSettings().dwSendResultWaitMs = 300;
+  const SOCKADDR_IN game = GameAddress();
+  struct Case {
+    const char* what;
+    bool ownReady;         // this side presses ready
+    bool partnerReady;     // the partner's ready comes
+    bool partnerConfirms;  // the partner's confirmation comes
+    bool confirmLost;      // the partner never acknowledges this side's confirmation
+  };
+  for (const Case& c : {Case{"this side not ready", false, true, true, false},
+                        Case{"the partner's ready missing", true, false, true, false},
+                        Case{"this side's confirmation lost", true, true, false, true}}) {
+    SCOPED_TRACE(c.what);
+    ShownMessages().clear();
+    const std::size_t refusedBefore = LogCount("not ready on both sides");
+    PlayerPeerDouble partner(2, "tester2");
+    if (c.confirmLost) partner.StopAcknowledging(QEM_TRADE_CONFIRM);
+    CTradeDlg* trade = nullptr;
+    Do("trade", [&] { List().RunTrade(partner.Address(), 1); });
+    When("the trade", [&] { return (trade = Top<CTradeDlg>()) != nullptr; }, [&] {
+      partner.SendMessage(game, GoodsMsg(300, {TRADE_GOOD{7, 21}}));
+      OfferCard2(*trade);
+    });
+    When("the partner's goods", Net([&] { return trade->OtherSlot(0) != nullptr; }), [&] {
+      if (c.ownReady) {
+        trade->ReadyButton().SetCheck(TRUE);
+        Press(trade, CTradeDlg::IDC_READY);
+      }
+      if (c.partnerReady) partner.SendMessage(game, ByteMsg(QEM_TRADE_READY, 1));
+      if (c.partnerConfirms) partner.SendMessage(game, ByteMsg(QEM_TRADE_CONFIRM, 1));
+    });
+    if (c.partnerConfirms) {
+      When("the confirmation refused", Net([&] { return LogCount("not ready on both sides") > refusedBefore; }), [&] {
+        EXPECT_EQ(Top<CTradeDlg>(), trade) << "the trade goes on";
+        ExpectNothingTraded();
+        Press(trade, CTradeDlg::IDC_LEAVE);
+      });
+    }
+    When("closed", [this] { return g_DialogList.GetTop() == m_pBoard.get(); });
+    RunScript();
+    ExpectNothingTraded();
+    if (c.confirmLost) EXPECT_TRUE(Shown("The other player is gone"));
+  }
+}
+
+// A stranger acknowledges every number around the one this side's confirmation
+// takes, and the partner acknowledges nothing of it: the confirmation does not count
+// as delivered and nothing is exchanged. The partner is still heard afterwards.
+TEST_F(HostileSender, AStrangersAcknowledgementsDeliverNothing) {
+  GetNetSettings().dwSendResultWaitMs = 300;
+  PlayerPeerDouble partner(2, "tester2");
+  AddFriend(partner);
+  partner.StopAcknowledging(QEM_TRADE_CONFIRM);
+  nettest::UdpEndpoint stranger(nettest::kPlayerHost);
+  const SOCKADDR_IN game = GameAddress();
+  CTradeDlg* trade = nullptr;
+  constexpr WORD kSprayed = 40;
+  Do("trade", [&] { List().RunTrade(partner.Address(), 1); });
+  When("the trade", [&] { return (trade = Top<CTradeDlg>()) != nullptr; }, [&] {
+    partner.SendMessage(game, GoodsMsg(300, {TRADE_GOOD{7, 21}}));
+    OfferCard2(*trade);
+  });
+  When("the partner's goods", Net([&] { return trade->OtherSlot(0) != nullptr; }), [&] {
+    trade->ReadyButton().SetCheck(TRUE);
+    Press(trade, CTradeDlg::IDC_READY);
+    const WORD next = Manager().NextSequence();
+    for (WORD s = next; s < next + kSprayed; ++s) {
+      QEMMSG_HeaderOnly ack;
+      ack.sequence = s;
+      ack.status = NET_ACK_DELIVERED;
+      stranger.SendTo(game, ack.Write());
+    }
+  });
+  When("the spray taken in", Net([&] { return LogCount("0x701 dropped") >= kSprayed || Manager().GetAcks().size() >= kSprayed; }),
+       [&] { partner.SendMessage(game, ByteMsg(QEM_TRADE_READY, 1)); });
+  When("closed", [this] { return g_DialogList.GetTop() == m_pBoard.get(); });
+  RunScript();
+  ExpectNothingTraded();
+  EXPECT_TRUE(Shown("The other player is gone"));
+
+  partner.SendMessage(game, HostileSenderMsg(QEM_TRADE_INVITE, HostileSenderBlock(2, "tester2")));
+  When("the friend's invitation", [this] { return FriendRow(2) && FriendRow(2)->GetPendingCount() == 1; });
+  RunScript();
+}
+
+// A chat-room trade over the link the partner opened: another member connects a
+// link of its own and sends goods, ready, confirm and a line on it. Nothing changes;
+// the partner's own messages then make the exchange.
+TEST_F(HostileSender, AnotherLinksTradeMessagesChangeNothingInARoomTrade) {
+  OpenRoomServer();
+  RoomMemberDouble& bob = Member(3, "bob");
+  ASSERT_NE(bob.Enter(), 0);
+  RoomMemberDouble& nine = Member(9, "nine");
+  SOCKADDR_IN game{};
+  CTradeDlg* trade = nullptr;
+  Do("enter the room", [this] { Panel().EnterChatRoom(); });
+  When("bob in the room", Net([] { return Room() != nullptr && RowOf("bob") >= 0; }),
+       [] { Room()->Members().OnMenuCommand(1113, RowOf("bob")); });
+  When("bob invited", Net([&bob] { return bob.CountOf(QEM_ROOM_TRADEINVITE) == 1; }), [&] {
+    game = bob.LastInvitationAddress();
+    ASSERT_TRUE(bob.ConnectLink(game));
+    bob.SendOnLink(HostileSenderMsg(QEM_TRADE_REQUEST, bob.Sender()));
+  });
+  When("the answer dialog", Net([] { return Top<CInviteReturnDlg>() != nullptr; }),
+       [] { Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_START); });
+  When("the trade", [&trade] { return (trade = Top<CTradeDlg>()) != nullptr; }, [&] {
+    ASSERT_GT(trade->GetLink(), 0);
+    ASSERT_TRUE(nine.ConnectLink(game));
+    nine.SendOnLink(GoodsMsg(300, {TRADE_GOOD{7, 21}}));
+    nine.SendOnLink(ByteMsg(QEM_TRADE_READY, 1));
+    nine.SendOnLink(ByteMsg(QEM_TRADE_CONFIRM, 1));
+    nine.SendOnLink(HostileTradeText("deal"));
+  });
+  When("dropped", Net([] { return LogCount("not on the link of the trade") >= 4; }), [&] {
+    EXPECT_EQ(Top<CTradeDlg>(), trade) << "the trade goes on";
+    EXPECT_EQ(trade->OtherSlot(0), nullptr);
+    EXPECT_EQ(trade->GetOtherOffer(), 0);
+    EXPECT_FALSE(trade->OtherReadyButton().GetCheck());
+    EXPECT_TRUE(trade->History().empty());
+    ExpectNothingTraded();
+    OfferCard2(*trade);
+    bob.SendOnLink(GoodsMsg(300, {TRADE_GOOD{7, 21}}));
+  });
+  When("bob's goods", Net([&trade] { return trade->OtherSlot(0) != nullptr; }), [&trade] {
+    trade->ReadyButton().SetCheck(TRUE);
+    Press(trade, CTradeDlg::IDC_READY);
+  });
+  When("ready sent", Net([&bob] { return bob.LinkCountOf(QEM_TRADE_READY) == 1; }),
+       [&bob] { bob.SendOnLink(ByteMsg(QEM_TRADE_READY, 1)); });
+  When("traded", [] { return Room() != nullptr; }, [] {
+    ExpectTradedWithPartner();
+    Room()->EndDialog(0);
+  });
+  RunScript();
+  EXPECT_EQ(g_nChatModal, 0);
+}
+
+}  // namespace
