@@ -7,12 +7,14 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/SingleInstance.h"
 #include "platform/WinTypes.h"
 
 class CJoinwellDlg;
+class C_DXBitmap;
 
 class CJoinwellApp {
  public:
@@ -22,6 +24,8 @@ class CJoinwellApp {
     long frames = -1;     // headless: frames to run before the window closes (-1: no end)
   };
 
+  CJoinwellApp();
+  ~CJoinwellApp();
   void SetOptions(Options options) { m_Options = std::move(options); }
   const Options& GetOptions() const { return m_Options; }
 
@@ -47,6 +51,9 @@ class CJoinwellApp {
 
   Options m_Options;
   plat::SingleInstance m_Instance;
+  // The window behind every page: the bottom screen, so that what a closed page or
+  // box covered is painted again.
+  std::unique_ptr<C_DXBitmap> m_pBackdrop;
   bool m_bSecondInstance = false;
   CJoinwellDlg* m_pMainPage = nullptr;
   long m_nFrames = 0;
