@@ -1,9 +1,10 @@
 // CJoinwellApp, the registration program's application object: one copy per game
 // folder, the network terms, the two-page wizard, and at the end the running
 // game's window brought to the front. The program runs on the engine in a window
-// of its own; its loop hands the window's events, the typed characters, the due
-// timers and the posted messages (the transport's MSG_NET to the basic-data page)
-// to their receivers, then runs one frame of the dialogs.
+// of its own, over a plain backdrop; its loop hands the window's events, the typed
+// characters, the due timers and the posted messages (the window's key messages,
+// the transport's MSG_NET to the basic-data page) to their receivers, then runs one
+// frame of the dialogs. Its run-log lines are appended to the game's "RunLog.txt".
 #pragma once
 
 #include <functional>

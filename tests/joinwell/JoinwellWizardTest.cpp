@@ -2,6 +2,8 @@
 // server's double: the terms, the basic-data page's rules and name check (taken,
 // silent with retry, free), the personal-data page's values, checks and face
 // selector, and the account creation; then the game's window is asked to the front.
+// A new user's run types into the fields with keys and clicks through the window's
+// own key messages and mouse, and closed pages and boxes leave nothing on the screen.
 #include <gtest/gtest.h>
 
 #include <algorithm>
