@@ -163,15 +163,20 @@ TEST(JoinwellWizard, TermsRulesNameCheckProfileAndCreation) {
     page->SetFieldText(IDC_JW_NAME, "taken");
     page->SetFieldText(IDC_JW_ANSWER, "12345678");
   });
-  // The page as it is drawn with the values sent, then the upload box over it.
+  // The page as it is drawn with the values sent, then the upload box over it (the
+  // answer held back until the box is seen).
   p.Then("the values shown", [] { return true; }, [&] {
+    server.SetMode(CommunityServerDouble::Mode::Late);
     beforeBox = ShownFrame();
     page->Press(IDC_JW_NEXT);
     EXPECT_FALSE(page->IsItemEnabled(IDC_JW_NEXT));
     ASSERT_NE(page->m_pUploadDlg, nullptr);
     boxRect = *page->m_pUploadDlg->GetRect();
   });
-  p.Then("the upload box is drawn", [&] { return ChangedPixels(*beforeBox, *ShownFrame(), boxRect) > 0; });
+  p.Then("the upload box is drawn", [&] { return ChangedPixels(*beforeBox, *ShownFrame(), boxRect) > 0; }, [&] {
+    server.SetMode(CommunityServerDouble::Mode::Answer);
+    server.ReleaseLate();
+  });
   p.Then("the name is taken", Real([] { return Shown(IDS_JW_NAME_TAKEN); }), [&] {
     EXPECT_EQ(ChangedPixels(*beforeBox, *ShownFrame(), boxRect), 0) << "what the closed upload box covered is painted again";
     EXPECT_TRUE(page->IsItemEnabled(IDC_JW_NEXT));
@@ -347,7 +352,8 @@ TEST(JoinwellWizard, FieldsTakeTheUsersKeysAndClicks) {
     EXPECT_EQ(page->FieldText(IDC_JW_QUESTION), "q");
     p.Click(Centre(*page->GetItem(IDC_JW_NEXT)->GetRect()));
   });
-  p.Then("the personal-data page", [&] { return (personal = support::Top<CPersonalDataDlg>()) != nullptr && p.TopAge() > 2; }, [&] {
+  p.Then("the personal-data page",
+         Real([&] { return (personal = support::Top<CPersonalDataDlg>()) != nullptr && p.TopAge() > 2; }), [&] {
     EXPECT_TRUE(focused(personal, IDC_JW_AGE));
     // The age: the caret behind "16", taken back and typed anew.
     p.TypeKey(DIK_BACK);
