@@ -74,7 +74,7 @@ C_BaseWnd* CResDialog::AddEdit(const plat::DialogItem& item, int x, int y, int w
   back->CreateEmpty(w, h, x, y, kEditColour);
   AddChild(back.get(), FALSE);
   m_apEditBack.push_back(std::move(back));
-  auto* edit = new C_DXTextEditer();
+  C_DXTextEditer* edit = CreateEditItem();
   edit->Create(w - 4, h, x + 2, y, static_cast<int>(item.id), this, (item.style & kResMultiLine) ? FALSE : TRUE);
   if (m_nTextHeight) edit->SetFont(nullptr, 400, m_nTextHeight, 0);
   edit->SetTextColor(RGB(0, 0, 0));
@@ -128,6 +128,15 @@ C_BaseWnd* CResDialog::CreatePictureItem(int, int x, int y, int w, int h) {
   auto* box = new C_DXBitmap();
   box->CreateEmpty(std::max(w, 1), std::max(h, 1), x, y, kFaceColour);
   return box;
+}
+
+C_DXTextEditer* CResDialog::CreateEditItem() { return new C_DXTextEditer(); }
+
+std::vector<C_DXTextEditer*> CResDialog::GetEdits() const {
+  std::vector<C_DXTextEditer*> edits;
+  for (const Item& i : m_aItems)
+    if (auto* edit = dynamic_cast<C_DXTextEditer*>(i.wnd)) edits.push_back(edit);
+  return edits;
 }
 
 C_BaseWnd* CResDialog::GetItem(int id) const {

@@ -31,6 +31,8 @@ class CResDialog : public C_DXDialog {
   C_DXTextEditer* GetEdit(int id) const;
   C_DXStaticText* GetLabel(int id) const;
   C_DXCommoBox* GetComboBox(int id) const;
+  // The edit fields in the template's order.
+  std::vector<C_DXTextEditer*> GetEdits() const;
 
   void OnCommand(WPARAM* pW, LPARAM* pL) override;
   void OnKeyDown(UINT* pKey, UINT* pRepeat, UINT* pFlags) override;
@@ -47,6 +49,9 @@ class CResDialog : public C_DXDialog {
   virtual void OnItemCommand(int id);
   // The window of a picture item (the dialog owns it); the base gives an empty box.
   virtual C_BaseWnd* CreatePictureItem(int id, int x, int y, int width, int height);
+  // The widget of an edit item, not yet created (the dialog owns it); the base
+  // gives the engine's editor.
+  virtual C_DXTextEditer* CreateEditItem();
   // Before CreateFromTemplate: the template's font cell in pixels (8 by 16 unless
   // told) and the text height of the widgets (0: theirs).
   void SetFontCell(int width, int height, int textHeight) {

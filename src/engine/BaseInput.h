@@ -133,6 +133,12 @@ class CKeyboardMessage {
   virtual BOOL Update();
   // The main window's key messages (VK codes).
   virtual BOOL OnKeyMessage(UINT vk, UINT repeat, UINT flags, BOOL bDown);
+  // A posted WM_KEYDOWN or WM_KEYUP as it stands: the repeat count in bits 0 to 15
+  // of lParam, the flags above them.
+  BOOL OnPostedKey(UINT message, WPARAM vk, LPARAM lParam) {
+    return OnKeyMessage(static_cast<UINT>(vk), static_cast<UINT>(lParam & 0xFFFF),
+                        static_cast<UINT>(lParam >> 16 & 0xFFFF), message == WM_KEYDOWN);
+  }
   BOOL IsKeyPressed(int key) { return m_nState == 1 && m_nKey == static_cast<UINT>(key); }
 
   UINT m_nKey = 0;

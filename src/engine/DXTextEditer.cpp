@@ -1,6 +1,7 @@
 #include "engine/DXTextEditer.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/DirectDraw.h"
@@ -328,6 +329,47 @@ void C_DXTextEditer::DeleteChar(bool bBefore) {
   m_nKnownLength = (int)m_strText.size();
   Redraw();
   PlaceCaret(false);
+}
+
+void C_DXTextEditer::SetCaret(int pos) {
+  if (CancelPendingLead()) Notify(MSG_EDIT_CHANGE);
+  const int len = (int)m_strText.size();
+  pos = std::clamp(pos, 0, len);
+  const char* T = m_strText.c_str();
+  if (pos > 0 && pos < len) {
+    const char* p = CharPrevA(T, T + pos);
+    if (CharNextA(p) > T + pos) pos = (int)(p - T);
+  }
+  m_nCaretPos = pos;
+  m_nCaretLine = LineOf(pos);
+  PlaceCaret(true);
+}
+
+int C_DXTextEditer::CaretAt(POINT pt) {
+  C_TextInfor& ti = m_Label.GetTextInfo();
+  const int lines = ti.GetLineCount();
+  if (lines <= 0) return 0;
+  const int x = pt.x - (m_nX + m_nScrollX), y = pt.y - (m_nY + m_nScrollY);
+  int line = 0;
+  for (int n = 1; n < lines; ++n) {
+    POINT p{};
+    if (ti.GetLinePos(n, &p) && y >= p.y) line = n;
+  }
+  const char* T = m_strText.c_str();
+  const int end = std::min(ti.GetLineEnd(line), (int)m_strText.size());
+  int best = std::max(ti.GetLineStart(line), 0), bestDistance = -1;
+  for (int pos = best;;) {
+    POINT p{};
+    const bool known = pos == end ? ti.GetLineEndPos(line, &p) : ti.GetCharPos(pos, &p);
+    const int distance = std::abs(p.x - x);
+    if (known && (bestDistance < 0 || distance < bestDistance)) {
+      bestDistance = distance;
+      best = pos;
+    }
+    if (pos >= end) break;
+    pos = T[pos] == '\n' ? pos + 1 : (int)(CharNextA(T + pos) - T);
+  }
+  return best;
 }
 
 int C_DXTextEditer::LineOf(int pos) {

@@ -53,6 +53,12 @@ class C_DXTextEditer : public C_BaseWnd {
   static int CountChars(const char* text);
 
   int GetCaretPos() const { return m_nCaretPos; }
+  // Puts the caret at a byte position (moved back to the start of a character it
+  // falls inside, kept within the text), with the view following it.
+  void SetCaret(int pos);
+  // The character boundary nearest to a point of the screen: on the line under the
+  // point (the first or last when above or below the text), the nearest across it.
+  int CaretAt(POINT pt);
   int GetCaretLine() const { return m_nCaretLine; }
   POINT GetCaretScreenPos() const { return POINT{m_Caret.GetX(), m_Caret.GetY()}; }
   POINT GetScroll() const { return POINT{m_nScrollX, m_nScrollY}; }

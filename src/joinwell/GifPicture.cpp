@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
+#include "engine/RunLog.h"
 #include "platform/Bmp.h"
 #include "platform/Files.h"
 #include "platform/Surface.h"
@@ -213,6 +215,26 @@ int InterlacedRow(int n, int height) {
 
 COLORREF ToColour(std::uint32_t argb) { return argb & 0x00FFFFFFu; }
 
+// What a GIF would take split and decoded, in 32-bit pixels: its surface, and for
+// each frame its pixels and its copy (head, the frame's blocks and a trailer).
+// Counting stops once past the limit, so a file of countless frames costs no more.
+std::int64_t GifDecodedCost(const BYTE* data, std::size_t size, std::size_t head, std::int64_t limit) {
+  const GifScan scan(data, size);
+  std::int64_t cost = std::int64_t{GifWord(data + 6)} * GifWord(data + 8);
+  std::size_t pos = head, begin = 0, control = 0, image = 0;
+  while (cost <= limit && scan.NextFrame(pos, begin, control, image)) {
+    if (image != GifScan::npos) cost += std::int64_t{GifWord(data + image + 5)} * GifWord(data + image + 7);
+    cost += static_cast<std::int64_t>((head + (pos - begin) + 1 + 3) / 4);
+  }
+  return cost;
+}
+
+bool RefuseLargePicture() {
+  WriteRunLogLine("Face picture: more than " + std::to_string(CGifPicture::kMaxPixels * 4 >> 20) +
+                  " MiB once decoded, refused");
+  return false;
+}
+
 }  // namespace
 
 CGifPicture::CGifPicture() = default;
@@ -331,7 +353,9 @@ BOOL CGifPicture::LoadData(const BYTE* data, std::size_t size) {
   m_bGif = true;
   m_nPicWidth = GifWord(data + 6);
   m_nPicHeight = GifWord(data + 8);
-  if (std::int64_t{m_nPicWidth} * m_nPicHeight > kMaxPixels) return FALSE;
+  // Every frame is decoded whole: what they would take together is bounded first.
+  const std::size_t head = kGifHeaderBytes + ColourTableBytes(data[10]);
+  if (head <= size && GifDecodedCost(data, size, head, kMaxPixels) > kMaxPixels) return RefuseLargePicture();
   std::vector<ExtractedFrame> parts = SplitGif(data, size);
   if (parts.empty()) return FALSE;
   if (parts.size() == 1) {
@@ -368,7 +392,8 @@ bool CGifPicture::LoadStill(const BYTE* data, std::size_t size) {
     const std::uint8_t *header = nullptr, *bits = nullptr;
     std::size_t headerSize = 0, bitsSize = 0;
     if (plat::ParseBmpFile(data, size, info, header, headerSize, bits, bitsSize) != plat::BmpStatus::Ok) return false;
-    if (info.width <= 0 || info.height <= 0 || std::int64_t{info.width} * info.height > kMaxPixels) return false;
+    if (info.width <= 0 || info.height <= 0) return false;
+    if (std::int64_t{info.width} * info.height > kMaxPixels) return RefuseLargePicture();
     plat::Surface rows(info.width, info.height);
     if (!rows.Valid() || plat::DecodeDibRows(info, bits, bitsSize, rows) != plat::BmpStatus::Ok) return false;
     s.width = info.width;

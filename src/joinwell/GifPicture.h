@@ -25,8 +25,10 @@ class CGifPicture : public C_DXBitmap {
     int disposal = 0;           // 0 to 7
   };
 
-  // The largest picture taken (64 Mi pixels): a file that claims more is damaged.
-  static constexpr std::int64_t kMaxPixels = std::int64_t{64} << 20;
+  // The most a picture may take once decoded, in 32-bit pixels (16 Mi, 64 MiB): its
+  // surface and, for an animated GIF, every frame's pixels and its copy as a GIF of
+  // its own. Faces are small; a file that claims more is refused with a run-log line.
+  static constexpr std::int64_t kMaxPixels = std::int64_t{16} << 20;
 
   CGifPicture();
   ~CGifPicture() override;

@@ -5,11 +5,13 @@
 
 #include "app/ProgramFolder.h"
 #include "engine/BaseInput.h"
+#include "engine/DXBitmap.h"
 #include "engine/DXDialog.h"
 #include "engine/DialogList.h"
 #include "engine/DirectDraw.h"
 #include "engine/DirtyRect.h"
 #include "engine/FramePace.h"
+#include "engine/RunLog.h"
 #include "joinwell/JoinwellDlg.h"
 #include "joinwell/JoinwellTemplates.h"
 #include "joinwell/JoinwellText.h"
@@ -29,11 +31,15 @@ namespace {
 constexpr unsigned kJwMinFrameMs = 10;
 constexpr int kJwMaxFrameMs = 200;
 constexpr int kJwWindowW = 800, kJwWindowH = 600;
+constexpr COLORREF kJwBackdropColour = RGB(0, 0, 0);  // what the window shows before any page
 
 // The application object whose loop runs the frames (the idle procedure has no context).
 CJoinwellApp* g_pRunningJoinwell = nullptr;
 
 }  // namespace
+
+CJoinwellApp::CJoinwellApp() = default;
+CJoinwellApp::~CJoinwellApp() = default;
 
 std::string CJoinwellApp::InstanceName(const std::string& programDir) {
   return "joinwell-" + ::InstanceName(programDir).substr(4);  // the game's hash of the folder
@@ -52,9 +58,12 @@ int CJoinwellApp::Run() {
     m_Instance.AskFirstToRaise();
     return 0;
   }
+  // The program's lines go into the run log beside the game, behind the game's own.
+  g_RunLogFile.Open("RunLog.txt", FALSE);
   const bool opened = OpenWindow();
   if (opened) RunWizard();
   CloseWindow();
+  g_RunLogFile.Open("", FALSE);  // closes it
   m_Instance.Release();
   // The game's window comes back to the front, whether the wizard ran or not.
   plat::SingleInstance::AskRunningToRaise(::InstanceName(plat::ProgramDir()));
@@ -75,6 +84,9 @@ bool CJoinwellApp::OpenWindow() {
   g_pInput = new C_BaseInput();
   g_pInput->Create(TRUE, TRUE);
   g_rcScreen = RECT{0, 0, kJwWindowW, kJwWindowH};
+  m_pBackdrop = std::make_unique<C_DXBitmap>();
+  m_pBackdrop->CreateEmpty(kJwWindowW, kJwWindowH, 0, 0, kJwBackdropColour);
+  g_DialogList.Push(m_pBackdrop.get(), FALSE);
   g_pRunningJoinwell = this;
   g_DialogList.SetIdleProc(&CJoinwellApp::IdleFrame);
   return true;
@@ -83,6 +95,7 @@ bool CJoinwellApp::OpenWindow() {
 void CJoinwellApp::CloseWindow() {
   g_DialogList.SetIdleProc(nullptr);
   g_DialogList.m_List.clear();
+  m_pBackdrop.reset();
   g_pRunningJoinwell = nullptr;
   // Messages the transport posted after the page went: their records are freed.
   plat::QueuedMessage msg;
@@ -141,6 +154,9 @@ void CJoinwellApp::DispatchPosted() {
   while (!g_bAppQuit && plat::MainThreadQueue().Peek(msg)) {
     if (msg.message == WM_QUIT) {
       g_bAppQuit = 1;
+    } else if (msg.message == WM_KEYDOWN || msg.message == WM_KEYUP) {
+      // The only way keys reach a focused field: the keyboard device leaves them to it.
+      g_KeyboardMessage.OnPostedKey(msg.message, msg.wParam, msg.lParam);
     } else if (msg.message == MSG_NET) {
       if (m_pMainPage && msg.hwnd == m_pMainPage->Handle())
         m_pMainPage->OnNetMessage(msg.wParam, msg.lParam);

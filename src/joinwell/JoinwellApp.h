@@ -1,18 +1,21 @@
 // CJoinwellApp, the registration program's application object: one copy per game
 // folder, the network terms, the two-page wizard, and at the end the running
 // game's window brought to the front. The program runs on the engine in a window
-// of its own; its loop hands the window's events, the typed characters, the due
-// timers and the posted messages (the transport's MSG_NET to the basic-data page)
-// to their receivers, then runs one frame of the dialogs.
+// of its own, over a plain backdrop; its loop hands the window's events, the typed
+// characters, the due timers and the posted messages (the window's key messages,
+// the transport's MSG_NET to the basic-data page) to their receivers, then runs one
+// frame of the dialogs. Its run-log lines are appended to the game's "RunLog.txt".
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/SingleInstance.h"
 #include "platform/WinTypes.h"
 
 class CJoinwellDlg;
+class C_DXBitmap;
 
 class CJoinwellApp {
  public:
@@ -22,6 +25,8 @@ class CJoinwellApp {
     long frames = -1;     // headless: frames to run before the window closes (-1: no end)
   };
 
+  CJoinwellApp();
+  ~CJoinwellApp();
   void SetOptions(Options options) { m_Options = std::move(options); }
   const Options& GetOptions() const { return m_Options; }
 
@@ -47,6 +52,9 @@ class CJoinwellApp {
 
   Options m_Options;
   plat::SingleInstance m_Instance;
+  // The window behind every page: the bottom screen, so that what a closed page or
+  // box covered is painted again.
+  std::unique_ptr<C_DXBitmap> m_pBackdrop;
   bool m_bSecondInstance = false;
   CJoinwellDlg* m_pMainPage = nullptr;
   long m_nFrames = 0;

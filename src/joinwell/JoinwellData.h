@@ -50,8 +50,15 @@ struct JOINWELL_PERSONAL {
 // confirmation, 4 question, 5 answer). A password over 10 bytes fails rule 2, a
 // question or an answer over 19 bytes rule 4 or 5: nothing is ever cut.
 int CheckAccountInput(const JOINWELL_ACCOUNT& account);
-// The string shown for a failing rule (0 for 0 or any other number).
-UINT AccountRuleMessage(int rule);
+
+// What a failing rule tells the user: the string to show (0 for 0 or any other
+// number), by the rule's real cause, and for a text longer than its field a run-log
+// line that names the limit (empty otherwise).
+struct JOINWELL_REFUSAL {
+  UINT message = 0;
+  std::string logLine;
+};
+JOINWELL_REFUSAL AccountRefusal(int rule, const JOINWELL_ACCOUNT& account);
 
 // The checks of the personal-data page that follow the number fields' own:
 // 0 when the values pass, else the string to show.

@@ -3,11 +3,13 @@
 #include <algorithm>
 
 #include "app/ProgramFolder.h"
+#include "engine/BaseInput.h"
 #include "engine/DXButton.h"
 #include "engine/DXCommoBox.h"
 #include "engine/DXTextEditer.h"
 #include "engine/DialogList.h"
 #include "engine/DirtyRect.h"
+#include "engine/RunLog.h"
 #include "joinwell/JoinwellTemplates.h"
 #include "joinwell/JoinwellText.h"
 #include "net/NetPacket.h"
@@ -39,6 +41,20 @@ int JoinwellMessage(const std::string& text, UINT type, const std::string& capti
 }
 
 // ---------------------------------------------------------------------------
+// The fields
+
+void CJoinwellEdit::SetFocus(BOOL bFocus) {
+  const bool had = IsFocus();
+  C_DXTextEditer::SetFocus(bFocus);
+  if (bFocus && !had && IsFocus()) SetCaret(static_cast<int>(m_strText.size()));
+}
+
+void CJoinwellEdit::OnLButtonDown(UINT* pFlags, POINT* pPoint) {
+  C_DXTextEditer::OnLButtonDown(pFlags, pPoint);
+  if (pPoint && IsFocus() && PtInRect(&m_rcWnd, *pPoint)) SetCaret(CaretAt(*pPoint));
+}
+
+// ---------------------------------------------------------------------------
 // The pages' base
 
 BOOL CJoinwellDialog::CreatePage(UINT templateId) {
@@ -60,6 +76,26 @@ std::string CJoinwellDialog::FieldText(int id) const {
 
 void CJoinwellDialog::SetFieldText(int id, const std::string& text) {
   if (C_DXTextEditer* edit = GetEdit(id)) edit->SetText(text.c_str());
+}
+
+void CJoinwellDialog::OnKeyDown(UINT* pKey, UINT* pRepeat, UINT* pFlags) {
+  if (*pKey == DIK_TAB) {
+    FocusNextField(g_KeyboardMessage.IsKeyDown(DIK_LSHIFT) || g_KeyboardMessage.IsKeyDown(DIK_RSHIFT));
+    return;
+  }
+  CResDialog::OnKeyDown(pKey, pRepeat, pFlags);
+}
+
+void CJoinwellDialog::FocusNextField(bool bBackwards) {
+  std::vector<C_DXTextEditer*> fields;
+  for (C_DXTextEditer* edit : GetEdits())
+    if (edit->m_bVisible && !edit->m_bReadOnly) fields.push_back(edit);
+  if (fields.empty()) return;
+  if (bBackwards) std::reverse(fields.begin(), fields.end());
+  const auto at = std::find(fields.begin(), fields.end(), g_pFocusWnd);
+  C_DXTextEditer* next = at == fields.end() || at + 1 == fields.end() ? fields.front() : *(at + 1);
+  if (at != fields.end()) (*at)->SetFocus(FALSE);
+  next->SetFocus(TRUE);
 }
 
 void CJoinwellDialog::EnableItem(int id, BOOL bEnable) {
@@ -145,7 +181,7 @@ void CJoinwellDlg::OnKeyDown(UINT* pKey, UINT* pRepeat, UINT* pFlags) {
       return;
     }
   }
-  CResDialog::OnKeyDown(pKey, pRepeat, pFlags);
+  CJoinwellDialog::OnKeyDown(pKey, pRepeat, pFlags);
 }
 
 void CJoinwellDlg::ShowAbout() {
@@ -173,9 +209,10 @@ int CJoinwellDlg::CheckInput() {
 }
 
 void CJoinwellDlg::ShowInputError(int rule) {
-  const UINT message = AccountRuleMessage(rule);
-  if (message == 0) return;
-  JoinwellMessage(JoinwellString(message));
+  const JOINWELL_REFUSAL refusal = AccountRefusal(rule, m_Account);
+  if (refusal.message == 0) return;
+  if (!refusal.logLine.empty()) WriteRunLogLine(refusal.logLine);
+  JoinwellMessage(JoinwellString(refusal.message));
   if (C_DXTextEditer* edit = GetEdit(FieldOfRule(rule))) edit->SetFocus(TRUE);
 }
 

@@ -10,15 +10,29 @@
 #include <vector>
 
 #include "app/ResDialog.h"
+#include "engine/DXTextEditer.h"
 #include "joinwell/JoinwellData.h"
 #include "net/NetManager.h"
 
 class CGifPicture;
 class CPersonalDataDlg;
 
+// An edit field of the program's pages, behaving as the system's standard edit
+// control where the engine's editor differs: a click puts the caret at the
+// character clicked, and the focus given by the keyboard (Tab, Enter, a page that
+// opens, a refused value) puts it behind the text, so that a filled-in field is
+// continued or taken back with Backspace instead of typed into at its front.
+class CJoinwellEdit : public C_DXTextEditer {
+ public:
+  void SetFocus(BOOL bFocus) override;
+  void OnLButtonDown(UINT* pFlags, POINT* pPoint) override;
+};
+
 // A dialog of the program built from its template in code.
 class CJoinwellDialog : public CResDialog {
  public:
+  // Tab and Shift+Tab move the focus between the fields; the rest as the base.
+  void OnKeyDown(UINT* pKey, UINT* pRepeat, UINT* pFlags) override;
   // Builds the template; a template without a place of its own is centred on the
   // program's window.
   BOOL CreatePage(UINT templateId);
@@ -30,6 +44,12 @@ class CJoinwellDialog : public CResDialog {
   // Shows and enables a button.
   void EnableItem(int id, BOOL bEnable);
   BOOL IsItemEnabled(int id) const;
+
+ protected:
+  C_DXTextEditer* CreateEditItem() override { return new CJoinwellEdit(); }
+  // From the focused field to the next one (the previous one) that takes the
+  // focus, round the end; with none focused, to the first (the last).
+  void FocusNextField(bool bBackwards);
 };
 
 // The program's message boxes: the program's name as caption unless told; the answer.

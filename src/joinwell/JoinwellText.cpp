@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr std::array<std::pair<UINT, const char*>, 15> kJoinwellStrings{{
+constexpr std::array<std::pair<UINT, const char*>, 17> kJoinwellStrings{{
     {IDS_JW_ABOUT, "關於 JoinwellDlg(&A)..."},
     {IDS_JW_CREATED, "賬號註冊成功!"},
     {IDS_JW_NAME_TAKEN, "此名稱已有人使用,請更換用戶名!"},
@@ -23,6 +23,8 @@ constexpr std::array<std::pair<UINT, const char*>, 15> kJoinwellStrings{{
     {IDS_JW_AGE_BAD, "年齡為無效值，請重新輸入！"},
     {IDS_JW_EMAIL_LONG, "E-Mail太長,請重新輸入!"},
     {IDS_JW_INTRO_LONG, "個人介紹太長,請重新輸入!"},
+    {IDS_JW_QUESTION_LONG, "密碼問題太長,請重新輸入!"},
+    {IDS_JW_ANSWER_LONG, "密碼查詢答案太長,請重新輸入!"},
 }};
 
 }  // namespace

@@ -26,9 +26,11 @@ enum : UINT {
   IDS_JW_ICQ_BAD = 121,
   IDS_JW_OICQ_BAD = 122,
   IDS_JW_AGE_BAD = 123,
-  // Our own: the refusals of an e-mail or introduction longer than its field.
+  // Our own: the refusals of a text longer than its field.
   IDS_JW_EMAIL_LONG = 124,
   IDS_JW_INTRO_LONG = 125,
+  IDS_JW_QUESTION_LONG = 126,
+  IDS_JW_ANSWER_LONG = 127,
 };
 
 // The string in code page 950; empty for a number the table does not hold.

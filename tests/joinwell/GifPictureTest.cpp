@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/EngineState.h"
+#include "engine/RunLog.h"
 #include "fixtures/BmpWriter.h"
 #include "fixtures/GifWriter.h"
 #include "joinwell/GifPicture.h"
@@ -107,7 +108,7 @@ TEST_F(GifPicture, DamagedDataIsRefusedOrEndsTheFrame) {
   // Cut inside the image data: the block has no length, so there is no frame.
   EXPECT_FALSE(Load(good.substr(0, good.size() - 4)));
   EXPECT_FALSE(pic.SurfaceReady());
-  // A screen of more than 64 Mi pixels.
+  // A screen far beyond the limit.
   std::string huge = good;
   huge[6] = huge[7] = huge[8] = huge[9] = '\xFF';
   EXPECT_FALSE(Load(huge));
@@ -128,6 +129,35 @@ TEST_F(GifPicture, DamagedDataIsRefusedOrEndsTheFrame) {
   EXPECT_NE(pic.ShownPixel(3, 0), kBlue);
   EXPECT_FALSE(Load(std::string("GIF89a")));
   EXPECT_FALSE(Load(std::string("BM")));
+}
+
+// A few hundred bytes may claim frames of 8192 x 8192, each decoded whole: what a
+// picture takes once decoded is bounded (16 Mi pixels in all), the file refused
+// before anything is decoded, with a run-log line.
+TEST_F(GifPicture, APictureTooLargeOnceDecodedIsRefused) {
+  testutil::TempDir dir;
+  g_RunLogFile.Open((dir / "RunLog.txt").c_str(), TRUE);
+  const auto frames = [](int count, int side) {
+    std::vector<fixtures::GifFrameSpec> f(static_cast<std::size_t>(count));
+    for (fixtures::GifFrameSpec& one : f) {
+      one.width = one.height = side;
+      one.delay = 10;
+    }
+    return f;
+  };
+  const std::string fourHuge = WriteGif(16, 16, kPalette, frames(4, 8192));
+  EXPECT_LT(fourHuge.size(), 1000u);
+  EXPECT_FALSE(Load(fourHuge)) << "1 GiB once decoded";
+  EXPECT_FALSE(pic.SurfaceReady());
+  EXPECT_FALSE(Load(WriteGif(16, 16, kPalette, frames(4, 2048)))) << "16 Mi pixels and their copies";
+  const std::string refusals = dir.Read("RunLog.txt");
+  EXPECT_TRUE(Load(WriteGif(16, 16, kPalette, frames(3, 2048)))) << "12 Mi pixels";
+  EXPECT_EQ(pic.Frames().size(), 3u);
+  g_RunLogFile.Open("", FALSE);
+  std::size_t lines = 0;
+  for (std::size_t at = refusals.find("Face picture"); at != std::string::npos; at = refusals.find("Face picture", at + 1))
+    ++lines;
+  EXPECT_EQ(lines, 2u) << refusals;
 }
 
 }  // namespace

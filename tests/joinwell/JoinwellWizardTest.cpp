@@ -2,13 +2,19 @@
 // server's double: the terms, the basic-data page's rules and name check (taken,
 // silent with retry, free), the personal-data page's values, checks and face
 // selector, and the account creation; then the game's window is asked to the front.
+// A new user's run types into the fields with keys and clicks through the window's
+// own key messages and mouse, and closed pages and boxes leave nothing on the screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "app/ProgramFolder.h"
 #include "engine/DXCommoBox.h"
+#include "engine/DXTextEditer.h"
+#include "engine/DirectDraw.h"
 #include "fixtures/GifWriter.h"
 #include "joinwell/GifPicture.h"
 #include "joinwell/JoinwellApp.h"
@@ -17,6 +23,8 @@
 #include "joinwell/JoinwellText.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
+#include "platform/KeyCodes.h"
+#include "platform/Presenter.h"
 #include "platform/System.h"
 #include "support/ScriptedPlayer.h"
 #include "support/TempDir.h"
@@ -46,6 +54,30 @@ bool Shown(UINT id) {
 }
 
 std::string Field(const std::vector<BYTE>& b, std::size_t at) { return reinterpret_cast<const char*>(&b[at]); }
+
+std::unique_ptr<plat::Surface> ShownFrame() { return g_lpDD->GetPresenter()->Capture(); }
+
+// The pixels of a rectangle that differ between two frames, leaving out a part.
+int ChangedPixels(const plat::Surface& before, const plat::Surface& after, const RECT& rc, const RECT& leftOut = {}) {
+  int changed = 0;
+  for (int y = std::max<LONG>(rc.top, 0); y < std::min<LONG>(rc.bottom, before.Height()); ++y)
+    for (int x = std::max<LONG>(rc.left, 0); x < std::min<LONG>(rc.right, before.Width()); ++x) {
+      const POINT pt{x, y};
+      if (!PtInRect(&leftOut, pt) && before.Row(y)[x] != after.Row(y)[x]) ++changed;
+    }
+  return changed;
+}
+
+POINT Centre(const RECT& rc) { return POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2}; }
+
+// A point of a field: at its left edge, or just behind the character boundary at
+// byte `pos` of its text as it is laid out now.
+POINT InField(C_DXTextEditer* edit, int pos = 0) {
+  const RECT rc = *edit->GetRect();
+  POINT at{};
+  if (pos > 0) edit->GetLabel().GetTextInfo().GetCharPos(pos, &at);
+  return POINT{rc.left + edit->GetScroll().x + at.x + 1, (rc.top + rc.bottom) / 2};
+}
 
 TEST(JoinwellWizard, RefusingTheTermsEndsTheProgramAndBringsTheGameToTheFront) {
   support::InProcessRun run;
@@ -98,6 +130,8 @@ TEST(JoinwellWizard, TermsRulesNameCheckProfileAndCreation) {
   CJoinwellDlg* page = nullptr;
   CPersonalDataDlg* personal = nullptr;
   DWORD sentAt = 0, pressedAt = 0;
+  std::unique_ptr<plat::Surface> beforeBox;
+  RECT boxRect{};
 
   p.Then("the terms", [] { return support::Top<CJoinwellDialog>() != nullptr; },
          [] { support::Top<CJoinwellDialog>()->Press(IDOK); });
@@ -126,10 +160,25 @@ TEST(JoinwellWizard, TermsRulesNameCheckProfileAndCreation) {
     next("ab", "abc1", "abc1", "q", "1234567");
     EXPECT_TRUE(Shown(IDS_JW_ANSWER_SHORT));
     EXPECT_EQ(server.CountOf(QEM_ACCOUNT_CHECKNAME), 0u) << "nothing sent for refused input";
-    next("taken", "abc1", "abc1", "q", "12345678");
+    page->SetFieldText(IDC_JW_NAME, "taken");
+    page->SetFieldText(IDC_JW_ANSWER, "12345678");
+  });
+  // The page as it is drawn with the values sent, then the upload box over it (the
+  // answer held back until the box is seen).
+  p.Then("the values shown", [] { return true; }, [&] {
+    server.SetMode(CommunityServerDouble::Mode::Late);
+    beforeBox = ShownFrame();
+    page->Press(IDC_JW_NEXT);
     EXPECT_FALSE(page->IsItemEnabled(IDC_JW_NEXT));
+    ASSERT_NE(page->m_pUploadDlg, nullptr);
+    boxRect = *page->m_pUploadDlg->GetRect();
+  });
+  p.Then("the upload box is drawn", [&] { return ChangedPixels(*beforeBox, *ShownFrame(), boxRect) > 0; }, [&] {
+    server.SetMode(CommunityServerDouble::Mode::Answer);
+    server.ReleaseLate();
   });
   p.Then("the name is taken", Real([] { return Shown(IDS_JW_NAME_TAKEN); }), [&] {
+    EXPECT_EQ(ChangedPixels(*beforeBox, *ShownFrame(), boxRect), 0) << "what the closed upload box covered is painted again";
     EXPECT_TRUE(page->IsItemEnabled(IDC_JW_NEXT));
     const std::vector<nettest::ServerRequest> got = server.Received();
     ASSERT_FALSE(got.empty());
@@ -214,6 +263,13 @@ TEST(JoinwellWizard, TermsRulesNameCheckProfileAndCreation) {
     personal->OnLButtonUp(&flags, &out);
     EXPECT_EQ(personal->GetFaceIndex(), 17) << "released outside: no step";
     EXPECT_EQ(personal->GetFace()->Frames().size(), 3u) << "a face file that cannot be read keeps the face shown";
+    // Three steps down from 17: 18, 19, and then round to 0.
+    POINT down = Centre(personal->ArrowRect(1));
+    for (int i = 0; i < 3; ++i) {
+      personal->OnLButtonDown(&flags, &down);
+      personal->OnLButtonUp(&flags, &down);
+    }
+    EXPECT_EQ(personal->GetFaceIndex(), 0);
     personal->SetFieldText(IDC_JW_EMAIL, "me@x");
     plat::ClearMessageBoxLog();
     personal->Press(IDC_JW_FINISH);
@@ -233,13 +289,133 @@ TEST(JoinwellWizard, TermsRulesNameCheckProfileAndCreation) {
   EXPECT_EQ(Field(create, 72), "12345678");
   EXPECT_EQ(create[92], 16);
   EXPECT_EQ(create[93], 0);
-  EXPECT_EQ(create[94], 17);
+  EXPECT_EQ(create[94], 0);
   EXPECT_EQ(create[95], 255) << "no star sign chosen";
   EXPECT_EQ(create[104], 12);
   EXPECT_EQ(Field(create, 117), "me@x");
   EXPECT_EQ(Field(create, 149), "Hello!");
   for (std::size_t i = 149 + 6; i < 252; ++i) ASSERT_EQ(create[i], 0) << i;
   EXPECT_EQ(game.RequestsAnswered(), 1) << "the game was asked to the front";
+}
+
+// A new user's run through the real key and mouse path: keys reach the focused
+// field as the window's key messages, a click puts the caret where it lands, the
+// focus from the keyboard puts it behind a filled-in field's text, Enter and Tab
+// move between the fields, and the closed terms leave nothing behind on the window.
+TEST(JoinwellWizard, FieldsTakeTheUsersKeysAndClicks) {
+  support::InProcessRun run;
+  plat::ClearMessageBoxLog();
+  testutil::TempDir world;
+  CommunityServerDouble server({});
+  ASSERT_TRUE(server.WriteServerDat(world / "server.dat"));
+  world.Write("joinwell/face.txt", "f0.gif\r\n");
+  world.Write("joinwell/face/f0.gif", fixtures::WriteGif(4, 4, {RGB(255, 0, 0)}, {fixtures::SolidGifFrame(0, 0, 4, 4, 0)}));
+  CJoinwellApp app;
+  app.SetOptions({world.Path(), true, -1});
+  support::ScriptedPlayer p;
+  p.SetPatience(3000, true);
+  app.SetFrameHook([&p] { p.Run(); });
+  CJoinwellDlg* page = nullptr;
+  CPersonalDataDlg* personal = nullptr;
+  std::unique_ptr<plat::Surface> blank;
+  RECT termsRect{};
+  const auto focused = [](CJoinwellDialog* dlg, int id) { return g_pFocusWnd == dlg->GetEdit(id); };
+
+  p.Then("the terms", [] { return support::Top<CJoinwellDialog>() != nullptr; }, [&] {
+    blank = ShownFrame();
+    termsRect = *support::Top<CJoinwellDialog>()->GetRect();
+    p.TypeKey(DIK_RETURN);  // accepts
+  });
+  p.Then("the basic-data page", [&] { return (page = app.GetMainPage()) != nullptr && p.TopAge() > 2; }, [&] {
+    EXPECT_EQ(ChangedPixels(*blank, *ShownFrame(), termsRect, *page->GetRect()), 0)
+        << "what the closed terms covered is painted again";
+    EXPECT_TRUE(focused(page, IDC_JW_NAME));
+    p.Type("frsh");
+  });
+  p.Then("a name typed", [&] { return page->FieldText(IDC_JW_NAME) == "frsh"; }, [&] {
+    // A click behind the "fr" puts the caret there.
+    p.Click(InField(page->GetEdit(IDC_JW_NAME), 2));
+    p.Type("e");
+    p.TypeKey(DIK_RETURN);
+    p.Type("abc1");
+    p.TypeKey(DIK_TAB);
+    p.Type("abc1");
+    p.TypeKey(DIK_TAB);
+    p.Type("q");
+    p.TypeKey(DIK_RETURN);
+    p.Type("12345678");
+  });
+  p.Then("the account typed", [&] { return page->FieldText(IDC_JW_ANSWER) == "12345678"; }, [&] {
+    EXPECT_EQ(page->FieldText(IDC_JW_NAME), "fresh");
+    EXPECT_EQ(page->FieldText(IDC_JW_PASSWORD), "abc1");
+    EXPECT_EQ(page->FieldText(IDC_JW_CONFIRM), "abc1");
+    EXPECT_EQ(page->FieldText(IDC_JW_QUESTION), "q");
+    p.Click(Centre(*page->GetItem(IDC_JW_NEXT)->GetRect()));
+  });
+  p.Then("the personal-data page",
+         Real([&] { return (personal = support::Top<CPersonalDataDlg>()) != nullptr && p.TopAge() > 2; }), [&] {
+    EXPECT_TRUE(focused(personal, IDC_JW_AGE));
+    // The age: the caret behind "16", taken back and typed anew.
+    p.TypeKey(DIK_BACK);
+    p.TypeKey(DIK_BACK);
+    p.Type("25");
+    // Tab passes over the read-only name to the ICQ number, behind its "0".
+    p.TypeKey(DIK_TAB);
+    p.Type("12345");
+    p.TypeKey(DIK_TAB);
+    p.TypeKey(DIK_TAB);
+    // The e-mail: a click before its "@", End, Backspace, the address.
+    p.Click(InField(personal->GetEdit(IDC_JW_EMAIL)));
+    p.TypeKey(DIK_END);
+    p.TypeKey(DIK_BACK);
+    p.Type("me@example.org");
+  });
+  p.Then("the personal data typed", [&] { return personal->FieldText(IDC_JW_EMAIL).size() >= 14; }, [&] {
+    EXPECT_EQ(personal->FieldText(IDC_JW_AGE), "25");
+    EXPECT_EQ(personal->FieldText(IDC_JW_ICQ), "012345");
+    EXPECT_EQ(personal->FieldText(IDC_JW_EMAIL), "me@example.org");
+    p.Click(Centre(*personal->GetItem(IDC_JW_FINISH)->GetRect()));
+  });
+  p.Then("the account is made", Real([] { return Shown(IDS_JW_CREATED); }));
+  EXPECT_EQ(app.Run(), 0);
+  EXPECT_EQ(p.WaitedInVain(), "");
+
+  std::vector<BYTE> create;
+  for (const nettest::ServerRequest& r : server.Received())
+    if (r.Type() == QEM_ACCOUNT_CREATE) create = r.bytes;
+  ASSERT_EQ(create.size(), 252u);
+  EXPECT_EQ(Field(create, 30), "fresh");
+  EXPECT_EQ(Field(create, 41), "abc1");
+  EXPECT_EQ(Field(create, 52), "q");
+  EXPECT_EQ(Field(create, 72), "12345678");
+  EXPECT_EQ(create[92], 25);
+  EXPECT_EQ((std::vector<BYTE>{create[96], create[97], create[98], create[99]}), (std::vector<BYTE>{0x39, 0x30, 0, 0}))
+      << "ICQ 12345";
+  EXPECT_EQ(Field(create, 117), "me@example.org");
+}
+
+TEST(JoinwellWizard, EscapeInAFieldEndsTheWizard) {
+  support::InProcessRun run;
+  testutil::TempDir world;
+  CommunityServerDouble server({});
+  ASSERT_TRUE(server.WriteServerDat(world / "server.dat"));
+  CJoinwellApp app;
+  app.SetOptions({world.Path(), true, -1});
+  support::ScriptedPlayer p;
+  p.SetPatience(100, false);
+  app.SetFrameHook([&p] { p.Run(); });
+  p.Then("the terms", [] { return support::Top<CJoinwellDialog>() != nullptr; },
+         [] { support::Top<CJoinwellDialog>()->Press(IDOK); });
+  p.Then("the basic-data page", [&] { return app.GetMainPage() != nullptr; }, [&] {
+    EXPECT_EQ(g_pFocusWnd, app.GetMainPage()->GetEdit(IDC_JW_NAME));
+    p.Type("ab");
+    p.TypeKey(DIK_ESCAPE);
+  });
+  // Escape ends the program before this wait runs out.
+  p.Then("the wizard ended", [] { return false; });
+  EXPECT_EQ(app.Run(), 0);
+  EXPECT_EQ(p.WaitedInVain(), "");
+  EXPECT_EQ(server.CountOf(QEM_ACCOUNT_CHECKNAME), 0u);
 }
 
 }  // namespace

@@ -5,8 +5,11 @@
 #include "engine/DialogList.h"
 #include "engine/DirectDraw.h"
 #include "platform/Input.h"
+#include "platform/KeyCodes.h"
+#include "platform/Sync.h"
 #include "platform/headless/HeadlessInput.h"
 #include "platform/headless/HeadlessPresenter.h"
+#include "support/TextTyping.h"
 
 namespace support {
 
@@ -35,6 +38,31 @@ void ScriptedPlayer::DoubleClick(POINT p) {
 void ScriptedPlayer::Key(int scanCode) {
   Send([scanCode](plat::HeadlessInput& in) { in.Key(scanCode, true); });
   Send([scanCode](plat::HeadlessInput& in) { in.Key(scanCode, false); });
+}
+
+void ScriptedPlayer::TypeKey(int scanCode) {
+  const int vk = plat::ScanCodeToVk(scanCode);
+  char typed = 0;
+  switch (scanCode) {
+    case DIK_BACK: typed = 8; break;
+    case DIK_TAB: typed = 9; break;
+    case DIK_RETURN: case DIK_NUMPADENTER: typed = 13; break;
+    case DIK_ESCAPE: typed = 27; break;
+    default: break;
+  }
+  Send([scanCode, vk, typed](plat::HeadlessInput& in) {
+    if (typed) TypeText(std::string_view(&typed, 1));
+    in.Key(scanCode, true);
+    plat::MainThreadQueue().Post(nullptr, WM_KEYDOWN, static_cast<WPARAM>(vk), 1);
+  });
+  Send([scanCode, vk](plat::HeadlessInput& in) {
+    in.Key(scanCode, false);
+    plat::MainThreadQueue().Post(nullptr, WM_KEYUP, static_cast<WPARAM>(vk), static_cast<LPARAM>(0xC0000001u));
+  });
+}
+
+void ScriptedPlayer::Type(std::string utf8) {
+  Send([text = std::move(utf8)](plat::HeadlessInput&) { TypeText(text); });
 }
 
 void ScriptedPlayer::Run() {

@@ -42,6 +42,12 @@ class ScriptedPlayer {
   void Click(POINT p);
   void DoubleClick(POINT p);
   void Key(int scanCode);
+  // A key as the desktop delivers it: the device's record, the window's key message
+  // (its VK code) and, for Backspace, Tab, Enter and Escape, the character the
+  // window system makes of it; pressed in one frame, released in the next.
+  void TypeKey(int scanCode);
+  // Text typed (UTF-8), in a frame of its own.
+  void Type(std::string utf8);
 
   // Frames the screen on top has been on top.
   int TopAge() const { return m_nTopAge; }
