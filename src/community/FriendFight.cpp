@@ -13,6 +13,7 @@
 #include "battle/screen/FightDialog2.h"
 #include "community/FriendList.h"
 #include "community/OnlineFight.h"
+#include "community/WaitForMsgDlg.h"
 #include "data/MainNpcData.h"
 #include "engine/RunLog.h"
 #include "net/NetManager.h"

@@ -345,21 +345,6 @@ void CFriendListBox::Resort() {
   RefreshLayout();
 }
 
-template <class F>
-int CFriendListBox::ForRowsOf(DWORD userId, F&& f) {
-  int found = 0;
-  if (const int i = FindRow(userId); i >= 0) {
-    f(*Row(i));
-    found = 1;
-  }
-  if (CFriendListItem* hidden = FindHidden(userId)) {
-    f(*hidden);
-    found = 1;
-  }
-  if (found) Resort();
-  return found;
-}
-
 int CFriendListBox::UpdateProfile(const NET_USERINFO& profile) {
   return ForRowsOf(profile.userId, [&profile](CFriendListItem& row) { row.SetProfile(profile); });
 }

@@ -253,3 +253,19 @@ class CFriendListBox : public C_DXListBoxEx {
 
 // The message window of a row, run modally (bKept: the list keeps the row).
 int RunMessageWindow(CFriendListItem* row, int bKept, int index);
+
+// Applies f to the shown and the hidden row of the user; re-sorts when one was found.
+template <class F>
+int CFriendListBox::ForRowsOf(DWORD userId, F&& f) {
+  int found = 0;
+  if (const int i = FindRow(userId); i >= 0) {
+    f(*Row(i));
+    found = 1;
+  }
+  if (CFriendListItem* hidden = FindHidden(userId)) {
+    f(*hidden);
+    found = 1;
+  }
+  if (found) Resort();
+  return found;
+}
