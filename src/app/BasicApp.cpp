@@ -135,17 +135,33 @@ void InitDirectDraw() {
 // ---------------------------------------------------------------------------
 // Start-up
 
+BOOL CBasicApp::IsSwitch(const std::string& arg, char letter) {
+  return arg.size() == 2 && (arg[0] == '/' || arg[0] == '-') && (arg[1] | 0x20) == letter;
+}
+
 BOOL CBasicApp::IsSwitch(const std::vector<std::string>& args, char letter) {
-  if (args.empty() || args[0].size() != 2 || (args[0][0] != '/' && args[0][0] != '-')) return FALSE;
-  const char c = args[0][1];
-  return (c | 0x20) == letter;
+  for (const std::string& arg : args)
+    if (IsSwitch(arg, letter)) return TRUE;
+  return FALSE;
 }
 
 // The game folder comes first here: one copy runs per game folder, so the
 // single-instance lock is named after it. A second copy changes nothing of the
 // first's: it only enters the folder, asks the first to come to the front and ends.
+//
+// A folder that is no game folder is left as it is (no run log, no settings): the
+// start only says so in a box of the desktop and ends.
 BOOL CBasicApp::EnterFolderAndInstance() {
-  if (!EnterProgramFolder(ChooseGameDir(m_Options.gameDir))) {
+  const std::string dir = ChooseGameDir(m_Options.gameDir);
+  m_bNoGameFolder = false;
+  if (!IsGameFolder(dir)) {
+    m_bNoGameFolder = true;
+    const std::string text = NoGameFolderText(dir);
+    if (!plat::HeadlessSelected()) std::fprintf(stderr, "zr5: %s\n", text.c_str());
+    MessageBoxA(nullptr, text.c_str(), kAppName, MB_OK | MB_ICONERROR);
+    return FALSE;
+  }
+  if (!EnterProgramFolder(dir)) {
     std::fprintf(stderr, "zr5: the game folder cannot be entered\n");
     return FALSE;
   }
@@ -158,10 +174,13 @@ BOOL CBasicApp::EnterFolderAndInstance() {
   return TRUE;
 }
 
+// The switches combine in any order; of "-w" and "-f" the later one counts.
 void CBasicApp::ReadCommandLine() {
   g_bFullScreen = 1;
-  if (IsSwitch(m_Options.args, 'w')) g_bFullScreen = 0;
-  if (IsSwitch(m_Options.args, 'f')) g_bFullScreen = 1;
+  for (const std::string& arg : m_Options.args) {
+    if (IsSwitch(arg, 'w')) g_bFullScreen = 0;
+    if (IsSwitch(arg, 'f')) g_bFullScreen = 1;
+  }
 }
 
 void CBasicApp::ProbeCheatFile() {
@@ -214,6 +233,8 @@ BOOL CBasicApp::StartDisplayAndSound() {
 }
 
 BOOL CBasicApp::InitInstance() {
+  // A start that fails before the display opens still shows its message.
+  plat::StartMessageBoxes(plat::HeadlessSelected());
   if (!EnterFolderAndInstance()) return FALSE;
   // The code page of the texts, before the first text is read.
   if (!plat::SetACPFromEnvironment()) std::fprintf(stderr, "zr5: ZR5_CODEPAGE must be 936, 950 or 1252\n");
@@ -345,7 +366,7 @@ void FreeGameData() {
 int CBasicApp::ExitInstance() {
   const int exitCode = g_pPlayWnd ? g_pPlayWnd->GetExitCode() : 0;
   m_Instance.Release();
-  if (m_bSecondInstance) return 0;
+  if (m_bSecondInstance || m_bNoGameFolder) return 0;
   WriteRunLogLine("\n--------------------------------------------------------");
   WriteRunLogLine("Exiting...\n");
   if (g_pPlayWnd) {

@@ -44,9 +44,11 @@ class CBasicApp {
   // closes, a quit request comes or the headless frames are run.
   int RunMessageLoop();
 
-  // The command line's switches: the first game argument only, without regard to
-  // case ("/w" or "-w" a window, "/f" or "-f" full screen, "/d" or "-d" the test battle).
+  // The command line's switches, without regard to case and in any order and
+  // combination ("/w" or "-w" a window, "/f" or "-f" full screen, "/d" or "-d" the
+  // test battle): whether any of the game's arguments is switch `letter`.
   static BOOL IsSwitch(const std::vector<std::string>& args, char letter);
+  static BOOL IsSwitch(const std::string& arg, char letter);
 
   bool IsSecondInstance() const { return m_bSecondInstance; }
   BOOL m_hLanguageDll = FALSE;  // the resource library is loaded
@@ -64,6 +66,7 @@ class CBasicApp {
   Options m_Options;
   plat::SingleInstance m_Instance;
   bool m_bSecondInstance = false;
+  bool m_bNoGameFolder = false;  // the start found no game folder and touched nothing
   bool m_bCrashHandler = false;
   bool m_bStartFailed = false;
   bool m_bTestBattleRunning = false;  // "-d": the program ends with the test battle

@@ -186,7 +186,10 @@ void C_First_UI::LoadSlotIntoBoard(int slot, int passType, bool clearPieceBusy) 
   if (!g_docGame.LoadGame(slot)) g_docGame.NewGameData(0);
   SetProgress(80);
   if (clearPieceBusy) g_bPieceBusy = 0;
-  g_pMainProc->ChangeAct(g_MainNpc.m_strCurPassName);
+  if (!g_pMainProc->ChangeAct(g_MainNpc.m_strCurPassName)) {
+    g_pMainProc->LeaveForBadMap();  // a fresh title takes this one's place
+    return;
+  }
   SetProgress(100);
   g_DialogList.Push(g_pMainProc, TRUE);
   if (g_MainNpc.HasSpirit(0) && g_pMainProc) g_pMainProc->ReapplySpirit(0);

@@ -166,7 +166,8 @@ void C_First_UI::OpenBoardOnFirstPass() {
     MessageBoxA(nullptr, "try to get pass not existing", "", MB_OK);
   else
     g_CurPass = g_aPass.front();
-  g_pMainProc->GoToPass(g_CurPass.m_strPass);
+  // A board that cannot be played on has put a fresh title in this one's place.
+  if (!g_pMainProc->GoToPass(g_CurPass.m_strPass)) return;
   g_DialogList.Push(g_pMainProc, TRUE);
 }
 

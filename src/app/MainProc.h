@@ -89,8 +89,13 @@ class CMainProc : public CDXDialog {
   void SettleEventContents();
 
   // ---- Passes, new and loaded games (MainProcPass.cpp)
+  // Enter a pass: FALSE when its board map cannot be played on (not read, or
+  // without squares). GoToPass then ends the game with LeaveForBadMap.
   BOOL ChangeAct(const std::string& name);
   BOOL GoToPass(const std::string& name);
+  // The game cannot go on without its board: says so, forgets the map and puts the
+  // title over the board (a screen without a way out is never left).
+  void LeaveForBadMap();
   virtual void NewGame(int bContinue);
   // Slot 0 to 8, or -1 for the autosave.
   void LoadGame(int slot);

@@ -49,11 +49,15 @@ void LogLine(const char* format, const std::string& text) {
 }
 
 // Loads the map of g_CurPass into the board map, with the run-log line of the result.
-void LoadPassMap(const char* okFormat, const char* failFormat) {
+// True when the board can be played on: the map was read and holds a square for the
+// piece to stand on (a damaged chip file leaves a map without squares).
+bool LoadPassMap(const char* okFormat, const char* failFormat) {
   std::strcpy(g_szMapDir, "mapData");
   const std::string& file = g_CurPass.m_strMapFile;
   const std::string path = file.empty() ? std::string() : MakeMapPath(file);
-  LogLine(g_pMap->Init(path.c_str(), 0) ? okFormat : failFormat, file);
+  const BOOL loaded = g_pMap->Init(path.c_str(), 0);
+  LogLine(loaded ? okFormat : failFormat, file);
+  return loaded && g_pMap->GetNodeCount() > 0;
 }
 
 }  // namespace
@@ -104,7 +108,7 @@ BOOL CMainProc::ChangeAct(const std::string& name) {
   }
   g_MainNpc.m_strCurPassName = name;
   ShowPassTurn(TRUE);
-  LoadPassMap("g_pMap->Init(%s) success", "g_pMap->Init(%s) false");
+  const bool playable = LoadPassMap("g_pMap->Init(%s) success", "g_pMap->Init(%s) false");
   LoadingProgress(90);
   StartPassMusic();
   PlacePassSpirits();
@@ -117,8 +121,23 @@ BOOL CMainProc::ChangeAct(const std::string& name) {
   if (!g_bPassEventsRestored) g_PassEventPool.LoadEventFromOneDir(events ? events->m_strEventFile : std::string());
   g_bPassEventsRestored = 0;
   LogLine("g_PassEventPool.LoadEventFromOneDir(%s) end", name);
+  if (!playable) {
+    LogLine("CMainProc::ChangeAct(%s) return FALSE", name);
+    return 0;
+  }
   LogLine("CMainProc::ChangeAct(%s) return TRUE", name);
   return 1;
+}
+
+void CMainProc::LeaveForBadMap() {
+  const std::string text =
+      "The board map \"" + g_CurPass.m_strMapFile + "\" cannot be played on: the game returns to the title.";
+  WriteRunLogLine(text);
+  MessageBoxA(nullptr, text.c_str(), "", MB_OK);
+  // The next game reads the map again: it may have been mended meanwhile.
+  if (g_pMap) g_pMap->FreeMap();
+  g_bPieceBusy = 0;
+  LeaveToTitle();
 }
 
 void CMainProc::LeavePassState() {
@@ -143,7 +162,10 @@ void CMainProc::ShowBoardAfterLoad() {
 BOOL CMainProc::GoToPass(const std::string& name) {
   LeavePassState();
   LoadingProgress(80);
-  ChangeAct(name);
+  if (!ChangeAct(name)) {
+    LeaveForBadMap();
+    return 0;
+  }
   LoadingProgress(100);
   if (name == LoadResString(730)) {
     g_MainNpc.LeaveSpecialWork();
@@ -218,7 +240,10 @@ void CMainProc::LoadGame(int slot) {
   // screen of a failed load.
   if (!g_docGame.LoadGame(slot)) return;
   LoadingProgress(80);
-  ChangeAct(g_MainNpc.m_strCurPassName);
+  if (!ChangeAct(g_MainNpc.m_strCurPassName)) {
+    LeaveForBadMap();
+    return;
+  }
   LoadingProgress(100);
   ShowBoardAfterLoad();
   m_bDieControl = 0;

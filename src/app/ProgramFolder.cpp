@@ -16,6 +16,17 @@ std::string ChooseGameDir(const std::string& option) {
   return plat::CurrentDir();
 }
 
+bool IsGameFolder(const std::string& dir) {
+  if (dir.empty() || !plat::DirectoryExists(dir)) return false;
+  return plat::FileExists(dir + "/" + kGameFolderMark) || plat::FileExists(dir + "/jiemian.uis");
+}
+
+std::string NoGameFolderText(const std::string& dir) {
+  return "\"" + dir + "\" is not a game folder: it holds no \"" + kGameFolderMark +
+         "\".\n\nName the game folder with --game DIR (or ZR5_GAME_DIR), or start the game with "
+         "scripts/zr5, which starts it on the test world when no game folder is given.";
+}
+
 bool EnterProgramFolder(const std::string& dir) {
   if (dir.empty() || !plat::DirectoryExists(dir) || !plat::SetCurrentDir(dir)) return false;
   // Taken back from the system, so a relative or differently cased name becomes the real one.

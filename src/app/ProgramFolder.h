@@ -14,6 +14,15 @@ extern std::string g_strServerDat;
 // The folder a start names: the option's value when given, else ZR5_GAME_DIR
 // when set, else the current folder.
 std::string ChooseGameDir(const std::string& option);
+// The file whose presence makes a folder a game folder, and whether `dir` is one:
+// it holds the resource library or the layout file (without regard to case), the
+// files the start reads first. A game folder that has lost the library is still
+// one: its start fails with the library's own message.
+inline constexpr const char* kGameFolderMark = "Language.dll";
+bool IsGameFolder(const std::string& dir);
+// The message of a start in a folder that is no game folder: what is missing and
+// how to start the game.
+std::string NoGameFolderText(const std::string& dir);
 // Makes `dir` the program folder and the current folder, and sets g_strExeDir,
 // g_strServerDat and the path helpers' folder. False (and nothing changed) when
 // it is not a folder that can be entered.

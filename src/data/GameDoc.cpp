@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
 
@@ -104,6 +105,7 @@ bool ReadRegDword(HKEY key, const char* subKey, const char* name, int& out, int 
 CGameDoc::~CGameDoc() = default;
 
 int CGameDoc::Init() {
+  m_tStarted = static_cast<std::int64_t>(std::time(nullptr));
   m_bCheat = 0;
   m_nMusicVolume = m_nSoundVolume = 100;
   m_bFirstRun = 1;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,10 @@ class CGameDoc {
   // Set when the collection file could not be read: it is kept aside before the
   // next save replaces it.
   bool m_bGlobalDamaged = false;
+  // When Init ran (seconds since the epoch): the save folder's temporary files of
+  // writes older than this start were cut off and are removed (RemoveStaleSaveTemps).
+  std::int64_t m_tStarted = 0;
+  void RemoveStaleSaveTemps() const;
 };
 
 extern CGameDoc g_docGame;

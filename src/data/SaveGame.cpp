@@ -3,8 +3,11 @@
 // full disk leaves the previous file whole. A load reads the whole slot before any
 // of it takes effect: a damaged slot leaves the running game as it was.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <functional>
+#include <string>
+#include <string_view>
 
 #include "app/LanguageText.h"
 #include "app/GameMessageBox.h"
@@ -26,6 +29,21 @@ constexpr const char* kSaveFolder = ".\\save";
 constexpr const char* kGlobalFile = "save\\Golbal.sav";
 // Where a collection file that could not be read is kept before a fresh one replaces it.
 constexpr const char* kGlobalDamagedFile = "save\\Golbal.sav.damaged";
+
+// A file the game writes into the save folder: the collection file, the autosave
+// and the slots ("sav" and a number), in any case.
+bool IsSaveFileName(std::string_view name) {
+  std::string lower(name);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (lower == "golbal.sav" || lower == "autosave.sav") return true;
+  constexpr std::string_view kSlotStart = "sav", kSlotEnd = ".sav";
+  if (lower.size() <= kSlotStart.size() + kSlotEnd.size() || !lower.starts_with(kSlotStart) ||
+      !lower.ends_with(kSlotEnd))
+    return false;
+  const std::string_view number =
+      std::string_view(lower).substr(kSlotStart.size(), lower.size() - kSlotStart.size() - kSlotEnd.size());
+  return std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
 
 // Makes a file writable where it stands: a read-only file loses the attribute, a
 // missing save folder is created. False when neither helps.
@@ -212,6 +230,7 @@ int CGameDoc::ReadSaveHeader(int slot, CSaveHeader* out) {
 // The collection file
 
 bool CGameDoc::SaveGlobal() {
+  RemoveStaleSaveTemps();
   if (!Written(kGlobalFile, PrepareTarget(kGlobalFile))) return false;
   // A damaged file is kept aside when it can be; either way a fresh one is written.
   if (m_bGlobalDamaged && plat::FileExists(kGlobalFile)) {
@@ -228,6 +247,7 @@ bool CGameDoc::SaveGlobal() {
 }
 
 bool CGameDoc::LoadGlobal() {
+  RemoveStaleSaveTemps();
   std::vector<std::uint8_t> bytes;
   if (!plat::ReadWholeFile(kGlobalFile, bytes)) return false;
   CMemFile mem(std::move(bytes));
@@ -243,6 +263,12 @@ bool CGameDoc::LoadGlobal() {
     m_bGlobalDamaged = true;
     return false;
   }
+}
+
+void CGameDoc::RemoveStaleSaveTemps() const {
+  if (m_tStarted == 0) return;
+  const int removed = plat::RemoveStaleAtomicTemps(kSaveFolder, m_tStarted, IsSaveFileName);
+  if (removed > 0) WriteRunLogLine("Removed " + std::to_string(removed) + " unfinished save file(s) of an earlier run");
 }
 
 void CGameDoc::EmptyCollection() {

@@ -47,6 +47,13 @@ void StartDevices(Presenter* screen, bool headless) {
   sdl::StartTextInput();
 }
 
+void StartMessageBoxes(bool headless) {
+  if (headless)
+    SetMessageBoxHandler({});
+  else
+    sdl::InstallMessageBoxHandler();
+}
+
 ScreenSize DesktopSize(bool headless) {
   if (headless) return {800, 600};
   ScreenSize size;

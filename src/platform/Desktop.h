@@ -9,6 +9,9 @@ class Presenter;
 
 // Installs the desktop or the headless devices for the screen the display opened.
 void StartDevices(Presenter* screen, bool headless);
+// Message boxes before the display opens: on the desktop a box of its own (when the
+// desktop can show none, the headless one: the text goes to the terminal).
+void StartMessageBoxes(bool headless);
 
 // The size of the desktop the game runs on (headless: the game's 800 by 600);
 // 0 by 0 when it cannot be known.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -238,6 +239,26 @@ std::vector<std::string> ListDirectory(std::string_view gamePattern) {
     if (WildcardMatch(namePattern, name)) result.push_back(std::move(name));
   std::sort(result.begin(), result.end(), LessNoCase);
   return result;
+}
+
+int RemoveStaleAtomicTemps(std::string_view gameFolder, std::int64_t before,
+                           const std::function<bool(std::string_view)>& isTarget) {
+  constexpr std::size_t kRandomPart = 6;  // mkostemp's XXXXXX
+  const std::string dir = ResolvePath(gameFolder);
+  int removed = 0;
+  for (const std::string& name : ReadDirNames(dir)) {
+    // "." + target + "." + six letters or digits, with a target of at least one character.
+    if (name.size() < kRandomPart + 3 || name.front() != '.' || name[name.size() - kRandomPart - 1] != '.') continue;
+    const std::string_view random = std::string_view(name).substr(name.size() - kRandomPart);
+    if (!std::all_of(random.begin(), random.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+      continue;
+    if (!isTarget(std::string_view(name).substr(1, name.size() - kRandomPart - 2))) continue;
+    const std::string path = Join(dir, name);
+    struct stat st{};
+    if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_mtime >= before) continue;
+    if (unlink(path.c_str()) == 0) ++removed;
+  }
+  return removed;
 }
 
 bool ReadWholeFile(std::string_view gamePath, std::vector<std::uint8_t>& out) {

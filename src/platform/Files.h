@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -52,6 +53,14 @@ bool ReadWholeFile(std::string_view gamePath, std::vector<std::uint8_t>& out);
 // target, so a crash or a full disk mid-write leaves the previous file whole.
 // A read-only target is not replaced (false).
 bool WriteFileAtomic(std::string_view gamePath, std::span<const std::uint8_t> bytes);
+
+// The temporary file of an atomic write that never ended (the process was cut off
+// mid-write): named "." + the target's name + "." + six letters or digits, in the
+// target's folder. Removes from a folder the regular files of that pattern whose
+// target name `isTarget` accepts and that were last changed before `before` (seconds
+// since the epoch); nothing else is touched. The number removed.
+int RemoveStaleAtomicTemps(std::string_view gameFolder, std::int64_t before,
+                           const std::function<bool(std::string_view)>& isTarget);
 
 // Tests use this to make every following atomic write fail after `bytesBeforeFailure`
 // bytes (or all of them, if fewer) have gone to the temporary file: the write returns

@@ -168,22 +168,22 @@ TEST_F(BasicAppTest, StartUpBringsEverythingUpAndShutDownTakesItDownWithItsThrea
   EXPECT_EQ(ThreadCountOnceEnded(threadsBefore), threadsBefore) << "every thread of the run has ended";
 }
 
-// Only the first of the game's arguments counts, in any case.
-TEST_F(BasicAppTest, TheFirstSwitchAloneChoosesTheMode) {
+// The switches count in any case, order and combination; of "-w" and "-f" the later.
+TEST_F(BasicAppTest, TheSwitchesCombineInAnyOrder) {
   struct Case {
     std::vector<std::string> args;
     BOOL window, battle;
   };
   const Case cases[] = {
       {{}, FALSE, FALSE},           {{"/w"}, TRUE, FALSE},        {{"-W"}, TRUE, FALSE},
-      {{"-f", "-w"}, FALSE, FALSE}, {{"/D"}, FALSE, TRUE},        {{"-w", "-d"}, TRUE, FALSE},
-      {{"-d", "-w"}, FALSE, TRUE},  {{"-x"}, FALSE, FALSE},       {{"--w"}, FALSE, FALSE},
+      {{"-f", "-w"}, TRUE, FALSE},  {{"/D"}, FALSE, TRUE},        {{"-w", "-d"}, TRUE, TRUE},
+      {{"-d", "-w"}, TRUE, TRUE},   {{"-x"}, FALSE, FALSE},       {{"--w"}, FALSE, FALSE},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CBasicApp::IsSwitch(c.args, 'w'), c.window) << (c.args.empty() ? "" : c.args[0]);
     EXPECT_EQ(CBasicApp::IsSwitch(c.args, 'd'), c.battle) << (c.args.empty() ? "" : c.args[0]);
   }
-  Options({"/W"});
+  Options({"-f", "/W"});
   ASSERT_TRUE(app.InitInstance());
   EXPECT_EQ(g_bFullScreen, 0);
   app.ExitInstance();
@@ -222,14 +222,16 @@ TEST_F(BasicAppTest, WithoutTheLibraryTheStartStopsAndTheShutDownFreesWhatExists
   EXPECT_EQ(g_pPackage, nullptr);
 }
 
-// "-d": a strong player against an opponent of fixed level who carries a card.
+// "-d": a strong player against an opponent of fixed level who carries a card; with
+// "-w" before it, in a window.
 TEST_F(BasicAppTest, TheTestBattleSwitchRunsABattleInsteadOfTheTitle) {
   fixtures::GameTableSizes sizes;
   fixtures::WriteGameTableFiles(m_dir.Path(), sizes);
   fixtures::WriteSceneFiles(m_dir.Path(), fixtures::DefaultSceneFiles());
   g_bGameDataLoaded = 0;
-  Options({"-d"});
+  Options({"-w", "-d"});
   ASSERT_TRUE(app.InitInstance());
+  EXPECT_EQ(g_bFullScreen, 0);
   auto* battle = dynamic_cast<CDXFightDialog2*>(g_DialogList.GetBottom());
   ASSERT_NE(battle, nullptr);
   EXPECT_EQ(battle->GetID(), 1);

@@ -2,6 +2,7 @@
 // what it does when there is no display to show anything on.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,37 @@ TEST(Zr5Program, WithoutADisplayItSaysSoAndStops) {
   EXPECT_NE(run.errors.find("zr5: the display could not be opened (ZR5_HEADLESS=1 runs without one)\n"),
             std::string::npos)
       << run.errors;
+}
+
+// Started outside a game folder (by hand, not through the run command) the program
+// says what is missing and how to start, in a box of its own (here without a
+// display: on the terminal), writes nothing and ends with status 1. The box shows
+// whether a window was asked for or not.
+TEST(Zr5Program, OutsideAGameFolderItSaysHowToStartAndWritesNothing) {
+  const std::vector<std::string> noDisplay = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "ZR5_HEADLESS",
+                                              "ZR5_GAME_DIR", "ASAN_OPTIONS=detect_leaks=0"};
+  std::vector<std::string> headless = support::kHeadlessEnv;
+  headless.push_back("ZR5_GAME_DIR");
+  testutil::TempDir dir;
+  const std::string missing = (std::filesystem::path(dir.Path()) / "missing").string();
+  const struct {
+    std::vector<std::string> args, env;
+    std::string folder;  // the folder the message names
+  } starts[] = {
+      {{"-w"}, noDisplay, dir.Path()},
+      {{"-w", "--frames", "3"}, headless, dir.Path()},
+      {{"--game", missing, "--frames", "3"}, headless, missing},
+  };
+  for (const auto& s : starts) {
+    const ProgramRun run = support::RunBuiltProgram("zr5", s.args, s.env, dir.Path());
+    EXPECT_EQ(run.status, 1) << run.errors;
+    for (const std::string& part : {"\"" + s.folder + "\" is not a game folder: it holds no \"Language.dll\"",
+                                    std::string("--game DIR"), std::string("scripts/zr5")})
+      EXPECT_NE(run.errors.find(part), std::string::npos) << part << " in " << run.errors;
+    for (const char* misleading : {"invalid path", "Can't load Language.dll!"})
+      EXPECT_EQ(run.errors.find(misleading), std::string::npos) << run.errors;
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path())) << "nothing written in the folder it was started in";
+  }
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include "TitleTestSupport.h"
 #include "app/PlayWnd.h"
 #include "data/ZR5Data.h"
+#include "fixtures/MapFiles.h"
+#include "map/FloatSprite.h"
 #include "platform/Rand.h"
 #include "platform/System.h"
 
@@ -292,6 +294,30 @@ TEST_F(TitleStart, F2StartsANewGameOnTheFirstPass) {
   m_pTitle = nullptr;
   EXPECT_EQ(g_DialogList.GetBottom(), g_pMainProc);
   EXPECT_FALSE(driver.Window().m_bLoading);
+}
+
+// A board map that cannot be read, or one without squares (its chip file damaged),
+// ends the new game with a message: a fresh title takes the old one's place, the
+// loading screen closes and the piece is not left busy.
+TEST_F(TitleStart, ABoardThatCannotBePlayedOnBringsTheTitleBack) {
+  WriteVideo("SO.avi", RGB(0, 0, 255));
+  for (const char* damaged : {"mapData/board.map", "mapData/board.chp"}) {
+    fixtures::WriteBoardFiles(folder.Path().string(), fixtures::DefaultBoard());
+    folder.Write(damaged, std::string(200, 'Z'));
+    C_First_UI& t = Make();
+    plat::ClearMessageBoxLog();
+    t.StartNewGame();
+    Frames(2);
+    EXPECT_FALSE(TitleListed()) << damaged;
+    m_pTitle = dynamic_cast<C_First_UI*>(g_DialogList.GetBottom());  // deleted with the world
+    EXPECT_NE(m_pTitle, nullptr) << damaged;
+    EXPECT_EQ(g_DialogList.GetCount(), 1) << damaged;
+    EXPECT_FALSE(driver.Window().m_bLoading) << damaged;
+    EXPECT_EQ(g_bPieceBusy, 0) << damaged;
+    ASSERT_FALSE(plat::MessageBoxLog().empty()) << damaged;
+    EXPECT_EQ(plat::MessageBoxLog().back(),
+              "The board map \"board.map\" cannot be played on: the game returns to the title.");
+  }
 }
 
 TEST_F(TitleStart, WithoutAPassTheGameStartsWithThePassAsItStood) {

@@ -1,5 +1,5 @@
 // The title screen's test world: the screens' world with the shell's loading
-// pictures, a pass table of one pass, the game tables counted as loaded, a main
+// pictures, a pass table of one pass on a small board, the game tables counted as loaded, a main
 // board stand-in made on demand, and titles made as start-up makes them (the
 // bottom screen). Every fade that runs is recorded as {panel, direction}.
 #pragma once
@@ -15,9 +15,12 @@
 #include "app/MainProc.h"
 #include "app/TransformTransparence.h"
 #include "data/GameData.h"
+#include "data/IniFile.h"
 #include "data/MainNpcData.h"
 #include "event/SceneData.h"
 #include "fixtures/AviWriter.h"
+#include "fixtures/MapFiles.h"
+#include "platform/Files.h"
 #include "platform/Surface.h"
 
 namespace titletest {
@@ -28,8 +31,15 @@ class TitleWorld : public screentest::ScreenWorld {
     m_bGameDataLoaded = g_bGameDataLoaded;
     g_bGameDataLoaded = 1;
     m_aPass = g_aPass;
+    // The pass's board: a small map with a start square, for the game that starts,
+    // in the world's folder as the program folder (where the map folder lies).
+    plat::SetProgramDir(folder.Path().string());
+    GetModulePath();
+    const fixtures::BoardFiles board = fixtures::DefaultBoard();
+    fixtures::WriteBoardFiles(folder.Path().string(), board);
     CPass pass;
     pass.m_strPass = "Harbour";
+    pass.m_strMapFile = board.mapName;
     g_aPass = {pass};
     m_Script = [this](C_BaseWnd* top, int age) {
       // A fade starts with no time elapsed (two such frames at most, the first of
@@ -60,6 +70,8 @@ class TitleWorld : public screentest::ScreenWorld {
     g_pMainProc = nullptr;
     g_aPass = m_aPass;
     g_bGameDataLoaded = m_bGameDataLoaded;
+    plat::SetProgramDir(m_strSavedProgramDir);
+    GetModulePath();
   }
 
   // A new title as the bottom screen (the one before it goes).
@@ -116,6 +128,7 @@ class TitleWorld : public screentest::ScreenWorld {
   int m_nLastFadeElapsed = 0;
   int m_bGameDataLoaded = 0;
   std::vector<CPass> m_aPass;
+  std::string m_strSavedProgramDir = plat::ProgramDir();
 };
 
 }  // namespace titletest

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <limits>
 
 #include "PlayerTestSupport.h"
@@ -435,6 +437,39 @@ TEST_F(SaveGame, AnInterruptedSaveLeavesThePreviousSlotWhole) {
   PlaySomethingElse();
   ASSERT_TRUE(m_Doc.LoadGame(0));
   playertest::ExpectSameFields(saved, Fields(p));
+}
+
+// A save cut off by a crash leaves its temporary file; the next start removes those
+// of the save folder's own files that are older than itself, and nothing else.
+TEST_F(SaveGame, TemporaryFilesOfCutOffSavesGoWhenTheSaveFolderIsOpenedAgain) {
+  namespace fs = std::filesystem;
+  ASSERT_TRUE(plat::CreateFolder(".\\save"));
+  const auto hostFile = [this](const std::string& name, fs::file_time_type::duration age) {
+    const fs::path host = m_Dir.Host("save/" + name);
+    fixtures::WriteHostFile(host.string(), Bytes{1, 2, 3});
+    fs::last_write_time(host, fs::file_time_type::clock::now() - age);
+  };
+  const auto hour = std::chrono::hours(1);
+  for (const char* cutOff : {".Golbal.sav.Ab12Cd", ".sav3.sav.x9Y8z7", ".AUTOSAVE.SAV.000000"}) hostFile(cutOff, hour);
+  const std::vector<std::string> kept = {
+      ".AutoSave.sav.Qq1Qq1",  // written after the start: another write may still be at it
+      ".notes.txt.abcdef",     // not a file the game saves
+      ".Golbal.sav.damaged",   // not six characters
+      ".Golbal.sav.ab-12c",    // not letters and digits
+      "Golbal.sav.Ab12Cd",     // no leading dot
+      ".savX.sav.Ab12Cd",      // not a slot number
+  };
+  for (const std::string& name : kept) hostFile(name, name == kept.front() ? -hour : hour);
+  ASSERT_TRUE(plat::CreateFolder("save\\.sav1.sav.zzzzzz"));  // a folder, not a file
+
+  m_Doc.Init();  // the start opens the save folder for the collection file
+  std::vector<std::string> expected = kept;
+  expected.push_back(".sav1.sav.zzzzzz");
+  std::sort(expected.begin(), expected.end());
+  std::vector<std::string> left = SaveFolder();
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, expected);
+  EXPECT_NE(m_Dir.Log().find("Removed 3 unfinished save file(s) of an earlier run"), std::string::npos);
 }
 
 TEST_F(SaveGame, ReadOnlySlotsAreClearedAndMissingFoldersCreated) {

@@ -4,7 +4,8 @@
 // deleted, and cut in half or emptied, in turn, the real program runs headless
 // for a bounded number of frames while a player starts a new game from the title
 // and throws the die: the game shows a message or goes on, and the run ends by
-// itself within its frames. A crash or a sanitizer's report ends the test process
+// itself within its frames. The board's map files are also filled with random
+// bytes, in turn: then the new game goes on or ends on the title with a message. A crash or a sanitizer's report ends the test process
 // and names the damage that caused it.
 #include <gtest/gtest.h>
 
@@ -71,6 +72,7 @@ struct Outcome {
   long frames = 0;          // frames the program ran, those of modal runs included
   std::string stuck;        // the step the player waited for in vain
   std::set<std::string> messages;  // texts of the game's and the system's message boxes
+  bool endedOnTitle = false;  // the title screen was the one screen at the end
 };
 
 // Named when a sanitizer ends the process, so that the damage that did it is known.
@@ -219,6 +221,7 @@ class DamagedWorld : public ::testing::Test {
       app.RunMessageLoop();
       screen->SetPumpHook({});
     }
+    o.endedOnTitle = g_DialogList.GetCount() == 1 && support::Top<C_First_UI>() != nullptr;
     o.frames = g_pPlayWnd ? g_pPlayWnd->GetFramesRun() : 0;
     o.stuck = p.WaitedInVain();
     for (const ShownMessage& m : ShownMessages()) o.messages.insert(m.text);
@@ -299,6 +302,47 @@ class DamagedWorld : public ::testing::Test {
     g_strRunning.clear();
   }
 
+  // Each map, chip and room file the undamaged run opened, its bytes replaced by
+  // random ones, in turn: the new game either goes on or ends with a message and
+  // the title again, never on a board without a way out.
+  static void SweepScrambledMaps() {
+    constexpr std::size_t kScrambledBytes = 200;
+    std::vector<fs::path> maps;
+    const auto lower = [](std::string s) {
+      for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      return s;
+    };
+    // The map folder's files but its chips' pictures and its area table.
+    for (const fs::path& file : s_read) {
+      const std::string ext = lower(file.extension().string());
+      if (lower(file.parent_path().generic_string()) == "mapdata" && ext != ".bmp" && ext != ".ini")
+        maps.push_back(file);
+    }
+    ASSERT_FALSE(maps.empty());
+    unsigned state = 12345;
+    for (const fs::path& file : maps) {
+      const fs::path host = Root() / file;
+      const std::string bytes = ReadBytes(host);
+      std::string scrambled(kScrambledBytes, '\0');
+      for (char& c : scrambled) c = static_cast<char>((state = state * 214013u + 2531011u) >> 16);
+      WriteBytes(host, scrambled);
+      const std::string what = file.generic_string() + " scrambled";
+      g_strRunning = what;
+      const Outcome o = Play(kDefaultCount);
+      WriteBytes(host, bytes);
+      RemoveAllBut(s_world);
+      EXPECT_LE(o.frames, kFrameLimit) << what;
+      EXPECT_TRUE(o.turnPlayed || o.endedOnTitle) << what << ": waited in vain for " << o.stuck;
+      if (!o.turnPlayed) {
+        std::vector<std::string> said;
+        std::set_difference(o.messages.begin(), o.messages.end(), s_baseline.messages.begin(),
+                            s_baseline.messages.end(), std::back_inserter(said));
+        EXPECT_FALSE(said.empty()) << what << ": back on the title without a message";
+      }
+    }
+    g_strRunning.clear();
+  }
+
   // A seed whose first throw shows the count.
   static unsigned SeedFor(int count) {
     for (unsigned seed = 1;; ++seed) {
@@ -330,6 +374,11 @@ TEST_F(DamagedWorld, TheWholeWorldPlaysANewGameAndAThrowInTheFrames) {
   for (const char* file : {"Language.dll", "Data/Main/Shaizi/num1.tgl", "avi/opening.avi", "mapData/ring.map"})
     EXPECT_NE(std::find(s_read.begin(), s_read.end(), fs::path(file)), s_read.end()) << file;
 }
+
+// The board's map, chip and room files full of random bytes: the new game goes on,
+// or it ends with a message and the title comes back. (In the undamaged world's
+// suite: it reuses that suite's world and its run.)
+TEST_F(DamagedWorld, AMapThatCannotBeReadEndsTheNewGameOnTheTitle) { SweepScrambledMaps(); }
 
 // Every file the undamaged run opens, deleted, and cut in half or emptied, in turn:
 // the program ends within its frames, and wherever the player could not go on, a
