@@ -7,6 +7,7 @@
 #include <set>
 
 #include "FightScreenSupport.h"
+#include "battle/screen/FightDumo.h"
 #include "app/BackgroundLoader.h"
 #include "engine/RunLog.h"
 #include "fixtures/AssetSet.h"
@@ -233,8 +234,9 @@ TEST_F(FightScreenTest, AModeElevenEntryTakenInItsPopupEndsTheBattleWithEleven) 
 class FightScreenRecords : public FightScreenTest {
  protected:
   // The opening record the engine gives side 0 of a battle of the player against
-  // the opponent, with the time limit given (as a peer might send it).
-  FightBytes Opening(int limit) {
+  // the opponent, with the time limit given and any other change (as a peer might
+  // send it).
+  FightBytes Opening(int limit, const std::function<void(FightSetData&)>& edit = nullptr) {
     auto player = MakePlayer();
     auto opponent = MakeOpponent(NPC_SLIME, 2);
     CFightManager engine;
@@ -250,6 +252,7 @@ class FightScreenRecords : public FightScreenTest {
     FightSetData data;
     EXPECT_TRUE(data.Read(out.at(0).data(), out.at(0).size()));
     data.m_nTimeLimit = limit;
+    if (edit) edit(data);
     return data.Write();
   }
   static void Feed(CDXFightDialog2& s, const FightBytes& r, std::size_t given = 0) {
@@ -259,11 +262,12 @@ class FightScreenRecords : public FightScreenTest {
     s.WindowProc(&msg, &w, &l);
   }
   // A guest's screen that has had the opening record; commands it sends are kept.
-  std::unique_ptr<CDXFightDialog2> Guest(int limit = 60000) {
+  std::unique_ptr<CDXFightDialog2> Guest(int limit = 60000,
+                                         const std::function<void(FightSetData&)>& edit = nullptr) {
     auto s = MakeScreen(1);
     s->SetCommandCallback(&FightScreenRecords::Command, &m_aCommands);
     s->OnActivate();
-    Feed(*s, Opening(limit));
+    Feed(*s, Opening(limit, edit));
     return s;
   }
   static void Command(const BYTE* r, int size, void* ctx) {
@@ -296,6 +300,7 @@ TEST_F(FightScreenRecords, TheCountdownShowsTheLimitOrTheNoLimitSign) {
     int shown;
     bool sign;
   } cases[] = {{60000, 60, false},
+               {100000, 100, false},  // the longest limit counted down; two digits show 99
                {-1, 0, true},
                {150000, 0, true},
                {9999, 9, false},
@@ -314,9 +319,27 @@ TEST_F(FightScreenRecords, TheCountdownShowsTheLimitOrTheNoLimitSign) {
       EXPECT_TRUE(fixtures::ShowsColour(Pixel(371 + 25, 33 + 15), back.Format(),
                                         fixtures::AssetColour("Data\\trw\\fight\\8.bmp")));
     } else {
-      EXPECT_EQ(fixtures::ReadNumber(back, 376 + 7, 33 + 10, 28), c.shown);
+      EXPECT_EQ(fixtures::ReadNumber(back, 376 + 7, 33 + 10, 28), std::min(c.shown, 99));
     }
   }
+}
+
+// Each fighter's shield maximum is half its maximum hit points, rounded down.
+TEST_F(FightScreenRecords, TheOpeningGivesEachFighterHalfItsHitPointsAsShieldMaximum) {
+  auto s = Guest(60000, [](FightSetData& data) {
+    data.m_anHP[0] = 250;
+    data.m_anMaxHP[0] = 300;
+    data.m_anShield[0] = 40;
+    data.m_anHP[1] = 400;
+    data.m_anMaxHP[1] = 501;
+    data.m_anShield[1] = 7;
+  });
+  const CFightNpc& self = s->m_anpcTwo[CDXFightDialog2::NPC_INDEX_SELF];
+  const CFightNpc& other = s->m_anpcTwo[CDXFightDialog2::NPC_INDEX_OTHER];
+  EXPECT_EQ(self.m_nSPMax, 150);
+  EXPECT_EQ(self.m_nSP, 40);
+  EXPECT_EQ(other.m_nSPMax, 250);
+  EXPECT_EQ(other.m_nSP, 7);
 }
 
 TEST_F(FightScreenRecords, HandlersChangeTheFightersAndTheQueues) {
@@ -640,6 +663,10 @@ TEST_F(FightScreenRecords, TheRewardsCardEntriesFillTheUpgradeDialog) {
   FightUpgrade up;
   up.m_byLevelBefore = 3;
   up.m_byLevelAfter = 4;
+  up.m_byMaxHPGain = 5;
+  up.m_byReputationGain = 6;
+  up.m_byStaminaGain = 7;
+  up.m_byIntelligenceGain = 8;
   up.m_byCharmGain = 9;
   for (int i = 0; i < 7; ++i) up.m_aCard.push_back({CARD_SWORD, 10, 12, 50});
   up.m_aCard.push_back({60000, 1, 2, 0});
@@ -654,7 +681,66 @@ TEST_F(FightScreenRecords, TheRewardsCardEntriesFillTheUpgradeDialog) {
   s->ShowCardUpgrades();
   driver.SetBeforeFrame(nullptr);
   EXPECT_EQ(cards, 7);
-  EXPECT_EQ(std::vector<BYTE>(s->m_abyOutcome, s->m_abyOutcome + 7), (std::vector<BYTE>{3, 4, 0, 0, 0, 0, 9}));
+  EXPECT_EQ(std::vector<BYTE>(s->m_abyOutcome, s->m_abyOutcome + 7), (std::vector<BYTE>{3, 4, 5, 6, 7, 8, 9}));
+}
+
+// The duel item asks for two won throws: two chose battle mode 22 (the screen waits
+// for the mode); one is a lost duel, and the bars slide in.
+TEST_F(FightScreenRecords, TheDuelIsWonWithTheThrowsItAsksFor) {
+  constexpr int kDuel = 22;
+  g_ZR5Data.m_apWorkSkill[kDuel]->m_strExtra = fixtures::WorkSkillPicturePath(kDuel);
+  const struct {
+    const char* what;
+    std::vector<bool> throws;  // won or lost, against the computer's draws
+    bool won;
+  } cases[] = {{"two of two", {true, true}, true}, {"one of two", {true, false, false}, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto s = Guest(60000, [](FightSetData& data) {
+      data.m_aEntry = {{kDuel, 1, 2}};
+      data.m_abyEntryCount[0] = 1;
+      data.m_abyEntryCount[1] = 0;
+    });
+    m_aCommands.clear();
+    m_Popups.SetAnswers({0});
+    int wins = -1;
+    driver.SetBeforeFrame([&](int) {
+      plat::AdvanceVirtualClock(50);
+      m_Popups.Step();
+      auto* duel = dynamic_cast<CFight_Dumo*>(g_DialogList.GetTop());
+      if (!duel) return;
+      if (!duel->IsFinished()) {
+        plat::srand(7);
+        std::vector<int> computer;
+        for (std::size_t i = 0; i < c.throws.size(); ++i) computer.push_back(plat::rand() % 3);
+        plat::srand(7);
+        for (std::size_t i = 0; i < c.throws.size(); ++i) {
+          // The choice two after the computer's beats it; the one after loses.
+          WPARAM w = static_cast<WPARAM>((computer[i] + (c.throws[i] ? 2 : 1)) % 3);
+          LPARAM l = 0;
+          duel->OnCommand(&w, &l);
+        }
+      }
+      wins = duel->GetWins();
+      UINT flags = 0;
+      POINT p{400, 300};
+      duel->OnLButtonUp(&flags, &p);
+    });
+    // The first click in the opening talk box runs the items.
+    UINT flags = 0;
+    POINT p{400, 300};
+    g_DialogList.Push(s.get(), FALSE);
+    s->OnLButtonUp(&flags, &p);
+    g_DialogList.Remove(s.get());
+    driver.SetBeforeFrame(nullptr);
+    EXPECT_EQ(wins, c.won ? 2 : 1);
+    const auto commands = TakeCommands();
+    const bool modeSent =
+        std::find(commands.begin(), commands.end(), std::pair{int{FIGHTCOMMAND_TYPE_BattleMode}, kDuel}) != commands.end();
+    EXPECT_EQ(modeSent, c.won);
+    EXPECT_EQ(s->LogLines().back(), c.won ? "text765\n" : "text779\n");
+    EXPECT_EQ(s->GetState(), c.won ? CDXFightDialog2::STATE_WAITING : CDXFightDialog2::STATE_BARS_IN);
+  }
 }
 
 // The pre-battle items of a card fighter: a summoned helper's three animations are

@@ -402,4 +402,41 @@ TEST_F(CoinGameFiles, SpawnsAtTheEdgesOfTheStages) {
   EXPECT_EQ(game.GetSprite(30)->nDelay, -1);
 }
 
+// An item comes when the spawn timer, advanced by the frame time, passes the
+// interval of (60000 - time played) / 200 ms, truncated; the interval is then taken
+// off, and a timer still above 1000 starts again from 0. One item a step at most; a
+// frame that runs no step leaves the timer as it is.
+TEST_F(CoinGameFiles, AnItemComesEachIntervalOfTheTimePlayed) {
+  CSGame_1 game;
+  for (auto [flic, name] : {std::pair{&game.m_flicGoldCoin, "QIAN_JIN.FLC"}, {&game.m_flicSilverCoin, "QIAN_YIN.FLC"},
+                            {&game.m_flicBomb, "BOMP.flc"}, {&game.m_flicStrawberry, "CAOMEI.flc"},
+                            {&game.m_flicHammer, "langtou.flc"}})
+    ASSERT_TRUE(flic->Load(Coin(name).c_str(), FALSE));
+  const struct {
+    int played;  // after the frame
+    int timer, frame;
+    int spawned, after;
+  } cases[] = {
+      {20000, 0, 200, 0, 200},    // interval 200, not passed
+      {20000, 1, 200, 1, 1},      // passed by 1
+      {20100, 0, 200, 1, 1},      // interval 199 (199.5)
+      {300, 98, 200, 0, 298},     // interval 298 (298.5), not passed
+      {300, 100, 300, 1, 102},
+      {59000, 0, 200, 1, 195},    // interval 5
+      {20000, 1100, 200, 1, 0},   // 1300 - 200 is above 1000
+      {20000, 150, 40, 0, 150},   // 40 ms: no step is due yet
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.played << " " << c.timer << " " << c.frame);
+    game.ClearSprites();
+    game.m_nElapsed = c.played - c.frame;
+    game.m_nSpawnTimer = c.timer;
+    game.m_nStepAccum = 0;
+    int ms = c.frame;
+    game.Update(&ms);
+    EXPECT_EQ(game.GetSpriteCount(), c.spawned);
+    EXPECT_EQ(game.m_nSpawnTimer, c.after);
+  }
+}
+
 }  // namespace

@@ -257,4 +257,84 @@ TEST_F(RiskGame, ATargetAsLargeAsItsRoomIsPlaced) {
   EXPECT_EQ(places, (std::set<std::pair<int, int>>{{675, 35}, {45, 502}, {45, 25}, {45, 35}}));
 }
 
+// The target in open water: each acceleration moves a pixel toward 0; with both at
+// 0 a speed of 4 or more loses a quarter and one below -3 gains a quarter; no speed
+// goes past 20 either way. At an edge of the field (80 to 720 - 40 across, 60 to
+// 540 - 40 down) the speed turns and its acceleration becomes 3 along it, eased to 2
+// in the same step.
+TEST_F(RiskGame, TheTargetSlowsDownAndBouncesOffTheEdgesAndOtherSprites) {
+  std::filesystem::current_path(s_pArt->Path());
+  C_GameRisk game;
+  ASSERT_TRUE(game.m_tgaTarget.Load((std::string(kRiskFolder) + "Lun.TGL").c_str(), FALSE));
+  ASSERT_TRUE(game.m_atgaFish[0].Load((std::string(kRiskFolder) + "fish01.TGL").c_str(), FALSE));
+  constexpr LONG kQuarter = 0x4000;
+  const auto target = [&game] { return game.FindSprite(C_GameRisk::ID_TARGET); };
+  const struct {
+    const char* what;
+    int x, y;
+    LONG vx, vy;
+    int ax, ay;
+    LONG vx2, vy2;
+    int ax2, ay2;
+  } steps[] = {
+      {"slows", 300, 300, ToFixed(5), ToFixed(-5), 0, 0, ToFixed(5) - kQuarter, ToFixed(-5) + kQuarter, 0, 0},
+      {"4 slows, -3 does not", 300, 300, ToFixed(4), ToFixed(-3), 0, 0, ToFixed(4) - kQuarter, ToFixed(-3), 0, 0},
+      {"3.75 keeps, below -3 slows", 300, 300, ToFixed(3) + 3 * kQuarter, ToFixed(-3) - 1, 0, 0,
+       ToFixed(3) + 3 * kQuarter, ToFixed(-3) - 1 + kQuarter, 0, 0},
+      {"an acceleration left", 300, 300, ToFixed(5), ToFixed(-5), 3, 0, ToFixed(5), ToFixed(-5), 2, 0},
+      {"the last pixel eased", 300, 300, ToFixed(5), ToFixed(-5), 0, -1, ToFixed(5) - kQuarter,
+       ToFixed(-5) + kQuarter, 0, 0},
+      {"at most 20", 300, 300, ToFixed(25), ToFixed(-30), 0, 0, ToFixed(20), ToFixed(-20), 0, 0},
+      {"left edge", 79, 300, ToFixed(-5), ToFixed(1), 0, 0, ToFixed(5), ToFixed(1), 2, 0},
+      {"right and bottom edges", 681, 501, ToFixed(5), ToFixed(6), 0, 0, ToFixed(-5), ToFixed(-6), -2, -2},
+      {"top edge", 300, 59, 0, ToFixed(-6), 0, 0, 0, ToFixed(6), 0, 2},
+      {"inside the edges", 80, 500, ToFixed(-5), ToFixed(5), 0, 0, ToFixed(-5) + kQuarter, ToFixed(5) - kQuarter, 0, 0},
+  };
+  for (const auto& c : steps) {
+    SCOPED_TRACE(c.what);
+    game.ClearSprites();
+    game.SpawnTarget();
+    struct_HSPRITE* t = target();
+    t->nX = t->nPrevX = ToFixed(c.x);
+    t->nY = t->nPrevY = ToFixed(c.y);
+    t->nVX = c.vx;
+    t->nVY = c.vy;
+    t->nAX = ToFixed(c.ax);
+    t->nAY = ToFixed(c.ay);
+    game.RunStep();
+    t = target();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->nVX, c.vx2);
+    EXPECT_EQ(t->nVY, c.vy2);
+    EXPECT_EQ(t->nAX, ToFixed(c.ax2));
+    EXPECT_EQ(t->nAY, ToFixed(c.ay2));
+  }
+
+  // A sprite met: both speeds turn, the target jumps 10 pixels along each new speed
+  // (back for a speed of 0) and accelerates by 2 the same way.
+  const struct {
+    LONG vx, vy;
+    int x2, y2, ax2, ay2;
+  } bounces[] = {{ToFixed(3), ToFixed(-4), 290, 310, -2, 2}, {0, ToFixed(5), 290, 290, -2, -2}};
+  for (const auto& b : bounces) {
+    SCOPED_TRACE(b.vx);
+    game.ClearSprites();
+    game.SpawnTarget();
+    struct_HSPRITE* t = target();
+    t->nX = ToFixed(300);
+    t->nY = ToFixed(300);
+    t->nVX = b.vx;
+    t->nVY = b.vy;
+    t->nAX = t->nAY = 0;
+    game.AddFlicSprite(0, &game.m_atgaFish[0], 290, 290);
+    game.BounceTarget();
+    EXPECT_EQ(t->nVX, -b.vx);
+    EXPECT_EQ(t->nVY, -b.vy);
+    EXPECT_EQ(FixedToPixel(t->nX), b.x2);
+    EXPECT_EQ(FixedToPixel(t->nY), b.y2);
+    EXPECT_EQ(t->nAX, ToFixed(b.ax2));
+    EXPECT_EQ(t->nAY, ToFixed(b.ay2));
+  }
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "../app/ScreenTestSupport.h"
+#include "data/IniFile.h"
 #include "data/MainNpcData.h"
 #include "data/ZR5Data.h"
 #include "event/CommandRunner.h"

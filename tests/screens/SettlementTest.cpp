@@ -165,21 +165,34 @@ TEST_F(Settlement, AnUnsuitedCardLosesAfterFourDraws) {
 }
 
 // A task that names no suited card: card 0 always loses; another card wins on a
-// draw below half the chance (the whole chance with work skill 26).
+// draw below half the chance, rounded down (61 gives 30), or below the whole chance
+// with work skill 26.
 TEST_F(Settlement, WithoutSuitedCardsHalfTheChanceWins) {
+  OwnSkill(26);
   auto task = fixtures::NeutralExplore();
-  task->m_nChance = 200;
+  task->m_nChance = 61;
   task->m_anReward[EV_MONEY] = 10;
   g_apMonsterExplore.push_back(std::move(task));
-  const int money = g_MainNpc.m_nMoney;
-  Send(0, 0, 10, 0);
-  Send(0, 4, 10, 0);
-  SettleExploreTasks();
-  ASSERT_EQ(m_aPanel.size(), 2u);
-  EXPECT_EQ(m_aPanel[0].texts.at(0), "lost quest");
-  EXPECT_EQ(m_aPanel[1].texts.at(0), "won quest");
-  EXPECT_TRUE(g_apEventContent.empty());
-  EXPECT_EQ(g_MainNpc.m_nMoney, money + 10);
+  const struct {
+    int card;
+    bool skill;
+    int draw;
+    bool won;
+  } cases[] = {{0, false, 0, false}, {0, true, 0, false}, {4, false, 29, true},
+               {4, false, 30, false}, {4, true, 60, true},  {4, true, 61, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.card << " skill " << c.skill << " draw " << c.draw);
+    g_MainNpc.m_aWorkSkillData[26]->m_bOwned = c.skill;
+    m_aPanel.clear();
+    const int money = g_MainNpc.m_nMoney;
+    plat::srand(SeedWithFirstDraw(c.draw, c.draw + 1));
+    Send(0, c.card, 10, 0);
+    SettleExploreTasks();
+    ASSERT_EQ(m_aPanel.size(), 1u);
+    EXPECT_EQ(m_aPanel[0].texts.at(0), c.won ? "won quest" : "lost quest");
+    EXPECT_TRUE(g_apEventContent.empty());
+    EXPECT_EQ(g_MainNpc.m_nMoney, money + (c.won ? 10 : 0));
+  }
 }
 
 // Work skill 26 doubles the chance of every comparison, and shows its popup first;

@@ -95,6 +95,8 @@ TEST_F(Shop, ThePriceFactorAndTheMysteryCard) {
       {150, 1.0f, 5, 0, 0},
       {-1, 1.0f, 5, 100, 80000},
       {-1, 1.0f, 2, 100, 30000},
+      {-1, 1.0f, 3, 100, 40000},
+      {-1, 1.0f, 4, 100, 80000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.skill * 1000 + c.pass);
@@ -135,6 +137,85 @@ TEST_F(Shop, TablesWithoutADrawLeaveTheSlotsEmpty) {
     EXPECT_EQ(UsedTools(shop), 0);
     EXPECT_EQ(UsedCards(shop), 0);
     EXPECT_EQ(shop.GetSelected(), -1);
+  }
+}
+
+// A card the player owns is offered on a chance draw below 95. Cards 12 (owned) and
+// 23 (not owned, chance 20) are the only ones for sale; each card draw that hits one
+// of them is followed by its chance draw. A first draw of card 12 with a chance draw
+// of 94 fills the first slot with it; with 95 the slot takes card 23, drawn next.
+TEST_F(Shop, AnOwnedCardIsOfferedBelowNinetyFive) {
+  constexpr int kOwned = 12, kOther = 23;
+  SetToolRow({}, {});  // the tool slots draw nothing
+  auto& cards = g_ZR5Data.m_apCardInfor;
+  for (std::size_t c = 0; c < cards.size(); ++c) cards[c]->m_nKind = c == kOwned || c == kOther ? 0 : 3;
+  g_MainNpc.m_aCard.clear();
+  g_MainNpc.AddCard(kOwned, 0);
+  g_MainNpc.m_aDeck.clear();
+  const int n = static_cast<int>(cards.size());
+  const auto draw = [n](int& card, int& chance) {
+    do card = plat::rand() % n;
+    while (card != kOwned && card != kOther);
+    chance = plat::rand() % 100;
+  };
+  for (int chanceDraw : {94, 95}) {
+    SCOPED_TRACE(chanceDraw);
+    unsigned seed = 1;
+    for (;; ++seed) {
+      plat::srand(seed);
+      int first = 0, firstChance = 0, second = 0, secondChance = 0;
+      draw(first, firstChance);
+      draw(second, secondChance);
+      if (first == kOwned && firstChance == chanceDraw && second == kOther && secondChance < 20) break;
+    }
+    plat::srand(seed);
+    CShopDialog shop;
+    ASSERT_TRUE(shop.Create(0, nullptr, 0, 0));
+    ASSERT_TRUE(shop.m_aBuyCardSlot[0].m_bUsed);
+    EXPECT_EQ(shop.m_aBuyCardSlot[0].m_nIndex, chanceDraw < 95 ? kOwned : kOther);
+  }
+}
+
+// The mystery card's experience: a split draw of 30 or more (70 in 100) gives less
+// than the player's most experienced card has (500), below 30 that much plus up to
+// 1000 on pass 0. No card is for sale, so the five card slots draw in vain as often
+// as they may; card 4 (not for sale, not a collection card) is the mystery card,
+// and the player's only card.
+TEST_F(Shop, TheMysteryCardsExperienceSplitsSeventyToThirty) {
+  constexpr int kMystery = 4, kMost = 500;
+  SetToolRow({}, {});
+  auto& cards = g_ZR5Data.m_apCardInfor;
+  for (std::size_t c = 0; c < cards.size(); ++c) cards[c]->m_nKind = c == kMystery ? 0 : 3;
+  g_MainNpc.m_aCard.clear();
+  g_MainNpc.AddCard(kMystery, kMost);
+  g_MainNpc.m_aDeck.clear();
+  ASSERT_EQ(g_MainNpc.m_aCard.front().GetExp(), kMost);
+  g_MainNpc.m_nPassType = 0;
+  const int n = static_cast<int>(cards.size());
+  for (int split : {30, 29}) {
+    SCOPED_TRACE(split);
+    unsigned seed = 1;
+    for (;; ++seed) {
+      plat::srand(seed);
+      for (int i = 0; i < CShopDialog::kMysterySlot * CShopDialog::kMaxDraws; ++i) plat::rand();
+      while (plat::rand() % n != kMystery) {
+      }
+      if (plat::rand() % 100 == split) break;
+    }
+    plat::srand(seed);
+    CShopDialog shop;
+    ASSERT_TRUE(shop.Create(0, nullptr, 0, 0));
+    EXPECT_EQ(UsedCards(shop), 1);
+    const auto& slot = shop.m_aBuyCardSlot[CShopDialog::kMysterySlot];
+    ASSERT_TRUE(slot.m_bUsed);
+    EXPECT_EQ(slot.m_nIndex, kMystery);
+    const int exp = slot.card.GetExp();
+    if (split >= 30) {
+      EXPECT_LT(exp, kMost);
+    } else {
+      EXPECT_GE(exp, kMost);
+      EXPECT_LE(exp, kMost + 1000);
+    }
   }
 }
 

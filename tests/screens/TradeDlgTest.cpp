@@ -13,6 +13,7 @@
 #include "../app/ScreenTestSupport.h"
 #include "app/GameMessageBox.h"
 #include "data/DataTestSupport.h"
+#include "data/IniFile.h"
 #include "data/MainNpcData.h"
 #include "data/ZR5Data.h"
 #include "fixtures/TradeArt.h"

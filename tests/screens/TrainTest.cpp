@@ -41,9 +41,9 @@ class Training : public heroinetest::HeroineWorld {
 };
 
 // Paying 0 trains with gold 0; 10000 always wins, 9999 does not; difficulty 1
-// gives luck 1 whatever the sign.
+// gives luck 1 whatever the sign; an odd sign draw makes the luck negative.
 TEST_F(Training, TheDrawsOfAPayment) {
-  int losses9999 = 0, difficultyOne = 0;
+  int losses9999 = 0, difficultyOne = 0, minusLuck = 0;
   for (unsigned seed = 1; seed <= 400; ++seed) {
     plat::srand(seed);
     const auto d = C_Train_UI::DrawValues(10000);
@@ -61,9 +61,17 @@ TEST_F(Training, TheDrawsOfAPayment) {
     const auto z = C_Train_UI::DrawValues(0);
     EXPECT_EQ(z.gold, 0);
     EXPECT_TRUE(z.time >= 1 && z.time <= 33 && z.difficulty >= 1 && z.difficulty <= 33);
+    // The third draw gives the luck's sign: odd takes half the difficulty off, even adds it.
+    plat::srand(seed);
+    plat::rand();
+    plat::rand();
+    const bool odd = plat::rand() % 2 != 0;
+    EXPECT_EQ(z.luck, (odd ? -1 : 1) * (z.difficulty / 2) + 1) << seed;
+    minusLuck += odd && z.difficulty > 1;
   }
   EXPECT_GT(losses9999, 0);
   EXPECT_GT(difficultyOne, 0);
+  EXPECT_GT(minusLuck, 0);
 }
 
 // 2600 money: factor 20, dragging to x 392 asks 2000 at 40 percent. Below 130 money
@@ -198,6 +206,39 @@ TEST_F(Training, ASkillMultipliesTheGainNotTheDigits) {
   EXPECT_TRUE(plain >= 5 && plain <= 9);
   EXPECT_EQ(g_MainNpc.m_nCharm, plain * 2);
   EXPECT_EQ(WorkSkillEffectCalls().back().skill, 34);
+  m_Script = nullptr;
+}
+
+// Each attribute's gain is multiplied by its own work skill: reputation and stamina
+// by skill 10, intelligence and charm by skill 34.
+TEST_F(Training, EachAttributeHasItsWorkSkill) {
+  g_BackgroundLoader.Start();
+  GiveSkill(10, 3);
+  GiveSkill(34, 2);
+  m_Script = [&](C_BaseWnd* top, int age) {
+    if (top && !dynamic_cast<C_Train_UI*>(top)) ClickStep(age % 8, 400, 300);
+  };
+  const struct {
+    int attribute, skill, gain;
+    int CMainNpcData::*value;
+  } cases[] = {{0, 10, 300, &CMainNpcData::m_nReputation},
+               {1, 34, 200, &CMainNpcData::m_nIntelligence},
+               {2, 10, 300, &CMainNpcData::m_nStamina},
+               {3, 34, 200, &CMainNpcData::m_nCharm}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.attribute);
+    g_MainNpc.m_nMoney = 10000;  // paying it all wins: a gain of 100 before the skill
+    const int before = g_MainNpc.*c.value;
+    WorkSkillEffectCalls().clear();
+    C_Train_UI train;
+    ASSERT_TRUE(train.Create(0, &screen, 0, 0));
+    train.StartTraining(c.attribute, 10000);
+    RunToGain(train);
+    ASSERT_TRUE(train.IsGainApplied());
+    EXPECT_EQ(g_MainNpc.*c.value - before, c.gain);
+    ASSERT_EQ(WorkSkillEffectCalls().size(), 1u);
+    EXPECT_EQ(WorkSkillEffectCalls()[0].skill, c.skill);
+  }
   m_Script = nullptr;
 }
 

@@ -542,6 +542,40 @@ TEST_F(SpecShowTest, Kind12TurnsThePageAndFailsWhenItsFlatMirroredPartCannotBeCo
   EXPECT_STREQ(flat.show.m_szError, "In CSpecShow::SetShowBase(). eSSPTAMirror error.. \n");
 }
 
+// The front slices of the curl, on 160 by 120 over 1900 ms with a turn of D = 16:
+// curl 20, radius 10, four slices with the profile 11, 17, 19, 20; the page eases in
+// for 150 scaled ms. Slice i takes the source from its top row down, at x.
+// - At 95 ms the fold stands at 8 (e = 16 = D): slice i takes column 4i from row
+//   20 - profile - 1 (8, 2, 0 and -1 held at 0) to x 5, 7, 10, 12 at the top.
+// - At 296 ms it stands at 17 (e = 34, past 2D): slice i takes column 4i + 17 from
+//   row 20 - 2 profile - 2 + 120 (116, 104, 100, 98) to x 22, 24, 27, 29 at row
+//   118 - profile (107, 101, 99, 98); the mirrored strips cover their upper rows.
+TEST_F(SpecShowTest, Kind12FrontSlicesTakeTheSourceFromTheCurlsTopRow) {
+  PatternShow s(160, 120);
+  for (unsigned seed = 1;; ++seed) {
+    plat::srand(seed);
+    ASSERT_TRUE(s.Start(12, 1900));
+    if (s.Param(1) == 16) break;
+  }
+  ASSERT_EQ(s.Param(0), 20);
+  ASSERT_EQ(s.show.m_aTable, (std::vector<int>{11, 17, 19, 20}));
+  const struct {
+    int t;
+    POINT at, from;
+  } pixels[] = {
+      {95, {5, 0}, {0, 8}},         {95, {6, 10}, {1, 18}},       {95, {7, 0}, {4, 2}},
+      {95, {10, 0}, {8, 0}},        {95, {12, 0}, {12, 0}},       {296, {22, 109}, {17, 118}},
+      {296, {24, 112}, {21, 115}},  {296, {27, 110}, {25, 111}},
+  };
+  for (const auto& px : pixels) {
+    SCOPED_TRACE(testing::Message() << px.t << " ms at " << px.at.x << ", " << px.at.y);
+    int status = 0;
+    const plat::Surface* p = s.At(px.t, &status);
+    ASSERT_EQ(status, 1);
+    EXPECT_EQ(p->Row(px.at.y)[px.at.x], PatternPixel(px.from.x, px.from.y, kSourcePattern));
+  }
+}
+
 // Every kind on small and odd pictures and short shows: divisors that come out 0
 // finish or draw nothing, and nothing is drawn outside the work surface.
 TEST_F(SpecShowTest, EveryKindStepsSafelyOnTinyPicturesAndShortShows) {
