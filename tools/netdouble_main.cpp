@@ -8,13 +8,16 @@
 // and runs until it is interrupted or its standard input ends. The chat room listens
 // on the room port (default 9696, where the game looks for it). Without --account
 // it knows two accounts that are friends of each other: "tester1" with the password
-// "secret1" and "tester2" with "secret2". Status 1 when a port cannot be taken, 2 for
-// a bad command line.
+// "secret1" and "tester2" with "secret2". Status 1, with a line on standard error,
+// when an address or port cannot be had (another copy holds it); 2 for a bad
+// command line.
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <iostream>
 #include <memory>
@@ -42,10 +45,15 @@ bool PortArgument(const char* text, WORD& port) {
   return true;
 }
 
-// Binds what the doubles bind, so that a taken port is a message, not a crash.
+// Binds what the doubles bind, so that an address or port that cannot be had (taken
+// by another copy, say) is a message naming it and the system's reason, not a crash.
 bool PortFree(const std::string& host, WORD port, bool stream) {
   plat::OwnedSocket s(stream ? plat::CreateTcpSocket() : plat::CreateUdpSocket());
-  return plat::BindSocket(s.Get(), plat::AddressFromDotted(host.c_str()), port, stream);
+  if (plat::BindSocket(s.Get(), plat::AddressFromDotted(host.c_str()), port, stream)) return true;
+  const int error = errno;
+  std::fprintf(stderr, "zr5-netdouble: %s port %u (%s) cannot be had: %s\n", host.c_str(), port,
+               stream ? "TCP" : "UDP", std::strerror(error));
+  return false;
 }
 
 }  // namespace
@@ -88,10 +96,7 @@ int main(int argc, char** argv) {
     accounts[0].friends = {2};
     accounts[1].friends = {1};
   }
-  if (!PortFree(host, port, false) || !PortFree(host, roomPort, true)) {
-    std::fprintf(stderr, "zr5-netdouble: %s port %u or %u is taken\n", host.c_str(), port, roomPort);
-    return 1;
-  }
+  if (!PortFree(host, port, false) || !PortFree(host, roomPort, true)) return 1;
   nettest::CommunityServerDouble community(accounts, port, host.c_str());
   nettest::ChatRoomServerDouble room(roomPort, host.c_str());
   const std::string dat = dir + "/server.dat";

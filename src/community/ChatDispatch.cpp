@@ -8,7 +8,6 @@
 #include "community/ChatInterface.h"
 #include "community/ChangePassWordDlg.h"
 #include "community/ChatRoom.h"
-#include "community/ChatStandIns.h"
 #include "community/InviteDlg.h"
 #include "community/SearchDlg.h"
 #include "community/UserInfoDlg.h"
@@ -24,8 +23,6 @@ constexpr int kDispatchPageSize = 20;
 constexpr UINT kDispatchForcedLogoutString = 150;
 constexpr UINT kDispatchTradeRefusedString = 702;
 constexpr UINT kDispatchFightRefusedString = 703;
-
-void RecordListCall(const char* what) { RecordChatStandIn(std::string("CFriendListBox ") + what); }
 
 }  // namespace
 
@@ -175,16 +172,6 @@ void CChatInterface::OnAcceptedLinkMsg(NET_LINKPACKET* pRecord) {
     case QEM_FIGHT_REQUEST: OnFightRequestLink(msg, len, pRecord->link); break;
     case QEM_TRADE_REQUEST: OnTradeRequestLink(msg, len, pRecord->link); break;
     case QEM_FIGHT_RECORDREQUEST: AnswerRecordRequest(pRecord->link); break;
-    case QEM_CHAT_SESSIONTEXT: RecordListCall("OnTradeText"); break;
-    case QEM_FIGHT_CANCELREQUEST: RecordListCall("OnFightCancel link"); break;
-    case QEM_TRADE_CANCELREQUEST: RecordListCall("OnTradeCancel link"); break;
-    case QEM_FIGHT_GUESTDATA: RecordListCall("OnGuestData link"); break;
-    case QEM_FIGHT_HOSTDATA: RecordListCall("OnHostData link"); break;
-    case QEM_FIGHT_RECORD: RecordListCall("OnFightRecord"); break;
-    case QEM_TRADE_GOODS: RecordListCall("OnTradeGoods"); break;
-    case QEM_TRADE_READY: RecordListCall("OnTradeReady"); break;
-    case QEM_TRADE_CONFIRM: RecordListCall("OnTradeConfirm"); break;
-    case QEM_NET_LINKCLOSED: RecordListCall("OnPeerLost"); break;
     default: break;
   }
 }
@@ -201,18 +188,6 @@ void CChatInterface::OnOpenedLinkMsg(BYTE* pMsg) {
   }
   switch (NetMsgType(pMsg)) {
     case QEM_FIGHT_RECORDREQUEST: AnswerRecordRequest(INVALID_SOCKET); break;
-    case QEM_FIGHT_REFUSE: RecordListCall("OnFightRefused link"); break;
-    case QEM_TRADE_REFUSE: RecordListCall("OnTradeRefused link"); break;
-    case QEM_CHAT_SESSIONTEXT: RecordListCall("OnTradeText"); break;
-    case QEM_FIGHT_END: RecordListCall("OnFightEndMessage"); break;
-    case QEM_FIGHT_START: RecordListCall("JoinFightLink"); break;
-    case QEM_FIGHT_HOSTDATA: RecordListCall("OnHostData link"); break;
-    case QEM_FIGHT_RECORD: RecordListCall("OnFightRecord"); break;
-    case QEM_TRADE_GOODS: RecordListCall("OnTradeGoods"); break;
-    case QEM_TRADE_READY: RecordListCall("OnTradeReady"); break;
-    case QEM_TRADE_CONFIRM: RecordListCall("OnTradeConfirm"); break;
-    case QEM_TRADE_START: RecordListCall("OnTradeStart link"); break;
-    case QEM_NET_LINKCLOSED: RecordListCall("OnHostLost"); break;
     default: break;
   }
 }

@@ -13,7 +13,6 @@
 #include "community/ChatMenus.h"
 #include "community/ChatRoom.h"
 #include "community/ChatSystemDlg.h"
-#include "community/ChatStandIns.h"
 #include "community/SearchDlg.h"
 #include "community/LoginDlg.h"
 #include "community/SelfInfoDlg.h"
@@ -635,13 +634,7 @@ void CChatInterface::OnTimer(UINT* pTimerID) {
       m_AnswerTimer.Stop();
       if (m_pSelfInfoDlg) m_pSelfInfoDlg->OnAnswer(nullptr);
       break;
-    case TIMER_REQUEST: {
-      m_RequestTimer.Stop();
-      const std::string name = NetFieldText(m_Request.sender.name);
-      RecordChatStandIn(std::string(m_Request.bTrade ? "CFriendListBox OnTradeRequestLink " : "CFriendListBox OnFightRequestLink ") +
-                        std::to_string(m_Request.sender.userId) + " " + name);
-      break;
-    }
+    case TIMER_REQUEST: m_RequestTimer.Stop(); break;
     case TIMER_BLINK:
       if (m_apUnread.empty()) {
         m_BlinkTimer.Stop();

@@ -1,7 +1,7 @@
-// The record a stand-in for a screen or service not built yet keeps of the calls it
-// was given, for the tests to read. It holds the newest entries only (kMaxCallLog
-// unless told), so that a long run of the program, which calls the stand-ins as
-// often as the player likes, does not grow it without end.
+// A record a piece of the game keeps of what it did (sounds played, runs shown),
+// for the tests to read. It holds the newest entries only (kMaxCallLog unless
+// told), so that a long run of the program, which adds to it as often as the
+// player likes, does not grow it without end.
 #pragma once
 
 #include <cstddef>

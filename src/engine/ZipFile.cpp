@@ -589,9 +589,22 @@ bool CZipFile::EntryInFile(int i) const {
   return std::uint64_t{m_aLFH[i].dwDataOffset} + m_aCDS[i].dwCompressedSize <= GetFileLength();
 }
 
+bool ZipEntryReadable(const CZipFile::Fields& entry) {
+  return entry.wMethod == 0 || (entry.dwExternalAttr & ZIP_ATTR_DIRECTORY) != 0;
+}
+
+std::string ZipCompressedText(const CZipFile::Fields& entry) {
+  return std::string(entry.name ? entry.name : "") + " is compressed (method " + std::to_string(entry.wMethod) + ")";
+}
+
 BOOL CZipFile::ExtractFile(int i, const char* path) {
   if (!m_bOpened || i < 0 || i >= static_cast<int>(m_aLFH.size()) || path == nullptr || !EntryInFile(i))
     return FALSE;
+  const Fields entry = EntryFields(i);
+  if (!ZipEntryReadable(entry)) {
+    ZipAppMessageBox(m_hOwner, ("ExtractFile ERROR:\n" + ZipCompressedText(entry) + ", not extracted.").c_str());
+    return FALSE;
+  }
   std::vector<BYTE> data;
   try {
     data.resize(m_aCDS[i].dwCompressedSize);

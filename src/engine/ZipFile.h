@@ -237,3 +237,9 @@ class CZipFile {
   std::vector<DWORD> m_aIndex;
   DWORD m_dwMaxCompressedSize = 0;
 };
+
+// Only stored entries can be read: the bytes of a compressed one (which archivers
+// other than the game's tools write) are not its content. A folder entry has none.
+bool ZipEntryReadable(const CZipFile::Fields& entry);
+// What a refusal of a compressed entry says: "<name> is compressed (method <n>)".
+std::string ZipCompressedText(const CZipFile::Fields& entry);

@@ -81,13 +81,11 @@ BOOL CZipPackage::OpenIndexed(const char* path) {
   return TRUE;
 }
 
-// Only stored entries can be read, with the index or without: the bytes of a
-// compressed one (which archivers other than the game's tools write) are not its
-// content. Such an entry stays out of the tree, so the loose file answers for it.
+// Only stored entries can be read, with the index or without. A compressed one
+// stays out of the tree, so the loose file answers for it.
 bool CZipPackage::IsReadable(const char* path, const CZipFile::Fields& entry) const {
-  if (entry.wMethod == 0 || (entry.dwExternalAttr & ZIP_ATTR_DIRECTORY) != 0) return true;
-  WriteRunLogLine(std::string("CZipPackage::Open(") + path + ")::" + entry.name + " is compressed (method " +
-                  std::to_string(entry.wMethod) + "), not read.");
+  if (ZipEntryReadable(entry)) return true;
+  WriteRunLogLine(std::string("CZipPackage::Open(") + path + ")::" + ZipCompressedText(entry) + ", not read.");
   return false;
 }
 

@@ -178,8 +178,8 @@ TEST_F(BoardCareers, TheCareerAdvancesByTheTurnCounter) {
     SetStageTurns(2, 30, 99, 99);
     PutInWork(c.work, c.work == 1 ? 3 : 2);
     g_MainNpc.m_astrJournal.clear();
-    SetStandInResults("CTestDlg", c.exam);
-    SetStandInResults("C_List_Second_Dlg", c.jobs);
+    SetScreenResults("CTestDlg", c.exam);
+    SetScreenResults("C_List_Second_Dlg", c.jobs);
     g_MainNpc.m_nBout = c.turn;
     board.AfterTurn();
 
@@ -192,7 +192,7 @@ TEST_F(BoardCareers, TheCareerAdvancesByTheTurnCounter) {
         expected.push_back(Journal(line, {g_MainNpc.m_nWeek}));
     }
     EXPECT_EQ(g_MainNpc.m_astrJournal, expected);
-    const std::vector<std::string>& log = StandInScreenLog();
+    const std::vector<std::string>& log = ScreenRunLog();
     EXPECT_EQ(std::count(log.begin(), log.end(), std::string("CTestDlg 0")), c.work == 1 ? 1 : 0);
     EXPECT_EQ(std::count(log.begin(), log.end(), std::string("C_List_Second_Dlg 0")), c.exam.empty() ? 1 : 0);
     EXPECT_EQ(m_aPopups.front(), "CDXWorkUpgrade");

@@ -63,7 +63,7 @@
 #include "support/InputDriver.h"
 #include "support/ResourceTexts.h"
 #include "ui/ReadUIS.h"
-#include "ui/StandInScreen.h"
+#include "support/ScreenResults.h"
 
 namespace boardtest {
 
@@ -79,7 +79,7 @@ inline void FreshPlayer() {
 }
 
 inline void ClearLogs() {
-  ResetStandInScreens();
+  ResetScreenResults();
   MarkShopGoodsUnrolled();
   ShownMessages().clear();
   WorkSkillEffectCalls().clear();

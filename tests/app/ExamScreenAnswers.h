@@ -6,12 +6,12 @@
 #include <string>
 
 #include "screens/activity/TestDlg.h"
-#include "ui/StandInScreen.h"
+#include "support/ScreenResults.h"
 
 inline bool AnswerExamScreen(C_BaseWnd* top) {
   auto* exam = dynamic_cast<CTestDlg*>(top);
   if (!exam) return false;
-  StandInScreenLog().push_back("CTestDlg " + std::to_string(exam->GetID()));
-  exam->EndDialog(TakeStandInResult("CTestDlg", 0));
+  ScreenRunLog().push_back("CTestDlg " + std::to_string(exam->GetID()));
+  exam->EndDialog(TakeScreenResult("CTestDlg", 0));
   return true;
 }

@@ -15,7 +15,7 @@
 #include "screens/activity/HelpDialog.h"
 #include "screens/activity/HotKeyDialog.h"
 #include "support/ResourceTexts.h"
-#include "ui/StandInScreen.h"
+#include "support/ScreenResults.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ class SystemScreens : public screentest::ScreenWorld {
     plat::SetRegistryFile(Registry());
     plat::SetProgramDir(folder.Path().string());
     GetModulePath();
-    ResetStandInScreens();
+    ResetScreenResults();
     support::AddResStrings({{775, "Guide 0"}, {776, "Guide 1"}, {777, "Guide 2"}, {778, "Guide 3"}});
   }
   ~SystemScreens() override {
@@ -58,7 +58,7 @@ class SystemScreens : public screentest::ScreenWorld {
     plat::SetProgramDir(m_strProgramDir);
     GetModulePath();
     g_ZR5Data.m_apSpirit.clear();
-    ResetStandInScreens();
+    ResetScreenResults();
   }
   std::string Registry() const { return (folder.Path() / "registry").string(); }
   // A setting as the registry holds it (-1: none).

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "screens/character/jobs/OtherListDlg.h"
-#include "ui/StandInScreen.h"
+#include "support/ScreenResults.h"
 
 inline bool AnswerJobScreen(C_BaseWnd* top) {
   const char* name = dynamic_cast<C_List_Second_Dlg*>(top)  ? "C_List_Second_Dlg"
@@ -16,7 +16,7 @@ inline bool AnswerJobScreen(C_BaseWnd* top) {
                                                             : nullptr;
   if (!name) return false;
   auto* screen = static_cast<C_OtherListDlg*>(top);
-  StandInScreenLog().push_back(std::string(name) + " " + std::to_string(screen->GetID()));
-  screen->Close(TakeStandInResult(name, -1));
+  ScreenRunLog().push_back(std::string(name) + " " + std::to_string(screen->GetID()));
+  screen->Close(TakeScreenResult(name, -1));
   return true;
 }

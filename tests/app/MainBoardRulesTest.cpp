@@ -548,7 +548,7 @@ TEST_F(MainBoardRules, TheKeypadAndTheHotKeys) {
     board.m_nDiceState = 0;
     board.m_bThrowing = 0;
     g_MainNpc.m_nThrowSteps = 0;
-    StandInScreenLog().clear();
+    ScreenRunLog().clear();
     m_pActivities->ClearLog();
     plat::srand(3);
     const int random = plat::rand() % 8 + 1;

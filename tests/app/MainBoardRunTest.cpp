@@ -37,7 +37,7 @@ TEST_F(MainBoardRun, ANewGamePlaysTurnsOnTheFirstPass) {
   EXPECT_EQ(Text(board.m_pTxtPassTurn), "    Pass1    Turn 0");
   // The first input step showed the stage information, the welcome and the help.
   EXPECT_EQ(m_aEnteredScreens, (std::vector<std::string>{"CDialogActInfor", "CDXHelpShow"}));
-  EXPECT_TRUE(StandInScreenLog().empty());
+  EXPECT_TRUE(ScreenRunLog().empty());
   ASSERT_EQ(ShownMessages().size(), 1u);
   EXPECT_EQ(ShownMessages()[0].text, "Welcome!");
   // They are shown once; the start flags of the game square's and the exam's help

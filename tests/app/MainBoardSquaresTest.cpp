@@ -374,7 +374,7 @@ TEST_P(MainBoardSquareKinds, AStopOpensTheKindsScreen) {
   PlayTurn();
   ASSERT_EQ(g_MainNpc.m_nCurGridType, kind);
 
-  const std::vector<std::string>& log = StandInScreenLog();
+  const std::vector<std::string>& log = ScreenRunLog();
   const auto has = [&](const std::string& entry) { return Count(log, entry) >= 1; };
   switch (kind) {
     case 1:

@@ -9,20 +9,20 @@
 
 #include "screens/activity/ShopDialog.h"
 #include "screens/activity/TradeDlg.h"
-#include "ui/StandInScreen.h"
+#include "support/ScreenResults.h"
 
 inline bool AnswerShopScreen(C_BaseWnd* top) {
   auto* shop = dynamic_cast<CShopDialog*>(top);
   if (!shop) return false;
-  StandInScreenLog().push_back("CShopDialog " + std::to_string(shop->GetID()));
-  shop->EndDialog(TakeStandInResult("CShopDialog", 0));
+  ScreenRunLog().push_back("CShopDialog " + std::to_string(shop->GetID()));
+  shop->EndDialog(TakeScreenResult("CShopDialog", 0));
   return true;
 }
 
 inline bool AnswerTradeScreen(C_BaseWnd* top) {
   auto* trade = dynamic_cast<C_Trade_Dlg*>(top);
   if (!trade) return false;
-  StandInScreenLog().push_back("C_Trade_Dlg " + std::to_string(trade->GetID()));
+  ScreenRunLog().push_back("C_Trade_Dlg " + std::to_string(trade->GetID()));
   trade->EndDialog(0);
   return true;
 }

@@ -8,7 +8,7 @@
 
 #include "screens/activity/SpritUI.h"
 #include "screens/activity/TrainUI.h"
-#include "ui/StandInScreen.h"
+#include "support/ScreenResults.h"
 
 inline bool AnswerSquareScreen(C_BaseWnd* top) {
   const char* name = nullptr;
@@ -16,7 +16,7 @@ inline bool AnswerSquareScreen(C_BaseWnd* top) {
   if (dynamic_cast<C_Sprit_UI*>(top)) name = "C_Sprit_UI";
   if (!name) return false;
   auto* screen = static_cast<CDXDialog*>(top);
-  StandInScreenLog().push_back(std::string(name) + " " + std::to_string(screen->GetID()));
-  screen->EndDialog(TakeStandInResult(name, 0));
+  ScreenRunLog().push_back(std::string(name) + " " + std::to_string(screen->GetID()));
+  screen->EndDialog(TakeScreenResult(name, 0));
   return true;
 }

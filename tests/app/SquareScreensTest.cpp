@@ -424,7 +424,7 @@ TEST_F(ShopSquare, PersonFortyFiveWithoutWorkEventsOpensTheAdventureBoard) {
       ClickAt(Centre(fixtures::kShopAreas[0])),
   };
   ASSERT_TRUE(PlayScripted()) << m_Steps.size() << " steps left";
-  const std::vector<std::string>& log = StandInScreenLog();
+  const std::vector<std::string>& log = ScreenRunLog();
   EXPECT_TRUE(ShopGoodsRolled());
   EXPECT_EQ(m_aBoards, std::vector<std::string>{"CExploreOne"});
   EXPECT_EQ(SquareScreenCount(log, "C_Trade_Dlg 0"), 1);

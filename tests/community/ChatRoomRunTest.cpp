@@ -27,7 +27,6 @@
 #include "community/ChatInterface.h"
 #include "community/ChatMenus.h"
 #include "community/ChatRoom.h"
-#include "community/ChatStandIns.h"
 #include "community/InviteDlg.h"
 #include "community/LoginDlg.h"
 #include "community/PeerDataCheck.h"
@@ -138,7 +137,6 @@ class ChatRoomRun : public ::testing::Test, public CommunityScript {
     support::AddResStrings(fixtures::CommunityDealTexts());
     g_MainNpc.Reset(0);
     ShownMessages().clear();
-    ChatStandInLog().clear();
     m_pDriver = std::make_unique<support::HeadlessDriver>();
     m_pDevices = std::make_unique<support::InputDriver>();
     m_pInput = std::make_unique<C_BaseInput>();

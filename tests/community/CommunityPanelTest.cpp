@@ -24,7 +24,6 @@
 #include "community/ForgetPassWordDlg.h"
 #include "community/ChatMenus.h"
 #include "community/ChatSystemDlg.h"
-#include "community/ChatStandIns.h"
 #include "community/LoginDlg.h"
 #include "community/SelfInfoDlg.h"
 #include "community/HistoryDlg.h"
@@ -127,7 +126,6 @@ class CommunityPanel : public ::testing::Test, public CommunityScript {
     g_RunLogFile.Open((Folder() + "/RunLog.txt").c_str(), TRUE);
     support::SetResStrings(fixtures::CommunityTexts());
     ShownMessages().clear();
-    ChatStandInLog().clear();
     m_pDriver = std::make_unique<support::HeadlessDriver>();
     m_pDevices = std::make_unique<support::InputDriver>();
     m_pInput = std::make_unique<C_BaseInput>();
@@ -684,7 +682,7 @@ TEST_F(CommunityPanel, AClickOnARowOpensWhatItHoldsAndTheMenuWaitsForASecondClic
     int skip;                   // the panel's skip flag before the clicks
     DWORD menuRow;              // the row whose menu opens (0: none)
     bool menuAtOnce;            // without the list's wait
-    std::string opened;         // a stand-in run ("" none)
+    std::string opened;         // the window it opens ("" none)
   };
   const std::vector<Case> cases = {
       {"two clicks on one online row", {10, 10}, 0, 0, false, "CSendMsgDlg 10"},
@@ -699,7 +697,6 @@ TEST_F(CommunityPanel, AClickOnARowOpensWhatItHoldsAndTheMenuWaitsForASecondClic
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Panel().Logout();
-    ChatStandInLog().clear();
     Panel().ShowPanel(1);
     for (DWORD id : {10u, 11u, 13u, 14u}) AddFriend(Panel(), id, true);
     AddFriend(Panel(), 12, false);
@@ -770,11 +767,7 @@ TEST_F(CommunityPanel, AClickOnARowOpensWhatItHoldsAndTheMenuWaitsForASecondClic
                                            : std::vector<bool>{false, false, false, false, false}))
           << "an offline friend gets no message, fight or trade";
     }
-    const std::vector<std::string>& log = ChatStandInLog();
-    std::vector<std::string> runs = windows;
-    for (const std::string& line : log)
-      if (line.size() > 8 && line.compare(line.size() - 8, 8, " DoModal") == 0) runs.push_back(line);
-    EXPECT_EQ(runs, opened.empty() ? std::vector<std::string>{} : std::vector<std::string>{opened});
+    EXPECT_EQ(windows, opened.empty() ? std::vector<std::string>{} : std::vector<std::string>{opened});
     EXPECT_EQ(Panel().m_bSkipListClick, 0) << "every click clears the flag";
     EXPECT_EQ(list.Row(list.FindRow(13))->GetPendingCount(), c.clicks[0] == 13 ? 0 : 1) << "a click takes the invitation";
   }

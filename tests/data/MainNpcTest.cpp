@@ -11,7 +11,7 @@
 
 namespace {
 
-using playertest::ClearStandInLogs;
+using playertest::ClearScreenLogs;
 using playertest::MessageTexts;
 
 class MainNpc : public playertest::PlayerWorld {
@@ -155,18 +155,18 @@ TEST_F(MainNpc, TenthCardOfKindZeroGivesCardElevenOnce) {
 TEST_F(MainNpc, OwnedCardsAreMixedOrKept) {
   // Card 4 is a collection card (kind 3): a second copy only raises its experience.
   p.AddCard(4, 5, FALSE);
-  ClearStandInLogs();
+  ClearScreenLogs();
   p.AddCard(4, 3, TRUE);
   EXPECT_EQ(p.FindCard(4)->GetExp(), 5);
   EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"already owned"}));
   p.AddCard(4, 9, FALSE);
   EXPECT_EQ(p.FindCard(4)->GetExp(), 9);
   // An owned card of another kind runs the mixing screen.
-  ClearStandInLogs();
+  ClearScreenLogs();
   p.AddCard(6, 100, TRUE);
   EXPECT_EQ(CardScreenLog(), (std::vector<std::string>{"mix:6"}));
   // Card 0 and cards beyond the table add nothing and show nothing.
-  ClearStandInLogs();
+  ClearScreenLogs();
   const auto count = p.m_aCard.size();
   p.AddCard(0, 0, TRUE);
   p.AddCard(400, 0, TRUE);
@@ -190,7 +190,7 @@ TEST_F(MainNpc, ItemsLeaveTheirBagAndRefusalsAreReported) {
   EXPECT_FALSE(p.RemoveUnit(1));
   EXPECT_FALSE(p.RemoveUnit(999));
 
-  ClearStandInLogs();
+  ClearScreenLogs();
   EXPECT_EQ(p.AddUnit(22), 0);  // kind 2 has no bag
   ASSERT_EQ(ShownMessages().size(), 1u);
   EXPECT_EQ(ShownMessages()[0].text, "bag full");

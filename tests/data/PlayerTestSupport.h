@@ -16,7 +16,7 @@
 #include "DataTestSupport.h"
 #include "app/MainProc.h"
 #include "app/GameMessageBox.h"
-#include "ui/StandInScreen.h"
+#include "support/ScreenResults.h"
 #include "data/GameDoc.h"
 #include "data/IniFile.h"
 #include "data/MainNpcData.h"
@@ -77,12 +77,12 @@ inline void SetTexts() {
   support::SetResStrings(texts);
 }
 
-inline void ClearStandInLogs() {
+inline void ClearScreenLogs() {
   ShownMessages().clear();
   CardScreenLog().clear();
   PropertyAnimationRuns().clear();
   plat::ClearMessageBoxLog();
-  ResetStandInScreens();
+  ResetScreenResults();
 }
 
 // Every test starts from tables of 36 works and 50 monsters, a fresh new game in
@@ -109,7 +109,7 @@ class PlayerWorld : public ::testing::Test {
     plat::srand(1);
     g_apNpcData.clear();
     g_MainNpc.Reset(0);
-    ClearStandInLogs();
+    ClearScreenLogs();
   }
   void TearDown() override {
     plat::SetAtomicWriteFault(-1);
@@ -133,7 +133,7 @@ class PlayerWorld : public ::testing::Test {
     g_bPassEventsRestored = 0;
     g_ZR5Data.FreeAll();
     support::ClearResStrings();
-    ClearStandInLogs();
+    ClearScreenLogs();
     plat::SetProgramDir(m_strSavedProgramDir);
     GetModulePath();
   }

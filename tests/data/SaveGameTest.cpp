@@ -189,7 +189,7 @@ TEST_F(SaveGame, APlayedGameComesBackFieldByField) {
   const FieldList saved = Fields(p);
   PlaySomethingElse();
   ASSERT_NE(Fields(p), saved);
-  playertest::ClearStandInLogs();
+  playertest::ClearScreenLogs();
   p.m_bShowWelcome = p.m_bShowHelp = 1;  // as a new game leaves them
 
   ASSERT_TRUE(m_Doc.LoadGame(0));

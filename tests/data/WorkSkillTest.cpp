@@ -6,7 +6,7 @@
 
 namespace {
 
-using playertest::ClearStandInLogs;
+using playertest::ClearScreenLogs;
 using playertest::MessageTexts;
 
 class WorkSkill : public playertest::PlayerWorld {
@@ -23,7 +23,7 @@ TEST_F(WorkSkill, FirstTakingUpGivesTheWorkCardOnce) {
   EXPECT_EQ(MessageTexts(), (std::vector<std::string>{typeName + " brings " + p.FindCard(7)->GetName()}));
   EXPECT_EQ(CardScreenLog(), (std::vector<std::string>{"appear:7"}));
   EXPECT_EQ(p.m_astrJournal, (std::vector<std::string>{"week 13: " + g_ZR5Data.m_apWork[9]->m_strName}));
-  ClearStandInLogs();
+  ClearScreenLogs();
   p.ChangeWork(0);
   p.ChangeWork(9);
   EXPECT_TRUE(CardScreenLog().empty());

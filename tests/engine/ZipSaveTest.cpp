@@ -255,6 +255,23 @@ TEST_F(ZipSaveTest, ExtractNeedsThePlainMode) {
   EXPECT_FALSE(plain.zip.ExtractFile(9, "b.bmp"));
 }
 
+// A compressed entry's bytes are not its content: extracting it is refused with a
+// box naming it, and no file is written; a stored entry beside it still extracts.
+TEST_F(ZipSaveTest, ACompressedEntryIsNotExtracted) {
+  ZipLayout layout;
+  ZipEntryLayout deflated = Entry("ui/b.bmp", "\x4b\xcc\x03\x00");
+  deflated.method = 8;
+  layout.entries = {Entry("ui/a.bmp", "stored"), deflated};
+  folder.Write("tool.zip", fixtures::WriteZip(layout).bytes);
+  Attached a("tool.zip");
+  plat::ClearMessageBoxLog();
+  EXPECT_FALSE(a.zip.ExtractFile(1, "b.bmp"));
+  EXPECT_FALSE(folder.Exists("b.bmp"));
+  EXPECT_TRUE(ShownBox("ExtractFile ERROR:\nui/b.bmp is compressed (method 8), not extracted."));
+  EXPECT_TRUE(a.zip.ExtractFile(0, "a.bmp"));
+  EXPECT_EQ(folder.Read("a.bmp"), "stored");
+}
+
 // An entry that claims more bytes than the file holds is neither extracted nor
 // copied, and the save that meets it fails without touching its target.
 TEST_F(ZipSaveTest, EntriesPastTheEndStopExtractAndSave) {

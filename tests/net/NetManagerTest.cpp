@@ -561,6 +561,15 @@ TEST_F(NetManagerTest, TheCommunityServerAnswersEveryRequest) {
   ASSERT_TRUE(QEMMSG_LOGIN_ChangePassword::Read(second->bytes.data(), second->bytes.size(), change));
   EXPECT_EQ(change.counter, 2);
   EXPECT_EQ(change.sender.userId, kLinId);
+  // The counter runs up to 30, then starts again at 1.
+  NET_PACKET answer;
+  answer.pMsg = d.msg.data();
+  answer.addr = m_manager->GetServerAddress();
+  answer.nAddrLen = static_cast<int>(sizeof(SOCKADDR_IN));
+  for (int counter = 4; counter <= 30; ++counter) m_manager->OnServerMessage(&answer);
+  EXPECT_EQ(m_manager->GetPasswordCounter(), 30);
+  m_manager->OnServerMessage(&answer);
+  EXPECT_EQ(m_manager->GetPasswordCounter(), 1);
 
   // Recovery: the question, a wrong and a right answer, the new password.
   ASSERT_TRUE(m_manager->SendForgetPassword1("Lin"));

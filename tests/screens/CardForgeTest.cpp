@@ -147,7 +147,7 @@ TEST_F(CardForge, TheUpgradeMovesACardOneStageUpAndEndsTheRun) {
 }
 
 TEST_F(CardForge, AnUpgradePointPaysForEachStepWithinAStage) {
-  GiveCards({{10, 0}, {98, 0}});
+  GiveCards({{10, 0}, {98, 0}, {97, 1}});
   g_MainNpc.m_nExtraParam = 3;
   CUpdataCard s;
   ASSERT_EQ(s.Create(0, &screen, 0, 0), 1);
@@ -167,6 +167,13 @@ TEST_F(CardForge, AnUpgradePointPaysForEachStepWithinAStage) {
   s.OnCommand(&w, &l);
   EXPECT_EQ(g_MainNpc.m_aCard[0].GetLevel(), 11);
   EXPECT_EQ(Messages(), std::vector<std::string>{"No points"});
+
+  // The last level of a stage is forged to, not passed over: 97 becomes 98.
+  g_MainNpc.m_nExtraParam = 1;
+  s.m_nSelected = 2;
+  s.OnCommand(&w, &l);
+  EXPECT_EQ(C_Make_New_Card::LevelCode(g_MainNpc.m_aCard[2]), 98 + 99);
+  EXPECT_EQ(g_MainNpc.m_nExtraParam, 0);
 }
 
 }  // namespace

@@ -126,7 +126,7 @@ TEST_F(NotebookWorld, BeginnerWorkInTheFirstRoundHasNoSlots) {
 
 // Group b takes one: one on blocks the other three, off frees them. On work 10 two
 // chosen skills reach the total limit and block the rest; one off frees the groups
-// below their own limit.
+// below their own limit. On work 29 the limit is four.
 TEST_F(NotebookWorld, GroupAndTotalLimitsBlockAndFree) {
   PutInWork(10, {-1, -1, -1}, {});
   Skills dlg;
@@ -144,6 +144,18 @@ TEST_F(NotebookWorld, GroupAndTotalLimitsBlockAndFree) {
   Command(dlg, 5);
   for (int s : {21, 16, 6, 9, 11}) EXPECT_EQ(dlg.GetState(s), Skills::SKILL_OFF) << s;
   EXPECT_EQ(dlg.GetState(7), Skills::SKILL_CHOSEN);
+
+  // Works 27 to 30 take four chosen skills: the third leaves the others free, the
+  // fourth blocks them.
+  PutInWork(29, {-1, -1, -1}, {});
+  Skills high;
+  high.Create(0, &screen, 0, 0);
+  for (int s : {21, 16, 6}) Command(high, s);
+  EXPECT_EQ(high.GetState(7), Skills::SKILL_OFF);
+  Command(high, 5);
+  EXPECT_EQ(high.GetState(5), Skills::SKILL_CHOSEN);
+  for (int s : {7, 11, 35, 12}) EXPECT_EQ(high.GetState(s), Skills::SKILL_BLOCKED) << s;
+  EXPECT_EQ(high.SlotTotalText().GetText(), "4/5");
 }
 
 // Escape and the right button close and apply; skills 48 and 49 have no button

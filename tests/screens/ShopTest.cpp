@@ -14,6 +14,7 @@
 #include "fixtures/ShopScreenArt.h"
 #include "platform/Rand.h"
 #include "screens/activity/ShopDialog.h"
+#include "support/ResourceTexts.h"
 
 namespace {
 
@@ -118,6 +119,19 @@ TEST_F(Shop, ThePriceFactorAndTheMysteryCard) {
     shop.Command(CShopDialog::ID_TAB_TOOLS);
     EXPECT_EQ(shop.ShownPrice(), c.toolPrice);
   }
+}
+
+// The mystery card's description is text 535 with the card's price. The text is
+// data: a conversion in it with no argument left gets nothing, where printf would
+// have read a text from whatever followed the price.
+TEST_F(Shop, TheMysteryCardsTextTakesOnlyItsPrice) {
+  support::AddResStrings({{535, "Mystery card: %d gold%s"}});
+  CShopDialog shop;
+  ASSERT_TRUE(shop.Create(0, nullptr, 0, 0));
+  for (int i = 0; i < CShopDialog::kMysterySlot; ++i) shop.m_aBuyCardSlot[i].m_bUsed = 0;
+  shop.OnProcessPos();
+  ASSERT_EQ(shop.GetSelected(), CShopDialog::kMysterySlot);
+  EXPECT_EQ(shop.DescriptionText(), "Mystery card: 10000 gold");
 }
 
 // Tables that cannot give a draw leave the slots empty after a bounded number of

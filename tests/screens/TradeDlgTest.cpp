@@ -236,6 +236,23 @@ TEST_F(TradeSquare, BuyingAveragesTheCostAndSellingKeepsIt) {
   EXPECT_EQ(g_MainNpc.m_aBag[CRoleCalcData::BAG_KIND3].m_aEntry[0].m_nExtra, 45);
 }
 
+// Counts from a save are cut to 9999999 when the screen reads the bag, and buying
+// stops there: a good held 2147483647 times opens no counter, one held 9999990
+// times offers 9 more; the average cost of such counts is taken in 64 bits.
+TEST_F(TradeSquare, SavedCountsAreCutAndBuyingStopsAtTheCap) {
+  Shop({{3, 30, 30, 50}, {4, 30, 30, 50}, {9, 1, 1, 90}, {10, 2, 2, 99}});
+  Hold({{3, 2147483647, 40}, {4, 9999990, 2147483647}});
+  g_MainNpc.SetMoney(1000);
+  C_Trade_Dlg dlg;
+  Run(dlg, {[&] { Command(dlg, C_Trade_Dlg::ID_BUY); }, [&] { Key(dlg, 208); }, [&] { Key(dlg, 48); }}, {20});
+  EXPECT_EQ(m_aLimits, (std::vector<int>{9}));
+  EXPECT_EQ(dlg.GetGoods()[0].m_nOwned, 9999999);
+  EXPECT_EQ(dlg.GetGoods()[1].m_nOwned, 9999999);
+  EXPECT_EQ(dlg.GetGoods()[1].m_nAverageCost, 2147481714);  // (9 x 50 + 9999990 x 2147483647) / 9999999
+  EXPECT_EQ(g_MainNpc.GetMoney(), 1000 - 9 * 50);
+  EXPECT_EQ(Bag(), (std::vector<std::pair<int, int>>{{3, 9999999}, {4, 9999999}}));
+}
+
 // Money below one unit: string 425 and nothing changes; a cancelled counter
 // changes nothing either.
 TEST_F(TradeSquare, MoneyBelowOneUnitShowsTheMessage) {

@@ -16,7 +16,6 @@
 #include "screens/activity/ShowLetter.h"
 #include "screens/activity/ToyDlg.h"
 #include "screens/activity/UpdateCertifiedDlg.h"
-#include "ui/StandInScreen.h"
 
 // The settlements after a move.
 #include "screens/activity/ExploreSettlement.h"

@@ -1,7 +1,6 @@
 #include "screens/activity/ShopDialog.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "app/BackgroundLoader.h"
 #include "app/GameMessageBox.h"
@@ -12,6 +11,7 @@
 #include "data/GameDoc.h"
 #include "data/MainNpcData.h"
 #include "data/TableRecords.h"
+#include "data/TextFormat.h"
 #include "data/ZR5Data.h"
 #include "engine/BaseInput.h"
 #include "engine/DirtyRect.h"
@@ -94,6 +94,12 @@ std::string ShopCardText(const CCardCalcData& card) {
   const CCardInfor* info = ShopCardInfo(card.GetCardIndex());
   if (!info) return {};
   return info->m_astrText[std::clamp(card.GetStage(), 0, 2)][0];
+}
+
+// The mystery card's description: text 535 with its price. The text is data, so it
+// goes through the checked formatting, not straight to printf.
+std::string ShopMysteryText(int price) {
+  return FormatResText(LoadResString(kShopMysteryText), {static_cast<long long>(price)});
 }
 
 int ShopOwnedSkill(int skill, int* value) {
@@ -462,9 +468,7 @@ void CShopDialog::OnProcessPos() {
   } else if (m_nTab == TAB_CARDS) {
     m_numBuy.SetNumber(price);
     if (i == kMysterySlot) {
-      char text[512];
-      std::snprintf(text, sizeof text, LoadResString(kShopMysteryText).c_str(), price);
-      ShowDescription(text);
+      ShowDescription(ShopMysteryText(price));
     } else {
       ShowDescription(ShopCardText(m_aBuyCardSlot[i].card));
     }
@@ -714,9 +718,7 @@ void CShopDialog::OnLButtonDown(UINT* pFlags, POINT* pPoint) {
     if (m_aBuyToolData[slot].flic.m_bCreated) m_aBuyToolData[slot].flic.Play();
   } else if (m_nTab == TAB_CARDS) {
     if (slot == kMysterySlot) {
-      char text[512];
-      std::snprintf(text, sizeof text, LoadResString(kShopMysteryText).c_str(), price);
-      ShowDescription(text);
+      ShowDescription(ShopMysteryText(price));
     } else {
       ShowDescription(ShopCardText(m_aBuyCardSlot[slot].card));
     }

@@ -1,8 +1,6 @@
-// The activity screens the board's squares open: the shop, training and the fortune
-// teller (their own file pairs), the pay counter of the work square, the trade square and its
-// roll of goods, the clerk's boards and the bookmark. Until they are built these stand in as
-// recorded stand-in screens with scripted codes; the activity screens replace this
-// file pair.
+// The activity screens the board's squares open, in one include: the shop, training,
+// the fortune teller, the wage counter of the work square, the trade square and its
+// roll of goods, the clerk's exploration and work-event boards and the bookmark.
 #pragma once
 
 #include "screens/activity/BookmarkDlg.h"
@@ -13,4 +11,3 @@
 #include "screens/activity/SpritUI.h"
 #include "screens/activity/TradeDlg.h"
 #include "screens/activity/TrainUI.h"
-#include "ui/StandInScreen.h"

@@ -32,6 +32,9 @@ constexpr int kTradeTextX[5] = {228, 318, 408, 498, 588};
 constexpr COLORREF kTradeNameColour = 0x6CECFF, kTradeMoneyColour = 0xB6FFC2;
 constexpr COLORREF kTradeNumberColour[5] = {0x00C6FF, 0xFFD496, C_Trade_Dlg::kSellColour, 0xF0FFFF, 0xF0FFFF};
 constexpr int kTradeMoneyCap = 9999999;
+// The most units of a good the player holds: a count read from a save is cut to it
+// and buying stops there, so that the counts and their sums stay far inside 32 bits.
+constexpr int kTradeOwnedCap = 9999999;
 constexpr const char* kTradeFolder = "uidata\\pvd\\trade_grid\\";
 
 std::string TradeFile(const char* name) { return std::string(kTradeFolder) + name; }
@@ -130,8 +133,9 @@ void C_Trade_Dlg::OnActivate() {
   for (int e = 0; e < entries; ++e) {
     const CUnitEntry& entry = bag.m_aEntry[e];
     auto line = std::find_if(m_aGoods.begin(), m_aGoods.end(), [&](const C_Goods_Information& g) { return g.m_nId == entry.m_nId; });
+    const int owned = std::clamp(entry.m_nCount, 0, kTradeOwnedCap);
     if (line != m_aGoods.end()) {
-      line->m_nOwned = entry.m_nCount;
+      line->m_nOwned = owned;
       line->m_nAverageCost = entry.m_nExtra;
       continue;
     }
@@ -143,7 +147,7 @@ void C_Trade_Dlg::OnActivate() {
     int& range = TradePriceRange(*item);
     if (range < 1) range = 10;
     const int sell = item->m_nPrice + plat::rand() % range;
-    m_aGoods.push_back({entry.m_nId, 0, 2 * sell, sell, entry.m_nCount, entry.m_nExtra});
+    m_aGoods.push_back({entry.m_nId, 0, 2 * sell, sell, owned, entry.m_nExtra});
   }
   m_nSelected = 0;
   m_nFirst = 0;
@@ -229,15 +233,19 @@ void C_Trade_Dlg::Buy() {
     WriteRunLogLine("C_Trade_Dlg: item " + Number(g.m_nId) + " has the buy price " + Number(g.m_nBuyPrice));
     return;
   }
-  const int most = std::min(g.m_nStock, g_MainNpc.GetMoney() / g.m_nBuyPrice);
-  if (most <= 0) {
+  if (g.m_nOwned >= kTradeOwnedCap) return;
+  const int affordable = g_MainNpc.GetMoney() / g.m_nBuyPrice;
+  if (affordable <= 0) {
     ShowMessage(LoadResString(kTradeNoMoneyText), 0);
     return;
   }
-  const int n = RunCounter("jishuqi-mairu.bmp", g.m_nBuyPrice, most);
+  const int most = std::min({g.m_nStock, affordable, kTradeOwnedCap - g.m_nOwned});
+  const int n = std::min(RunCounter("jishuqi-mairu.bmp", g.m_nBuyPrice, most), most);
   if (n < 1) return;
   const long long cost = static_cast<long long>(n) * g.m_nBuyPrice;
-  g.m_nAverageCost = static_cast<int>((cost + static_cast<long long>(g.m_nOwned) * g.m_nAverageCost) / (n + g.m_nOwned));
+  const long long owned = g.m_nOwned;
+  // A weighted mean of two 32-bit costs: the result fits, the sums are taken in 64 bits.
+  g.m_nAverageCost = static_cast<int>((cost + owned * g.m_nAverageCost) / (n + owned));
   g.m_nOwned += n;
   g.m_nStock -= n;
   g_MainNpc.AddMoney(static_cast<int>(-cost));

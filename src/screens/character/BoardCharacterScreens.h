@@ -9,6 +9,5 @@
 #include "screens/character/jobs/OtherListDlg.h"
 #include "screens/character/jobs/RegulateListSkill.h"
 #include "screens/character/notebook/PlayerInformation.h"
-#include "ui/StandInScreen.h"
 
 

@@ -283,25 +283,45 @@ TEST_F(EatingRules, AContestantWhoseEatingEndsInAPauseCannotTakeInThatPause) {
   EXPECT_FALSE(R().CanTake(0));
 }
 
-TEST_F(EatingRules, ComputerOneTriesItsChanceEveryFrameWhileItsFlagStands) {
-  // The first draw of 0 to 20 in the generator's sequence from this seed.
-  plat::srand(11);
-  int success = 0;
-  while (plat::rand() % 101 > 20) ++success;
-  ASSERT_LT(success, 90);
-  plat::srand(11);
-  R().Init();
-  R().GetSeat(2)->Win();  // seat 2 never gets a flag: only computer 1 draws
-  R().Start();
-  R().Update(1000);  // frame 0: the line stops, computer 1 tries
-  for (int frame = 1; frame <= success; ++frame) {
-    EXPECT_TRUE(R().GetCarrier().HasDish(2)) << frame;
-    R().Update(10);
+// A seed whose draws modulo 101 first come to `bound` or below with a draw less
+// than 10 below it, after a draw less than 10 above it: a chance 0.1 higher or lower
+// would take at another frame. Also gives the index of that draw.
+std::pair<unsigned, int> EatingSeedForBound(int bound) {
+  for (unsigned seed = 1;; ++seed) {
+    plat::CrtRand draws(seed);
+    bool nearAbove = false;
+    for (int k = 0; k < 80; ++k) {
+      const int d = draws() % 101;
+      if (d <= bound) {
+        if (nearAbove && d > bound - 10) return {seed, k};
+        break;
+      }
+      if (d <= bound + 10) nearAbove = true;
+    }
   }
-  EXPECT_FALSE(R().GetCarrier().HasDish(2)) << "taken at the frame of the first success";
-  EXPECT_FALSE(R().CanTake(1));
-  EXPECT_TRUE(R().GetCarrier().HasDish(1));
-  EXPECT_TRUE(R().CanTake(0)) << "the player's flag stays";
+}
+
+// Each computer tries its chance every frame while its flag stands: computer 1 takes
+// on draws 0 to 20 of 101 (0.2), computer 2 on 0 to 40 (0.4).
+TEST_F(EatingRules, EachComputerTriesItsChanceEveryFrameWhileItsFlagStands) {
+  for (const auto& [seat, bound] : {std::pair{1, 20}, std::pair{2, 40}}) {
+    SCOPED_TRACE(seat);
+    m_pRules = std::make_unique<CDelicaciesGameRule>();
+    const auto [seed, success] = EatingSeedForBound(bound);
+    plat::srand(seed);
+    R().Init();
+    R().GetSeat(3 - seat)->Win();  // the other computer never gets a flag: only this one draws
+    R().Start();
+    R().Update(1000);  // frame 0: the line stops, the computer tries
+    for (int frame = 1; frame <= success; ++frame) {
+      EXPECT_TRUE(R().GetCarrier().HasDish(seat + 1)) << frame;
+      R().Update(10);
+    }
+    EXPECT_FALSE(R().GetCarrier().HasDish(seat + 1)) << "taken at the frame of the first success";
+    EXPECT_FALSE(R().CanTake(seat));
+    EXPECT_TRUE(R().GetCarrier().HasDish(1));
+    EXPECT_TRUE(R().CanTake(0)) << "the player's flag stays";
+  }
 }
 
 TEST_F(EatingRules, TwoBurstAndTheThirdWinsAtTheNextTickEvenWhileEating) {

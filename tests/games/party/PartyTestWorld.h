@@ -25,7 +25,7 @@
 #include "screens/character/common/PlayPropertyAnimation.h"
 #include "support/ResourceTexts.h"
 #include "support/TempDir.h"
-#include "ui/StandInScreen.h"
+#include "support/ScreenResults.h"
 
 namespace partytest {
 
@@ -63,7 +63,7 @@ class PartyWorld : public widgettest::WidgetWorld {
     ResetPlayer();
     PropertyAnimationRuns().clear();
     ShownMessages().clear();
-    ResetStandInScreens();
+    ResetScreenResults();
     driver.SetBeforeFrame([this](int) { Step(); });
   }
   ~PartyWorld() override {
@@ -73,7 +73,7 @@ class PartyWorld : public widgettest::WidgetWorld {
     ResetPlayer();
     PropertyAnimationRuns().clear();
     ShownMessages().clear();
-    ResetStandInScreens();
+    ResetScreenResults();
     std::filesystem::current_path(folder.Path());
   }
 

@@ -342,11 +342,16 @@ TEST_F(Tournament, ContestantHurtStatesAndComputerAnswers) {
   j.Choose(3);
   EXPECT_EQ(j.GetChoice(), 2);
   j.SetAttacker(1);
-  j.BeginAnswer();
-  EXPECT_TRUE(j.GetAnswerTimer().IsEnabled());
-  const unsigned delay = j.GetAnswerTimer().GetInterval();
-  EXPECT_GE(delay, 200u);
-  EXPECT_LE(delay, 1000u);
+  // A computer answers 200 + a draw modulo 801 ms later: 200 to 1000.
+  for (unsigned seed : {1u, 5u, 9u, 77u, 1234u}) {
+    j.Idle();
+    j.BeginChoose();
+    j.Choose(2);
+    plat::srand(seed);
+    j.BeginAnswer();
+    EXPECT_TRUE(j.GetAnswerTimer().IsEnabled());
+    EXPECT_EQ(j.GetAnswerTimer().GetInterval(), 200u + static_cast<unsigned>(plat::CrtRand(seed)() % 801)) << seed;
+  }
   j.Idle();
   j.Update(1000);  // the late answer is dropped
   EXPECT_EQ(j.GetState(), BJCJoiner::STATE_IDLE);
@@ -510,6 +515,23 @@ TEST_F(Tournament, ViewMirrorsTheLeftAndLeavesAnUnknownCharacterEmpty) {
   view.SetJoiner(&stray, false);
   EXPECT_EQ(view.GetAnim(BJCJoinerView::ANIM_WAIT).GetFrameCount(), 0);
   EXPECT_EQ(game.GetJoiner(1)->StateObservers().GetCount(), 0);
+}
+
+// Characters 2 and 4 (ids 1 and 3) throw the hammer across, a flight and a drop:
+// the throw shows as their attack starts. Characters 1 and 3 strike in person.
+TEST_F(Tournament, CharactersTwoAndFourThrowTheHammer) {
+  CBaoJianChuiGame game;
+  game.Init();
+  for (int id = 0; id < 4; ++id) {
+    SCOPED_TRACE(id);
+    BJCJoinerView view;
+    view.Create(0, &screen, 0, 0);
+    view.SetJoiner(game.GetJoiner(id), id % 2 == 0);
+    const bool throws = id == 1 || id == 3;
+    EXPECT_EQ(view.GetAttackSequence().GetCount(), throws ? 2 : 3);
+    view.ShowAttack();
+    EXPECT_EQ(view.GetHammerThrow().IsVisible() != FALSE, throws);
+  }
 }
 
 TEST_F(Tournament, ScoreTableLinesAndCrosses) {
