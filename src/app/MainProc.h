@@ -169,6 +169,7 @@ class CMainProc : public CDXDialog {
   C_DXBitmap m_abmpDieButton[2];
   int m_nDieButtonIndex = 0;
   int m_nDieButtonTime = 0;
+  int m_nPartyDateChecks = 0;  // stops on pass 0 that the party hook looked at
   C_DXTGA m_tgaGo;
   C_DXTGA m_tgaDice[9];  // [0] spinning, [k] showing k
   C_DXTGA m_tgaStepNumber[8];

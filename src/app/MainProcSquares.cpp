@@ -600,6 +600,10 @@ int CMainProc::ApplyWorkSkillBonus(int n) {
 
 void CMainProc::CheckPartyDate() {
   if (g_MainNpc.m_nPassType != 0) return;
+  // Every pass-0 stop spends one draw, whether the hall opens or not: the seeded
+  // outcomes after it depend on that.
+  ++m_nPartyDateChecks;
+  plat::rand();
   const int work = g_MainNpc.GetIndex(), turn = g_MainNpc.m_nBout;
   if (!((work == 0 && turn == 9) || (work == 1 && turn == 21) || (work == 2 && turn == 33))) return;
   AddDirtyRect(nullptr);
