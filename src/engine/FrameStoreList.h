@@ -70,12 +70,12 @@ class C_FrameStoreList : public C_ImageList {
     return true;
   }
 
-  // A load of a name in two steps: read(), which gives the frames read (null when
-  // no file loads) and may run on another thread, for it touches no widget; and
-  // around it the steps on the widget. The play stops; a name already shown is
-  // reused (what read() would give goes unused); a name the store does not take
-  // changes nothing; else the name is kept, nothing is shown, the area is the
-  // screen and the frames read replace the old store.
+  // The steps of a load on the widget around read(), which gives the frames read
+  // for the name (null when no file loads): reading touches no widget, so it may
+  // have been done on another thread beforehand. The play stops; a name already
+  // shown is reused (read() is not called); a name the store does not take changes
+  // nothing; else the name is kept, nothing is shown, the area is the screen and
+  // the frames read replace the old store.
   template <class Read>
   BOOL LoadFrames(const char* name, BOOL bMirror, bool bTakesName, Read read) {
     this->Stop();
