@@ -23,7 +23,7 @@ constexpr int kPausePolls = 15;
 
 // How a window is loaded, by its type; a window of another type, or of a type
 // whose class it is not, is dropped.
-LoadStep StepFor(C_BaseWnd* w) {
+LoadStep LoaderStepFor(C_BaseWnd* w) {
   if (w == nullptr) return LoadStep::kNone;
   switch (w->GetType()) {
     case WNDTYPE_BITMAP:
@@ -75,7 +75,7 @@ BOOL CBackgroundLoader::Start() {
 }
 
 int CBackgroundLoader::Append(C_BaseWnd* target, const std::string& file, CCardCalcData* card, int id, int flag) {
-  auto r = std::make_unique<CLoadDataStruct>(CLoadDataStruct{target, file, card, id, flag, StepFor(target)});
+  auto r = std::make_unique<CLoadDataStruct>(CLoadDataStruct{target, file, card, id, flag, LoaderStepFor(target)});
   // The card's picture is named here, on the main thread, which alone changes cards.
   if (r->m_eStep == LoadStep::kCardPicture && card) r->m_strFile = card->GetPicture();
   std::lock_guard<std::mutex> hold(m_QueueLock);
