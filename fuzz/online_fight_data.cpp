@@ -56,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       continue;
     }
     if (i >= size) break;
-    const std::size_t len = std::min<std::size_t>(data[i++], size - i);
+    const std::size_t stated = data[i++];  // before size - i: the length byte is not the message's
+    const std::size_t len = std::min(stated, size - i);
     const std::vector<BYTE> msg(data + i, data + i + len);  // exactly as long as it came
     i += len;
     const BYTE* record = nullptr;

@@ -10,7 +10,9 @@
 #include "engine/DXPlayer.h"
 #include "engine/DXTGA.h"
 #include "engine/DirtyRect.h"
+#include "engine/FlicData.h"
 #include "engine/RunLog.h"
+#include "engine/TgaData.h"
 
 CBackgroundLoader g_BackgroundLoader;
 
@@ -19,8 +21,35 @@ namespace {
 constexpr DWORD kPollMs = 200;
 constexpr int kPausePolls = 15;
 
+// How a window is loaded, by its type; a window of another type, or of a type
+// whose class it is not, is dropped.
+LoadStep LoaderStepFor(C_BaseWnd* w) {
+  if (w == nullptr) return LoadStep::kNone;
+  switch (w->GetType()) {
+    case WNDTYPE_BITMAP:
+      return dynamic_cast<C_DXBitmap*>(w) ? LoadStep::kBitmap : LoadStep::kNone;
+    case WNDTYPE_BUTTON:
+      return dynamic_cast<C_DXButton*>(w) ? LoadStep::kButton : LoadStep::kNone;
+    case WNDTYPE_DIALOG:
+      return LoadStep::kDialog;
+    case WNDTYPE_PLAYER:
+      return dynamic_cast<C_DXPlayer*>(w) ? LoadStep::kPlayer : LoadStep::kNone;
+    case 8:  // the card picture's type (a scroll bar shares the number and is dropped)
+      return dynamic_cast<CCardBitmap*>(w) ? LoadStep::kCardPicture : LoadStep::kNone;
+    case WNDTYPE_IMAGELIST:
+      if (dynamic_cast<C_DXTGA*>(w)) return LoadStep::kTga;
+      return dynamic_cast<C_DXFlic*>(w) ? LoadStep::kFlic : LoadStep::kNone;
+    default:
+      return LoadStep::kNone;
+  }
+}
+
 }  // namespace
 
+CLoadedData::CLoadedData() = default;
+CLoadedData::~CLoadedData() = default;
+
+CBackgroundLoader::CBackgroundLoader() = default;
 CBackgroundLoader::~CBackgroundLoader() { Stop(); }
 
 BOOL CBackgroundLoader::Start() {
@@ -46,7 +75,9 @@ BOOL CBackgroundLoader::Start() {
 }
 
 int CBackgroundLoader::Append(C_BaseWnd* target, const std::string& file, CCardCalcData* card, int id, int flag) {
-  auto r = std::make_unique<CLoadDataStruct>(CLoadDataStruct{target, file, card, id, flag});
+  auto r = std::make_unique<CLoadDataStruct>(CLoadDataStruct{target, file, card, id, flag, LoaderStepFor(target)});
+  // The card's picture is named here, on the main thread, which alone changes cards.
+  if (r->m_eStep == LoadStep::kCardPicture && card) r->m_strFile = card->GetPicture();
   std::lock_guard<std::mutex> hold(m_QueueLock);
   m_aQueue.push_back(std::move(r));
   return 1;
@@ -111,12 +142,17 @@ void CBackgroundLoader::WorkerMain() {
         m_pCurrent = std::move(m_aQueue.front());
         m_aQueue.pop_front();
       }
+      std::unique_ptr<CLoadedData> loaded;
       {
         std::lock_guard<std::mutex> work(m_WorkLock);
-        LoadOne(*m_pCurrent);
+        loaded = LoadOne(*m_pCurrent);
       }
       {
         std::lock_guard<std::mutex> hold(m_QueueLock);
+        if (loaded) {
+          loaded->m_pRequest = std::move(m_pCurrent);
+          m_aLoaded.push_back(std::move(loaded));
+        }
         m_pCurrent.reset();
         ++m_nDone;
         if (m_bStop) m_bBusy = 0;
@@ -129,37 +165,70 @@ void CBackgroundLoader::WorkerMain() {
   m_bRunning = false;
 }
 
-// The load step of the target's window type; a window of another type, or of a
-// type whose class it is not, is dropped.
-void CBackgroundLoader::LoadOne(const CLoadDataStruct& r) {
+// The load step decided when the request was added. Animations and card pictures
+// are read into the result, which the main thread shows; the other windows are
+// loaded in place.
+std::unique_ptr<CLoadedData> CBackgroundLoader::LoadOne(const CLoadDataStruct& r) {
   C_BaseWnd* w = r.m_pWnd;
-  if (w == nullptr) return;
   const char* file = r.m_strFile.c_str();
-  switch (w->GetType()) {
-    case WNDTYPE_BITMAP:
-      if (auto* bmp = dynamic_cast<C_DXBitmap*>(w)) bmp->LoadFile(file, FALSE);
-      break;
-    case WNDTYPE_BUTTON:
-      if (auto* button = dynamic_cast<C_DXButton*>(w)) button->SetImage(file, FALSE);
-      break;
-    case WNDTYPE_DIALOG:
+  std::unique_ptr<CLoadedData> loaded;
+  switch (r.m_eStep) {
+    case LoadStep::kBitmap:
+      static_cast<C_DXBitmap*>(w)->LoadFile(file, FALSE);
+      return nullptr;
+    case LoadStep::kButton:
+      static_cast<C_DXButton*>(w)->SetImage(file, FALSE);
+      return nullptr;
+    case LoadStep::kDialog:
       w->Create(r.m_nID, nullptr, 0, 0);
+      return nullptr;
+    case LoadStep::kPlayer:
+      static_cast<C_DXPlayer*>(w)->Load(file, r.m_nFlag > 0);
+      return nullptr;
+    case LoadStep::kCardPicture:
+      loaded = std::make_unique<CLoadedData>();
+      if (r.m_pCard) loaded->m_pCardPicture = CCardBitmap::ReadPicture(r.m_strFile);
+      return loaded;
+    case LoadStep::kTga:
+      loaded = std::make_unique<CLoadedData>();
+      loaded->m_pTga = C_DXTGA::ReadFrames(file, r.m_nFlag > 0);
+      return loaded;
+    case LoadStep::kFlic:
+      loaded = std::make_unique<CLoadedData>();
+      loaded->m_pFlic = C_DXFlic::ReadFrames(file, r.m_nFlag != 0);
+      return loaded;
+    case LoadStep::kNone:
       break;
-    case WNDTYPE_PLAYER:
-      if (auto* player = dynamic_cast<C_DXPlayer*>(w)) player->Load(file, r.m_nFlag > 0);
+  }
+  return nullptr;
+}
+
+// The rest of the window's load, on the main thread, with what the worker read.
+void CBackgroundLoader::ShowLoaded(CLoadedData& d) {
+  const CLoadDataStruct& r = *d.m_pRequest;
+  const char* file = r.m_strFile.c_str();
+  switch (r.m_eStep) {
+    case LoadStep::kCardPicture:
+      static_cast<CCardBitmap*>(r.m_pWnd)->SetCard(r.m_pCard, 0, r.m_strFile, std::move(d.m_pCardPicture));
       break;
-    case 8:  // the card picture's type (a scroll bar shares the number and is dropped)
-      if (auto* card = dynamic_cast<CCardBitmap*>(w)) card->SetCard(r.m_pCard, 0);
+    case LoadStep::kTga:
+      static_cast<C_DXTGA*>(r.m_pWnd)->TakeFrames(file, r.m_nFlag > 0, std::move(d.m_pTga));
       break;
-    case WNDTYPE_IMAGELIST:
-      if (auto* tga = dynamic_cast<C_DXTGA*>(w))
-        tga->Load(file, r.m_nFlag > 0);
-      else if (auto* flic = dynamic_cast<C_DXFlic*>(w))
-        flic->Load(file, r.m_nFlag != 0);
+    case LoadStep::kFlic:
+      static_cast<C_DXFlic*>(r.m_pWnd)->TakeFrames(file, r.m_nFlag != 0, std::move(d.m_pFlic));
       break;
     default:
       break;
   }
+}
+
+void CBackgroundLoader::DeliverLoaded() {
+  std::deque<std::unique_ptr<CLoadedData>> loaded;
+  {
+    std::lock_guard<std::mutex> hold(m_QueueLock);
+    loaded.swap(m_aLoaded);
+  }
+  for (auto& d : loaded) ShowLoaded(*d);
 }
 
 void CBackgroundLoader::WaitForProgress(DWORD ms) {
@@ -184,13 +253,20 @@ void CBackgroundLoader::WaitForWindow(C_BaseWnd* window) {
     std::lock_guard<std::mutex> hold(m_QueueLock);
     bool queued = m_pCurrent && m_pCurrent->m_pWnd == window;
     for (const auto& r : m_aQueue) queued = queued || r->m_pWnd == window;
+    for (const auto& d : m_aLoaded) queued = queued || d->m_pRequest->m_pWnd == window;
     if (!queued) return;
   }
-  while (!window->m_bCreated.load(std::memory_order_acquire)) {
+  for (;;) {
+    bool working = false;
     {
       std::lock_guard<std::mutex> hold(m_QueueLock);
-      if (!HasWorkLocked() || !m_bBusy) return;  // an idle worker will not load it
+      working = HasWorkLocked() && m_bBusy;
     }
+    // Whatever was read before the look at the worker is shown now.
+    const bool loadedInPlace = window->m_bCreated.load(std::memory_order_acquire);
+    DeliverLoaded();
+    if (loadedInPlace || window->m_bCreated.load(std::memory_order_acquire)) return;
+    if (!working) return;  // an idle worker will not load it
     { std::lock_guard<std::mutex> work(m_WorkLock); }
     WaitForProgress(kPollMs);
   }
@@ -200,7 +276,7 @@ void CBackgroundLoader::Cancel(C_BaseWnd* window) {
   if (window == nullptr) return;
   {
     std::lock_guard<std::mutex> hold(m_QueueLock);
-    if (!HasWorkLocked()) return;
+    if (!HasWorkLocked() && m_aLoaded.empty()) return;
   }
   Pause();
   bool loading = false;
@@ -215,8 +291,9 @@ void CBackgroundLoader::Cancel(C_BaseWnd* window) {
     loading = m_pCurrent && m_pCurrent->m_pWnd == window;
   }
   // The worker holds the work lock for the whole load: once it is had, the
-  // window's load has ended and its owner may delete it.
+  // window's load has ended; once what was read is shown, its owner may delete it.
   if (loading) std::lock_guard<std::mutex> work(m_WorkLock);
+  DeliverLoaded();
 }
 
 void CBackgroundLoader::Stop() {
@@ -225,6 +302,7 @@ void CBackgroundLoader::Stop() {
     std::lock_guard<std::mutex> hold(m_QueueLock);
     std::lock_guard<std::mutex> work(m_WorkLock);
     m_aQueue.clear();
+    m_aLoaded.clear();
   }
   if (m_Worker.joinable()) {
     m_bExit = true;

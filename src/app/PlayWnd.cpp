@@ -4,6 +4,7 @@
 #include <chrono>
 #include <string>
 
+#include "app/BackgroundLoader.h"
 #include "app/BeginData.h"
 #include "app/InputTextDlg.h"
 #include "event/DevConsole.h"
@@ -220,6 +221,7 @@ void CPlayWnd::RunFrame(int) {
     DeliverQueuedMessages([](C_BaseWnd* screen) { SwitchScreen(screen, TRUE); });
     if (m_bLoading) return;  // the loading screen's thread draws meanwhile; the prompt waits too
     RunMusicStep(g_nFrameTime);
+    g_BackgroundLoader.DeliverLoaded();  // what the loader's worker read since the last frame
     // Updates, the top screen's input, drawing, the keyboard and cursor step and
     // the present of the dirty rectangle.
     g_DialogList.RunScreens(g_nFrameTime, false);

@@ -172,12 +172,21 @@ void CCardBitmap::BuildTip() {
   m_Tip.SetBackground(kTipBackground, 1, level, true, key);
   m_Tip.SetCardData(m_pCard);
   m_Tip.FillTexts();
-  const SIZE size = m_bmpCard.GetSize();
+  const SIZE size = m_pbmpCard->GetSize();
   m_Tip.SetHotRect(RECT{m_nX, m_nY, m_nX + size.cx, m_nY + size.cy});
   m_Tip.MoveTo(m_nX, m_nY, TRUE);
 }
 
-BOOL CCardBitmap::SetCard(CCardCalcData* card, int bHideLevel) {
+std::unique_ptr<C_DXBitmap> CCardBitmap::ReadPicture(const std::string& file) {
+  auto picture = std::make_unique<C_DXBitmap>();
+  picture->Create(file.c_str(), 0, 0, FALSE);
+  return picture;
+}
+
+BOOL CCardBitmap::SetCard(CCardCalcData* card, int bHideLevel) { return SetCard(card, bHideLevel, std::string(), nullptr); }
+
+BOOL CCardBitmap::SetCard(CCardCalcData* card, int bHideLevel, const std::string& file,
+                          std::unique_ptr<C_DXBitmap> picture) {
   m_pCard = card;
   if (card) {
     m_nPercent = card->GetPercent();
@@ -191,10 +200,15 @@ BOOL CCardBitmap::SetCard(CCardCalcData* card, int bHideLevel) {
   }
   if (!card) return IsShown();
 
-  // Unpublished while the parts change.
-  m_bCreated.store(0, std::memory_order_release);
-  m_bmpCard.Create(card->GetPicture().c_str(), m_nX, m_nY, FALSE);
-  m_bmpCard.SetColorKey(0, 0, TRUE);
+  m_bCreated = 0;
+  const std::string pictureFile = card->GetPicture();
+  if (picture && pictureFile == file) {
+    m_pbmpCard = std::move(picture);
+    m_pbmpCard->MoveTo(m_nX, m_nY, FALSE);
+  } else {
+    m_pbmpCard->Create(pictureFile.c_str(), m_nX, m_nY, FALSE);
+  }
+  m_pbmpCard->SetColorKey(0, 0, TRUE);
   m_nKind = card->GetCardIndex() == 0 ? kNoLevelKind : card->GetKind();
 
   if (ShowsCounts()) {
@@ -207,30 +221,30 @@ BOOL CCardBitmap::SetCard(CCardCalcData* card, int bHideLevel) {
   }
   if (m_bTipEnabled) BuildTip();
 
-  bool shown = false;
+  bool visible = false;
   if (ShowsDigits() || m_nKind == kNoLevelKind) {
-    shown = m_bmpCard.m_bCreated && m_bmpLevel[0].m_bCreated;
+    visible = m_pbmpCard->m_bCreated && m_bmpLevel[0].m_bCreated;
     for (C_DXBitmap& digit : m_bmpLevel) digit.Show(TRUE);
     LayoutLevel();
   } else {
-    shown = m_bmpCard.m_bCreated != 0;
+    visible = m_pbmpCard->m_bCreated != 0;
     for (C_DXBitmap& digit : m_bmpLevel) digit.Show(FALSE);
   }
-  if (shown) {
-    const SIZE size = m_bmpCard.GetSize();
+  if (visible) {
+    const SIZE size = m_pbmpCard->GetSize();
     m_nWidth = size.cx;
     m_nHeight = size.cy;
   }
   MoveTo(m_nX, m_nY, TRUE);
-  m_bCreated.store(shown ? 1 : 0, std::memory_order_release);
-  return shown;
+  m_bCreated = visible ? 1 : 0;
+  return visible;
 }
 
 BOOL CCardBitmap::MoveTo(int x, int y, BOOL bRedraw) {
   if (bRedraw) Invalidate();
   C_BaseWnd::MoveTo(x, y, bRedraw);
   m_rcWnd = RECT{x, y, x + m_nWidth, y + m_nHeight};
-  m_bmpCard.MoveTo(x, y, bRedraw);
+  m_pbmpCard->MoveTo(x, y, bRedraw);
   m_bmpLevel[0].MoveTo(x + kTensAt.x, y + kTensAt.y, bRedraw);
   const POINT ones = m_bmpLevel[0].IsVisible() ? kOnesAfterTens : kOnesAt;
   m_bmpLevel[1].MoveTo(x + ones.x, y + ones.y, bRedraw);
@@ -253,7 +267,7 @@ void CCardBitmap::ProcessMouse() {
 
 int CCardBitmap::Draw() {
   if (!IsShown() || !m_bVisible) return 0;
-  m_bmpCard.Draw();
+  m_pbmpCard->Draw();
   if (ShowsCounts()) {
     for (CBitmapNumber& count : m_numCount) count.Draw();
   } else if (ShowsDigits()) {
@@ -268,7 +282,7 @@ int CCardBitmap::Draw() {
 
 int CCardBitmap::DrawToSurface(LPDIRECTDRAWSURFACE7 surface) {
   if (!IsShown()) return 0;
-  m_bmpCard.DrawToSurface(surface);
+  m_pbmpCard->DrawToSurface(surface);
   if (ShowsCounts()) {
     for (CBitmapNumber& count : m_numCount) count.DrawToSurface(surface);
   } else if (ShowsDigits() && m_bShowLevel) {

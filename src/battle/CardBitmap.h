@@ -5,14 +5,12 @@
 // "?" in place of a hidden level, and a card tip that opens while the mouse rests
 // on the card. The battle screen and every card screen of the game use them.
 //
-// The background loader's thread fills card pictures (SetCard) while their screen
-// runs. The widget is published by its created flag, which is also its shown flag:
-// SetCard clears it first and stores it last (release); everything the main thread
-// does with the widget (draw, size, mouse, tip) loads it first (acquire) and does
-// nothing while it is clear. A screen that queued a card still waits for its window
-// (CBackgroundLoader::WaitForWindow) before it changes the card itself.
+// The background loader reads card pictures on its thread (ReadPicture) and the
+// main thread shows them (SetCard with the picture read): the widget itself is
+// only ever touched by the main thread.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "battle/BitmapNumber.h"
@@ -78,6 +76,12 @@ class CCardBitmap : public C_BaseWnd {
   // Shows the card (not owned: the caller keeps it alive while it is shown); a null
   // card records only the pointer and the hide flag. Returns the shown flag.
   BOOL SetCard(CCardCalcData* card, int bHideLevel);
+  // SetCard in two steps, for the background loader: ReadPicture reads a card's
+  // picture file into a picture of its own on any thread (it touches no shown
+  // widget), and SetCard with it shows the card on the main thread. A card whose
+  // picture is no longer that file reads its own.
+  static std::unique_ptr<C_DXBitmap> ReadPicture(const std::string& file);
+  BOOL SetCard(CCardCalcData* card, int bHideLevel, const std::string& file, std::unique_ptr<C_DXBitmap> picture);
   CCardCalcData* GetCard() const { return m_pCard; }
   // Does nothing while no card is set.
   void EnableTip(BOOL bEnable);
@@ -90,7 +94,7 @@ class CCardBitmap : public C_BaseWnd {
   int GetPercent() const { return m_nPercent; }
   BOOL IsLevelShown() const { return m_bShowLevel; }
   BOOL IsTipEnabled() const { return m_bTipEnabled; }
-  C_DXBitmap& Picture() { return m_bmpCard; }
+  C_DXBitmap& Picture() { return *m_pbmpCard; }
   C_DXBitmap& LevelDigit(int i) { return m_bmpLevel[i]; }
   CBitmapNumber& Count(int i) { return m_numCount[i]; }
   C_DXStaticText& UnknownLabel() { return m_txtUnknown; }
@@ -105,7 +109,7 @@ class CCardBitmap : public C_BaseWnd {
 
   int m_nKind = 0;  // 0 to 2 ordinary, 3 collection card, 4 no level (card 0 or none)
   int m_bTipEnabled = 0;
-  C_DXBitmap m_bmpCard;
+  std::unique_ptr<C_DXBitmap> m_pbmpCard = std::make_unique<C_DXBitmap>();
   C_DXBitmap m_bmpLevel[2];       // tens, ones
   CBitmapNumber m_numCount[2];    // copies needed, copies held
   int m_bShowLevel = 1;

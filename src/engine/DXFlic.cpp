@@ -66,35 +66,38 @@ C_DXFlic::~C_DXFlic() = default;
 // Loading
 
 BOOL C_DXFlic::Load(const char* name, BOOL bMirror) {
-  Stop();
-  if (name == nullptr) return 0;
-  if (ReuseLoaded(name, bMirror)) return 1;
+  return LoadFrames(name, bMirror, true, [&] { return ReadFrames(name, bMirror); });
+}
+
+BOOL C_DXFlic::TakeFrames(const char* name, BOOL bMirror, std::unique_ptr<CFlicData> frames) {
+  return LoadFrames(name, bMirror, true, [&] { return std::move(frames); });
+}
+
+std::unique_ptr<CFlicData> C_DXFlic::ReadFrames(const char* name, BOOL bMirror) {
+  if (name == nullptr) return nullptr;
   const bool flc = HasExtension(name, ".flc");
   const std::string first = flc ? WithExtension(name, ".flk") : std::string(name);
   const std::string second = flc ? std::string(name) : WithExtension(name, ".flc");
 
-  StartLoad(name);
+  auto data = std::make_unique<CFlicData>();
   const BOOL b565 = g_EnvironmentData.m_b565;
   BOOL ok = ReadFromPackageOrDisk(
-      g_pPackage, first.c_str(), [&](CFile* entry) { return m_pData->LoadFromPackage(entry, b565); },
-      [&] { return m_pData->Load(first.c_str(), b565); });
+      g_pPackage, first.c_str(), [&](CFile* entry) { return data->LoadFromPackage(entry, b565); },
+      [&] { return data->Load(first.c_str(), b565); });
   char line[700];
   if (!ok) {
     std::snprintf(line, sizeof line, "Flic Load (%s) failed!,load from (%s) now ", name, second.c_str());
     WriteRunLogLine(line);
-    ok = m_pData->Load(second.c_str(), b565);
+    ok = data->Load(second.c_str(), b565);
   }
-  m_bMirrored = bMirror;
   if (!ok) {
-    DropData();
     std::snprintf(line, sizeof line, "Flic Load (%s) failed!", name);
     WriteRunLogLine(line);
-    return 0;
+    return nullptr;
   }
-  m_pData->ConvertFormat(b565);  // a converted ".flc" comes in 5-6-5
-  if (bMirror) m_pData->MirrorX();
-  SetUpFromData();
-  return 1;
+  data->ConvertFormat(b565);  // a converted ".flc" comes in 5-6-5
+  if (bMirror) data->MirrorX();
+  return data;
 }
 
 BOOL C_DXFlic::AttachData(CFlicData* store, BOOL bOwned) {

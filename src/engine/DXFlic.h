@@ -6,6 +6,8 @@
 // cursor is one of these.
 #pragma once
 
+#include <memory>
+
 #include "engine/FlicData.h"
 #include "engine/FrameStoreList.h"
 
@@ -34,6 +36,11 @@ class C_DXFlic : public C_FrameStoreList<CFlicData> {
 
   // ".flc" names read the ".flk" of the same name first; other names fall back to ".flc".
   BOOL Load(const char* name, BOOL bMirror);
+  // Load in two steps, for the background loader: ReadFrames reads the frames on
+  // any thread (it touches no widget; null when no file loads), and TakeFrames
+  // does the rest of Load with them on the thread that shows the widget.
+  static std::unique_ptr<CFlicData> ReadFrames(const char* name, BOOL bMirror);
+  BOOL TakeFrames(const char* name, BOOL bMirror, std::unique_ptr<CFlicData> frames);
   // As the base's, and the frames count as not mirrored.
   BOOL AttachData(CFlicData* store, BOOL bOwned);
   // Sets or clears the one-colour mode; 1 when the colour was set.

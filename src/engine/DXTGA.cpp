@@ -21,29 +21,41 @@ C_DXTGA::~C_DXTGA() = default;
 // ---------------------------------------------------------------------------
 // Loading
 
-BOOL C_DXTGA::Load(const char* name, BOOL bMirror) {
-  Stop();
-  if (name == nullptr) return 0;
-  if (ReuseLoaded(name, bMirror)) return 1;
-  const std::string file = HasExtension(name, ".lra") ? WithExtension(name, ".tgl") : std::string(name);
-  if (!HasExtension(file, ".tgl")) return 0;
+namespace {
 
-  StartLoad(name);
+// The name a TGL store is read from: ".lra" names are read as ".tgl".
+std::string DXTGAFileOf(const char* name) {
+  return HasExtension(name, ".lra") ? WithExtension(name, ".tgl") : std::string(name);
+}
+
+bool DXTGATakesName(const char* name) { return name != nullptr && HasExtension(DXTGAFileOf(name), ".tgl"); }
+
+}  // namespace
+
+BOOL C_DXTGA::Load(const char* name, BOOL bMirror) {
+  return LoadFrames(name, bMirror, DXTGATakesName(name), [&] { return ReadFrames(name, bMirror); });
+}
+
+BOOL C_DXTGA::TakeFrames(const char* name, BOOL bMirror, std::unique_ptr<CTgaData> frames) {
+  return LoadFrames(name, bMirror, DXTGATakesName(name), [&] { return std::move(frames); });
+}
+
+std::unique_ptr<CTgaData> C_DXTGA::ReadFrames(const char* name, BOOL bMirror) {
+  if (!DXTGATakesName(name)) return nullptr;
+  const std::string file = DXTGAFileOf(name);
+  auto data = std::make_unique<CTgaData>();
   const BOOL b565 = g_EnvironmentData.m_b565;
   const BOOL ok = ReadFromPackageOrDisk(
-      g_pPackage, file.c_str(), [&](CFile* entry) { return m_pData->LoadFromPackage(entry, b565); },
-      [&] { return m_pData->LoadFile(file.c_str(), b565); });
+      g_pPackage, file.c_str(), [&](CFile* entry) { return data->LoadFromPackage(entry, b565); },
+      [&] { return data->LoadFile(file.c_str(), b565); });
   if (!ok) {
     char line[600];
     std::snprintf(line, sizeof line, "Load File %s return false!", file.c_str());
     WriteRunLogLine(line);
-    DropData();
-    return 0;
+    return nullptr;
   }
-  m_bMirrored = bMirror;
-  if (bMirror) m_pData->MirrorX();
-  SetUpFromData();
-  return 1;
+  if (bMirror) data->MirrorX();
+  return data;
 }
 
 // ---------------------------------------------------------------------------

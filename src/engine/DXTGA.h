@@ -6,6 +6,8 @@
 // and answers a pixel-exact hit test.
 #pragma once
 
+#include <memory>
+
 #include "engine/FrameStoreList.h"
 #include "engine/TgaData.h"
 
@@ -25,6 +27,12 @@ class C_DXTGA : public C_FrameStoreList<CTgaData> {
 
   // ".lra" names are read as ".tgl"; other names than ".tgl" are refused.
   BOOL Load(const char* name, BOOL bMirror);
+  // Load in two steps, for the background loader: ReadFrames reads the frames on
+  // any thread (it touches no widget; null when no file loads or the name is
+  // refused), and TakeFrames does the rest of Load with them on the thread that
+  // shows the widget.
+  static std::unique_ptr<CTgaData> ReadFrames(const char* name, BOOL bMirror);
+  BOOL TakeFrames(const char* name, BOOL bMirror, std::unique_ptr<CTgaData> frames);
   int DrawToSurface(LPDIRECTDRAWSURFACE7 surface);
 
   // One frame into locked 16-bit memory at (x, y); the clipped form draws the part

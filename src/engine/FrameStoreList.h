@@ -4,6 +4,7 @@
 // and attaching one.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "engine/DirtyRect.h"
@@ -69,15 +70,29 @@ class C_FrameStoreList : public C_ImageList {
     return true;
   }
 
-  // Before a load: the name is kept, nothing is shown, the area is the screen and
-  // a new owned store replaces the old one.
-  void StartLoad(const char* name) {
+  // The steps of a load on the widget around read(), which gives the frames read
+  // for the name (null when no file loads): reading touches no widget, so it may
+  // have been done on another thread beforehand. The play stops; a name already
+  // shown is reused (read() is not called); a name the store does not take changes
+  // nothing; else the name is kept, nothing is shown, the area is the screen and
+  // the frames read replace the old store.
+  template <class Read>
+  BOOL LoadFrames(const char* name, BOOL bMirror, bool bTakesName, Read read) {
+    this->Stop();
+    if (name == nullptr) return 0;
+    if (ReuseLoaded(name, bMirror)) return 1;
+    if (!bTakesName) return 0;
     m_strFile = name;
     m_bCreated = 0;
     m_rcArea = g_rcScreen;
     DropData();
-    m_pData = new Store;
+    std::unique_ptr<Store> frames = read();
+    m_bMirrored = bMirror;
+    if (!frames) return 0;
+    m_pData = frames.release();
     m_bOwned = 1;
+    SetUpFromData();
+    return 1;
   }
 
   // After a load or an attach: the frames are shown from the first. The loaded

@@ -247,10 +247,12 @@ TEST_F(BackgroundLoaderTest, StopEndsTheWorkerAndDropsTheQueue) {
   EXPECT_EQ(log.Ids(), (std::vector<int>{1, 3}));
 }
 
-// A window that a thread sees loaded has its frames and size: the TGA and FLIC
-// widgets and the animation player publish the flag after everything else. The
-// thread spins on the flag while the real worker loads, again and again.
-TEST_F(BackgroundLoaderTest, AWindowSeenLoadedHasItsFramesAndSize) {
+// Animations are read on the worker and shown by the main thread: the worker never
+// touches them, so the main thread may move, play and pause them while they load;
+// they are loaded only once the main thread delivers, whole, with the play state
+// their load gives. The animation player is loaded in place: a thread that sees its
+// loaded flag finds its frames and size. Again and again, with the real worker.
+TEST_F(BackgroundLoaderTest, AnimationsAreShownByTheMainThreadAndPlayersWhenSeenLoaded) {
   support::HeadlessDriver driver;  // the display's pixel layout
   WriteAnimations();
   struct Shape {
@@ -260,7 +262,7 @@ TEST_F(BackgroundLoaderTest, AWindowSeenLoadedHasItsFramesAndSize) {
   std::deque<C_DXTGA> tgas;
   std::deque<C_DXFlic> flics;
   std::deque<C_DXPlayer> players;
-  // Checks one list as the thread that saw it loaded finds it.
+  // Checks one list as it is once loaded.
   const auto expectWhole = [](C_ImageList& w, const Shape& s, int x, int y) {
     EXPECT_EQ(w.GetFrameCount(), s.frames);
     EXPECT_EQ(w.m_nLastFrame, s.frames - 1);
@@ -280,11 +282,12 @@ TEST_F(BackgroundLoaderTest, AWindowSeenLoadedHasItsFramesAndSize) {
     const bool playsTgl = i % 2 == 0;
     loader.Add(&player, playsTgl ? "b.tgl" : "a.flk", 0, 0);
     loader.Wake();
+    // What the screens do right after queueing, while the worker reads.
+    tga.MoveTo(7, 9, TRUE);
+    tga.Play();
+    flic.SetPlayFlags(0);
+    flic.Pause();
 
-    ASSERT_TRUE(SeenLoaded(tga));
-    expectWhole(tga, tgl, 0, 0);
-    ASSERT_TRUE(SeenLoaded(flic));
-    expectWhole(flic, flk, 0, 0);
     ASSERT_TRUE(SeenLoaded(player));
     const Shape& s = playsTgl ? tgl : flk;
     EXPECT_EQ(player.m_nWidth, s.width);
@@ -292,6 +295,17 @@ TEST_F(BackgroundLoaderTest, AWindowSeenLoadedHasItsFramesAndSize) {
     EXPECT_EQ(player.m_rcWnd, (RECT{30, 40, 30 + s.width, 40 + s.height}));
     expectWhole(*player.Active(), s, 30, 40);
     ASSERT_TRUE(Idle());
+    EXPECT_FALSE(tga.m_bCreated) << "read, not shown before the main thread delivers";
+    EXPECT_FALSE(flic.m_bCreated);
+    EXPECT_EQ(flic.GetPlayState(), IMAGELIST_PAUSED);
+
+    loader.DeliverLoaded();
+    ASSERT_TRUE(tga.m_bCreated);
+    expectWhole(tga, tgl, 7, 9);
+    ASSERT_TRUE(flic.m_bCreated);
+    expectWhole(flic, flk, 0, 0);
+    EXPECT_EQ(flic.GetPlayState(), IMAGELIST_STOPPED) << "a load stops the list";
+    EXPECT_EQ(flic.GetFileName(), "a.flk");
   }
   loader.Stop();  // before the windows go
 }

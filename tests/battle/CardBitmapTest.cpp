@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/BackgroundLoader.h"
@@ -434,8 +436,9 @@ TEST_F(CardPicture, TheArchiveFormRefusesACardOutsideTheTable) {
 }
 
 // The background loader fills card pictures while their screen runs frames: the
-// screen draws and forwards the mouse to every card from the first frame on, and a
-// card is used once its window has been waited for.
+// screen draws, forwards the mouse to every card and places the cards from the
+// first frame on. The worker only reads the pictures; the cards show them once the
+// main thread takes them (here when it waits for each), where they were placed.
 TEST_F(CardPicture, TheLoaderFillsCardsWhileTheirScreenRuns) {
   CBackgroundLoader loader;
   loader.Start();
@@ -450,13 +453,24 @@ TEST_F(CardPicture, TheLoaderFillsCardsWhileTheirScreenRuns) {
     loader.AddUnlocked(bmps.back().get(), &cards[static_cast<std::size_t>(i)], i, 0);
   }
   loader.Wake();
-  for (int f = 0; f < 4; ++f) MoveTo(30 + 60 * f, 120);
+  const auto placeOf = [](int i, int f) { return POINT{20 + 60 * i + f, 100 + 2 * f}; };
+  for (int f = 0; f < 4; ++f) {
+    MoveTo(30 + 60 * f, 120);
+    for (int i = 0; i < kCards; ++i) bmps[static_cast<std::size_t>(i)]->MoveTo(placeOf(i, f).x, placeOf(i, f).y, TRUE);
+  }
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (loader.IsBusy() && std::chrono::steady_clock::now() < end) std::this_thread::yield();
+  for (auto& bmp : bmps) EXPECT_FALSE(bmp->IsShown()) << "read, not shown before the main thread takes it";
   for (int i = 0; i < kCards; ++i) {
     CCardBitmap& bmp = *bmps[static_cast<std::size_t>(i)];
     loader.WaitForWindow(&bmp);
     ASSERT_TRUE(bmp.IsShown()) << i;
     EXPECT_EQ(bmp.GetCard(), &cards[static_cast<std::size_t>(i)]);
     EXPECT_EQ(bmp.GetLevel(), 10 * i);
+    EXPECT_EQ(bmp.Picture().GetFileName(), cards[static_cast<std::size_t>(i)].GetPicture());
+    EXPECT_EQ(bmp.m_rcWnd, (RECT{placeOf(i, 3).x, placeOf(i, 3).y, placeOf(i, 3).x + kCardWidth,
+                                 placeOf(i, 3).y + kCardHeight}));
+    EXPECT_EQ(bmp.Picture().GetX(), placeOf(i, 3).x);
     bmp.EnableTip(TRUE);
   }
   Frames(2);

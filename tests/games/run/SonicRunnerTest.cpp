@@ -49,7 +49,8 @@ TEST_F(RunnerMovement, FlatGroundSpeedsAndFriction) {
   EXPECT_FLOAT_EQ(game.Runner().y, 480.0f) << "on the ground all the way";
 
   Hold({});
-  const std::vector<float> slow = Steps(game.Runner().x, Xs(game, 3));
+  const float released = game.Runner().x;  // read before the frames run
+  const std::vector<float> slow = Steps(released, Xs(game, 3));
   EXPECT_NEAR(slow[0], 11.2 * 0.7, 1e-3);
   EXPECT_NEAR(slow[1], 11.2 * 0.7 * 0.7, 1e-3);
   EXPECT_NEAR(slow[2], 11.2 * 0.7 * 0.7 * 0.7, 1e-3);
