@@ -75,8 +75,13 @@ void C_DialogList::RunScreens(int elapsedMs, bool bWithText) {
   const std::list<C_BaseWnd*> screens = m_List;
   for (C_BaseWnd* w : screens) w->Update(&elapsed);
   if (C_BaseWnd* top = GetTop()) top->ProcessMouse();
-  if (!IsRectEmpty(&g_rcDirty))
+  if (!IsRectEmpty(&g_rcDirty)) {
+    // The screens draw over black: where none of them draws (a hidden screen's
+    // place, what a closed or moved window uncovered) shows black, not the
+    // pixels that stood there before.
+    if (g_lpDD) g_lpDD->FillBackBuf(&g_rcDirty, 0);
     for (C_BaseWnd* w : std::list<C_BaseWnd*>(m_List)) w->Draw();
+  }
   if (bWithText) m_Text.Draw();
   if (g_pInputSeam) {
     g_pInputSeam->PollAndTakeKey();

@@ -129,8 +129,13 @@ std::string CTalkDialog::ShownName(const std::string& speaker) const {
   return speaker;
 }
 
+// The whole name is one coloured run, so that it shows in the segment colour (the
+// speech's green) on the frame; the black text colour only holds for letters
+// outside a run, and there are none.
 void CTalkDialog::ShowName(const std::string& name) {
-  m_NameLabel.Create(name.c_str(), m_nNameWidth, m_nNameHeight, kNamePos.x, kNamePos.y, 0, nullptr);
+  const C_TextInfor& info = m_NameLabel.GetTextInfo();
+  const std::string marked = name.empty() ? name : info.m_strOpenTag + name + info.m_strCloseTag;
+  m_NameLabel.Create(marked.c_str(), m_nNameWidth, m_nNameHeight, kNamePos.x, kNamePos.y, 0, nullptr);
   m_NameLabel.SetAlign(1);
   m_NameLabel.MoveTo(kNamePos.x, kNamePos.y, TRUE);
   m_NameLabel.SetTextColor(RGB(0, 0, 0));

@@ -66,11 +66,12 @@ class StaticText : public ::testing::Test {
 };
 
 TEST_F(StaticText, RendersIntoTheBackBufferWithOnlyTheTextColourOnAKeyedBackground) {
-  const std::uint16_t screen = ColorTo16(RGB(255, 0, 255));
+  // What no screen draws shows black, whatever the back buffer held before.
+  const std::uint16_t screen = 0;
   const std::uint16_t ink = ColorTo16(RGB(255, 255, 0));
   const RECT box{100, 100, 340, 124};
   for (BOOL transparent : {TRUE, FALSE}) {
-    g_lpDD->FillBackBuf(nullptr, screen);
+    g_lpDD->FillBackBuf(nullptr, ColorTo16(RGB(255, 0, 255)));
     C_DXStaticText label;
     ASSERT_TRUE(label.Create((Gbk("中文字 Text，测试") + "<ab>").c_str(), 240, 24, 100, 100, 7, nullptr));
     label.SetFont(kSong, 400, 16, 0);

@@ -145,10 +145,12 @@ TEST_F(CommandRunner, ABackgroundChangesWithItsEffectAndAnEmptyOneRemovesIt) {
   inn.m_strFile = "inn.bmp";
   int sceneFrames = 0;
   bool boardHidden = false;
+  std::uint16_t lastShown = 0;
   m_Script = [&](C_BaseWnd* top, int) {
     if (!As<CSceneExchange>(top)) return;
     ++sceneFrames;
     boardHidden = !m_Board.IsVisible();
+    lastShown = BackPixel(400, 300);
   };
   m_pDriver->RunFrame();
   EXPECT_EQ(RunnerExec(inn), 1);
@@ -157,7 +159,7 @@ TEST_F(CommandRunner, ABackgroundChangesWithItsEffectAndAnEmptyOneRemovesIt) {
   EXPECT_TRUE(m_Board.IsVisible());
   ASSERT_TRUE(g_pEventBackground);
   EXPECT_EQ(g_docGame.m_astrBackground.back().find("inn.bmp") != std::string::npos, true);
-  EXPECT_EQ(storytest::Pixel(RGB(0, 200, 0)), BackPixel(400, 300)) << "the last frame of the change";
+  EXPECT_EQ(storytest::Pixel(RGB(0, 200, 0)), lastShown) << "the last frame of the change";
 
   // An empty name: the background goes, with no change.
   CChange_BackGround none;

@@ -34,6 +34,7 @@ TEST_F(SceneChange, TheCaptureLastsFromTheOpeningToTheClosingWhichFreesIt) {
   m_pDriver->RunFrame();
   EXPECT_GT(framesOf(BeginSceneExchange), 20);
   ASSERT_TRUE(g_pSceneBitmap);
+  m_pDriver->RunFrame();  // the board stands again between the two
   EXPECT_GT(framesOf(BeginSceneExchange), 20);  // the first capture is freed (the sanitizer would see a leak)
   ASSERT_TRUE(g_pSceneBitmap);
   EXPECT_FALSE(boardShown) << "the board is hidden while the wind blows";

@@ -91,7 +91,7 @@ TEST_F(TalkDialog, TheNameShownIsTheSpeakersThePlayersOrNone) {
   } cases[] = {{"Ann", "Ann"}, {"Me", "Hero"}, {"Voice", ""}, {"Stranger", "Stranger"}};
   for (const auto& c : cases) {
     Say(c.speaker);
-    EXPECT_EQ(g_TalkDialog.GetNameLabel().GetText(), c.shown) << c.speaker;
+    EXPECT_EQ(g_TalkDialog.GetNameLabel().GetTextInfo().GetText(), c.shown) << c.speaker;
     EXPECT_EQ(g_TalkDialog.GetNameLabel().GetX(), 43);
     EXPECT_EQ(g_TalkDialog.GetNameLabel().GetY(), 565);
   }
@@ -101,7 +101,7 @@ TEST_F(TalkDialog, TheNameShownIsTheSpeakersThePlayersOrNone) {
   // With the texts missing, an empty speaker stands for nobody in particular.
   support::ClearResStrings();
   Say("");
-  EXPECT_EQ(g_TalkDialog.GetNameLabel().GetText(), "");
+  EXPECT_EQ(g_TalkDialog.GetNameLabel().GetTextInfo().GetText(), "");
 }
 
 TEST_F(TalkDialog, TheSpeechShowsThePlayersNameForEachPlaceholder) {
@@ -152,6 +152,28 @@ TEST_F(TalkDialog, DrawsTheBackgroundBodiesFrameHeadAndLetters) {
   EXPECT_NE(headCorner, Pixel(RGB(255, 0, 0))) << "the head is keyed on pure red";
   EXPECT_TRUE(letters);
   EXPECT_GE(frames, 2);
+}
+
+// The name under the head shows in the speech's green, not in black over
+// whatever lies below the frame.
+TEST_F(TalkDialog, TheSpeakersNameShowsInTheSpeechGreen) {
+  int green = 0, black = 0;
+  m_Script = [&](C_BaseWnd* top, int age) {
+    if (top != &g_TalkDialog) return;
+    if (age == 3) {
+      const auto screen = m_pDriver->CapturePrimary();
+      const RECT r = *g_TalkDialog.GetNameLabel().GetRect();
+      for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) {
+          green += screen->Row(y)[x] == Pixel(RGB(146, 232, 89));
+          black += screen->Row(y)[x] == Pixel(RGB(0, 0, 0));
+        }
+    }
+    if (age >= 3) TapKey();
+  };
+  Say("Stranger");
+  EXPECT_GT(green, 0);
+  EXPECT_EQ(black, 0);
 }
 
 TEST_F(TalkDialog, AnyKeyReleaseOrClickEndsTheSpeechButAHeldKeyDoesNot) {
