@@ -18,7 +18,7 @@
 
 namespace {
 
-const char kSong[] = "\xCB\xCE\xCC\xE5";
+const char kEditerSong[] = "\xCB\xCE\xCC\xE5";
 
 std::string Ansi(const char* utf8) { return plat::Utf8ToAnsi(utf8); }
 
@@ -47,7 +47,7 @@ class TextEditer : public ::testing::Test {
     SetPunctuationTables(0);
     plat::ResetIme();
   }
-  void Make(bool singleLine, int width = 300, int height = 20, const char* face = kSong) {
+  void Make(bool singleLine, int width = 300, int height = 20, const char* face = kEditerSong) {
     edit.Create(width, height, 10, 10, 5, &owner, singleLine);
     edit.SetFont(face, 400, 16, 0);
     edit.SetFocus(TRUE);
