@@ -115,4 +115,24 @@ TEST_F(BoardPartyDate, TurnNineOpensTheHallBetweenTheSceneChangesWithItsMusic) {
   EXPECT_EQ(DateMusicRate(), static_cast<DWORD>(kDateBoardMusicRate));
 }
 
+// Every stop on the first pass spends one draw, whether the hall opens or not; a
+// stop on another pass spends none.
+TEST_F(BoardPartyDate, AFirstPassStopSpendsOneDrawAndOthersNone) {
+  CMainProc& board = NewGame();
+  struct Case {
+    int passType;
+    int draws;
+  };
+  for (const Case c : {Case{0, 1}, Case{1, 0}}) {
+    g_MainNpc.m_nPassType = c.passType;
+    g_MainNpc.m_nBout = 5;  // no date of the hall
+    plat::srand(11);
+    std::vector<int> expected;
+    for (int i = 0; i < 2; ++i) expected.push_back(plat::rand());
+    plat::srand(11);
+    board.CheckPartyDate();
+    EXPECT_EQ(plat::rand(), expected[c.draws]) << "pass type " << c.passType;
+  }
+}
+
 }  // namespace

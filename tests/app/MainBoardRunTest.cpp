@@ -87,6 +87,9 @@ TEST_F(MainBoardRun, ANewGamePlaysTurnsOnTheFirstPass) {
 
   // Weeks pass on the first pass when a move ends on a multiple of four turns.
   const int week = g_MainNpc.m_nWeek;
+  // Throws that keep to the squares this run answers (a room square would wait for
+  // a walk no step of this test plays).
+  plat::srand(1);
   for (int turn = 2; turn <= 4; ++turn) {
     PlayTurn();
     EXPECT_EQ(g_MainNpc.m_nBout, turn);

@@ -349,7 +349,7 @@ TEST_F(HostileSender, ForgedSessionMessagesChangeNothing) {
 
   // The friend's invitation still reaches its row.
   friendPeer.SendMessage(game, HostileSenderMsg(QEM_TRADE_INVITE, HostileSenderBlock(2, "tester2")));
-  When("the friend's invitation", [this] { return FriendRow(2) && FriendRow(2)->GetPendingCount() == 1; });
+  When("the friend's invitation", Net([this] { return FriendRow(2) && FriendRow(2)->GetPendingCount() == 1; }));
   RunScript();
 }
 
@@ -393,7 +393,7 @@ TEST_F(HostileSender, AThirdPlayersTradeMessagesChangeNothingInAFriendTrade) {
          return false;
        }),
        [&] { partner.SendMessage(game, ByteMsg(QEM_TRADE_CONFIRM, 1)); });
-  When("closed", [this] { return g_DialogList.GetTop() == m_pBoard.get(); });
+  When("closed", Net([this] { return g_DialogList.GetTop() == m_pBoard.get(); }));
   RunScript();
   ExpectTradedWithPartner();
 }
@@ -440,7 +440,7 @@ TEST_F(HostileSender, TheExchangeNeedsBothReadyAndAConfirmation) {
         Press(trade, CTradeDlg::IDC_LEAVE);
       });
     }
-    When("closed", [this] { return g_DialogList.GetTop() == m_pBoard.get(); });
+    When("closed", Net([this] { return g_DialogList.GetTop() == m_pBoard.get(); }));
     RunScript();
     ExpectNothingTraded();
     if (c.confirmLost) EXPECT_TRUE(Shown("The other player is gone"));
@@ -477,13 +477,13 @@ TEST_F(HostileSender, AStrangersAcknowledgementsDeliverNothing) {
   });
   When("the spray taken in", Net([&] { return LogCount("0x701 dropped") >= kSprayed || Manager().GetAcks().size() >= kSprayed; }),
        [&] { partner.SendMessage(game, ByteMsg(QEM_TRADE_READY, 1)); });
-  When("closed", [this] { return g_DialogList.GetTop() == m_pBoard.get(); });
+  When("closed", Net([this] { return g_DialogList.GetTop() == m_pBoard.get(); }));
   RunScript();
   ExpectNothingTraded();
   EXPECT_TRUE(Shown("The other player is gone"));
 
   partner.SendMessage(game, HostileSenderMsg(QEM_TRADE_INVITE, HostileSenderBlock(2, "tester2")));
-  When("the friend's invitation", [this] { return FriendRow(2) && FriendRow(2)->GetPendingCount() == 1; });
+  When("the friend's invitation", Net([this] { return FriendRow(2) && FriendRow(2)->GetPendingCount() == 1; }));
   RunScript();
 }
 
@@ -531,7 +531,7 @@ TEST_F(HostileSender, AnotherLinksTradeMessagesChangeNothingInARoomTrade) {
   });
   When("ready sent", Net([&bob] { return bob.LinkCountOf(QEM_TRADE_READY) == 1; }),
        [&bob] { bob.SendOnLink(ByteMsg(QEM_TRADE_READY, 1)); });
-  When("traded", [] { return Room() != nullptr; }, [] {
+  When("traded", Net([] { return Room() != nullptr; }), [] {
     ExpectTradedWithPartner();
     Room()->EndDialog(0);
   });
