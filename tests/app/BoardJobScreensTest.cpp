@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include "BoardTestSupport.h"
+#include "app/BackgroundLoader.h"
 #include "engine/FileName.h"
 #include "fixtures/GameTables.h"
 #include "screens/character/jobs/OtherListDlg.h"
 #include "screens/character/jobs/WorkDetail.h"
 
 namespace {
+
+using boardtest::BoardWorld;
 
 // A first work that a new player can take: known, its first requirement row met
 // and its prerequisite (work 0) reached.

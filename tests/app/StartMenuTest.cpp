@@ -6,6 +6,7 @@
 #include "TitleTestSupport.h"
 #include "app/BeginUI.h"
 #include "app/ProgramFolder.h"
+#include "data/IniFile.h"
 #include "data/MainNpcData.h"
 #include "engine/DXBGWavePlayer.h"
 #include "fixtures/ShellWidgetsArt.h"
