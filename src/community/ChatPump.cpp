@@ -114,16 +114,14 @@ void CChatInterface::PumpMessages() {
   const auto inBudget = [until, &handled] {
     return ++handled <= kChatPumpAlwaysHandled || std::chrono::steady_clock::now() < until;
   };
-  // What was held back came before the rest: it goes first once it may.
-  while (!m_aHeld.empty() && m_nPumpDepth == 0 && ChatPumpCommunityInFront() && inBudget()) {
-    const CHATMSG_ACCEPT entry = m_aHeld.front();
-    m_aHeld.pop_front();
-    DispatchRecord(entry);
-  }
-  while (!m_aAccept.empty() && inBudget()) {
-    const CHATMSG_ACCEPT entry = m_aAccept.front();
-    m_aAccept.pop_front();
-    if (HoldsBack(entry))
+  for (;;) {
+    // What was held back came before the rest: it goes first once it may.
+    const bool fromHeld = !m_aHeld.empty() && m_nPumpDepth == 0 && ChatPumpCommunityInFront();
+    std::deque<CHATMSG_ACCEPT>& from = fromHeld ? m_aHeld : m_aAccept;
+    if (from.empty() || !inBudget()) break;
+    const CHATMSG_ACCEPT entry = from.front();
+    from.pop_front();
+    if (!fromHeld && HoldsBack(entry))
       m_aHeld.push_back(entry);
     else
       DispatchRecord(entry);
