@@ -233,8 +233,8 @@ class CChatInterface : public C_DXDialog {
   void DropStrangerRows();
   // The pump's parts (ChatPump.cpp).
   void DispatchRecord(const CHATMSG_ACCEPT& entry);
-  bool OpensDialog(const CHATMSG_ACCEPT& entry) const;
-  bool HoldsBack(const CHATMSG_ACCEPT& entry) const;
+  bool OpensDialog(const CHATMSG_ACCEPT& entry);
+  bool HoldsBack(const CHATMSG_ACCEPT& entry);
   bool TakeNotice(const std::string& text);
   void ShowNotices();
   void LogPumpDrops();

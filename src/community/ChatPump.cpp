@@ -88,20 +88,22 @@ BOOL CChatInterface::WindowProc(UINT* pMsg, WPARAM* pW, LPARAM* pL) {
   return C_BaseWnd::WindowProc(pMsg, pW, pL);
 }
 
-bool CChatInterface::OpensDialog(const CHATMSG_ACCEPT& entry) const {
+bool CChatInterface::OpensDialog(const CHATMSG_ACCEPT& entry) {
   const BYTE* msg = ChatPumpMessageOf(entry);
   if (!ChatPumpOpensDialog(entry.channel, msg)) return false;
-  if (entry.channel == NET_CHANNEL_UDP && NetMsgType(msg) == QEM_CHATMSG) {
-    // A friend's message goes to its row, which opens a window only when told to.
-    if (m_bPopupMessage) return true;
-    if (NetMsgLength(msg) < 12) return false;  // its handler drops it
-    const DWORD sender = static_cast<DWORD>(msg[8] | msg[9] << 8 | msg[10] << 16 | static_cast<DWORD>(msg[11]) << 24);
-    return !m_FriendList.HasFriend(sender);
-  }
-  return true;
+  if (entry.channel != NET_CHANNEL_UDP) return true;
+  const SHORT type = NetMsgType(msg);
+  // A busy friend list answers invitations and requests at once (a refusal, or a
+  // request kept in its row): the peer hears it while the dialog still shows.
+  if (type != QEM_CHATMSG) return m_FriendList.IsIdle() != 0;
+  // A friend's message goes to its row, which opens a window only when told to.
+  if (m_bPopupMessage) return true;
+  if (NetMsgLength(msg) < 12) return false;  // its handler drops it
+  const DWORD sender = static_cast<DWORD>(msg[8] | msg[9] << 8 | msg[10] << 16 | static_cast<DWORD>(msg[11]) << 24);
+  return !m_FriendList.HasFriend(sender);
 }
 
-bool CChatInterface::HoldsBack(const CHATMSG_ACCEPT& entry) const {
+bool CChatInterface::HoldsBack(const CHATMSG_ACCEPT& entry) {
   return (m_nPumpDepth > 0 || !ChatPumpCommunityInFront()) && OpensDialog(entry);
 }
 
