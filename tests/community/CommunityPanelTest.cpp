@@ -389,7 +389,9 @@ TEST_F(CommunityPanel, ARefusalShowsItsMessageAndSilenceAsksToRetryAfterFiveSeco
   Panel().m_bNoAutoLogin = 0;
   Do("prompt", [this] { Panel().PromptLogin(); });
   LogInWith("tester1", "wrong");
-  When("refused", [this] { return m_Boxes.size() == 1; }, [] { s_pServer->SetMode(CommunityServerDouble::Mode::Silent); });
+  // The answer comes over the network in real time, while the dialog's 5 s of frames run.
+  When("refused", Net([this] { return m_Boxes.size() == 1; }),
+       [] { s_pServer->SetMode(CommunityServerDouble::Mode::Silent); });
   DWORD sentAt = 0;
   When("the dialog again", [this] { return LoginDlg() != nullptr; }, [this, &sentAt] {
     sentAt = plat::GetTickCount();
