@@ -64,8 +64,9 @@ class CPlayWnd {
   // exit code (1 then).
   BOOL TakePostedMessage();
   // TakePostedMessage, then the online records (MSG_NET) that follow it at the
-  // front of the queue, as many as a small budget of real time allows: a flood of
-  // them cannot leave the game one record a frame behind. TRUE as TakePostedMessage.
+  // front of the queue, as many as a small budget of real time and of records
+  // allows: a flood of them cannot leave the game one record a frame behind, and
+  // never arrives faster than the community's pump takes it. TRUE as TakePostedMessage.
   BOOL TakePostedMessages();
   int GetExitCode() const { return m_nExitCode; }
   // One frame; the argument has no effect.

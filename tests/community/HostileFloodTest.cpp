@@ -323,7 +323,16 @@ TEST_F(HostilePeers, FiftyThousandBadRecordsKeepTheBacklogAndTheRunLogSmall) {
   EXPECT_LE(grown, 2000u) << "a few lines, not one a record";
   std::ifstream in(Folder() + "/RunLog.txt", std::ios::binary);
   const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_NE(log.find("46000 online messages dropped"), std::string::npos) << log;
+  // One line says how many: the 46,000 oldest of the flood, and any record the
+  // server double sent meanwhile that came in among them.
+  const std::string said = " online messages dropped: more than 4000 were waiting";
+  const std::size_t at = log.find(said);
+  ASSERT_NE(at, std::string::npos) << log;
+  EXPECT_EQ(log.find(said, at + 1), std::string::npos) << "one line";
+  const std::size_t lineStart = log.rfind('\n', at) == std::string::npos ? 0 : log.rfind('\n', at) + 1;
+  const unsigned long dropped = std::stoul(log.substr(lineStart, at - lineStart));
+  EXPECT_GE(dropped, 46000u) << log;
+  EXPECT_LE(dropped, 46010u) << log;
 }
 
 // The window is inactive while the friend logs in: once active again the friend
