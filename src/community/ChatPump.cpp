@@ -17,6 +17,7 @@
 #include "app/GameMessageBox.h"
 #include "app/MainProc.h"
 #include "community/ChatInterface.h"
+#include "community/ChatRoom.h"
 #include "engine/DialogList.h"
 #include "engine/RunLog.h"
 
@@ -91,6 +92,9 @@ BOOL CChatInterface::WindowProc(UINT* pMsg, WPARAM* pW, LPARAM* pL) {
 bool CChatInterface::OpensDialog(const CHATMSG_ACCEPT& entry) {
   const BYTE* msg = ChatPumpMessageOf(entry);
   if (!ChatPumpOpensDialog(entry.channel, msg)) return false;
+  // A request on a link the room took: its member list, when busy, refuses it or
+  // keeps it in the row at once; without a room, a timer takes it later.
+  if (entry.channel == NET_CHANNEL_ACCEPTED) return m_pChatRoom && m_pChatRoom->Members().IsFree() != 0;
   if (entry.channel != NET_CHANNEL_UDP) return true;
   const SHORT type = NetMsgType(msg);
   // A busy friend list answers invitations and requests at once (a refusal, or a
