@@ -22,6 +22,7 @@ namespace {
 
 constexpr std::size_t kJournalSize = 256;
 int g_nMessageAnswer = 6;
+NoticeSink g_NoticeSink;
 
 template <class T>
 void Remember(std::vector<T>& journal, T entry) {
@@ -32,6 +33,7 @@ void Journal(const std::string& text, int x, int y, int type) { Remember(ShownMe
 
 // Runs the box; a box that could not be made is not run.
 int RunMessageBox(const std::string& text, int type, const POINT* at) {
+  if (type == 0 && g_NoticeSink.take && g_NoticeSink.take(g_NoticeSink.context, text)) return CDXMessageBox::ID_OK;
   const int boxType = type == 0 ? CDXMessageBox::TYPE_ANYINPUT : type;
   Journal(text, at ? at->x : -1, at ? at->y : -1, boxType);
   if (g_DialogList.m_pfnIdle == nullptr) return g_nMessageAnswer;  // no frames could run it
@@ -56,6 +58,12 @@ std::vector<ShownMessage>& ShownMessages() {
 }
 
 void SetMessageAnswer(int answer) { g_nMessageAnswer = answer; }
+
+NoticeSink SetNoticeSink(NoticeSink sink) {
+  const NoticeSink before = g_NoticeSink;
+  g_NoticeSink = sink;
+  return before;
+}
 
 int ShowMessage(const std::string& text, int type) { return RunMessageBox(text, type, nullptr); }
 

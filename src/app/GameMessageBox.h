@@ -25,6 +25,16 @@ int ShowMessage(const std::string& text, int type);
 // as 0); a box that would not fit there is centred.
 int ShowMessageAt(const std::string& text, int x, int y, int type);
 
+// While set, a box without buttons (type 0) is first offered to the sink: when it
+// takes the text, no box runs and the answer is 6 (the sink shows it later). The
+// community's pump collects the notices that its network handlers raise this way.
+struct NoticeSink {
+  bool (*take)(void* context, const std::string& text) = nullptr;
+  void* context = nullptr;
+};
+// Returns the sink set before, for the caller to put back.
+NoticeSink SetNoticeSink(NoticeSink sink);
+
 // The boxes asked for, in order (the latest 256): their texts, places (-1: centred)
 // and types (0 counted as 7). Without a main window that runs frames (the stack has
 // no idle procedure) a box cannot run: it is answered with the answer set here (6).

@@ -46,6 +46,11 @@ constexpr int kRepaintFramesOnFocus = 50;
 constexpr DWORD kLoadingFrameMs = 40;
 constexpr DWORD kLoadingRestMs = 30;
 constexpr int kCheatCodeChars = 100;
+// Real time a pass may spend taking online records from the thread's queue, and
+// how many it takes at most: no more than the community's pump always hands on in
+// the frame that follows, so a flood waits here rather than overflowing its queue.
+constexpr auto kPostedNetBudget = std::chrono::milliseconds(50);
+constexpr std::size_t kPostedNetMost = 256;
 
 // The picture and the tip text of each kind of load; any other kind takes the first.
 struct LoadingKind {
@@ -206,6 +211,19 @@ BOOL CPlayWnd::TakePostedMessage() {
   return TRUE;
 }
 
+BOOL CPlayWnd::TakePostedMessages() {
+  if (TakePostedMessage()) return TRUE;
+  // Only what waits now: records that the transport keeps posting wait for the next pass.
+  std::size_t waiting = std::min(plat::MainThreadQueue().Size(), kPostedNetMost);
+  const auto until = std::chrono::steady_clock::now() + kPostedNetBudget;
+  plat::QueuedMessage next;
+  while (waiting-- > 0 && !g_bAppQuit && plat::MainThreadQueue().Peek(next, false) && next.message == MSG_NET) {
+    if (TakePostedMessage()) return TRUE;
+    if (std::chrono::steady_clock::now() >= until) break;
+  }
+  return FALSE;
+}
+
 // ---------------------------------------------------------------------------
 // The frame
 
@@ -251,7 +269,7 @@ void CPlayWnd::PumpMessages() {
     return;
   }
   g_pPlayWnd->DispatchMessages();
-  if (g_pPlayWnd->TakePostedMessage()) return;  // the program ends: no further frame
+  if (g_pPlayWnd->TakePostedMessages()) return;  // the program ends: no further frame
   g_pPlayWnd->RunFrame(0);
 }
 

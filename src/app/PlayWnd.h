@@ -63,6 +63,11 @@ class CPlayWnd {
   // ends the program's loop and every modal run instead, and its code becomes the
   // exit code (1 then).
   BOOL TakePostedMessage();
+  // TakePostedMessage, then the online records (MSG_NET) that follow it at the
+  // front of the queue, as many as a small budget of real time and of records
+  // allows: a flood of them cannot leave the game one record a frame behind, and
+  // never arrives faster than the community's pump takes it. TRUE as TakePostedMessage.
+  BOOL TakePostedMessages();
   int GetExitCode() const { return m_nExitCode; }
   // One frame; the argument has no effect.
   void RunFrame(int unused = 0);
@@ -71,8 +76,8 @@ class CPlayWnd {
   void SetFrameLimit(long frames) { m_nFrameLimit = frames; }
   long GetFramesRun() const { return m_nFramesRun; }
   bool FrameLimitReached() const { return m_nFrameLimit >= 0 && m_nFramesRun >= m_nFrameLimit; }
-  // The idle procedure: the window's messages and one posted message, then one
-  // frame (none when the program is to end).
+  // The idle procedure: the window's messages and the posted messages that
+  // TakePostedMessages takes, then one frame (none when the program is to end).
   static void PumpMessages();
   // Deferred screen switch (notification 1074): with one screen on the stack the
   // new screen replaces it (the old one is deleted when bDelete, unless it is the

@@ -1,4 +1,4 @@
-// The panel's pump, its four channel handlers and its own message handlers.
+// The panel's four channel handlers and its own message handlers.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -27,21 +27,7 @@ constexpr UINT kDispatchFightRefusedString = 703;
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// The pump
-
-void CChatInterface::PumpMessages() {
-  while (!m_aAccept.empty()) {
-    const CHATMSG_ACCEPT entry = m_aAccept.front();
-    m_aAccept.erase(m_aAccept.begin());
-    switch (entry.channel) {
-      case NET_CHANNEL_UDP: OnServerMsg(reinterpret_cast<NET_PACKET*>(entry.record)); break;
-      case NET_CHANNEL_ACCEPTED: OnAcceptedLinkMsg(reinterpret_cast<NET_LINKPACKET*>(entry.record)); break;
-      case NET_CHANNEL_OPENED: OnOpenedLinkMsg(reinterpret_cast<BYTE*>(entry.record)); break;
-      case NET_CHANNEL_ROOM: OnRoomMsg(reinterpret_cast<BYTE*>(entry.record)); break;
-      default: FreeNetDelivery(entry.channel, entry.record); break;
-    }
-  }
-}
+// The channels (the pump that calls them: ChatPump.cpp)
 
 void CChatInterface::OnServerMsg(NET_PACKET* pRecord) {
   const NetPacketPtr owned(pRecord);
@@ -281,8 +267,10 @@ void CChatInterface::OnFriendPage(const BYTE* msg, std::size_t len) {
 
 void CChatInterface::ApplyPageAnswer(const QEMMSG_LOGIN_OnlineFriendPage& page) {
   const WORD pageNumber = static_cast<WORD>(page.first / kDispatchPageSize);
+  // Pages asked again (a friend came online later) list rows there already.
   const auto addEntries = [this, &page] {
-    for (const QEMMSG_SENDER& entry : page.friends) AddFriendRow(entry, -1);
+    for (const QEMMSG_SENDER& entry : page.friends)
+      if (!m_FriendList.HasFriend(entry.userId)) AddFriendRow(entry, -1);
   };
   if (m_awPages.empty()) {
     m_awPages.push_back(static_cast<WORD>(page.total));
@@ -312,6 +300,7 @@ void CChatInterface::OnOnlineFriend(const BYTE* msg, std::size_t len) {
   } else {
     m_aOnline.push_back(record);
   }
+  AskPagesAgain();
 }
 
 void CChatInterface::OnUserInfo(const BYTE* msg, std::size_t len) {

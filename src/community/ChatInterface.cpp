@@ -274,13 +274,7 @@ RECT CChatInterface::MiniBarRect() const {
 // ---------------------------------------------------------------------------
 // The frame
 
-BOOL CChatInterface::WindowProc(UINT* pMsg, WPARAM* pW, LPARAM* pL) {
-  if (*pMsg == MSG_NET && *pW >= NET_CHANNEL_UDP && *pW <= NET_CHANNEL_ROOM) {
-    m_aAccept.push_back(CHATMSG_ACCEPT{static_cast<DWORD>(*pW), *pL});
-    return 1;
-  }
-  return C_BaseWnd::WindowProc(pMsg, pW, pL);
-}
+// WindowProc, the queue and the pump: ChatPump.cpp.
 
 void CChatInterface::Update(int* pElapsedMs) {
   C_DXDialog::Update(pElapsedMs);
@@ -294,12 +288,10 @@ void CChatInterface::Update(int* pElapsedMs) {
   m_FriendList.Update(pElapsedMs);
   m_BlinkTimer.Update(pElapsedMs);
   C_BaseWnd* board = g_pMainProc;
-  if (board && g_DialogList.GetTop() == board) {
-    g_nChatModal = 0;
-    PumpMessages();
-  } else if (g_nChatModal > 0) {
-    PumpMessages();
-  }
+  if (board && g_DialogList.GetTop() == board) g_nChatModal = 0;
+  // Whatever screen is on top: what waits for the board or a community dialog is
+  // the pump's to hold back.
+  PumpMessages();
   m_pNetManager->AddElapsed(*pElapsedMs);
 }
 
@@ -360,14 +352,24 @@ void CChatInterface::ResetSession() {
 }
 
 void CChatInterface::FreeQueue() {
-  std::vector<CHATMSG_ACCEPT> queued;
+  std::deque<CHATMSG_ACCEPT> queued, held;
   queued.swap(m_aAccept);
+  held.swap(m_aHeld);
+  for (const CHATMSG_ACCEPT& entry : held) FreeNetDelivery(entry.channel, entry.record);
   for (const CHATMSG_ACCEPT& entry : queued) FreeNetDelivery(entry.channel, entry.record);
 }
 
 void CChatInterface::DropStrangerRows() {
   for (const auto& row : m_apStrangers) RemoveUnreadRow(row.get());
   m_apStrangers.clear();
+}
+
+void CChatInterface::AskPagesAgain() {
+  if (m_bLoggedOut || m_awPages.size() != 1) return;
+  m_awPages.clear();
+  if (!m_PageTimer.IsStopped()) return;  // its next turn asks
+  m_PageTimer.Create(TIMER_PAGES, this, kPanelPageMs, FALSE);
+  m_PageTimer.Start(kPanelPageMs, TRUE);
 }
 
 void CChatInterface::SendSelfInfo(const NET_USERINFO& profile) {

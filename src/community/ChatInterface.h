@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,8 +42,8 @@ struct CHATMSG_ACCEPT {
   LPARAM record = 0;
 };
 
-// The count of community dialogs running modally; while above 0 the panel pumps
-// its queue even though the board is not on top.
+// The count of community dialogs running modally; while above 0 (or while the board
+// is on top) the pump also hands on the messages that open a dialog or a box.
 extern int g_nChatModal;
 
 // The community settings and remembered names of "Login.dat".
@@ -69,6 +70,10 @@ class CChatInterface : public C_DXDialog {
   static constexpr std::size_t kMostOnline = 1000;        // online records of non-friends
   static constexpr std::size_t kMostStrangerRows = 64;    // rows made for messages of strangers
   static constexpr int kAnswerWaitMs = 5000;              // the own-profile change's answer
+  // What a flood of messages can make the panel keep and spend.
+  static constexpr std::size_t kMostQueued = 4000;        // records waiting (the oldest go first)
+  static constexpr std::size_t kMostNotices = 16;         // different notices waiting to be shown
+  static constexpr int kPumpBudgetMs = 50;                // real time the pump takes a frame
 
   enum : int {
     IDC_MINIMIZE = 1301,
@@ -141,6 +146,12 @@ class CChatInterface : public C_DXDialog {
   int SetOnlineLook(int bOnline);
 
   // --- The pump and its channels -----------------------------------------------
+  // Hands every waiting record (within kPumpBudgetMs) to its channel's handler,
+  // whatever screen is on top. It never nests deeper than once: inside a dialog or
+  // box that one of its handlers opened, the records that would open another wait
+  // (HoldsBack) until that one has closed, and the notices that the handlers run
+  // there show (message boxes without buttons) are collected, equal ones merged,
+  // and shown one at a time after the outer pass.
   void PumpMessages();
   void OnServerMsg(NET_PACKET* pRecord);
   void OnAcceptedLinkMsg(NET_LINKPACKET* pRecord);
@@ -168,6 +179,9 @@ class CChatInterface : public C_DXDialog {
   void OnFightRequestLink(const BYTE* msg, std::size_t len, SOCKET link);
   void OnTradeRequestLink(const BYTE* msg, std::size_t len, SOCKET link);
   void RequestFriendPages();
+  // A friend without a row came online after every page had come: the pages are
+  // asked for again (at the page timer's pace), and the page brings its row.
+  void AskPagesAgain();
   // The 40-byte own record of the fight-record answers and the chat room.
   ROOM_PROFILE OwnRecord(bool bLevelPlusOne) const;
 
@@ -176,7 +190,9 @@ class CChatInterface : public C_DXDialog {
   CFriendListBox& GetFriendList() { return m_FriendList; }
   const std::vector<WORD>& GetPages() const { return m_awPages; }
   const std::vector<QEMGAMEMSG_LOGIN_OnlineFriend>& GetOnline() const { return m_aOnline; }
-  const std::vector<CHATMSG_ACCEPT>& GetQueue() const { return m_aAccept; }
+  const std::deque<CHATMSG_ACCEPT>& GetQueue() const { return m_aAccept; }
+  std::size_t GetHeldCount() const { return m_aHeld.size(); }
+  const std::vector<std::string>& GetNotices() const { return m_astrNotices; }
   const std::vector<CFriendListItem*>& GetUnread() const { return m_apUnread; }
   std::size_t GetStrangerRowCount() const { return m_apStrangers.size(); }
   int IsSmallMode() const { return m_MiniBar.IsVisible(); }
@@ -215,6 +231,13 @@ class CChatInterface : public C_DXDialog {
   RECT FaceRect() const;
   RECT MiniBarRect() const;
   void DropStrangerRows();
+  // The pump's parts (ChatPump.cpp).
+  void DispatchRecord(const CHATMSG_ACCEPT& entry);
+  bool OpensDialog(const CHATMSG_ACCEPT& entry);
+  bool HoldsBack(const CHATMSG_ACCEPT& entry);
+  bool TakeNotice(const std::string& text);
+  void ShowNotices();
+  void LogPumpDrops();
 
   std::vector<CFriendListItem*> m_apUnread;
   C_DXTGA m_MiniBar;
@@ -230,7 +253,12 @@ class CChatInterface : public C_DXDialog {
   PendingRequest m_Request;
   int m_bBlinkPhase = 0;
   C_DXBitmap m_Face;
-  std::vector<CHATMSG_ACCEPT> m_aAccept;
+  std::deque<CHATMSG_ACCEPT> m_aAccept;
+  std::deque<CHATMSG_ACCEPT> m_aHeld;      // taken, kept until no pump's dialog or box shows
+  std::vector<std::string> m_astrNotices;  // notices to show after the pump's pass
+  int m_nPumpDepth = 0;                    // handlers running (a box or dialog they opened included)
+  C_BaseWnd* m_pDispatchTop = nullptr;     // the top screen when the innermost handler began
+  std::size_t m_nQueueDropped = 0, m_nNoticesDropped = 0;
   std::vector<std::unique_ptr<CFriendListItem>> m_apStrangers;
   std::unique_ptr<CNetManager> m_pNetManager;
   int m_bBuilt = 0;

@@ -152,7 +152,7 @@ void CChatRoom::OnRoomMessage(const BYTE* msg, std::size_t len) {
       if (!QEMMSG_ROOM_Invite::Read(msg, len, m)) break;
       // Only an IPv4 address can be linked to.
       if (m.addr.sin_family != plat::kFamilyIPv4) {
-        WriteRunLogLine("Room invitation dropped: its address is not IPv4");
+        WriteRunLogLimited("room invitation dropped", "Room invitation dropped: its address is not IPv4");
         break;
       }
       OnInvitation(m.sender.userId, NetFieldText(m.sender.name), m.sender.attribute, m.addr,

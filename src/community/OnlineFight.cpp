@@ -101,7 +101,7 @@ void PassGuestData(CFightManager& engine, int fighter, const BYTE* msg, std::siz
   const BYTE* record = nullptr;
   std::size_t size = 0;
   if (!ReadCommand(msg, len, record, size)) {
-    WriteRunLogLine("Guest battle data dropped: its command does not fit the message");
+    WriteRunLogLimited("battle data dropped", "Guest battle data dropped: its command does not fit the message");
     return;
   }
   engine.OnCommand(fighter, record, size);
@@ -111,7 +111,7 @@ void PassHostData(CDXFightDialog2& screen, const BYTE* msg, std::size_t len) {
   const BYTE* record = nullptr;
   std::size_t size = 0;
   if (!ReadCommand(msg, len, record, size)) {
-    WriteRunLogLine("Host battle data dropped: its command does not fit the message");
+    WriteRunLogLimited("battle data dropped", "Host battle data dropped: its command does not fit the message");
     return;
   }
   ShowCommand(screen, record, size);

@@ -2,9 +2,11 @@
 
 #include <cstring>
 #include <iterator>
+#include <map>
 #include <mutex>
 
 #include "platform/Archive.h"
+#include "platform/Clock.h"
 #include "platform/System.h"
 
 C_RunLogFile g_RunLogFile;
@@ -68,6 +70,44 @@ BOOL WriteRunLog(const char* text, BOOL bNewLine) {
 }
 
 void WriteRunLogLine(const std::string& line) { WriteRunLog(line.c_str(), TRUE); }
+
+namespace {
+
+constexpr DWORD kRunLogLimitMs = 1000;
+// Kinds are the callers' own few names; past this many, the rest share one.
+constexpr std::size_t kRunLogMostKinds = 64;
+
+struct RunLogKind {
+  DWORD lastWritten = 0;
+  bool written = false;
+  unsigned long held = 0;
+};
+
+}  // namespace
+
+bool WriteRunLogLimited(const char* kind, const std::string& line) {
+  static std::mutex lock;
+  static std::map<std::string, RunLogKind> kinds;
+  std::string text;
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    std::string key = kind ? kind : "";
+    if (kinds.size() >= kRunLogMostKinds && kinds.find(key) == kinds.end()) key = "(other kinds)";
+    RunLogKind& k = kinds[key];
+    const DWORD now = plat::GetTickCount();
+    if (k.written && now - k.lastWritten < kRunLogLimitMs) {
+      ++k.held;
+      return false;
+    }
+    text = line;
+    if (k.held > 0) text += " (and " + std::to_string(k.held) + " more like it held back before this line)";
+    k.written = true;
+    k.lastWritten = now;
+    k.held = 0;
+  }
+  WriteRunLogLine(text);
+  return true;
+}
 
 BOOL DXTrace(const char* where, HRESULT hr) {
   std::string text = DDErrorText(hr);

@@ -29,6 +29,11 @@ extern C_RunLogFile g_RunLogFile;
 BOOL WriteRunLog(const char* text, BOOL bNewLine);
 // The application's one-line writer that every subsystem uses.
 void WriteRunLogLine(const std::string& line);
+// For lines about bad input from outside (a peer can send it as fast as it likes):
+// of each kind at most one line a second (of the tick counter) reaches the log; the
+// lines held back meanwhile are counted, and the next line of that kind says how
+// many there were. Any thread may call it. False when the line was held back.
+bool WriteRunLogLimited(const char* kind, const std::string& line);
 BOOL DXTrace(const char* where, HRESULT hr);
 const char* DDErrorText(HRESULT hr);
 const char* DIErrorText(HRESULT hr);

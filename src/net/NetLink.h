@@ -40,6 +40,14 @@ class CNetLink {
   // when the peer closed the link, it failed or it sent a bad size.
   bool ReadAvailable(std::vector<NetMessagePtr>& out);
   CLinkReader& Reader() { return m_reader; }
+
+  // For a listening side's time limit (its network thread alone uses them): the
+  // tick of the accept or of the last complete message, and whether one came.
+  DWORD m_dwLastComplete = 0;
+  bool m_bCompletedOne = false;
+  // Whether the link owes a message: none came yet, or part of the next is in.
+  bool OwesMessage() const { return !m_bCompletedOne || m_reader.Buffered() > 0; }
+
  private:
   plat::OwnedSocket m_socket;
   std::atomic<bool> m_bShut{false};

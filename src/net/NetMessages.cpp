@@ -52,11 +52,14 @@ class NetMsgOut {
   std::vector<BYTE> m_bytes;
 };
 
+// Every message that fails its reader: a peer can send them by the thousand.
+constexpr const char* kNetMessagesDropKind = "online message dropped";
+
 void LogDroppedMessage(SHORT type, std::size_t have, std::size_t need) {
   char line[96];
   std::snprintf(line, sizeof(line), "Online message 0x%X dropped: %zu bytes, at least %zu needed",
                 static_cast<unsigned>(static_cast<WORD>(type)), have, need);
-  WriteRunLogLine(line);
+  WriteRunLogLimited(kNetMessagesDropKind, line);
 }
 
 // A received message opened for reading: the bytes the block holds, cut at the
@@ -122,7 +125,7 @@ bool ReadCountedText(const NetMsgIn& in, std::size_t lengthAt, std::size_t textA
     char line[96];
     std::snprintf(line, sizeof(line), "Online message 0x%X dropped: text of %zu bytes in %zu",
                   static_cast<unsigned>(static_cast<WORD>(in.Type())), length, in.Size());
-    WriteRunLogLine(line);
+    WriteRunLogLimited(kNetMessagesDropKind, line);
     return false;
   }
   out = NetFieldText(reinterpret_cast<const char*>(in.At(textAt)), length);
@@ -465,7 +468,7 @@ bool QEMMSG_LOGIN_OnlineFriendPage::Read(const BYTE* p, std::size_t len, QEMMSG_
     char line[112];
     std::snprintf(line, sizeof(line), "Online message 0x20A dropped: %d in all from %d in %zu bytes", total, first,
                   in.Size());
-    WriteRunLogLine(line);
+    WriteRunLogLimited(kNetMessagesDropKind, line);
     return false;
   }
   out.total = total;

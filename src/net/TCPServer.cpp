@@ -1,8 +1,11 @@
 #include "net/TCPServer.h"
 
 #include <algorithm>
+#include <string>
 
+#include "engine/RunLog.h"
 #include "net/NetSettings.h"
+#include "platform/Clock.h"
 
 CTCPServer::~CTCPServer() {
   if (m_bStarted.exchange(false)) Shutdown();
@@ -113,8 +116,10 @@ void CTCPServer::NetworkThread() {
     watches.clear();
     watches.push_back({m_listener.Get(), plat::FD_ACCEPT});
     for (const NetLinkPtr& link : watched) watches.push_back({link->Socket(), plat::FD_READ | plat::FD_CLOSE});
-    if (!m_waiter.Wait(watches, ready, 0xFFFFFFFF)) break;
+    // Woken now and then as well, to close the links that owe a message too long.
+    if (!m_waiter.Wait(watches, ready, GetNetSettings().dwAgingWakeMs.load())) break;
     if (m_bStop) break;
+    CloseStaleLinks();
     for (const plat::SocketReady& r : ready) {
       if (r.events & plat::FD_ACCEPT) {
         AcceptAll();
@@ -128,16 +133,41 @@ void CTCPServer::NetworkThread() {
 }
 
 void CTCPServer::AcceptAll() {
+  std::size_t refused = 0;
   for (;;) {
     const SOCKET s = plat::AcceptSocket(m_listener.Get());
-    if (s == INVALID_SOCKET) return;
+    if (s == INVALID_SOCKET) break;
     std::lock_guard lock(m_csLinks);
     const bool known = std::any_of(m_links.begin(), m_links.end(), [s](const NetLinkPtr& l) { return l->Socket() == s; });
-    if (known)
+    if (known) {
       plat::CloseSocket(s);  // cannot happen while the known one is open; never enter it twice
-    else
-      m_links.push_back(std::make_shared<CNetLink>(s));
+    } else if (m_links.size() >= kMostLinks) {
+      plat::CloseSocket(s);  // nothing was read from it: the peer sees an orderly close
+      ++refused;
+    } else {
+      auto link = std::make_shared<CNetLink>(s);
+      link->m_dwLastComplete = plat::GetTickCount();
+      m_links.push_back(std::move(link));
+    }
   }
+  if (refused > 0)
+    WriteRunLogLimited("direct links refused", "Direct links refused: " + std::to_string(refused) + " while " +
+                                                   std::to_string(kMostLinks) + " were open");
+}
+
+void CTCPServer::CloseStaleLinks() {
+  const DWORD now = plat::GetTickCount();
+  std::vector<NetLinkPtr> stale;
+  {
+    std::lock_guard lock(m_csLinks);
+    for (const NetLinkPtr& link : m_links)
+      if (link->OwesMessage() && now - link->m_dwLastComplete >= kMessageLimitMs) stale.push_back(link);
+  }
+  // A link that never delivered anything is unknown to the window: it hears nothing of it.
+  for (const NetLinkPtr& link : stale) DropLink(link, link->m_bCompletedOne);
+  if (!stale.empty())
+    WriteRunLogLimited("direct links timed out", "Direct links closed: " + std::to_string(stale.size()) +
+                                                     " owed a message for 30 seconds");
 }
 
 void CTCPServer::OnLinkReady(const NetLinkPtr& link) {
@@ -145,16 +175,24 @@ void CTCPServer::OnLinkReady(const NetLinkPtr& link) {
   std::vector<NetMessagePtr> messages;
   const bool open = link->ReadAvailable(messages);
   const SOCKET s = link->Socket();
+  if (!messages.empty()) {
+    link->m_dwLastComplete = plat::GetTickCount();
+    link->m_bCompletedOne = true;
+  }
   for (NetMessagePtr& m : messages)
     if (!link->IsShut()) QueueReceived(m.release(), s);
-  if (open) return;
-  // Closed by the peer (or by a bad size): the one who takes it out of the list
-  // reports it. What it delivered stays queued ahead of the 0x600; what was still
-  // to be sent on it is dropped.
+  // Closed by the peer (or by a bad size).
+  if (!open) DropLink(link, true);
+}
+
+// What the link delivered stays queued ahead of the 0x600; what was still to be
+// sent on it is dropped.
+void CTCPServer::DropLink(const NetLinkPtr& link, bool bReport) {
+  const SOCKET s = link->Socket();
   if (!RemoveLink(s)) return;
   link->Shut();
   m_sendQueue.RemoveIf([s](const SendItem& i) { return i.link == s; });
-  QueueReceived(NewHeaderMessage(NETMSG_LINK_CLOSED), s);
+  if (bReport) QueueReceived(NewHeaderMessage(NETMSG_LINK_CLOSED), s);
 }
 
 void CTCPServer::DeliverThread() {

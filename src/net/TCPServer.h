@@ -5,6 +5,11 @@
 // choosing. A link the peer closes (or that sends a bad size) yields one local
 // 0x600 for that link, after whatever it delivered before.
 //
+// Anyone can connect: at most kMostLinks links are open at once (more are closed
+// as soon as they are accepted), and a link that owes a message (none came since
+// it was accepted, or part of one came) for kMessageLimitMs of the tick counter is
+// closed.
+//
 // A network thread accepts and reads, a delivering thread posts, a sending thread
 // sends; each queue and the list of links has its own lock, and no thread holds two.
 #pragma once
@@ -22,6 +27,9 @@
 class CTCPServer {
  public:
   static constexpr int kBacklog = 3;
+  // Enough for a room's battles and trades, each of which takes one link.
+  static constexpr std::size_t kMostLinks = 8;
+  static constexpr DWORD kMessageLimitMs = 30000;
 
   CTCPServer() = default;
   ~CTCPServer();
@@ -53,6 +61,10 @@ class CTCPServer {
   void Shutdown();
   void AcceptAll();
   void OnLinkReady(const NetLinkPtr& link);
+  void CloseStaleLinks();
+  // The network thread's close of a link: the one who takes it out of the list
+  // reports it with a 0x600 when bReport.
+  void DropLink(const NetLinkPtr& link, bool bReport);
   NetLinkPtr FindLink(SOCKET s);
   NetLinkPtr RemoveLink(SOCKET s);
 

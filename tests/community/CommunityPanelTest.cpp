@@ -396,7 +396,9 @@ TEST_F(CommunityPanel, ARefusalShowsItsMessageAndSilenceAsksToRetryAfterFiveSeco
   Panel().m_bNoAutoLogin = 0;
   Do("prompt", [this] { Panel().PromptLogin(); });
   LogInWith("tester1", "wrong");
-  When("refused", [this] { return m_Boxes.size() == 1; }, [] { s_pServer->SetMode(CommunityServerDouble::Mode::Silent); });
+  // The answer comes over the network in real time, while the dialog's 5 s of frames run.
+  When("refused", Net([this] { return m_Boxes.size() == 1; }),
+       [] { s_pServer->SetMode(CommunityServerDouble::Mode::Silent); });
   DWORD sentAt = 0;
   When("the dialog again", [this] { return LoginDlg() != nullptr; }, [this, &sentAt] {
     sentAt = plat::GetTickCount();
@@ -499,18 +501,29 @@ TEST_F(CommunityPanel, OnlineRecordsOfStrangersStopAtTheirCap) {
   EXPECT_EQ(plat::NetToHost16(Panel().GetOnline()[0].addr.sin_port), 2001);
 }
 
-TEST_F(CommunityPanel, MessagesWaitUnderAnotherScreenAndAForcedLogoutEndsTheSession) {
+TEST_F(CommunityPanel, UnderAnotherScreenOnlyWhatOpensAWindowWaitsAndAForcedLogoutEndsTheSession) {
   C_DXDialog shop;
   g_DialogList.Push(&shop, FALSE);
+  QEMCHATMSG chat;
+  chat.senderId = 77;
+  chat.receiverId = 1;
+  chat.senderName = "visitor";
+  chat.text = "hi";
   Deliver(OnlineRecord(50, 1000));
+  Deliver(chat.Write());
   Deliver(OnlineRecord(51, 1001));
   m_pDriver->RunFrames(3);
-  EXPECT_EQ(Panel().GetQueue().size(), 2u) << "kept while another screen is on top";
-  g_DialogList.Remove(&shop);
-  m_pDriver->RunFrame();
-  EXPECT_TRUE(Panel().GetQueue().empty());
+  EXPECT_TRUE(Panel().GetQueue().empty()) << "taken while another screen is on top";
   ASSERT_EQ(Panel().GetOnline().size(), 2u);
   EXPECT_EQ(Panel().GetOnline()[0].buddy.userId, 50u) << "in the order they came";
+  EXPECT_EQ(Panel().GetHeldCount(), 1u) << "a stranger's message opens its window only over the board";
+  EXPECT_EQ(Panel().GetStrangerRowCount(), 0u);
+  g_DialogList.Remove(&shop);
+  When("the stranger's window", [] { return dynamic_cast<CSendMsgDlg*>(g_DialogList.GetTop()) != nullptr; },
+       [] { dynamic_cast<CSendMsgDlg*>(g_DialogList.GetTop())->EndDialog(CSendMsgDlg::IDC_CLOSE); });
+  RunScript();
+  EXPECT_EQ(Panel().GetHeldCount(), 0u);
+  EXPECT_EQ(Panel().GetStrangerRowCount(), 1u);
 
   // Ignored while not logged in.
   Deliver(std::vector<BYTE>{0x13, 0x02, 8, 0, 0, 0, 0, 0});

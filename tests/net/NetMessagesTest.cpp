@@ -8,6 +8,7 @@
 
 #include "engine/RunLog.h"
 #include "net/NetMessages.h"
+#include "platform/Clock.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -516,8 +517,15 @@ std::vector<BYTE> CutMessage(std::vector<BYTE> b, std::size_t n) {
 
 class NetMessagesTest : public ::testing::Test {
  protected:
-  void SetUp() override { g_RunLogFile.Open((m_dir / "RunLog.txt").c_str(), TRUE); }
-  void TearDown() override { g_RunLogFile.Open("", FALSE); }
+  // The tick counter is virtual: drop lines are logged at most once a second of it.
+  void SetUp() override {
+    plat::UseVirtualClock(100000);
+    g_RunLogFile.Open((m_dir / "RunLog.txt").c_str(), TRUE);
+  }
+  void TearDown() override {
+    g_RunLogFile.Open("", FALSE);
+    plat::UseRealClock();
+  }
   std::string RunLog() const { return m_dir.Read("RunLog.txt"); }
   testutil::TempDir m_dir;
 };
@@ -539,6 +547,8 @@ TEST_F(NetMessagesTest, EveryTypeIsLaidOutByteForByteAndReadsBack) {
 TEST_F(NetMessagesTest, AMessageShorterThanItsTypesMinimumIsDropped) {
   for (const CatalogueCase& c : CatalogueCases()) {
     SCOPED_TRACE(c.what);
+    // Drops are logged at most once a second: a second passes before each first one.
+    plat::AdvanceVirtualClock(1000);
     EXPECT_EQ(c.check(CutMessage(c.written, c.minSize - 1)), -1);
     std::vector<BYTE> lying = c.written;
     lying.resize(c.minSize - 1);  // the size field still says more
@@ -588,6 +598,7 @@ TEST_F(NetMessagesTest, TextLengthsAreCheckedAgainstTheMessage) {
   std::vector<BYTE> b = chat.Write();
   b[58] = 200;
   QEMCHATMSG m;
+  plat::AdvanceVirtualClock(1000);  // past the drops logged above (one a second)
   EXPECT_FALSE(QEMCHATMSG::Read(b.data(), b.size(), m));
   EXPECT_NE(RunLog().find("Online message 0x301 dropped: text of 200 bytes in 69"), std::string::npos);
 }
@@ -616,6 +627,7 @@ TEST_F(NetMessagesTest, AFriendPageIsRangeChecked) {
       {page(5, 6, 0), -1},        {page(0x7FFFFFFF, 0, 19), -1},
   };
   for (const PageCase& c : cases) {
+    plat::AdvanceVirtualClock(1000);  // each drop logged (one a second)
     QEMMSG_LOGIN_OnlineFriendPage out;
     const bool ok = QEMMSG_LOGIN_OnlineFriendPage::Read(c.msg.data(), c.msg.size(), out);
     EXPECT_EQ(ok ? static_cast<int>(out.friends.size()) : -1, c.friends) << c.msg.size();

@@ -1,0 +1,197 @@
+// The panel's queue and pump: records come in through WindowProc (at most
+// kMostQueued wait; the oldest make room), and each frame the pump hands them to
+// their channel's handler within a small budget of real time.
+//
+// Handlers may open a dialog or a message box, whose frames run the pump again.
+// Whatever other players send, that nesting stays one deep: inside a dialog or box
+// that a handler opened, the records that would open another are held back until
+// it has closed, and the notices that handlers raise are collected (equal ones
+// merged, at most kMostNotices different ones) and shown one at a time after the
+// pump's pass. A dialog or box opened from inside such a dialog by some other path
+// gets no pump at all until it closes.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "app/GameMessageBox.h"
+#include "app/MainProc.h"
+#include "community/ChatInterface.h"
+#include "community/ChatRoom.h"
+#include "engine/DialogList.h"
+#include "engine/RunLog.h"
+
+namespace {
+
+constexpr int kChatPumpAlwaysHandled = 256;
+
+// The records whose handlers open a dialog of their own: a private-message window,
+// an invitation or request dialog, a trade or a battle.
+bool ChatPumpOpensDialog(WPARAM channel, const BYTE* msg) {
+  if (msg == nullptr || NetMsgLength(msg) < static_cast<std::size_t>(QEMMSG_HEADER::kSize)) return false;
+  switch (channel) {
+    case NET_CHANNEL_UDP:
+      switch (NetMsgType(msg)) {
+        case QEM_CHATMSG:
+        case QEM_FIGHT_INVITE:
+        case QEM_TRADE_INVITE:
+        case QEM_FIGHT_REQUEST:
+        case QEM_TRADE_REQUEST: return true;
+        default: return false;
+      }
+    case NET_CHANNEL_ACCEPTED: {
+      const SHORT type = NetMsgType(msg);
+      return type == QEM_FIGHT_REQUEST || type == QEM_TRADE_REQUEST;
+    }
+    case NET_CHANNEL_OPENED: {
+      const SHORT type = NetMsgType(msg);
+      return type == QEM_FIGHT_START || type == QEM_TRADE_START;
+    }
+    case NET_CHANNEL_ROOM: {
+      const SHORT type = NetMsgType(msg);
+      return type == QEM_ROOM_FIGHTINVITE || type == QEM_ROOM_TRADEINVITE;
+    }
+    default: return false;
+  }
+}
+
+const BYTE* ChatPumpMessageOf(const CHATMSG_ACCEPT& entry) {
+  if (entry.record == 0) return nullptr;
+  switch (entry.channel) {
+    case NET_CHANNEL_UDP: return reinterpret_cast<const NET_PACKET*>(entry.record)->pMsg;
+    case NET_CHANNEL_ACCEPTED: return reinterpret_cast<const NET_LINKPACKET*>(entry.record)->pMsg;
+    case NET_CHANNEL_OPENED:
+    case NET_CHANNEL_ROOM: return reinterpret_cast<const BYTE*>(entry.record);
+    default: return nullptr;
+  }
+}
+
+// Whether the community is in front: the board on top, or one of its dialogs running.
+bool ChatPumpCommunityInFront() {
+  C_BaseWnd* board = g_pMainProc;
+  return (board && g_DialogList.GetTop() == board) || g_nChatModal > 0;
+}
+
+}  // namespace
+
+BOOL CChatInterface::WindowProc(UINT* pMsg, WPARAM* pW, LPARAM* pL) {
+  if (*pMsg == MSG_NET && *pW >= NET_CHANNEL_UDP && *pW <= NET_CHANNEL_ROOM) {
+    if (m_aAccept.size() + m_aHeld.size() >= kMostQueued) {
+      // The held records came before every record still queued.
+      std::deque<CHATMSG_ACCEPT>& oldest = m_aHeld.empty() ? m_aAccept : m_aHeld;
+      FreeNetDelivery(oldest.front().channel, oldest.front().record);
+      oldest.pop_front();
+      ++m_nQueueDropped;
+    }
+    m_aAccept.push_back(CHATMSG_ACCEPT{static_cast<DWORD>(*pW), *pL});
+    return 1;
+  }
+  return C_BaseWnd::WindowProc(pMsg, pW, pL);
+}
+
+bool CChatInterface::OpensDialog(const CHATMSG_ACCEPT& entry) {
+  const BYTE* msg = ChatPumpMessageOf(entry);
+  if (!ChatPumpOpensDialog(entry.channel, msg)) return false;
+  // A request on a link the room took: its member list, when busy, refuses it or
+  // keeps it in the row at once; without a room, a timer takes it later.
+  if (entry.channel == NET_CHANNEL_ACCEPTED) return m_pChatRoom && m_pChatRoom->Members().IsFree() != 0;
+  if (entry.channel != NET_CHANNEL_UDP) return true;
+  const SHORT type = NetMsgType(msg);
+  // A busy friend list answers invitations and requests at once (a refusal, or a
+  // request kept in its row): the peer hears it while the dialog still shows.
+  if (type != QEM_CHATMSG) return m_FriendList.IsIdle() != 0;
+  // A friend's message goes to its row, which opens a window only when told to.
+  if (m_bPopupMessage) return true;
+  if (NetMsgLength(msg) < 12) return false;  // its handler drops it
+  const DWORD sender = static_cast<DWORD>(msg[8] | msg[9] << 8 | msg[10] << 16 | static_cast<DWORD>(msg[11]) << 24);
+  return !m_FriendList.HasFriend(sender);
+}
+
+bool CChatInterface::HoldsBack(const CHATMSG_ACCEPT& entry) {
+  return (m_nPumpDepth > 0 || !ChatPumpCommunityInFront()) && OpensDialog(entry);
+}
+
+void CChatInterface::PumpMessages() {
+  // A dialog or box opened inside one that a handler opened: nothing until it closes.
+  if (m_nPumpDepth > 1) return;
+  // A few hundred records are always handled; past them the time budget counts.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPumpBudgetMs);
+  int handled = 0;
+  const auto inBudget = [until, &handled] {
+    return ++handled <= kChatPumpAlwaysHandled || std::chrono::steady_clock::now() < until;
+  };
+  for (;;) {
+    // What was held back came before the rest: it goes first once it may.
+    const bool fromHeld = !m_aHeld.empty() && m_nPumpDepth == 0 && ChatPumpCommunityInFront();
+    std::deque<CHATMSG_ACCEPT>& from = fromHeld ? m_aHeld : m_aAccept;
+    if (from.empty() || !inBudget()) break;
+    const CHATMSG_ACCEPT entry = from.front();
+    from.pop_front();
+    if (!fromHeld && HoldsBack(entry))
+      m_aHeld.push_back(entry);
+    else
+      DispatchRecord(entry);
+  }
+  LogPumpDrops();
+  if (m_nPumpDepth == 0 && ChatPumpCommunityInFront()) ShowNotices();
+}
+
+void CChatInterface::DispatchRecord(const CHATMSG_ACCEPT& entry) {
+  ++m_nPumpDepth;
+  C_BaseWnd* const outerTop = m_pDispatchTop;
+  m_pDispatchTop = g_DialogList.GetTop();
+  const NoticeSink outerSink = SetNoticeSink(
+      {[](void* panel, const std::string& text) { return static_cast<CChatInterface*>(panel)->TakeNotice(text); },
+       this});
+  switch (entry.channel) {
+    case NET_CHANNEL_UDP: OnServerMsg(reinterpret_cast<NET_PACKET*>(entry.record)); break;
+    case NET_CHANNEL_ACCEPTED: OnAcceptedLinkMsg(reinterpret_cast<NET_LINKPACKET*>(entry.record)); break;
+    case NET_CHANNEL_OPENED: OnOpenedLinkMsg(reinterpret_cast<BYTE*>(entry.record)); break;
+    case NET_CHANNEL_ROOM: OnRoomMsg(reinterpret_cast<BYTE*>(entry.record)); break;
+    default: FreeNetDelivery(entry.channel, entry.record); break;
+  }
+  SetNoticeSink(outerSink);
+  m_pDispatchTop = outerTop;
+  --m_nPumpDepth;
+}
+
+// A notice is collected only while a handler that runs inside another handler's
+// dialog or box raises it: an outer handler's box shows at once, and inside a
+// dialog that a handler opened, the player's own doings show their boxes at once.
+bool CChatInterface::TakeNotice(const std::string& text) {
+  if (m_nPumpDepth < 2 || g_DialogList.GetTop() != m_pDispatchTop) return false;
+  if (std::find(m_astrNotices.begin(), m_astrNotices.end(), text) != m_astrNotices.end()) return true;
+  if (m_astrNotices.size() >= kMostNotices) {
+    ++m_nNoticesDropped;
+    return true;
+  }
+  m_astrNotices.push_back(text);
+  return true;
+}
+
+// One box at a time; while one shows, the pump in its frames is one deep, so what
+// comes meanwhile waits for the next.
+void CChatInterface::ShowNotices() {
+  while (!m_astrNotices.empty()) {
+    const std::string text = m_astrNotices.front();
+    m_astrNotices.erase(m_astrNotices.begin());
+    ++m_nPumpDepth;
+    ShowMessage(text, 0);
+    --m_nPumpDepth;
+    if (g_bAppQuit) return;
+  }
+}
+
+void CChatInterface::LogPumpDrops() {
+  char line[128];
+  if (m_nQueueDropped > 0) {
+    std::snprintf(line, sizeof(line), "%zu online messages dropped: more than %zu were waiting", m_nQueueDropped,
+                  kMostQueued);
+    if (WriteRunLogLimited("online queue full", line)) m_nQueueDropped = 0;
+  }
+  if (m_nNoticesDropped > 0) {
+    std::snprintf(line, sizeof(line), "%zu online notices dropped: %zu others were waiting to be shown",
+                  m_nNoticesDropped, kMostNotices);
+    if (WriteRunLogLimited("online notices full", line)) m_nNoticesDropped = 0;
+  }
+}

@@ -1,0 +1,424 @@
+// Hostile players against the game on loopback: the community panel on a test
+// board in the headless driver, logged in as tester1 against the community server
+// double, with tester2 as its friend. Floods of records are posted to the window
+// as the transport posts them (made quickly in memory); what the game does with
+// them is the real pump's, frame loop's and run log's. Message boxes run for real
+// here (their picture is in the folder), so a box opened inside a box nests as it
+// would in the game.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "CommunityScript.h"
+#include "app/GameMessageBox.h"
+#include "app/MainProc.h"
+#include "app/PlayWnd.h"
+#include "app/ProgramFolder.h"
+#include "community/ChatInterface.h"
+#include "community/ChatStandIns.h"
+#include "community/InviteDlg.h"
+#include "community/LoginDlg.h"
+#include "community/SendMsgDlg.h"
+#include "data/IniFile.h"
+#include "engine/BaseInput.h"
+#include "engine/DialogList.h"
+#include "engine/DirectDraw.h"
+#include "engine/RunLog.h"
+#include "fixtures/BmpWriter.h"
+#include "fixtures/CommunityFiles.h"
+#include "fixtures/GameTables.h"
+#include "net/NetManager.h"
+#include "net/NetSettings.h"
+#include "platform/Clock.h"
+#include "platform/Files.h"
+#include "platform/KeyCodes.h"
+#include "platform/Socket.h"
+#include "platform/Sync.h"
+#include "support/HeadlessDriver.h"
+#include "support/InputDriver.h"
+#include "support/ResourceTexts.h"
+#include "support/TempDir.h"
+#include "support/net/PlayerPeerDouble.h"
+#include "support/net/ServerDoubles.h"
+#include "ui/DXMessageBox.h"
+
+namespace {
+
+using nettest::CommunityServerDouble;
+
+// More screens than this on the stack: boxes are nesting without end.
+constexpr std::size_t kHostileMostScreens = 8;
+
+std::vector<BYTE> HostileRefusal(SHORT type, const std::string& name) {
+  QEMGAMEMSG_Sender refusal;
+  refusal.type = type;
+  refusal.sender.userId = 77;
+  std::snprintf(refusal.sender.name, sizeof(refusal.sender.name), "%s", name.c_str());
+  return refusal.Write();
+}
+
+class HostilePeers : public ::testing::Test, public CommunityScript {
+ protected:
+  static void SetUpTestSuite() {
+    s_pFolder = new testutil::TempDir;
+    fixtures::WriteCommunityArt(s_pFolder->Path());
+    std::vector<nettest::DoubleAccount> accounts = {nettest::MakeAccount(1, "tester1", "secret1", 3),
+                                                    nettest::MakeAccount(2, "tester2", "secret2", 5)};
+    accounts[0].friends = {2};
+    accounts[1].friends = {1};
+    s_pServer = new CommunityServerDouble(std::move(accounts));
+  }
+  static void TearDownTestSuite() {
+    delete s_pServer;
+    s_pServer = nullptr;
+    delete s_pFolder;
+    s_pFolder = nullptr;
+  }
+
+  void SetUp() override {
+    m_pCwd = std::make_unique<testutil::ScopedCwd>(Folder());
+    m_strSavedExeDir = g_strExeDir;
+    m_strSavedServerDat = g_strServerDat;
+    ASSERT_TRUE(EnterProgramFolder(Folder()));
+    GetModulePath();
+    plat::RemoveFile("Login.dat");
+    plat::RemoveFile(BoxPicture());
+    std::error_code noHistory;
+    std::filesystem::remove_all(Folder() + "/NetChatData", noHistory);
+    ASSERT_TRUE(s_pServer->WriteServerDat(Folder() + "/server.dat"));
+    s_pServer->SetMode(CommunityServerDouble::Mode::Answer);
+    s_pServer->ClearReceived();
+    g_RunLogFile.Open((Folder() + "/RunLog.txt").c_str(), TRUE);
+    support::SetResStrings(fixtures::CommunityTexts());
+    ShownMessages().clear();
+    ChatStandInLog().clear();
+    m_pDriver = std::make_unique<support::HeadlessDriver>();
+    m_pDevices = std::make_unique<support::InputDriver>();
+    m_pInput = std::make_unique<C_BaseInput>();
+    g_pInput = m_pInput.get();
+    m_pInput->Create(TRUE, TRUE);
+    m_pBoard = std::make_unique<CommunityBoard>();
+    g_DialogList.Push(m_pBoard.get(), FALSE);
+    g_pMainProc = m_pBoard.get();
+    m_pPanel = std::make_unique<CChatInterface>();
+    ASSERT_EQ(m_pPanel->Init(m_pBoard.get(), 100, 100), 1);
+    m_pBoard->m_pPanel = m_pPanel.get();
+    m_pDriver->SetBeforeFrame([this](int) { BeforeFrame(); });
+  }
+
+  void TearDown() override {
+    QEMMSG_UserId logout;
+    logout.type = QEM_LOGIN_LOGOUT;
+    logout.userId = 2;
+    m_Friend.SendMessage(s_pServer->Address(), logout.Write());
+    nettest::Eventually([] { return !s_pServer->IsOnline(2); });
+    m_pDriver->SetBeforeFrame(nullptr);
+    m_pBoard->m_pPanel = nullptr;
+    m_pPanel.reset();
+    plat::QueuedMessage queued;
+    while (plat::MainThreadQueue().Peek(queued))
+      if (queued.message == MSG_NET) FreeNetDelivery(queued.wParam, queued.lParam);
+    g_pMainProc = nullptr;
+    g_DialogList.Remove(m_pBoard.get());
+    m_pBoard.reset();
+    g_pInput = nullptr;
+    m_pInput.reset();
+    m_pDevices.reset();
+    m_pDriver.reset();
+    g_nChatModal = 0;
+    ResetNetSettings();
+    support::ClearResStrings();
+    g_RunLogFile.Open("", FALSE);
+    plat::RemoveFile(BoxPicture());
+    g_strExeDir = m_strSavedExeDir;
+    g_strServerDat = m_strSavedServerDat;
+    m_pCwd.reset();
+  }
+
+  static std::string Folder() { return s_pFolder->Path(); }
+  static std::string BoxPicture() { return Folder() + "/uidata/pvd/modulate_card/dialog_ui/ditu.bmp"; }
+  CChatInterface& Panel() { return *m_pPanel; }
+  CFriendListItem* FriendRow(DWORD id) {
+    CFriendListBox& list = Panel().GetFriendList();
+    const int index = list.FindRow(id);
+    return index >= 0 ? list.Row(index) : nullptr;
+  }
+  static CDXMessageBox* TopBox() { return dynamic_cast<CDXMessageBox*>(g_DialogList.GetTop()); }
+
+  void RunScript(int limit = 3000) {
+    for (int i = 0; i < limit && !(m_Steps.empty() && m_Keys.empty()); ++i) m_pDriver->RunFrame();
+    if (!m_Steps.empty()) ADD_FAILURE() << "the script waited in vain: " << m_Steps.front().what;
+    m_Steps.clear();
+  }
+  void BeforeFrame() {
+    const auto screens = static_cast<std::size_t>(g_DialogList.GetCount());
+    m_nMostScreens = std::max(m_nMostScreens, screens);
+    if (screens > kHostileMostScreens || ++m_nFrames > 6000) {
+      // Every run ends: the test has failed already.
+      if (!m_bEnded) ADD_FAILURE() << g_DialogList.GetCount() << " screens on the stack after " << m_nFrames << " frames";
+      m_bEnded = true;
+      m_pDriver->CloseWindow();
+      return;
+    }
+    if (!m_Keys.empty()) {
+      const int k = m_Keys.front();
+      m_Keys.pop_front();
+      // A focused text editor takes its keys from the window's key messages.
+      const bool editor = g_pFocusWnd && g_pFocusWnd->GetType() == WNDTYPE_TEXTEDITER;
+      if (k > 0) {
+        m_pDevices->PressKey(k);
+        if (editor) m_pDriver->Window().WindowProc(WM_KEYDOWN, plat::ScanCodeToVk(k), 1);
+      } else if (k < 0) {
+        m_pDevices->ReleaseKey(-k);
+        if (editor) m_pDriver->Window().WindowProc(WM_KEYUP, plat::ScanCodeToVk(-k), 1);
+      }
+      return;
+    }
+    if (!m_Steps.empty() && m_Steps.front().ready()) {
+      Step step = std::move(m_Steps.front());
+      m_Steps.pop_front();
+      if (step.act) step.act();
+    }
+  }
+
+  // tester2 logs in from its own game (the double).
+  void FriendLogsIn() {
+    QEMMSG_LOGIN_SelfLogin login;
+    login.name = "tester2";
+    login.password = "secret2";
+    m_Friend.SendMessage(s_pServer->Address(), login.Write());
+    ASSERT_TRUE(nettest::Eventually([] { return s_pServer->IsOnline(2); }));
+  }
+  // Logged in as tester1 (the answer's box comes before the box picture does);
+  // with tester2 online first, its row is in the friend list.
+  void LogIn(bool bFriendFirst = true) {
+    if (bFriendFirst) FriendLogsIn();
+    Panel().m_bNoAutoLogin = 0;
+    Do("prompt", [this] { Panel().PromptLogin(); });
+    When("the login dialog", [] { return dynamic_cast<CLoginDlg*>(g_DialogList.GetTop()) != nullptr; }, [this] {
+      auto* dlg = dynamic_cast<CLoginDlg*>(g_DialogList.GetTop());
+      dlg->GetNameBox().GetEdit().SetText("tester1");
+      dlg->GetPasswordEdit().SetText("secret1");
+      for (int k : {int{DIK_RETURN}, 0, 0, 0, -int{DIK_RETURN}, 0, 0}) m_Keys.push_back(k);
+    });
+    When("logged in", Net([this] { return !Panel().IsLoggedOut() && g_DialogList.GetTop() == m_pBoard.get(); }));
+    When("every page", Net([this] { return Panel().GetPages().size() == 1; }));
+    RunScript();
+    ASSERT_FALSE(Panel().IsLoggedOut());
+    if (bFriendFirst) ASSERT_NE(FriendRow(2), nullptr);
+    fixtures::WriteHostFile(BoxPicture(), fixtures::BmpDirect(300, 150, 24, std::vector<COLORREF>(300 * 150, RGB(40, 60, 200))));
+    m_Game = s_pServer->AddressOf(1);
+  }
+
+  // Records as the UDP peer posts them to the window, from a player's address.
+  void Post(const std::vector<BYTE>& bytes, const SOCKADDR_IN& from, int times) {
+    for (int i = 0; i < times; ++i) {
+      auto* record = new NET_PACKET;
+      record->pMsg = CopyNetMessage(bytes.data());
+      record->addr = from;
+      record->nAddrLen = sizeof(SOCKADDR_IN);
+      PostNetMessage(g_hMainWnd, NET_CHANNEL_UDP, reinterpret_cast<LPARAM>(record));
+    }
+  }
+  std::size_t Backlog() { return plat::MainThreadQueue().Size() + Panel().GetQueue().size() + Panel().GetHeldCount(); }
+  static std::uintmax_t RunLogSize() {
+    std::error_code ignored;
+    return std::filesystem::file_size(Folder() + "/RunLog.txt", ignored);
+  }
+
+  // The friend's private message reaches its row within a second of virtual and of real time.
+  void ExpectFriendHeardWithinASecond() {
+    const int before = FriendRow(2)->GetMessageCount();
+    const DWORD sentAt = plat::GetTickCount();
+    const auto sentReal = std::chrono::steady_clock::now();
+    m_Friend.SendChat(m_Game, 1, "still there?");
+    When("the friend's message", Net([this, before] { return FriendRow(2)->GetMessageCount() > before; }), [=] {
+      EXPECT_LE(plat::GetTickCount() - sentAt, 1000u);
+      EXPECT_LE(std::chrono::steady_clock::now() - sentReal, std::chrono::seconds(1));
+    });
+    RunScript();
+  }
+
+  inline static testutil::TempDir* s_pFolder = nullptr;
+  inline static CommunityServerDouble* s_pServer = nullptr;
+  std::unique_ptr<testutil::ScopedCwd> m_pCwd;
+  std::string m_strSavedExeDir, m_strSavedServerDat;
+  std::unique_ptr<support::HeadlessDriver> m_pDriver;
+  std::unique_ptr<support::InputDriver> m_pDevices;
+  std::unique_ptr<C_BaseInput> m_pInput;
+  std::unique_ptr<CommunityBoard> m_pBoard;
+  std::unique_ptr<CChatInterface> m_pPanel;
+  std::deque<int> m_Keys;
+  nettest::PlayerPeerDouble m_Friend{2, "tester2"};
+  SOCKADDR_IN m_Game{};
+  std::size_t m_nMostScreens = 0;
+  int m_nFrames = 0;
+  bool m_bEnded = false;
+};
+
+// A stranger's message opens its window; then 20,000 fight and trade refusals
+// come. No box opens inside another: the refusals wait, merged into one box for
+// each text, until the window is closed, and the friend is heard at once after.
+TEST_F(HostilePeers, RefusalsAfterAStrangersMessageShowOneBoxEachAfterTheWindow) {
+  LogIn();
+  if (HasFatalFailure()) return;
+  nettest::PlayerPeerDouble stranger(77, "visitor");
+  stranger.SendChat(m_Game, 1, "hello there");
+  When("the stranger's window", Net([] { return dynamic_cast<CSendMsgDlg*>(g_DialogList.GetTop()) != nullptr; }),
+       [this, &stranger] {
+         Post(HostileRefusal(QEM_FIGHT_INVITEREFUSE, "visitor"), stranger.Address(), 10000);
+         Post(HostileRefusal(QEM_TRADE_INVITEREFUSE, "visitor"), stranger.Address(), 10000);
+       });
+  When("every refusal taken", [this] { return Backlog() == 0; }, [] {
+    auto* window = dynamic_cast<CSendMsgDlg*>(g_DialogList.GetTop());
+    ASSERT_NE(window, nullptr) << "nothing opened over the window";
+    window->EndDialog(CSendMsgDlg::IDC_CLOSE);
+  });
+  std::vector<std::string> boxes;
+  for (int i = 0; i < 2; ++i)
+    When("a box", [] { return TopBox() != nullptr; }, [&boxes] {
+      boxes.push_back(TopBox()->GetText().GetText());
+      TopBox()->EndDialog(CDXMessageBox::ID_OK);
+    });
+  When("the board", [this] { return g_DialogList.GetTop() == m_pBoard.get(); });
+  RunScript();
+  ASSERT_FALSE(m_bEnded);
+  EXPECT_LE(m_nMostScreens, 3u) << "the board, the window and at most one box";
+  EXPECT_EQ(boxes, (std::vector<std::string>{ChatTextWithName(703, "visitor"), ChatTextWithName(702, "visitor")}));
+  m_pDriver->RunFrames(3);
+  EXPECT_EQ(TopBox(), nullptr) << "no box more";
+  ExpectFriendHeardWithinASecond();
+}
+
+// 50,000 records too short for their type come while the window is inactive. At
+// most kMostQueued wait (the oldest dropped, and one line says so), the run log
+// grows by a few lines, and once active again the game hears its friend at once.
+TEST_F(HostilePeers, FiftyThousandBadRecordsKeepTheBacklogAndTheRunLogSmall) {
+  LogIn();
+  if (HasFatalFailure()) return;
+  m_pDriver->LoseFocus();
+  m_pDriver->RunFrame();
+  const std::uintmax_t logBefore = RunLogSize();
+  const std::vector<BYTE> tooShort = nettest::Message(QEM_FIGHT_INVITEREFUSE);
+  Post(tooShort, nettest::Loopback(nettest::kPlayerHost, 4000), 50000);
+  std::size_t most = 0;
+  for (int i = 0; i < 500 && plat::MainThreadQueue().Size() > 0; ++i) {
+    m_pDriver->RunFrame();
+    most = std::max(most, Panel().GetQueue().size() + Panel().GetHeldCount());
+  }
+  EXPECT_EQ(plat::MainThreadQueue().Size(), 0u) << "the window takes every record while inactive";
+  EXPECT_LE(most, CChatInterface::kMostQueued);
+  EXPECT_EQ(most, CChatInterface::kMostQueued) << "the oldest made room";
+  m_pDriver->GainFocus();
+  m_pDriver->RunFrames(2);
+  ExpectFriendHeardWithinASecond();
+  EXPECT_TRUE(Panel().GetQueue().empty());
+  const std::uintmax_t grown = RunLogSize() - logBefore;
+  EXPECT_LE(grown, 2000u) << "a few lines, not one a record";
+  std::ifstream in(Folder() + "/RunLog.txt", std::ios::binary);
+  const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // One line says how many: the 46,000 oldest of the flood, and any record the
+  // server double sent meanwhile that came in among them.
+  const std::string said = " online messages dropped: more than 4000 were waiting";
+  const std::size_t at = log.find(said);
+  ASSERT_NE(at, std::string::npos) << log;
+  EXPECT_EQ(log.find(said, at + 1), std::string::npos) << "one line";
+  const std::size_t lineStart = log.rfind('\n', at) == std::string::npos ? 0 : log.rfind('\n', at) + 1;
+  const unsigned long dropped = std::stoul(log.substr(lineStart, at - lineStart));
+  EXPECT_GE(dropped, 46000u) << log;
+  EXPECT_LE(dropped, 46010u) << log;
+}
+
+// The window is inactive while the friend logs in: once active again the friend
+// is online at its address, and a fight and a trade invitation reach it.
+TEST_F(HostilePeers, AFriendWhoLoggedInWhileTheWindowWasInactiveIsOnlineAfter) {
+  LogIn(false);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(FriendRow(2), nullptr) << "the pages list friends online";
+  m_pDriver->LoseFocus();
+  m_pDriver->RunFrame();
+  FriendLogsIn();
+  // The server's word that the friend is online has come meanwhile.
+  ASSERT_TRUE(nettest::Eventually([this] {
+    m_pDriver->RunFrame();
+    return plat::MainThreadQueue().Size() == 0 && !Panel().GetQueue().empty();
+  }));
+  m_pDriver->GainFocus();
+  When("online", Net([this] { return FriendRow(2) != nullptr && FriendRow(2)->IsOnline() != 0; }));
+  RunScript();
+  ASSERT_NE(FriendRow(2), nullptr);
+  ASSERT_TRUE(FriendRow(2)->IsOnline());
+  EXPECT_TRUE(plat::SameSockAddr(FriendRow(2)->GetAddress(), m_Friend.Address()));
+  for (int entry : {1112, 1113}) {
+    SCOPED_TRACE(entry);
+    Do("the menu's entry", [this, entry] {
+      Panel().GetFriendList().RunMenuResult(entry, Panel().GetFriendList().FindRow(2));
+    });
+    When("the box", [] { return TopBox() != nullptr; }, [] { TopBox()->EndDialog(CDXMessageBox::ID_OK); });
+    RunScript();
+  }
+  std::vector<SHORT> types;
+  for (const nettest::Datagram& d : m_Friend.Received())
+    if (d.bytes.size() >= 2) types.push_back(static_cast<SHORT>(d.bytes[0] | d.bytes[1] << 8));
+  EXPECT_NE(std::find(types.begin(), types.end(), QEM_FIGHT_INVITE), types.end());
+  EXPECT_NE(std::find(types.begin(), types.end(), QEM_TRADE_INVITE), types.end());
+}
+
+// 60 links that send half a message: at most a few stay open and the rest are
+// closed at once; after 30 seconds the ones left are closed too, and a player's
+// link is then taken and answered.
+TEST_F(HostilePeers, HalfOpenLinksAreRefusedBeyondAFewAndClosedAfterThirtySeconds) {
+  LogIn();
+  if (HasFatalFailure()) return;
+  GetNetSettings().nDirectLinkPort = 0;
+  GetNetSettings().dwAgingWakeMs = 20;
+  CTCPServer& server = Panel().GetNetManager()->GetTCPServer();
+  ASSERT_TRUE(server.Listen(g_hMainWnd));
+  const SOCKADDR_IN at = nettest::Loopback(nettest::kPlayerHost, server.GetListenPort());
+  const std::vector<BYTE> half = {0x0D, 0x04, 40, 0};  // the first half of a header
+  std::vector<plat::OwnedSocket> links;
+  for (int i = 0; i < 60; ++i) {
+    links.emplace_back(plat::CreateTcpSocket());
+    ASSERT_TRUE(plat::ConnectSocket(links.back().Get(), at, 3000));
+    plat::Send(links.back().Get(), half.data(), static_cast<int>(half.size()));
+  }
+  const auto closedCount = [&links] {
+    int closed = 0;
+    for (const plat::OwnedSocket& s : links) {
+      BYTE b[16];
+      const int n = plat::Recv(s.Get(), b, sizeof b);
+      closed += n != plat::kSocketWouldBlock ? 1 : 0;
+    }
+    return closed;
+  };
+  // Closed sockets stay readable: each count sees every close so far.
+  ASSERT_TRUE(nettest::Eventually([&] { return closedCount() >= 60 - static_cast<int>(CTCPServer::kMostLinks); }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(closedCount(), 60 - static_cast<int>(CTCPServer::kMostLinks)) << "the first ones stay open for now";
+  plat::AdvanceVirtualClock(CTCPServer::kMessageLimitMs);
+  EXPECT_TRUE(nettest::Eventually([&] { return closedCount() == 60; })) << "stale links are closed";
+
+  // A player's link: its record request is answered on it.
+  plat::OwnedSocket player(plat::CreateTcpSocket());
+  ASSERT_TRUE(plat::ConnectSocket(player.Get(), at, 3000));
+  const std::vector<BYTE> request = nettest::Message(QEM_FIGHT_RECORDREQUEST);
+  plat::Send(player.Get(), request.data(), static_cast<int>(request.size()));
+  std::vector<BYTE> answer;
+  When("the answer", Net([&] {
+    BYTE b[256];
+    const int n = plat::Recv(player.Get(), b, sizeof b);
+    if (n > 0) answer.insert(answer.end(), b, b + n);
+    return answer.size() >= 2;
+  }));
+  RunScript();
+  ASSERT_GE(answer.size(), 2u);
+  EXPECT_EQ(answer[0] | answer[1] << 8, QEM_FIGHT_RECORD);
+}
+
+}  // namespace
