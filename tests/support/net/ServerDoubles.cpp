@@ -305,6 +305,8 @@ void CommunityServerDouble::Handle(const ServerRequest& request) {
       QEMMSG_Profile answer;
       answer.type = QEM_FRIEND_USERINFO;
       answer.profile = a->profile;
+      // The first marker byte of a profile answer tells whether its owner is logged in.
+      answer.profile.marker[0] = OnlineLocked(m.userId) != nullptr ? 1 : 0;
       Answer(answer.Write(), request.from);
       break;
     }
