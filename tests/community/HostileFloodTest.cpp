@@ -21,7 +21,6 @@
 #include "app/PlayWnd.h"
 #include "app/ProgramFolder.h"
 #include "community/ChatInterface.h"
-#include "community/ChatStandIns.h"
 #include "community/InviteDlg.h"
 #include "community/LoginDlg.h"
 #include "community/SendMsgDlg.h"
@@ -97,7 +96,6 @@ class HostilePeers : public ::testing::Test, public CommunityScript {
     g_RunLogFile.Open((Folder() + "/RunLog.txt").c_str(), TRUE);
     support::SetResStrings(fixtures::CommunityTexts());
     ShownMessages().clear();
-    ChatStandInLog().clear();
     m_pDriver = std::make_unique<support::HeadlessDriver>();
     m_pDevices = std::make_unique<support::InputDriver>();
     m_pInput = std::make_unique<C_BaseInput>();
