@@ -93,7 +93,7 @@ WORD RoomLinkDeadPort() {
   return gone.Port();
 }
 
-class ChatRoomRun : public ::testing::Test, public CommunityScript {
+class ChatRoomRun : public ::testing::Test, public CommunityScript, public CommunityPanelRig {
  protected:
   static void SetUpTestSuite() {
     s_pFolder = new testutil::TempDir;
@@ -137,18 +137,7 @@ class ChatRoomRun : public ::testing::Test, public CommunityScript {
     support::AddResStrings(fixtures::CommunityDealTexts());
     g_MainNpc.Reset(0);
     ShownMessages().clear();
-    m_pDriver = std::make_unique<support::HeadlessDriver>();
-    m_pDevices = std::make_unique<support::InputDriver>();
-    m_pInput = std::make_unique<C_BaseInput>();
-    g_pInput = m_pInput.get();
-    m_pInput->Create(TRUE, TRUE);
-    m_pBoard = std::make_unique<CommunityBoard>();
-    g_DialogList.Push(m_pBoard.get(), FALSE);
-    g_pMainProc = m_pBoard.get();
-    m_pPanel = std::make_unique<CChatInterface>();
-    ASSERT_EQ(m_pPanel->Init(m_pBoard.get(), 100, 100), 1);
-    m_pBoard->m_pPanel = m_pPanel.get();
-    m_pDriver->SetBeforeFrame([this](int) { BeforeFrame(); });
+    ASSERT_EQ(StartPanelRig([this] { BeforeFrame(); }), 1);
   }
 
   void TearDown() override {
@@ -160,22 +149,10 @@ class ChatRoomRun : public ::testing::Test, public CommunityScript {
       std::copy(std::begin(m_abySavedHotKeys), std::end(m_abySavedHotKeys), g_docGame.m_abyHotKey);
       fixtures::FillTables(g_ZR5Data);
     }
-    m_pBoard->m_pPanel = nullptr;
-    m_pPanel.reset();
-    // What the transport posted after the last frame belongs to no frame any more.
-    plat::QueuedMessage queued;
-    while (plat::MainThreadQueue().Peek(queued))
-      if (queued.message == MSG_NET) FreeNetDelivery(queued.wParam, queued.lParam);
+    StopPanel();
     m_Members.clear();
     m_pRoomServer.reset();
-    g_pMainProc = nullptr;
-    g_DialogList.Remove(m_pBoard.get());
-    m_pBoard.reset();
-    g_pInput = nullptr;
-    m_pInput.reset();
-    m_pDevices.reset();
-    m_pDriver.reset();
-    g_nChatModal = 0;
+    StopBoardRig();
     g_MainNpc.Reset(0);
     ResetNetSettings();
     support::ClearResStrings();
@@ -410,11 +387,6 @@ class ChatRoomRun : public ::testing::Test, public CommunityScript {
   LONG m_nOwnKey = 0;
   std::unique_ptr<testutil::ScopedCwd> m_pCwd;
   std::string m_strSavedExeDir, m_strSavedServerDat;
-  std::unique_ptr<support::HeadlessDriver> m_pDriver;
-  std::unique_ptr<support::InputDriver> m_pDevices;
-  std::unique_ptr<C_BaseInput> m_pInput;
-  std::unique_ptr<CommunityBoard> m_pBoard;
-  std::unique_ptr<CChatInterface> m_pPanel;
   std::deque<int> m_Keys;
   std::deque<std::function<void()>> m_Mouse;
   int m_nScriptFrames = 0;

@@ -90,7 +90,7 @@ LONG Le32(const std::vector<BYTE>& b, std::size_t at) {
 }
 int Le16(const std::vector<BYTE>& b, std::size_t at) { return static_cast<SHORT>(b[at] | b[at + 1] << 8); }
 
-class CommunityDeal : public ::testing::Test, public CommunityScript {
+class CommunityDeal : public ::testing::Test, public CommunityScript, public CommunityPanelRig {
  protected:
   static void SetUpTestSuite() {
     s_pFolder = new testutil::TempDir;
@@ -129,18 +129,7 @@ class CommunityDeal : public ::testing::Test, public CommunityScript {
     ShownMessages().clear();
     g_MainNpc.Reset(0);
     m_nSavedWait = GetNetSettings().dwSendResultWaitMs.load();
-    m_pDriver = std::make_unique<support::HeadlessDriver>();
-    m_pDevices = std::make_unique<support::InputDriver>();
-    m_pInput = std::make_unique<C_BaseInput>();
-    g_pInput = m_pInput.get();
-    m_pInput->Create(TRUE, TRUE);
-    m_pBoard = std::make_unique<CommunityBoard>();
-    g_DialogList.Push(m_pBoard.get(), FALSE);
-    g_pMainProc = m_pBoard.get();
-    m_pPanel = std::make_unique<CChatInterface>();
-    ASSERT_EQ(m_pPanel->Init(m_pBoard.get(), 100, 100), 1);
-    m_pBoard->m_pPanel = m_pPanel.get();
-    m_pDriver->SetBeforeFrame([this](int) { BeforeFrame(); });
+    ASSERT_EQ(StartPanelRig([this] { BeforeFrame(); }), 1);
     LogIn();
   }
 
@@ -148,21 +137,8 @@ class CommunityDeal : public ::testing::Test, public CommunityScript {
     m_pDriver->SetBeforeFrame(nullptr);
     m_Each = nullptr;
     m_pBoard->m_Intercept = nullptr;
-    m_pBoard->m_pPanel = nullptr;
-    m_pPanel.reset();
-    // What the transport posted after the last frame (a late answer of a double)
-    // belongs to no frame any more: freed as the panel frees what it is given.
-    plat::QueuedMessage msg;
-    while (plat::MainThreadQueue().Peek(msg))
-      if (msg.message == MSG_NET) FreeNetDelivery(msg.wParam, msg.lParam);
-    g_pMainProc = nullptr;
-    g_DialogList.Remove(m_pBoard.get());
-    m_pBoard.reset();
-    g_pInput = nullptr;
-    m_pInput.reset();
-    m_pDevices.reset();
-    m_pDriver.reset();
-    g_nChatModal = 0;
+    StopPanel();
+    StopBoardRig();
     GetNetSettings().dwSendResultWaitMs = m_nSavedWait;
     g_MainNpc.Reset(0);
     support::ClearResStrings();
@@ -246,11 +222,6 @@ class CommunityDeal : public ::testing::Test, public CommunityScript {
   std::unique_ptr<testutil::ScopedCwd> m_pCwd;
   std::string m_strSavedExeDir, m_strSavedServerDat;
   DWORD m_nSavedWait = 0;
-  std::unique_ptr<support::HeadlessDriver> m_pDriver;
-  std::unique_ptr<support::InputDriver> m_pDevices;
-  std::unique_ptr<C_BaseInput> m_pInput;
-  std::unique_ptr<CommunityBoard> m_pBoard;
-  std::unique_ptr<CChatInterface> m_pPanel;
   std::function<void()> m_Each;  // run before every frame, ahead of the steps
   int m_nFrames = 0;
   int m_nFrameLimit = 3000;

@@ -87,7 +87,7 @@ std::vector<BYTE> OnlineRecord(DWORD id, WORD port) {
   return r.Write();
 }
 
-class CommunityPanel : public ::testing::Test, public CommunityScript {
+class CommunityPanel : public ::testing::Test, public CommunityScript, public CommunityPanelRig {
  protected:
   static void SetUpTestSuite() {
     s_pFolder = new testutil::TempDir;
@@ -126,37 +126,13 @@ class CommunityPanel : public ::testing::Test, public CommunityScript {
     g_RunLogFile.Open((Folder() + "/RunLog.txt").c_str(), TRUE);
     support::SetResStrings(fixtures::CommunityTexts());
     ShownMessages().clear();
-    m_pDriver = std::make_unique<support::HeadlessDriver>();
-    m_pDevices = std::make_unique<support::InputDriver>();
-    m_pInput = std::make_unique<C_BaseInput>();
-    g_pInput = m_pInput.get();
-    m_pInput->Create(TRUE, TRUE);
-    m_pBoard = std::make_unique<CommunityBoard>();
-    g_DialogList.Push(m_pBoard.get(), FALSE);
-    g_pMainProc = m_pBoard.get();
-    m_pPanel = std::make_unique<CChatInterface>();
-    ASSERT_EQ(m_pPanel->Init(m_pBoard.get(), 100, 100), 1);
-    m_pBoard->m_pPanel = m_pPanel.get();
-    m_pDriver->SetBeforeFrame([this](int) { BeforeFrame(); });
+    ASSERT_EQ(StartPanelRig([this] { BeforeFrame(); }), 1);
   }
 
   void TearDown() override {
     m_pDriver->SetBeforeFrame(nullptr);
-    m_pBoard->m_pPanel = nullptr;
-    m_pPanel.reset();
-    // What the transport posted after the last frame (a late answer of the server
-    // double) belongs to no frame any more: freed as the panel frees what it is given.
-    plat::QueuedMessage queued;
-    while (plat::MainThreadQueue().Peek(queued))
-      if (queued.message == MSG_NET) FreeNetDelivery(queued.wParam, queued.lParam);
-    g_pMainProc = nullptr;
-    g_DialogList.Remove(m_pBoard.get());
-    m_pBoard.reset();
-    g_pInput = nullptr;
-    m_pInput.reset();
-    m_pDevices.reset();
-    m_pDriver.reset();
-    g_nChatModal = 0;
+    StopPanel();
+    StopBoardRig();
     ResetNetSettings();
     support::ClearResStrings();
     g_RunLogFile.Open("", FALSE);
@@ -266,11 +242,6 @@ class CommunityPanel : public ::testing::Test, public CommunityScript {
   inline static CommunityServerDouble* s_pServer = nullptr;
   std::unique_ptr<testutil::ScopedCwd> m_pCwd;
   std::string m_strSavedExeDir, m_strSavedServerDat;
-  std::unique_ptr<support::HeadlessDriver> m_pDriver;
-  std::unique_ptr<support::InputDriver> m_pDevices;
-  std::unique_ptr<C_BaseInput> m_pInput;
-  std::unique_ptr<CommunityBoard> m_pBoard;
-  std::unique_ptr<CChatInterface> m_pPanel;
   std::deque<int> m_Keys;
   std::deque<std::function<void()>> m_Mouse;
   std::size_t m_nBoxesSeen = 0;

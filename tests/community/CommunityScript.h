@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -16,7 +17,13 @@
 #include "app/MainProc.h"
 #include "community/ChatInterface.h"
 #include "data/MainNpcData.h"
+#include "engine/BaseInput.h"
+#include "engine/DialogList.h"
 #include "net/NetMessages.h"
+#include "net/NetPacket.h"
+#include "platform/Sync.h"
+#include "support/HeadlessDriver.h"
+#include "support/InputDriver.h"
 
 // The board hands the panel its frame, its mouse and its messages, and counts the
 // refreshes of its display.
@@ -69,6 +76,56 @@ inline std::vector<BYTE> ByteMsg(SHORT type, BYTE value) {
   m.value = value;
   return m.Write();
 }
+
+// The panel on a board stand-in, with the headless driver and input devices: what
+// every headless run of the community panel sets up and takes down.
+class CommunityPanelRig {
+ protected:
+  // Builds the driver, the input, the board on the screen stack and the panel on it;
+  // the panel's Init result.
+  int StartPanelRig(std::function<void()> beforeFrame) {
+    m_pDriver = std::make_unique<support::HeadlessDriver>();
+    m_pDevices = std::make_unique<support::InputDriver>();
+    m_pInput = std::make_unique<C_BaseInput>();
+    g_pInput = m_pInput.get();
+    m_pInput->Create(TRUE, TRUE);
+    m_pBoard = std::make_unique<CommunityBoard>();
+    g_DialogList.Push(m_pBoard.get(), FALSE);
+    g_pMainProc = m_pBoard.get();
+    m_pPanel = std::make_unique<CChatInterface>();
+    const int made = m_pPanel->Init(m_pBoard.get(), 100, 100);
+    m_pBoard->m_pPanel = m_pPanel.get();
+    m_pDriver->SetBeforeFrame([fn = std::move(beforeFrame)](int) { fn(); });
+    return made;
+  }
+  // Ends the panel. What the transport posted after the last frame (a late answer
+  // of a double) belongs to no frame any more: freed as the panel frees what it is given.
+  void StopPanel() {
+    m_pDriver->SetBeforeFrame(nullptr);
+    m_pBoard->m_pPanel = nullptr;
+    m_pPanel.reset();
+    plat::QueuedMessage queued;
+    while (plat::MainThreadQueue().Peek(queued))
+      if (queued.message == MSG_NET) FreeNetDelivery(queued.wParam, queued.lParam);
+  }
+  // Ends the board, the input and the driver.
+  void StopBoardRig() {
+    g_pMainProc = nullptr;
+    g_DialogList.Remove(m_pBoard.get());
+    m_pBoard.reset();
+    g_pInput = nullptr;
+    m_pInput.reset();
+    m_pDevices.reset();
+    m_pDriver.reset();
+    g_nChatModal = 0;
+  }
+
+  std::unique_ptr<support::HeadlessDriver> m_pDriver;
+  std::unique_ptr<support::InputDriver> m_pDevices;
+  std::unique_ptr<C_BaseInput> m_pInput;
+  std::unique_ptr<CommunityBoard> m_pBoard;
+  std::unique_ptr<CChatInterface> m_pPanel;
+};
 
 class CommunityScript {
  public:

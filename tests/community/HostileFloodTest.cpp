@@ -62,7 +62,7 @@ std::vector<BYTE> HostileRefusal(SHORT type, const std::string& name) {
   return refusal.Write();
 }
 
-class HostilePeers : public ::testing::Test, public CommunityScript {
+class HostilePeers : public ::testing::Test, public CommunityScript, public CommunityPanelRig {
  protected:
   static void SetUpTestSuite() {
     s_pFolder = new testutil::TempDir;
@@ -96,18 +96,7 @@ class HostilePeers : public ::testing::Test, public CommunityScript {
     g_RunLogFile.Open((Folder() + "/RunLog.txt").c_str(), TRUE);
     support::SetResStrings(fixtures::CommunityTexts());
     ShownMessages().clear();
-    m_pDriver = std::make_unique<support::HeadlessDriver>();
-    m_pDevices = std::make_unique<support::InputDriver>();
-    m_pInput = std::make_unique<C_BaseInput>();
-    g_pInput = m_pInput.get();
-    m_pInput->Create(TRUE, TRUE);
-    m_pBoard = std::make_unique<CommunityBoard>();
-    g_DialogList.Push(m_pBoard.get(), FALSE);
-    g_pMainProc = m_pBoard.get();
-    m_pPanel = std::make_unique<CChatInterface>();
-    ASSERT_EQ(m_pPanel->Init(m_pBoard.get(), 100, 100), 1);
-    m_pBoard->m_pPanel = m_pPanel.get();
-    m_pDriver->SetBeforeFrame([this](int) { BeforeFrame(); });
+    ASSERT_EQ(StartPanelRig([this] { BeforeFrame(); }), 1);
   }
 
   void TearDown() override {
@@ -117,19 +106,8 @@ class HostilePeers : public ::testing::Test, public CommunityScript {
     m_Friend.SendMessage(s_pServer->Address(), logout.Write());
     nettest::Eventually([] { return !s_pServer->IsOnline(2); });
     m_pDriver->SetBeforeFrame(nullptr);
-    m_pBoard->m_pPanel = nullptr;
-    m_pPanel.reset();
-    plat::QueuedMessage queued;
-    while (plat::MainThreadQueue().Peek(queued))
-      if (queued.message == MSG_NET) FreeNetDelivery(queued.wParam, queued.lParam);
-    g_pMainProc = nullptr;
-    g_DialogList.Remove(m_pBoard.get());
-    m_pBoard.reset();
-    g_pInput = nullptr;
-    m_pInput.reset();
-    m_pDevices.reset();
-    m_pDriver.reset();
-    g_nChatModal = 0;
+    StopPanel();
+    StopBoardRig();
     ResetNetSettings();
     support::ClearResStrings();
     g_RunLogFile.Open("", FALSE);
@@ -247,11 +225,6 @@ class HostilePeers : public ::testing::Test, public CommunityScript {
   inline static CommunityServerDouble* s_pServer = nullptr;
   std::unique_ptr<testutil::ScopedCwd> m_pCwd;
   std::string m_strSavedExeDir, m_strSavedServerDat;
-  std::unique_ptr<support::HeadlessDriver> m_pDriver;
-  std::unique_ptr<support::InputDriver> m_pDevices;
-  std::unique_ptr<C_BaseInput> m_pInput;
-  std::unique_ptr<CommunityBoard> m_pBoard;
-  std::unique_ptr<CChatInterface> m_pPanel;
   std::deque<int> m_Keys;
   nettest::PlayerPeerDouble m_Friend{2, "tester2"};
   SOCKADDR_IN m_Game{};

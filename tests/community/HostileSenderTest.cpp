@@ -108,7 +108,7 @@ std::vector<std::vector<BYTE>> ForgedSessionMessages(const SOCKADDR_IN& forgedAd
   return out;
 }
 
-class HostileSender : public ::testing::Test, public CommunityScript {
+class HostileSender : public ::testing::Test, public CommunityScript, public CommunityPanelRig {
  protected:
   static void SetUpTestSuite() {
     s_pFolder = new testutil::TempDir;
@@ -146,18 +146,7 @@ class HostileSender : public ::testing::Test, public CommunityScript {
     ShownMessages().clear();
     g_MainNpc.Reset(0);
     GivePlayerCards();
-    m_pDriver = std::make_unique<support::HeadlessDriver>();
-    m_pDevices = std::make_unique<support::InputDriver>();
-    m_pInput = std::make_unique<C_BaseInput>();
-    g_pInput = m_pInput.get();
-    m_pInput->Create(TRUE, TRUE);
-    m_pBoard = std::make_unique<CommunityBoard>();
-    g_DialogList.Push(m_pBoard.get(), FALSE);
-    g_pMainProc = m_pBoard.get();
-    m_pPanel = std::make_unique<CChatInterface>();
-    ASSERT_EQ(m_pPanel->Init(m_pBoard.get(), 100, 100), 1);
-    m_pBoard->m_pPanel = m_pPanel.get();
-    m_pDriver->SetBeforeFrame([this](int) { BeforeFrame(); });
+    ASSERT_EQ(StartPanelRig([this] { BeforeFrame(); }), 1);
     QEMMSG_LOGIN_SelfLogin login;
     login.name = "tester1";
     login.password = "secret1";
@@ -171,21 +160,10 @@ class HostileSender : public ::testing::Test, public CommunityScript {
 
   void TearDown() override {
     m_pDriver->SetBeforeFrame(nullptr);
-    m_pBoard->m_pPanel = nullptr;
-    m_pPanel.reset();
-    plat::QueuedMessage queued;
-    while (plat::MainThreadQueue().Peek(queued))
-      if (queued.message == MSG_NET) FreeNetDelivery(queued.wParam, queued.lParam);
+    StopPanel();
     m_Members.clear();
     m_pRoomServer.reset();
-    g_pMainProc = nullptr;
-    g_DialogList.Remove(m_pBoard.get());
-    m_pBoard.reset();
-    g_pInput = nullptr;
-    m_pInput.reset();
-    m_pDevices.reset();
-    m_pDriver.reset();
-    g_nChatModal = 0;
+    StopBoardRig();
     g_MainNpc.Reset(0);
     ResetNetSettings();
     support::ClearResStrings();
@@ -296,11 +274,6 @@ class HostileSender : public ::testing::Test, public CommunityScript {
   inline static CommunityServerDouble* s_pServer = nullptr;
   std::unique_ptr<testutil::ScopedCwd> m_pCwd;
   std::string m_strSavedExeDir, m_strSavedServerDat;
-  std::unique_ptr<support::HeadlessDriver> m_pDriver;
-  std::unique_ptr<support::InputDriver> m_pDevices;
-  std::unique_ptr<C_BaseInput> m_pInput;
-  std::unique_ptr<CommunityBoard> m_pBoard;
-  std::unique_ptr<CChatInterface> m_pPanel;
   std::unique_ptr<ChatRoomServerDouble> m_pRoomServer;
   std::vector<std::unique_ptr<RoomMemberDouble>> m_Members;
   int m_nFrames = 0;
