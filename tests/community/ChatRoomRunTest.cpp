@@ -118,11 +118,7 @@ class ChatRoomRun : public ::testing::Test, public CommunityScript, public Commu
   }
 
   void SetUp() override {
-    m_pCwd = std::make_unique<testutil::ScopedCwd>(Folder());
-    m_strSavedExeDir = g_strExeDir;
-    m_strSavedServerDat = g_strServerDat;
-    ASSERT_TRUE(EnterProgramFolder(Folder()));
-    GetModulePath();
+    ASSERT_TRUE(EnterRigFolder(Folder()));
     plat::RemoveFile("Login.dat");
     plat::RemoveFile("ColorSet");
     ASSERT_TRUE(s_pServer->WriteServerDat(Folder() + "/server.dat"));
@@ -157,9 +153,7 @@ class ChatRoomRun : public ::testing::Test, public CommunityScript, public Commu
     ResetNetSettings();
     support::ClearResStrings();
     g_RunLogFile.Open("", FALSE);
-    g_strExeDir = m_strSavedExeDir;
-    g_strServerDat = m_strSavedServerDat;
-    m_pCwd.reset();
+    LeaveRigFolder();
   }
 
   static std::string Folder() { return s_pFolder->Path(); }
@@ -385,8 +379,6 @@ class ChatRoomRun : public ::testing::Test, public CommunityScript, public Commu
   std::unique_ptr<ChatRoomServerDouble> m_pRoomServer;
   std::vector<std::unique_ptr<RoomMemberDouble>> m_Members;
   LONG m_nOwnKey = 0;
-  std::unique_ptr<testutil::ScopedCwd> m_pCwd;
-  std::string m_strSavedExeDir, m_strSavedServerDat;
   std::deque<int> m_Keys;
   std::deque<std::function<void()>> m_Mouse;
   int m_nScriptFrames = 0;

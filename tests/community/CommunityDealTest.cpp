@@ -114,11 +114,7 @@ class CommunityDeal : public ::testing::Test, public CommunityScript, public Com
   }
 
   void SetUp() override {
-    m_pCwd = std::make_unique<testutil::ScopedCwd>(s_pFolder->Path());
-    m_strSavedExeDir = g_strExeDir;
-    m_strSavedServerDat = g_strServerDat;
-    ASSERT_TRUE(EnterProgramFolder(s_pFolder->Path()));
-    GetModulePath();
+    ASSERT_TRUE(EnterRigFolder(s_pFolder->Path()));
     ASSERT_TRUE(s_pServer->WriteServerDat(s_pFolder->Path() + "/server.dat"));
     s_pServer->ClearReceived();
     plat::RemoveFile(s_pFolder->Path() + "/RunLog.txt");
@@ -143,9 +139,7 @@ class CommunityDeal : public ::testing::Test, public CommunityScript, public Com
     g_MainNpc.Reset(0);
     support::ClearResStrings();
     g_RunLogFile.Open("", FALSE);
-    g_strExeDir = m_strSavedExeDir;
-    g_strServerDat = m_strSavedServerDat;
-    m_pCwd.reset();
+    LeaveRigFolder();
   }
 
   CChatInterface& Panel() { return *m_pPanel; }
@@ -219,8 +213,6 @@ class CommunityDeal : public ::testing::Test, public CommunityScript, public Com
 
   inline static testutil::TempDir* s_pFolder = nullptr;
   inline static CommunityServerDouble* s_pServer = nullptr;
-  std::unique_ptr<testutil::ScopedCwd> m_pCwd;
-  std::string m_strSavedExeDir, m_strSavedServerDat;
   DWORD m_nSavedWait = 0;
   std::function<void()> m_Each;  // run before every frame, ahead of the steps
   int m_nFrames = 0;

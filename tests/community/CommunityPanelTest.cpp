@@ -108,11 +108,7 @@ class CommunityPanel : public ::testing::Test, public CommunityScript, public Co
   }
 
   void SetUp() override {
-    m_pCwd = std::make_unique<testutil::ScopedCwd>(Folder());
-    m_strSavedExeDir = g_strExeDir;
-    m_strSavedServerDat = g_strServerDat;
-    ASSERT_TRUE(EnterProgramFolder(Folder()));
-    GetModulePath();
+    ASSERT_TRUE(EnterRigFolder(Folder()));
     plat::RemoveFile("Login.dat");
     // No conversation history of an earlier test: the server's profile answers
     // rename rows while a test runs, so a test cannot tell which file it reads.
@@ -136,9 +132,7 @@ class CommunityPanel : public ::testing::Test, public CommunityScript, public Co
     ResetNetSettings();
     support::ClearResStrings();
     g_RunLogFile.Open("", FALSE);
-    g_strExeDir = m_strSavedExeDir;
-    g_strServerDat = m_strSavedServerDat;
-    m_pCwd.reset();
+    LeaveRigFolder();
   }
 
   static std::string Folder() { return s_pFolder->Path(); }
@@ -240,8 +234,6 @@ class CommunityPanel : public ::testing::Test, public CommunityScript, public Co
 
   inline static testutil::TempDir* s_pFolder = nullptr;
   inline static CommunityServerDouble* s_pServer = nullptr;
-  std::unique_ptr<testutil::ScopedCwd> m_pCwd;
-  std::string m_strSavedExeDir, m_strSavedServerDat;
   std::deque<int> m_Keys;
   std::deque<std::function<void()>> m_Mouse;
   std::size_t m_nBoxesSeen = 0;

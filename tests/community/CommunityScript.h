@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "app/MainProc.h"
+#include "app/ProgramFolder.h"
 #include "community/ChatInterface.h"
+#include "data/IniFile.h"
 #include "data/MainNpcData.h"
 #include "engine/BaseInput.h"
 #include "engine/DialogList.h"
@@ -24,6 +26,7 @@
 #include "platform/Sync.h"
 #include "support/HeadlessDriver.h"
 #include "support/InputDriver.h"
+#include "support/TempDir.h"
 
 // The board hands the panel its frame, its mouse and its messages, and counts the
 // refreshes of its display.
@@ -81,6 +84,21 @@ inline std::vector<BYTE> ByteMsg(SHORT type, BYTE value) {
 // every headless run of the community panel sets up and takes down.
 class CommunityPanelRig {
  protected:
+  // Runs the test in the game folder dir (the current folder as well); whether the
+  // folder could be entered. LeaveRigFolder puts back what it changed.
+  bool EnterRigFolder(const std::string& dir) {
+    m_pCwd = std::make_unique<testutil::ScopedCwd>(dir);
+    m_strSavedExeDir = g_strExeDir;
+    m_strSavedServerDat = g_strServerDat;
+    if (!EnterProgramFolder(dir)) return false;
+    GetModulePath();
+    return true;
+  }
+  void LeaveRigFolder() {
+    g_strExeDir = m_strSavedExeDir;
+    g_strServerDat = m_strSavedServerDat;
+    m_pCwd.reset();
+  }
   // Builds the driver, the input, the board on the screen stack and the panel on it;
   // the panel's Init result.
   int StartPanelRig(std::function<void()> beforeFrame) {
@@ -125,6 +143,8 @@ class CommunityPanelRig {
   std::unique_ptr<C_BaseInput> m_pInput;
   std::unique_ptr<CommunityBoard> m_pBoard;
   std::unique_ptr<CChatInterface> m_pPanel;
+  std::unique_ptr<testutil::ScopedCwd> m_pCwd;
+  std::string m_strSavedExeDir, m_strSavedServerDat;
 };
 
 class CommunityScript {

@@ -81,11 +81,7 @@ class HostilePeers : public ::testing::Test, public CommunityScript, public Comm
   }
 
   void SetUp() override {
-    m_pCwd = std::make_unique<testutil::ScopedCwd>(Folder());
-    m_strSavedExeDir = g_strExeDir;
-    m_strSavedServerDat = g_strServerDat;
-    ASSERT_TRUE(EnterProgramFolder(Folder()));
-    GetModulePath();
+    ASSERT_TRUE(EnterRigFolder(Folder()));
     plat::RemoveFile("Login.dat");
     plat::RemoveFile(BoxPicture());
     std::error_code noHistory;
@@ -112,9 +108,7 @@ class HostilePeers : public ::testing::Test, public CommunityScript, public Comm
     support::ClearResStrings();
     g_RunLogFile.Open("", FALSE);
     plat::RemoveFile(BoxPicture());
-    g_strExeDir = m_strSavedExeDir;
-    g_strServerDat = m_strSavedServerDat;
-    m_pCwd.reset();
+    LeaveRigFolder();
   }
 
   static std::string Folder() { return s_pFolder->Path(); }
@@ -223,8 +217,6 @@ class HostilePeers : public ::testing::Test, public CommunityScript, public Comm
 
   inline static testutil::TempDir* s_pFolder = nullptr;
   inline static CommunityServerDouble* s_pServer = nullptr;
-  std::unique_ptr<testutil::ScopedCwd> m_pCwd;
-  std::string m_strSavedExeDir, m_strSavedServerDat;
   std::deque<int> m_Keys;
   nettest::PlayerPeerDouble m_Friend{2, "tester2"};
   SOCKADDR_IN m_Game{};
