@@ -54,6 +54,13 @@ bool Shown(UINT id) {
 }
 
 std::string Field(const std::vector<BYTE>& b, std::size_t at) { return reinterpret_cast<const char*>(&b[at]); }
+// The bytes of the last account-creation request the server double received.
+std::vector<BYTE> LastCreateRequest(const CommunityServerDouble& server) {
+  std::vector<BYTE> create;
+  for (const nettest::ServerRequest& r : server.Received())
+    if (r.Type() == QEM_ACCOUNT_CREATE) create = r.bytes;
+  return create;
+}
 
 std::unique_ptr<plat::Surface> ShownFrame() { return g_lpDD->GetPresenter()->Capture(); }
 
@@ -279,9 +286,7 @@ TEST(JoinwellWizard, TermsRulesNameCheckProfileAndCreation) {
   EXPECT_EQ(app.Run(), 0);
   EXPECT_EQ(p.WaitedInVain(), "");
 
-  std::vector<BYTE> create;
-  for (const nettest::ServerRequest& r : server.Received())
-    if (r.Type() == QEM_ACCOUNT_CREATE) create = r.bytes;
+  const std::vector<BYTE> create = LastCreateRequest(server);
   ASSERT_EQ(create.size(), 252u);
   EXPECT_EQ(Field(create, 30), "fresh");
   EXPECT_EQ(Field(create, 41), "abc1");
@@ -380,9 +385,7 @@ TEST(JoinwellWizard, FieldsTakeTheUsersKeysAndClicks) {
   EXPECT_EQ(app.Run(), 0);
   EXPECT_EQ(p.WaitedInVain(), "");
 
-  std::vector<BYTE> create;
-  for (const nettest::ServerRequest& r : server.Received())
-    if (r.Type() == QEM_ACCOUNT_CREATE) create = r.bytes;
+  const std::vector<BYTE> create = LastCreateRequest(server);
   ASSERT_EQ(create.size(), 252u);
   EXPECT_EQ(Field(create, 30), "fresh");
   EXPECT_EQ(Field(create, 41), "abc1");
