@@ -756,12 +756,15 @@ TEST_F(CommunityFight, AsGuestTheScreenShowsTheHostsStreamAndTheEndAppliesTheRec
     host.SetHostStream(battle.stream);
     guestResult = battle.guestResult;
     after = battle.after;
+    // As a host does: the opening follows the start at once, so both may come in
+    // one pass of the pump, the opening before the screen is up.
     peer.SendMessage(game, SenderMsg(QEM_FIGHT_START, 9, "nine"));
+    host.StepHost();
     m_Each = [&] { host.StepHost(); };
   });
-  When("the battle", [this] { return g_DialogList.GetTop() == m_pScreen; },
+  When("the battle", Net([this] { return g_DialogList.GetTop() == m_pScreen; }),
        [this] { EXPECT_EQ(m_pScreen->m_bRemote, 1); });
-  When("the stream shown and the battle over", [&] { return host.Sent() == streamSize && OnBoard(); }, [&] {
+  When("the stream shown and the battle over", Net([&] { return host.Sent() == streamSize && OnBoard(); }), [&] {
     EXPECT_EQ(m_pScreen->m_bRemote, 0);
     EXPECT_EQ(g_MainNpc.m_nNetWins + g_MainNpc.m_nNetLosses, 0);
     peer.SendMessage(game, FightEndMsg(guestResult, after));
@@ -943,7 +946,11 @@ TEST_F(CommunityFight, TheMemberListJoinsABattleOverItsOpenedLink) {
   start.type = QEM_FIGHT_START;
   inviter.Send(0, start.Write());
   When("the start", Net([&] { return starts == 1; }), [&] {
-    m_Each = [&] { host.StepHost(); };
+    // The battle runs modal here: while records are still to come over the link,
+    // each frame lets a little real time pass for them.
+    m_Each = [&] {
+      if (!host.StepHost()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
     members.OnLinkFightStart();
     m_Each = nullptr;
     EXPECT_EQ(m_pScreen->m_bRemote, 0);
