@@ -121,13 +121,13 @@ void CChatInterface::PumpMessages() {
   const auto inBudget = [until, &handled] {
     return ++handled <= kChatPumpAlwaysHandled || std::chrono::steady_clock::now() < until;
   };
-  // The dialog or box whose frame runs this pass. A record that ends it (a start
-  // that closes the wait for a battle or trade) ends the pass too: what follows
-  // belongs to what opens once it has closed, as a battle's opening record that
-  // came right behind its start.
-  auto* const runningDialog = dynamic_cast<C_DXDialog*>(g_DialogList.GetTop());
+  // The modal run whose frame runs this pass. A record that ends it (a start that
+  // closes the wait for a battle or trade) ends the pass too: what follows belongs
+  // to what opens once it has closed, as a battle's opening record that came right
+  // behind its start. The run leaves its loop at the end of this frame.
+  C_DXDialog* const run = C_DXDialog::InnermostRun();
   for (;;) {
-    if (runningDialog && runningDialog->m_bEndModal) break;
+    if (run && run->m_bEndModal) break;
     // What was held back came before the rest: it goes first once it may.
     const bool fromHeld = !m_aHeld.empty() && m_nPumpDepth == 0 && ChatPumpCommunityInFront();
     std::deque<CHATMSG_ACCEPT>& from = fromHeld ? m_aHeld : m_aAccept;

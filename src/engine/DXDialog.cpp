@@ -64,6 +64,8 @@ int C_DXDialog::Draw() {
 
 void C_DXDialog::OnEndModal() {}
 
+C_DXDialog* C_DXDialog::InnermostRun() { return g_pInnermostRun; }
+
 int C_DXDialog::DoModal() {
   m_pSaveFocus = g_pFocusWnd;
   SetFocus(TRUE);

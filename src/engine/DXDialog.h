@@ -28,6 +28,8 @@ class C_DXDialog : public C_BaseWnd {
   BOOL FitToBitmap(C_BaseWnd* bitmap);
   // A window is going away: no running modal run gives it the focus back.
   static void ForgetSavedFocus(C_BaseWnd* wnd);
+  // The innermost modal run going on; none outside every run.
+  static C_DXDialog* InnermostRun();
 
   int GetChildCount() const { return (int)m_Children.size(); }
   C_BaseWnd* GetChild(int i) const { return m_Children[i].pWnd; }
