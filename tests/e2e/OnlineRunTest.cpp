@@ -7,6 +7,7 @@
 // on the small bar's maximize button opens the large panel with the friend's row.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -22,6 +23,7 @@
 #include "app/MainProc.h"
 #include "community/ChatInterface.h"
 #include "community/LoginDlg.h"
+#include "community/SendMsgDlg.h"
 #include "engine/DialogList.h"
 #include "engine/DirectDraw.h"
 #include "fixtures/AssetSet.h"
@@ -30,9 +32,11 @@
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/KeyCodes.h"
+#include "platform/Rand.h"
 #include "platform/Sync.h"
 #include "platform/System.h"
 #include "platform/headless/HeadlessPresenter.h"
+#include "data/MainNpcData.h"
 #include "support/ScriptedPlayer.h"
 #include "support/TextTyping.h"
 #include "support/WorldRun.h"
@@ -235,6 +239,121 @@ TEST_F(OnlineRun, EnteringTheBoardOpensTheLoginAndTheFriendListFillsAfterIt) {
   EXPECT_TRUE(p.Finished()) << "after: " << p.LastStep();
   EXPECT_EQ(RunLog().find("secret1"), std::string::npos) << "the password is never logged";
   EXPECT_EQ(support::FileFailures(RunLog()), std::vector<std::string>{});
+}
+
+// The whole program, logged in, under the attacks of a stranger on the same
+// machine, over its real socket: a private message (its window opens) followed by
+// 20,000 fight and trade refusals, a forged log-out (0x213) from the stranger and
+// from another port of the server's host, an acknowledgement for every one of
+// 4,000 sequence numbers, and 50,000 datagrams of junk. The game keeps running,
+// opens no box inside the window, stays logged in with its friend online, keeps its
+// money, and hears its friend once the stranger stops.
+TEST_F(OnlineRun, AStrangersAttacksLeaveTheGameLoggedInAndHearingItsFriend) {
+  QEMMSG_LOGIN_SelfLogin friendLogin;
+  friendLogin.name = "tester2";
+  friendLogin.password = "secret2";
+  m_Friend.SendMessage(m_pServer->Address(), friendLogin.Write());
+  ASSERT_TRUE(nettest::Eventually([this] { return m_pServer->IsOnline(2); }));
+  ASSERT_TRUE(m_app.InitInstance());
+  auto* screen = dynamic_cast<plat::HeadlessPresenter*>(g_lpDD->GetPresenter());
+  ASSERT_NE(screen, nullptr);
+  ScriptedPlayer& p = m_Player;
+  int mostScreens = 0;
+  screen->SetPumpHook([&p, &mostScreens] {
+    mostScreens = std::max(mostScreens, g_DialogList.GetCount());
+    p.Run();
+  });
+  p.SetPatience(2000, true);
+  support::CloseEnteredScreens(p);
+  p.Then("the title", [&p] { return Top<C_First_UI>() != nullptr && p.TopAge() >= 2; },
+         [&p] { p.Key(support::kScanF2); });
+  p.Then("the welcome", [] { return OnlineBoxText() == "Welcome!"; }, [&p] { p.Key(DIK_RETURN); });
+  LogInWith("the login", "tester1", "secret1");
+  Box(fixtures::CommunityText(681), DIK_RETURN, true);
+
+  nettest::PlayerPeerDouble stranger(77, "visitor");
+  nettest::UdpEndpoint onServerHost(nettest::kServerHost);
+  SOCKADDR_IN game{};  // where the server saw the game log in
+  int money = 0;
+  int screensBefore = 0;
+  p.Then("the friend", Net([] { return Panel().GetFriendList().FindRow(2) >= 0; }), [&] {
+    game = m_pServer->AddressOf(1);
+    money = g_MainNpc.GetMoney();
+    screensBefore = g_DialogList.GetCount();
+    stranger.SendChat(game, 1, "hello there");
+    QEMGAMEMSG_Sender refusal;
+    refusal.sender.userId = 77;
+    std::snprintf(refusal.sender.name, sizeof(refusal.sender.name), "visitor");
+    for (int i = 0; i < 10000; ++i)
+      for (SHORT type : {QEM_FIGHT_INVITEREFUSE, QEM_TRADE_INVITEREFUSE}) {
+        refusal.type = type;
+        stranger.SendMessage(game, refusal.Write());
+      }
+    QEMMSG_HeaderOnly logout;
+    logout.type = QEM_LOGIN_SELFLOGOUT;
+    stranger.SendMessage(game, logout.Write());
+    onServerHost.SendTo(game, logout.Write());
+    QEMMSG_HeaderOnly ack;
+    ack.type = QEM_NET_ACK;
+    ack.status = 'S';
+    for (WORD seq = 1; seq <= 4000; ++seq) {
+      ack.sequence = seq;
+      onServerHost.SendTo(game, ack.Write());
+    }
+    std::vector<BYTE> junk;
+    for (int i = 0; i < 50000; ++i) {
+      junk.resize(static_cast<std::size_t>(plat::rand() % 64));
+      for (BYTE& b : junk) b = static_cast<BYTE>(plat::rand());
+      if (junk.size() >= 2 && i % 2 == 0) junk[1] = static_cast<BYTE>(0x2 + i % 6);  // a type the game knows
+      stranger.SendMessage(game, junk);
+    }
+  });
+  // Once nothing has waited for a while, the player closes what the stranger's
+  // message opened (a window, where the settings say so) and the boxes of the
+  // refusals, merged: at most one for each text, one at a time.
+  // The attack has ended when the game has acknowledged nothing more of the
+  // stranger's for a while and nothing waits to be handled.
+  std::size_t acknowledged = 0;
+  auto lastChange = std::chrono::steady_clock::now();
+  p.Then("every datagram taken", Net([&] {
+           const std::size_t now = stranger.Received().size();
+           if (now != acknowledged || plat::MainThreadQueue().Size() + Panel().GetQueue().size() > 0) {
+             acknowledged = now;
+             lastChange = std::chrono::steady_clock::now();
+           }
+           return std::chrono::steady_clock::now() - lastChange > std::chrono::milliseconds(300);
+         }));
+  for (int i = 0; i < 4; ++i)
+    p.Then("a window, a box or the board", [] { return Top<CSendMsgDlg>() || Top<CDXMessageBox>() || BoardWaits(); },
+           [&p] {
+             if (auto* window = Top<CSendMsgDlg>()) {
+               for (int c = 0; c < window->GetChildCount(); ++c)
+                 if (window->GetChild(c)->GetID() == CSendMsgDlg::IDC_CLOSE)
+                   p.Click(POINT{window->GetChild(c)->GetX() + 4, window->GetChild(c)->GetY() + 4});
+             } else if (Top<CDXMessageBox>()) {
+               p.Key(DIK_RETURN);
+             }
+           });
+  int heardBefore = 0;
+  p.Then("the board", [&p] { return BoardWaits() && p.TopAge() >= 2; }, [&] {
+    EXPECT_EQ(Top<CDXMessageBox>(), nullptr);
+    EXPECT_FALSE(Panel().IsLoggedOut());
+    EXPECT_TRUE(g_NetState.m_bLoggedIn);
+    EXPECT_EQ(g_MainNpc.GetMoney(), money);
+    const CFriendListItem* row = Panel().GetFriendList().Row(Panel().GetFriendList().FindRow(2));
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->IsOnline());
+    heardBefore = row->GetMessageCount();
+    m_Friend.SendChat(game, 1, "still there?");
+  });
+  p.Then("the friend heard", Net([&heardBefore] {
+    const int row = Panel().GetFriendList().FindRow(2);
+    return row >= 0 && Panel().GetFriendList().Row(row)->GetMessageCount() > heardBefore;
+  }));
+
+  m_app.RunMessageLoop();
+  EXPECT_TRUE(p.Finished()) << "after: " << p.LastStep();
+  EXPECT_LE(mostScreens, screensBefore + 2) << "the window and at most one box over the board";
 }
 
 }  // namespace
