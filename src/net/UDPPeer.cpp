@@ -73,6 +73,7 @@ BOOL CUDPPeer::Open(HWND hWnd) {
   {
     std::lock_guard lock(m_csReceived);
     m_received.clear();
+    m_receivedKeys.clear();
   }
   m_socket.Reset(plat::CreateUdpSocket());
   if (!m_socket.Valid() || !plat::BindSocket(m_socket.Get(), 0, 0) || !m_waiter.Valid()) {
@@ -148,6 +149,7 @@ void CUDPPeer::Shutdown() {
   {
     std::lock_guard lock(m_csReceived);
     m_received.clear();
+    m_receivedKeys.clear();
   }
   m_socket.Reset();
 }
@@ -299,10 +301,10 @@ bool CUDPPeer::Filter(NET_PACKET* pRecord) {
   if (IsServerAddress(pRecord->addr)) return true;
   // From a player: acknowledged every time, delivered once.
   Requeue(NewRecord(NewHeaderMessage(NETMSG_ACK, sequence, NET_ACK_DELIVERED), &pRecord->addr).release(), TRUE);
+  const std::uint64_t key = ReceivedKey(pRecord->addr, sequence);
   std::lock_guard lock(m_csReceived);
-  for (const Received& r : m_received)
-    if (r.sequence == sequence && plat::SameSockAddr(r.from, pRecord->addr)) return false;
-  m_received.push_back({0, pRecord->addr, sequence});
+  if (!m_receivedKeys.insert(key).second) return false;
+  m_received.push_back({m_dwReceivedClock, key});
   return true;
 }
 
@@ -330,11 +332,14 @@ void CUDPPeer::OnTimer(DWORD elapsedMs) {
     NetPacketDeleter()(p);
   }
   std::lock_guard lock(m_csReceived);
-  for (auto it = m_received.begin(); it != m_received.end();) {
-    it->ageMs += elapsedMs;
-    if (it->ageMs > kRepeatWindowMs)
-      it = m_received.erase(it);
-    else
-      ++it;
+  m_dwReceivedClock += elapsedMs;
+  while (!m_received.empty() && m_dwReceivedClock - m_received.front().clockAt > kRepeatWindowMs) {
+    m_receivedKeys.erase(m_received.front().key);
+    m_received.pop_front();
   }
+}
+
+std::uint64_t CUDPPeer::ReceivedKey(const SOCKADDR_IN& from, WORD sequence) {
+  return static_cast<std::uint64_t>(from.sin_addr) << 32 | static_cast<std::uint64_t>(from.sin_port) << 16 |
+         sequence;
 }

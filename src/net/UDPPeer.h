@@ -19,8 +19,10 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <deque>
 #include <mutex>
+#include <unordered_set>
 #include <vector>
 
 #include "net/NetPacket.h"
@@ -80,11 +82,13 @@ class CUDPPeer {
     NET_PACKET* pRecord;
     DWORD ageMs;
   };
+  // A message delivered from a player: its sender's address, port and sequence
+  // number in one key, and the aging clock when it came.
   struct Received {
-    DWORD ageMs;
-    SOCKADDR_IN from;
-    WORD sequence;
+    DWORD clockAt;
+    std::uint64_t key;
   };
+  static std::uint64_t ReceivedKey(const SOCKADDR_IN& from, WORD sequence);
 
   void ReceiveThread();
   void SendThread();
@@ -116,7 +120,11 @@ class CUDPPeer {
   std::mutex m_csPending;
   std::vector<Pending> m_pending;  // sent to players, not yet acknowledged
   std::mutex m_csReceived;
-  std::vector<Received> m_received;  // from players, delivered in the last 18 seconds
+  // From players, delivered in the last 18 seconds: in the order they came (so the
+  // oldest age out first) and as a set of keys (so a flood costs no search).
+  std::deque<Received> m_received;
+  std::unordered_set<std::uint64_t> m_receivedKeys;
+  DWORD m_dwReceivedClock = 0;  // the sum of the aging steps
 
   std::atomic<DWORD> m_serverAddr{0};  // network order
   std::atomic<WORD> m_serverPort{0};   // network order
