@@ -137,6 +137,25 @@ class OnlineRun : public support::WorldRun {
     });
   }
 
+  // Starts the program and plays from the title to the board of a new game, whose
+  // entry opens the login dialog; `eachFrame` runs before the player's step.
+  bool StartNewGame(std::function<void()> eachFrame = {}) {
+    if (!m_app.InitInstance()) return false;
+    auto* screen = dynamic_cast<plat::HeadlessPresenter*>(g_lpDD->GetPresenter());
+    if (screen == nullptr) return false;
+    ScriptedPlayer& p = m_Player;
+    screen->SetPumpHook([&p, eachFrame] {
+      if (eachFrame) eachFrame();
+      p.Run();
+    });
+    p.SetPatience(2000, true);
+    support::CloseEnteredScreens(p);
+    p.Then("the title", [&p] { return Top<C_First_UI>() != nullptr && p.TopAge() >= 2; },
+           [&p] { p.Key(support::kScanF2); });
+    p.Then("the welcome", [] { return OnlineBoxText() == "Welcome!"; }, [&p] { p.Key(DIK_RETURN); });
+    return true;
+  }
+
   ScriptedPlayer m_Player;
   std::unique_ptr<CommunityServerDouble> m_pServer;
   nettest::PlayerPeerDouble m_Friend{2, "tester2"};
@@ -145,17 +164,8 @@ class OnlineRun : public support::WorldRun {
 };
 
 TEST_F(OnlineRun, EnteringTheBoardOpensTheLoginAndTheFriendListFillsAfterIt) {
-  ASSERT_TRUE(m_app.InitInstance());
-  auto* screen = dynamic_cast<plat::HeadlessPresenter*>(g_lpDD->GetPresenter());
-  ASSERT_NE(screen, nullptr);
+  ASSERT_TRUE(StartNewGame());
   ScriptedPlayer& p = m_Player;
-  screen->SetPumpHook([&p] { p.Run(); });
-  p.SetPatience(2000, true);
-  support::CloseEnteredScreens(p);
-
-  p.Then("the title", [&p] { return Top<C_First_UI>() != nullptr && p.TopAge() >= 2; },
-         [&p] { p.Key(support::kScanF2); });
-  p.Then("the welcome", [] { return OnlineBoxText() == "Welcome!"; }, [&p] { p.Key(DIK_RETURN); });
 
   // The board was entered: the login dialog opens by itself.
   LogInWith("an empty name", "", "secret1");
@@ -254,20 +264,9 @@ TEST_F(OnlineRun, AStrangersAttacksLeaveTheGameLoggedInAndHearingItsFriend) {
   friendLogin.password = "secret2";
   m_Friend.SendMessage(m_pServer->Address(), friendLogin.Write());
   ASSERT_TRUE(nettest::Eventually([this] { return m_pServer->IsOnline(2); }));
-  ASSERT_TRUE(m_app.InitInstance());
-  auto* screen = dynamic_cast<plat::HeadlessPresenter*>(g_lpDD->GetPresenter());
-  ASSERT_NE(screen, nullptr);
-  ScriptedPlayer& p = m_Player;
   int mostScreens = 0;
-  screen->SetPumpHook([&p, &mostScreens] {
-    mostScreens = std::max(mostScreens, g_DialogList.GetCount());
-    p.Run();
-  });
-  p.SetPatience(2000, true);
-  support::CloseEnteredScreens(p);
-  p.Then("the title", [&p] { return Top<C_First_UI>() != nullptr && p.TopAge() >= 2; },
-         [&p] { p.Key(support::kScanF2); });
-  p.Then("the welcome", [] { return OnlineBoxText() == "Welcome!"; }, [&p] { p.Key(DIK_RETURN); });
+  ASSERT_TRUE(StartNewGame([&mostScreens] { mostScreens = std::max(mostScreens, g_DialogList.GetCount()); }));
+  ScriptedPlayer& p = m_Player;
   LogInWith("the login", "tester1", "secret1");
   Box(fixtures::CommunityText(681), DIK_RETURN, true);
 
