@@ -258,7 +258,7 @@ void CChatInterface::OnFriendPage(const BYTE* msg, std::size_t len) {
   if (page.total > 0xFFFF) {
     char line[96];
     std::snprintf(line, sizeof(line), "Online message 0x20A dropped: %d friends do not fit the page words", page.total);
-    WriteRunLogLine(line);
+    WriteRunLogLimited("friend page too long", line);
     return;
   }
   ApplyPageAnswer(page);
@@ -296,7 +296,7 @@ void CChatInterface::OnOnlineFriend(const BYTE* msg, std::size_t len) {
   if (it != m_aOnline.end()) {
     *it = record;
   } else if (m_aOnline.size() >= kMostOnline) {
-    WriteRunLogLine("Online message 0x20D dropped: the list of players online is full");
+    WriteRunLogLimited("online list full", "Online message 0x20D dropped: the list of players online is full");
   } else {
     m_aOnline.push_back(record);
   }
@@ -341,7 +341,8 @@ void CChatInterface::OnChatMessage(const NET_PACKET* pRecord, std::size_t len) {
       std::min(len - QEMMSG_HEADER::kSize, QEMCHATMSG::kTextAt - QEMMSG_HEADER::kSize + chat.text.size());
   if (m_FriendList.OnChatMessage(body, bodyLen)) return;
   if (m_apStrangers.size() >= kMostStrangerRows) {
-    WriteRunLogLine("Online message 0x301 dropped: too many messages of players who are no friends");
+    WriteRunLogLimited("stranger rows full",
+                       "Online message 0x301 dropped: too many messages of players who are no friends");
     return;
   }
   QEMMSG_SENDER entry;

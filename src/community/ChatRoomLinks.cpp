@@ -15,7 +15,6 @@
 #include "community/PeerDataCheck.h"
 #include "community/TradeDlg.h"
 #include "community/WaitForMsgDlg.h"
-#include "engine/RunLog.h"
 #include "net/NetManager.h"
 
 namespace {
@@ -203,7 +202,7 @@ void CChatRoomUserListBox::OnLinkRequest(const BYTE* msg, std::size_t len, SOCKE
     NetFightData checked;
     std::string why;
     if (!CheckPeerPlayerRecord(request.record, checked, &why)) {
-      WriteRunLogLine("Fight request refused, its player record is wrong: " + why);
+      LogRefusedPeerData("Fight request refused, its player record is wrong", why);
       if (net) net->SendFightRefuse(link);
       return;
     }

@@ -45,8 +45,6 @@ bool SendAndWait(CNetManager& net, Send&& send) {
   return net.WaitSendResult(seq) != FALSE;
 }
 
-std::string LogLineOf(const char* what, const std::string& detail) { return std::string(what) + ": " + detail; }
-
 }  // namespace
 
 int CFriendListBox::IsIdle() {
@@ -173,7 +171,7 @@ void CFriendListBox::OnFightRequest(DWORD userId, const std::string& name, const
   NetFightData checked;
   std::string why;
   if (!CheckPeerPlayerRecord(record, checked, &why)) {
-    WriteRunLogLine(LogLineOf("Fight request refused, its player record is wrong", why));
+    LogRefusedPeerData("Fight request refused, its player record is wrong", why);
     if (net) net->SendFightRefuseUDP(&address, net->NextSequence());
     return;
   }

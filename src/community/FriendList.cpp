@@ -33,7 +33,8 @@ std::string RowFaceFile(BYTE face, int bOnline) {
 void LogRowDrop(const char* what, DWORD userId) {
   char line[96];
   std::snprintf(line, sizeof(line), "Friend row %u: %s dropped, the row holds its most", userId, what);
-  WriteRunLogLine(line);
+  // Another player can fill a row as fast as it likes: a line a second of each kind.
+  WriteRunLogLimited((std::string("friend row full: ") + what).c_str(), line);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ std::unique_ptr<CMainNpcData> MakeOpponent(const NET_PLAYERRECORD& record) {
   NetFightData data;
   std::string why;
   if (!CheckPeerPlayerRecord(record, data, &why)) {
-    WriteRunLogLine("Fight opponent refused, its player record is wrong: " + why);
+    LogRefusedPeerData("Fight opponent refused, its player record is wrong", why);
     return nullptr;
   }
   auto opponent = std::make_unique<CMainNpcData>();
@@ -138,7 +138,7 @@ void ApplyFightEnd(const QEMGAMEMSG_FIGHT_End& end) {
   NetFightData record;
   std::string why;
   if (!CheckPeerPlayerRecord(end.record, record, &why) || !CheckPeerRecordCards(record, g_MainNpc, &why))
-    WriteRunLogLine("Fight end record refused: " + why);
+    LogRefusedPeerData("Fight end record refused", why);
   else
     g_MainNpc.ApplyNetDate(record);
   CountResult(end.result);

@@ -9,6 +9,7 @@
 #include "data/RoleCalcData.h"
 #include "data/TableRecords.h"
 #include "data/ZR5Data.h"
+#include "engine/RunLog.h"
 
 namespace {
 
@@ -76,6 +77,10 @@ bool ReadPeerGoods(const BYTE* msg, std::size_t len, QEMGAMEMSG_TRADE_Goods& out
     if (g.card != -1 && !IsTradableCard(g.card)) return PeerFail(why, "card " + std::to_string(g.card));
   out = goods;
   return true;
+}
+
+void LogRefusedPeerData(const char* what, const std::string& why) {
+  WriteRunLogLimited(what, std::string(what) + ": " + why);
 }
 
 NET_PLAYERRECORD OwnPlayerRecord() {

@@ -28,6 +28,10 @@ bool CheckPeerRecordCards(const NetFightData& record, const CRoleCalcData& playe
 bool IsTradableCard(int index);
 // Reads a 0x501 and checks it: each card -1 or tradable, the amount 0 to 9999999.
 bool ReadPeerGoods(const BYTE* msg, std::size_t len, QEMGAMEMSG_TRADE_Goods& out, std::string* why = nullptr);
+// The run-log line for a refused piece ("<what>: <why>"). The other player can send
+// them as fast as it likes: `what`, one of the code's own texts, is the line's kind
+// for WriteRunLogLimited.
+void LogRefusedPeerData(const char* what, const std::string& why);
 // The player's own record as it goes to the other side of a fight request: the
 // record of the player as it stands now.
 NET_PLAYERRECORD OwnPlayerRecord();

@@ -13,7 +13,6 @@
 #include "data/ZR5Data.h"
 #include "engine/BaseInput.h"
 #include "engine/DXScrollBar.h"
-#include "engine/RunLog.h"
 #include "event/StoryServices.h"
 #include "net/NetManager.h"
 #include "platform/KeyCodes.h"
@@ -176,7 +175,7 @@ void CTradeDlg::OnGoodsMessage(const BYTE* msg, std::size_t len) {
   QEMGAMEMSG_TRADE_Goods goods;
   std::string why;
   if (!ReadPeerGoods(msg, len, goods, &why)) {
-    WriteRunLogLine("Trade goods refused: " + why);
+    LogRefusedPeerData("Trade goods refused", why);
     return;
   }
   OnGoods(goods);

@@ -81,19 +81,38 @@ struct RunLogKind {
   DWORD lastWritten = 0;
   bool written = false;
   unsigned long held = 0;
+  unsigned long offered = 0;  // written or held, since the start or the last reset
 };
+
+struct RunLogKinds {
+  std::mutex lock;
+  std::map<std::string, RunLogKind> kinds;
+
+  // The kind's entry, a new one while there is room; nullptr for an unknown kind
+  // when `add` is false.
+  RunLogKind* Find(const char* kind, bool add) {
+    std::string key = kind ? kind : "";
+    if (kinds.size() >= kRunLogMostKinds && kinds.find(key) == kinds.end()) key = "(other kinds)";
+    if (add) return &kinds[key];
+    const auto it = kinds.find(key);
+    return it == kinds.end() ? nullptr : &it->second;
+  }
+};
+
+RunLogKinds& TheRunLogKinds() {
+  static RunLogKinds kinds;
+  return kinds;
+}
 
 }  // namespace
 
 bool WriteRunLogLimited(const char* kind, const std::string& line) {
-  static std::mutex lock;
-  static std::map<std::string, RunLogKind> kinds;
+  RunLogKinds& all = TheRunLogKinds();
   std::string text;
   {
-    std::lock_guard<std::mutex> hold(lock);
-    std::string key = kind ? kind : "";
-    if (kinds.size() >= kRunLogMostKinds && kinds.find(key) == kinds.end()) key = "(other kinds)";
-    RunLogKind& k = kinds[key];
+    std::lock_guard<std::mutex> hold(all.lock);
+    RunLogKind& k = *all.Find(kind, true);
+    ++k.offered;
     const DWORD now = plat::GetTickCount();
     if (k.written && now - k.lastWritten < kRunLogLimitMs) {
       ++k.held;
@@ -107,6 +126,19 @@ bool WriteRunLogLimited(const char* kind, const std::string& line) {
   }
   WriteRunLogLine(text);
   return true;
+}
+
+unsigned long RunLogLimitedCount(const char* kind) {
+  RunLogKinds& all = TheRunLogKinds();
+  std::lock_guard<std::mutex> hold(all.lock);
+  const RunLogKind* k = all.Find(kind, false);
+  return k ? k->offered : 0;
+}
+
+void ResetRunLogLimits() {
+  RunLogKinds& all = TheRunLogKinds();
+  std::lock_guard<std::mutex> hold(all.lock);
+  all.kinds.clear();
 }
 
 BOOL DXTrace(const char* where, HRESULT hr) {

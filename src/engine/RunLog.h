@@ -34,6 +34,13 @@ void WriteRunLogLine(const std::string& line);
 // lines held back meanwhile are counted, and the next line of that kind says how
 // many there were. Any thread may call it. False when the line was held back.
 bool WriteRunLogLimited(const char* kind, const std::string& line);
+// How many lines of the kind were offered to WriteRunLogLimited, written or held
+// back, since the process started or the last ResetRunLogLimits: the events that a
+// thinned-out log stands for.
+unsigned long RunLogLimitedCount(const char* kind);
+// Forgets every kind: its last line, its held lines and its count. For tests, so
+// that each starts with the first line of every kind written, whatever ran before.
+void ResetRunLogLimits();
 BOOL DXTrace(const char* where, HRESULT hr);
 const char* DDErrorText(HRESULT hr);
 const char* DIErrorText(HRESULT hr);

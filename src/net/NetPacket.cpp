@@ -119,7 +119,7 @@ void LogDroppedNetMessage(SHORT type, const char* why) {
   char line[160];
   std::snprintf(line, sizeof(line), "Online message 0x%X dropped: %s", static_cast<unsigned>(static_cast<WORD>(type)),
                 why);
-  WriteRunLogLine(line);
+  WriteRunLogLimited(why, line);
 }
 
 void FreeNetDelivery(WPARAM channel, LPARAM lParam) {

@@ -99,6 +99,9 @@ bool SameNetPeer(const SOCKADDR_IN& a, const SOCKADDR_IN& b);
 bool IsNetSender(const NET_PACKET& record, const SOCKADDR_IN& peer);
 // The run-log line for a message from the network that is not taken (a sender that
 // may not send it, a reply nobody asked for). Every such line goes through here.
+// Another player can send them as fast as it likes: the reason, one of the code's
+// own texts, is the line's kind for WriteRunLogLimited, so each reason writes at
+// most a line a second whatever types the sender picks.
 void LogDroppedNetMessage(SHORT type, const char* why);
 
 // Frees what a MSG_NET of this channel carried, as the receiver must.

@@ -424,12 +424,10 @@ TEST_F(FightScreenRecords, HandlersChangeTheFightersAndTheQueues) {
 TEST_F(FightScreenRecords, DamagedRecordsAreDroppedWithALine) {
   auto s = Guest();
   const int state = s->GetState();
-  const auto dropped = [&] {
-    const std::string log = RunLog();
-    std::size_t n = 0;
-    for (std::size_t at = log.find("dropped"); at != std::string::npos; at = log.find("dropped", at + 1)) ++n;
-    return n;
-  };
+  // Counted where they are logged: the log has a line a second of them, the first
+  // one here as the limits start afresh.
+  ResetRunLogLimits();
+  const auto dropped = [] { return RunLogLimitedCount("battle record dropped"); };
   std::vector<FightBytes> bad;
   FightBytes shortBall = FightValueCommand{FIGHTCOMMAND_TYPE_FireBall, 0, 3}.Write();
   bad.push_back(FightBytes{shortBall.begin(), shortBall.begin() + 10});
@@ -457,6 +455,7 @@ TEST_F(FightScreenRecords, DamagedRecordsAreDroppedWithALine) {
     Feed(*s, bad[i]);
     EXPECT_EQ(dropped(), before + 1);
   }
+  EXPECT_NE(RunLog().find("CDXFightDialog2::OnFightCommand()::a damaged record of type"), std::string::npos);
   // A record longer than the bytes the message names.
   const FightBytes ball = FightValueCommand{FIGHTCOMMAND_TYPE_FireBall, 0, 4}.Write();
   Feed(*s, ball, ball.size() - 1);

@@ -128,6 +128,7 @@ class ChatRoomRun : public ::testing::Test, public CommunityScript, public Commu
     m_pRoomServer = std::make_unique<ChatRoomServerDouble>(0, nettest::kServerHost, 2);
     GetNetSettings().nChatRoomPort = m_pRoomServer->Port();
     g_RunLogFile.Open((Folder() + "/RunLog.txt").c_str(), TRUE);
+    ResetRunLogLimits();  // every kind's first line reaches this test's log
     support::SetResStrings(fixtures::CommunityTexts());
     support::AddResStrings(RoomRunTexts());
     support::AddResStrings(fixtures::CommunityDealTexts());

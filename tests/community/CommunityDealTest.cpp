@@ -119,6 +119,7 @@ class CommunityDeal : public ::testing::Test, public CommunityScript, public Com
     s_pServer->ClearReceived();
     plat::RemoveFile(s_pFolder->Path() + "/RunLog.txt");
     g_RunLogFile.Open((s_pFolder->Path() + "/RunLog.txt").c_str(), TRUE);
+    ResetRunLogLimits();  // every kind's first line reaches this test's log
     std::vector<std::pair<UINT, std::string>> texts = fixtures::CommunityTexts();
     for (const auto& t : fixtures::CommunityDealTexts()) texts.push_back(t);
     support::SetResStrings(texts);
@@ -285,8 +286,11 @@ TEST_F(CommunityDeal, ATradeFromTheMenuToTheExchange) {
     // A ready value other than 1 counts as 0.
     peer.SendMessage(game, ByteMsg(QEM_TRADE_READY, 7));
   });
-  When("the refusals", Net([&] { return RunLog().find("amount -5") != std::string::npos; }), [&] {
-    EXPECT_NE(RunLog().find("card 999"), std::string::npos);
+  // Both are refused; the second comes within a second of the first, so only the
+  // first has a line of its own.
+  When("the refusals", Net([&] { return RunLogLimitedCount("Trade goods refused") >= 2; }), [&] {
+    EXPECT_EQ(RunLogLimitedCount("Trade goods refused"), 2u);
+    EXPECT_NE(RunLog().find("Trade goods refused: card 999"), std::string::npos);
     EXPECT_EQ(trade->OtherSlot(0), nullptr);
     EXPECT_EQ(trade->GetOtherOffer(), 0);
     EXPECT_FALSE(trade->OtherReadyButton().GetCheck());
@@ -800,6 +804,7 @@ TEST_F(CommunityFight, ARefusedEndRecordLeavesThePlayerAndIsLogged) {
   for (const Case& c : {Case{"a card outside the table", 999, "card 999"},
                         Case{"a card the player does not have", fixtures::battle::CARD_DUEL, "Fight end record refused"}}) {
     SCOPED_TRACE(c.what);
+    ResetRunLogLimits();  // the case's refusal has its own line
     g_MainNpc.m_nNetWins = g_MainNpc.m_nNetLosses = 0;
     PlayerPeerDouble peer(9, "nine");
     const SOCKADDR_IN game = GameAddress();

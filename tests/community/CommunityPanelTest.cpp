@@ -120,6 +120,7 @@ class CommunityPanel : public ::testing::Test, public CommunityScript, public Co
     s_pServer->SetPassword(2, "secret2");
     s_pServer->ClearReceived();
     g_RunLogFile.Open((Folder() + "/RunLog.txt").c_str(), TRUE);
+    ResetRunLogLimits();  // every kind's first line reaches this test's log
     support::SetResStrings(fixtures::CommunityTexts());
     ShownMessages().clear();
     ASSERT_EQ(StartPanelRig([this] { BeforeFrame(); }), 1);

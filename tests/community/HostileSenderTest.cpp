@@ -136,6 +136,7 @@ class HostileSender : public ::testing::Test, public CommunityScript, public Com
     s_pServer->ClearReceived();
     plat::RemoveFile(s_pFolder->Path() + "/RunLog.txt");
     g_RunLogFile.Open((s_pFolder->Path() + "/RunLog.txt").c_str(), TRUE);
+    ResetRunLogLimits();
     std::vector<std::pair<UINT, std::string>> texts = fixtures::CommunityTexts();
     for (const auto& t : fixtures::CommunityDealTexts()) texts.push_back(t);
     support::SetResStrings(texts);
@@ -203,6 +204,9 @@ class HostileSender : public ::testing::Test, public CommunityScript, public Com
       if (m.text == text) return true;
     return false;
   }
+  // Messages dropped for the reason since the test began: the run log holds a line a
+  // second of each reason, so the drops are counted where they are logged.
+  static unsigned long Dropped(const char* why) { return RunLogLimitedCount(why); }
   static std::size_t LogCount(const std::string& what) {
     std::ifstream in(s_pFolder->Path() + "/RunLog.txt", std::ios::binary);
     const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -297,7 +301,7 @@ TEST_F(HostileSender, ForgedSessionMessagesChangeNothing) {
     stranger.SendMessage(game, m);
     onServerHost.SendTo(game, m);
   }
-  When("dropped", Net([&] { return LogCount("not from the server") >= 2 * forged.size(); }));
+  When("dropped", Net([&] { return Dropped("not from the server") >= 2 * forged.size(); }));
   RunScript();
   EXPECT_FALSE(Panel().IsLoggedOut());
   EXPECT_TRUE(g_NetState.m_bLoggedIn);
@@ -335,7 +339,11 @@ TEST_F(HostileSender, AThirdPlayersTradeMessagesChangeNothingInAFriendTrade) {
     stranger.SendMessage(game, HostileTradeText("deal"));
     stranger.SendMessage(game, HostileSenderMsg(QEM_NET_LINKBROKEN, HostileSenderBlock(9, "nine")));
   });
-  When("dropped", Net([] { return LogCount("not from the partner of the trade") >= 5; }), [&] {
+  When("dropped", Net([] {
+         return Dropped("not from the partner of the trade") >= 4 &&
+                Dropped("not from the partner of the trade or fight") >= 1;
+       }),
+       [&] {
     EXPECT_EQ(Top<CTradeDlg>(), trade) << "the trade goes on";
     EXPECT_EQ(trade->OtherSlot(0), nullptr);
     EXPECT_EQ(trade->GetOtherOffer(), 0);
@@ -381,7 +389,7 @@ TEST_F(HostileSender, TheExchangeNeedsBothReadyAndAConfirmation) {
                         Case{"this side's confirmation lost", true, true, false, true}}) {
     SCOPED_TRACE(c.what);
     ShownMessages().clear();
-    const std::size_t refusedBefore = LogCount("not ready on both sides");
+    const unsigned long refusedBefore = Dropped("the trade is not ready on both sides");
     PlayerPeerDouble partner(2, "tester2");
     if (c.confirmLost) partner.StopAcknowledging(QEM_TRADE_CONFIRM);
     CTradeDlg* trade = nullptr;
@@ -399,7 +407,8 @@ TEST_F(HostileSender, TheExchangeNeedsBothReadyAndAConfirmation) {
       if (c.partnerConfirms) partner.SendMessage(game, ByteMsg(QEM_TRADE_CONFIRM, 1));
     });
     if (c.partnerConfirms) {
-      When("the confirmation refused", Net([&] { return LogCount("not ready on both sides") > refusedBefore; }), [&] {
+      When("the confirmation refused", Net([&] { return Dropped("the trade is not ready on both sides") > refusedBefore; }),
+           [&] {
         EXPECT_EQ(Top<CTradeDlg>(), trade) << "the trade goes on";
         ExpectNothingTraded();
         Press(trade, CTradeDlg::IDC_LEAVE);
@@ -440,7 +449,10 @@ TEST_F(HostileSender, AStrangersAcknowledgementsDeliverNothing) {
       stranger.SendTo(game, ack.Write());
     }
   });
-  When("the spray taken in", Net([&] { return LogCount("0x701 dropped") >= kSprayed || Manager().GetAcks().size() >= kSprayed; }),
+  When("the spray taken in",
+       Net([&] {
+         return Dropped("no message waits for it from that sender") >= kSprayed || Manager().GetAcks().size() >= kSprayed;
+       }),
        [&] { partner.SendMessage(game, ByteMsg(QEM_TRADE_READY, 1)); });
   When("closed", Net([this] { return g_DialogList.GetTop() == m_pBoard.get(); }));
   RunScript();
@@ -480,7 +492,7 @@ TEST_F(HostileSender, AnotherLinksTradeMessagesChangeNothingInARoomTrade) {
     nine.SendOnLink(ByteMsg(QEM_TRADE_CONFIRM, 1));
     nine.SendOnLink(HostileTradeText("deal"));
   });
-  When("dropped", Net([] { return LogCount("not on the link of the trade") >= 4; }), [&] {
+  When("dropped", Net([] { return Dropped("not on the link of the trade") >= 4; }), [&] {
     EXPECT_EQ(Top<CTradeDlg>(), trade) << "the trade goes on";
     EXPECT_EQ(trade->OtherSlot(0), nullptr);
     EXPECT_EQ(trade->GetOtherOffer(), 0);

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <sstream>
 
 #include "engine/RunLog.h"
 #include "net/NetLink.h"
@@ -75,6 +76,7 @@ class NetManagerTest : public ::testing::Test {
     GetNetSettings().nDirectLinkPort = 0;
     ResetNetState();
     g_RunLogFile.Open((m_dir / "RunLog.txt").c_str(), TRUE);
+    ResetRunLogLimits();  // every kind's first line reaches this test's log
     m_manager = std::make_unique<CNetManager>();
     g_NetState.m_pNetManager = m_manager.get();
     m_manager->SetWindow(m_window.Handle());
@@ -280,6 +282,7 @@ TEST_F(NetManagerTest, ALoginAnswerFromAnotherSenderIsDropped) {
     EXPECT_EQ(m_manager->GetUserId(), 0u);
   }
   EXPECT_NE(RunLog().find("Online message 0x202 dropped: not from the server"), std::string::npos);
+  EXPECT_EQ(RunLogLimitedCount("not from the server"), 2u);
   NET_PACKET fromServer;
   fromServer.pMsg = answer.data();
   fromServer.addr = m_manager->GetServerAddress();
@@ -287,6 +290,49 @@ TEST_F(NetManagerTest, ALoginAnswerFromAnotherSenderIsDropped) {
   m_manager->OnServerMessage(&fromServer);
   EXPECT_TRUE(g_NetState.m_bLoggedIn);
   EXPECT_EQ(m_manager->GetUserId(), 77u);
+}
+
+// A forger floods session messages of every type in the server's name: none is
+// taken, each is counted, and the run log gets a line a second, the next one saying
+// how many were held back meanwhile.
+TEST_F(NetManagerTest, AFloodOfForgedServerMessagesWritesALineASecond) {
+  m_server.SetMode(CommunityServerDouble::Mode::Silent);
+  ASSERT_TRUE(Connect("Lin", "secret"));
+  SOCKADDR_IN other = m_manager->GetServerAddress();
+  other.sin_port = static_cast<WORD>(other.sin_port + 1);
+  const auto forge = [&](WORD type) {
+    QEMMSG_HeaderOnly m;
+    m.type = static_cast<SHORT>(type);
+    std::vector<BYTE> bytes = m.Write();
+    NET_PACKET record;
+    record.pMsg = bytes.data();
+    record.addr = other;
+    record.nAddrLen = static_cast<int>(sizeof(SOCKADDR_IN));
+    EXPECT_FALSE(m_manager->OnServerMessage(&record));
+  };
+  const auto lines = [this] {
+    std::vector<std::string> out;
+    std::istringstream in(RunLog());
+    for (std::string line; std::getline(in, line);)
+      if (line.find("not from the server") != std::string::npos) out.push_back(line);
+    return out;
+  };
+  constexpr unsigned kFlood = 2000;
+  for (unsigned i = 0; i < kFlood; ++i) forge(static_cast<WORD>(0x100 + i % 0x200));
+  EXPECT_EQ(lines().size(), 1u);
+  plat::AdvanceVirtualClock(999);
+  forge(QEM_LOGIN_SELFLOGIN);
+  EXPECT_EQ(lines().size(), 1u) << "still within the second";
+  plat::AdvanceVirtualClock(1);
+  forge(QEM_LOGIN_SELFLOGIN);
+  const std::vector<std::string> written = lines();
+  ASSERT_EQ(written.size(), 2u);
+  EXPECT_EQ(written[0], "Online message 0x100 dropped: not from the server\r");
+  EXPECT_EQ(written[1],
+            "Online message 0x201 dropped: not from the server (and 2000 more like it held back before this line)\r");
+  EXPECT_EQ(RunLogLimitedCount("not from the server"), kFlood + 2);
+  EXPECT_FALSE(g_NetState.m_bLoggedIn);
+  EXPECT_EQ(m_manager->GetUserId(), 0u);
 }
 
 // No answer: a second attempt meanwhile sends nothing, the connect ends exactly

@@ -25,7 +25,8 @@ constexpr UINT kPlayerOpeningText = 774;
 void DropRecord(const char* what, int type) {
   char line[120];
   std::snprintf(line, sizeof line, "CDXFightDialog2::OnFightCommand()::%s record of type %d dropped", what, type);
-  WriteRunLogLine(line);
+  // In an online battle the records are the other side's: a line a second at most.
+  WriteRunLogLimited("battle record dropped", line);
 }
 
 const CNpcInfor* OpeningCharacter(int type) {
