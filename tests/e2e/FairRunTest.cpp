@@ -28,10 +28,7 @@
 #include "games/event/MathQuestion.h"
 #include "games/event/NewBoxDlg.h"
 #include "games/event/SellectClothes.h"
-#include "map/FloatSprite.h"
-#include "map/FSGroup.h"
 #include "map/GridScreens.h"
-#include "map/RoomMap.h"
 #include "map/ZRMap.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
@@ -62,25 +59,11 @@ constexpr DWORD kEndingFrameMs = 250;
 
 POINT FairMiddle(const C_BaseWnd& w) { return POINT{w.GetX() + w.m_nWidth / 2, w.GetY() + w.m_nHeight / 2}; }
 
-// A seed whose first throw of the die shows the count.
-unsigned FairThrowSeed(int count) {
-  for (unsigned seed = 1;; ++seed)
-    if (plat::CrtRand(seed)() % 8 + 1 == count) return seed;
-}
-
-int PieceNode() {
-  if (!g_pMap || g_FSGroup.GetCount() == 0) return -1;
-  const auto& nodes = g_pMap->m_apNode;
-  for (std::size_t i = 0; i < nodes.size(); ++i)
-    if (nodes[i].get() == g_FSGroup.GetAt(0)->m_qtCurGrid) return static_cast<int>(i);
-  return -1;
-}
-
 // A count that walks the piece from where it stands round the ring to a square of
 // the type: one that does so either way round if there is one (a new piece may set
 // off either way), else one that does so one way; 0 when none is within a throw.
 int CountToSquareOfType(int type) {
-  const int from = PieceNode();
+  const int from = support::PieceSquare();
   const int n = g_pMap ? g_pMap->GetNodeCount() : 0;
   if (from < 0 || n == 0) return 0;
   const auto typeAt = [n, type](int node) {
@@ -94,21 +77,6 @@ int CountToSquareOfType(int type) {
     if ((forward || back) && !oneWay) oneWay = count;
   }
   return oneWay;
-}
-
-// Where a person of the walk map stands on the screen.
-POINT PersonOnScreen(int person) {
-  auto* room = dynamic_cast<CSelRoomMap*>(g_pRoomMap);
-  if (!room) return POINT{-1, -1};
-  for (const auto& item : room->m_apPiece) {
-    auto* piece = dynamic_cast<CFloatSprite*>(room->GetSprite(item->m_nChip));
-    if (!piece || piece->m_nNpcIndex != person) continue;
-    const SIZE size = piece->GetAnimSize();
-    POINT at;
-    room->MapToScreen(&at, item->m_ptPic);
-    return POINT{at.x + size.cx / 2, at.y + size.cy / 2};
-  }
-  return POINT{-1, -1};
 }
 
 class FairRun : public support::WorldRun {
@@ -181,7 +149,7 @@ class FairRun : public support::WorldRun {
   // On the board: the die seeded for the count and thrown.
   void Throw(int count) {
     ASSERT_GE(count, 1);
-    m_nThrowSeed = FairThrowSeed(count);
+    m_nThrowSeed = support::ThrowSeed(count);
     plat::srand(m_nThrowSeed);
     m_Player.Click(support::DieButtonMiddle());
   }
@@ -189,8 +157,8 @@ class FairRun : public support::WorldRun {
   // From the new game's board to the mother's choice of `attraction`: a throw onto
   // the next shop walk square; there a click on the mother, her talk closed, the
   // attraction chosen, the trade she offers after it closed with Escape and the
-  // walk left by its door. Then a throw of two: the next square's event opens the
-  // attraction, and the one after pays the prize.
+  // walk left by its door. Then a throw of two: at the square it stops on, the
+  // attraction's event opens it.
   void ChooseAtTheFair(int attraction) {
     ScriptedPlayer& p = m_Player;
     p.Then("the board", [] { return BoardWaits() && g_MainNpc.m_nBout == 0; }, [this] {
@@ -199,7 +167,7 @@ class FairRun : public support::WorldRun {
       Throw(count);
     });
     p.Then("the shop walk", [&p] { return Top<CShopGrid>() && p.TopAge() >= 10; }, [&p] {
-      const POINT mother = PersonOnScreen(fixtures::kFairPerson);
+      const POINT mother = support::PersonOnScreen(fixtures::kFairPerson);
       ASSERT_GE(mother.x, 0) << "the mother stands in the shop";
       p.Click(mother);
     });
@@ -223,16 +191,16 @@ class FairRun : public support::WorldRun {
     });
   }
 
-  struct Attributes_ {
+  struct FairAttributes {
     int money, wits, charm;
   };
-  static Attributes_ Attributes() {
+  static FairAttributes Attributes() {
     return {g_MainNpc.GetMoney(), g_MainNpc.GetIntelligence(), g_MainNpc.GetCharm()};
   }
 
   // After the game, back on the board with its result switch on, the next throw:
   // its square event pays the prize, taking the result.
-  void ThePrizeIsPaid(const char* resultSwitch, std::function<void(const Attributes_&, const Attributes_&)> check) {
+  void ThePrizeIsPaid(const char* resultSwitch, std::function<void(const FairAttributes&, const FairAttributes&)> check) {
     ScriptedPlayer& p = m_Player;
     p.Then("the board after the game",
            [resultSwitch] { return BoardWaits() && g_MainNpc.m_nBout == 2 && GetSwitchByName(resultSwitch) == 1; },
@@ -256,11 +224,15 @@ class FairRun : public support::WorldRun {
     const std::vector<std::string> missing =
         support::FileFailures(RunLog().substr(m_nLogStart, m_nLogEnd - m_nLogStart));
     for (const std::string& line : missing) ADD_FAILURE() << line;
+    // The story names only switches of the table, and so do the games it opens.
+    const std::string log = RunLog();
+    for (const char* fault : {"Unable to find switch", "There is no switch called", "CompileTrigEvent("})
+      EXPECT_EQ(log.find(fault), std::string::npos) << fault;
   }
 
   ScriptedPlayer m_Player;
   unsigned m_nThrowSeed = 0;
-  Attributes_ m_nBefore{};
+  FairAttributes m_nBefore{};
   bool m_bEndingRuns = false;
   std::function<bool(C_BaseWnd*)> m_UnderTest;
   std::size_t m_nLogStart = std::string::npos, m_nLogEnd = std::string::npos;
@@ -284,7 +256,7 @@ TEST_F(FairRun, TheBoxingMatchOfTheFairIsFoughtToItsEndAndPaysItsPrize) {
                            p.TopAge() >= 2; },
              [&p] { p.Key(DIK_ESCAPE); });
   ChooseAtTheFair(0);
-  ThePrizeIsPaid("quanji02", [](const Attributes_& before, const Attributes_& after) {
+  ThePrizeIsPaid("quanji02", [](const FairAttributes& before, const FairAttributes& after) {
     EXPECT_EQ(after.money, before.money + 50) << "the loser's prize";
   });
   Play();
@@ -310,7 +282,7 @@ TEST_F(FairRun, TheQuizOfTheFairIsAnsweredAndPaysItsPrize) {
            EXPECT_EQ(Top<CMathQuestion>()->GetState(), 10) << "right";
            p.Click(kFairCloseClick);
          });
-  ThePrizeIsPaid("shuxue01", [](const Attributes_& before, const Attributes_& after) {
+  ThePrizeIsPaid("shuxue01", [](const FairAttributes& before, const FairAttributes& after) {
     EXPECT_EQ(after.wits, before.wits + 10) << "the quiz's prize";
   });
   Play();
@@ -329,7 +301,7 @@ TEST_F(FairRun, TheClothesChoiceOfTheFairIsMadeAndPaysItsPrize) {
   p.Then("the choice made",
          [] { return Top<CSellectClothes>() && Top<CSellectClothes>()->GetStage().m_Push.IsVisible(); },
          [&p] { p.Click(kFairCloseClick); });
-  ThePrizeIsPaid("yifu03", [](const Attributes_& before, const Attributes_& after) {
+  ThePrizeIsPaid("yifu03", [](const FairAttributes& before, const FairAttributes& after) {
     EXPECT_EQ(after.charm, before.charm + 5) << "the clothes' prize";
   });
   Play();
