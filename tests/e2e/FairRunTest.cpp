@@ -1,10 +1,11 @@
 // The test world's story end to end: the real program started headless on the test
 // world with virtual time, played by a scripted player. A new game's seeded throw
 // stops on a shop walk square; there the player talks to the mother, whose person
-// event asks which of the fair's attractions to try. The next square's random
-// event opens it: the boxing match, the arithmetic quiz or the clothes choice is
-// played to its end and a square event pays its prize onto the board; or the
-// farewell runs the ending, which leaves the player at the title.
+// event asks which of the fair's attractions to try. At the square the next throw
+// stops on, a random event opens it: the boxing match, the arithmetic quiz or the
+// clothes choice is played to its end, and at the throw after, a square event pays
+// its prize onto the board; or the farewell runs the ending, which leaves the
+// player at the title.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -51,8 +52,7 @@ constexpr unsigned kFairRunStartSeed = 1;
 // A click that lands on nothing, and the click that closes an event game.
 constexpr POINT kFairNowhere{5, 5};
 constexpr POINT kFairCloseClick{400, 30};
-// The arithmetic quiz's right button for each of its questions, as its pictures
-// ask them.
+// The arithmetic quiz's right button for each of its nine questions.
 constexpr int kMathRightButton[CMathQuestion::kQuestions] = {2, 1, 6, 1, 1, 6, 3, 4, 6};
 // While the ending runs, each frame moves the clock this much further.
 constexpr DWORD kEndingFrameMs = 250;
