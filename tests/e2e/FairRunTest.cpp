@@ -199,20 +199,27 @@ class FairRun : public support::WorldRun {
   }
 
   // After the game, back on the board with its result switch on, the next throw:
-  // its square event pays the prize, taking the result.
-  void ThePrizeIsPaid(const char* resultSwitch, std::function<void(const FairAttributes&, const FairAttributes&)> check) {
+  // its square event pays the prize, taking the result, and tells it in a box.
+  void ThePrizeIsPaid(const char* resultSwitch, const std::string& told,
+                      std::function<void(const FairAttributes&, const FairAttributes&)> check) {
     ScriptedPlayer& p = m_Player;
     p.Then("the board after the game",
            [resultSwitch] { return BoardWaits() && g_MainNpc.m_nBout == 2 && GetSwitchByName(resultSwitch) == 1; },
            [this] {
              m_nBefore = Attributes();
+             m_nBoxes = ShownMessages().size();
              Throw(g_MainNpc.m_nThrowSteps == 1 ? 2 : 1);
            });
     p.Then("the board after the prize",
            [&p, resultSwitch] {
              return BoardWaits() && g_MainNpc.m_nBout == 3 && GetSwitchByName(resultSwitch) == 0 && p.TopAge() >= 2;
            },
-           [this, check] { check(m_nBefore, Attributes()); });
+           [this, told, check] {
+             check(m_nBefore, Attributes());
+             const std::vector<ShownMessage>& boxes = ShownMessages();
+             ASSERT_GT(boxes.size(), m_nBoxes);
+             EXPECT_EQ(boxes[m_nBoxes].text, told);
+           });
   }
 
   void Play() {
@@ -237,6 +244,7 @@ class FairRun : public support::WorldRun {
   std::function<bool(C_BaseWnd*)> m_UnderTest;
   std::size_t m_nLogStart = std::string::npos, m_nLogEnd = std::string::npos;
   bool m_bTestedShown = false;
+  std::size_t m_nBoxes = 0;
 };
 
 // The boxing match: each bout's rules are passed with Enter and its toss given up
@@ -256,7 +264,7 @@ TEST_F(FairRun, TheBoxingMatchOfTheFairIsFoughtToItsEndAndPaysItsPrize) {
                            p.TopAge() >= 2; },
              [&p] { p.Key(DIK_ESCAPE); });
   ChooseAtTheFair(0);
-  ThePrizeIsPaid("quanji02", [](const FairAttributes& before, const FairAttributes& after) {
+  ThePrizeIsPaid("quanji02", "Money +50\n", [](const FairAttributes& before, const FairAttributes& after) {
     EXPECT_EQ(after.money, before.money + 50) << "the loser's prize";
   });
   Play();
@@ -282,7 +290,7 @@ TEST_F(FairRun, TheQuizOfTheFairIsAnsweredAndPaysItsPrize) {
            EXPECT_EQ(Top<CMathQuestion>()->GetState(), 10) << "right";
            p.Click(kFairCloseClick);
          });
-  ThePrizeIsPaid("shuxue01", [](const FairAttributes& before, const FairAttributes& after) {
+  ThePrizeIsPaid("shuxue01", "Intelligence +10\n", [](const FairAttributes& before, const FairAttributes& after) {
     EXPECT_EQ(after.wits, before.wits + 10) << "the quiz's prize";
   });
   Play();
@@ -301,7 +309,7 @@ TEST_F(FairRun, TheClothesChoiceOfTheFairIsMadeAndPaysItsPrize) {
   p.Then("the choice made",
          [] { return Top<CSellectClothes>() && Top<CSellectClothes>()->GetStage().m_Push.IsVisible(); },
          [&p] { p.Click(kFairCloseClick); });
-  ThePrizeIsPaid("yifu03", [](const FairAttributes& before, const FairAttributes& after) {
+  ThePrizeIsPaid("yifu03", "Charm +5\n", [](const FairAttributes& before, const FairAttributes& after) {
     EXPECT_EQ(after.charm, before.charm + 5) << "the clothes' prize";
   });
   Play();
