@@ -23,6 +23,7 @@
 #include "platform/Clock.h"
 #include "platform/System.h"
 #include "screens/activity/SquareActivities.h"
+#include "support/WorldRun.h"
 #include "ui/DXMessageBox.h"
 
 namespace {
@@ -406,17 +407,9 @@ TEST_F(ShopSquare, PersonFortyFiveWithoutWorkEventsOpensTheAdventureBoard) {
   g_MainNpc.m_aWorkEventPool.clear();
   const auto person = [](int id) {
     return [id] {
-      auto* room = static_cast<CSelRoomMap*>(g_pRoomMap);
-      for (const auto& item : room->m_apPiece) {
-        auto* piece = dynamic_cast<CFloatSprite*>(room->GetSprite(item->m_nChip));
-        if (!piece || piece->m_nNpcIndex != id) continue;
-        const SIZE size = piece->GetAnimSize();
-        POINT at;
-        room->MapToScreen(&at, item->m_ptPic);
-        return POINT{at.x + size.cx / 2, at.y + size.cy / 2};
-      }
-      ADD_FAILURE() << "no person " << id;
-      return POINT{0, 0};
+      const POINT at = support::PersonOnScreen(id);
+      if (at.x < 0) ADD_FAILURE() << "no person " << id;
+      return at;
     };
   };
   m_Steps = {

@@ -55,20 +55,6 @@ constexpr POINT kNowhere{5, 5};
 // The exam: right answers until this many, then wrong ones.
 constexpr int kExamRight = 6;
 
-// A seed whose first throw of the die shows the count.
-unsigned ActivityRunSeed(int count) {
-  for (unsigned seed = 1;; ++seed)
-    if (plat::CrtRand(seed)() % 8 + 1 == count) return seed;
-}
-
-int ShopRunSquare() {
-  if (!g_pMap || g_FSGroup.GetCount() == 0) return -1;
-  const auto& nodes = g_pMap->m_apNode;
-  for (std::size_t i = 0; i < nodes.size(); ++i)
-    if (nodes[i].get() == g_FSGroup.GetAt(0)->m_qtCurGrid) return static_cast<int>(i);
-  return -1;
-}
-
 // How many of a tool the player's tool bag holds.
 int ToolsInTheBag(int tool) {
   const CUnitBag& bag = g_MainNpc.m_aBag[CRoleCalcData::BAG_KIND0];
@@ -132,7 +118,7 @@ class ActivityRun : public support::WorldRun {
   void Throw(int count) {
     m_nStepsBefore = g_MainNpc.m_nThrowSteps;
     ASSERT_NE(count, m_nStepsBefore);
-    m_nThrowSeed = ActivityRunSeed(count);
+    m_nThrowSeed = support::ThrowSeed(count);
     plat::srand(m_nThrowSeed);
     m_Player.Click(support::DieButtonMiddle());
   }
@@ -162,7 +148,7 @@ TEST_F(ActivityRun, AToolIsBoughtOnTheShopSquareAndTheNextRefused) {
   int money = -1, tool = -1, price = -1, slot = -1, owned = -1;
   const auto arrived = [&p] { return Top<CShopDialog>() && Top<CShopDialog>()->HasArrived() && p.TopAge() >= 2; };
   p.Then("the shop, arrived", arrived, [&] {
-    const int square = ShopRunSquare();
+    const int square = support::PieceSquare();
     EXPECT_TRUE(square == fixtures::kTestWorldShopSquares[0] || square == fixtures::kTestWorldShopSquares[1]) << square;
     EXPECT_EQ(Top<CShopDialog>()->GetTab(), CShopDialog::TAB_CARDS) << "the card tab shows first";
     money = g_MainNpc.m_nMoney;

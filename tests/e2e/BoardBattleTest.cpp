@@ -88,13 +88,6 @@ class BoardBattle : public support::WorldRun {
     return RECT{figure->GetX(), figure->GetY(), figure->GetX() + fixtures::kFigureWidth,
                 figure->GetY() + fixtures::kFigureHeight};
   }
-  static int PieceSquare() {
-    if (!g_pMap || g_FSGroup.GetCount() == 0) return -1;
-    const auto& nodes = g_pMap->m_apNode;
-    for (std::size_t i = 0; i < nodes.size(); ++i)
-      if (nodes[i].get() == g_FSGroup.GetAt(0)->m_qtCurGrid) return static_cast<int>(i);
-    return -1;
-  }
 
   // Starts the run with the player's pump hook; the battle's frames run faster.
   void Start() {
@@ -200,18 +193,18 @@ TEST_F(BoardBattle, TheMonsterSquaresBattleIsFoughtWithTheHandsKeysAndTheBoardTa
   });
   int result = -1, battleHP = -1;
   const auto onMonsterSquare = [] {
-    const int square = PieceSquare();
+    const int square = support::PieceSquare();
     return square == fixtures::kTestWorldMonsterSquares[0] || square == fixtures::kTestWorldMonsterSquares[1];
   };
   p.Then("the battle", [] { return Top<CDXFightDialog2>() != nullptr; }, [&] {
     EXPECT_EQ(g_MainNpc.m_nThrowSteps, 6);
-    EXPECT_TRUE(onMonsterSquare()) << PieceSquare();
+    EXPECT_TRUE(onMonsterSquare()) << support::PieceSquare();
   });
   p.Then("the board after the battle", [] { return BoardWaits() && g_MainNpc.m_nBout == 1; }, [&] {
     const CDXFightDialog2& battle = *g_pMainProc->m_pdlgFight;
     result = battle.m_nResult;
     battleHP = battle.m_anpcTwo[CDXFightDialog2::NPC_INDEX_SELF].m_nHP;
-    EXPECT_TRUE(onMonsterSquare()) << PieceSquare();
+    EXPECT_TRUE(onMonsterSquare()) << support::PieceSquare();
   });
 
   m_app.RunMessageLoop();

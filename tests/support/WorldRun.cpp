@@ -16,6 +16,10 @@
 #include "fixtures/MainBoardWorld.h"
 #include "fixtures/TestWorld.h"
 #include "map/FSGroup.h"
+#include "map/FloatSprite.h"
+#include "map/RoomMap.h"
+#include "map/ZRMap.h"
+#include "platform/Rand.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/KeyCodes.h"
@@ -34,6 +38,33 @@ bool BoardWaits() {
 POINT DieButtonMiddle() {
   const RECT& die = fixtures::kBoardDieButton;
   return POINT{(die.left + die.right) / 2, (die.top + die.bottom) / 2};
+}
+
+unsigned ThrowSeed(int count) {
+  for (unsigned seed = 1;; ++seed)
+    if (plat::CrtRand(seed)() % 8 + 1 == count) return seed;
+}
+
+int PieceSquare() {
+  if (!g_pMap || g_FSGroup.GetCount() == 0) return -1;
+  const auto& nodes = g_pMap->m_apNode;
+  for (std::size_t i = 0; i < nodes.size(); ++i)
+    if (nodes[i].get() == g_FSGroup.GetAt(0)->m_qtCurGrid) return static_cast<int>(i);
+  return -1;
+}
+
+POINT PersonOnScreen(int person) {
+  auto* room = dynamic_cast<CSelRoomMap*>(g_pRoomMap);
+  if (!room) return POINT{-1, -1};
+  for (const auto& item : room->m_apPiece) {
+    auto* piece = dynamic_cast<CFloatSprite*>(room->GetSprite(item->m_nChip));
+    if (!piece || piece->m_nNpcIndex != person) continue;
+    const SIZE size = piece->GetAnimSize();
+    POINT at;
+    room->MapToScreen(&at, item->m_ptPic);
+    return POINT{at.x + size.cx / 2, at.y + size.cy / 2};
+  }
+  return POINT{-1, -1};
 }
 
 void CloseEnteredScreens(ScriptedPlayer& p) {

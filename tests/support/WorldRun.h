@@ -28,6 +28,13 @@ T* Top() {
 bool BoardWaits();
 // The middle of the main board's die button.
 POINT DieButtonMiddle();
+// A seed whose first throw of the die shows the count (1 to 8).
+unsigned ThrowSeed(int count);
+// The index of the board's node that the player's piece stands on; -1 when none.
+int PieceSquare();
+// Where a person of the room map stands on the screen (the middle of its look);
+// (-1, -1) when the room map has no such person.
+POINT PersonOnScreen(int person);
 
 class ScriptedPlayer;
 // A standing rule for the player: the stage information and the help viewer that

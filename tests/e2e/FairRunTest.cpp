@@ -1,0 +1,335 @@
+// The test world's story end to end: the real program started headless on the test
+// world with virtual time, played by a scripted player. A new game's seeded throw
+// stops on a shop walk square; there the player talks to the mother, whose person
+// event asks which of the fair's attractions to try. At the square the next throw
+// stops on, a random event opens it: the boxing match, the arithmetic quiz or the
+// clothes choice is played to its end, and at the throw after, a square event pays
+// its prize onto the board; or the farewell runs the ending, which leaves the
+// player at the title.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "app/BoardPopups.h"
+#include "app/EndScreens.h"
+#include "app/FirstUI.h"
+#include "app/GameMessageBox.h"
+#include "app/HelpShow.h"
+#include "app/MainProc.h"
+#include "data/MainNpcData.h"
+#include "engine/DialogList.h"
+#include "engine/DirectDraw.h"
+#include "event/ChooseDialog.h"
+#include "event/SceneExchange.h"
+#include "event/Switch.h"
+#include "event/TalkDialog.h"
+#include "fixtures/FairStoryWorld.h"
+#include "fixtures/MainBoardWorld.h"
+#include "games/event/MathQuestion.h"
+#include "games/event/NewBoxDlg.h"
+#include "games/event/SellectClothes.h"
+#include "map/GridScreens.h"
+#include "map/ZRMap.h"
+#include "platform/Clock.h"
+#include "platform/Files.h"
+#include "platform/KeyCodes.h"
+#include "platform/Rand.h"
+#include "platform/headless/HeadlessPresenter.h"
+#include "screens/activity/TradeDlg.h"
+#include "support/ScriptedPlayer.h"
+#include "support/WorldRun.h"
+
+namespace {
+
+using support::BoardWaits;
+using support::ScriptedPlayer;
+using support::Top;
+
+constexpr int kShopWalkSquare = 4;
+// The seed of every frame before the board is made (the new game's draws).
+constexpr unsigned kFairRunStartSeed = 1;
+// A click that lands on nothing, and the click that closes an event game.
+constexpr POINT kFairNowhere{5, 5};
+constexpr POINT kFairCloseClick{400, 30};
+// The arithmetic quiz's right button for each of its nine questions.
+constexpr int kMathRightButton[CMathQuestion::kQuestions] = {2, 1, 6, 1, 1, 6, 3, 4, 6};
+// While the ending runs, each frame moves the clock this much further.
+constexpr DWORD kEndingFrameMs = 250;
+
+POINT FairMiddle(const C_BaseWnd& w) { return POINT{w.GetX() + w.m_nWidth / 2, w.GetY() + w.m_nHeight / 2}; }
+
+// A count that walks the piece from where it stands round the ring to a square of
+// the type: one that does so either way round if there is one (a new piece may set
+// off either way), else one that does so one way; 0 when none is within a throw.
+int CountToSquareOfType(int type) {
+  const int from = support::PieceSquare();
+  const int n = g_pMap ? g_pMap->GetNodeCount() : 0;
+  if (from < 0 || n == 0) return 0;
+  const auto typeAt = [n, type](int node) {
+    CGrid* square = g_pMap->GetGridOfNode(((node % n) + n) % n);
+    return square && static_cast<int>(square->m_nType) == type;
+  };
+  int oneWay = 0;
+  for (int count = 1; count <= 8; ++count) {
+    const bool forward = typeAt(from + count), back = typeAt(from - count);
+    if (forward && back) return count;
+    if ((forward || back) && !oneWay) oneWay = count;
+  }
+  return oneWay;
+}
+
+class FairRun : public support::WorldRun {
+ protected:
+  FairRun() {
+    CBasicApp::Options o = m_app.GetOptions();
+    o.frames = -1;
+    m_app.SetOptions(o);
+  }
+
+  // Starts the run with the player's pump hook. Before the board every frame is
+  // seeded; on the board, while it waits for a throw, the die's seed is set anew
+  // each frame, so that the throw shows the count wished. The ending's long
+  // sequence runs on a faster clock.
+  void Start() {
+    auto* screen = dynamic_cast<plat::HeadlessPresenter*>(g_lpDD->GetPresenter());
+    ASSERT_NE(screen, nullptr);
+    screen->SetPumpHook([this] {
+      if (!g_pMainProc)
+        plat::srand(kFairRunStartSeed);
+      else if (m_nThrowSeed && BoardWaits())
+        plat::srand(m_nThrowSeed);
+      MarkTheLog();
+      if (Top<C_EndDlg>()) m_bEndingRuns = true;
+      if (Top<C_First_UI>()) m_bEndingRuns = false;
+      if (m_bEndingRuns) plat::AdvanceVirtualClock(kEndingFrameMs);
+      m_Player.Run();
+    });
+  }
+
+  // The part of the run log that the walk to the attraction and the screens under
+  // test write: from the throw after the shop walk to the frame the board or the
+  // title is back on top after a screen under test showed.
+  void MarkTheLog() {
+    C_BaseWnd* top = g_DialogList.GetTop();
+    if (!top || m_nLogStart == std::string::npos || m_nLogEnd != std::string::npos) return;
+    if (m_UnderTest && m_UnderTest(top))
+      m_bTestedShown = true;
+    else if (m_bTestedShown && (Top<CMainProc>() || Top<C_First_UI>()))
+      m_nLogEnd = RunLog().size();
+  }
+
+  // The standing rules: the help viewer ends with Escape; the stage information,
+  // the message boxes and the attribute pop-ups with Enter; the talk boxes with a
+  // click; anything else but the screens under test (what a walk brings) with a
+  // click or Escape by turns, now and then, until it goes.
+  void StandingRules(std::function<bool(C_BaseWnd*)> underTest) {
+    m_UnderTest = underTest;
+    ScriptedPlayer& p = m_Player;
+    p.Whenever([&p] { return Top<CDXHelpShow>() && p.TopAge() >= 2; }, [&p] { p.Key(DIK_ESCAPE); });
+    p.Whenever([&p] { return (Top<CDialogActInfor>() || Top<CDXMessageBox>()) && p.TopAge() >= 2; },
+               [&p] { p.Key(DIK_RETURN); });
+    p.Whenever([&p] { return Top<CTalkDialog>() && p.TopAge() >= 2; }, [&p] { p.Click(kFairNowhere); });
+    p.Whenever(
+        [&p, underTest] {
+          C_BaseWnd* top = g_DialogList.GetTop();
+          return top && !Top<C_First_UI>() && !Top<CMainProc>() && !Top<CDXHelpShow>() && !Top<CDialogActInfor>() &&
+                 !Top<CDXMessageBox>() && !Top<CTalkDialog>() && !Top<CShopGrid>() && !Top<CChooseDialog>() &&
+                 !Top<C_Trade_Dlg>() && !Top<CSceneExchange>() && !underTest(top) && p.TopAge() >= 2 && p.TopAge() % 8 == 2;
+        },
+        [&p] {
+          if (p.TopAge() % 16 == 2)
+            p.Click(kFairNowhere);
+          else
+            p.Key(DIK_ESCAPE);
+        });
+    p.Then("the title", [&p] { return Top<C_First_UI>() && p.TopAge() >= 2; }, [&p] { p.Key(support::kScanF2); });
+  }
+
+  // On the board: the die seeded for the count and thrown.
+  void Throw(int count) {
+    ASSERT_GE(count, 1);
+    m_nThrowSeed = support::ThrowSeed(count);
+    plat::srand(m_nThrowSeed);
+    m_Player.Click(support::DieButtonMiddle());
+  }
+
+  // From the new game's board to the mother's choice of `attraction`: a throw onto
+  // the next shop walk square; there a click on the mother, her talk closed, the
+  // attraction chosen, the trade she offers after it closed with Escape and the
+  // walk left by its door. Then a throw of two: at the square it stops on, the
+  // attraction's event opens it.
+  void ChooseAtTheFair(int attraction) {
+    ScriptedPlayer& p = m_Player;
+    p.Then("the board", [] { return BoardWaits() && g_MainNpc.m_nBout == 0; }, [this] {
+      const int count = CountToSquareOfType(kShopWalkSquare);
+      ASSERT_GT(count, 0) << "a shop walk square is within a throw of the start";
+      Throw(count);
+    });
+    p.Then("the shop walk", [&p] { return Top<CShopGrid>() && p.TopAge() >= 10; }, [&p] {
+      const POINT mother = support::PersonOnScreen(fixtures::kFairPerson);
+      ASSERT_GE(mother.x, 0) << "the mother stands in the shop";
+      p.Click(mother);
+    });
+    p.Then("the mother's question", [&p] { return Top<CChooseDialog>() && p.TopAge() >= 2; }, [&p, attraction] {
+      const auto& labels = g_ChooseDialog.GetLabels();
+      ASSERT_EQ(labels.size(), std::size(fixtures::kFairAttractions));
+      EXPECT_EQ(labels[static_cast<std::size_t>(attraction)]->GetText(),
+                fixtures::kFairAttractions[attraction].choice);
+      p.Click(FairMiddle(*labels[static_cast<std::size_t>(attraction)]));
+    });
+    p.Then("the trade after the story", [&p] { return Top<C_Trade_Dlg>() && p.TopAge() >= 2; }, [&p, attraction] {
+      EXPECT_EQ(GetSwitchByName(fixtures::kFairAttractions[attraction].switchName), 1);
+      p.Key(DIK_ESCAPE);
+    });
+    p.Then("the shop walk again", [&p] { return Top<CShopGrid>() && p.TopAge() >= 2; },
+           [&p] { p.Click(POINT{(fixtures::kShopAreas[0].left + fixtures::kShopAreas[0].right) / 2,
+                                (fixtures::kShopAreas[0].top + fixtures::kShopAreas[0].bottom) / 2}); });
+    p.Then("the board after the shop", [] { return BoardWaits() && g_MainNpc.m_nBout == 1; }, [this] {
+      m_nLogStart = RunLog().size();
+      Throw(2);
+    });
+  }
+
+  struct FairAttributes {
+    int money, wits, charm;
+  };
+  static FairAttributes Attributes() {
+    return {g_MainNpc.GetMoney(), g_MainNpc.GetIntelligence(), g_MainNpc.GetCharm()};
+  }
+
+  // After the game, back on the board with its result switch on, the next throw:
+  // its square event pays the prize, taking the result, and tells it in a box.
+  void ThePrizeIsPaid(const char* resultSwitch, const std::string& told,
+                      std::function<void(const FairAttributes&, const FairAttributes&)> check) {
+    ScriptedPlayer& p = m_Player;
+    p.Then("the board after the game",
+           [resultSwitch] { return BoardWaits() && g_MainNpc.m_nBout == 2 && GetSwitchByName(resultSwitch) == 1; },
+           [this] {
+             m_nBefore = Attributes();
+             m_nBoxes = ShownMessages().size();
+             Throw(g_MainNpc.m_nThrowSteps == 1 ? 2 : 1);
+           });
+    p.Then("the board after the prize",
+           [&p, resultSwitch] {
+             return BoardWaits() && g_MainNpc.m_nBout == 3 && GetSwitchByName(resultSwitch) == 0 && p.TopAge() >= 2;
+           },
+           [this, told, check] {
+             check(m_nBefore, Attributes());
+             const std::vector<ShownMessage>& boxes = ShownMessages();
+             ASSERT_GT(boxes.size(), m_nBoxes);
+             EXPECT_EQ(boxes[m_nBoxes].text, told);
+           });
+  }
+
+  void Play() {
+    m_app.RunMessageLoop();
+    EXPECT_TRUE(m_Player.Finished()) << "after: " << m_Player.LastStep();
+    // Every file the screens under test load is there.
+    ASSERT_TRUE(m_bTestedShown) << "the screen under test showed";
+    ASSERT_NE(m_nLogEnd, std::string::npos) << "the screen under test closed";
+    const std::vector<std::string> missing =
+        support::FileFailures(RunLog().substr(m_nLogStart, m_nLogEnd - m_nLogStart));
+    for (const std::string& line : missing) ADD_FAILURE() << line;
+    // The story names only switches of the table, and so do the games it opens.
+    const std::string log = RunLog();
+    for (const char* fault : {"Unable to find switch", "There is no switch called", "CompileTrigEvent("})
+      EXPECT_EQ(log.find(fault), std::string::npos) << fault;
+  }
+
+  ScriptedPlayer m_Player;
+  unsigned m_nThrowSeed = 0;
+  FairAttributes m_nBefore{};
+  bool m_bEndingRuns = false;
+  std::function<bool(C_BaseWnd*)> m_UnderTest;
+  std::size_t m_nLogStart = std::string::npos, m_nLogEnd = std::string::npos;
+  bool m_bTestedShown = false;
+  std::size_t m_nBoxes = 0;
+};
+
+// The boxing match: each bout's rules are passed with Enter and its toss given up
+// with Escape, so the match is lost in two bouts; the loser's prize is money.
+TEST_F(FairRun, TheBoxingMatchOfTheFairIsFoughtToItsEndAndPaysItsPrize) {
+  ASSERT_TRUE(m_app.InitInstance());
+  Start();
+  ScriptedPlayer& p = m_Player;
+  p.SetPatience(1500, true);
+  StandingRules([](C_BaseWnd* top) {
+    return dynamic_cast<C_NewBoxDlg*>(top) != nullptr || dynamic_cast<C_BoxShell*>(top) != nullptr;
+  });
+  p.Whenever([&p] { return Top<C_NewBoxDlg>() && Top<C_NewBoxDlg>()->m_nPhase == C_NewBoxDlg::PHASE_RULES &&
+                           p.TopAge() >= 2; },
+             [&p] { p.Key(DIK_RETURN); });
+  p.Whenever([&p] { return Top<C_NewBoxDlg>() && Top<C_NewBoxDlg>()->m_nPhase == C_NewBoxDlg::PHASE_TOSS &&
+                           p.TopAge() >= 2; },
+             [&p] { p.Key(DIK_ESCAPE); });
+  ChooseAtTheFair(0);
+  ThePrizeIsPaid("quanji02", "Money +50\n", [](const FairAttributes& before, const FairAttributes& after) {
+    EXPECT_EQ(after.money, before.money + 50) << "the loser's prize";
+  });
+  Play();
+  EXPECT_EQ(GetSwitchByName("fair boxing"), 0);
+}
+
+// The arithmetic quiz: the button of the asked question's answer, then the closing
+// click; a right answer's prize is wits.
+TEST_F(FairRun, TheQuizOfTheFairIsAnsweredAndPaysItsPrize) {
+  ASSERT_TRUE(m_app.InitInstance());
+  Start();
+  ScriptedPlayer& p = m_Player;
+  StandingRules([](C_BaseWnd* top) { return dynamic_cast<CMathQuestion*>(top) != nullptr; });
+  ChooseAtTheFair(1);
+  p.Then("the quiz", [&p] { return Top<CMathQuestion>() && p.TopAge() >= 2; }, [&p] {
+    CMathQuestion& quiz = *Top<CMathQuestion>();
+    ASSERT_GE(quiz.m_nQuestion, 1);
+    ASSERT_LE(quiz.m_nQuestion, CMathQuestion::kQuestions);
+    p.Click(FairMiddle(quiz.m_aAnswer[kMathRightButton[quiz.m_nQuestion - 1] - 1]));
+  });
+  p.Then("the right answer", [] { return Top<CMathQuestion>() && Top<CMathQuestion>()->GetStage().m_Push.IsVisible(); },
+         [&p] {
+           EXPECT_EQ(Top<CMathQuestion>()->GetState(), 10) << "right";
+           p.Click(kFairCloseClick);
+         });
+  ThePrizeIsPaid("shuxue01", "Intelligence +10\n", [](const FairAttributes& before, const FairAttributes& after) {
+    EXPECT_EQ(after.wits, before.wits + 10) << "the quiz's prize";
+  });
+  Play();
+}
+
+// The clothes choice: one of the clothes, then the closing click; any choice's
+// prize is charm.
+TEST_F(FairRun, TheClothesChoiceOfTheFairIsMadeAndPaysItsPrize) {
+  ASSERT_TRUE(m_app.InitInstance());
+  Start();
+  ScriptedPlayer& p = m_Player;
+  StandingRules([](C_BaseWnd* top) { return dynamic_cast<CSellectClothes*>(top) != nullptr; });
+  ChooseAtTheFair(2);
+  p.Then("the clothes", [&p] { return Top<CSellectClothes>() && p.TopAge() >= 2; },
+         [&p] { p.Click(FairMiddle(Top<CSellectClothes>()->m_aChoice[2])); });
+  p.Then("the choice made",
+         [] { return Top<CSellectClothes>() && Top<CSellectClothes>()->GetStage().m_Push.IsVisible(); },
+         [&p] { p.Click(kFairCloseClick); });
+  ThePrizeIsPaid("yifu03", "Charm +5\n", [](const FairAttributes& before, const FairAttributes& after) {
+    EXPECT_EQ(after.charm, before.charm + 5) << "the clothes' prize";
+  });
+  Play();
+}
+
+// The farewell: the next square's event ends the game; the ending's pages and
+// roll run to their end, the game is saved and the title comes back.
+TEST_F(FairRun, TheFarewellOfTheFairRunsTheEndingBackToTheTitle) {
+  ASSERT_TRUE(m_app.InitInstance());
+  Start();
+  ScriptedPlayer& p = m_Player;
+  StandingRules([](C_BaseWnd* top) {
+    return dynamic_cast<C_EndDlg*>(top) != nullptr || dynamic_cast<C_EndDlg_Effect_1*>(top) != nullptr;
+  });
+  ChooseAtTheFair(3);
+  p.SetPatience(4000, true);
+  p.Then("the ending", [this] { return m_bEndingRuns; });
+  p.Then("the title after the ending", [&p] { return Top<C_First_UI>() && p.TopAge() >= 2; });
+  Play();
+  EXPECT_TRUE(plat::FileExists(std::string(s_pWorld->Path()) + "/save/AutoSave.sav")) << "the ending saved the game";
+}
+
+}  // namespace
