@@ -103,7 +103,9 @@ std::ostream& operator<<(std::ostream& o, const Attributes& a) {
   return o << a.charm << "/" << a.intelligence << "/" << a.reputation << "/" << a.stamina << "/" << a.money;
 }
 
-class SquareRun : public support::WorldRun {
+struct SquareCase;
+
+class SquareRun : public support::WorldRun, public ::testing::WithParamInterface<SquareCase> {
  protected:
   SquareRun() {
     CBasicApp::Options o = m_app.GetOptions();
@@ -199,21 +201,29 @@ class SquareRun : public support::WorldRun {
       if (line.find(") now ") == std::string::npos) ADD_FAILURE() << line;
   }
 
+ public:
+  // The plays of the squares, each run to its end.
+  void ShowAndLeave(const SquareCase& c, int count);
+  void AnswerTheFortuneTeller(const SquareCase& c, int count);
+  void PlayTheCoinGame(const SquareCase& c, int count);
+  void PlayTheRunGame(const SquareCase& c, int count);
+
+ protected:
   ScriptedPlayer m_Player;
   unsigned m_nThrowSeed = 0;
   int m_nBoutBefore = 0;
   int m_nTurns = 0;
 };
 
-// Each square that opens a screen of its own and is left: the throws reach it, its
-// screen shows, and the player leaves it for the board; the work square of a pupil
-// says its message.
+// A square kind, its screen and how it is played: reached from the title by the
+// throws, then shown and left, or played to its end.
 struct SquareCase {
   const char* name;
   int kind;
-  bool (*isScreen)(C_BaseWnd*);  // the square's screen, which the standing rules leave alone
-  std::function<bool(ScriptedPlayer&)> shown;  // that screen, ready for input
-  std::function<void(ScriptedPlayer&)> leave;
+  bool (*isScreen)(C_BaseWnd*);                 // its screens, which the standing rules leave alone
+  bool (*shown)(ScriptedPlayer&);               // the screen, ready for input (shown and left)
+  void (*leave)(ScriptedPlayer&);               // how it is left; none when the rules end it
+  void (SquareRun::*play)(const SquareCase&, int count);
 };
 
 template <class Screen>
@@ -233,18 +243,6 @@ bool RoomUp(ScriptedPlayer& p) {
 }
 void LeaveWithEscape(ScriptedPlayer& p) { p.Key(DIK_ESCAPE); }
 
-const SquareCase kSquareCases[] = {
-    {"ShopRoom", 4, Is<CShopGrid>, RoomUp<CShopGrid>, LeaveWithEscape},
-    {"Training", 20, Is<C_Train_UI>, ScreenUp<C_Train_UI>, [](ScriptedPlayer& p) { p.Click(kTrainReturn); }},
-    {"JobList", 10, Is<C_List_Second_Dlg>, ScreenUp<C_List_Second_Dlg>,
-     [](ScriptedPlayer& p) { p.RightClick(kSquareRunNowhere); }},
-    {"WorkMessage", 19, NoScreen,
-     [](ScriptedPlayer&) { return !ShownMessages().empty() && ShownMessages().back().text == "You worked hard today."; },
-     nullptr},
-    {"Jump", 5, Is<CJumpDialog>, ScreenUp<CJumpDialog>, LeaveWithEscape},
-    {"Home", 14, Is<CHomeGrid>, RoomUp<CHomeGrid>, LeaveWithEscape},
-};
-
 int SquareCount(int kind) {
   if (kind == 14) return fixtures::kTestWorldRingSquares;
   for (const fixtures::TestWorldSquare& s : fixtures::TestWorldSquares())
@@ -254,15 +252,11 @@ int SquareCount(int kind) {
 
 void PrintTo(const SquareCase& c, std::ostream* os) { *os << c.name; }
 
-class SquareKindRun : public SquareRun, public ::testing::WithParamInterface<SquareCase> {};
-
-TEST_P(SquareKindRun, TheSquaresScreenShowsAndIsLeft) {
-  const SquareCase& c = GetParam();
-  const int count = SquareCount(c.kind);
-  ASSERT_GT(count, 0);
-  Start(c.isScreen);
+// Each square that opens a screen of its own and is left: the throws reach it, its
+// screen shows, and the player leaves it for the board; the work square of a pupil
+// says its message.
+void SquareRun::ShowAndLeave(const SquareCase& c, int count) {
   ScriptedPlayer& p = m_Player;
-  WalkTo(count);
   p.Then(std::string("the screen: ") + c.name, [&c, &p] { return c.shown(p); }, [&c, &p, count] {
     ExpectOn(c.kind, count);
     if (c.leave) c.leave(p);
@@ -271,18 +265,11 @@ TEST_P(SquareKindRun, TheSquaresScreenShowsAndIsLeft) {
   Play();
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, SquareKindRun, ::testing::ValuesIn(kSquareCases),
-                         [](const ::testing::TestParamInfo<SquareCase>& info) { return std::string(info.param.name); });
-
-
 // The fortune teller: a click ends the greeting, the first answer is chosen and a
 // click more shows its result; the attribute changes play and reach the player, and
 // the visit counts.
-TEST_F(SquareRun, TheFortuneTellerIsAnsweredAndItsChangesReachThePlayer) {
-  Start(Is<C_Sprit_UI>);
+void SquareRun::AnswerTheFortuneTeller(const SquareCase&, int count) {
   ScriptedPlayer& p = m_Player;
-  const int count = SquareCount(3);
-  WalkTo(count);
   Attributes before{};
   C_Sprit_UI* teller = nullptr;
   p.Then("the fortune teller's greeting", [&p] { return ScreenUp<C_Sprit_UI>(p) && Top<C_Sprit_UI>()->IsGreeting(); },
@@ -310,11 +297,8 @@ TEST_F(SquareRun, TheFortuneTellerIsAnsweredAndItsChangesReachThePlayer) {
 // game's intro is passed with Enter; the play is left alone to its end, whose
 // screen turns the score into money (ten a point) and badges (one for twenty);
 // Escape leaves the room for the board with the reward kept.
-TEST_F(SquareRun, TheGameRoomsCoinGameIsPlayedToItsEndAndPays) {
-  Start([](C_BaseWnd* top) { return Is<CGameGrid>(top) || Is<CGamePrev>(top) || Is<CSGame_1>(top); });
+void SquareRun::PlayTheCoinGame(const SquareCase&, int count) {
   ScriptedPlayer& p = m_Player;
-  const int count = SquareCount(6);
-  WalkTo(count);
   int money = -1, badges = -1, score = -1;
   p.Then("the game room", [&p] { return RoomUp<CGameGrid>(p); }, [&] {
     ExpectOn(6, count);
@@ -344,11 +328,8 @@ TEST_F(SquareRun, TheGameRoomsCoinGameIsPlayedToItsEndAndPays) {
 // to the right picks up what lies on the ground and falls into the pit, which ends
 // the game; the end screen closes on a key once it has stood its time, and the
 // pickups, tenfold, reach the player.
-TEST_F(SquareRun, TheRunGameIsPlayedToItsEndAndPays) {
-  Start(Is<CSonicGame>);
+void SquareRun::PlayTheRunGame(const SquareCase&, int count) {
   ScriptedPlayer& p = m_Player;
-  const int count = SquareCount(9);
-  WalkTo(count);
   Attributes before{}, won{};
   CSonicGame* game = nullptr;
   p.Then("the run game", [&p] { return ScreenUp<CSonicGame>(p); }, [&] {
@@ -382,4 +363,37 @@ TEST_F(SquareRun, TheRunGameIsPlayedToItsEndAndPays) {
   });
   Play();
 }
+
+bool InTheGameRoom(C_BaseWnd* top) { return Is<CGameGrid>(top) || Is<CGamePrev>(top) || Is<CSGame_1>(top); }
+
+const SquareCase kSquareCases[] = {
+    {"ShopRoom", 4, Is<CShopGrid>, RoomUp<CShopGrid>, LeaveWithEscape, &SquareRun::ShowAndLeave},
+    {"Training", 20, Is<C_Train_UI>, ScreenUp<C_Train_UI>, [](ScriptedPlayer& p) { p.Click(kTrainReturn); },
+     &SquareRun::ShowAndLeave},
+    {"JobList", 10, Is<C_List_Second_Dlg>, ScreenUp<C_List_Second_Dlg>,
+     [](ScriptedPlayer& p) { p.RightClick(kSquareRunNowhere); }, &SquareRun::ShowAndLeave},
+    {"WorkMessage", 19, NoScreen,
+     [](ScriptedPlayer&) { return !ShownMessages().empty() && ShownMessages().back().text == "You worked hard today."; },
+     nullptr, &SquareRun::ShowAndLeave},
+    {"Jump", 5, Is<CJumpDialog>, ScreenUp<CJumpDialog>, LeaveWithEscape, &SquareRun::ShowAndLeave},
+    {"Home", 14, Is<CHomeGrid>, RoomUp<CHomeGrid>, LeaveWithEscape, &SquareRun::ShowAndLeave},
+    {"FortuneTeller", 3, Is<C_Sprit_UI>, nullptr, nullptr, &SquareRun::AnswerTheFortuneTeller},
+    {"GameRoomCoinGame", 6, InTheGameRoom, nullptr, nullptr, &SquareRun::PlayTheCoinGame},
+    {"RunGame", 9, Is<CSonicGame>, nullptr, nullptr, &SquareRun::PlayTheRunGame},
+};
+
+// From the title, the seeded throws walk a new game's piece to a square of the
+// kind, and its screen is shown and left or played to its end.
+TEST_P(SquareRun, TheSquareIsReachedAndItsScreenPlayed) {
+  const SquareCase& c = GetParam();
+  const int count = SquareCount(c.kind);
+  ASSERT_GT(count, 0);
+  Start(c.isScreen);
+  WalkTo(count);
+  (this->*c.play)(c, count);
+}
+
+INSTANTIATE_TEST_SUITE_P(Squares, SquareRun, ::testing::ValuesIn(kSquareCases),
+                         [](const ::testing::TestParamInfo<SquareCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
