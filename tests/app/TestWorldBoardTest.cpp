@@ -9,6 +9,7 @@
 #include "app/LanguageText.h"
 #include "app/PlayWnd.h"
 #include "event/Switch.h"
+#include "fixtures/SquaresWorld.h"
 #include "fixtures/TestWorld.h"
 #include "platform/KeyCodes.h"
 #include "platform/Sync.h"
@@ -69,7 +70,7 @@ TEST_F(TestWorldBoard, ANewGameBuildsTheBoardFromTheWorldAndPlaysTurnOne) {
   EXPECT_EQ(ShownMessages()[0].text, "Welcome!");
   // The first pass's map, its events and its music.
   ASSERT_NE(g_pMap, nullptr);
-  EXPECT_EQ(g_pMap->GetNodeCount(), 16);
+  EXPECT_EQ(g_pMap->GetNodeCount(), fixtures::kTestWorldRingSquares);
   EXPECT_EQ(g_FSGroup.GetAt(0)->m_qtCurGrid, g_pMap->GetStartNode());
   ASSERT_EQ(g_PassEventPool.GetEventCount(), 1);
   EXPECT_EQ(g_PassEventPool.m_aEvent[0][0]->m_strName, "Pass1 event");

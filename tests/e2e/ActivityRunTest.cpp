@@ -37,9 +37,9 @@ using support::ScriptedPlayer;
 using support::Top;
 
 // The first throws: onto a shop square; onto a plain square and from there onto
-// another (the piece keeps its way round the ring).
+// the next (the piece keeps its way round the ring).
 constexpr int kShopThrow = 4;
-constexpr int kPlainThrows[2] = {2, 3};
+constexpr int kPlainThrows[2] = {2, 1};
 // The seed of every frame before the board is made: the new game draws the shop's
 // tool table, which with it offers two tools on the shop square (the dearer one
 // selected first).

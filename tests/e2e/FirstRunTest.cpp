@@ -23,6 +23,7 @@
 #include "engine/DirectDraw.h"
 #include "fixtures/GameServerFiles.h"
 #include "fixtures/MainBoardWorld.h"
+#include "fixtures/SquaresWorld.h"
 #include "fixtures/TestWorld.h"
 #include "map/FSGroup.h"
 #include "map/ZRMap.h"
@@ -201,7 +202,7 @@ TEST_F(FirstRun, FromTheTitleThroughATurnASaveAndItsLoad) {
     EXPECT_EQ(g_MainNpc.m_nThrowSteps, expected);
     square = PieceSquare();
     week = g_MainNpc.m_nWeek;
-    EXPECT_EQ(std::min(square, 16 - square), expected) << "the piece walked the count round the ring";
+    EXPECT_EQ(std::min(square, fixtures::kTestWorldRingSquares - square), expected) << "the piece walked the count round the ring";
     EXPECT_TRUE(PieceShown());
     EXPECT_EQ(Text(g_pMainProc->m_pTxtPassTurn), "    Pass1    Turn 1");
     EXPECT_EQ(Pixel(POINT{fixtures::kBoardHpBar.left + 45, fixtures::kBoardHpBar.top + 5}),

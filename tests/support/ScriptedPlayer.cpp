@@ -40,6 +40,16 @@ void ScriptedPlayer::Key(int scanCode) {
   Send([scanCode](plat::HeadlessInput& in) { in.Key(scanCode, false); });
 }
 
+void ScriptedPlayer::Hold(int scanCode, bool down) {
+  Send([scanCode, down](plat::HeadlessInput& in) { in.Key(scanCode, down); });
+}
+
+void ScriptedPlayer::RightClick(POINT p) {
+  Move(p);
+  Send([](plat::HeadlessInput& in) { in.Button(1, true); });
+  Send([](plat::HeadlessInput& in) { in.Button(1, false); });
+}
+
 void ScriptedPlayer::TypeKey(int scanCode) {
   const int vk = plat::ScanCodeToVk(scanCode);
   char typed = 0;

@@ -42,6 +42,10 @@ class ScriptedPlayer {
   void Click(POINT p);
   void DoubleClick(POINT p);
   void Key(int scanCode);
+  // A key pressed (down) or released, in a frame of its own: held between the two.
+  void Hold(int scanCode, bool down);
+  // A click of the right button.
+  void RightClick(POINT p);
   // A key as the desktop delivers it: the device's record, the window's key message
   // (its VK code) and, for Backspace, Tab, Enter and Escape, the character the
   // window system makes of it; pressed in one frame, released in the next.

@@ -1,0 +1,399 @@
+// The board's squares end to end: the real program started headless on the test
+// world with virtual time, played by a scripted player with mouse and keys from the
+// title. Seeded throws walk a new game's piece onto a square of each kind round the
+// ring (one or more turns), its screen shows with every file it loads, and the player
+// leaves it; the fortune teller is answered, a timed game of the game room and the
+// run game are played to their ends, and their rewards reach the player.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/BoardPopups.h"
+#include "app/FirstUI.h"
+#include "app/GameMessageBox.h"
+#include "app/HelpShow.h"
+#include "app/MainProc.h"
+#include "data/MainNpcData.h"
+#include "engine/DialogList.h"
+#include "engine/DirectDraw.h"
+#include "event/SceneExchange.h"
+#include "fixtures/MainBoardWorld.h"
+#include "fixtures/SquaresWorld.h"
+#include "games/run/SonicGame.h"
+#include "games/timed/EndGame.h"
+#include "games/timed/GamePrev.h"
+#include "games/timed/SGame1.h"
+#include "map/FSGroup.h"
+#include "map/GridScreens.h"
+#include "map/ZRMap.h"
+#include "platform/KeyCodes.h"
+#include "platform/Rand.h"
+#include "platform/headless/HeadlessPresenter.h"
+#include "screens/activity/BoardActivities.h"
+#include "screens/activity/SquareActivities.h"
+#include "screens/character/jobs/OtherListDlg.h"
+#include "support/ScriptedPlayer.h"
+#include "support/WorldRun.h"
+
+namespace {
+
+using support::BoardWaits;
+using support::ScriptedPlayer;
+using support::Top;
+
+// The seed of every frame before the board is made.
+constexpr unsigned kSquareRunStartSeed = 1;
+// A click that lands on nothing.
+constexpr POINT kSquareRunNowhere{5, 5};
+// The training screen's return button, a little inside its top-left corner.
+constexpr POINT kTrainReturn{658 + 8, 100 + 4};
+// The board's count buttons while the player chooses the count: the first's
+// middle, and the step to the next.
+constexpr POINT kCountButtons{381 + 10, 526 + 10};
+constexpr int kCountButtonStep = 30;
+// The game room's area of the coin game.
+constexpr int kCoinGameArea = 4;
+// Frames a step may wait: a walk of four turns, or a game to its end.
+constexpr int kSquareRunPatience = 6000;
+
+// A seed whose first throw of the die shows the count.
+unsigned SquareRunSeed(int count) {
+  for (unsigned seed = 1;; ++seed)
+    if (plat::CrtRand(seed)() % 8 + 1 == count) return seed;
+}
+
+// The throws that walk a new game's piece to the squares at the count either way
+// round the ring, landing on the way only where the turn ends by itself or with the
+// standing rules: plain squares, the work square (its message) and the job square
+// (its list, left without a choice).
+std::vector<int> ThrowsTo(int count) {
+  switch (count) {
+    case 9: return {2, 7};
+    case 10: return {2, 8};
+    case 11: return {3, 8};
+    case 12: return {2, 7, 3};
+    case fixtures::kTestWorldRingSquares: return {3, 6, 7, 8};  // the start again: 9, 16, 24
+    default: return {count};
+  }
+}
+
+// The piece's place on the ring (the start is 0).
+int PiecePlace() {
+  if (!g_pMap || g_FSGroup.GetCount() == 0) return -1;
+  const auto& nodes = g_pMap->m_apNode;
+  for (std::size_t i = 0; i < nodes.size(); ++i)
+    if (nodes[i].get() == g_FSGroup.GetAt(0)->m_qtCurGrid) return static_cast<int>(i);
+  return -1;
+}
+
+POINT RectMiddle(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+struct Attributes {
+  int charm, intelligence, reputation, stamina, money;
+  bool operator==(const Attributes&) const = default;
+};
+Attributes PlayerAttributes() {
+  return {g_MainNpc.m_nCharm, g_MainNpc.m_nIntelligence, g_MainNpc.m_nReputation, g_MainNpc.m_nStamina,
+          g_MainNpc.m_nMoney};
+}
+std::ostream& operator<<(std::ostream& o, const Attributes& a) {
+  return o << a.charm << "/" << a.intelligence << "/" << a.reputation << "/" << a.stamina << "/" << a.money;
+}
+
+struct SquareCase;
+
+class SquareRun : public support::WorldRun, public ::testing::WithParamInterface<SquareCase> {
+ protected:
+  SquareRun() {
+    CBasicApp::Options o = m_app.GetOptions();
+    o.frames = -1;
+    m_app.SetOptions(o);
+  }
+
+  // Starts the run with the player's pump hook and the standing rules. Before the
+  // board each frame seeds the generator; from a throw until the turn ends, while
+  // the board is on top or the piece walks, each frame seeds it with the throw's
+  // seed, so that the die shows the count asked for.
+  void Start(std::function<bool(C_BaseWnd*)> underTest) {
+    ASSERT_TRUE(m_app.InitInstance());
+    auto* screen = dynamic_cast<plat::HeadlessPresenter*>(g_lpDD->GetPresenter());
+    ASSERT_NE(screen, nullptr);
+    screen->SetPumpHook([this] {
+      if (!g_pMainProc)
+        plat::srand(kSquareRunStartSeed);
+      else if (m_nThrowSeed && g_MainNpc.m_nBout == m_nBoutBefore && (g_bPieceBusy || Top<CMainProc>()))
+        plat::srand(m_nThrowSeed);
+      m_Player.Run();
+    });
+    ScriptedPlayer& p = m_Player;
+    // A step may wait for the turns of a whole walk, or a whole game.
+    p.SetPatience(kSquareRunPatience, true);
+    p.Whenever([&p] { return Top<CDXHelpShow>() && p.TopAge() >= 2; }, [&p] { p.Key(DIK_ESCAPE); });
+    p.Whenever([&p] { return (Top<CDialogActInfor>() || Top<CDXMessageBox>()) && p.TopAge() >= 2; },
+               [&p] { p.Key(DIK_RETURN); });
+    // Any other screen but those under test and the change of scene before them (a
+    // key there would reach the screen): Escape, the right button and a click
+    // on nothing by turns, now and then, until it goes.
+    p.Whenever(
+        [&p, underTest] {
+          C_BaseWnd* top = g_DialogList.GetTop();
+          return top && !Top<C_First_UI>() && !Top<CMainProc>() && !Top<CDXHelpShow>() && !Top<CDialogActInfor>() &&
+                 !Top<CDXMessageBox>() && !Top<CSceneExchange>() && !underTest(top) && p.TopAge() >= 2 &&
+                 p.TopAge() % 8 == 2;
+        },
+        [&p] {
+          switch (p.TopAge() / 8 % 3) {
+            case 0: p.Key(DIK_ESCAPE); break;
+            case 1: p.RightClick(kSquareRunNowhere); break;
+            default: p.Click(kSquareRunNowhere); break;
+          }
+        });
+    p.Then("the title", [&p] { return Top<C_First_UI>() && p.TopAge() >= 2; }, [&p] { p.Key(support::kScanF2); });
+  }
+
+  // On the board: the die seeded for the count and thrown; or, while a spirit the
+  // piece caught on its way lets the player choose the count, that count's button.
+  void Throw(int count) {
+    m_nBoutBefore = g_MainNpc.m_nBout;
+    m_nThrowSeed = SquareRunSeed(count);
+    plat::srand(m_nThrowSeed);
+    if (g_pMainProc->m_bDieControl)
+      m_Player.Click(POINT{kCountButtons.x + kCountButtonStep * (count - 1), kCountButtons.y});
+    else
+      m_Player.Click(support::DieButtonMiddle());
+  }
+
+  // From the new game's board, the throws to the squares at the count: a rule for
+  // each turn, so that a throw that a pop-up took is thrown again.
+  void WalkTo(int count) {
+    const std::vector<int> throws = ThrowsTo(count);
+    ScriptedPlayer& p = m_Player;
+    for (std::size_t i = 0; i < throws.size(); ++i) {
+      const int turn = static_cast<int>(i), thrown = throws[i];
+      p.Whenever([&p, turn] { return BoardWaits() && g_MainNpc.m_nBout == turn && p.TopAge() >= 4; },
+                 [this, thrown] { Throw(thrown); });
+    }
+    m_nTurns = static_cast<int>(throws.size());
+  }
+
+  // The piece stands on a square of the kind at the count from the start.
+  static void ExpectOn(int kind, int count) {
+    const int place = PiecePlace(), squares = fixtures::kTestWorldRingSquares;
+    EXPECT_TRUE(place == count % squares || place == (squares - count) % squares) << place;
+    EXPECT_EQ(g_MainNpc.m_nCurGridType, kind) << "the type of the square stopped on";
+  }
+
+  // Steps: the board when the walk's turns are over.
+  void BackOnTheBoard(std::function<void()> check = {}) {
+    m_Player.Then("the board after the square", [this] { return BoardWaits() && g_MainNpc.m_nBout == m_nTurns; },
+                  std::move(check));
+  }
+
+  // Runs the program to the script's end: every step done, no file missing.
+  void Play() {
+    m_app.RunMessageLoop();
+    EXPECT_TRUE(m_Player.Finished()) << "after: " << m_Player.LastStep();
+    for (const std::string& line : support::FileFailures(RunLog()))
+      // (An animation is looked for under its other extension first.)
+      if (line.find(") now ") == std::string::npos) ADD_FAILURE() << line;
+  }
+
+ public:
+  // The plays of the squares, each run to its end.
+  void ShowAndLeave(const SquareCase& c, int count);
+  void AnswerTheFortuneTeller(const SquareCase& c, int count);
+  void PlayTheCoinGame(const SquareCase& c, int count);
+  void PlayTheRunGame(const SquareCase& c, int count);
+
+ protected:
+  ScriptedPlayer m_Player;
+  unsigned m_nThrowSeed = 0;
+  int m_nBoutBefore = 0;
+  int m_nTurns = 0;
+};
+
+// A square kind, its screen and how it is played: reached from the title by the
+// throws, then shown and left, or played to its end.
+struct SquareCase {
+  const char* name;
+  int kind;
+  bool (*isScreen)(C_BaseWnd*);                 // its screens, which the standing rules leave alone
+  bool (*shown)(ScriptedPlayer&);               // the screen, ready for input (shown and left)
+  void (*leave)(ScriptedPlayer&);               // how it is left; none when the rules end it
+  void (SquareRun::*play)(const SquareCase&, int count);
+};
+
+template <class Screen>
+bool Is(C_BaseWnd* w) {
+  return dynamic_cast<Screen*>(w) != nullptr;
+}
+bool NoScreen(C_BaseWnd*) { return false; }
+
+template <class Screen>
+bool ScreenUp(ScriptedPlayer& p) {
+  return Top<Screen>() && p.TopAge() >= 4;
+}
+template <class Room>
+bool RoomUp(ScriptedPlayer& p) {
+  Room* room = Top<Room>();
+  return room && room->m_bMapActive && !g_bPieceBusy && p.TopAge() >= 4;
+}
+void LeaveWithEscape(ScriptedPlayer& p) { p.Key(DIK_ESCAPE); }
+
+int SquareCount(int kind) {
+  if (kind == 14) return fixtures::kTestWorldRingSquares;
+  for (const fixtures::TestWorldSquare& s : fixtures::TestWorldSquares())
+    if (s.kind == kind) return s.count;
+  return -1;
+}
+
+void PrintTo(const SquareCase& c, std::ostream* os) { *os << c.name; }
+
+// Each square that opens a screen of its own and is left: the throws reach it, its
+// screen shows, and the player leaves it for the board; the work square of a pupil
+// says its message.
+void SquareRun::ShowAndLeave(const SquareCase& c, int count) {
+  ScriptedPlayer& p = m_Player;
+  p.Then(std::string("the screen: ") + c.name, [&c, &p] { return c.shown(p); }, [&c, &p, count] {
+    ExpectOn(c.kind, count);
+    if (c.leave) c.leave(p);
+  });
+  BackOnTheBoard([&c, count] { ExpectOn(c.kind, count); });
+  Play();
+}
+
+// The fortune teller: a click ends the greeting, the first answer is chosen and a
+// click more shows its result; the attribute changes play and reach the player, and
+// the visit counts.
+void SquareRun::AnswerTheFortuneTeller(const SquareCase&, int count) {
+  ScriptedPlayer& p = m_Player;
+  Attributes before{};
+  C_Sprit_UI* teller = nullptr;
+  p.Then("the fortune teller's greeting", [&p] { return ScreenUp<C_Sprit_UI>(p) && Top<C_Sprit_UI>()->IsGreeting(); },
+         [&] {
+           ExpectOn(3, count);
+           teller = Top<C_Sprit_UI>();
+           before = PlayerAttributes();
+           p.Click(POINT{500, 300});
+         });
+  p.Then("the question", [&] { return Top<C_Sprit_UI>() == teller && !teller->IsGreeting(); }, [&] {
+    ASSERT_TRUE(teller->IsAnswerEnabled(0));
+    p.Click(RectMiddle(teller->GetAnswerRect(0)));
+  });
+  p.Then("the answer chosen", [&] { return Top<C_Sprit_UI>() == teller && teller->GetChosen() == 0; },
+         [&] { p.Click(POINT{500, 300}); });
+  BackOnTheBoard([&] {
+    ExpectOn(3, count);
+    EXPECT_EQ(g_MainNpc.m_nSpiritVisits, 1);
+    EXPECT_NE(PlayerAttributes(), before) << "the answer's changes";
+  });
+  Play();
+}
+
+// The game room: the coin game's area is clicked, the piece walks there and the
+// game's intro is passed with Enter; the play is left alone to its end, whose
+// screen turns the score into money (ten a point) and badges (one for twenty);
+// Escape leaves the room for the board with the reward kept.
+void SquareRun::PlayTheCoinGame(const SquareCase&, int count) {
+  ScriptedPlayer& p = m_Player;
+  int money = -1, badges = -1, score = -1;
+  p.Then("the game room", [&p] { return RoomUp<CGameGrid>(p); }, [&] {
+    ExpectOn(6, count);
+    money = g_MainNpc.m_nMoney;
+    badges = g_MainNpc.m_nExtraParam;
+    p.Click(RectMiddle(fixtures::kGameRoomAreas[kCoinGameArea]));
+  });
+  p.Then("the coin game's intro", [&p] { return ScreenUp<CGamePrev>(p); }, [&p] { p.Key(DIK_RETURN); });
+  p.Then("the coin game", [] { return Top<CSGame_1>() != nullptr; });
+  p.Then("the coin game's end", [&] {
+    if (CSGame_1* game = Top<CSGame_1>()) score = game->m_nScore;
+    return Top<CEndGame>() != nullptr;
+  });
+  p.Then("the game room again", [&p] { return RoomUp<CGameGrid>(p); }, [&] {
+    EXPECT_EQ(g_MainNpc.m_nMoney, money + 10 * score) << score;
+    EXPECT_EQ(g_MainNpc.m_nExtraParam, badges + score / 20) << score;
+    p.Key(DIK_ESCAPE);
+  });
+  BackOnTheBoard([&] {
+    ExpectOn(6, count);
+    EXPECT_EQ(g_MainNpc.m_nMoney, money + 10 * score);
+  });
+  Play();
+}
+
+// The run game: a click shows its help and another starts the play; the runner held
+// to the right picks up what lies on the ground and falls into the pit, which ends
+// the game; the end screen closes on a key once it has stood its time, and the
+// pickups, tenfold, reach the player.
+void SquareRun::PlayTheRunGame(const SquareCase&, int count) {
+  ScriptedPlayer& p = m_Player;
+  Attributes before{}, won{};
+  CSonicGame* game = nullptr;
+  p.Then("the run game", [&p] { return ScreenUp<CSonicGame>(p); }, [&] {
+    ExpectOn(9, count);
+    game = Top<CSonicGame>();
+    before = PlayerAttributes();
+    p.Click(POINT{400, 300});
+  });
+  p.Then("its help", [&] { return Top<CSonicGame>() == game && p.TopAge() >= 8; }, [&] { p.Click(POINT{400, 300}); });
+  p.Then("the play", [&] { return Top<CSonicGame>() == game && game->GetState() == CSonicGame::STATE_PLAY; },
+         [&] { p.Hold(DIK_RIGHT, true); });
+  p.Then("the fall", [&] { return Top<CSonicGame>() == game && game->GetState() == CSonicGame::STATE_END; }, [&] {
+    p.Hold(DIK_RIGHT, false);
+    won = Attributes{10 * game->Slot(0).nCount, 10 * game->Slot(1).nCount, 10 * game->Slot(2).nCount,
+                     10 * game->Slot(3).nCount, 10 * game->Slot(4).nCount};
+    EXPECT_GT(game->Slot(0).nCount + game->Slot(4).nCount, 0) << "pickups on the way";
+  });
+  // The end screen takes a key only after it has stood 200 frames: one every 40.
+  int endFrames = 0;
+  p.Whenever(
+      [&] {
+        return game && Top<CSonicGame>() == game && game->GetState() == CSonicGame::STATE_END && ++endFrames % 40 == 0;
+      },
+      [&] { p.Key(DIK_SPACE); });
+  BackOnTheBoard([&] {
+    ExpectOn(9, count);
+    const Attributes after = PlayerAttributes();
+    EXPECT_EQ(after, (Attributes{before.charm + won.charm, before.intelligence + won.intelligence,
+                                 before.reputation + won.reputation, before.stamina + won.stamina,
+                                 before.money + won.money}));
+  });
+  Play();
+}
+
+bool InTheGameRoom(C_BaseWnd* top) { return Is<CGameGrid>(top) || Is<CGamePrev>(top) || Is<CSGame_1>(top); }
+
+const SquareCase kSquareCases[] = {
+    {"ShopRoom", 4, Is<CShopGrid>, RoomUp<CShopGrid>, LeaveWithEscape, &SquareRun::ShowAndLeave},
+    {"Training", 20, Is<C_Train_UI>, ScreenUp<C_Train_UI>, [](ScriptedPlayer& p) { p.Click(kTrainReturn); },
+     &SquareRun::ShowAndLeave},
+    {"JobList", 10, Is<C_List_Second_Dlg>, ScreenUp<C_List_Second_Dlg>,
+     [](ScriptedPlayer& p) { p.RightClick(kSquareRunNowhere); }, &SquareRun::ShowAndLeave},
+    {"WorkMessage", 19, NoScreen,
+     [](ScriptedPlayer&) { return !ShownMessages().empty() && ShownMessages().back().text == "You worked hard today."; },
+     nullptr, &SquareRun::ShowAndLeave},
+    {"Jump", 5, Is<CJumpDialog>, ScreenUp<CJumpDialog>, LeaveWithEscape, &SquareRun::ShowAndLeave},
+    {"Home", 14, Is<CHomeGrid>, RoomUp<CHomeGrid>, LeaveWithEscape, &SquareRun::ShowAndLeave},
+    {"FortuneTeller", 3, Is<C_Sprit_UI>, nullptr, nullptr, &SquareRun::AnswerTheFortuneTeller},
+    {"GameRoomCoinGame", 6, InTheGameRoom, nullptr, nullptr, &SquareRun::PlayTheCoinGame},
+    {"RunGame", 9, Is<CSonicGame>, nullptr, nullptr, &SquareRun::PlayTheRunGame},
+};
+
+// From the title, the seeded throws walk a new game's piece to a square of the
+// kind, and its screen is shown and left or played to its end.
+TEST_P(SquareRun, TheSquareIsReachedAndItsScreenPlayed) {
+  const SquareCase& c = GetParam();
+  const int count = SquareCount(c.kind);
+  ASSERT_GT(count, 0);
+  Start(c.isScreen);
+  WalkTo(count);
+  (this->*c.play)(c, count);
+}
+
+INSTANTIATE_TEST_SUITE_P(Squares, SquareRun, ::testing::ValuesIn(kSquareCases),
+                         [](const ::testing::TestParamInfo<SquareCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
