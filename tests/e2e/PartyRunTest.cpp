@@ -57,8 +57,6 @@ constexpr int kPartyPatience = 3000;
 constexpr int kQuizAnswerKeys[4] = {2, 3, 4, 5};
 // Frames after a click on the die that the board did not take before it is clicked again.
 constexpr int kPartyClickAgain = 20;
-// A click that lands on nothing.
-constexpr POINT kPartyNowhere{5, 5};
 
 // The square a throw of n stops on, walking as the piece walks, when the way is
 // plain: no fork to choose at, no link to jump by, no end to turn back at. Null
@@ -158,27 +156,11 @@ class PartyRun : public support::WorldRun {
     });
   }
 
-  // The standing rules: the help viewer ends with Escape, the stage information and
-  // the message boxes with Enter; any other pop-up but the party's screens and the
-  // scene changes with a click or Escape by turns, now and then, until it goes.
+  // The standing rules (support::ClosePopups), leaving the party's screens and the
+  // scene changes alone.
   void StandingRules() {
     ScriptedPlayer& p = m_Player;
-    p.Whenever([&p] { return Top<CDXHelpShow>() && p.TopAge() >= 2; }, [&p] { p.Key(DIK_ESCAPE); });
-    p.Whenever([&p] { return (Top<CDialogActInfor>() || Top<CDXMessageBox>()) && p.TopAge() >= 2; },
-               [&p] { p.Key(DIK_RETURN); });
-    p.Whenever(
-        [&p] {
-          C_BaseWnd* top = g_DialogList.GetTop();
-          return top && !Top<C_First_UI>() && !Top<CMainProc>() && !Top<CDXHelpShow>() && !Top<CDialogActInfor>() &&
-                 !Top<CDXMessageBox>() && !Top<CSceneExchange>() && !PartyOnTop() && p.TopAge() >= 2 &&
-                 p.TopAge() % 8 == 2;
-        },
-        [&p] {
-          if (p.TopAge() % 16 == 2)
-            p.Click(kPartyNowhere);
-          else
-            p.Key(DIK_ESCAPE);
-        });
+    support::ClosePopups(p, [](C_BaseWnd*) { return Top<CSceneExchange>() || PartyOnTop(); });
     // A click on the die that the board did not take (it came in a frame the board
     // still took no input in) is made again.
     p.Whenever([this] { return m_nThrowSeed && BoardWaits() && m_nFrame - m_nClickedAt > kPartyClickAgain; },
