@@ -30,6 +30,7 @@
 #include "engine/EngineState.h"
 #include "engine/RunLog.h"
 #include "event/SceneData.h"
+#include "fixtures/PictureCaption.h"
 #include "fixtures/TestWorld.h"
 #include "map/ZRMap.h"
 #include "platform/Clock.h"
@@ -208,6 +209,36 @@ TEST(TestWorldFolders, TwinsByCaseFoldIntoOneFolder) {
                                              "DATA/a.txt", "DATA/b.txt",     "Other/keep.txt"};
   EXPECT_EQ(files, expected);
   EXPECT_EQ(dir.Read("DATA/F.TXT"), "new") << "the later twin's file replaces the earlier's";
+}
+
+// A picture's caption is drawn in the largest size that fits, smaller for a long
+// label in a small picture, and never on the picture's edge (its key border and a
+// pixel inside it), whatever the label's length and lines.
+TEST(TestWorldCaptions, ALabelFitsItsPictureAwayFromTheEdge) {
+  struct Case {
+    int width, height;
+    const char* text;
+  };
+  for (const Case c : {Case{186, 145, "Party quiz\nClick or Enter"}, Case{28, 28, "1P+"}, Case{30, 30, "7"},
+                       Case{90, 40, "A label far too long for its box"},
+                       Case{400, 300, "Line one\nLine two\nLine three\nLine four"}}) {
+    const std::vector<bool> mask = fixtures::CaptionMask(c.width, c.height, c.text);
+    ASSERT_EQ(mask.size(), static_cast<std::size_t>(c.width * c.height)) << c.text;
+    int ink = 0, top = c.height, bottom = -1;
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < c.width; ++x) {
+        if (!mask[static_cast<std::size_t>(y * c.width + x)]) continue;
+        ++ink;
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+        EXPECT_TRUE(x >= 2 && y >= 2 && x < c.width - 2 && y < c.height - 2) << c.text << " at " << x << "," << y;
+      }
+    EXPECT_GT(ink, 4) << c.text;
+    // Centred from top to bottom, give or take a pixel or two of the face's own leading.
+    EXPECT_LE(std::abs(top - (c.height - 1 - bottom)), 4) << c.text;
+  }
+  const std::vector<bool> none = fixtures::CaptionMask(40, 40, "");
+  EXPECT_EQ(std::count(none.begin(), none.end(), true), 0);
 }
 
 // The numbers of the texts the program fetches by number where the sources say

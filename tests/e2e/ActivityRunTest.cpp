@@ -50,8 +50,6 @@ constexpr int kShopMoney = 1500;
 constexpr POINT kShopToolTab{564 + 8, 273 + 2};
 constexpr POINT kShopBuy{478 + 8, 351 + 2};
 constexpr POINT kShopExit{683 + 8, 171 + 2};
-// A click that lands on nothing: it ends a pop-up that waits for any click.
-constexpr POINT kNowhere{5, 5};
 // The exam: right answers until this many, then wrong ones.
 constexpr int kExamRight = 6;
 
@@ -90,27 +88,10 @@ class ActivityRun : public support::WorldRun {
     });
   }
 
-  // The standing rules: the help viewer ends with Escape, the stage information and
-  // the message boxes with Enter; any other pop-up but the screens under test (the
-  // stage notice, the exam's help, what the walk brings) with a click or Escape by
-  // turns, now and then, until it goes.
+  // The standing rules (support::ClosePopups) and the title's new game.
   void StandingRules(std::function<bool(C_BaseWnd*)> underTest) {
     ScriptedPlayer& p = m_Player;
-    p.Whenever([&p] { return Top<CDXHelpShow>() && p.TopAge() >= 2; }, [&p] { p.Key(DIK_ESCAPE); });
-    p.Whenever([&p] { return (Top<CDialogActInfor>() || Top<CDXMessageBox>()) && p.TopAge() >= 2; },
-               [&p] { p.Key(DIK_RETURN); });
-    p.Whenever(
-        [&p, underTest] {
-          C_BaseWnd* top = g_DialogList.GetTop();
-          return top && !Top<C_First_UI>() && !Top<CMainProc>() && !Top<CDXHelpShow>() && !Top<CDialogActInfor>() &&
-                 !Top<CDXMessageBox>() && !underTest(top) && p.TopAge() >= 2 && p.TopAge() % 8 == 2;
-        },
-        [&p] {
-          if (p.TopAge() % 16 == 2)
-            p.Click(kNowhere);
-          else
-            p.Key(DIK_ESCAPE);
-        });
+    support::ClosePopups(p, std::move(underTest));
     p.Then("the title", [&p] { return Top<C_First_UI>() && p.TopAge() >= 2; }, [&p] { p.Key(support::kScanF2); });
   }
 

@@ -143,6 +143,15 @@ class BoardBattle : public support::WorldRun {
         });
   }
 
+  // The run-log lines of files the game could not load, but for an animation's
+  // look under its other extension.
+  static std::set<std::string> BattleFileFailures(const std::string& log) {
+    std::set<std::string> failures;
+    for (const std::string& line : support::FileFailures(log))
+      if (line.find(") now ") == std::string::npos) failures.insert(line);
+    return failures;
+  }
+
   ScriptedPlayer m_Player;
   int m_nPlays = 0;
   unsigned m_nThrowSeed = 0;  // while not 0 and the die not thrown, each frame seeds it
@@ -229,14 +238,9 @@ TEST_F(BoardBattle, TheMonsterSquaresBattleIsFoughtWithTheHandsKeysAndTheBoardTa
     default:
       ADD_FAILURE() << "the battle ended with " << result;
   }
-  // Every picture the battle shows is there. The world carries none of the battle's
-  // sounds (a sound that does not load is not played), and an animation is looked
-  // for under its other extension first.
-  std::set<std::string> failures;
-  for (const std::string& line : support::FileFailures(RunLog()))
-    if (line.find("Load sound file::") == std::string::npos && line.find(") now ") == std::string::npos)
-      failures.insert(line);
-  EXPECT_EQ(failures, std::set<std::string>{});
+  // Every picture and sound the battle loads is there (an animation is looked for
+  // under its other extension first): no card play writes a missing sound.
+  EXPECT_EQ(BattleFileFailures(RunLog()), std::set<std::string>{});
   EXPECT_EQ(RunLog().find("without its end"), std::string::npos) << "every action's pictures reported its end";
 }
 
@@ -259,6 +263,7 @@ TEST_F(BoardBattle, TheTestBattleIsFoughtToItsResultAndThenTheProgramEnds) {
   EXPECT_TRUE(m_bResultShown);
   EXPECT_EQ(p.WaitedInVain(), "") << "the program ended by itself";
   EXPECT_GE(m_nPlays, 1);
+  EXPECT_EQ(BattleFileFailures(RunLog()), std::set<std::string>{});
   ASSERT_NE(g_pFightDialog, nullptr);
   EXPECT_EQ(g_pFightDialog->m_bEndModal, 1) << "the battle ended";
   EXPECT_EQ(g_pFightDialog->IsVisible(), 0);

@@ -7,6 +7,7 @@
 #include "app/BeginData.h"
 #include "app/BoardPopups.h"
 #include "app/EventLog.h"
+#include "app/FirstUI.h"
 #include "app/GameMessageBox.h"
 #include "app/HelpShow.h"
 #include "app/MainProc.h"
@@ -81,6 +82,24 @@ void CloseEnteredScreens(ScriptedPlayer& p) {
         const bool help = Top<CDXHelpShow>() != nullptr;
         *closed = {g_DialogList.GetTop(), help};
         p.Key(help ? DIK_ESCAPE : DIK_RETURN);
+      });
+}
+
+void ClosePopups(ScriptedPlayer& p, std::function<bool(C_BaseWnd*)> underTest) {
+  p.Whenever([&p] { return Top<CDXHelpShow>() && p.TopAge() >= 2; }, [&p] { p.Key(DIK_ESCAPE); });
+  p.Whenever([&p] { return (Top<CDialogActInfor>() || Top<CDXMessageBox>()) && p.TopAge() >= 2; },
+             [&p] { p.Key(DIK_RETURN); });
+  p.Whenever(
+      [&p, underTest] {
+        C_BaseWnd* top = g_DialogList.GetTop();
+        return top && !Top<C_First_UI>() && !Top<CMainProc>() && !Top<CDXHelpShow>() && !Top<CDialogActInfor>() &&
+               !Top<CDXMessageBox>() && !underTest(top) && p.TopAge() >= 2 && p.TopAge() % 8 == 2;
+      },
+      [&p] {
+        if (p.TopAge() % 16 == 2)
+          p.Click(POINT{5, 5});  // on nothing: it ends a pop-up that waits for any click
+        else
+          p.Key(DIK_ESCAPE);
       });
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,12 @@ class ScriptedPlayer;
 // a new or loaded game shows first are closed once each, Enter the one and Escape
 // the other.
 void CloseEnteredScreens(ScriptedPlayer& p);
+// The standing rules of a run on the board: the help viewer ends with Escape, the
+// stage information and the message boxes with Enter; any other pop-up but the
+// title, the board and the screens under test (what the walk brings: a notice, a
+// money roll, a picture) with a click on nothing or Escape by turns, now and then,
+// until it goes.
+void ClosePopups(ScriptedPlayer& p, std::function<bool(C_BaseWnd*)> underTest);
 
 // Run-log lines that tell of a file the game could not find or read (in the
 // spellings of the game's own lines).
