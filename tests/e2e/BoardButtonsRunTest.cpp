@@ -92,9 +92,17 @@ TEST_F(BoardButtonsRun, EachButtonOfTheBoardOpensItsScreenWhichShowsAndClosesBac
       {10, [] { return Top<CMapDialog>() != nullptr; }, [] { return true; }},
       {11, [] { return Top<CSystemDialog>() != nullptr; }, BackgroundShown<CSystemDialog>},
       {12, [] { return Top<C_Regulate_UI>() != nullptr; }, [] { return true; }},
-      // The job tree slides in before it takes keys.
+      // The job tree slides in before it takes keys. Every work's name fits its label
+      // on one line (a second line shows only its top under the first's place).
       {13, [] { return Top<C_List_Third_Dlg>() && Top<C_List_Third_Dlg>()->IsArrived(); },
-       BackgroundShown<C_List_Third_Dlg>},
+       [] {
+         C_List_Third_Dlg& tree = *Top<C_List_Third_Dlg>();
+         for (int n = 0; n < tree.GetIconCount(); ++n) {
+           C_DXStaticText& label = tree.Icon(n).name;
+           EXPECT_EQ(label.GetTextInfo().GetLineCount(), 1) << "work " << n << ": " << label.GetTextInfo().GetText();
+         }
+         return BackgroundShown<C_List_Third_Dlg>();
+       }},
       // The notebook slides in too; its page's picture is its background.
       {14, [] { return Top<CPlayer_Information>() && Top<CPlayer_Information>()->m_bOpen; },
        [] { return Top<CPlayer_Information>()->m_bmpInfoBack.GetBmp() != nullptr; }},
