@@ -61,8 +61,6 @@ int ToolsInTheBag(int tool) {
   return 0;
 }
 
-POINT RectMiddle(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
-
 class ActivityRun : public support::WorldRun {
  protected:
   ActivityRun() {
@@ -218,7 +216,7 @@ TEST_F(ActivityRun, TheExamAtTheEndOfTheSecondStageIsAnsweredToItsPass) {
     const CQuesAData& q = *g_apQuesAData.at(static_cast<std::size_t>(index));
     int chosen = 0;
     while (chosen < CTestDlg::kAnswers - 1 && (q.m_aAnswer[chosen].m_bRight != 0) != right) ++chosen;
-    const POINT at = RectMiddle(exam->GetAnswerRect(chosen));
+    const POINT at = support::RectMiddle(exam->GetAnswerRect(chosen));
     p.Click(at);
     return at;
   };

@@ -2,12 +2,14 @@
 // with virtual time, played by a scripted player. A new game's seeded first throw
 // lands on the ring's monster square and its battle is fought with the hand's keys
 // to the result screen and back to the board; and the developer's test battle
-// ("-d") is fought to its result, after which the program ends.
+// ("-d") is fought to its result, after which the program ends: won by playing
+// the new player's magic card, lost by playing only his weapons.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/BasicApp.h"
 #include "app/BoardPopups.h"
@@ -24,6 +26,7 @@
 #include "fixtures/BattleArt.h"
 #include "fixtures/CardArt.h"
 #include "fixtures/TestWorld.h"
+#include "fixtures/TestWorldTables.h"
 #include "map/FSGroup.h"
 #include "map/ZRMap.h"
 #include "platform/Clock.h"
@@ -131,14 +134,23 @@ class BoardBattle : public support::WorldRun {
         [this, &p, firstHand] {
           CDXFightDialog2& b = *Top<CDXFightDialog2>();
           if (b.GetState() != CDXFightDialog2::STATE_BATTLE) {
-            if (b.GetState() == CDXFightDialog2::STATE_RESULT) m_bResultShown = true;
+            if (b.GetState() == CDXFightDialog2::STATE_RESULT) {
+              m_bResultShown = true;
+              m_nOpponentHPAtResult = b.m_anpcTwo[CDXFightDialog2::NPC_INDEX_OTHER].m_nHP;
+            }
             p.Click(kBattleMiddle);
             return;
           }
-          if (m_nPlays++ == 0 && firstHand) firstHand(b);
           m_nPlayedAt = m_nFrame;
-          if (b.m_anpcTwo[CDXFightDialog2::NPC_INDEX_SELF].m_nSelectedCount == 0)
-            for (int key : kHandKeys) p.Key(key);
+          std::vector<int> keys;
+          if (b.m_anpcTwo[CDXFightDialog2::NPC_INDEX_SELF].m_nSelectedCount == 0) {
+            for (int slot = 0; slot < 5; ++slot)
+              if (!m_Choice || m_Choice(slot)) keys.push_back(kHandKeys[slot]);
+            // Nothing of the player's choice in the hand: he waits for the next.
+            if (keys.empty()) return;
+          }
+          if (m_nPlays++ == 0 && firstHand) firstHand(b);
+          for (int key : keys) p.Key(key);
           p.Key(kPlayKey);
         });
   }
@@ -152,8 +164,47 @@ class BoardBattle : public support::WorldRun {
     return failures;
   }
 
+  // The card index in a hand slot of the player (0 for the empty card).
+  static int SlotCard(int slot) {
+    const CCardCalcData* card = g_MainNpc.GetSlotCard(slot);
+    return card ? card->GetCardIndex() : 0;
+  }
+
+  struct TestBattleEnd {
+    int result = -1;      // the battle's end code
+    int opponentHP = -1;  // the opponent's hit points at the end
+  };
+  // "-d" fought with the hand's cards the player chooses, to its result screen and
+  // the program's end.
+  TestBattleEnd FightTestBattle(std::function<bool(int slot)> choice) {
+    CBasicApp::Options o = m_app.GetOptions();
+    o.args = {"-d"};
+    m_app.SetOptions(o);
+    m_Choice = std::move(choice);
+    TestBattleEnd end;
+    EXPECT_TRUE(m_app.InitInstance());
+    if (::testing::Test::HasFailure()) return end;
+    Start();
+    ScriptedPlayer& p = m_Player;
+    p.SetPatience(kBattlePatience, true);
+    FightBattles({});
+    // The player never closes the window: the battle's end has to.
+    p.Then("the program's end", [] { return false; });
+    m_app.RunMessageLoop();
+    EXPECT_TRUE(m_bResultShown);
+    EXPECT_EQ(p.WaitedInVain(), "") << "the program ended by itself";
+    EXPECT_GE(m_nPlays, 1);
+    EXPECT_EQ(BattleFileFailures(RunLog()), std::set<std::string>{});
+    if (g_pFightDialog) end.result = g_pFightDialog->m_nResult;
+    end.opponentHP = m_nOpponentHPAtResult;
+    return end;
+  }
+
   ScriptedPlayer m_Player;
+  // Whether the player chooses the card of a hand slot (all of them when not set).
+  std::function<bool(int slot)> m_Choice;
   int m_nPlays = 0;
+  int m_nOpponentHPAtResult = -1;
   unsigned m_nThrowSeed = 0;  // while not 0 and the die not thrown, each frame seeds it
   int m_nFrame = 0, m_nPlayedAt = 0;
   bool m_bResultShown = false;
@@ -248,25 +299,28 @@ TEST_F(BoardBattle, TheMonsterSquaresBattleIsFoughtWithTheHandsKeysAndTheBoardTa
 // screen, and when that closes the program ends as on a window close (the player
 // does not close it).
 TEST_F(BoardBattle, TheTestBattleIsFoughtToItsResultAndThenTheProgramEnds) {
-  CBasicApp::Options o = m_app.GetOptions();
-  o.args = {"-d"};
-  m_app.SetOptions(o);
-  ASSERT_TRUE(m_app.InitInstance());
-  Start();
-  ScriptedPlayer& p = m_Player;
-  p.SetPatience(kBattlePatience, true);
-  FightBattles({});
-  // The player never closes the window: the battle's end has to.
-  p.Then("the program's end", [] { return false; });
-
-  m_app.RunMessageLoop();
-  EXPECT_TRUE(m_bResultShown);
-  EXPECT_EQ(p.WaitedInVain(), "") << "the program ended by itself";
-  EXPECT_GE(m_nPlays, 1);
-  EXPECT_EQ(BattleFileFailures(RunLog()), std::set<std::string>{});
+  FightTestBattle({});
   ASSERT_NE(g_pFightDialog, nullptr);
   EXPECT_EQ(g_pFightDialog->m_bEndModal, 1) << "the battle ended";
   EXPECT_EQ(g_pFightDialog->IsVisible(), 0);
+}
+
+// The test battle's deck goes either way by the player's choices: the new player's
+// magic card beats the opponent's 1000 hit points in time, while the two weapon
+// cards beside it only wear down its shield until the time is up.
+TEST_F(BoardBattle, TheTestBattleIsWonByPlayingTheMagicCard) {
+  const TestBattleEnd end = FightTestBattle([](int slot) { return SlotCard(slot) == fixtures::kTestBattleStrongCard; });
+  EXPECT_EQ(end.result, 2) << "won";
+  EXPECT_EQ(end.opponentHP, 0);
+}
+
+TEST_F(BoardBattle, TheTestBattleIsLostByPlayingOnlyTheWeapons) {
+  const TestBattleEnd end = FightTestBattle([](int slot) {
+    const int card = SlotCard(slot);
+    return card > 0 && card != fixtures::kTestBattleStrongCard;
+  });
+  EXPECT_TRUE(end.result == 1 || end.result == 3) << "lost: " << end.result;
+  EXPECT_GT(end.opponentHP, 0);
 }
 
 }  // namespace

@@ -89,8 +89,6 @@ int PiecePlace() {
   return -1;
 }
 
-POINT RectMiddle(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
-
 struct Attributes {
   int charm, intelligence, reputation, stamina, money;
   bool operator==(const Attributes&) const = default;
@@ -281,7 +279,7 @@ void SquareRun::AnswerTheFortuneTeller(const SquareCase&, int count) {
          });
   p.Then("the question", [&] { return Top<C_Sprit_UI>() == teller && !teller->IsGreeting(); }, [&] {
     ASSERT_TRUE(teller->IsAnswerEnabled(0));
-    p.Click(RectMiddle(teller->GetAnswerRect(0)));
+    p.Click(support::RectMiddle(teller->GetAnswerRect(0)));
   });
   p.Then("the answer chosen", [&] { return Top<C_Sprit_UI>() == teller && teller->GetChosen() == 0; },
          [&] { p.Click(POINT{500, 300}); });
@@ -304,7 +302,7 @@ void SquareRun::PlayTheCoinGame(const SquareCase&, int count) {
     ExpectOn(6, count);
     money = g_MainNpc.m_nMoney;
     badges = g_MainNpc.m_nExtraParam;
-    p.Click(RectMiddle(fixtures::kGameRoomAreas[kCoinGameArea]));
+    p.Click(support::RectMiddle(fixtures::kGameRoomAreas[kCoinGameArea]));
   });
   p.Then("the coin game's intro", [&p] { return ScreenUp<CGamePrev>(p); }, [&p] { p.Key(DIK_RETURN); });
   p.Then("the coin game", [] { return Top<CSGame_1>() != nullptr; });

@@ -27,6 +27,8 @@ T* Top() {
 }
 // The main board on top, taking input: the piece stands and the die rests.
 bool BoardWaits();
+// The middle of a rectangle: where a click on it lands.
+inline POINT RectMiddle(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 // The middle of the main board's die button.
 POINT DieButtonMiddle();
 // A seed whose first throw of the die shows the count (1 to 8).
