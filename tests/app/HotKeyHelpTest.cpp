@@ -4,6 +4,8 @@
 // scrolling by arrows, drag and wheel, the spirits, the guides and the viewer).
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "ScreenTestSupport.h"
 #include "app/HelpShow.h"
 #include "app/SystemDialog.h"
@@ -23,6 +25,7 @@ using screentest::Action;
 using screentest::ClickAt;
 using screentest::KeyPress;
 using screentest::RightClick;
+using screentest::Wait;
 
 constexpr int kEscape = 1, kKeyA = 30, kKeyE = 18, kKeypad7 = 71;
 const POINT kSystemHotKey{338 + 45, 336 + 15}, kSystemHelp{338 + 45, 376 + 15};
@@ -381,6 +384,29 @@ TEST_F(HelpScreen, TheSystemDialogRunsIt) {
                       }),
             -1);
   EXPECT_EQ(tops, (std::vector<std::string>{"help", "help", "system"}));
+}
+
+// The help screen is closed over the system dialog: what it drew, its buttons
+// on the right among them, is gone again around the dialog.
+TEST_F(HelpScreen, ClosedItLeavesNothingAroundTheSystemDialog) {
+  WriteMapInfo(fixtures::MapInfoEntries(3));
+  CSystemDialog dlg;
+  std::unique_ptr<plat::Surface> before, after;
+  EXPECT_EQ(RunSystem(dlg, {Wait(), ClickAt(kSystemHelp), RightClick(), Wait(), KeyPress(kEscape)},
+                      [&](std::size_t done) {
+                        if (done == 1) before = driver.CapturePrimary();
+                        if (done == 4) after = driver.CapturePrimary();
+                      }),
+            -1);
+  ASSERT_TRUE(before && after);
+  const RECT dialog = *dlg.GetRect();
+  int left = 0;
+  for (int y = 0; y < before->Height(); ++y)
+    for (int x = 0; x < before->Width(); ++x) {
+      const POINT p{x, y};
+      left += !PtInRect(&dialog, p) && before->Row(y)[x] != after->Row(y)[x];
+    }
+  EXPECT_EQ(left, 0);
 }
 
 }  // namespace

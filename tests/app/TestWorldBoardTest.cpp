@@ -9,6 +9,7 @@
 #include "app/LanguageText.h"
 #include "app/PlayWnd.h"
 #include "event/Switch.h"
+#include "event/TalkDialog.h"
 #include "fixtures/SquaresWorld.h"
 #include "fixtures/TestWorld.h"
 #include "platform/KeyCodes.h"
@@ -119,6 +120,33 @@ TEST_F(TestWorldBoard, F11OpensTheCheatPrompt) {
   EXPECT_EQ(std::string(g_szCheatCode), g_docGame.GetCheatCode());
   EXPECT_EQ(g_docGame.m_bCheat, 1);
   g_szCheatCode[0] = 0;
+}
+
+// A talk box over the board covers the bar below the map: the speaker's name
+// under the head shows on the box, not over the board's pass and turn line.
+TEST_F(TestWorldBoard, TheTalkBoxCoversTheTurnLineUnderTheSpeakersName) {
+  NewGame();
+  ASSERT_TRUE(PieceStands());
+  Frames(2);
+  const auto board = m_pDriver->CapturePrimary();
+  CPeople_Talk talk;
+  talk.m_strSpeaker = "Stranger";
+  talk.m_strText = "Hello.";
+  int frame = 0, boardShows = 0, checked = 0;
+  m_pDriver->SetBeforeFrame([&](int) {
+    if (++frame == 4) {
+      const auto shown = m_pDriver->CapturePrimary();
+      const RECT name = *g_TalkDialog.GetNameLabel().GetRect();
+      for (int y = name.top; y < name.bottom; ++y)
+        for (int x = name.left; x < name.right; ++x, ++checked) boardShows += shown->Row(y)[x] == board->Row(y)[x];
+    }
+    if (frame == 6) m_pDevices->Press();
+    if (frame == 7) m_pDevices->Release();
+  });
+  g_TalkDialog.AddTalk(&talk);
+  m_pDriver->SetBeforeFrame(nullptr);
+  EXPECT_GT(checked, 0);
+  EXPECT_EQ(boardShows, 0);
 }
 
 }  // namespace
