@@ -91,16 +91,14 @@ int SquareType(const QUARTERTREE* node) {
   return kind ? static_cast<int>(kind->m_nType) : -1;
 }
 
-// A throw that stops on a plain square (type 0), else on one that is no fight;
-// six when the way cannot be told.
+// A throw that stops on the quietest square within reach: a plain one (type 0),
+// else the work square (a note), a home, a shop's room or the job list (left with
+// a key); never a fight, a shop or a game. Six when the way cannot be told.
 int PartyRunThrow() {
-  int quiet = 0;
-  for (int n = 1; n <= 8; ++n) {
-    const int type = SquareType(PartyRunLanding(n));
-    if (type == 0) return n;
-    if (type > 1 && !quiet) quiet = n;
-  }
-  return quiet ? quiet : 6;
+  for (int quiet : {0, 19, 14, 4, 10})
+    for (int n = 1; n <= 8; ++n)
+      if (SquareType(PartyRunLanding(n)) == quiet) return n;
+  return 6;
 }
 
 // How many pixels of a rectangle of the back buffer show a colour (give or take a
