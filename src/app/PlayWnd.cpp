@@ -346,6 +346,7 @@ void CPlayWnd::BeginLoading(int kind, BOOL keepScreen, int startProgress) {
     m_LoadingPercent.SetText("0%");
     ShowBarProgress(0);
   }
+  TakeLoadingFrame();
   m_dwLastLoadingTick = plat::GetTickCount() - kLoadingFrameMs;  // the first frame comes at once
   try {
     m_LoadingThread = std::thread([this] { LoadingThreadMain(); });
@@ -353,6 +354,20 @@ void CPlayWnd::BeginLoading(int kind, BOOL keepScreen, int startProgress) {
   } catch (const std::system_error& e) {
     WriteRunLogLine("Creat Thead failse!,Error code = " + std::to_string(e.code().value()));
   }
+}
+
+// The loading pieces are drawn over the screen as it stood when the loading began.
+void CPlayWnd::TakeLoadingFrame() {
+  const plat::Surface* back = g_lpDD ? g_lpDD->GetBackBuffer() : nullptr;
+  if (back == nullptr) {
+    m_pLoadingFrame.reset();
+    return;
+  }
+  const plat::Surface& f = *back;
+  if (!m_pLoadingFrame || m_pLoadingFrame->Width() != f.Width() || m_pLoadingFrame->Height() != f.Height() ||
+      m_pLoadingFrame->Format() != f.Format())
+    m_pLoadingFrame = std::make_unique<plat::Surface>(f.Width(), f.Height(), f.Format());
+  plat::Blit(*m_pLoadingFrame, 0, 0, f, f.Bounds(), plat::kBlitPlain);
 }
 
 void CPlayWnd::SetLoadingProgress(int percent) {
@@ -406,15 +421,17 @@ void CPlayWnd::DrawLoading() {
   const DWORD now = plat::GetTickCount();
   g_nLoadingFrameTime = static_cast<int>(std::min<DWORD>(now - m_dwLastLoadingTick, kMaxFrameMs));
   m_dwLastLoadingTick = now;
-  LPDIRECTDRAWSURFACE7 back = g_lpDD ? g_lpDD->GetBackBuffer() : nullptr;
-  if (back == nullptr) return;
-  std::lock_guard<std::mutex> hold(g_LoadingMutex);
-  m_LoadingRunner.Update(&g_nLoadingFrameTime);
-  m_LoadingBack.DrawToSurface(back);
-  m_LoadingBar.DrawToSurface(back);
-  m_LoadingPercent.DrawToSurface(back);
-  m_LoadingTip.DrawToSurface(back);
-  m_LoadingRunner.DrawToSurface(back);
-  g_lpDD->UpdateFrontBuf(nullptr, nullptr);
+  LPDIRECTDRAWSURFACE7 frame = m_pLoadingFrame.get();
+  if (frame == nullptr || g_lpDD == nullptr) return;
+  {
+    std::lock_guard<std::mutex> hold(g_LoadingMutex);
+    m_LoadingRunner.Update(&g_nLoadingFrameTime);
+    m_LoadingBack.DrawToSurface(frame);
+    m_LoadingBar.DrawToSurface(frame);
+    m_LoadingPercent.DrawToSurface(frame);
+    m_LoadingTip.DrawToSurface(frame);
+    m_LoadingRunner.DrawToSurface(frame);
+  }
+  g_lpDD->PresentFrame(*frame);
   ++m_nLoadingFrames;
 }

@@ -10,13 +10,15 @@
 // cheat prompt runs.
 //
 // The window also carries the loading screen: while a long load runs on the main
-// thread, a thread of its own animates the loading picture and presents it (the
-// presenter keeps the frame and the main thread shows it at its next pump), and
-// the main thread's frames stop after their notification drain.
+// thread, a thread of its own animates the loading picture in a surface of its own
+// (never the back buffer, which the main thread keeps drawing into as it loads)
+// and presents it (the presenter keeps the frame and the main thread shows it at
+// its next pump), and the main thread's frames stop after their notification drain.
 #pragma once
 
 #include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -98,7 +100,8 @@ class CPlayWnd {
   // Loads and places the pieces for a kind. TRUE.
   BOOL PrepareLoading(int kind);
   // One loading frame (the thread's): paces, moves the figure, draws every piece
-  // and presents the whole screen; nothing while the window is inactive.
+  // into the loading frame and presents the whole of it; nothing while the window
+  // is inactive.
   void DrawLoading();
   int GetLoadingProgress() const { return m_nLoadingProgress.load(); }
   // Loading frames drawn since the window was made (the thread counts them).
@@ -120,6 +123,8 @@ class CPlayWnd {
 
  private:
   void LoadingThreadMain();
+  // The loading frame starts as a copy of the back buffer (main thread, no thread running).
+  void TakeLoadingFrame();
   void StopLoadingThread();
   // The bar shows as much of its width as the progress.
   void ShowBarProgress(int percent);
@@ -128,6 +133,9 @@ class CPlayWnd {
   std::atomic<int> m_nLoadingProgress{0};
   std::atomic<int> m_nLoadingFrames{0};
   std::thread m_LoadingThread;
+  // The loading thread's picture: made from the back buffer when the loading
+  // screen begins, then touched by that thread alone until it is joined.
+  std::unique_ptr<plat::Surface> m_pLoadingFrame;
   std::mutex m_LoadingStopLock;
   std::condition_variable m_LoadingStop;  // wakes the thread's wait between frames
   DWORD m_dwLastLoadingTick = 0;          // the loading thread's own frame clock

@@ -97,6 +97,11 @@ BOOL CDirectDraw::UpdateFrontBuf(const RECT* dst, const RECT* src) {
   return FALSE;
 }
 
+BOOL CDirectDraw::PresentFrame(const plat::Surface& frame) {
+  plat::Presenter* screen = m_lpddsPrimary;
+  return screen && screen->Present(frame, frame.Bounds(), frame.Bounds());
+}
+
 void CDirectDraw::FillBackBuf(const RECT* rc, DWORD colour) {
   if (!m_lpddsBack) {
     DXTrace("FillBackBuf", DDERR_INVALIDPARAMS);

@@ -21,6 +21,11 @@ class CDirectDraw {
   BOOL SetDisplayMode(int width, int height, BOOL bFullScreen, BOOL bClipper);
   // Copies src of the back buffer to dst of the screen; each defaults to g_rcScreen.
   BOOL UpdateFrontBuf(const RECT* dst, const RECT* src);
+  // Copies the whole of frame, a surface of the back buffer's size that a thread
+  // other than the main one composed, to the screen: the presenter takes it under
+  // its lock and the main thread shows it. A lost screen is left to the main
+  // thread, which alone may restore it.
+  BOOL PresentFrame(const plat::Surface& frame);
   // Fills rc (the whole back buffer when none) with a 16-bit pixel value.
   void FillBackBuf(const RECT* rc, DWORD colour);
   void CreateClipper();

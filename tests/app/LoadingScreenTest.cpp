@@ -104,6 +104,22 @@ TEST_F(LoadingScreen, ItsThreadsFramesShowTheProgress) {
   EXPECT_EQ(window.GetLoadingProgress(), 100) << "the progress stays until the next start";
 }
 
+// The thread composes its frames in a picture of its own: the back buffer, which
+// the main thread keeps drawing into as it loads, is never written by it.
+TEST_F(LoadingScreen, ItsThreadLeavesTheBackBufferToTheMainThread) {
+  constexpr std::uint16_t kMine = 0x1234;
+  plat::Fill(driver.BackBuffer(), nullptr, kMine);
+  window.BeginLoading(0, FALSE, 0);
+  const auto frame = NextLoadingFrame();
+  EXPECT_EQ(frame->Row(5)[5], 0x8000) << "the loading picture reached the screen";
+  const plat::Surface& back = driver.BackBuffer();
+  int changed = 0;
+  for (int y = 0; y < back.Height(); ++y)
+    for (int x = 0; x < back.Width(); ++x) changed += back.Row(y)[x] != kMine;
+  EXPECT_EQ(changed, 0);
+  window.EndLoading();
+}
+
 // Each kind has its picture and tip; any other kind, negative ones too, the first's.
 TEST_F(LoadingScreen, TheKindChoosesThePictureAndTheTip) {
   const struct {

@@ -457,7 +457,8 @@ TEST_F(CommunityPanel, AnOnlineStrangerWaitsAndMovesToTheTopWithItsAddressOnceAF
 
 TEST_F(CommunityPanel, OnlineRecordsOfStrangersStopAtTheirCap) {
   for (DWORD id = 1; id <= CChatInterface::kMostOnline + 1; ++id) Deliver(OnlineRecord(1000 + id, 2000));
-  m_pDriver->RunFrame();
+  // The pump takes what its time budget allows a frame: a slow machine needs more than one.
+  for (int i = 0; i < 50 && !Panel().GetQueue().empty(); ++i) m_pDriver->RunFrame();
   EXPECT_EQ(Panel().GetOnline().size(), CChatInterface::kMostOnline);
   EXPECT_NE(RunLog().find("0x20D dropped"), std::string::npos);
   Deliver(OnlineRecord(1001, 2001));  // one already kept is still renewed

@@ -311,7 +311,7 @@ TEST(JoinwellWizard, FieldsTakeTheUsersKeysAndClicks) {
   support::InProcessRun run;
   plat::ClearMessageBoxLog();
   testutil::TempDir world;
-  CommunityServerDouble server({});
+  CommunityServerDouble server;
   ASSERT_TRUE(server.WriteServerDat(world / "server.dat"));
   world.Write("joinwell/face.txt", "f0.gif\r\n");
   world.Write("joinwell/face/f0.gif", fixtures::WriteGif(4, 4, {RGB(255, 0, 0)}, {fixtures::SolidGifFrame(0, 0, 4, 4, 0)}));
@@ -400,7 +400,7 @@ TEST(JoinwellWizard, FieldsTakeTheUsersKeysAndClicks) {
 TEST(JoinwellWizard, EscapeInAFieldEndsTheWizard) {
   support::InProcessRun run;
   testutil::TempDir world;
-  CommunityServerDouble server({});
+  CommunityServerDouble server;
   ASSERT_TRUE(server.WriteServerDat(world / "server.dat"));
   CJoinwellApp app;
   app.SetOptions({world.Path(), true, -1});
