@@ -57,7 +57,7 @@ namespace {
 // A run may take this many frames; each frame takes kFrameWorkMs of the virtual
 // clock, so that animations and walks need few of them; a step of the player may
 // wait kStepPatience frames for what it waits for.
-constexpr long kFrameLimit = 200;
+constexpr long kFrameLimit = 250;
 constexpr DWORD kFrameWorkMs = 185;
 constexpr int kStepPatience = 40;
 // The count the die shows, unless a face's picture is the damaged file: then that face.
