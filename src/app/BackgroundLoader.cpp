@@ -262,10 +262,13 @@ void CBackgroundLoader::WaitForWindow(C_BaseWnd* window) {
       std::lock_guard<std::mutex> hold(m_QueueLock);
       working = HasWorkLocked() && m_bBusy;
     }
-    // Whatever was read before the look at the worker is shown now.
-    const bool loadedInPlace = window->m_bCreated.load(std::memory_order_acquire);
+    // Whatever was read before the look at the worker is shown now; once the
+    // window is there, so is whatever the worker read before it.
     DeliverLoaded();
-    if (loadedInPlace || window->m_bCreated.load(std::memory_order_acquire)) return;
+    if (window->m_bCreated.load(std::memory_order_acquire)) {
+      DeliverLoaded();
+      return;
+    }
     if (!working) return;  // an idle worker will not load it
     { std::lock_guard<std::mutex> work(m_WorkLock); }
     WaitForProgress(kPollMs);
