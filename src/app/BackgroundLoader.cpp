@@ -249,12 +249,18 @@ void CBackgroundLoader::Pause() {
 
 void CBackgroundLoader::WaitForWindow(C_BaseWnd* window) {
   if (window == nullptr) return;
+  bool queued = false;
   {
     std::lock_guard<std::mutex> hold(m_QueueLock);
-    bool queued = m_pCurrent && m_pCurrent->m_pWnd == window;
+    queued = m_pCurrent && m_pCurrent->m_pWnd == window;
     for (const auto& r : m_aQueue) queued = queued || r->m_pWnd == window;
     for (const auto& d : m_aLoaded) queued = queued || d->m_pRequest->m_pWnd == window;
-    if (!queued) return;
+  }
+  if (!queued) {
+    // Loaded already, or never asked for: what the worker read meanwhile (before
+    // the window, if it made it) is shown all the same.
+    DeliverLoaded();
+    return;
   }
   for (;;) {
     bool working = false;
