@@ -129,26 +129,9 @@ class SquareRun : public support::WorldRun, public ::testing::WithParamInterface
     ScriptedPlayer& p = m_Player;
     // A step may wait for the turns of a whole walk, or a whole game.
     p.SetPatience(kSquareRunPatience, true);
-    p.Whenever([&p] { return Top<CDXHelpShow>() && p.TopAge() >= 2; }, [&p] { p.Key(DIK_ESCAPE); });
-    p.Whenever([&p] { return (Top<CDialogActInfor>() || Top<CDXMessageBox>()) && p.TopAge() >= 2; },
-               [&p] { p.Key(DIK_RETURN); });
-    // Any other screen but those under test and the change of scene before them (a
-    // key there would reach the screen): Escape, the right button and a click
+    // Any other screen but those under test: Escape, the right button and a click
     // on nothing by turns, now and then, until it goes.
-    p.Whenever(
-        [&p, underTest] {
-          C_BaseWnd* top = g_DialogList.GetTop();
-          return top && !Top<C_First_UI>() && !Top<CMainProc>() && !Top<CDXHelpShow>() && !Top<CDialogActInfor>() &&
-                 !Top<CDXMessageBox>() && !Top<CSceneExchange>() && !underTest(top) && p.TopAge() >= 2 &&
-                 p.TopAge() % 8 == 2;
-        },
-        [&p] {
-          switch (p.TopAge() / 8 % 3) {
-            case 0: p.Key(DIK_ESCAPE); break;
-            case 1: p.RightClick(kSquareRunNowhere); break;
-            default: p.Click(kSquareRunNowhere); break;
-          }
-        });
+    support::ClosePopups(p, underTest, true);
     p.Then("the title", [&p] { return Top<C_First_UI>() && p.TopAge() >= 2; }, [&p] { p.Key(support::kScanF2); });
   }
 

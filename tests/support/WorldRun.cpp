@@ -11,6 +11,7 @@
 #include "app/GameMessageBox.h"
 #include "app/HelpShow.h"
 #include "app/MainProc.h"
+#include "event/SceneExchange.h"
 #include "data/GameData.h"
 #include "engine/EngineState.h"
 #include "engine/RunLog.h"
@@ -85,21 +86,31 @@ void CloseEnteredScreens(ScriptedPlayer& p) {
       });
 }
 
-void ClosePopups(ScriptedPlayer& p, std::function<bool(C_BaseWnd*)> underTest) {
+void ClosePopups(ScriptedPlayer& p, std::function<bool(C_BaseWnd*)> underTest, bool rightClickToo) {
   p.Whenever([&p] { return Top<CDXHelpShow>() && p.TopAge() >= 2; }, [&p] { p.Key(DIK_ESCAPE); });
   p.Whenever([&p] { return (Top<CDialogActInfor>() || Top<CDXMessageBox>()) && p.TopAge() >= 2; },
              [&p] { p.Key(DIK_RETURN); });
+  // Never the change of scene before a screen: a key there would reach the screen.
   p.Whenever(
       [&p, underTest] {
         C_BaseWnd* top = g_DialogList.GetTop();
         return top && !Top<C_First_UI>() && !Top<CMainProc>() && !Top<CDXHelpShow>() && !Top<CDialogActInfor>() &&
-               !Top<CDXMessageBox>() && !underTest(top) && p.TopAge() >= 2 && p.TopAge() % 8 == 2;
+               !Top<CDXMessageBox>() && !Top<CSceneExchange>() && !underTest(top) && p.TopAge() >= 2 &&
+               p.TopAge() % 8 == 2;
       },
-      [&p] {
-        if (p.TopAge() % 16 == 2)
-          p.Click(POINT{5, 5});  // on nothing: it ends a pop-up that waits for any click
-        else
+      [&p, rightClickToo] {
+        constexpr POINT kNowhere{5, 5};  // a click on nothing ends a pop-up that waits for any click
+        if (rightClickToo) {
+          switch (p.TopAge() / 8 % 3) {
+            case 0: p.Key(DIK_ESCAPE); break;
+            case 1: p.RightClick(kNowhere); break;
+            default: p.Click(kNowhere); break;
+          }
+        } else if (p.TopAge() % 16 == 2) {
+          p.Click(kNowhere);
+        } else {
           p.Key(DIK_ESCAPE);
+        }
       });
 }
 

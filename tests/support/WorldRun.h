@@ -48,8 +48,9 @@ void CloseEnteredScreens(ScriptedPlayer& p);
 // stage information and the message boxes with Enter; any other pop-up but the
 // title, the board and the screens under test (what the walk brings: a notice, a
 // money roll, a picture) with a click on nothing or Escape by turns, now and then,
-// until it goes.
-void ClosePopups(ScriptedPlayer& p, std::function<bool(C_BaseWnd*)> underTest);
+// until it goes (with `rightClickToo`, a right click on nothing among them: it
+// leaves the job list).
+void ClosePopups(ScriptedPlayer& p, std::function<bool(C_BaseWnd*)> underTest, bool rightClickToo = false);
 
 // Run-log lines that tell of a file the game could not find or read (in the
 // spellings of the game's own lines).
