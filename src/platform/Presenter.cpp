@@ -10,7 +10,59 @@ namespace plat {
 
 namespace {
 bool g_forceHeadless = false;
+
+// The first of the pixels [0, n) where rows a and b differ; n when none does.
+int PresenterFirstDifference(const std::uint16_t* a, const std::uint16_t* b, int n) {
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    std::uint64_t pa, pb;
+    std::memcpy(&pa, a + i, 8);
+    std::memcpy(&pb, b + i, 8);
+    if (pa != pb) break;
+  }
+  while (i < n && a[i] == b[i]) ++i;
+  return i;
 }
+
+// One past the last of the pixels [from, n) where rows a and b differ; from when
+// none does.
+int PresenterEndOfDifference(const std::uint16_t* a, const std::uint16_t* b, int from, int n) {
+  int i = n;
+  for (; i - 4 >= from; i -= 4) {
+    std::uint64_t pa, pb;
+    std::memcpy(&pa, a + i - 4, 8);
+    std::memcpy(&pb, b + i - 4, 8);
+    if (pa != pb) break;
+  }
+  while (i > from && a[i - 1] == b[i - 1]) --i;
+  return i;
+}
+
+// The smallest rectangle of the w by h area at (x, y) of `shown` whose pixels
+// differ from the area of the same size at (sx, sy) of `next`, in the
+// coordinates of `shown`; empty when the two areas are equal.
+RECT PresenterChangedPart(const Surface& shown, int x, int y, const Surface& next, int sx, int sy, int w, int h) {
+  const auto rowDiffers = [&](int i) {
+    return std::memcmp(shown.Row(y + i) + x, next.Row(sy + i) + sx, (std::size_t)w * 2) != 0;
+  };
+  int top = 0;
+  while (top < h && !rowDiffers(top)) ++top;
+  if (top == h) return RECT{};
+  int bottom = h - 1;
+  while (bottom > top && !rowDiffers(bottom)) --bottom;
+  // Between them, each row is read only where it can still widen the columns
+  // that the rows before it found changed.
+  int left = w, right = 0;
+  for (int i = top; i <= bottom; ++i) {
+    const std::uint16_t* a = shown.Row(y + i) + x;
+    const std::uint16_t* b = next.Row(sy + i) + sx;
+    left = PresenterFirstDifference(a, b, left);
+    right = PresenterEndOfDifference(a, b, right, w);
+  }
+  return RECT{x + left, y + top, x + right, y + bottom + 1};
+}
+
+}  // namespace
 
 Presenter::~Presenter() = default;
 
@@ -25,6 +77,7 @@ bool Presenter::Open(int width, int height, bool fullScreen) {
     }
     m_fullScreen = fullScreen;
     SetRectEmpty(&m_pending);
+    SetRectEmpty(&m_pendingChanged);
   }
   return OpenScreen(width, height, fullScreen);
 }
@@ -33,26 +86,43 @@ bool Presenter::Present(const Surface& back, const RECT& dst, const RECT& src) {
   std::lock_guard<std::mutex> lock(m_lock);
   if (!m_primary) return false;
   if (IsLost()) return false;
-  RECT screen = m_primary->Bounds(), changed;
-  if (!IntersectRect(&changed, &dst, &screen)) return true;
+  RECT screen = m_primary->Bounds(), presented;
+  if (!IntersectRect(&presented, &dst, &screen)) return true;
+  RECT changed{};
   const bool sameSize = RectWidth(dst) == RectWidth(src) && RectHeight(dst) == RectHeight(src);
-  if (sameSize)
-    Blit(*m_primary, dst.left, dst.top, back, src, kBlitPlain);
-  else
+  if (sameSize) {
+    // Only what differs from the screen is copied (and later uploaded).
+    int x = dst.left, y = dst.top;
+    RECT s = src;
+    if (ClipBlit(x, y, s, back.Bounds(), screen)) {
+      changed = PresenterChangedPart(*m_primary, x, y, back, s.left, s.top, RectWidth(s), RectHeight(s));
+      if (!IsRectEmpty(&changed)) {
+        const RECT part{s.left + (changed.left - x), s.top + (changed.top - y), s.left + (changed.right - x),
+                        s.top + (changed.bottom - y)};
+        Blit(*m_primary, changed.left, changed.top, back, part, kBlitPlain);
+      }
+    }
+  } else {
+    // A stretched present is rare (videos): it is copied and shown whole.
     StretchBlit(*m_primary, dst, back, src, kBlitPlain);
-  UnionRect(&m_pending, &m_pending, &changed);
-  if (OnMainThread()) {
-    Display(*m_primary, m_pending);
-    SetRectEmpty(&m_pending);
+    changed = presented;
   }
+  UnionRect(&m_pending, &m_pending, &presented);
+  UnionRect(&m_pendingChanged, &m_pendingChanged, &changed);
+  if (OnMainThread()) ShowPendingLocked();
   return true;
 }
 
 void Presenter::ShowPending() {
   std::lock_guard<std::mutex> lock(m_lock);
+  ShowPendingLocked();
+}
+
+void Presenter::ShowPendingLocked() {
   if (!m_primary || IsRectEmpty(&m_pending)) return;
-  Display(*m_primary, m_pending);
+  Display(*m_primary, m_pending, m_pendingChanged);
   SetRectEmpty(&m_pending);
+  SetRectEmpty(&m_pendingChanged);
 }
 
 std::unique_ptr<Surface> Presenter::Capture() const {

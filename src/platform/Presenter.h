@@ -7,7 +7,9 @@
 // the given rectangle of the back buffer into it under the presenter's lock, so
 // any thread may present (the loading screen does); on the main thread the
 // changed part is shown at once, a frame from another thread at the main
-// thread's next Present or PumpEvents.
+// thread's next Present or PumpEvents. Only the pixels that differ from the
+// primary are copied and shown: a frame that redraws the same picture copies and
+// uploads nothing.
 #pragma once
 
 #include <cstdint>
@@ -80,14 +82,19 @@ class Presenter {
   virtual bool OpenScreen(int width, int height, bool fullScreen) { return true; }
   // Called by every event pump: a raise that another thread asked for happens here.
   void RaiseIfRequested();
-  // Main thread, under the lock: the changed part rc of the primary is to be shown.
-  virtual void Display(const Surface& primary, const RECT& rc) {}
+  // Main thread, under the lock: `presented` of the primary was presented since
+  // the last show, and `changed` (inside it, empty when nothing differs) is the
+  // part whose pixels changed and is to be shown.
+  virtual void Display(const Surface& primary, const RECT& presented, const RECT& changed) {}
 
   bool OnMainThread() const { return std::this_thread::get_id() == m_mainThread; }
+  // ShowPending with the lock held.
+  void ShowPendingLocked();
 
   mutable std::mutex m_lock;
   std::unique_ptr<Surface> m_primary;
-  RECT m_pending{};  // changed by other threads, not yet shown
+  RECT m_pending{};         // presented by other threads, not yet shown
+  RECT m_pendingChanged{};  // the part of it whose pixels changed
   bool m_fullScreen = false;
   std::thread::id m_mainThread;
 };

@@ -22,9 +22,20 @@ std::vector<RECT> HeadlessPresenter::ShownRects() const {
   return m_shown;
 }
 
+std::vector<RECT> HeadlessPresenter::ChangedRects() const {
+  std::lock_guard<std::mutex> lock(m_lock);
+  return m_changed;
+}
+
 void HeadlessPresenter::ClearShownRects() {
   std::lock_guard<std::mutex> lock(m_lock);
   m_shown.clear();
+  m_changed.clear();
+}
+
+void HeadlessPresenter::Display(const Surface&, const RECT& presented, const RECT& changed) {
+  m_shown.push_back(presented);
+  if (!IsRectEmpty(&changed)) m_changed.push_back(changed);
 }
 
 bool HeadlessPresenter::SaveFrame(const std::string& gamePath) const {

@@ -32,6 +32,10 @@ class HeadlessPresenter : public Presenter {
   }
   // The rectangles shown so far, one per present on the main thread or pending show.
   std::vector<RECT> ShownRects() const;
+  // The parts of them whose pixels changed (what a screen would upload), one per
+  // show that changed anything.
+  std::vector<RECT> ChangedRects() const;
+  // Forgets both.
   void ClearShownRects();
   bool SaveFrame(const std::string& gamePath) const;
   // Reported (with what the hook adds) by the next pump.
@@ -51,12 +55,13 @@ class HeadlessPresenter : public Presenter {
   const std::string& Title() const { return m_title; }
 
  protected:
-  void Display(const Surface& primary, const RECT& rc) override { m_shown.push_back(rc); }
+  void Display(const Surface& primary, const RECT& presented, const RECT& changed) override;
 
  private:
   PixelFormat m_format;
   std::vector<DisplayMode> m_modes;
-  std::vector<RECT> m_shown;  // guarded by the presenter's lock
+  std::vector<RECT> m_shown;    // guarded by the presenter's lock
+  std::vector<RECT> m_changed;  // guarded by the presenter's lock
   std::atomic<bool> m_lost{false};
   std::atomic<bool> m_failRestore{false};
   WindowEvents m_queued;

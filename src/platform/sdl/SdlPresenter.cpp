@@ -44,13 +44,21 @@ bool SdlPresenter::OpenScreen(int width, int height, bool fullScreen) {
   if (!m_renderer) return false;
   // Nearest-neighbour scaling keeps the pixels sharp at whole factors.
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  return CreateTexture();
+  std::lock_guard<std::mutex> lock(m_lock);
+  if (!CreateTexture()) return false;
+  Render();
+  return true;
 }
 
 bool SdlPresenter::CreateTexture() {
   if (m_texture) SDL_DestroyTexture(m_texture);
   m_texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, m_width, m_height);
-  return m_texture != nullptr;
+  if (!m_texture) return false;
+  // Later presents upload only what changed against the primary, so the texture
+  // starts as the whole of it.
+  if (m_primary && m_primary->Width() == m_width && m_primary->Height() == m_height)
+    SDL_UpdateTexture(m_texture, nullptr, m_primary->Pixels(), m_primary->Pitch());
+  return true;
 }
 
 void SdlPresenter::Close() {
@@ -68,15 +76,14 @@ bool SdlPresenter::Restore() {
   if (!m_renderer) return false;
   std::lock_guard<std::mutex> lock(m_lock);
   if (!CreateTexture()) return false;
-  // A new texture holds nothing: upload the whole screen.
-  if (m_primary) Display(*m_primary, m_primary->Bounds());
+  Render();
   return true;
 }
 
-void SdlPresenter::Display(const Surface& primary, const RECT& rc) {
-  if (!m_texture) return;
-  const SDL_Rect r{rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top};
-  SDL_UpdateTexture(m_texture, &r, primary.Row(rc.top) + rc.left, primary.Pitch());
+void SdlPresenter::Display(const Surface& primary, const RECT& presented, const RECT& changed) {
+  if (!m_texture || IsRectEmpty(&changed)) return;
+  const SDL_Rect r = ToSdl(changed);
+  SDL_UpdateTexture(m_texture, &r, primary.Row(changed.top) + changed.left, primary.Pitch());
   Render();
 }
 

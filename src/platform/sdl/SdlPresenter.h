@@ -1,7 +1,8 @@
 // The desktop presenter: one SDL window of the game's size (or full screen on the
 // desktop's own mode: the monitor's mode is never changed), the screen kept in an
-// RGB565 streaming texture. Each present uploads only the changed rectangle and
-// draws the texture scaled to the window: by the largest whole factor when the
+// RGB565 streaming texture. Each present that changed pixels uploads only the
+// changed rectangle and draws the texture scaled to the window (a present that
+// changed nothing uploads and draws nothing): by the largest whole factor when the
 // picture fits, otherwise shrunk keeping its aspect.
 //
 // The desktop event pump also lives here: window events reach the presenter's
@@ -41,9 +42,10 @@ class SdlPresenter : public Presenter {
 
  protected:
   bool OpenScreen(int width, int height, bool fullScreen) override;
-  void Display(const Surface& primary, const RECT& rc) override;
+  void Display(const Surface& primary, const RECT& presented, const RECT& changed) override;
 
  private:
+  // A new texture holds nothing: it is made and filled with the whole screen.
   bool CreateTexture();
   WindowPlacement Placement() const;
   void Render();
