@@ -15,7 +15,6 @@
 #include "app/HelpShow.h"
 #include "app/MainProc.h"
 #include "data/MainNpcData.h"
-#include "data/QuestionBank.h"
 #include "data/ZR5Data.h"
 #include "engine/DialogList.h"
 #include "engine/DirectDraw.h"
@@ -212,11 +211,7 @@ TEST_F(ActivityRun, TheExamAtTheEndOfTheSecondStageIsAnsweredToItsPass) {
   CTestDlg* exam = nullptr;
   POINT first{};
   const auto answer = [&](bool right) {
-    const int index = exam->GetAskedIndexes().back();
-    const CQuesAData& q = *g_apQuesAData.at(static_cast<std::size_t>(index));
-    int chosen = 0;
-    while (chosen < CTestDlg::kAnswers - 1 && (q.m_aAnswer[chosen].m_bRight != 0) != right) ++chosen;
-    const POINT at = support::RectMiddle(exam->GetAnswerRect(chosen));
+    const POINT at = support::ExamAnswerPoint(*exam, right);
     p.Click(at);
     return at;
   };

@@ -1,26 +1,35 @@
-// The party date end to end: the real program started headless on the test world
-// with virtual time, played by a scripted player from the title. Nine turns of
-// seeded throws bring the board to its party date; the hall opens between its scene
-// changes, its poster is clicked, and the quiz is played with the number keys to
-// the player's win; the prize reaches the board.
+// The party date and the school stages end to end: the real program started
+// headless on the test world with virtual time, played by a scripted player from
+// the title. Nine turns of seeded throws bring the board to its party date; the
+// hall opens between its scene changes, its poster is clicked, and the quiz is
+// played with the number keys to the player's win (the prize reaches the board) or
+// loss. Two turns more end the test world's short school stages: the second stage
+// begins, then the exam is set and answered with the mouse, and its pass reaches
+// the board.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <utility>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/BoardPopups.h"
 #include "app/FirstUI.h"
 #include "app/GameMessageBox.h"
 #include "app/HelpShow.h"
+#include "app/LanguageText.h"
 #include "app/MainProc.h"
 #include "data/MainNpcData.h"
+#include "data/TextFormat.h"
 #include "engine/DialogList.h"
 #include "engine/DirectDraw.h"
 #include "fixtures/AssetSet.h"
+#include "fixtures/GameTables.h"
 #include "fixtures/PictureCaption.h"
+#include "fixtures/TestWorld.h"
+#include "fixtures/TestWorldTables.h"
 #include "event/PictureDialogs.h"
 #include "event/SceneExchange.h"
 #include "games/party/FNGameMainDialog.h"
@@ -36,6 +45,7 @@
 #include "platform/Rand.h"
 #include "platform/System.h"
 #include "platform/headless/HeadlessPresenter.h"
+#include "screens/activity/TestDlg.h"
 #include "screens/character/common/PlayPropertyAnimation.h"
 #include "support/ScriptedPlayer.h"
 #include "support/WorldRun.h"
@@ -57,6 +67,8 @@ constexpr int kPartyPatience = 3000;
 constexpr int kQuizAnswerKeys[4] = {2, 3, 4, 5};
 // Frames after a click on the die that the board did not take before it is clicked again.
 constexpr int kPartyClickAgain = 20;
+// The exam after the party: the first question answered wrong, the others right.
+constexpr int kExamRightAnswers = 9;
 
 // The square a throw of n stops on, walking as the piece walks, when the way is
 // plain: no fork to choose at, no link to jump by, no end to turn back at. Null
@@ -138,6 +150,7 @@ class PartyRun : public support::WorldRun {
            Top<C_PlayPropertyAnimation>();
   }
   static bool PartyOnTop() { return Top<CFNGameMainDialog>() || Top<CPlayBmpDlg>() || QuizOnTop(); }
+  static bool ExamOnTop() { return Top<CTestDlg>() || Top<CTestResult>(); }
 
   // Starts the run with the player's pump hook. The die is seeded before every
   // frame from the click until the piece walks, so that what else draws numbers in
@@ -154,11 +167,11 @@ class PartyRun : public support::WorldRun {
     });
   }
 
-  // The standing rules (support::ClosePopups), leaving the party's screens and the
-  // scene changes alone.
+  // The standing rules (support::ClosePopups), leaving the party's and the exam's
+  // screens and the scene changes alone.
   void StandingRules() {
     ScriptedPlayer& p = m_Player;
-    support::ClosePopups(p, [](C_BaseWnd*) { return Top<CSceneExchange>() || PartyOnTop(); });
+    support::ClosePopups(p, [](C_BaseWnd*) { return Top<CSceneExchange>() || PartyOnTop() || ExamOnTop(); });
     // A click on the die that the board did not take (it came in a frame the board
     // still took no input in) is made again.
     p.Whenever([this] { return m_nThrowSeed && BoardWaits() && m_nFrame - m_nClickedAt > kPartyClickAgain; },
@@ -183,7 +196,51 @@ class PartyRun : public support::WorldRun {
     ClickDie();
   }
 
+  // Seeded throws on the board from the turn `from` until the stop of the turn `to`,
+  // the player in the work `work` meanwhile.
+  void ThrowsUntil(int from, int to, int work) {
+    for (int turn = from; turn < to; ++turn)
+      m_Player.Then("the board at turn " + std::to_string(turn),
+                    [turn, work] { return BoardWaits() && g_MainNpc.m_nBout == turn && g_MainNpc.GetIndex() == work; },
+                    [this] { Throw(); });
+  }
+
+  // The hall, its intro over: `look` sees it, then a click on the poster starts the
+  // quiz, and a click ends the quiz's intro picture.
+  void EnterTheQuiz(std::function<void(CFNGameMainDialog&)> look) {
+    ScriptedPlayer& p = m_Player;
+    const auto hallReady = [] { return Top<CFNGameMainDialog>() && !Top<CFNGameMainDialog>()->IsIntroRunning(); };
+    p.Then("the hall, its intro over", hallReady, [&p, look] {
+      CFNGameMainDialog& hall = *Top<CFNGameMainDialog>();
+      look(hall);
+      const POINT origin = hall.GetOrigin();
+      p.Click(POINT{origin.x + 424 + 90, origin.y + 167 + 70});
+    });
+    p.Then("the quiz's intro picture", [&p] { return Top<CPlayBmpDlg>() && p.TopAge() >= 2; },
+           [&p] { p.Click(POINT{400, 300}); });
+  }
+
+  // Every question of the quiz answered with its key as soon as it shows: right,
+  // or wrong.
+  void AnswerTheQuiz(bool right) {
+    m_Player.Whenever(
+        [this] {
+          if (Top<CWenDaGameDialog>()) m_pQuiz = Top<CWenDaGameDialog>();
+          return Top<CWenDaGameDialog>() && m_pQuiz->IsQuestionOpen() &&
+                 m_pQuiz->GetJoiner(CWenDaGameDialog::PLAYER).IsActive() && m_pQuiz->GetRound() > m_nAnswered;
+        },
+        [this, right] {
+          m_nAnswered = m_pQuiz->GetRound();
+          const int rightAnswer = m_pQuiz->GetBoard().GetRightAnswer();
+          m_Player.Key(kQuizAnswerKeys[right ? rightAnswer : (rightAnswer + 1) % 4]);
+        });
+  }
+  // The quiz's scores, while a screen of the quiz is on top (it lives then).
+  int QuizScore(int joiner) const { return m_pQuiz && QuizOnTop() ? m_pQuiz->GetJoiner(joiner).GetScore() : -1; }
+
   ScriptedPlayer m_Player;
+  CWenDaGameDialog* m_pQuiz = nullptr;  // the quiz last seen on top
+  int m_nAnswered = 0;                  // the quiz's rounds answered
   unsigned m_nThrowSeed = 0;  // while not 0, each frame seeds the die
   int m_nFrame = 0, m_nClickedAt = 0;
 };
@@ -201,16 +258,11 @@ TEST_F(PartyRun, TheQuizOfThePartyDateIsWonAndItsPrizeReachesTheBoard) {
   p.SetPatience(kPartyPatience, true);
   StandingRules();
 
-  for (int turn = 0; turn < kPartyDateTurn; ++turn)
-    p.Then("the board at turn " + std::to_string(turn),
-           [turn] { return BoardWaits() && g_MainNpc.m_nBout == turn && g_MainNpc.GetIndex() == 0; },
-           [this] { Throw(); });
+  ThrowsUntil(0, kPartyDateTurn, 0);
 
   std::vector<std::pair<int, int>> cards;
   int money = -1, sceneWidth = 0, posterPixels = 0, captionPixels = 0;
-  const auto hallReady = [] { return Top<CFNGameMainDialog>() && !Top<CFNGameMainDialog>()->IsIntroRunning(); };
-  p.Then("the hall, its intro over", hallReady, [&] {
-    CFNGameMainDialog& hall = *Top<CFNGameMainDialog>();
+  EnterTheQuiz([&](CFNGameMainDialog& hall) {
     EXPECT_EQ(g_MainNpc.m_nBout, kPartyDateTurn);
     EXPECT_EQ(hall.GetSelection(), CFNGameMainDialog::SELECT_QUIZ);
     sceneWidth = hall.GetScene().GetFrameWidth();
@@ -222,28 +274,12 @@ TEST_F(PartyRun, TheQuizOfThePartyDateIsWonAndItsPrizeReachesTheBoard) {
     const COLORREF posterColour = fixtures::AssetColour("data\\fngame\\main\\1.tgl");
     posterPixels = PartyRunPixels(poster, posterColour);
     captionPixels = PartyRunPixels(poster, fixtures::CaptionInk(posterColour));
-    p.Click(POINT{origin.x + 424 + 90, origin.y + 167 + 70});
   });
-  p.Then("the quiz's intro picture", [&p] { return Top<CPlayBmpDlg>() && p.TopAge() >= 2; },
-         [&p] { p.Click(POINT{400, 300}); });
-
-  // Every question answered right with its key as soon as it shows.
-  CWenDaGameDialog* quiz = nullptr;
-  int answered = 0;
-  p.Whenever(
-      [&quiz, &answered] {
-        if (Top<CWenDaGameDialog>()) quiz = Top<CWenDaGameDialog>();
-        return Top<CWenDaGameDialog>() && quiz->IsQuestionOpen() &&
-               quiz->GetJoiner(CWenDaGameDialog::PLAYER).IsActive() && quiz->GetRound() > answered;
-      },
-      [&p, &quiz, &answered] {
-        answered = quiz->GetRound();
-        p.Key(kQuizAnswerKeys[quiz->GetBoard().GetRightAnswer()]);
-      });
+  AnswerTheQuiz(true);
   int playerScore = -1, computerScore = -1;
-  p.Then("the quiz won", [&quiz] { return quiz && QuizOnTop() && quiz->PlayerWon(); }, [&] {
-    playerScore = quiz->GetJoiner(CWenDaGameDialog::PLAYER).GetScore();
-    computerScore = quiz->GetJoiner(CWenDaGameDialog::COMPUTER).GetScore();
+  p.Then("the quiz won", [this] { return m_pQuiz && QuizOnTop() && m_pQuiz->PlayerWon(); }, [&] {
+    playerScore = QuizScore(CWenDaGameDialog::PLAYER);
+    computerScore = QuizScore(CWenDaGameDialog::COMPUTER);
   });
   p.Then("the prize's money rise", [&p] { return Top<C_PlayPropertyAnimation>() && p.TopAge() >= 2; },
          [&p] { p.Click(POINT{400, 300}); });
@@ -264,6 +300,107 @@ TEST_F(PartyRun, TheQuizOfThePartyDateIsWonAndItsPrizeReachesTheBoard) {
   // Every file of the way there, the hall and the quiz was there: no missing-file
   // box, no run-log line of a file that could not be loaded (an animation is looked
   // for under its other extension first).
+  for (const std::string& box : plat::MessageBoxLog()) ADD_FAILURE() << "a box: " << box;
+  for (const std::string& line : support::FileFailures(RunLog()))
+    if (line.find(") now ") == std::string::npos) ADD_FAILURE() << line;
+}
+
+// A new game through the test world's short school stages by seeded throws onto
+// quiet squares. At the party date of turn nine the quiz is lost, every question
+// answered wrong with its key: the hall ends without a prize. The stop of turn ten
+// ends the first stage and puts the player in work 1; the stop of turn eleven ends
+// the second: its notice shows and the exam follows. Its questions are answered
+// with the mouse, the first wrong and the others right; the result scene says
+// passed with 90 on the score digits. Back on the board the player is in work 2:
+// the job title of the status bar and the piece's look are work 2's, the journal
+// tells of both stages, and the next throw is a turn in work 2. Every file of the
+// way was there.
+TEST_F(PartyRun, TheShortSchoolStagesEndInTheExamWhosePassReachesTheBoard) {
+  ASSERT_TRUE(m_app.InitInstance());
+  Start();
+  ScriptedPlayer& p = m_Player;
+  p.SetPatience(kPartyPatience, true);
+  StandingRules();
+
+  ThrowsUntil(0, kPartyDateTurn, 0);
+  std::vector<std::pair<int, int>> cards;
+  int money = -1;
+  EnterTheQuiz([&](CFNGameMainDialog&) {
+    EXPECT_EQ(g_MainNpc.m_nBout, kPartyDateTurn);
+    money = g_MainNpc.m_nMoney;
+    cards = PartyRunCards();
+  });
+  AnswerTheQuiz(false);
+  int playerScore = -1, computerScore = -1;
+  p.Then("the quiz lost",
+         [this] { return QuizScore(CWenDaGameDialog::COMPUTER) >= CWenDaGameDialog::kWinningScore; }, [&] {
+           playerScore = QuizScore(CWenDaGameDialog::PLAYER);
+           computerScore = QuizScore(CWenDaGameDialog::COMPUTER);
+         });
+  std::size_t journal = 0;  // the journal's lines before the stages' ends
+  p.Then("the board after the party", [] { return BoardWaits() && !PartyOnTop(); }, [&] {
+    EXPECT_EQ(g_MainNpc.m_nBout, kPartyDateTurn);
+    EXPECT_EQ(g_MainNpc.m_nMoney, money) << "no prize";
+    EXPECT_EQ(PartyRunCards(), cards) << "no prize";
+    journal = g_MainNpc.m_astrJournal.size();
+  });
+
+  // Each stage ends at the stop of its last turn.
+  ThrowsUntil(kPartyDateTurn, fixtures::kTestWorldSecondStageTurn, 0);
+  std::string stageTitle;
+  long long week = -1;
+  ThrowsUntil(fixtures::kTestWorldSecondStageTurn, fixtures::kTestWorldExamTurn, 1);
+  p.Then("the second stage's notice",
+         [] { return Top<CDXWorkUpgrade>() && g_MainNpc.m_nBout == fixtures::kTestWorldExamTurn; }, [&] {
+           EXPECT_EQ(g_MainNpc.GetIndex(), 1);
+           stageTitle = g_pMainProc->m_tipJob.GetText();
+           week = g_MainNpc.m_nWeek;
+         });
+
+  // The exam: the first answer wrong, the others right.
+  CTestDlg* exam = nullptr;
+  for (int n = 1; n <= 10; ++n)
+    p.Then("question " + std::to_string(n),
+           [&exam, n] {
+             exam = Top<CTestDlg>();
+             return exam && exam->IsAwaiting() && exam->GetAsked() == n;
+           },
+           [&p, &exam, n] { p.Click(support::ExamAnswerPoint(*exam, n > 10 - kExamRightAnswers)); });
+  int result = -1, right = -1;
+  std::vector<std::string> digits;
+  p.Then("the result scene", [] { return Top<CTestResult>() != nullptr; }, [&] {
+    result = Top<CTestResult>()->GetResultShown();
+    right = exam->GetRight();
+    for (int i = 0; i < 3; ++i) digits.push_back(exam->GetScoreDigit(i));
+  });
+  std::string jobTitle, look;
+  std::vector<std::string> lines;
+  p.Then("the board after the exam", [] { return BoardWaits() && g_MainNpc.GetIndex() == 2; }, [&] {
+    EXPECT_EQ(g_MainNpc.m_nBout, fixtures::kTestWorldExamTurn);
+    jobTitle = g_pMainProc->m_tipJob.GetText();
+    C_DXPlayer& standing = g_FSGroup.GetAt(0)->LookAnim(0, 0);
+    look = standing.GetTga() ? standing.GetTga()->GetFileName() : standing.GetFlic()->GetFileName();
+    lines.assign(g_MainNpc.m_astrJournal.begin() + static_cast<std::ptrdiff_t>(journal), g_MainNpc.m_astrJournal.end());
+    Throw();
+  });
+  p.Then("the board at the turn after the exam",
+         [] { return BoardWaits() && g_MainNpc.m_nBout == fixtures::kTestWorldExamTurn + 1; },
+         [] { EXPECT_EQ(g_MainNpc.GetIndex(), 2) << "the game goes on in work 2"; });
+
+  m_app.RunMessageLoop();
+  EXPECT_TRUE(p.Finished()) << "after: " << p.LastStep();
+  EXPECT_LT(playerScore, CWenDaGameDialog::kWinningScore);
+  EXPECT_EQ(computerScore, CWenDaGameDialog::kWinningScore);
+  EXPECT_EQ(result, 0) << "passed";
+  EXPECT_EQ(right, kExamRightAnswers);
+  EXPECT_EQ(digits, (std::vector<std::string>{"", "9.bmp", "0.bmp"}));
+  // The status bar's job title named work 1's type, and names work 2's now.
+  EXPECT_NE(stageTitle.find(fixtures::TestWorldWorkTypeName(1)), std::string::npos) << stageTitle;
+  EXPECT_NE(jobTitle.find(fixtures::TestWorldWorkTypeName(2)), std::string::npos) << jobTitle;
+  EXPECT_EQ(jobTitle.find(fixtures::TestWorldWorkTypeName(1)), std::string::npos) << jobTitle;
+  EXPECT_EQ(look, fixtures::MakeWorkType(2)->m_astrDT[0]) << "the piece's look";
+  EXPECT_EQ(lines, (std::vector<std::string>{FormatResText(LoadResString(370), {week}),
+                                             FormatResText(LoadResString(371), {week})}));
   for (const std::string& box : plat::MessageBoxLog()) ADD_FAILURE() << "a box: " << box;
   for (const std::string& line : support::FileFailures(RunLog()))
     if (line.find(") now ") == std::string::npos) ADD_FAILURE() << line;

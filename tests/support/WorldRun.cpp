@@ -13,6 +13,7 @@
 #include "app/MainProc.h"
 #include "event/SceneExchange.h"
 #include "data/GameData.h"
+#include "data/QuestionBank.h"
 #include "engine/EngineState.h"
 #include "engine/RunLog.h"
 #include "fixtures/MainBoardWorld.h"
@@ -27,6 +28,7 @@
 #include "platform/KeyCodes.h"
 #include "platform/Presenter.h"
 #include "platform/System.h"
+#include "screens/activity/TestDlg.h"
 #include "support/ScriptedPlayer.h"
 #include "ui/ReadUIS.h"
 
@@ -67,6 +69,14 @@ POINT PersonOnScreen(int person) {
     return POINT{at.x + size.cx / 2, at.y + size.cy / 2};
   }
   return POINT{-1, -1};
+}
+
+POINT ExamAnswerPoint(const CTestDlg& exam, bool right) {
+  const int index = exam.GetAskedIndexes().back();
+  const CQuesAData& q = *g_apQuesAData.at(static_cast<std::size_t>(index));
+  int chosen = 0;
+  while (chosen < CTestDlg::kAnswers - 1 && (q.m_aAnswer[chosen].m_bRight != 0) != right) ++chosen;
+  return RectMiddle(exam.GetAnswerRect(chosen));
 }
 
 void CloseEnteredScreens(ScriptedPlayer& p) {

@@ -15,6 +15,8 @@
 #include "engine/DialogList.h"
 #include "support/TempDir.h"
 
+class CTestDlg;
+
 namespace support {
 
 // The scan code of F2 (the title screen's new game), for scripted runs.
@@ -38,6 +40,10 @@ int PieceSquare();
 // Where a person of the room map stands on the screen (the middle of its look);
 // (-1, -1) when the room map has no such person.
 POINT PersonOnScreen(int person);
+
+// Where a click answers the exam's question on show right, or wrong: the middle of
+// the hit rectangle of the first answer its bank marks so.
+POINT ExamAnswerPoint(const CTestDlg& exam, bool right);
 
 class ScriptedPlayer;
 // A standing rule for the player: the stage information and the help viewer that
