@@ -1,13 +1,14 @@
 // The game's peak memory, headless on the test world: the largest resident size
 // of a process that runs the real program on the title, and of one that plays on
-// to the board and throws the die. Each run is a process of its own (forked before
-// anything is loaded), so that one run's memory never counts in the other's; the
-// world is written by a third. "peak_MB" is the process's largest resident size;
-// on the board "budget_share" is that over its bar of 70 MB. One iteration each: a
-// run takes a few seconds of real time.
+// to the board and throws the die. Each run is a fresh process of its own (this
+// program started again with --run), so that it counts what a start of the game
+// counts (the libraries' loading among it) and never another run's memory; the
+// world is written by a forked child. "peak_MB" is the process's largest resident
+// size; on the board "budget_share" is that over its bar of 70 MB. One iteration
+// each: a run takes a few seconds of real time.
 //
 // `bench_memory --run title|board DIR` runs one of the two in this process on the
-// game folder DIR, for a heap profiler to watch.
+// game folder DIR (what the benchmark starts, and what a heap profiler can watch).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -38,8 +39,8 @@ constexpr double kBoardBarMB = 70;
 constexpr int kTitleFrames = 200;       // frames the title runs
 constexpr int kFramesAfterThrow = 300;  // frames the board runs once the piece stood still again
 
-// Runs `run` in a child process; its largest resident size in MB, or -1 when the
-// child did not end with status 0.
+// The largest resident size in MB of a child that ran `run`, or -1 when it did not
+// end with status 0.
 double PeakOfChild(const std::function<int()>& run) {
   std::fflush(nullptr);
   const pid_t pid = fork();
@@ -48,6 +49,14 @@ double PeakOfChild(const std::function<int()>& run) {
   rusage use{};
   if (pid < 0 || wait4(pid, &status, 0, &use) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
   return static_cast<double>(use.ru_maxrss) / 1024.0;
+}
+
+// The largest resident size of this program started again as `--run what world`.
+double PeakOfRun(const char* what, const std::string& world) {
+  return PeakOfChild([what, &world] {
+    execl("/proc/self/exe", "bench_memory", "--run", what, world.c_str(), static_cast<char*>(nullptr));
+    return 127;
+  });
 }
 
 // The test world, written once by a child process.
@@ -114,7 +123,7 @@ void Report(benchmark::State& state, double peakMB) {
 void BM_TitlePeak(benchmark::State& state) {
   const std::string world = World().Path();
   double peak = -1;
-  for (auto _ : state) peak = PeakOfChild([&world] { return TitleRun(world); });
+  for (auto _ : state) peak = PeakOfRun("title", world);
   Report(state, peak);
 }
 BENCHMARK(BM_TitlePeak)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -122,7 +131,7 @@ BENCHMARK(BM_TitlePeak)->Iterations(1)->Unit(benchmark::kMillisecond);
 void BM_BoardPeak(benchmark::State& state) {
   const std::string world = World().Path();
   double peak = -1;
-  for (auto _ : state) peak = PeakOfChild([&world] { return BoardRun(world); });
+  for (auto _ : state) peak = PeakOfRun("board", world);
   Report(state, peak);
   state.counters["budget_share"] = peak / kBoardBarMB;
 }
