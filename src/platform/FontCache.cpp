@@ -3,6 +3,7 @@
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_SIZES_H
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
@@ -213,22 +214,48 @@ WinMetrics MetricsOf(FT_Face face) {
   return m;
 }
 
-// A scalable face, or with strikePx a bitmap face set to that strike.
-FT_Face OpenFace(const MatchedFace& mf, int strikePx = 0) {
-  FT_Library lib = Library();
-  if (!lib || mf.path.empty()) return nullptr;
+// The open face of a file and index, shared by every slot that uses it; it closes
+// with its last slot.
+std::shared_ptr<void> SharedFace(const MatchedFace& mf) {
+  static std::map<std::pair<std::string, int>, std::weak_ptr<void>> open;
+  std::weak_ptr<void>& entry = open[{mf.path, mf.index}];
+  if (std::shared_ptr<void> face = entry.lock()) return face;
   FT_Face face = nullptr;
-  if (FT_New_Face(lib, mf.path.c_str(), mf.index, &face) != 0) return nullptr;
+  if (FT_New_Face(Library(), mf.path.c_str(), mf.index, &face) != 0) return nullptr;
+  std::shared_ptr<void> shared(face, [](void* f) { FT_Done_Face(static_cast<FT_Face>(f)); });
+  entry = shared;
+  return shared;
+}
+
+// Opens a scalable face into the slot, or with strikePx a bitmap face set to that
+// strike; false (the slot left empty) when it is neither.
+bool OpenFace(const MatchedFace& mf, FontInstance::FaceSlot& slot, int strikePx = 0) {
+  if (!Library() || mf.path.empty()) return false;
+  std::shared_ptr<void> owner = SharedFace(mf);
+  if (!owner) return false;
+  FT_Face face = static_cast<FT_Face>(owner.get());
+  FT_Size size = nullptr;
+  if (FT_New_Size(face, &size) != 0) return false;
+  FT_Activate_Size(size);
   bool usable = FT_IS_SCALABLE(face);
   if (strikePx > 0 && !usable) {
     for (int i = 0; i < face->num_fixed_sizes && !usable; ++i)
       if (((face->available_sizes[i].y_ppem + 32) >> 6) == strikePx) usable = FT_Select_Size(face, i) == 0;
   }
   if (!usable) {
-    FT_Done_Face(face);
-    return nullptr;
+    FT_Done_Size(size);
+    return false;
   }
-  return face;
+  slot.owner = std::move(owner);
+  slot.face = face;
+  slot.size = size;
+  return true;
+}
+
+// The slot's face, set to the slot's size.
+FT_Face Sized(const FontInstance::FaceSlot& slot) {
+  FT_Activate_Size(static_cast<FT_Size>(slot.size));
+  return static_cast<FT_Face>(slot.face);
 }
 
 // The face requests for a kind: the face itself (for the faces measured by their own
@@ -283,11 +310,11 @@ FaceRequests RequestsFor(FaceKind kind, const char* face, bool bold, bool italic
   return r;
 }
 
-FT_Face OpenRequested(const FaceRequest& req, MatchedFace* matched = nullptr) {
+void OpenRequested(const FaceRequest& req, FontInstance::FaceSlot& slot, MatchedFace* matched = nullptr) {
   MatchedFace mf;
-  if (req.family.empty() || !MatchFace(req, mf)) return nullptr;
+  if (req.family.empty() || !MatchFace(req, mf)) return;
   if (matched) *matched = mf;
-  return OpenFace(mf);
+  OpenFace(mf, slot);
 }
 
 // Metrics of a face measured on cells, in the Song faces' proportions: a descent of
@@ -338,8 +365,9 @@ std::mutex& TextLock() {
 }
 
 FontInstance::~FontInstance() {
+  // The sizes go before the faces they belong to (which close with their last slot).
   for (FaceSlot* s : {&m_primary, &m_wide, &m_narrow, &m_fallback})
-    if (s->face) FT_Done_Face((FT_Face)s->face);
+    if (s->size) FT_Done_Size(static_cast<FT_Size>(s->size));
 }
 
 void FontInstance::ClearCache() {
@@ -383,15 +411,15 @@ std::shared_ptr<FontInstance> AcquireFontInstance(const LOGFONTA& lf) {
   inst->cellDouble = lf.lfWidth > 0 ? 2 * lf.lfWidth : h;
 
   MatchedFace pm;
-  if (!inst->cells) inst->m_primary.face = OpenRequested(req.primary, &pm);
+  if (!inst->cells) OpenRequested(req.primary, inst->m_primary, &pm);
   MatchedFace wm;
   if (req.bitmapSong && !italic && inst->cellDouble == h) {  // a strike cannot lean or narrow
     const auto& strikes = BitmapSongStrikes();
-    if (auto it = strikes.find(h); it != strikes.end() && (inst->m_wide.face = OpenFace(it->second, h))) wm = it->second;
+    if (auto it = strikes.find(h); it != strikes.end() && OpenFace(it->second, inst->m_wide, h)) wm = it->second;
   }
-  if (!inst->m_wide.face) inst->m_wide.face = OpenRequested(req.wide, &wm);
-  inst->m_narrow.face = OpenRequested(req.narrow);
-  inst->m_fallback.face = OpenRequested(req.fallback);
+  if (!inst->m_wide.face) OpenRequested(req.wide, inst->m_wide, &wm);
+  OpenRequested(req.narrow, inst->m_narrow);
+  OpenRequested(req.fallback, inst->m_fallback);
   inst->filePath = inst->cells ? wm.path : pm.path;
 
   if (inst->cells) {
@@ -416,8 +444,8 @@ std::shared_ptr<FontInstance> AcquireFontInstance(const LOGFONTA& lf) {
 }
 
 void FontInstance::SetUpFace(FaceSlot& slot, double emX, double em, bool bold, bool italic) {
-  FT_Face f = (FT_Face)slot.face;
-  if (!f) return;
+  if (!slot.face) return;
+  FT_Face f = Sized(slot);
   if (FT_IS_SCALABLE(f))
     FT_Set_Char_Size(f, (FT_F26Dot6)std::lround(emX * 64), (FT_F26Dot6)std::lround(em * 64), 72, 72);
   // The face file's own style decides; fontconfig reports a synthesised style as
@@ -430,7 +458,7 @@ void FontInstance::SetUpFace(FaceSlot& slot, double emX, double em, bool bold, b
 // narrowing it by scaleX. A transformed glyph comes from the outlines: a face's
 // embedded bitmaps cannot lean or narrow.
 bool FontInstance::LoadGlyph(FaceSlot& slot, unsigned index, double scaleX) {
-  FT_Face f = (FT_Face)slot.face;
+  FT_Face f = Sized(slot);
   const bool transform = slot.shear || scaleX < 1.0;
   FT_Matrix m{(FT_Fixed)std::lround(scaleX * 0x10000), slot.shear ? 0x3333 : 0, 0, 0x10000};  // about 11 degrees
   FT_Set_Transform(f, transform ? &m : nullptr, nullptr);

@@ -59,13 +59,20 @@ class FontInstance {
   int cellSingle = 8, cellDouble = 16;  // cell widths of single- and double-byte characters
   std::string filePath;
 
- private:
-  friend std::shared_ptr<FontInstance> AcquireFontInstance(const LOGFONTA& lf);
+  // A face file is opened once for every slot that draws from it (FreeType keeps a
+  // face's tables, glyph metrics and file mapping per face object, and the same few
+  // Chinese faces serve every font); each slot sizes the face through a size object
+  // of its own, made the face's active size before each use.
   struct FaceSlot {
+    std::shared_ptr<void> owner;  // keeps the shared face open
     void* face = nullptr;  // FT_Face
+    void* size = nullptr;  // FT_Size of this slot
     bool emboldenByOne = false;  // the face is lighter than asked: smear one pixel
     bool shear = false;          // the face is upright where italic was asked
   };
+
+ private:
+  friend std::shared_ptr<FontInstance> AcquireFontInstance(const LOGFONTA& lf);
   bool Render(char32_t cp, bool wide, Glyph& out);
   bool RenderInSlot(FaceSlot& slot, unsigned index, int cellWidth, Glyph& out);
   static bool LoadGlyph(FaceSlot& slot, unsigned index, double scaleX);

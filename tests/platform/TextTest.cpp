@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/CodePage.h"
@@ -364,6 +365,33 @@ TEST_F(TextTest, CachedAndUncachedGlyphsDrawTheSame) {
   EXPECT_EQ(cold, warm);
   EXPECT_EQ(cold, uncached);
   EXPECT_EQ(cold, draw());
+}
+
+// Fonts of one face at other sizes and styles draw from one open face: drawing
+// with one of them in between leaves another's glyphs as they were (each glyph
+// drawn anew, as with caching off).
+TEST_F(TextTest, FontsSharingAFaceDrawAsTheyDoAlone) {
+  const std::string text = std::string("Wig ") + kZhongGbk + "q";
+  auto draw = [&text](HFONT h) {
+    Canvas c(120, 40, 0);
+    plat::TextState st{h, RGB(255, 255, 255), 0, TRANSPARENT, 0};
+    plat::DrawText(c.View(), st, 2, 2, text.data(), (int)text.size());
+    return c.px;
+  };
+  for (const char* face : {kSongGbk, "Arial"}) {
+    SCOPED_TRACE(face);
+    std::vector<std::unique_ptr<Font>> fonts;
+    std::vector<std::vector<std::uint16_t>> alone;
+    for (const auto& [height, weight, italic] : {std::tuple{16, 400, false}, std::tuple{30, 400, false},
+                                                 std::tuple{13, 700, false}, std::tuple{22, 400, true}}) {
+      fonts.push_back(std::make_unique<Font>(face, height, weight, italic));
+      plat::SetGlyphCaching(fonts.back()->h, false);
+      alone.push_back(draw(fonts.back()->h));
+    }
+    for (int round = 0; round < 2; ++round)
+      for (std::size_t i = 0; i < fonts.size(); ++i) EXPECT_EQ(draw(fonts[i]->h), alone[i]) << "font " << i;
+    EXPECT_NE(alone[0], alone[1]);
+  }
 }
 
 TEST_F(TextTest, BadCallsFailCleanly) {
