@@ -1,9 +1,9 @@
 // A game folder written once (for a test suite) and handed to each test as hard
 // links in the test's own folder: writing a whole world costs seconds, linking it a
 // few milliseconds. The game replaces the files it writes (a new file renamed over
-// the old link), so what a run writes stays in the test's folder; a test that writes
-// into a world file itself must remove the link first, or it writes into every
-// test's world.
+// the old link), and the fixture writers and TempDir::Write drop a shared link
+// before they write (testutil::UnlinkShared), so what a test writes stays in its
+// own folder. Other code that writes into a world file must do the same.
 #pragma once
 
 #include <filesystem>
