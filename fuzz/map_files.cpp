@@ -136,9 +136,12 @@ void ReadArchive(const std::vector<std::uint8_t>& bytes, Read read) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static World world;
+  // One board map for the run, as the game keeps one and loads each pass's map into
+  // it: a map made per input spent most of the run on its back buffer (about a
+  // megabyte mapped, cleared and unmapped each time under the sanitizer).
+  static CZRMap map;
   if (size == 0) return 0;
   const std::vector<std::uint8_t> file(data + 1, data + size);
-  CZRMap map;
   g_pMap = &map;
   try {
     switch (data[0] % 5) {
@@ -171,6 +174,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const std::bad_alloc&) {
     // Counts are checked against the bytes left, so only a huge input gets here.
   }
+  // What the input loaded goes before the next one, as before another pass's map.
+  map.FreeMap();
   g_pMap = nullptr;
   return 0;
 }

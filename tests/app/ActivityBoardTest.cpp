@@ -4,7 +4,6 @@
 // letter's tabs, texts, opening and closing.
 #include "BoardTestSupport.h"
 
-#include <filesystem>
 
 #include "app/BackgroundLoader.h"
 #include "app/LanguageText.h"
@@ -22,7 +21,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 
 constexpr int kKeyB = 48, kKeyEscape = 1, kKeyLeft = 203, kKeyUp = 200;
 // A screen still running after this many frames is ended with kNotEnded.
@@ -48,29 +46,10 @@ class Steps {
   int m_nAge = 0;
 };
 
-class ActivityBoard : public boardtest::BoardWorld {
+class ActivityBoard : public boardtest::SuiteTestWorld {
  protected:
-  static void SetUpTestSuite() {
-    s_pWorld = new fs::path(fs::temp_directory_path() / ("zr5activity_" + std::to_string(::getpid())));
-    fs::remove_all(*s_pWorld);
-    fixtures::WriteTestWorld(s_pWorld->string());
-  }
-  static void TearDownTestSuite() {
-    std::error_code ec;
-    fs::remove_all(*s_pWorld, ec);
-    delete s_pWorld;
-    s_pWorld = nullptr;
-  }
-  // The suite's world, its files linked into the test's folder: the game replaces a
-  // file it writes (through a new file and a rename) and leaves the suite's as it was.
-  void WriteWorld() override {
-    fs::copy(*s_pWorld, m_Dir.Path(),
-             fs::copy_options::recursive | fs::copy_options::create_hard_links | fs::copy_options::overwrite_existing);
-    std::string message;
-    ASSERT_TRUE(LoadLanguageLibrary(message, m_Dir.Host("Language.dll"))) << message;
-  }
   void SetUp() override {
-    BoardWorld::SetUp();
+    SuiteTestWorld::SetUp();
     g_docGame.m_apTool.clear();
     g_docGame.LoadTools();
     // The bag's hot key as the settings give it by default.
@@ -94,7 +73,7 @@ class ActivityBoard : public boardtest::BoardWorld {
     g_docGame.SetHotKey(1, m_bySavedBagKey);
     g_docGame.m_apTool.clear();
     g_pFlyTarget = nullptr;
-    BoardWorld::TearDown();
+    SuiteTestWorld::TearDown();
   }
 
   CMainProc& Board() {
@@ -211,13 +190,10 @@ class ActivityBoard : public boardtest::BoardWorld {
     return result;
   }
 
-  static fs::path* s_pWorld;
   std::function<void()> m_Steps;
   bool m_bReturnDown = false;
   BYTE m_bySavedBagKey = 0;
 };
-
-fs::path* ActivityBoard::s_pWorld = nullptr;
 
 CUnitBag& Items() { return g_MainNpc.m_aBag[CRoleCalcData::BAG_KIND0]; }
 CUnitBag& Tools() { return g_MainNpc.m_aBag[CRoleCalcData::BAG_TOOL]; }

@@ -19,6 +19,7 @@
 namespace {
 
 using boardtest::BoardWorld;
+using boardtest::SuiteBoardWorld;
 using boardtest::ClearLogs;
 
 // The journal's texts; the week and the job's name as arguments.
@@ -61,10 +62,10 @@ bool Alike(std::uint16_t a, std::uint16_t b) {
   return near(a >> 11, b >> 11) && near((a >> 5) & 63, (b >> 5) & 63) && near(a & 31, b & 31);
 }
 
-class BoardCareers : public BoardWorld {
+class BoardCareers : public SuiteBoardWorld {
  protected:
   void WriteWorld() override {
-    BoardWorld::WriteWorld();
+    SuiteBoardWorld::WriteWorld();
     support::AddResStrings(kJournalTexts);
   }
   CMainProc& Board() {

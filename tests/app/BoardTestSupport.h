@@ -7,10 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <new>
@@ -22,6 +19,7 @@
 #include "app/EventLog.h"
 #include "app/GameMessageBox.h"
 #include "app/HelpShow.h"
+#include "app/LanguageText.h"
 #include "app/MainProc.h"
 #include "app/MainProcSquares.h"
 #include "app/PlayWnd.h"
@@ -39,6 +37,7 @@
 #include "event/EventPool.h"
 #include "event/StoryServices.h"
 #include "fixtures/MainBoardWorld.h"
+#include "fixtures/TestWorld.h"
 #include "JobScreenAnswers.h"
 #include "ExamScreenAnswers.h"
 #include "ShopScreenAnswers.h"
@@ -61,6 +60,7 @@
 #include "support/SkillPopupScript.h"
 #include "support/HeadlessDriver.h"
 #include "support/InputDriver.h"
+#include "support/LinkedWorld.h"
 #include "support/ResourceTexts.h"
 #include "ui/ReadUIS.h"
 #include "support/ScreenResults.h"
@@ -385,31 +385,39 @@ class BoardWorld : public ::testing::Test {
   const std::type_info* m_pLastTopType = nullptr;
 };
 
-// A board world written once for the suite and linked into each test's folder: a
-// file the game replaces is written anew and renamed, leaving the suite's as it was.
-class SuiteBoardWorld : public BoardWorld {
+// A world written once for the suite by Write and linked into each test's folder
+// (see support::LinkedWorld).
+template <void (*Write)(const std::string& dir)>
+class LinkedBoardWorld : public BoardWorld {
  protected:
-  static void SetUpTestSuite() {
-    s_pSuiteWorld = new std::filesystem::path(std::filesystem::temp_directory_path() /
-                                              ("zr5suiteboard_" + std::to_string(::getpid())));
-    std::filesystem::remove_all(*s_pSuiteWorld);
-    fixtures::WriteMainBoardWorld(s_pSuiteWorld->string());
-  }
+  static void SetUpTestSuite() { s_pSuiteWorld = new support::LinkedWorld(Write); }
   static void TearDownTestSuite() {
-    std::error_code ec;
-    std::filesystem::remove_all(*s_pSuiteWorld, ec);
     delete s_pSuiteWorld;
     s_pSuiteWorld = nullptr;
   }
-  void WriteWorld() override {
-    std::filesystem::copy(*s_pSuiteWorld, m_Dir.Path(),
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::create_hard_links |
-                              std::filesystem::copy_options::overwrite_existing);
-    fixtures::SetMainBoardTexts();
-  }
+  void LinkSuiteWorld() { s_pSuiteWorld->LinkInto(m_Dir.Path()); }
 
  private:
-  inline static std::filesystem::path* s_pSuiteWorld = nullptr;
+  inline static support::LinkedWorld* s_pSuiteWorld = nullptr;
+};
+
+// The main board's world, linked, with its texts.
+class SuiteBoardWorld : public LinkedBoardWorld<fixtures::WriteMainBoardWorld> {
+ protected:
+  void WriteWorld() override {
+    LinkSuiteWorld();
+    fixtures::SetMainBoardTexts();
+  }
+};
+
+// The whole test world, linked, with its own resource library loaded.
+class SuiteTestWorld : public LinkedBoardWorld<fixtures::WriteTestWorld> {
+ protected:
+  void WriteWorld() override {
+    LinkSuiteWorld();
+    std::string message;
+    ASSERT_TRUE(LoadLanguageLibrary(message, m_Dir.Host("Language.dll"))) << message;
+  }
 };
 
 }  // namespace boardtest

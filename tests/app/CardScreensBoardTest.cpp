@@ -34,18 +34,13 @@ POINT CardWorldMiddle(C_BaseWnd& w) {
   return POINT{w.GetX() + size.cx / 2, w.GetY() + size.cy / 2};
 }
 
-class CardScreensOnTestWorld : public boardtest::BoardWorld {
+class CardScreensOnTestWorld : public boardtest::SuiteTestWorld {
  protected:
   // The card screens keep the picture loader's worker busy: it is stopped with the
   // test rather than left to the end of the process.
   void TearDown() override {
-    boardtest::BoardWorld::TearDown();
+    boardtest::SuiteTestWorld::TearDown();
     g_BackgroundLoader.Stop();
-  }
-  void WriteWorld() override {
-    fixtures::WriteTestWorld(m_Dir.Path());
-    std::string message;
-    ASSERT_TRUE(LoadLanguageLibrary(message, m_Dir.Host("Language.dll"))) << message;
   }
   static void Command(CMainProc& board, int id) {
     WPARAM w = static_cast<WPARAM>(id);

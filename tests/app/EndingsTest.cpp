@@ -28,6 +28,7 @@
 namespace {
 
 using boardtest::BoardWorld;
+using boardtest::SuiteBoardWorld;
 
 // The roll's texts; the title's is a format with more conversions than arguments.
 const std::vector<std::pair<UINT, std::string>> kEndingTexts = {
@@ -44,10 +45,10 @@ bool EndingsAlike(std::uint16_t a, std::uint16_t b) {
 
 int Exec(GAMEMSG_PLAYERCOMMAND& command) { return RunPlayerCommand(reinterpret_cast<LPARAM>(&command)); }
 
-class Endings : public BoardWorld {
+class Endings : public SuiteBoardWorld {
  protected:
   void WriteWorld() override {
-    BoardWorld::WriteWorld();
+    SuiteBoardWorld::WriteWorld();
     fixtures::WriteEndingArt(m_Dir.Path());
     fixtures::WriteLoopEndingArt(m_Dir.Path());
     fixtures::WriteHelpSequences(m_Dir.Path());

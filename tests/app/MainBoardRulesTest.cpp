@@ -20,6 +20,7 @@
 namespace {
 
 using boardtest::BoardWorld;
+using boardtest::SuiteBoardWorld;
 using boardtest::ClearLogs;
 
 // The spirits' turns by type.
@@ -73,7 +74,7 @@ void KeepOnlyFollower() {
   for (int index : others) g_pMap->RemoveSpirit(index);
 }
 
-class MainBoardRules : public BoardWorld {
+class MainBoardRules : public SuiteBoardWorld {
  protected:
   void SetUp() override {
     BoardWorld::SetUp();

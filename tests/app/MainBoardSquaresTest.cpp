@@ -23,6 +23,7 @@
 namespace {
 
 using boardtest::BoardWorld;
+using boardtest::SuiteBoardWorld;
 using boardtest::ClearLogs;
 
 int Count(const std::vector<std::string>& log, const std::string& entry) {
@@ -37,7 +38,7 @@ std::vector<int> Levels() {
   return levels;
 }
 
-class MainBoardFights : public BoardWorld {
+class MainBoardFights : public SuiteBoardWorld {
  protected:
   // A board with its battle screen made, after a new game.
   CMainProc& Board() {

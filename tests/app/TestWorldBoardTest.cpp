@@ -19,12 +19,12 @@
 
 namespace {
 
-class TestWorldBoard : public boardtest::BoardWorld {
+class TestWorldBoard : public boardtest::SuiteTestWorld {
  protected:
   // The world has the message box's pictures, so the board's boxes run: a player
   // closes each with the Return key.
   void SetUp() override {
-    BoardWorld::SetUp();
+    SuiteTestWorld::SetUp();
     m_pDriver->SetBeforeFrame([this](int) {
       if (m_bReturnDown) {
         m_pDevices->ReleaseKey(DIK_RETURN);
@@ -34,11 +34,6 @@ class TestWorldBoard : public boardtest::BoardWorld {
         m_bReturnDown = true;
       }
     });
-  }
-  void WriteWorld() override {
-    fixtures::WriteTestWorld(m_Dir.Path());
-    std::string message;
-    ASSERT_TRUE(LoadLanguageLibrary(message, m_Dir.Host("Language.dll"))) << message;
   }
 
   // How many squares of the ring the piece stands from the start.

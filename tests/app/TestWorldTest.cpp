@@ -37,6 +37,7 @@
 #include "platform/Files.h"
 #include "platform/Presenter.h"
 #include "platform/System.h"
+#include "support/LinkedWorld.h"
 #include "support/ProgramRun.h"
 #include "support/TempDir.h"
 #include "support/WorldRun.h"
@@ -131,15 +132,31 @@ TEST_F(TestWorldStart, TheGameDataAndEveryPassLoad) {
   }
 }
 
+// The world the program writes, written by it once for the suite (a world costs
+// seconds to write) and linked into a folder of each test's own.
+class TestWorldProgram : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    s_pWorld = new support::LinkedWorld(
+        [](const std::string& dir) { s_written = support::RunBuiltProgram("zr5-testworld", {dir}, {}, dir); });
+  }
+  static void TearDownTestSuite() {
+    delete s_pWorld;
+    s_pWorld = nullptr;
+  }
+  inline static support::LinkedWorld* s_pWorld = nullptr;
+  inline static support::ProgramRun s_written;
+};
+
 // The program writes the world, and the game starts on it.
-TEST(TestWorldProgram, WritesTheWorldTheGameStartsOn) {
+TEST_F(TestWorldProgram, WritesTheWorldTheGameStartsOn) {
   testutil::TempDir dir;
   const std::string world = dir / "world";
-  support::ProgramRun run = support::RunBuiltProgram("zr5-testworld", {world}, {}, dir.Path());
-  ASSERT_EQ(run.status, 0) << run.errors;
+  ASSERT_EQ(s_written.status, 0) << s_written.errors;
+  s_pWorld->LinkInto(world);
   EXPECT_EQ(dir.Read("world/" + std::string(fixtures::kTestWorldStamp)).size(), 17u) << "the version and a new line";
 
-  run = support::RunBuiltProgram("zr5", {"--frames", "5"}, support::kHeadlessEnv, world);
+  support::ProgramRun run = support::RunBuiltProgram("zr5", {"--frames", "5"}, support::kHeadlessEnv, world);
   ASSERT_EQ(run.status, 0) << run.errors;
   const std::string log = dir.Read("world/RunLog.txt");
   EXPECT_NE(log.find("Load data from file directly!"), std::string::npos) << log;
@@ -161,11 +178,12 @@ TEST(TestWorldProgram, WritesTheWorldTheGameStartsOn) {
 
 // "--if-changed" writes the world again only when the folder holds another version
 // of it; saves stay, and what the world wrote under another case is replaced.
-TEST(TestWorldProgram, RewritesTheWorldOnlyForAnotherVersion) {
+TEST_F(TestWorldProgram, RewritesTheWorldOnlyForAnotherVersion) {
   testutil::TempDir dir;
   const std::string world = dir / "world";
   const std::string stamp = "world/" + std::string(fixtures::kTestWorldStamp);
-  ASSERT_TRUE(fixtures::UpdateTestWorld(world));
+  ASSERT_EQ(s_written.status, 0) << s_written.errors;
+  s_pWorld->LinkInto(world);
   const std::string version = dir.Read(stamp);
 
   // The same version: nothing is written.

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "app/ProgramFolder.h"
+#include "support/TempDir.h"
 
 namespace support {
 
@@ -17,6 +18,7 @@ void WriteServerDat(const std::string& hostPath, const BattleSettings& settings)
               {"AutoSelectCard", settings.autoSelectCard}};
   for (const auto& k : keys)
     if (k.value != -1) text += std::string(k.key) + "=" + std::to_string(k.value) + "\r\n";
+  testutil::UnlinkShared(hostPath);
   std::ofstream(hostPath, std::ios::binary | std::ios::trunc) << text;
 }
 

@@ -2,6 +2,7 @@
 // everything in it afterwards, plus small helpers to lay out files in it.
 #pragma once
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,14 @@
 #include <vector>
 
 namespace testutil {
+
+// Removes a file that has other links (one linked from a suite's world), so that
+// what is written there next is a new file and the other links keep what they had.
+inline void UnlinkShared(const std::filesystem::path& p) {
+  std::error_code ec;
+  const std::uintmax_t links = std::filesystem::hard_link_count(p, ec);
+  if (!ec && links > 1) std::filesystem::remove(p, ec);
+}
 
 class TempDir {
  public:
@@ -35,6 +44,7 @@ class TempDir {
   void Write(const std::string& rel, const std::string& content) const {
     const std::filesystem::path p = std::filesystem::path(m_path) / rel;
     std::filesystem::create_directories(p.parent_path());
+    UnlinkShared(p);
     std::ofstream(p, std::ios::binary) << content;
   }
   std::string Read(const std::string& rel) const {
