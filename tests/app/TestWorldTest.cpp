@@ -68,15 +68,30 @@ TEST_F(TestWorldStart, TheStartPlaysTheOpeningAndShowsTheTitleWithoutAskingForAF
   EXPECT_GT(g_pSoundYzdjgw->GetBufferSize(), 0);
 }
 
-// The files the title, the set-up, the system dialog, the save and load dialogs and
-// the message box load, under the names (and cases) the game gives them: a sample
-// of each kind and folder, read by the game's readers, with the sizes the screens
-// are laid out for (a button's picture holds four states).
+// Pixels of a picture in pure black or white: the ink of its caption.
+int CaptionInkPixels(const C_DXBitmap& bmp) {
+  const plat::Surface* surface = bmp.GetSurface();
+  if (!surface) return 0;
+  const std::uint16_t black = surface->Format().FromColor(RGB(0, 0, 0));
+  const std::uint16_t white = surface->Format().FromColor(RGB(255, 255, 255));
+  int ink = 0;
+  for (int y = 0; y < surface->Height(); ++y)
+    for (int x = 0; x < surface->Width(); ++x) ink += surface->Row(y)[x] == black || surface->Row(y)[x] == white;
+  return ink;
+}
+
+// The files the title, the set-up, the system dialog, the save and load dialogs,
+// the message box, the board's screens, the game room and the event games load,
+// under the names (and cases) the game gives them: a sample of each kind and
+// folder, read by the game's readers, with the sizes the screens are laid out for
+// (a button's picture holds four states); a screen's background or a button that
+// names what it is carries its caption.
 TEST_F(TestWorldStart, ThePicturesLoadUnderTheGamesNames) {
   ASSERT_TRUE(m_app.InitInstance());
   const struct {
     const char* path;
     int width, height;
+    bool captioned = false;
   } pictures[] = {
       {"uidata\\pvd\\_begin_ui\\di.tgl", 800, 600},
       {"uidata\\pvd\\_begin_ui\\icon-dryx.tgl", 140, 160},
@@ -92,6 +107,15 @@ TEST_F(TestWorldStart, ThePicturesLoadUnderTheGamesNames) {
       {"uidata\\pvd\\modulate_card\\dialog_ui\\icon-quxiao.tgl", 90, 60},
       {"Data\\loading\\loading01-3.bmp", 400, 300},
       {"Data\\Main\\board\\frame.bmp", 800, 600},
+      {"uidata\\pvd\\regulate_listskill_ui\\job_spc_bg.bmp", 800, 600, true},
+      {"uidata\\pvd\\regulate_ui\\reset_card_BG.TGL", 800, 600},
+      {"uidata\\pvd\\playinfo\\playinfo\\ditu-1.bmp", 790, 360, true},
+      {"uidata\\pvd\\playinfo\\notebook\\ditu-1.bmp", 790, 360, true},
+      {"mapData\\gameroom.bmp", 800, 600, true},
+      {"MapData\\Room\\New\\game-01.tgl", 90, 40},
+      {"UIData\\zoq\\mathquestion\\6.bmp", 120, 144, true},
+      {"UIData\\zoq\\clothes\\btn3.bmp", 110, 120, true},
+      {"UIData\\zoq\\boxing\\jishi.bmp", 80, 120, true},
   };
   for (const auto& p : pictures) {
     SIZE size{};
@@ -99,6 +123,7 @@ TEST_F(TestWorldStart, ThePicturesLoadUnderTheGamesNames) {
       C_DXBitmap bmp;
       ASSERT_TRUE(bmp.LoadFile(p.path, FALSE)) << p.path;
       size = bmp.GetSize();
+      if (p.captioned) EXPECT_GT(CaptionInkPixels(bmp), 20) << p.path;
     } else {
       C_DXTGA tga;
       ASSERT_TRUE(tga.Load(p.path, FALSE)) << p.path;
@@ -108,12 +133,19 @@ TEST_F(TestWorldStart, ThePicturesLoadUnderTheGamesNames) {
     EXPECT_EQ(size.cy, p.height) << p.path;
   }
   for (const char* file : {"avi\\opening.avi", "avi\\SO.avi", "sound\\music\\bjyymr01.wav", "sound\\button04.wav",
-                           "sound\\icon01.wav", "sound\\icon04.wav"})
+                           "sound\\icon01.wav", "sound\\icon04.wav", "sound\\icon06.Wav", "sound\\button03.Wav",
+                           "sound\\jimian01.Wav", "sound\\Ssqbg.Wav", "Data\\arrow\\hand_right1.FLC"})
     EXPECT_TRUE(plat::FileExists(file)) << file;
 }
 
+// Whether a text is plain single-byte text (no double-byte characters).
+bool SingleByte(const std::string& text) {
+  return std::none_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
 // The game tables and the scene tables load; every pass has its board, whose start
-// square leads on, and its music.
+// square leads on, and its music, and every square screen its music; the works'
+// titles and the work skills' names read plainly.
 TEST_F(TestWorldStart, TheGameDataAndEveryPassLoad) {
   ASSERT_TRUE(m_app.InitInstance());
   ASSERT_EQ(InitGameData(), 1);
@@ -130,6 +162,14 @@ TEST_F(TestWorldStart, TheGameDataAndEveryPassLoad) {
     EXPECT_FALSE(plat::ListDirectory("data\\event\\script\\" + pass.m_strEventFile + "\\*.trg").empty())
         << pass.m_strEventFile;
   }
+  ASSERT_FALSE(g_aWalkInfo.empty());
+  for (const CGridFile& walk : g_aWalkInfo)
+    EXPECT_TRUE(plat::FileExists(MakeDataPath("Sound\\music", walk.m_strSoundName))) << walk.m_strSoundName;
+  for (const auto& work : g_ZR5Data.m_apWork)
+    for (const std::string* title : {&work->m_strName, &work->m_strText1, &work->m_strText2})
+      EXPECT_TRUE(SingleByte(*title)) << *title;
+  ASSERT_FALSE(g_ZR5Data.m_apWorkSkill.empty());
+  for (const auto& skill : g_ZR5Data.m_apWorkSkill) EXPECT_TRUE(SingleByte(skill->m_strName)) << skill->m_strName;
 }
 
 // The world the program writes, written by it once for the suite (a world costs
