@@ -49,7 +49,8 @@ using support::Top;
 // The seed of every frame before the board is made.
 constexpr unsigned kMazeRunStartSeed = 1;
 // The seed set as the maze game's area is clicked: the game's map, the boxes, the
-// stars and the monsters follow from it.
+// stars and the monsters follow from it. With this one (the second map) the walker
+// below wins; with others its monsters may corner it.
 constexpr unsigned kMazeRunGameSeed = 7;
 // The throws from the start to the game room (the square at ten either way).
 constexpr int kMazeRunThrows[] = {2, 8};
@@ -64,8 +65,9 @@ constexpr POINT kMazeRunBuy{520 + 30, 263 + 10};
 // The player of the maze: at each place where a turn can be made (the feet square
 // on a cell), the way to the nearest closed box (or, with every girl following, to
 // the exit) through the corridors, keeping away from the monsters while the player
-// is not powered and never through a following girl; the arrow of its first step is
-// held. Between those places the held arrow stays: the player walks on.
+// is not powered (else to a star, or out of their reach) and never through a
+// following girl; the arrow of its first step is held. Between those places the
+// held arrow stays: the player walks on.
 
 constexpr int kMazeLeft = 80, kMazeTop = 60, kMazeCell = CGame_Love::kCell;
 constexpr int kMazeColumns = CGame_Love::kColumns, kMazeRows = CGame_Love::kRows;
