@@ -260,9 +260,11 @@ TEST_F(ProfileTest, KeptFilesAreReadAgainOnlyWhenChanged) {
 TEST_F(ProfileTest, AFileChangedMomentsAgoIsReadOnEachUse) {
   const unsigned long before = plat::ProfileDiskReads();
   EXPECT_EQ(Get("Server", "Port", ""), "9797");
+  EXPECT_EQ(Get("Server", "Port", ""), "9797");
+  EXPECT_EQ(plat::ProfileDiskReads() - before, 2u) << "read again: it could have changed unseen";
   dir.Write("Server.dat", std::string(kServerDat).replace(std::string(kServerDat).find("9797"), 4, "9798"));
   EXPECT_EQ(Get("Server", "Port", ""), "9798");
-  EXPECT_EQ(plat::ProfileDiskReads() - before, 2u);
+  EXPECT_EQ(plat::ProfileDiskReads() - before, 3u);
 }
 
 // A write goes to the file and to what is kept; writers and readers on several
