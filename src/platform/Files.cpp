@@ -274,9 +274,16 @@ FileStamp FilesStampOf(const struct stat& st) {
 }
 }  // namespace
 
+// One look at the file where the path names it as written (ResolvePath would look
+// there too, and then again), the search without regard to case only when that fails.
 bool StampFile(std::string_view gamePath, FileStamp& out) {
+  std::string path(gamePath);
+  std::replace(path.begin(), path.end(), '\\', '/');
   struct stat st{};
-  if (stat(ResolvePath(gamePath).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (path.empty() || stat(path.c_str(), &st) != 0) {
+    if (stat(ResolvePath(gamePath).c_str(), &st) != 0) return false;
+  }
+  if (!S_ISREG(st.st_mode)) return false;
   out = FilesStampOf(st);
   return true;
 }
