@@ -187,6 +187,27 @@ void BM_LookupUnorderedMap(benchmark::State& state) {
 }
 BENCHMARK(BM_LookupUnorderedMap);
 
+// The same, with the map filled in the package's own order (folder by folder, as the
+// tree is built) rather than in the order of the requests: filled in request order,
+// the map's nodes lie in memory in the order they are probed, so the processor
+// fetches them ahead, which no game's requests allow. This is the like-for-like
+// comparison for the tree.
+void BM_LookupUnorderedMapPackageOrder(benchmark::State& state) {
+  const auto& requests = Requests();
+  std::vector<std::string> inPackageOrder(requests.size());
+  for (std::size_t k = 0; k < requests.size(); ++k) inPackageOrder[(k * 7919) % requests.size()] = requests[k];
+  std::unordered_map<std::string, int, ViewHash, std::equal_to<>> map;
+  for (std::size_t k = 0; k < inPackageOrder.size(); ++k) map.emplace(inPackageOrder[k], static_cast<int>(k));
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const char* request = requests[i].c_str();
+    auto it = map.find(std::string_view(request, std::strlen(request)));
+    benchmark::DoNotOptimize(it->second);
+    if (++i == requests.size()) i = 0;
+  }
+}
+BENCHMARK(BM_LookupUnorderedMapPackageOrder);
+
 void BM_ReadEntry(benchmark::State& state) {
   const auto& requests = Requests();
   CZipPackageMgr mgr;

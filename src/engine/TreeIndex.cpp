@@ -82,8 +82,8 @@ void CTreeChildTable::Erase(TREE_NODEtag* node) {
 // ---------------------------------------------------------------------------
 
 void CTreePathIndex::Clear() {
-  m_entries.clear();
-  m_starts.clear();
+  m_slots.clear();
+  m_used = 0;
   m_pending.clear();
   m_shift = 64;
 }
@@ -92,21 +92,41 @@ void CTreePathIndex::Add(std::uint64_t hash, TREE_NODEtag* node) { m_pending.pus
 
 void CTreePathIndex::Reserve(std::size_t files) { m_pending.reserve(m_pending.size() + files); }
 
-// A counting sort of every entry into about one bucket per entry.
+// Linear probing from the slot the hash's high bits choose: files of one hash stay in
+// the order they were placed.
+void CTreePathIndex::Place(const Entry& e) {
+  const std::size_t mask = m_slots.size() - 1;
+  std::size_t i = Home(e.hash);
+  while (m_slots[i].node != nullptr) i = (i + 1) & mask;
+  m_slots[i] = e;
+  ++m_used;
+}
+
 void CTreePathIndex::Build() {
   if (m_pending.empty()) return;
-  std::vector<Entry> all = std::move(m_pending);
+  const std::size_t total = m_used + m_pending.size();
+  if (total * 4 > m_slots.size() * 3) {
+    // Grows to at least a third free; what was filed before goes in first, in its
+    // order, so that it still comes first for its hash.
+    unsigned bits = 4;
+    while ((std::size_t{1} << bits) * 3 < total * 4) ++bits;
+    std::vector<Entry> old;
+    old.reserve(m_used);
+    if (m_used > 0) {
+      // From a free slot round the table: no run of one home crosses it, so every
+      // hash's files come in the order they were placed.
+      std::size_t start = 0;
+      while (m_slots[start].node != nullptr) ++start;
+      for (std::size_t k = 1; k <= m_slots.size(); ++k) {
+        const Entry& e = m_slots[(start + k) & (m_slots.size() - 1)];
+        if (e.node != nullptr) old.push_back(e);
+      }
+    }
+    m_slots.assign(std::size_t{1} << bits, Entry{0, nullptr});
+    m_shift = 64 - bits;
+    m_used = 0;
+    for (const Entry& e : old) Place(e);
+  }
+  for (const Entry& e : m_pending) Place(e);
   m_pending.clear();
-  if (!m_entries.empty()) all.insert(all.begin(), m_entries.begin(), m_entries.end());
-  unsigned bits = 1;
-  while ((std::size_t{1} << bits) < all.size()) ++bits;
-  m_shift = 64 - bits;
-  const std::size_t buckets = std::size_t{1} << bits;
-  m_starts.assign(buckets + 1, 0);
-  for (const Entry& e : all) ++m_starts[Bucket(e.hash) + 1];
-  for (std::size_t b = 0; b < buckets; ++b) m_starts[b + 1] += m_starts[b];
-  std::vector<Entry> sorted(all.size());
-  std::vector<std::uint32_t> next(m_starts.begin(), m_starts.end() - 1);
-  for (const Entry& e : all) sorted[next[Bucket(e.hash)]++] = e;
-  m_entries = std::move(sorted);
 }

@@ -63,37 +63,43 @@ class CTreeChildTable {
 
 // The files of an indexed tree by the hash of their whole folded path (names joined
 // with "/"). Files are added as the tree is built, in any number, at the cost of
-// appending to a list; the list is sorted into buckets by one counting pass when a
-// look-up next needs it, so building the tree touches no scattered memory. The caller
-// tells a true match from a hash collision.
+// appending to a list; the list goes into an open-addressed table when a look-up next
+// needs it, so building the tree touches no scattered memory. A look-up reads one
+// slot (and its neighbours in the same cache line, mostly) before the node itself:
+// with tens of thousands of files, each step to a memory line not in the cache costs
+// more than everything else a look-up does. The caller tells a true match from a hash
+// collision.
 class CTreePathIndex {
  public:
   void Clear();
   void Add(std::uint64_t hash, TREE_NODEtag* node);
   void Reserve(std::size_t files);  // room for that many more adds
-  // Sorts what was added since the last time into the buckets.
+  // Files what was added since the last time into the table.
   void Build();
-  // Calls matches(node) for each file filed under the hash; the first for which it
-  // returns true, or null.
+  // Calls matches(node) for each file filed under the hash, in the order they were
+  // added; the first for which it returns true, or null.
   template <class F>
   TREE_NODEtag* Find(std::uint64_t hash, F&& matches) {
     if (!m_pending.empty()) Build();
-    if (m_starts.empty()) return nullptr;
-    const std::size_t b = Bucket(hash);
-    for (std::uint32_t i = m_starts[b]; i < m_starts[b + 1]; ++i)
-      if (m_entries[i].hash == hash && matches(m_entries[i].node)) return m_entries[i].node;
-    return nullptr;
+    if (m_slots.empty()) return nullptr;
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t i = Home(hash);; i = (i + 1) & mask) {
+      const Entry& e = m_slots[i];
+      if (e.node == nullptr) return nullptr;
+      if (e.hash == hash && matches(e.node)) return e.node;
+    }
   }
 
  private:
   struct Entry {
     std::uint64_t hash;
-    TREE_NODEtag* node;
+    TREE_NODEtag* node;  // null: a free slot
   };
-  std::size_t Bucket(std::uint64_t hash) const { return static_cast<std::size_t>(hash >> m_shift); }
+  std::size_t Home(std::uint64_t hash) const { return static_cast<std::size_t>(hash >> m_shift); }
+  void Place(const Entry& e);
 
-  std::vector<Entry> m_entries;  // by bucket
-  std::vector<std::uint32_t> m_starts;  // where each bucket begins in m_entries, and the end
+  std::vector<Entry> m_slots;    // at most three quarters used
+  std::size_t m_used = 0;
   std::vector<Entry> m_pending;  // added since the last build
   unsigned m_shift = 64;
 };

@@ -489,7 +489,12 @@ TREE_NODEtag* CTreeList::Lookup(std::string_view path, int mode) {
   const std::string_view folderPath = last == std::string_view::npos ? std::string_view() : key.substr(0, last);
   if (mode == FIND_FILE) {
     const std::uint64_t hash = JoinHashes(HashTreeBytes(folderPath.data(), folderPath.size(), 0), nameHash);
-    return m_paths.Find(hash, [&](const TREE_NODEtag* n) { return PathIs(n, key); });
+    return m_paths.Find(hash, [&](const TREE_NODEtag* n) {
+      // The caller reads the file's record next, which mostly lies in another memory
+      // line of the node than its name: both are fetched at once.
+      __builtin_prefetch(&n->index);
+      return PathIs(n, key);
+    });
   }
   bool created = false;
   TREE_NODEtag* node = WalkFolded(key, last, nameHash, mode, &created);

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -261,7 +262,43 @@ int RemoveStaleAtomicTemps(std::string_view gameFolder, std::int64_t before,
   return removed;
 }
 
+namespace {
+FileStamp FilesStampOf(const struct stat& st) {
+  FileStamp s;
+  s.device = static_cast<std::uint64_t>(st.st_dev);
+  s.inode = static_cast<std::uint64_t>(st.st_ino);
+  s.size = static_cast<std::int64_t>(st.st_size);
+  s.modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  s.changedNs = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+  return s;
+}
+}  // namespace
+
+// One look at the file where the path names it as written (ResolvePath would look
+// there too, and then again), the search without regard to case only when that fails.
+bool StampFile(std::string_view gamePath, FileStamp& out) {
+  std::string path(gamePath);
+  std::replace(path.begin(), path.end(), '\\', '/');
+  struct stat st{};
+  if (path.empty() || stat(path.c_str(), &st) != 0) {
+    if (stat(ResolvePath(gamePath).c_str(), &st) != 0) return false;
+  }
+  if (!S_ISREG(st.st_mode)) return false;
+  out = FilesStampOf(st);
+  return true;
+}
+
+std::int64_t WallClockNs() {
+  struct timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
 bool ReadWholeFile(std::string_view gamePath, std::vector<std::uint8_t>& out) {
+  return ReadWholeFile(gamePath, out, nullptr);
+}
+
+bool ReadWholeFile(std::string_view gamePath, std::vector<std::uint8_t>& out, FileStamp* stamp) {
   out.clear();
   const int fd = open(ResolvePath(gamePath).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
@@ -270,6 +307,7 @@ bool ReadWholeFile(std::string_view gamePath, std::vector<std::uint8_t>& out) {
     close(fd);
     return false;
   }
+  if (stamp) *stamp = FilesStampOf(st);
   // Straight into the vector, sized by what the file says it holds; a file that
   // grows meanwhile is read on to its end.
   std::size_t have = 0;

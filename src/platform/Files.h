@@ -49,6 +49,22 @@ std::vector<std::string> ListDirectory(std::string_view gamePattern);
 // The whole content of a regular file; false (and `out` empty) when it cannot be read.
 bool ReadWholeFile(std::string_view gamePath, std::vector<std::uint8_t>& out);
 
+// What tells one version of a file from another without reading it: which file it is
+// (device and inode: a file replaced by a rename is another) and its size and times
+// to the nanosecond (a write in place moves both times; the change time cannot be set
+// back from outside).
+struct FileStamp {
+  std::uint64_t device = 0, inode = 0;
+  std::int64_t size = 0, modifiedNs = 0, changedNs = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+// The stamp of a regular file; false when there is none.
+bool StampFile(std::string_view gamePath, FileStamp& out);
+// ReadWholeFile, with the stamp of the file as it was opened (read after it).
+bool ReadWholeFile(std::string_view gamePath, std::vector<std::uint8_t>& out, FileStamp* stamp);
+// The wall-clock time in nanoseconds since the epoch, as file times count.
+std::int64_t WallClockNs();
+
 // Writes the bytes to a temporary file in the same folder and renames it over the
 // target, so a crash or a full disk mid-write leaves the previous file whole.
 // A read-only target is not replaced (false).

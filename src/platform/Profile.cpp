@@ -1,8 +1,12 @@
 #include "platform/Profile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/Decimal.h"
@@ -110,21 +114,90 @@ bool ReadsBackAsWritten(std::string_view section, const char* key, const char* v
   return !value || !HasLineBreak(value);
 }
 
-std::string ReadText(const char* file) {
-  std::vector<std::uint8_t> bytes;
-  if (!file || !ReadWholeFile(file, bytes)) return std::string();
-  return std::string(bytes.begin(), bytes.end());
-}
-
-}  // namespace
-
-std::optional<std::string> FindProfileValue(std::string_view text, std::string_view section, std::string_view key) {
-  const std::vector<ProfileLine> lines = SplitLines(text);
+std::optional<std::string> FindInLines(const std::vector<ProfileLine>& lines, std::string_view section,
+                                       std::string_view key) {
   const std::size_t head = FindSection(lines, section);
   if (head == lines.size()) return std::nullopt;
   const std::size_t entry = FindEntry(lines, head, key);
   if (entry == lines.size()) return std::nullopt;
   return std::string(Unquote(lines[entry].value));
+}
+
+// The files read so far, kept in memory while each stays as it was: the battle reads
+// its settings on every tick, and a look at the file's stamp costs far less than
+// reading and splitting it again.
+struct ProfileFile {
+  std::string text;
+  std::vector<ProfileLine> lines;  // views into text: the object is never moved
+  FileStamp stamp;
+  // File times advance in steps (of a clock tick; of seconds on some file systems),
+  // so a file changed just before it was read may change again under the same stamp:
+  // it is read again on each use until it was read well after its last change.
+  bool settled = false;
+};
+constexpr std::int64_t kProfileSettleNs = 3'000'000'000;
+constexpr std::size_t kProfileMostFiles = 64;  // past that, the cache starts afresh
+
+struct ProfileCache {
+  std::mutex lock;
+  std::unordered_map<std::string, std::unique_ptr<ProfileFile>> files;
+  std::atomic<unsigned long> diskReads{0};
+};
+
+ProfileCache& TheProfileCache() {
+  static ProfileCache cache;
+  return cache;
+}
+
+// Files the text as what the file holds at that stamp, read at `readAt`; erases the
+// entry when there is no text.
+const ProfileFile* KeepProfileFile(ProfileCache& cache, const char* file, std::string* text,
+                                   const FileStamp& stamp, std::int64_t readAt) {
+  if (text == nullptr) {
+    cache.files.erase(file);
+    return nullptr;
+  }
+  if (cache.files.size() >= kProfileMostFiles && cache.files.find(file) == cache.files.end()) cache.files.clear();
+  auto kept = std::make_unique<ProfileFile>();
+  kept->text = std::move(*text);
+  kept->lines = SplitLines(kept->text);
+  kept->stamp = stamp;
+  // By the modification time: a write moves it to the moment of the write, so once it
+  // lies well before the reading, any later write shows in the stamp.
+  kept->settled = readAt - stamp.modifiedNs > kProfileSettleNs;
+  return (cache.files[file] = std::move(kept)).get();
+}
+
+// The file as it is now: kept, or read when it changed since (or was not settled);
+// null when it cannot be read. The cache's lock is held.
+const ProfileFile* CurrentProfileFile(ProfileCache& cache, const char* file) {
+  const auto it = cache.files.find(file);
+  FileStamp now;
+  if (it != cache.files.end() && it->second->settled && StampFile(file, now) && now == it->second->stamp)
+    return it->second.get();
+  const std::int64_t readAt = WallClockNs();
+  std::vector<std::uint8_t> bytes;
+  FileStamp stamp;
+  cache.diskReads.fetch_add(1, std::memory_order_relaxed);
+  if (!ReadWholeFile(file, bytes, &stamp)) return KeepProfileFile(cache, file, nullptr, stamp, readAt);
+  std::string text(bytes.begin(), bytes.end());
+  return KeepProfileFile(cache, file, &text, stamp, readAt);
+}
+
+std::optional<std::string> ReadProfileValue(const char* file, std::string_view section, std::string_view key) {
+  if (file == nullptr) return std::nullopt;
+  ProfileCache& cache = TheProfileCache();
+  std::lock_guard<std::mutex> hold(cache.lock);
+  const ProfileFile* kept = CurrentProfileFile(cache, file);
+  return kept ? FindInLines(kept->lines, section, key) : std::nullopt;
+}
+
+}  // namespace
+
+unsigned long ProfileDiskReads() { return TheProfileCache().diskReads.load(std::memory_order_relaxed); }
+
+std::optional<std::string> FindProfileValue(std::string_view text, std::string_view section, std::string_view key) {
+  return FindInLines(SplitLines(text), section, key);
 }
 
 std::string SetProfileValue(std::string_view text, std::string_view section, const char* key, const char* value) {
@@ -162,13 +235,11 @@ std::string SetProfileValue(std::string_view text, std::string_view section, con
 
 }  // namespace plat
 
-using plat::ReadText;
-
 DWORD GetPrivateProfileString(const char* section, const char* key, const char* def, char* out, DWORD size,
                               const char* file) {
   if (!out || size == 0) return 0;
   std::optional<std::string> found;
-  if (section && key) found = plat::FindProfileValue(ReadText(file), section, key);
+  if (section && key) found = plat::ReadProfileValue(file, section, key);
   // The default is taken as given, trailing blanks included: the map readers' "NULL "
   // default is the name they show for a missing entry.
   const std::string value = found ? *found : std::string(def ? def : "");
@@ -180,21 +251,29 @@ DWORD GetPrivateProfileString(const char* section, const char* key, const char* 
 
 UINT GetPrivateProfileInt(const char* section, const char* key, int def, const char* file) {
   if (!section || !key) return static_cast<UINT>(def);
-  const std::optional<std::string> found = plat::FindProfileValue(ReadText(file), section, key);
+  const std::optional<std::string> found = plat::ReadProfileValue(file, section, key);
   if (!found || found->empty()) return static_cast<UINT>(def);
   const plat::Decimal number = plat::ReadDecimal(*found, INT_MIN, UINT_MAX);
   return number.inRange ? static_cast<UINT>(number.value) : static_cast<UINT>(def);
 }
 
+// Read, changed and written under the cache's lock, so that two writers in the
+// program never lose each other's change; the cache then holds what was written.
 BOOL WritePrivateProfileString(const char* section, const char* key, const char* value, const char* file) {
   if (!section || !file || !plat::ReadsBackAsWritten(section, key, value)) return FALSE;
-  std::vector<std::uint8_t> bytes;
-  const bool exists = plat::ReadWholeFile(file, bytes);
+  plat::ProfileCache& cache = plat::TheProfileCache();
+  std::lock_guard<std::mutex> hold(cache.lock);
+  const plat::ProfileFile* current = plat::CurrentProfileFile(cache, file);
+  const bool exists = current != nullptr;
   if (!exists && plat::FileSize(file) >= 0) return FALSE;  // there but unreadable
-  const std::string text(bytes.begin(), bytes.end());
-  const std::string changed = plat::SetProfileValue(text, section, key, value);
+  const std::string text = exists ? current->text : std::string();
+  std::string changed = plat::SetProfileValue(text, section, key, value);
   if (!exists && (!key || !value)) return TRUE;  // nothing to remove
   if (exists && changed == text) return TRUE;
   const std::span<const std::uint8_t> out(reinterpret_cast<const std::uint8_t*>(changed.data()), changed.size());
-  return plat::WriteFileAtomic(file, out) ? TRUE : FALSE;
+  const std::int64_t writtenAt = plat::WallClockNs();
+  if (!plat::WriteFileAtomic(file, out)) return FALSE;
+  plat::FileStamp stamp;
+  plat::KeepProfileFile(cache, file, plat::StampFile(file, stamp) ? &changed : nullptr, stamp, writtenAt);
+  return TRUE;
 }

@@ -8,7 +8,8 @@
 // single or double quotes loses them; lines starting with ';' and lines without '='
 // are skipped. The first matching section and entry count. A NULL section or key
 // reads as missing (the lists of names those give on the original platform are not
-// used by the game).
+// used by the game). Each file is read once and kept in memory while it stays
+// unchanged; any thread may call these.
 #pragma once
 
 #include <optional>
@@ -35,6 +36,9 @@ BOOL WritePrivateProfileString(const char* section, const char* key, const char*
                                const char* file);
 
 namespace plat {
+// How many times a profile file was read from disk since the process started: the
+// reads above keep each file in memory until its stamp (plat::FileStamp) changes.
+unsigned long ProfileDiskReads();
 // The two halves of the functions above on the file's text, for tests and fuzzing.
 std::optional<std::string> FindProfileValue(std::string_view text, std::string_view section, std::string_view key);
 std::string SetProfileValue(std::string_view text, std::string_view section, const char* key, const char* value);

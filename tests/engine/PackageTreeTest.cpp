@@ -378,3 +378,23 @@ TEST_F(IndexedTreeTest, LookupsAgreeWithTheTreeAfterEveryChange) {
   EXPECT_EQ(tree.Lookup("X\\b.bmp", CTreeList::FIND_FILE), b);
   EXPECT_EQ(tree.Lookup("x//b.bmp", CTreeList::FIND_FILE), nullptr);
 }
+
+// The path index grows while look-ups go on (files made between them): every file is
+// still found, by every spelling, and no path finds another's file.
+TEST_F(IndexedTreeTest, FilesAddedBetweenLookUpsAreAllFound) {
+  std::vector<std::pair<std::string, TREE_NODEtag*>> files;
+  for (int round = 0; round < 4; ++round) {
+    const int count = round == 0 ? 3 : 700 * round;  // each round outgrows the table
+    for (int f = 0; f < count; ++f) {
+      const std::string path = "ui/r" + std::to_string(round) + "/d" + std::to_string(f % 9) + "/p" +
+                               std::to_string(f) + ".bmp";
+      files.emplace_back(path, tree.Lookup(path, CTreeList::FIND_OR_CREATE_FILE));
+    }
+    for (const auto& [path, node] : files) {
+      std::string spelled = path;
+      for (char& c : spelled) c = c == '/' ? '\\' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      ASSERT_EQ(tree.Lookup(spelled, CTreeList::FIND_FILE), node) << spelled << " after round " << round;
+    }
+    EXPECT_EQ(tree.Lookup("ui/r" + std::to_string(round) + "/d1/p0.bmp", CTreeList::FIND_FILE), nullptr);
+  }
+}

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/Files.h"
 #include "platform/Profile.h"
@@ -205,6 +209,83 @@ TEST_F(ProfileTest, DamagedFilesReadWithoutFault) {
     EXPECT_TRUE(WritePrivateProfileString("S", "K", "new", "bad.ini")) << c.what;
     EXPECT_EQ(GetPrivateProfileString("S", "K", "d", buf, sizeof buf, "bad.ini"), 3u) << c.what;
   }
+}
+
+}  // namespace
+
+namespace {
+
+void SetFileAge(const std::string& path, std::chrono::seconds age) {
+  std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() - age);
+}
+
+// A file that has not changed for a while is kept in memory; each kind of change is
+// seen at the next read: in place with the same size (its time moves), grown, and
+// replaced by another file under the name.
+TEST_F(ProfileTest, KeptFilesAreReadAgainOnlyWhenChanged) {
+  const std::string path = dir.Path() + "/Server.dat";
+  struct Change {
+    const char* what;
+    const char* text;
+    bool replace;
+  } changes[] = {
+      {"in place, same size", "[Server]\r\nPort=9798\r\n", false},
+      {"grown", "[Server]\r\nPort=19798\r\n", false},
+      {"replaced", "[Server]\r\nPort=29798\r\n", true},
+  };
+  dir.Write("Server.dat", "[Server]\r\nPort=9797\r\n");
+  SetFileAge(path, std::chrono::hours(1));
+  const unsigned long before = plat::ProfileDiskReads();
+  for (int i = 0; i < 20; ++i) ASSERT_EQ(GetPrivateProfileInt("Server", "Port", 0, "server.DAT"), 9797u);
+  EXPECT_EQ(plat::ProfileDiskReads() - before, 1u);
+  unsigned long reads = 1;
+  int hours = 2;
+  for (const Change& c : changes) {
+    if (c.replace) {
+      dir.Write("other.dat", c.text);
+      std::filesystem::rename(dir.Path() + "/other.dat", path);
+    } else {
+      dir.Write("Server.dat", c.text);
+    }
+    SetFileAge(path, std::chrono::hours(hours++));
+    const std::string want = std::string(c.text).substr(std::string("[Server]\r\nPort=").size());
+    for (int i = 0; i < 5; ++i) ASSERT_EQ(Get("Server", "Port", ""), want.substr(0, want.size() - 2)) << c.what;
+    EXPECT_EQ(plat::ProfileDiskReads() - before, ++reads) << c.what;
+  }
+}
+
+// File times move in steps of a clock tick (on some file systems of seconds): a file
+// changed moments ago could change again under the same time and size, so it is read
+// on each use until it has rested.
+TEST_F(ProfileTest, AFileChangedMomentsAgoIsReadOnEachUse) {
+  const unsigned long before = plat::ProfileDiskReads();
+  EXPECT_EQ(Get("Server", "Port", ""), "9797");
+  EXPECT_EQ(Get("Server", "Port", ""), "9797");
+  EXPECT_EQ(plat::ProfileDiskReads() - before, 2u) << "read again: it could have changed unseen";
+  dir.Write("Server.dat", std::string(kServerDat).replace(std::string(kServerDat).find("9797"), 4, "9798"));
+  EXPECT_EQ(Get("Server", "Port", ""), "9798");
+  EXPECT_EQ(plat::ProfileDiskReads() - before, 3u);
+}
+
+// A write goes to the file and to what is kept; writers and readers on several
+// threads lose no change and never see a half-made text.
+TEST_F(ProfileTest, WritesFromSeveralThreadsAllLand) {
+  constexpr int kWriters = 4, kKeys = 10;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kWriters; ++t)
+    threads.emplace_back([t] {
+      for (int k = 0; k < kKeys; ++k) {
+        const std::string key = "K" + std::to_string(t) + "_" + std::to_string(k);
+        EXPECT_TRUE(WritePrivateProfileString("Threads", key.c_str(), std::to_string(k).c_str(), "server.dat"));
+        EXPECT_EQ(GetPrivateProfileInt("Server", "Port", 0, "server.dat"), 9797u);
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  for (int t = 0; t < kWriters; ++t)
+    for (int k = 0; k < kKeys; ++k) {
+      const std::string key = "K" + std::to_string(t) + "_" + std::to_string(k);
+      EXPECT_EQ(GetPrivateProfileInt("Threads", key.c_str(), -1, "server.dat"), static_cast<UINT>(k)) << key;
+    }
 }
 
 }  // namespace
