@@ -104,7 +104,7 @@ class OpenWatch {
         const auto* ev = reinterpret_cast<const inotify_event*>(p);
         if (ev->mask & IN_Q_OVERFLOW) whole = false;
         if (!(ev->mask & IN_ISDIR) && ev->len > 0 && m_dirs.count(ev->wd))
-          opened.insert(fs::relative(m_dirs[ev->wd] / ev->name, m_root));
+          opened.insert((m_dirs[ev->wd] / ev->name).lexically_relative(m_root));
         p += sizeof(inotify_event) + ev->len;
       }
     }
@@ -130,7 +130,7 @@ class DamagedWorld : public ::testing::Test {
     // The ring without its monster squares: a die face's throw may walk either way,
     // and a battle's files have tests of their own.
     fixtures::WriteBoardFiles(s_pWorld->Path(), fixtures::RingBoard());
-    for (const auto& e : fs::recursive_directory_iterator(Root())) s_world.insert(fs::relative(e.path(), Root()));
+    for (const auto& e : fs::recursive_directory_iterator(Root())) s_world.insert(e.path().lexically_relative(Root()));
     // The undamaged world once, noting what it opens and what it says.
     OpenWatch watch(Root());
     s_baseline = Play(kDefaultCount);
@@ -165,10 +165,12 @@ class DamagedWorld : public ::testing::Test {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
   // What a run wrote that is not the world's (the run log, the autosave) goes.
+  // The walk's paths lie under the root as written: a lexical relative path needs
+  // no look-up of every folder on the way (which cost more than a run's frames).
   static void RemoveAllBut(const std::set<fs::path>& keep) {
     std::vector<fs::path> extra;
     for (const auto& e : fs::recursive_directory_iterator(Root()))
-      if (!keep.count(fs::relative(e.path(), Root()))) extra.push_back(e.path());
+      if (!keep.count(e.path().lexically_relative(Root()))) extra.push_back(e.path());
     for (const fs::path& p : extra) fs::remove_all(p);
   }
 
