@@ -44,6 +44,7 @@ namespace {
 
 using support::BoardWaits;
 using support::ScriptedPlayer;
+using support::RoomUp;
 using support::Top;
 
 // The seed of every frame before the board is made.
@@ -329,11 +330,6 @@ class MazeRun : public support::WorldRun {
   int m_nHeld = 0, m_nWanted = 0;
 };
 
-template <class Room>
-bool RoomUp(ScriptedPlayer& p) {
-  Room* room = Top<Room>();
-  return room && room->m_bMapActive && !g_bPieceBusy && p.TopAge() >= 4;
-}
 
 bool MazeRunUnderTest(C_BaseWnd* top) {
   return dynamic_cast<CGameGrid*>(top) || dynamic_cast<CGamePrev*>(top) || dynamic_cast<CGame_Love*>(top) ||

@@ -42,6 +42,7 @@ namespace {
 
 using support::BoardWaits;
 using support::ScriptedPlayer;
+using support::RoomUp;
 using support::Top;
 
 // The seed of every frame before the board is made.
@@ -216,11 +217,6 @@ bool NoScreen(C_BaseWnd*) { return false; }
 template <class Screen>
 bool ScreenUp(ScriptedPlayer& p) {
   return Top<Screen>() && p.TopAge() >= 4;
-}
-template <class Room>
-bool RoomUp(ScriptedPlayer& p) {
-  Room* room = Top<Room>();
-  return room && room->m_bMapActive && !g_bPieceBusy && p.TopAge() >= 4;
 }
 void LeaveWithEscape(ScriptedPlayer& p) { p.Key(DIK_ESCAPE); }
 

@@ -13,6 +13,8 @@
 
 #include "app/BasicApp.h"
 #include "engine/DialogList.h"
+#include "map/FloatSprite.h"
+#include "support/ScriptedPlayer.h"
 #include "support/TempDir.h"
 
 class CTestDlg;
@@ -29,6 +31,13 @@ T* Top() {
 }
 // The main board on top, taking input: the piece stands and the die rests.
 bool BoardWaits();
+// A room map of the kind Room on top and taking input (its map active, the piece
+// standing), shown for a few frames.
+template <class Room>
+bool RoomUp(ScriptedPlayer& p) {
+  Room* room = Top<Room>();
+  return room && room->m_bMapActive && !g_bPieceBusy && p.TopAge() >= 4;
+}
 // The middle of a rectangle: where a click on it lands.
 inline POINT RectMiddle(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 // The middle of the main board's die button.
@@ -45,7 +54,6 @@ POINT PersonOnScreen(int person);
 // the hit rectangle of the first answer its bank marks so.
 POINT ExamAnswerPoint(const CTestDlg& exam, bool right);
 
-class ScriptedPlayer;
 // A standing rule for the player: the stage information and the help viewer that
 // a new or loaded game shows first are closed once each, Enter the one and Escape
 // the other.
