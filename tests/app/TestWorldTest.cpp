@@ -239,8 +239,8 @@ TEST(TestWorldLinks, WritersReplaceALinkAndLeaveTheSharedFileAlone) {
     support::LinkFolder(shared.Path(), own.Path());
     ASSERT_EQ(fs::hard_link_count(own / w.file), 2u) << w.file;
     w.write(own.Path());
-    EXPECT_EQ(shared.Read(w.file), "the shared world's file") << w.file;
-    EXPECT_NE(own.Read(w.file), "the shared world's file") << w.file;
+    EXPECT_TRUE(shared.Read(w.file) == "the shared world's file") << w.file << " written through the link";
+    EXPECT_TRUE(own.Read(w.file) != "the shared world's file") << w.file << " not written";
   }
 }
 
