@@ -2,7 +2,8 @@
 # tests of a suite share one process (a process start costs far more than most
 # tests). Run after the program is linked:
 #   cmake -DPROGRAM=<test program> -DPREFIX=<name prefix> -DOUTPUT=<file>
-#         -DRUNNER=<command that runs it, '|'-separated> -DTIMEOUT=<seconds> -P SuiteTests.cmake
+#         -DRUNNER=<command that runs it, '|'-separated> -DTIMEOUT=<seconds>
+#         [-DFIXTURES=<test fixtures every suite requires>] -P SuiteTests.cmake
 execute_process(COMMAND ${PROGRAM} --gtest_list_tests
                 OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
@@ -31,6 +32,9 @@ foreach(line IN LISTS lines)
   string(APPEND content
     "add_test([==[${PREFIX}.${suite}]==]${args} [==[${PROGRAM}]==] [==[--gtest_filter=${suite}.*]==])\n"
     "set_tests_properties([==[${PREFIX}.${suite}]==] PROPERTIES TIMEOUT ${TIMEOUT} LABELS ${PREFIX})\n")
+  if(FIXTURES)
+    string(APPEND content "set_tests_properties([==[${PREFIX}.${suite}]==] PROPERTIES FIXTURES_REQUIRED [==[${FIXTURES}]==])\n")
+  endif()
 endforeach()
 file(WRITE "${OUTPUT}.new" "${content}")
 file(RENAME "${OUTPUT}.new" "${OUTPUT}")

@@ -411,7 +411,7 @@ class SuiteBoardWorld : public LinkedBoardWorld<fixtures::WriteMainBoardWorld> {
 };
 
 // The whole test world, linked, with its own resource library loaded.
-class SuiteTestWorld : public LinkedBoardWorld<fixtures::WriteTestWorld> {
+class SuiteTestWorld : public LinkedBoardWorld<support::LinkTestWorld> {
  protected:
   void WriteWorld() override {
     LinkSuiteWorld();

@@ -30,8 +30,14 @@
 #include "engine/EngineState.h"
 #include "engine/RunLog.h"
 #include "event/SceneData.h"
+#include "fixtures/CommunityFiles.h"
+#include "fixtures/GameServerFiles.h"
+#include "fixtures/GameTables.h"
+#include "fixtures/IniText.h"
+#include "fixtures/LanguageDll.h"
 #include "fixtures/PictureCaption.h"
 #include "fixtures/TestWorld.h"
+#include "fixtures/ZipWriter.h"
 #include "map/ZRMap.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
@@ -246,6 +252,55 @@ TEST_F(TestWorldProgram, RewritesTheWorldOnlyForAnotherVersion) {
     if (strcasecmp(e.path().filename().c_str(), "loading05.bmp") == 0) loading.push_back(fs::relative(e.path(), world));
   ASSERT_EQ(loading.size(), 1u);
   EXPECT_NE(dir.Read("world/" + loading[0]), "an older picture");
+}
+
+// A test's folder holds links to the world the whole run shares: whatever writes a
+// file there replaces the link with a file of its own, and the shared file keeps
+// what it had (else every later suite would see the change).
+TEST(TestWorldLinks, WritersReplaceALinkAndLeaveTheSharedFileAlone) {
+  struct Writer {
+    std::string file;  // in a game folder
+    std::function<void(const std::string& dir)> write;
+  };
+  const std::vector<Writer> writers = {
+      {"a.ini", [](const std::string& dir) { fixtures::WriteTextFile(dir + "/a.ini", "[A]\r\nB=1\r\n"); }},
+      {"a.zip", [](const std::string& dir) { fixtures::WriteArchiveFile(dir + "/a.zip", std::string("PK")); }},
+      {"Language.dll",
+       [](const std::string& dir) { fixtures::StartUpLanguageDll().Write(dir + "/Language.dll"); }},
+      {"server.dat",
+       [](const std::string& dir) { fixtures::WriteServerDatFile(dir + "/server.dat", "s", "127.0.0.1", 1); }},
+      {"data/emote.txt", [](const std::string& dir) { fixtures::WriteOnlineFiles(dir); }},
+      {"data/a.dat", [](const std::string& dir) { fixtures::WriteHostFile(dir + "/data/a.dat", {1, 2, 3}); }},
+  };
+  for (const Writer& w : writers) {
+    testutil::TempDir shared;
+    testutil::TempDir own;
+    shared.Write(w.file, "the shared world's file");
+    support::LinkFolder(shared.Path(), own.Path());
+    ASSERT_EQ(fs::hard_link_count(own / w.file), 2u) << w.file;
+    w.write(own.Path());
+    EXPECT_TRUE(shared.Read(w.file) == "the shared world's file") << w.file << " written through the link";
+    EXPECT_TRUE(own.Read(w.file) != "the shared world's file") << w.file << " not written";
+  }
+}
+
+// The test command names the world it wrote for the run, and the suites link it
+// instead of writing it again.
+TEST(TestWorldLinks, TheRunsWorldIsLinkedWhenThere) {
+  testutil::TempDir dir;
+  dir.Write("shared/data/a.txt", "a");
+  dir.Write("shared/Language.dll", "b");
+  const char* old = std::getenv("ZR5_TEST_WORLD");
+  const std::string kept = old != nullptr ? old : "";
+  setenv("ZR5_TEST_WORLD", (dir / "shared").c_str(), 1);
+  support::LinkTestWorld(dir / "test");
+  if (old != nullptr) {
+    setenv("ZR5_TEST_WORLD", kept.c_str(), 1);
+  } else {
+    unsetenv("ZR5_TEST_WORLD");
+  }
+  EXPECT_EQ(fs::hard_link_count(dir / "test/data/a.txt"), 2u);
+  EXPECT_EQ(dir.Read("test/Language.dll"), "b");
 }
 
 TEST(TestWorldFolders, TwinsByCaseFoldIntoOneFolder) {

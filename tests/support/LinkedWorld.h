@@ -6,13 +6,36 @@
 // own folder. Other code that writes into a world file must do the same.
 #pragma once
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
 
+#include "fixtures/TestWorld.h"
 #include "support/TempDir.h"
 
 namespace support {
+
+// Links every file under from into to (its folders made), over what is there.
+inline void LinkFolder(const std::string& from, const std::string& to) {
+  namespace fs = std::filesystem;
+  fs::create_directories(to);
+  fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::create_hard_links |
+                         fs::copy_options::overwrite_existing);
+}
+
+// Puts the whole test world into dir (its folders made). The test command writes it
+// once for the run, into the folder ZR5_TEST_WORLD names, and each suite links that
+// (see above); without it (a test program run by hand) the world is written here.
+inline void LinkTestWorld(const std::string& dir) {
+  const char* shared = std::getenv("ZR5_TEST_WORLD");
+  std::error_code ec;
+  if (shared != nullptr && *shared != '\0' && std::filesystem::is_directory(shared, ec)) {
+    LinkFolder(shared, dir);
+  } else {
+    fixtures::WriteTestWorld(dir);
+  }
+}
 
 class LinkedWorld {
  public:
@@ -21,11 +44,7 @@ class LinkedWorld {
   const std::string& Path() const { return m_dir.Path(); }
 
   // Links every file of the world into dir (its folders made), over what is there.
-  void LinkInto(const std::string& dir) const {
-    namespace fs = std::filesystem;
-    fs::copy(m_dir.Path(), dir,
-             fs::copy_options::recursive | fs::copy_options::create_hard_links | fs::copy_options::overwrite_existing);
-  }
+  void LinkInto(const std::string& dir) const { LinkFolder(m_dir.Path(), dir); }
 
  private:
   testutil::TempDir m_dir;

@@ -29,6 +29,7 @@
 #include "platform/Presenter.h"
 #include "platform/System.h"
 #include "screens/activity/TestDlg.h"
+#include "support/LinkedWorld.h"
 #include "support/ScriptedPlayer.h"
 #include "ui/ReadUIS.h"
 
@@ -138,7 +139,7 @@ std::vector<std::string> FileFailures(const std::string& log) {
 
 void WorldRun::SetUpTestSuite() {
   s_pWorld = new testutil::TempDir;
-  fixtures::WriteTestWorld(s_pWorld->Path());
+  LinkTestWorld(s_pWorld->Path());
 }
 
 void WorldRun::TearDownTestSuite() {
