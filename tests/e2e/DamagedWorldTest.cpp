@@ -41,6 +41,7 @@
 #include "platform/Rand.h"
 #include "platform/System.h"
 #include "platform/headless/HeadlessPresenter.h"
+#include "support/LinkedWorld.h"
 #include "support/ScriptedPlayer.h"
 #include "support/TempDir.h"
 #include "support/WorldRun.h"
@@ -126,7 +127,8 @@ class DamagedWorld : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     s_pWorld = new testutil::TempDir;
-    fixtures::WriteTestWorld(s_pWorld->Path());
+    // Files of its own: the sweep damages them in place.
+    support::CopyTestWorld(s_pWorld->Path());
     // The ring without its monster squares: a die face's throw may walk either way,
     // and a battle's files have tests of their own.
     fixtures::WriteBoardFiles(s_pWorld->Path(), fixtures::RingBoard());

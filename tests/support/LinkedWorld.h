@@ -24,18 +24,28 @@ inline void LinkFolder(const std::string& from, const std::string& to) {
                          fs::copy_options::overwrite_existing);
 }
 
+// The test world put into dir: linked or copied from the run's shared world, or
+// written there when there is none.
+inline void PutTestWorld(const std::string& dir, bool copy) {
+  namespace fs = std::filesystem;
+  const char* shared = std::getenv("ZR5_TEST_WORLD");
+  std::error_code ec;
+  if (shared == nullptr || *shared == '\0' || !fs::is_directory(shared, ec)) {
+    fixtures::WriteTestWorld(dir);
+  } else if (copy) {
+    fs::create_directories(dir);
+    fs::copy(shared, dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  } else {
+    LinkFolder(shared, dir);
+  }
+}
 // Puts the whole test world into dir (its folders made). The test command writes it
 // once for the run, into the folder ZR5_TEST_WORLD names, and each suite links that
 // (see above); without it (a test program run by hand) the world is written here.
-inline void LinkTestWorld(const std::string& dir) {
-  const char* shared = std::getenv("ZR5_TEST_WORLD");
-  std::error_code ec;
-  if (shared != nullptr && *shared != '\0' && std::filesystem::is_directory(shared, ec)) {
-    LinkFolder(shared, dir);
-  } else {
-    fixtures::WriteTestWorld(dir);
-  }
-}
+inline void LinkTestWorld(const std::string& dir) { PutTestWorld(dir, false); }
+// The same, as files of dir's own (copies, not links): for a test that writes into
+// the world's files in place.
+inline void CopyTestWorld(const std::string& dir) { PutTestWorld(dir, true); }
 
 class LinkedWorld {
  public:
