@@ -93,5 +93,5 @@ class FontInstance {
 
 struct plat::FontObject {
   LOGFONTA lf{};
-  std::shared_ptr<FontInstance> inst;
+  std::shared_ptr<FontInstance> inst;  // made at first use, under the text lock
 };

@@ -44,8 +44,15 @@ CodePageMap& Codes() {
   return map;
 }
 
+// The caller holds the text lock. A font's faces are looked up when it is first
+// measured or drawn, not when it is made: many fonts are made and replaced before
+// any text is drawn with them, and a program that draws no text never starts the
+// font lookup at all.
 FontInstance& InstanceOf(HFONT font) {
-  if (font && font->inst) return *font->inst;
+  if (font) {
+    if (!font->inst) font->inst = AcquireFontInstance(font->lf);
+    if (font->inst) return *font->inst;
+  }
   static std::shared_ptr<FontInstance> systemFont = [] {
     LOGFONTA lf{};
     lf.lfHeight = 16;
@@ -239,8 +246,6 @@ HFONT CreateFontIndirectA(const LOGFONTA* lf) {
   auto* obj = new plat::FontObject;
   obj->lf = *lf;
   obj->lf.lfFaceName[sizeof obj->lf.lfFaceName - 1] = 0;
-  std::lock_guard lock(plat::TextLock());
-  obj->inst = plat::AcquireFontInstance(obj->lf);
   return obj;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -93,6 +94,21 @@ TEST_F(StaticText, RendersIntoTheBackBufferWithOnlyTheTextColourOnAKeyedBackgrou
     EXPECT_EQ(ColoursOf(*frame, RECT{340, 100, 800, 124}), std::set<std::uint16_t>{screen});
     EXPECT_EQ(ColoursOf(*frame, RECT{0, 124, 800, 600}), std::set<std::uint16_t>{screen});
   }
+}
+
+// The screen stack's own label is made before the program starts; its font is the
+// default one and draws as that of a label made now.
+TEST_F(StaticText, TheStacksLabelMadeAtStartDrawsAsALabelMadeNow) {
+  C_DXStaticText& early = g_DialogList.m_Text;
+  C_DXStaticText now;
+  const std::string text = "Wig " + Gbk("中文") + " q";
+  for (C_DXStaticText* t : {&early, &now}) ASSERT_TRUE(t->Create(text.c_str(), 120, 24, 0, 0, 0, nullptr));
+  const SIZE size = now.CalcTextSize(text.c_str(), 120, 24);
+  EXPECT_EQ(early.CalcTextSize(text.c_str(), 120, 24).cx, size.cx);
+  EXPECT_EQ(early.CalcTextSize(text.c_str(), 120, 24).cy, size.cy);
+  const auto drawn = Rendered(now);
+  EXPECT_EQ(Rendered(early), drawn);
+  EXPECT_GT(std::count(drawn.begin(), drawn.end(), ColorTo16(RGB(255, 255, 255))), 20);
 }
 
 TEST_F(StaticText, RendersOnlyWhenSomethingChanged) {

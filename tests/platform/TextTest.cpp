@@ -6,7 +6,9 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/CodePage.h"
@@ -391,6 +393,42 @@ TEST_F(TextTest, FontsSharingAFaceDrawAsTheyDoAlone) {
     for (int round = 0; round < 2; ++round)
       for (std::size_t i = 0; i < fonts.size(); ++i) EXPECT_EQ(draw(fonts[i]->h), alone[i]) << "font " << i;
     EXPECT_NE(alone[0], alone[1]);
+  }
+}
+
+// A font looks up its faces when first used: threads that first use one font at the
+// same moment all get the font a single user gets.
+TEST_F(TextTest, AFontFirstUsedOnManyThreadsAtOnceIsOneFont) {
+  const std::string text = std::string("Wig ") + kZhongGbk + "q";
+  auto measure = [&text](HFONT h) {
+    SIZE sz{};
+    plat::TextState st{h, 0, 0, TRANSPARENT, 0};
+    plat::MeasureText(st, text.data(), (int)text.size(), -1, nullptr, nullptr, &sz);
+    return std::pair(sz.cx, sz.cy);
+  };
+  for (const char* face : {kSongGbk, "Arial"}) {
+    SCOPED_TRACE(face);
+    Font alone(face, 19, 700);
+    const auto want = measure(alone.h);
+    std::vector<std::uint16_t> drawnAlone;
+    {
+      Canvas c(120, 40, 0);
+      plat::DrawText(c.View(), plat::TextState{alone.h, RGB(255, 255, 255), 0, TRANSPARENT, 0}, 2, 2, text.data(),
+                     (int)text.size());
+      drawnAlone = c.px;
+    }
+    for (int round = 0; round < 3; ++round) {
+      Font shared(face, 19, 700);
+      std::vector<std::pair<LONG, LONG>> got(6);
+      std::vector<std::thread> threads;
+      for (std::size_t i = 0; i < got.size(); ++i) threads.emplace_back([&, i] { got[i] = measure(shared.h); });
+      for (auto& t : threads) t.join();
+      for (const auto& g : got) EXPECT_EQ(g, want);
+      Canvas c(120, 40, 0);
+      plat::DrawText(c.View(), plat::TextState{shared.h, RGB(255, 255, 255), 0, TRANSPARENT, 0}, 2, 2, text.data(),
+                     (int)text.size());
+      EXPECT_EQ(c.px, drawnAlone);
+    }
   }
 }
 
