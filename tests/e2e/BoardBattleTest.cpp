@@ -270,7 +270,9 @@ TEST_F(BoardBattle, TheMonsterSquaresBattleIsFoughtWithTheHandsKeysAndTheBoardTa
   m_app.RunMessageLoop();
   EXPECT_TRUE(p.Finished()) << "after: " << p.LastStep();
   EXPECT_TRUE(m_bResultShown);
-  EXPECT_GE(m_nPlays, 2) << "the hand was played until the battle ended";
+  // One play can end it: the hand that the frames' draws deal may hold the new
+  // player's magic card, which beats the monster at once.
+  EXPECT_GE(m_nPlays, 1) << "the hand was played until the battle ended";
   EXPECT_EQ(figures, 2) << "both fighters' figures show";
   EXPECT_GE(cards, 3) << "the starting cards show in the hand";
   switch (result) {
