@@ -23,7 +23,6 @@
 #include "map/ZRMap.h"
 #include "platform/KeyCodes.h"
 #include "platform/Rand.h"
-#include "platform/headless/HeadlessPresenter.h"
 #include "screens/activity/ShopDialog.h"
 #include "screens/activity/TestDlg.h"
 #include "support/ScriptedPlayer.h"
@@ -63,9 +62,7 @@ int ToolsInTheBag(int tool) {
 class ActivityRun : public support::WorldRun {
  protected:
   ActivityRun() {
-    CBasicApp::Options o = m_app.GetOptions();
-    o.frames = -1;
-    m_app.SetOptions(o);
+    RunUntilClosed();
   }
 
   // Starts the run with the player's pump hook. Before the board, until the die is
@@ -74,15 +71,13 @@ class ActivityRun : public support::WorldRun {
   // them leaves alone the new game's draws, the throw and those of the square the
   // piece stops on (the shop's offers), which are the same every run.
   void Start() {
-    auto* screen = dynamic_cast<plat::HeadlessPresenter*>(g_lpDD->GetPresenter());
-    ASSERT_NE(screen, nullptr);
-    screen->SetPumpHook([this] {
+    ASSERT_TRUE(EachFrame([this] {
       if (!g_pMainProc)
         plat::srand(kActivityRunStartSeed);
       else if (m_nThrowSeed && (g_MainNpc.m_nThrowSteps == m_nStepsBefore || g_bPieceBusy))
         plat::srand(m_nThrowSeed);
       m_Player.Run();
-    });
+    }));
   }
 
   // The standing rules (support::ClosePopups) and the title's new game.

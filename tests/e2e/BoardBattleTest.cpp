@@ -34,7 +34,6 @@
 #include "platform/KeyCodes.h"
 #include "platform/Rand.h"
 #include "platform/System.h"
-#include "platform/headless/HeadlessPresenter.h"
 #include "support/ScriptedPlayer.h"
 #include "support/WorldRun.h"
 
@@ -60,9 +59,7 @@ constexpr int kPlayFrames = 10;
 class BoardBattle : public support::WorldRun {
  protected:
   BoardBattle() {
-    CBasicApp::Options o = m_app.GetOptions();
-    o.frames = -1;
-    m_app.SetOptions(o);
+    RunUntilClosed();
   }
 
   static std::uint16_t Pixel(int x, int y) { return g_lpDD->GetBackBuffer()->Row(y)[x]; }
@@ -94,9 +91,7 @@ class BoardBattle : public support::WorldRun {
 
   // Starts the run with the player's pump hook; the battle's frames run faster.
   void Start() {
-    auto* screen = dynamic_cast<plat::HeadlessPresenter*>(g_lpDD->GetPresenter());
-    ASSERT_NE(screen, nullptr);
-    screen->SetPumpHook([this] {
+    ASSERT_TRUE(EachFrame([this] {
       C_BaseWnd* top = g_DialogList.GetTop();
       if ((g_pFightDialog && g_pFightDialog->IsVisible() && !Top<CMainProc>()) || dynamic_cast<CDXBeginFight*>(top) ||
           dynamic_cast<CDXBeginFight2*>(top) || dynamic_cast<CCardUpgradeDialog*>(top))
@@ -107,7 +102,7 @@ class BoardBattle : public support::WorldRun {
       // count follows the pictures' background loading) leaves the throw alone.
       if (m_nThrowSeed && g_MainNpc.m_nThrowSteps == 0) plat::srand(m_nThrowSeed);
       m_Player.Run();
-    });
+    }));
   }
 
   // The standing rules of a battle: the intro ends with Enter, the talk boxes and

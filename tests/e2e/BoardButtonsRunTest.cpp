@@ -22,7 +22,6 @@
 #include "fixtures/TestWorldTables.h"
 #include "platform/KeyCodes.h"
 #include "platform/System.h"
-#include "platform/headless/HeadlessPresenter.h"
 #include "screens/character/cards/RegulateUI.h"
 #include "screens/character/jobs/OtherListDlg.h"
 #include "screens/character/jobs/RegulateListSkill.h"
@@ -72,15 +71,11 @@ bool BackgroundShown() {
 class BoardButtonsRun : public support::WorldRun {
  protected:
   BoardButtonsRun() {
-    CBasicApp::Options o = m_app.GetOptions();
-    o.frames = -1;
-    m_app.SetOptions(o);
+    RunUntilClosed();
   }
 
   void Start() {
-    auto* screen = dynamic_cast<plat::HeadlessPresenter*>(g_lpDD->GetPresenter());
-    ASSERT_NE(screen, nullptr);
-    screen->SetPumpHook([this] { m_Player.Run(); });
+    ASSERT_TRUE(EachFrame([this] { m_Player.Run(); }));
   }
 
   ScriptedPlayer m_Player;

@@ -12,7 +12,6 @@
 #include "engine/DirectDraw.h"
 #include "fixtures/CardRoomArt.h"
 #include "platform/KeyCodes.h"
-#include "platform/headless/HeadlessPresenter.h"
 #include "screens/character/collection/GatherRoom.h"
 #include "support/ScriptedPlayer.h"
 #include "support/WorldRun.h"
@@ -37,9 +36,7 @@ class CardRoomRun : public support::WorldRun {
     fixtures::WriteCollectionFile(s_pWorld->Path(), {{1, 0}, {7, 0}, {999, 0}});
   }
   CardRoomRun() {
-    CBasicApp::Options o = m_app.GetOptions();
-    o.frames = -1;
-    m_app.SetOptions(o);
+    RunUntilClosed();
   }
   ~CardRoomRun() override { g_docGame.m_aCardSaveInfor.clear(); }
 
@@ -48,10 +45,8 @@ class CardRoomRun : public support::WorldRun {
 
 TEST_F(CardRoomRun, TheTitlesCollectionOpensTheRoomWhoseArrowsFlipPagesAndEscapeClosesIt) {
   ASSERT_TRUE(m_app.InitInstance());
-  auto* screen = dynamic_cast<plat::HeadlessPresenter*>(g_lpDD->GetPresenter());
-  ASSERT_NE(screen, nullptr);
   ScriptedPlayer& p = m_Player;
-  screen->SetPumpHook([&p] { p.Run(); });
+  ASSERT_TRUE(EachFrame([&p] { p.Run(); }));
 
   int panelFrames = 0;
   p.Then("the title", [&p] { return Top<C_First_UI>() != nullptr && p.TopAge() >= 2; },

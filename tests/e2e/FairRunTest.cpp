@@ -35,7 +35,6 @@
 #include "platform/Files.h"
 #include "platform/KeyCodes.h"
 #include "platform/Rand.h"
-#include "platform/headless/HeadlessPresenter.h"
 #include "screens/activity/TradeDlg.h"
 #include "support/ScriptedPlayer.h"
 #include "support/WorldRun.h"
@@ -82,9 +81,7 @@ int CountToSquareOfType(int type) {
 class FairRun : public support::WorldRun {
  protected:
   FairRun() {
-    CBasicApp::Options o = m_app.GetOptions();
-    o.frames = -1;
-    m_app.SetOptions(o);
+    RunUntilClosed();
   }
 
   // Starts the run with the player's pump hook. Before the board every frame is
@@ -92,9 +89,7 @@ class FairRun : public support::WorldRun {
   // each frame, so that the throw shows the count wished. The ending's long
   // sequence runs on a faster clock.
   void Start() {
-    auto* screen = dynamic_cast<plat::HeadlessPresenter*>(g_lpDD->GetPresenter());
-    ASSERT_NE(screen, nullptr);
-    screen->SetPumpHook([this] {
+    ASSERT_TRUE(EachFrame([this] {
       if (!g_pMainProc)
         plat::srand(kFairRunStartSeed);
       else if (m_nThrowSeed && BoardWaits())
@@ -104,7 +99,7 @@ class FairRun : public support::WorldRun {
       if (Top<C_First_UI>()) m_bEndingRuns = false;
       if (m_bEndingRuns) plat::AdvanceVirtualClock(kEndingFrameMs);
       m_Player.Run();
-    });
+    }));
   }
 
   // The part of the run log that the walk to the attraction and the screens under

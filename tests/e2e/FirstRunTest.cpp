@@ -35,7 +35,6 @@
 #include "platform/Rand.h"
 #include "platform/System.h"
 #include "platform/headless/HeadlessInput.h"
-#include "platform/headless/HeadlessPresenter.h"
 #include "support/ScriptedPlayer.h"
 #include "support/WorldRun.h"
 
@@ -68,9 +67,7 @@ class FirstRun : public support::WorldRun {
   // The run goes on until the player closes the window; saves made in it bear
   // this time.
   FirstRun() {
-    CBasicApp::Options o = m_app.GetOptions();
-    o.frames = -1;
-    m_app.SetOptions(o);
+    RunUntilClosed();
     plat::SetFixedTime(CTime(2026, 5, 9, 14, 7, 0).GetTime());
   }
   ~FirstRun() override { plat::SetFixedTime(0); }
@@ -158,10 +155,8 @@ TEST_F(FirstRun, FromTheTitleThroughATurnASaveAndItsLoad) {
   ASSERT_TRUE(m_app.InitInstance());
   // The start seeds the generator from the time of day: the run is seeded anew.
   plat::srand(kSeed);
-  auto* screen = dynamic_cast<plat::HeadlessPresenter*>(g_lpDD->GetPresenter());
-  ASSERT_NE(screen, nullptr);
   ScriptedPlayer& p = m_Player;
-  screen->SetPumpHook([&p] { p.Run(); });
+  ASSERT_TRUE(EachFrame([&p] { p.Run(); }));
   support::CloseEnteredScreens(p);
 
   int loadingFrames = 0;

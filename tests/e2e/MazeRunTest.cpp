@@ -34,7 +34,6 @@
 #include "platform/KeyCodes.h"
 #include "platform/Rand.h"
 #include "platform/System.h"
-#include "platform/headless/HeadlessPresenter.h"
 #include "screens/activity/IncreaseBlood.h"
 #include "screens/character/cards/UpdataCard.h"
 #include "support/ScriptedPlayer.h"
@@ -246,9 +245,7 @@ class MazeWalker {
 class MazeRun : public support::WorldRun {
  protected:
   MazeRun() {
-    CBasicApp::Options o = m_app.GetOptions();
-    o.frames = -1;
-    m_app.SetOptions(o);
+    RunUntilClosed();
   }
 
   // Starts the run with the player's pump hook and the standing rules. Before the
@@ -257,16 +254,14 @@ class MazeRun : public support::WorldRun {
   // throw's seed, so that the die shows the count asked for.
   void Start(std::function<bool(C_BaseWnd*)> underTest) {
     ASSERT_TRUE(m_app.InitInstance());
-    auto* screen = dynamic_cast<plat::HeadlessPresenter*>(g_lpDD->GetPresenter());
-    ASSERT_NE(screen, nullptr);
-    screen->SetPumpHook([this] {
+    ASSERT_TRUE(EachFrame([this] {
       if (!g_pMainProc)
         plat::srand(kMazeRunStartSeed);
       else if (m_nThrowSeed && g_MainNpc.m_nBout == m_nBoutBefore && !m_bInTheRoom &&
                (g_bPieceBusy || Top<CMainProc>()))
         plat::srand(m_nThrowSeed);
       m_Player.Run();
-    });
+    }));
     ScriptedPlayer& p = m_Player;
     p.SetPatience(kMazeRunPatience, true);
     // A question (OK and Cancel) is answered OK with a click on its button: its keys

@@ -41,9 +41,7 @@ MusicNow CurrentMusic() {
 class NewGameMusic : public support::WorldRun {
  protected:
   NewGameMusic() {
-    CBasicApp::Options o = m_app.GetOptions();
-    o.frames = -1;  // until the window is closed
-    m_app.SetOptions(o);
+    RunUntilClosed();
   }
 };
 

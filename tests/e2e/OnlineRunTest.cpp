@@ -35,7 +35,6 @@
 #include "platform/Rand.h"
 #include "platform/Sync.h"
 #include "platform/System.h"
-#include "platform/headless/HeadlessPresenter.h"
 #include "data/MainNpcData.h"
 #include "support/ScriptedPlayer.h"
 #include "support/TextTyping.h"
@@ -141,13 +140,12 @@ class OnlineRun : public support::WorldRun {
   // entry opens the login dialog; `eachFrame` runs before the player's step.
   bool StartNewGame(std::function<void()> eachFrame = {}) {
     if (!m_app.InitInstance()) return false;
-    auto* screen = dynamic_cast<plat::HeadlessPresenter*>(g_lpDD->GetPresenter());
-    if (screen == nullptr) return false;
     ScriptedPlayer& p = m_Player;
-    screen->SetPumpHook([&p, eachFrame] {
-      if (eachFrame) eachFrame();
-      p.Run();
-    });
+    if (!EachFrame([&p, eachFrame] {
+          if (eachFrame) eachFrame();
+          p.Run();
+        }))
+      return false;
     p.SetPatience(2000, true);
     support::CloseEnteredScreens(p);
     p.Then("the title", [&p] { return Top<C_First_UI>() != nullptr && p.TopAge() >= 2; },

@@ -44,7 +44,6 @@
 #include "platform/KeyCodes.h"
 #include "platform/Rand.h"
 #include "platform/System.h"
-#include "platform/headless/HeadlessPresenter.h"
 #include "screens/activity/TestDlg.h"
 #include "screens/character/common/PlayPropertyAnimation.h"
 #include "support/ScriptedPlayer.h"
@@ -139,9 +138,7 @@ std::vector<std::pair<int, int>> PartyRunCards() {
 class PartyRun : public support::WorldRun {
  protected:
   PartyRun() {
-    CBasicApp::Options o = m_app.GetOptions();
-    o.frames = -1;
-    m_app.SetOptions(o);
+    RunUntilClosed();
   }
 
   // The quiz's own screens: while one is on top, the quiz lives.
@@ -156,15 +153,13 @@ class PartyRun : public support::WorldRun {
   // frame from the click until the piece walks, so that what else draws numbers in
   // those frames leaves the throw alone. The party's frames run faster.
   void Start() {
-    auto* screen = dynamic_cast<plat::HeadlessPresenter*>(g_lpDD->GetPresenter());
-    ASSERT_NE(screen, nullptr);
-    screen->SetPumpHook([this] {
+    ASSERT_TRUE(EachFrame([this] {
       if (m_nThrowSeed && g_bPieceBusy) m_nThrowSeed = 0;
       if (m_nThrowSeed) plat::srand(m_nThrowSeed);
       ++m_nFrame;
       if (PartyOnTop()) plat::AdvanceVirtualClock(kPartyFrameMs);
       m_Player.Run();
-    });
+    }));
   }
 
   // The standing rules (support::ClosePopups), leaving the party's and the exam's

@@ -31,7 +31,6 @@
 #include "map/ZRMap.h"
 #include "platform/KeyCodes.h"
 #include "platform/Rand.h"
-#include "platform/headless/HeadlessPresenter.h"
 #include "screens/activity/BoardActivities.h"
 #include "screens/activity/SquareActivities.h"
 #include "screens/character/jobs/OtherListDlg.h"
@@ -107,9 +106,7 @@ struct SquareCase;
 class SquareRun : public support::WorldRun, public ::testing::WithParamInterface<SquareCase> {
  protected:
   SquareRun() {
-    CBasicApp::Options o = m_app.GetOptions();
-    o.frames = -1;
-    m_app.SetOptions(o);
+    RunUntilClosed();
   }
 
   // Starts the run with the player's pump hook and the standing rules. Before the
@@ -118,15 +115,13 @@ class SquareRun : public support::WorldRun, public ::testing::WithParamInterface
   // seed, so that the die shows the count asked for.
   void Start(std::function<bool(C_BaseWnd*)> underTest) {
     ASSERT_TRUE(m_app.InitInstance());
-    auto* screen = dynamic_cast<plat::HeadlessPresenter*>(g_lpDD->GetPresenter());
-    ASSERT_NE(screen, nullptr);
-    screen->SetPumpHook([this] {
+    ASSERT_TRUE(EachFrame([this] {
       if (!g_pMainProc)
         plat::srand(kSquareRunStartSeed);
       else if (m_nThrowSeed && g_MainNpc.m_nBout == m_nBoutBefore && (g_bPieceBusy || Top<CMainProc>()))
         plat::srand(m_nThrowSeed);
       m_Player.Run();
-    });
+    }));
     ScriptedPlayer& p = m_Player;
     // A step may wait for the turns of a whole walk, or a whole game.
     p.SetPatience(kSquareRunPatience, true);

@@ -14,6 +14,7 @@
 #include "event/SceneExchange.h"
 #include "data/GameData.h"
 #include "data/QuestionBank.h"
+#include "engine/DirectDraw.h"
 #include "engine/EngineState.h"
 #include "engine/RunLog.h"
 #include "fixtures/MainBoardWorld.h"
@@ -28,6 +29,7 @@
 #include "platform/KeyCodes.h"
 #include "platform/Presenter.h"
 #include "platform/System.h"
+#include "platform/headless/HeadlessPresenter.h"
 #include "screens/activity/TestDlg.h"
 #include "support/LinkedWorld.h"
 #include "support/ScriptedPlayer.h"
@@ -190,5 +192,18 @@ WorldRun::~WorldRun() {
 }
 
 std::string WorldRun::RunLog() const { return s_pWorld->Read("RunLog.txt"); }
+
+void WorldRun::RunUntilClosed() {
+  CBasicApp::Options o = m_app.GetOptions();
+  o.frames = -1;
+  m_app.SetOptions(o);
+}
+
+::testing::AssertionResult WorldRun::EachFrame(std::function<void()> eachFrame) {
+  auto* screen = dynamic_cast<plat::HeadlessPresenter*>(g_lpDD ? g_lpDD->GetPresenter() : nullptr);
+  if (screen == nullptr) return ::testing::AssertionFailure() << "the program has no headless screen";
+  screen->SetPumpHook(std::move(eachFrame));
+  return ::testing::AssertionSuccess();
+}
 
 }  // namespace support

@@ -95,6 +95,12 @@ class WorldRun : public ::testing::Test {
   ~WorldRun() override;
 
   std::string RunLog() const;
+  // The program runs until its window closes or the player ends it, not for a count
+  // of frames.
+  void RunUntilClosed();
+  // Each frame of the started program calls eachFrame (a player's step, the seeding
+  // of the draws); a failure when the program has no headless screen.
+  static ::testing::AssertionResult EachFrame(std::function<void()> eachFrame);
 
   inline static testutil::TempDir* s_pWorld = nullptr;
   InProcessRun m_run;
