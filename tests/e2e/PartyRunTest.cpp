@@ -149,7 +149,8 @@ class PartyRun : public support::WorldRun {
   static bool PartyOnTop() { return Top<CFNGameMainDialog>() || Top<CPlayBmpDlg>() || QuizOnTop(); }
   static bool ExamOnTop() { return Top<CTestDlg>() || Top<CTestResult>(); }
 
-  // Starts the run with the player's pump hook. The die is seeded before every
+  // Starts the run with the player's pump hook, the standing rules and the throws
+  // of a new game up to the party date. The die is seeded before every
   // frame from the click until the piece walks, so that what else draws numbers in
   // those frames leaves the throw alone. The party's frames run faster.
   void Start() {
@@ -160,6 +161,10 @@ class PartyRun : public support::WorldRun {
       if (PartyOnTop()) plat::AdvanceVirtualClock(kPartyFrameMs);
       m_Player.Run();
     }));
+    m_Player.SetPatience(kPartyPatience, true);
+    StandingRules();
+    // A new game's throws up to the party date.
+    ThrowsUntil(0, kPartyDateTurn, 0);
   }
 
   // The standing rules (support::ClosePopups), leaving the party's and the exam's
@@ -250,10 +255,6 @@ TEST_F(PartyRun, TheQuizOfThePartyDateIsWonAndItsPrizeReachesTheBoard) {
   ASSERT_TRUE(m_app.InitInstance());
   Start();
   ScriptedPlayer& p = m_Player;
-  p.SetPatience(kPartyPatience, true);
-  StandingRules();
-
-  ThrowsUntil(0, kPartyDateTurn, 0);
 
   std::vector<std::pair<int, int>> cards;
   int money = -1, sceneWidth = 0, posterPixels = 0, captionPixels = 0;
@@ -314,10 +315,6 @@ TEST_F(PartyRun, TheShortSchoolStagesEndInTheExamWhosePassReachesTheBoard) {
   ASSERT_TRUE(m_app.InitInstance());
   Start();
   ScriptedPlayer& p = m_Player;
-  p.SetPatience(kPartyPatience, true);
-  StandingRules();
-
-  ThrowsUntil(0, kPartyDateTurn, 0);
   std::vector<std::pair<int, int>> cards;
   int money = -1;
   EnterTheQuiz([&](CFNGameMainDialog&) {
