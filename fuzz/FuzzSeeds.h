@@ -1,6 +1,9 @@
 // Every fuzz target defines LLVMFuzzerTestOneInput and ZR5FuzzSeeds: the seeds are
 // well-formed inputs written by the test fixtures, so that the plain runner (and
-// libFuzzer, from the corpus the runner writes) starts from real files.
+// libFuzzer, from the corpus the runner writes) starts from real files. The test build
+// holds every target in one program, each target's two names renamed after it: a
+// target defines nothing else outside its file (no LLVMFuzzerInitialize: what it must
+// set up once, it sets up at its first input).
 #pragma once
 
 #include <unistd.h>

@@ -3,18 +3,20 @@
 // and random buffers, all from a fixed seed. Files or folders named on the command
 // line are run too; "--write-corpus DIR" writes the seeds for libFuzzer. Where the
 // program is linked with libFuzzer's driver, "--libfuzzer ARGS" hands ARGS to it.
+// The program holds every target: it runs the one its name says ("fuzz_<name>", a
+// link to it), or the one named by its first argument.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "FuzzSeeds.h"
+#include "runner/FuzzTargets.h"
 
-// A target's one-time set-up, when it has one (libFuzzer calls it itself).
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) __attribute__((weak));
 #if ZR5_LIBFUZZER_DRIVER
 extern "C" int LLVMFuzzerRunDriver(int* argc, char*** argv, int (*test)(const std::uint8_t*, std::size_t));
 #endif
@@ -22,6 +24,8 @@ extern "C" int LLVMFuzzerRunDriver(int* argc, char*** argv, int (*test)(const st
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+
+const FuzzTarget* g_pTarget = nullptr;
 
 std::uint64_t g_state = 0x9E3779B97F4A7C15ull;
 std::uint32_t Next() {
@@ -34,7 +38,7 @@ std::uint32_t Next() {
 void Run(const Bytes& b) {
   // A copy of exactly the input's size, so that an overread is caught by the sanitizer.
   std::vector<std::uint8_t> copy(b);
-  LLVMFuzzerTestOneInput(copy.empty() ? nullptr : copy.data(), copy.size());
+  g_pTarget->testOneInput(copy.empty() ? nullptr : copy.data(), copy.size());
 }
 
 std::size_t RunMutations(const Bytes& seed) {
@@ -72,28 +76,47 @@ void RunPath(const std::filesystem::path& p, std::size_t& runs) {
   ++runs;
 }
 
+const FuzzTarget* FindTarget(std::string_view name) {
+  for (const FuzzTarget& t : FuzzTargets())
+    if (name == t.name) return &t;
+  return nullptr;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::string program = std::filesystem::path(argv[0]).filename().native();
+  if (program.starts_with("fuzz_")) g_pTarget = FindTarget(std::string_view(program).substr(5));
+  if (!g_pTarget && argc > 1 && (g_pTarget = FindTarget(argv[1]))) {
+    // The target's name is not one of its arguments.
+    argv[1] = argv[0];
+    --argc;
+    ++argv;
+  }
+  if (!g_pTarget) {
+    std::fprintf(stderr, "usage: %s TARGET [ARGS] (or a link fuzz_TARGET to it); targets:", argv[0]);
+    for (const FuzzTarget& t : FuzzTargets()) std::fprintf(stderr, " %s", t.name);
+    std::fprintf(stderr, "\n");
+    return 2;
+  }
   if (argc > 1 && std::strcmp(argv[1], "--libfuzzer") == 0) {
 #if ZR5_LIBFUZZER_DRIVER
     // libFuzzer reads its options from argv[1] on, with the program's name before them.
     argv[1] = argv[0];
     int fuzzArgc = argc - 1;
     char** fuzzArgv = argv + 1;
-    return LLVMFuzzerRunDriver(&fuzzArgc, &fuzzArgv, LLVMFuzzerTestOneInput);
+    return LLVMFuzzerRunDriver(&fuzzArgc, &fuzzArgv, g_pTarget->testOneInput);
 #else
     std::fprintf(stderr, "%s: built without libFuzzer\n", argv[0]);
     return 2;
 #endif
   }
-  if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
   std::size_t runs = 0;
   // Some targets work in a folder of their own: paths are taken from where the
   // runner was started, before the seeds are made.
   std::vector<std::filesystem::path> paths;
   for (int i = 1; i < argc; ++i) paths.push_back(std::filesystem::absolute(argv[i]));
-  const auto seeds = ZR5FuzzSeeds();
+  const auto seeds = g_pTarget->seeds();
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--write-corpus") == 0 && i + 1 < argc) {
       const std::filesystem::path& dir = paths[i];  // the folder after the option
