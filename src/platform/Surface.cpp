@@ -34,11 +34,12 @@ void PixelFormat::ToRgb(std::uint16_t p, BYTE& r, BYTE& g, BYTE& b) const {
 Surface::Surface(int width, int height, PixelFormat format) : m_format(format) {
   if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return;
   if (std::int64_t{width} * height > kMaxPixels) return;
-  // Rows start on 16-byte boundaries so the row kernels run on aligned data.
+  // Rows start on 16-byte boundaries (the allocator's alignment) so the row kernels
+  // run on aligned data. A new surface is black: a large one comes from fresh pages
+  // that are zero already, which calloc knows and does not clear again.
   const int pitch = (width * 2 + 15) & ~15;
-  void* p = std::aligned_alloc(64, ((std::size_t)pitch * height + 63) & ~std::size_t{63});
+  void* p = std::calloc((std::size_t)pitch * height, 1);
   if (!p) return;
-  std::memset(p, 0, (std::size_t)pitch * height);
   m_pixels = static_cast<std::uint16_t*>(p);
   m_width = width;
   m_height = height;

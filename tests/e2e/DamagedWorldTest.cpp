@@ -82,30 +82,35 @@ std::string g_strRunning;
 void TellRunning() { std::fprintf(stderr, "damaged world: the run ended with %s\n", g_strRunning.c_str()); }
 #endif
 
-// The files opened under a folder while it lives (inotify, every folder of the tree).
-class OpenWatch {
+// What happens under a folder while it lives (inotify on every folder the tree has
+// when the watch starts): the files opened, or the files and folders made.
+class FolderWatch {
  public:
-  explicit OpenWatch(const fs::path& root) : m_root(root), m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+  enum Kind { kOpened, kMade };
+  FolderWatch(const fs::path& root, Kind kind)
+      : m_root(root), m_kind(kind), m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
     Watch(root);
     for (const auto& e : fs::recursive_directory_iterator(root))
       if (e.is_directory()) Watch(e.path());
   }
-  ~OpenWatch() {
+  ~FolderWatch() {
     if (m_fd >= 0) close(m_fd);
   }
-  OpenWatch(const OpenWatch&) = delete;
-  OpenWatch& operator=(const OpenWatch&) = delete;
+  FolderWatch(const FolderWatch&) = delete;
+  FolderWatch& operator=(const FolderWatch&) = delete;
 
-  // The files opened so far, relative to the root; false when events were lost.
-  bool TakeOpened(std::set<fs::path>& opened) {
+  // What was seen since the last call, relative to the root; false when events were lost.
+  bool Take(std::set<fs::path>& seen) {
     alignas(inotify_event) char buffer[16384];
     bool whole = m_fd >= 0;
     for (ssize_t n; m_fd >= 0 && (n = read(m_fd, buffer, sizeof buffer)) > 0;) {
       for (const char* p = buffer; p < buffer + n;) {
         const auto* ev = reinterpret_cast<const inotify_event*>(p);
         if (ev->mask & IN_Q_OVERFLOW) whole = false;
-        if (!(ev->mask & IN_ISDIR) && ev->len > 0 && m_dirs.count(ev->wd))
-          opened.insert((m_dirs[ev->wd] / ev->name).lexically_relative(m_root));
+        // Opened folders are not files; a made folder goes with what is in it.
+        const bool wanted = m_kind == kMade || !(ev->mask & IN_ISDIR);
+        if (wanted && ev->len > 0 && m_dirs.count(ev->wd))
+          seen.insert((m_dirs[ev->wd] / ev->name).lexically_relative(m_root));
         p += sizeof(inotify_event) + ev->len;
       }
     }
@@ -114,11 +119,12 @@ class OpenWatch {
 
  private:
   void Watch(const fs::path& dir) {
-    const int wd = inotify_add_watch(m_fd, dir.c_str(), IN_OPEN);
+    const int wd = inotify_add_watch(m_fd, dir.c_str(), m_kind == kOpened ? IN_OPEN : IN_CREATE | IN_MOVED_TO);
     if (wd >= 0) m_dirs[wd] = dir;
   }
 
   fs::path m_root;
+  Kind m_kind;
   int m_fd;
   std::map<int, fs::path> m_dirs;
 };
@@ -133,15 +139,17 @@ class DamagedWorld : public ::testing::Test {
     // and a battle's files have tests of their own.
     fixtures::WriteBoardFiles(s_pWorld->Path(), fixtures::RingBoard());
     for (const auto& e : fs::recursive_directory_iterator(Root())) s_world.insert(e.path().lexically_relative(Root()));
+    // What each run makes is taken away after it.
+    s_pMade = new FolderWatch(Root(), FolderWatch::kMade);
     // The undamaged world once, noting what it opens and what it says.
-    OpenWatch watch(Root());
+    FolderWatch watch(Root(), FolderWatch::kOpened);
     s_baseline = Play(kDefaultCount);
     std::set<fs::path> opened;
-    s_bWatchWhole = watch.TakeOpened(opened);
+    s_bWatchWhole = watch.Take(opened);
     for (const fs::path& file : opened)
       if (s_world.count(file)) s_read.push_back(file);
     std::sort(s_read.begin(), s_read.end());
-    RemoveAllBut(s_world);
+    RemoveMade();
 #ifdef ZR5_SANITIZER_DEATH_CALLBACK
     __sanitizer_set_death_callback(&TellRunning);
 #endif
@@ -152,6 +160,8 @@ class DamagedWorld : public ::testing::Test {
 #endif
     s_read.clear();
     s_world.clear();
+    delete s_pMade;
+    s_pMade = nullptr;
     delete s_pWorld;
     s_pWorld = nullptr;
   }
@@ -159,21 +169,34 @@ class DamagedWorld : public ::testing::Test {
   static fs::path Root() { return fs::path(s_pWorld->Path()); }
 
   static std::string ReadBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    std::ifstream in(p, std::ios::binary | std::ios::ate);
+    std::string bytes(in ? static_cast<std::size_t>(in.tellg()) : 0, '\0');
+    in.seekg(0);
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return bytes;
   }
   static void WriteBytes(const fs::path& p, const std::string& bytes) {
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
-  // What a run wrote that is not the world's (the run log, the autosave) goes.
-  // The walk's paths lie under the root as written: a lexical relative path needs
-  // no look-up of every folder on the way (which cost more than a run's frames).
-  static void RemoveAllBut(const std::set<fs::path>& keep) {
+  // What a run made that is not the world's (the run log, the autosave) goes: what
+  // the watch saw made, or, when it lost events, whatever the tree holds beyond the
+  // world as written (a walk of the whole tree costs more than a run's frames).
+  static void RemoveMade() {
+    std::set<fs::path> made;
+    if (s_pMade->Take(made)) {
+      for (const fs::path& p : made)
+        if (!s_world.count(p)) fs::remove_all(Root() / p);
+      return;
+    }
+    for (const fs::path& p : NotWorld()) fs::remove_all(Root() / p);
+  }
+  // What the tree holds beyond the world as written.
+  static std::vector<fs::path> NotWorld() {
     std::vector<fs::path> extra;
     for (const auto& e : fs::recursive_directory_iterator(Root()))
-      if (!keep.count(e.path().lexically_relative(Root()))) extra.push_back(e.path());
-    for (const fs::path& p : extra) fs::remove_all(p);
+      if (!s_world.count(e.path().lexically_relative(Root()))) extra.push_back(e.path().lexically_relative(Root()));
+    return extra;
   }
 
   // The program on the world as it now is, for at most kFrameLimit frames, with a
@@ -295,7 +318,7 @@ class DamagedWorld : public ::testing::Test {
       g_strRunning = what;
       const Outcome o = Play(CountFor(unit.files.front()));
       for (const auto& [host, bytes] : saved) WriteBytes(host, bytes);
-      RemoveAllBut(s_world);
+      RemoveMade();
       EXPECT_LE(o.frames, kFrameLimit) << what;
       std::vector<std::string> said;
       std::set_difference(o.messages.begin(), o.messages.end(), s_baseline.messages.begin(),
@@ -304,6 +327,8 @@ class DamagedWorld : public ::testing::Test {
           << what << ": the player waited in vain for " << o.stuck << " and no message said why";
     }
     g_strRunning.clear();
+    // Every run started on the world as written.
+    EXPECT_EQ(NotWorld(), std::vector<fs::path>{});
   }
 
   // Each map, chip and room file the undamaged run opened, its bytes replaced by
@@ -334,7 +359,7 @@ class DamagedWorld : public ::testing::Test {
       g_strRunning = what;
       const Outcome o = Play(kDefaultCount);
       WriteBytes(host, bytes);
-      RemoveAllBut(s_world);
+      RemoveMade();
       EXPECT_LE(o.frames, kFrameLimit) << what;
       EXPECT_TRUE(o.turnPlayed || o.endedOnTitle) << what << ": waited in vain for " << o.stuck;
       if (!o.turnPlayed) {
@@ -365,6 +390,7 @@ class DamagedWorld : public ::testing::Test {
   inline static std::set<fs::path> s_world;  // files and folders as written
   inline static std::vector<fs::path> s_read;  // the world's files the undamaged run opened
   inline static bool s_bWatchWhole = false;
+  inline static FolderWatch* s_pMade = nullptr;
   inline static Outcome s_baseline;
 };
 
