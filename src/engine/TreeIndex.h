@@ -14,12 +14,6 @@
 struct TREE_NODEtag;
 
 std::uint64_t HashTreeBytes(const char* p, std::size_t n, std::uint64_t seed);
-// One hash of two, as of a folder's path and a name in it.
-inline std::uint64_t JoinHashes(std::uint64_t a, std::uint64_t b) {
-  std::uint64_t h = (a ^ (b * 0x9E3779B97F4A7C15ull)) * 0xFF51AFD7ED558CCDull;
-  return h ^ (h >> 32);
-}
-
 // Several nodes may share a name (a folder and a file of the same name, or names made
 // equal by renames).
 class CTreeChildTable {

@@ -470,7 +470,6 @@ TREE_NODEtag* CTreeList::WalkFolded(std::string_view key, std::size_t last, std:
     }
     m_pLastFolder = node;
     m_strLastFolder.assign(folderPath);
-    m_uLastFolderHash = HashTreeBytes(folderPath.data(), folderPath.size(), 0);
   }
   return FindFolded(node, key.substr(last == std::string_view::npos ? 0 : last + 1), nameHash, mode, created);
 }
@@ -480,27 +479,22 @@ TREE_NODEtag* CTreeList::Lookup(std::string_view path, int mode) {
   thread_local std::string buffer;
   std::size_t last;
   const std::string_view key = FoldPath(path, buffer, last);
-  const std::uint64_t nameHash = CTreeChildTable::Hash(key.substr(last == std::string_view::npos ? 0 : last + 1));
   const bool byPath = m_bIndexed && m_bPathsValid && (mode == FIND_FILE || mode == FIND_OR_CREATE_FILE);
-  if (!byPath) return WalkFolded(key, last, nameHash, mode, nullptr);
-  // The index answers exactly what the walk would: it holds every file, one per path.
-  // A path's hash joins its folder's and its name's, the name's being the one the
-  // folder's children table files it under.
-  const std::string_view folderPath = last == std::string_view::npos ? std::string_view() : key.substr(0, last);
-  if (mode == FIND_FILE) {
-    const std::uint64_t hash = JoinHashes(HashTreeBytes(folderPath.data(), folderPath.size(), 0), nameHash);
-    return m_paths.Find(hash, [&](const TREE_NODEtag* n) {
+  // The index answers exactly what the walk would: it holds every file, one per path,
+  // under the hash of its whole folded path.
+  const std::uint64_t pathHash = byPath ? HashTreeBytes(key.data(), key.size(), 0) : 0;
+  if (mode == FIND_FILE && byPath) {
+    return m_paths.Find(pathHash, [&](const TREE_NODEtag* n) {
       // The caller reads the file's record next, which mostly lies in another memory
       // line of the node than its name: both are fetched at once.
       __builtin_prefetch(&n->index);
       return PathIs(n, key);
     });
   }
+  const std::uint64_t nameHash = CTreeChildTable::Hash(key.substr(last == std::string_view::npos ? 0 : last + 1));
   bool created = false;
   TREE_NODEtag* node = WalkFolded(key, last, nameHash, mode, &created);
-  // A walk that reached the file's folder left that folder's path and hash behind.
-  if (created)
-    m_paths.Add(JoinHashes(folderPath.empty() ? HashTreeBytes(nullptr, 0, 0) : m_uLastFolderHash, nameHash), node);
+  if (created && byPath) m_paths.Add(pathHash, node);
   return node;
 }
 

@@ -219,6 +219,5 @@ class CTreeList {
   // unlinked or renamed.
   TREE_NODEtag* m_pLastFolder = nullptr;
   std::string m_strLastFolder;
-  std::uint64_t m_uLastFolderHash = 0;  // of m_strLastFolder, for the path index
   CTreeNodePool m_nodes;
 };
