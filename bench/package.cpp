@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -207,6 +208,68 @@ void BM_LookupUnorderedMapPackageOrder(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LookupUnorderedMapPackageOrder);
+
+// The package's look-ups and both maps' in turn, a batch of each per iteration, so
+// that the ratios come from the same moments of a busy machine: "ratio" is the
+// package's time over the map's filled in request order, "ratio_package_order" over
+// the map's filled in package order; "*_ns" are the times per look-up. The package
+// manager takes its lock for every look-up, which also keeps one look-up's memory
+// reads from overlapping the next one's: "ratio_locked_map" is over the map in
+// request order probed under the same kind of lock, as a map shared by threads would
+// be.
+void BM_LookupOverUnorderedMap(benchmark::State& state) {
+  const auto& requests = Requests();
+  CZipPackageMgr mgr;
+  mgr.Init("package.ini");
+  const CTreeList* tree = mgr.GetPackage(0)->GetTree();
+  std::unordered_map<std::string, int, ViewHash, std::equal_to<>> map, packageOrderMap;
+  for (std::size_t k = 0; k < requests.size(); ++k) map.emplace(requests[k], static_cast<int>(k));
+  std::vector<std::string> inPackageOrder(requests.size());
+  for (std::size_t k = 0; k < requests.size(); ++k) inPackageOrder[(k * 7919) % requests.size()] = requests[k];
+  for (std::size_t k = 0; k < inPackageOrder.size(); ++k) packageOrderMap.emplace(inPackageOrder[k], static_cast<int>(k));
+  constexpr std::size_t kBatch = 1000;
+  std::size_t next = 0;
+  double package = 0, inRequestOrder = 0, inPackage = 0, locked = 0;
+  std::recursive_mutex lock;
+  auto timeBatch = [&](std::size_t start, auto&& lookUp) {
+    const auto t0 = std::chrono::steady_clock::now();
+    for (std::size_t k = 0, i = start; k < kBatch; ++k) {
+      lookUp(requests[i].c_str());
+      if (++i == requests.size()) i = 0;
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  };
+  auto probe = [](const auto& m) {
+    return [&m](const char* request) {
+      auto it = m.find(std::string_view(request, std::strlen(request)));
+      benchmark::DoNotOptimize(it->second);
+    };
+  };
+  // Each side takes its batch from another quarter of the requests, so that none
+  // finds the request strings fetched by the side before it.
+  const std::size_t quarter = requests.size() / 4;
+  for (auto _ : state) {
+    package += timeBatch(next, [&](const char* request) {
+      benchmark::DoNotOptimize(tree->GetDataOffset(mgr.FindNode(request)));
+    });
+    inRequestOrder += timeBatch((next + quarter) % requests.size(), probe(map));
+    inPackage += timeBatch((next + 2 * quarter) % requests.size(), probe(packageOrderMap));
+    locked += timeBatch((next + 3 * quarter) % requests.size(), [&, probeMap = probe(map)](const char* request) {
+      std::lock_guard guard(lock);
+      probeMap(request);
+    });
+    next = (next + kBatch) % requests.size();
+  }
+  const double lookups = static_cast<double>(state.iterations()) * kBatch;
+  state.counters["ratio"] = package / inRequestOrder;
+  state.counters["ratio_package_order"] = package / inPackage;
+  state.counters["ratio_locked_map"] = package / locked;
+  state.counters["package_ns"] = 1e9 * package / lookups;
+  state.counters["map_ns"] = 1e9 * inRequestOrder / lookups;
+  state.counters["map_package_order_ns"] = 1e9 * inPackage / lookups;
+  state.counters["locked_map_ns"] = 1e9 * locked / lookups;
+}
+BENCHMARK(BM_LookupOverUnorderedMap)->Unit(benchmark::kMicrosecond);
 
 void BM_ReadEntry(benchmark::State& state) {
   const auto& requests = Requests();

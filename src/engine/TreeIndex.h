@@ -8,16 +8,37 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
 struct TREE_NODEtag;
 
-std::uint64_t HashTreeBytes(const char* p, std::size_t n, std::uint64_t seed);
-// One hash of two, as of a folder's path and a name in it.
-inline std::uint64_t JoinHashes(std::uint64_t a, std::uint64_t b) {
-  std::uint64_t h = (a ^ (b * 0x9E3779B97F4A7C15ull)) * 0xFF51AFD7ED558CCDull;
-  return h ^ (h >> 32);
+// Inline: a look-up by path hashes the whole path, and the call would cost a good part
+// of the hashing.
+inline std::uint64_t HashTreeBytes(const char* p, std::size_t n, std::uint64_t seed) {
+  std::uint64_t h = seed ^ (n * 0x9E3779B97F4A7C15ull);
+  while (n >= 8) {
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    h = (h ^ v) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 32;
+    p += 8;
+    n -= 8;
+  }
+  // The last bytes as one word: two overlapping halves, or each of up to three bytes.
+  std::uint64_t v = 0;
+  if (n >= 4) {
+    std::uint32_t head, tail;
+    std::memcpy(&head, p, 4);
+    std::memcpy(&tail, p + n - 4, 4);
+    v = head | (std::uint64_t{tail} << 32);
+  } else if (n > 0) {
+    const auto* b = reinterpret_cast<const unsigned char*>(p);
+    v = b[0] | (std::uint64_t{b[n / 2]} << 8) | (std::uint64_t{b[n - 1]} << 16);
+  }
+  h = (h ^ v) * 0xC4CEB9FE1A85EC53ull;
+  return h ^ (h >> 29);
 }
 
 // Several nodes may share a name (a folder and a file of the same name, or names made
@@ -62,44 +83,57 @@ class CTreeChildTable {
 };
 
 // The files of an indexed tree by the hash of their whole folded path (names joined
-// with "/"). Files are added as the tree is built, in any number, at the cost of
-// appending to a list; the list goes into an open-addressed table when a look-up next
-// needs it, so building the tree touches no scattered memory. A look-up reads one
-// slot (and its neighbours in the same cache line, mostly) before the node itself:
-// with tens of thousands of files, each step to a memory line not in the cache costs
-// more than everything else a look-up does. The caller tells a true match from a hash
-// collision.
+// with "/"), each known by its number in the tree's node pool. Files are added as the
+// tree is built, in any number, at the cost of appending to a list; the list goes
+// into an open-addressed table when a look-up next needs it, so building the tree
+// touches no scattered memory. A slot is eight bytes, part of the hash and the node's
+// number, so that a look-up mostly reads one memory line of the table before the node
+// itself: with tens of thousands of files, each step to a memory line not in the
+// cache costs more than everything else a look-up does. The caller tells a true match
+// from a hash collision.
 class CTreePathIndex {
  public:
+  static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+
   void Clear();
-  void Add(std::uint64_t hash, TREE_NODEtag* node);
+  void Add(std::uint64_t hash, std::uint32_t node);
   void Reserve(std::size_t files);  // room for that many more adds
   // Files what was added since the last time into the table.
   void Build();
-  // Calls matches(node) for each file filed under the hash, in the order they were
-  // added; the first for which it returns true, or null.
+  // Calls matches(node) for each file filed under the hash (and some whose hash
+  // differs only in bits the table keeps no part of), in the order they were added;
+  // the first for which it returns true, or kNone.
   template <class F>
-  TREE_NODEtag* Find(std::uint64_t hash, F&& matches) {
-    if (!m_pending.empty()) Build();
-    if (m_slots.empty()) return nullptr;
+  std::uint32_t Find(std::uint64_t hash, F&& matches) {
+    if (m_placed < m_added.size()) Build();
+    if (m_slots.empty()) return kNone;
     const std::size_t mask = m_slots.size() - 1;
+    const auto check = static_cast<std::uint32_t>(hash);
     for (std::size_t i = Home(hash);; i = (i + 1) & mask) {
-      const Entry& e = m_slots[i];
-      if (e.node == nullptr) return nullptr;
-      if (e.hash == hash && matches(e.node)) return e.node;
+      const std::uint64_t slot = m_slots[i];
+      if (slot == 0) return kNone;
+      const auto node = static_cast<std::uint32_t>(slot >> 32) - 1;
+      if (static_cast<std::uint32_t>(slot) == check && matches(node)) return node;
     }
   }
 
  private:
-  struct Entry {
+  // The low half of the hash (the table's place comes from its high bits) and, above
+  // it, the node's number plus one; 0 for a free slot.
+  static std::uint64_t MakeSlot(std::uint64_t hash, std::uint32_t node) {
+    return static_cast<std::uint32_t>(hash) | (std::uint64_t{node} + 1) << 32;
+  }
+  struct Added {
     std::uint64_t hash;
-    TREE_NODEtag* node;  // null: a free slot
+    std::uint32_t node;
   };
   std::size_t Home(std::uint64_t hash) const { return static_cast<std::size_t>(hash >> m_shift); }
-  void Place(const Entry& e);
+  void Place(const Added& a);
 
-  std::vector<Entry> m_slots;    // at most three quarters used
-  std::size_t m_used = 0;
-  std::vector<Entry> m_pending;  // added since the last build
+  std::vector<std::uint64_t> m_slots;  // at most three quarters used
+  // Every file added, in order; the table holds the first m_placed. A table that grows
+  // is filled again from here, since its slots keep only part of each hash.
+  std::vector<Added> m_added;
+  std::size_t m_placed = 0;
   unsigned m_shift = 64;
 };

@@ -94,6 +94,23 @@ int KindOfExtension(const char* ext) {
   return 0;
 }
 
+// Whether n bytes at a and b are the same: for names, mostly short, without a call.
+bool TreeListSameBytes(const char* a, const char* b, std::size_t n) {
+  auto word = [](const char* p, auto size) {
+    decltype(size) v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+  };
+  if (n > 16) return std::memcmp(a, b, n) == 0;
+  if (n >= 8)
+    return word(a, std::uint64_t{}) == word(b, std::uint64_t{}) &&
+           word(a + n - 8, std::uint64_t{}) == word(b + n - 8, std::uint64_t{});
+  if (n >= 4)
+    return word(a, std::uint32_t{}) == word(b, std::uint32_t{}) &&
+           word(a + n - 4, std::uint32_t{}) == word(b + n - 4, std::uint32_t{});
+  return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
+}
+
 bool HasNul(std::string_view s) {
   std::size_t i = 0;
   for (; i + 8 <= s.size(); i += 8) {
@@ -194,22 +211,28 @@ CTreeNodePool::~CTreeNodePool() = default;
 
 TREE_NODEtag* CTreeNodePool::New() {
   Slot* slot = m_free;
+  std::uint32_t number;
   if (slot) {
-    m_free = slot->next;
+    m_free = slot->free.next;
+    number = slot->free.number;
   } else {
     if (m_used == kChunk) {
       m_chunks.push_back(std::unique_ptr<Slot[]>(new Slot[kChunk]));
       m_used = 0;
     }
+    number = static_cast<std::uint32_t>((m_chunks.size() - 1) * kChunk + m_used);
     slot = &m_chunks.back()[m_used++];
   }
-  return new (&slot->node) TREE_NODEtag;
+  TREE_NODEtag* node = new (&slot->node) TREE_NODEtag;
+  node->nPoolNumber = number;
+  return node;
 }
 
 void CTreeNodePool::Delete(TREE_NODEtag* node) {
+  const std::uint32_t number = node->nPoolNumber;
   node->~TREE_NODEtag();
   Slot* slot = reinterpret_cast<Slot*>(node);
-  slot->next = m_free;
+  slot->free = Free{m_free, number};
   m_free = slot;
 }
 
@@ -235,11 +258,10 @@ void CTreeList::FoldName(std::string& name) const {
     for (char& c : name) c = table[static_cast<unsigned char>(c)];
 }
 
-std::string_view CTreeList::FoldPath(std::string_view path, std::string& buffer, std::size_t& last) const {
+std::string_view CTreeList::FoldPath(std::string_view path, char* buffer, std::size_t& last) const {
   const FoldTables& folds = Folds();
   const char* table = m_nNameCase == 1 ? folds.lower : m_nNameCase == 2 ? folds.upper : nullptr;
   const std::size_t n = path.size();
-  buffer.resize(n);
   last = std::string_view::npos;
   if ((table == nullptr || folds.asciiLetters) && n >= 8) {
     // Eight at a time; the last eight again for what is left over.
@@ -248,21 +270,21 @@ std::string_view CTreeList::FoldPath(std::string_view path, std::string& buffer,
       std::uint64_t v;
       std::memcpy(&v, path.data() + at, 8);
       v = FoldEight(v, mode);
-      std::memcpy(buffer.data() + at, &v, 8);
+      std::memcpy(buffer + at, &v, 8);
       if (const std::uint64_t separators = BytesInRange(v, '/', '/'))
         last = at + static_cast<std::size_t>(63 - std::countl_zero(separators)) / 8;
     };
     std::size_t i = 0;
     for (; i + 8 <= n; i += 8) foldEightAt(i);
     if (i < n) foldEightAt(n - 8);
-    return buffer;
+    return std::string_view(buffer, n);
   }
   for (std::size_t i = 0; i < n; ++i) {
     const auto c = static_cast<unsigned char>(path[i]);
     buffer[i] = c == '\\' ? '/' : table ? table[c] : static_cast<char>(c);
     if (buffer[i] == '/') last = i;
   }
-  return buffer;
+  return std::string_view(buffer, n);
 }
 
 void CTreeList::SetNameCase(int mode) {
@@ -470,44 +492,49 @@ TREE_NODEtag* CTreeList::WalkFolded(std::string_view key, std::size_t last, std:
     }
     m_pLastFolder = node;
     m_strLastFolder.assign(folderPath);
-    m_uLastFolderHash = HashTreeBytes(folderPath.data(), folderPath.size(), 0);
   }
   return FindFolded(node, key.substr(last == std::string_view::npos ? 0 : last + 1), nameHash, mode, created);
 }
 
 TREE_NODEtag* CTreeList::Lookup(std::string_view path, int mode) {
   if (m_pRoot == nullptr) return nullptr;
-  thread_local std::string buffer;
+  // Most paths fold on the stack.
+  char small[kNameBuffer];
+  std::string big;
+  char* buffer = small;
+  if (path.size() > sizeof small) {
+    big.resize(path.size());
+    buffer = big.data();
+  }
   std::size_t last;
   const std::string_view key = FoldPath(path, buffer, last);
-  const std::uint64_t nameHash = CTreeChildTable::Hash(key.substr(last == std::string_view::npos ? 0 : last + 1));
   const bool byPath = m_bIndexed && m_bPathsValid && (mode == FIND_FILE || mode == FIND_OR_CREATE_FILE);
-  if (!byPath) return WalkFolded(key, last, nameHash, mode, nullptr);
-  // The index answers exactly what the walk would: it holds every file, one per path.
-  // A path's hash joins its folder's and its name's, the name's being the one the
-  // folder's children table files it under.
-  const std::string_view folderPath = last == std::string_view::npos ? std::string_view() : key.substr(0, last);
-  if (mode == FIND_FILE) {
-    const std::uint64_t hash = JoinHashes(HashTreeBytes(folderPath.data(), folderPath.size(), 0), nameHash);
-    return m_paths.Find(hash, [&](const TREE_NODEtag* n) {
+  // The index answers exactly what the walk would: it holds every file, one per path,
+  // under the hash of its whole folded path.
+  const std::uint64_t pathHash = byPath ? HashTreeBytes(key.data(), key.size(), 0) : 0;
+  if (mode == FIND_FILE && byPath) {
+    const std::uint32_t found = m_paths.Find(pathHash, [&](std::uint32_t number) {
+      const TREE_NODEtag* n = m_nodes.At(number);
       // The caller reads the file's record next, which mostly lies in another memory
       // line of the node than its name: both are fetched at once.
       __builtin_prefetch(&n->index);
       return PathIs(n, key);
     });
+    return found == CTreePathIndex::kNone ? nullptr : m_nodes.At(found);
   }
+  const std::uint64_t nameHash = CTreeChildTable::Hash(key.substr(last == std::string_view::npos ? 0 : last + 1));
   bool created = false;
   TREE_NODEtag* node = WalkFolded(key, last, nameHash, mode, &created);
-  // A walk that reached the file's folder left that folder's path and hash behind.
-  if (created)
-    m_paths.Add(JoinHashes(folderPath.empty() ? HashTreeBytes(nullptr, 0, 0) : m_uLastFolderHash, nameHash), node);
+  if (created && byPath) m_paths.Add(pathHash, node->nPoolNumber);
   return node;
 }
 
 bool CTreeList::PathIs(const TREE_NODEtag* node, std::string_view key) const {
   for (;;) {
     const std::string_view name = node->strName;
-    if (key.size() < name.size() || key.substr(key.size() - name.size()) != name) return false;
+    if (key.size() < name.size() ||
+        !TreeListSameBytes(key.data() + key.size() - name.size(), name.data(), name.size()))
+      return false;
     key.remove_suffix(name.size());
     node = node->pParent;
     if (node == nullptr) return false;

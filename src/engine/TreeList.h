@@ -35,20 +35,24 @@ struct TREE_INFOtag {
   std::string strDate, strSize, strAttr, strDesc, strComment;
 };
 
+// What a look-up by path reads (the names up the parents) and what a read of the
+// file it finds reads first (the record's offset) come first, so that they mostly
+// share a memory line.
 struct TREE_NODEtag {
-  int bFolder = 0;
   std::string strName;
+  TREE_NODEtag* pParent = nullptr;
+  TREE_INDEXtag* pIndex = nullptr;  // files, indexed mode: the node's own record below
+  TREE_INDEXtag index;
+  int bFolder = 0;
   int nNameLen = 0;
   int nChildren = 0;
-  TREE_NODEtag* pParent = nullptr;
   TREE_NODEtag* pFirstChild = nullptr;
   TREE_NODEtag* pLastChild = nullptr;
   TREE_NODEtag* pNext = nullptr;
   TREE_NODEtag* pPrev = nullptr;
   std::unique_ptr<TREE_INFOtag> pInfo;  // files, plain mode
-  TREE_INDEXtag* pIndex = nullptr;      // files, indexed mode: the node's own record below
   DWORD dwFlags = 0;                    // the caller's
-  TREE_INDEXtag index;
+  std::uint32_t nPoolNumber = 0;        // where the tree's node pool keeps it
   std::unique_ptr<CTreeChildTable> pChildTable;  // folders with children: them by name
 
   TREE_NODEtag() = default;
@@ -68,15 +72,23 @@ class CTreeNodePool {
 
   TREE_NODEtag* New();
   void Delete(TREE_NODEtag* node);
+  // The node of a number New gave (TREE_NODEtag::nPoolNumber); numbers of deleted nodes
+  // are given again.
+  TREE_NODEtag* At(std::uint32_t number) const { return &m_chunks[number / kChunk][number % kChunk].node; }
   // Gives the chunks back; every node must have been deleted.
   void Release();
 
  private:
+  union Slot;
+  struct Free {
+    Slot* next;
+    std::uint32_t number;
+  };
   union Slot {
     Slot() {}
     ~Slot() {}
     TREE_NODEtag node;
-    Slot* next;
+    Free free;
   };
   static constexpr std::size_t kChunk = 1024;
   std::vector<std::unique_ptr<Slot[]>> m_chunks;
@@ -176,9 +188,10 @@ class CTreeList {
 
  private:
   void FoldName(std::string& name) const;
-  // Folds a requested path as names are folded, with "/" for every separator; last
-  // becomes where the last "/" is (npos for none).
-  std::string_view FoldPath(std::string_view path, std::string& buffer, std::size_t& last) const;
+  // Folds a requested path as names are folded, with "/" for every separator, into
+  // buffer (room for the path's length); last becomes where the last "/" is (npos for
+  // none).
+  std::string_view FoldPath(std::string_view path, char* buffer, std::size_t& last) const;
   // The node of a path already folded, with "/" for every separator, given where its
   // last "/" is and the hash of the name after it (CTreeChildTable::Hash). created
   // tells whether a file was made.
@@ -219,6 +232,5 @@ class CTreeList {
   // unlinked or renamed.
   TREE_NODEtag* m_pLastFolder = nullptr;
   std::string m_strLastFolder;
-  std::uint64_t m_uLastFolderHash = 0;  // of m_strLastFolder, for the path index
   CTreeNodePool m_nodes;
 };

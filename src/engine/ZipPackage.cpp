@@ -343,6 +343,7 @@ namespace {
 // character must be equal.
 bool PrefixMatches(std::string_view path, std::string_view prefix) {
   if (path.size() < prefix.size()) return false;
+  if (path.compare(0, prefix.size(), prefix) == 0) return true;  // as the package list spells it
   for (std::size_t i = 0; i < prefix.size();) {
     const auto a = static_cast<unsigned char>(path[i]);
     const auto b = static_cast<unsigned char>(prefix[i]);
