@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <map>
 #include <mutex>
 
 namespace plat {
@@ -80,19 +81,70 @@ std::string Join(const std::string& dir, const std::string& name) {
   return dir.back() == '/' ? dir + name : dir + "/" + name;
 }
 
-// The entry of `dir` whose name equals `component` without regard to case: the exact
-// name when it exists, else the first match in a fixed order; false when none.
-bool MatchComponent(const std::string& dir, std::string& component) {
-  if (PathExists(Join(dir, component))) return true;
-  // The least match in the order of LessNoCase: one pass, no sort (directories of
-  // many entries are read for every name missing from them).
+// The names of the folders searched without regard to case, kept while the folder
+// stays as it was: the game names many files in another case than the folder has
+// them (and probes for many that are not there), and reading a folder for each such
+// name cost more than the rest of opening the file.
+struct KeptListing {
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::int64_t modifiedNs = 0, changedNs = 0;
+  std::vector<std::string> names;
+};
+std::mutex g_listingMutex;
+std::map<std::string, KeptListing>* g_pListings = nullptr;  // made at first use, never freed
+constexpr std::size_t kMaxKeptListings = 512;
+
+std::int64_t StatNs(const struct timespec& t) { return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; }
+
+// The least name of the list equal to `component` without regard to case, in the
+// order of LessNoCase (one pass, no sort); null when none.
+const std::string* LeastMatch(const std::vector<std::string>& names, const std::string& component) {
   const std::string* best = nullptr;
-  const std::vector<std::string> names = ReadDirNames(dir);
   for (const std::string& name : names)
     if (EqualNoCase(name, component) && (best == nullptr || LessNoCase(name, *best))) best = &name;
-  if (best == nullptr) return false;
-  component = *best;
-  return true;
+  return best;
+}
+
+// The entry of `dir` whose name equals `component` without regard to case: the exact
+// name when it exists, else the first match in a fixed order; false when none. The
+// folder's names come from the kept listing when the folder has not changed since:
+// a change to a folder moves its modification time to the moment of the change, and
+// a listing is kept only when read well after the folder's last change (the file
+// system's clock may tick coarsely: 10 ms or less where times have nanoseconds, two
+// seconds where they are whole), so that a later change cannot leave the time as it
+// was.
+bool MatchComponent(const std::string& dir, std::string& component) {
+  if (PathExists(Join(dir, component))) return true;
+  const std::string host = dir.empty() ? "." : dir;
+  struct stat st{};
+  if (stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  const std::int64_t modified = StatNs(st.st_mtim), changed = StatNs(st.st_ctim);
+  {
+    std::lock_guard<std::mutex> lock(g_listingMutex);
+    if (g_pListings) {
+      const auto it = g_pListings->find(host);
+      if (it != g_pListings->end() && it->second.device == st.st_dev && it->second.inode == st.st_ino &&
+          it->second.modifiedNs == modified && it->second.changedNs == changed) {
+        const std::string* best = LeastMatch(it->second.names, component);
+        if (best == nullptr) return false;
+        component = *best;
+        return true;
+      }
+    }
+  }
+  std::vector<std::string> names = ReadDirNames(host);
+  const std::string* best = LeastMatch(names, component);
+  const bool found = best != nullptr;
+  if (found) component = *best;
+  const std::int64_t settle = st.st_mtim.tv_nsec == 0 ? 3'000'000'000 : 100'000'000;
+  if (WallClockNs() - modified > settle) {
+    std::lock_guard<std::mutex> lock(g_listingMutex);
+    if (!g_pListings) g_pListings = new std::map<std::string, KeptListing>;
+    if (g_pListings->size() >= kMaxKeptListings) g_pListings->clear();
+    (*g_pListings)[host] = KeptListing{st.st_dev, st.st_ino, modified, changed, std::move(names)};
+  }
+  return found;
 }
 
 std::mutex g_dirMutex;

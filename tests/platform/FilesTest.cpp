@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -60,6 +61,25 @@ TEST_F(FilesTest, ExactNameWinsOverOtherCaseVariants) {
   EXPECT_EQ(plat::ResolvePath("mix\\File.txt"), "mix/File.txt");
   // Without an exact match the choice is fixed, not left to the directory order.
   EXPECT_EQ(plat::ResolvePath("mix\\file.txt"), "mix/FILE.txt");
+}
+
+// A folder's names are kept between searches once it has not changed for a while:
+// a name added, removed or renamed afterwards is still seen at once.
+TEST_F(FilesTest, FolderChangesShowInTheNextSearchWithoutRegardToCase) {
+  dir.Write("kept/Alpha.DAT", "1");
+  ScopedCwd cwd(dir.Path());
+  // Old enough to be kept (as a game folder is).
+  const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::seconds(10);
+  std::filesystem::last_write_time("kept", old);
+  EXPECT_EQ(plat::ResolvePath("KEPT\\alpha.dat"), "kept/Alpha.DAT");
+  EXPECT_EQ(plat::ResolvePath("kept\\ALPHA.dat"), "kept/Alpha.DAT");  // from the kept names
+  std::filesystem::rename("kept/Alpha.DAT", "kept/ALPHA.dat");
+  EXPECT_EQ(plat::ResolvePath("kept\\alpha.dat"), "kept/ALPHA.dat");
+  std::filesystem::remove("kept/ALPHA.dat");
+  EXPECT_EQ(plat::ResolvePath("kept\\alpha.dat"), "kept/alpha.dat");  // none: kept as given
+  dir.Write("kept/alpha.DAT", "2");
+  std::filesystem::last_write_time("kept", old);  // the times as they were: still not taken for unchanged
+  EXPECT_EQ(plat::ResolvePath("kept\\ALPHA.dat"), "kept/alpha.DAT");
 }
 
 TEST_F(FilesTest, ExistsSizeAndListing) {
