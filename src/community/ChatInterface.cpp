@@ -170,6 +170,9 @@ CChatInterface::~CChatInterface() {
   m_apUnread.clear();
   m_pNetManager.reset();  // logs out when logged in, and leaves the process-wide pointer
   FreeQueue();
+  // What the transport posted to the window and the window has not taken is freed:
+  // its threads have ended, and the next board must not be handed this one's records.
+  for (const plat::QueuedMessage& m : plat::MainThreadQueue().TakeAll(MSG_NET)) FreeNetDelivery(m.wParam, m.lParam);
 }
 
 int CChatInterface::Init(C_BaseWnd*, int, int) {

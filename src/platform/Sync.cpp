@@ -271,6 +271,17 @@ bool MessageQueue::Get(QueuedMessage& out) {
   return out.message != WM_QUIT;
 }
 
+std::vector<QueuedMessage> MessageQueue::TakeAll(UINT message) {
+  std::vector<QueuedMessage> taken;
+  std::lock_guard lock(Hub().mutex);
+  std::erase_if(m_queue, [&](const QueuedMessage& m) {
+    if (m.message != message) return false;
+    taken.push_back(m);
+    return true;
+  });
+  return taken;
+}
+
 bool MessageQueue::Wait(DWORD timeoutMs) {
   std::unique_lock lock(Hub().mutex);
   BeginWait({}, timeoutMs);

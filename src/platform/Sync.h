@@ -15,6 +15,7 @@
 #include <mutex>
 #include <span>
 #include <thread>
+#include <vector>
 
 #include "platform/WinTypes.h"
 
@@ -124,6 +125,8 @@ class MessageQueue {
   bool Peek(QueuedMessage& out, bool remove = true);
   // Waits for the next message and takes it; false when it is WM_QUIT.
   bool Get(QueuedMessage& out);
+  // Takes every waiting message of one kind, in order, and leaves the others in theirs.
+  std::vector<QueuedMessage> TakeAll(UINT message);
   bool Wait(DWORD timeoutMs);  // true when a message is waiting
   std::size_t Size() const;    // messages waiting, a pending quit included
  private:

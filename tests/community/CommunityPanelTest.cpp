@@ -316,6 +316,22 @@ TEST_F(CommunityPanel, RememberingKeepsTenNamesMostRecentFirstAndRewritesTheFile
   g_NetState.m_pNetManager = Panel().GetNetManager();
 }
 
+// What the transport posted to the window and the window had not taken when the panel
+// goes is freed with it (the leak checker would see a record left), and the window's
+// other messages stay queued.
+TEST_F(CommunityPanel, DeliveriesNotYetTakenGoWithThePanelAndOtherMessagesStay) {
+  constexpr UINT kOther = WM_USER + 77;
+  {
+    CChatInterface other;
+    plat::MainThreadQueue().Post(nullptr, kOther, 1, 2);
+    plat::MainThreadQueue().Post(nullptr, MSG_NET, NET_CHANNEL_UDP,
+                                 reinterpret_cast<LPARAM>(Delivered(FriendPage(1, 0, 1, 100))));
+  }
+  g_NetState.m_pNetManager = Panel().GetNetManager();
+  EXPECT_TRUE(plat::MainThreadQueue().TakeAll(MSG_NET).empty());
+  EXPECT_EQ(plat::MainThreadQueue().TakeAll(kOther).size(), 1u);
+}
+
 // ---------------------------------------------------------------------------
 // Login
 
