@@ -174,10 +174,21 @@ struct ViewHash {
   using is_transparent = void;
   std::size_t operator()(std::string_view v) const { return std::hash<std::string_view>{}(v); }
 };
-void BM_LookupUnorderedMap(benchmark::State& state) {
+using RequestMap = std::unordered_map<std::string, int, ViewHash, std::equal_to<>>;
+// The names in a map, filled in their order (each with its place in it).
+RequestMap MapOf(const std::vector<std::string>& names) {
+  RequestMap map;
+  for (std::size_t k = 0; k < names.size(); ++k) map.emplace(names[k], static_cast<int>(k));
+  return map;
+}
+// The requests in the package's own order (folder by folder, as the tree is built).
+std::vector<std::string> InPackageOrder(const std::vector<std::string>& requests) {
+  std::vector<std::string> ordered(requests.size());
+  for (std::size_t k = 0; k < requests.size(); ++k) ordered[(k * 7919) % requests.size()] = requests[k];
+  return ordered;
+}
+void LookUpInMap(benchmark::State& state, const RequestMap& map) {
   const auto& requests = Requests();
-  std::unordered_map<std::string, int, ViewHash, std::equal_to<>> map;
-  for (std::size_t k = 0; k < requests.size(); ++k) map.emplace(requests[k], static_cast<int>(k));
   std::size_t i = 0;
   for (auto _ : state) {
     const char* request = requests[i].c_str();  // a C string, as the game's callers pass it
@@ -186,26 +197,16 @@ void BM_LookupUnorderedMap(benchmark::State& state) {
     if (++i == requests.size()) i = 0;
   }
 }
+
+void BM_LookupUnorderedMap(benchmark::State& state) { LookUpInMap(state, MapOf(Requests())); }
 BENCHMARK(BM_LookupUnorderedMap);
 
-// The same, with the map filled in the package's own order (folder by folder, as the
-// tree is built) rather than in the order of the requests: filled in request order,
-// the map's nodes lie in memory in the order they are probed, so the processor
-// fetches them ahead, which no game's requests allow. This is the like-for-like
-// comparison for the tree.
+// The same, with the map filled in the package's own order rather than in the order
+// of the requests: filled in request order, the map's nodes lie in memory in the
+// order they are probed, so the processor fetches them ahead, which no game's
+// requests allow. This is the like-for-like comparison for the tree.
 void BM_LookupUnorderedMapPackageOrder(benchmark::State& state) {
-  const auto& requests = Requests();
-  std::vector<std::string> inPackageOrder(requests.size());
-  for (std::size_t k = 0; k < requests.size(); ++k) inPackageOrder[(k * 7919) % requests.size()] = requests[k];
-  std::unordered_map<std::string, int, ViewHash, std::equal_to<>> map;
-  for (std::size_t k = 0; k < inPackageOrder.size(); ++k) map.emplace(inPackageOrder[k], static_cast<int>(k));
-  std::size_t i = 0;
-  for (auto _ : state) {
-    const char* request = requests[i].c_str();
-    auto it = map.find(std::string_view(request, std::strlen(request)));
-    benchmark::DoNotOptimize(it->second);
-    if (++i == requests.size()) i = 0;
-  }
+  LookUpInMap(state, MapOf(InPackageOrder(Requests())));
 }
 BENCHMARK(BM_LookupUnorderedMapPackageOrder);
 
@@ -222,11 +223,7 @@ void BM_LookupOverUnorderedMap(benchmark::State& state) {
   CZipPackageMgr mgr;
   mgr.Init("package.ini");
   const CTreeList* tree = mgr.GetPackage(0)->GetTree();
-  std::unordered_map<std::string, int, ViewHash, std::equal_to<>> map, packageOrderMap;
-  for (std::size_t k = 0; k < requests.size(); ++k) map.emplace(requests[k], static_cast<int>(k));
-  std::vector<std::string> inPackageOrder(requests.size());
-  for (std::size_t k = 0; k < requests.size(); ++k) inPackageOrder[(k * 7919) % requests.size()] = requests[k];
-  for (std::size_t k = 0; k < inPackageOrder.size(); ++k) packageOrderMap.emplace(inPackageOrder[k], static_cast<int>(k));
+  const RequestMap map = MapOf(requests), packageOrderMap = MapOf(InPackageOrder(requests));
   constexpr std::size_t kBatch = 1000;
   std::size_t next = 0;
   double package = 0, inRequestOrder = 0, inPackage = 0, locked = 0;

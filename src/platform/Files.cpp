@@ -81,29 +81,37 @@ std::string Join(const std::string& dir, const std::string& name) {
   return dir.back() == '/' ? dir + name : dir + "/" + name;
 }
 
+FileStamp FilesStampOf(const struct stat& st) {
+  FileStamp s;
+  s.device = static_cast<std::uint64_t>(st.st_dev);
+  s.inode = static_cast<std::uint64_t>(st.st_ino);
+  s.size = static_cast<std::int64_t>(st.st_size);
+  s.modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  s.changedNs = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+  return s;
+}
+
 // The names of the folders searched without regard to case, kept while the folder
-// stays as it was: the game names many files in another case than the folder has
-// them (and probes for many that are not there), and reading a folder for each such
-// name cost more than the rest of opening the file.
+// stays as it was (its stamp the same): the game names many files in another case
+// than the folder has them (and probes for many that are not there), and reading a
+// folder for each such name cost more than the rest of opening the file.
 struct KeptListing {
-  dev_t device = 0;
-  ino_t inode = 0;
-  std::int64_t modifiedNs = 0, changedNs = 0;
+  FileStamp stamp;
   std::vector<std::string> names;
 };
 std::mutex g_listingMutex;
 std::map<std::string, KeptListing>* g_pListings = nullptr;  // made at first use, never freed
 constexpr std::size_t kMaxKeptListings = 512;
 
-std::int64_t StatNs(const struct timespec& t) { return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; }
-
 // The least name of the list equal to `component` without regard to case, in the
-// order of LessNoCase (one pass, no sort); null when none.
-const std::string* LeastMatch(const std::vector<std::string>& names, const std::string& component) {
+// order of LessNoCase (one pass, no sort), into `component`; false when none.
+bool TakeLeastMatch(const std::vector<std::string>& names, std::string& component) {
   const std::string* best = nullptr;
   for (const std::string& name : names)
     if (EqualNoCase(name, component) && (best == nullptr || LessNoCase(name, *best))) best = &name;
-  return best;
+  if (best == nullptr) return false;
+  component = *best;
+  return true;
 }
 
 // The entry of `dir` whose name equals `component` without regard to case: the exact
@@ -119,30 +127,22 @@ bool MatchComponent(const std::string& dir, std::string& component) {
   const std::string host = dir.empty() ? "." : dir;
   struct stat st{};
   if (stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-  const std::int64_t modified = StatNs(st.st_mtim), changed = StatNs(st.st_ctim);
+  const FileStamp stamp = FilesStampOf(st);
   {
     std::lock_guard<std::mutex> lock(g_listingMutex);
     if (g_pListings) {
       const auto it = g_pListings->find(host);
-      if (it != g_pListings->end() && it->second.device == st.st_dev && it->second.inode == st.st_ino &&
-          it->second.modifiedNs == modified && it->second.changedNs == changed) {
-        const std::string* best = LeastMatch(it->second.names, component);
-        if (best == nullptr) return false;
-        component = *best;
-        return true;
-      }
+      if (it != g_pListings->end() && it->second.stamp == stamp) return TakeLeastMatch(it->second.names, component);
     }
   }
   std::vector<std::string> names = ReadDirNames(host);
-  const std::string* best = LeastMatch(names, component);
-  const bool found = best != nullptr;
-  if (found) component = *best;
+  const bool found = TakeLeastMatch(names, component);
   const std::int64_t settle = st.st_mtim.tv_nsec == 0 ? 3'000'000'000 : 100'000'000;
-  if (WallClockNs() - modified > settle) {
+  if (WallClockNs() - stamp.modifiedNs > settle) {
     std::lock_guard<std::mutex> lock(g_listingMutex);
     if (!g_pListings) g_pListings = new std::map<std::string, KeptListing>;
     if (g_pListings->size() >= kMaxKeptListings) g_pListings->clear();
-    (*g_pListings)[host] = KeptListing{st.st_dev, st.st_ino, modified, changed, std::move(names)};
+    (*g_pListings)[host] = KeptListing{stamp, std::move(names)};
   }
   return found;
 }
@@ -313,18 +313,6 @@ int RemoveStaleAtomicTemps(std::string_view gameFolder, std::int64_t before,
   }
   return removed;
 }
-
-namespace {
-FileStamp FilesStampOf(const struct stat& st) {
-  FileStamp s;
-  s.device = static_cast<std::uint64_t>(st.st_dev);
-  s.inode = static_cast<std::uint64_t>(st.st_ino);
-  s.size = static_cast<std::int64_t>(st.st_size);
-  s.modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-  s.changedNs = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
-  return s;
-}
-}  // namespace
 
 // One look at the file where the path names it as written (ResolvePath would look
 // there too, and then again), the search without regard to case only when that fails.
