@@ -10,6 +10,7 @@
 #include "data/MainNpcData.h"
 #include "engine/DXBGWavePlayer.h"
 #include "fixtures/ShellWidgetsArt.h"
+#include "games/timed/GamePrev.h"
 #include "games/timed/GameSword.h"
 #include "platform/Shell.h"
 #include "support/TextTyping.h"
@@ -161,7 +162,9 @@ TEST_F(StartMenu, TheDeveloperKeysRunAGameAndStartAtOnce) {
   C_Begin_UI& menu = MakeMenu();
   int games = 0;
   bool menuShown = true;
-  m_Observe = [&](C_BaseWnd* top, int) {
+  m_Observe = [&](C_BaseWnd* top, int age) {
+    // The game's instructions come first and wait for the player's Enter.
+    if (screentest::As<CGamePrev>(top)) KeyStep(age, 28);
     if (auto* game = screentest::As<CGame_Sword>(top)) {
       ++games;
       menuShown = menu.IsVisible() != 0;
