@@ -116,12 +116,9 @@ bool TakeLeastMatch(const std::vector<std::string>& names, std::string& componen
 
 // The entry of `dir` whose name equals `component` without regard to case: the exact
 // name when it exists, else the first match in a fixed order; false when none. The
-// folder's names come from the kept listing when the folder has not changed since:
-// a change to a folder moves its modification time to the moment of the change, and
-// a listing is kept only when read well after the folder's last change (the file
-// system's clock may tick coarsely: 10 ms or less where times have nanoseconds, two
-// seconds where they are whole), so that a later change cannot leave the time as it
-// was.
+// folder's names come from the kept listing when the folder has not changed since;
+// a listing is kept only when its stamp is settled, so that a later change cannot
+// leave the stamp as it was.
 bool MatchComponent(const std::string& dir, std::string& component) {
   if (PathExists(Join(dir, component))) return true;
   const std::string host = dir.empty() ? "." : dir;
@@ -137,8 +134,7 @@ bool MatchComponent(const std::string& dir, std::string& component) {
   }
   std::vector<std::string> names = ReadDirNames(host);
   const bool found = TakeLeastMatch(names, component);
-  const std::int64_t settle = st.st_mtim.tv_nsec == 0 ? 3'000'000'000 : 100'000'000;
-  if (WallClockNs() - stamp.modifiedNs > settle) {
+  if (StampSettled(stamp, WallClockNs())) {
     std::lock_guard<std::mutex> lock(g_listingMutex);
     if (!g_pListings) g_pListings = new std::map<std::string, KeptListing>;
     if (g_pListings->size() >= kMaxKeptListings) g_pListings->clear();
@@ -332,6 +328,11 @@ std::int64_t WallClockNs() {
   struct timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+bool StampSettled(const FileStamp& stamp, std::int64_t takenAt) {
+  const bool wholeSeconds = stamp.modifiedNs % 1000000000 == 0;
+  return takenAt - stamp.modifiedNs > (wholeSeconds ? 3'000'000'000 : 100'000'000);
 }
 
 bool ReadWholeFile(std::string_view gamePath, std::vector<std::uint8_t>& out) {

@@ -64,6 +64,13 @@ bool StampFile(std::string_view gamePath, FileStamp& out);
 bool ReadWholeFile(std::string_view gamePath, std::vector<std::uint8_t>& out, FileStamp* stamp);
 // The wall-clock time in nanoseconds since the epoch, as file times count.
 std::int64_t WallClockNs();
+// Whether a stamp taken at `takenAt` (WallClockNs) will differ after any later change
+// of the file (or folder). A change moves the modification time to its moment, but
+// file times advance in steps (a clock tick of 10 ms or less where they have
+// nanoseconds, two seconds where they are whole): a change made within a step of
+// the last one may leave the stamp as it was, so only a stamp whose modification
+// lies well before its taking can be trusted.
+bool StampSettled(const FileStamp& stamp, std::int64_t takenAt);
 
 // Writes the bytes to a temporary file in the same folder and renames it over the
 // target, so a crash or a full disk mid-write leaves the previous file whole.

@@ -130,12 +130,10 @@ struct ProfileFile {
   std::string text;
   std::vector<ProfileLine> lines;  // views into text: the object is never moved
   FileStamp stamp;
-  // File times advance in steps (of a clock tick; of seconds on some file systems),
-  // so a file changed just before it was read may change again under the same stamp:
-  // it is read again on each use until it was read well after its last change.
+  // A file changed just before it was read may change again under the same stamp:
+  // it is read again on each use until its stamp is settled (see StampSettled).
   bool settled = false;
 };
-constexpr std::int64_t kProfileSettleNs = 3'000'000'000;
 constexpr std::size_t kProfileMostFiles = 64;  // past that, the cache starts afresh
 
 struct ProfileCache {
@@ -162,9 +160,7 @@ const ProfileFile* KeepProfileFile(ProfileCache& cache, const char* file, std::s
   kept->text = std::move(*text);
   kept->lines = SplitLines(kept->text);
   kept->stamp = stamp;
-  // By the modification time: a write moves it to the moment of the write, so once it
-  // lies well before the reading, any later write shows in the stamp.
-  kept->settled = readAt - stamp.modifiedNs > kProfileSettleNs;
+  kept->settled = StampSettled(stamp, readAt);
   return (cache.files[file] = std::move(kept)).get();
 }
 
