@@ -88,9 +88,13 @@ void CFloatTip::SetPosition(int x, int y) {
 }
 
 void CFloatTip::SetVisible(BOOL bVisible) {
+  // A tip hidden again changes no pixel: the board hides its job tip on every move of
+  // the mouse outside the job area, and marking the hidden tip's place each time made
+  // every idle frame redraw and present most of the screen.
+  const bool wasHidden = !m_bVisible;
   m_bVisible = bVisible ? 1 : 0;
   Show(bVisible);
-  Invalidate();
+  if (bVisible || !wasHidden) Invalidate();
 }
 
 BOOL CFloatTip::IsSameText(const char* text) const { return GetText() == (text ? text : ""); }

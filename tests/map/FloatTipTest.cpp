@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "MapTestSupport.h"
+#include "engine/DirtyRect.h"
 #include "engine/WindowTestUtil.h"
 #include "fixtures/FrameFileWriter.h"
 #include "fixtures/GameTables.h"
@@ -76,6 +77,28 @@ TEST_F(FloatTip, TheTipStaysInsideItsBounds) {
   m_Tip.SetPosition(790, 200);
   m_Tip.SetTipText("The harbour of the north");
   EXPECT_EQ(m_Tip.GetDrawnOrigin().x, 800 - m_Tip.GetTextSize().cx);
+}
+
+// Showing and hiding mark the tip's place for redrawing; hiding a hidden tip marks
+// nothing (the board hides its job tip on every mouse move outside the job area).
+TEST_F(FloatTip, ShowingOrHidingMarksTheTipButHidingItAgainDoesNot) {
+  m_Tip.SetTipText("Harbour");
+  m_Tip.SetPosition(300, 200);
+  const RECT place = *m_Tip.GetRect();
+  struct Step {
+    BOOL visible;
+    bool marks;
+  };
+  const Step steps[] = {{FALSE, true}, {FALSE, false}, {FALSE, false}, {TRUE, true}, {TRUE, true}, {FALSE, true}};
+  for (const Step& step : steps) {
+    SetRectEmpty(&g_rcDirty);
+    m_Tip.SetVisible(step.visible);
+    EXPECT_EQ(m_Tip.IsVisible() != 0, step.visible != 0);
+    if (step.marks)
+      EXPECT_TRUE(EqualRect(&g_rcDirty, &place)) << "visible " << step.visible;
+    else
+      EXPECT_TRUE(IsRectEmpty(&g_rcDirty)) << "hidden again";
+  }
 }
 
 // ---------------------------------------------------------------------------
