@@ -382,6 +382,8 @@ void CPlayWnd::SetLoadingProgress(int percent) {
 void CPlayWnd::EndLoading() {
   m_bLoading = 0;
   StopLoadingThread();
+  // The frame serves only while the loading screen shows: the next one takes its own.
+  m_pLoadingFrame.reset();
   WriteRunLogLine("Loading End!");
 }
 

@@ -5,6 +5,8 @@
 
 #include "data/ArchiveTable.h"
 #include "engine/BaseInput.h"
+#include "engine/DirectDraw.h"
+#include "engine/DirtyRect.h"
 #include "engine/RunLog.h"
 #include "map/FSGroup.h"
 #include "map/MapAreas.h"
@@ -29,6 +31,17 @@ const char* const kHandFiles[4] = {"Data\\arrow\\hand_left1.flc", "Data\\arrow\\
 std::string FieldText(const char* field, std::size_t size) { return std::string(field, strnlen(field, size)); }
 
 CFloatSprite* PieceOf(const ZRSprite* item) { return g_FSGroup.GetAt(static_cast<int>(item->m_nChip)); }
+
+// The black ground under the room's picture (what shows where the picture is
+// smaller than the screen or keyed out), filled in this frame's dirty part of the
+// screen: a fill, not a screen-sized picture of one colour.
+void FillRoomGround() {
+  const plat::Surface* back = g_lpDD ? g_lpDD->GetBackBuffer() : nullptr;
+  RECT ground;
+  if (!back || !IntersectRect(&ground, &kRoomScreen, &g_rcDirty)) return;
+  const RECT bounds = back->Bounds();
+  if (IntersectRect(&ground, &ground, &bounds)) g_lpDD->FillBackBuf(&ground, 0);
+}
 
 }  // namespace
 
@@ -214,8 +227,6 @@ void CSelRoomMap::LoadBackground() {
   }
   m_bmpBack.SetArea(&kRoomScreen);
   m_bmpBack.MoveTo(0, 0, FALSE);
-  m_bmpFill.CreateEmpty(800, 600, 0, 0, RGB(0, 0, 0));
-  m_bmpFill.SetArea(&kRoomScreen);
 }
 
 void CSelRoomMap::LoadHands() {
@@ -485,7 +496,7 @@ void CSelRoomMap::UpdatePieces(int ms) {
 // Drawing and the mouse
 
 int CSelRoomMap::Draw() {
-  m_bmpFill.Draw();
+  FillRoomGround();
   m_bmpBack.Draw();
   for (ZRSprite* item : m_apDrawOrder) {
     if (item->m_nChip > CHIP_TERRAIN_BASE)

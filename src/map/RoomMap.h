@@ -104,7 +104,6 @@ class CSelRoomMap : public C_Map {
   BYTE m_bLoaded = 0;
   std::unique_ptr<C_DibBmp> m_pBackBmp;
   C_DXBitmap m_bmpBack;
-  C_DXBitmap m_bmpFill;
   std::vector<std::unique_ptr<ZRSprite>> m_apItem;
   std::vector<std::unique_ptr<ZRSprite>> m_apPiece;
   std::vector<ZRSprite*> m_apDrawOrder;

@@ -11,31 +11,21 @@
 #include <functional>
 #include <string>
 
-#include "app/BoardPopups.h"
 #include "app/EndScreens.h"
 #include "app/FirstUI.h"
 #include "app/GameMessageBox.h"
-#include "app/HelpShow.h"
 #include "app/MainProc.h"
 #include "data/MainNpcData.h"
 #include "engine/DialogList.h"
 #include "engine/DirectDraw.h"
-#include "event/ChooseDialog.h"
-#include "event/SceneExchange.h"
 #include "event/Switch.h"
-#include "event/TalkDialog.h"
-#include "fixtures/FairStoryWorld.h"
-#include "fixtures/MainBoardWorld.h"
 #include "games/event/MathQuestion.h"
 #include "games/event/NewBoxDlg.h"
 #include "games/event/SellectClothes.h"
-#include "map/GridScreens.h"
-#include "map/ZRMap.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/KeyCodes.h"
 #include "platform/Rand.h"
-#include "screens/activity/TradeDlg.h"
 #include "support/ScriptedPlayer.h"
 #include "support/WorldRun.h"
 
@@ -45,38 +35,12 @@ using support::BoardWaits;
 using support::ScriptedPlayer;
 using support::Top;
 
-constexpr int kShopWalkSquare = 4;
 // The seed of every frame before the board is made (the new game's draws).
 constexpr unsigned kFairRunStartSeed = 1;
-// A click that lands on nothing, and the click that closes an event game.
-constexpr POINT kFairNowhere{5, 5};
-constexpr POINT kFairCloseClick{400, 30};
 // The arithmetic quiz's right button for each of its nine questions.
 constexpr int kMathRightButton[CMathQuestion::kQuestions] = {2, 1, 6, 1, 1, 6, 3, 4, 6};
 // While the ending runs, each frame moves the clock this much further.
 constexpr DWORD kEndingFrameMs = 250;
-
-POINT FairMiddle(const C_BaseWnd& w) { return POINT{w.GetX() + w.m_nWidth / 2, w.GetY() + w.m_nHeight / 2}; }
-
-// A count that walks the piece from where it stands round the ring to a square of
-// the type: one that does so either way round if there is one (a new piece may set
-// off either way), else one that does so one way; 0 when none is within a throw.
-int CountToSquareOfType(int type) {
-  const int from = support::PieceSquare();
-  const int n = g_pMap ? g_pMap->GetNodeCount() : 0;
-  if (from < 0 || n == 0) return 0;
-  const auto typeAt = [n, type](int node) {
-    CGrid* square = g_pMap->GetGridOfNode(((node % n) + n) % n);
-    return square && static_cast<int>(square->m_nType) == type;
-  };
-  int oneWay = 0;
-  for (int count = 1; count <= 8; ++count) {
-    const bool forward = typeAt(from + count), back = typeAt(from - count);
-    if (forward && back) return count;
-    if ((forward || back) && !oneWay) oneWay = count;
-  }
-  return oneWay;
-}
 
 class FairRun : public support::WorldRun {
  protected:
@@ -114,30 +78,11 @@ class FairRun : public support::WorldRun {
       m_nLogEnd = RunLog().size();
   }
 
-  // The standing rules: the help viewer ends with Escape; the stage information,
-  // the message boxes and the attribute pop-ups with Enter; the talk boxes with a
-  // click; anything else but the screens under test (what a walk brings) with a
-  // click or Escape by turns, now and then, until it goes.
+  // The standing rules of the story, and the new game from the title.
   void StandingRules(std::function<bool(C_BaseWnd*)> underTest) {
     m_UnderTest = underTest;
     ScriptedPlayer& p = m_Player;
-    p.Whenever([&p] { return Top<CDXHelpShow>() && p.TopAge() >= 2; }, [&p] { p.Key(DIK_ESCAPE); });
-    p.Whenever([&p] { return (Top<CDialogActInfor>() || Top<CDXMessageBox>()) && p.TopAge() >= 2; },
-               [&p] { p.Key(DIK_RETURN); });
-    p.Whenever([&p] { return Top<CTalkDialog>() && p.TopAge() >= 2; }, [&p] { p.Click(kFairNowhere); });
-    p.Whenever(
-        [&p, underTest] {
-          C_BaseWnd* top = g_DialogList.GetTop();
-          return top && !Top<C_First_UI>() && !Top<CMainProc>() && !Top<CDXHelpShow>() && !Top<CDialogActInfor>() &&
-                 !Top<CDXMessageBox>() && !Top<CTalkDialog>() && !Top<CShopGrid>() && !Top<CChooseDialog>() &&
-                 !Top<C_Trade_Dlg>() && !Top<CSceneExchange>() && !underTest(top) && p.TopAge() >= 2 && p.TopAge() % 8 == 2;
-        },
-        [&p] {
-          if (p.TopAge() % 16 == 2)
-            p.Click(kFairNowhere);
-          else
-            p.Key(DIK_ESCAPE);
-        });
+    support::FairStoryRules(p, underTest);
     p.Then("the title", [&p] { return Top<C_First_UI>() && p.TopAge() >= 2; }, [&p] { p.Key(support::kScanF2); });
   }
 
@@ -149,38 +94,10 @@ class FairRun : public support::WorldRun {
     m_Player.Click(support::DieButtonMiddle());
   }
 
-  // From the new game's board to the mother's choice of `attraction`: a throw onto
-  // the next shop walk square; there a click on the mother, her talk closed, the
-  // attraction chosen, the trade she offers after it closed with Escape and the
-  // walk left by its door. Then a throw of two: at the square it stops on, the
-  // attraction's event opens it.
+  // From the new game's board to the mother's choice of `attraction`; then a throw
+  // of two: at the square it stops on, the attraction's event opens it.
   void ChooseAtTheFair(int attraction) {
-    ScriptedPlayer& p = m_Player;
-    p.Then("the board", [] { return BoardWaits() && g_MainNpc.m_nBout == 0; }, [this] {
-      const int count = CountToSquareOfType(kShopWalkSquare);
-      ASSERT_GT(count, 0) << "a shop walk square is within a throw of the start";
-      Throw(count);
-    });
-    p.Then("the shop walk", [&p] { return Top<CShopGrid>() && p.TopAge() >= 10; }, [&p] {
-      const POINT mother = support::PersonOnScreen(fixtures::kFairPerson);
-      ASSERT_GE(mother.x, 0) << "the mother stands in the shop";
-      p.Click(mother);
-    });
-    p.Then("the mother's question", [&p] { return Top<CChooseDialog>() && p.TopAge() >= 2; }, [&p, attraction] {
-      const auto& labels = g_ChooseDialog.GetLabels();
-      ASSERT_EQ(labels.size(), std::size(fixtures::kFairAttractions));
-      EXPECT_EQ(labels[static_cast<std::size_t>(attraction)]->GetText(),
-                fixtures::kFairAttractions[attraction].choice);
-      p.Click(FairMiddle(*labels[static_cast<std::size_t>(attraction)]));
-    });
-    p.Then("the trade after the story", [&p] { return Top<C_Trade_Dlg>() && p.TopAge() >= 2; }, [&p, attraction] {
-      EXPECT_EQ(GetSwitchByName(fixtures::kFairAttractions[attraction].switchName), 1);
-      p.Key(DIK_ESCAPE);
-    });
-    p.Then("the shop walk again", [&p] { return Top<CShopGrid>() && p.TopAge() >= 2; },
-           [&p] { p.Click(POINT{(fixtures::kShopAreas[0].left + fixtures::kShopAreas[0].right) / 2,
-                                (fixtures::kShopAreas[0].top + fixtures::kShopAreas[0].bottom) / 2}); });
-    p.Then("the board after the shop", [] { return BoardWaits() && g_MainNpc.m_nBout == 1; }, [this] {
+    support::ChooseAtTheFair(m_Player, attraction, [this](int count) { Throw(count); }, [this] {
       m_nLogStart = RunLog().size();
       Throw(2);
     });
@@ -278,12 +195,12 @@ TEST_F(FairRun, TheQuizOfTheFairIsAnsweredAndPaysItsPrize) {
     CMathQuestion& quiz = *Top<CMathQuestion>();
     ASSERT_GE(quiz.m_nQuestion, 1);
     ASSERT_LE(quiz.m_nQuestion, CMathQuestion::kQuestions);
-    p.Click(FairMiddle(quiz.m_aAnswer[kMathRightButton[quiz.m_nQuestion - 1] - 1]));
+    p.Click(support::WindowMiddle(quiz.m_aAnswer[kMathRightButton[quiz.m_nQuestion - 1] - 1]));
   });
   p.Then("the right answer", [] { return Top<CMathQuestion>() && Top<CMathQuestion>()->GetStage().m_Push.IsVisible(); },
          [&p] {
            EXPECT_EQ(Top<CMathQuestion>()->GetState(), 10) << "right";
-           p.Click(kFairCloseClick);
+           p.Click(support::kEventGameCloseClick);
          });
   ThePrizeIsPaid("shuxue01", "Intelligence +10\n", [](const FairAttributes& before, const FairAttributes& after) {
     EXPECT_EQ(after.wits, before.wits + 10) << "the quiz's prize";
@@ -299,11 +216,7 @@ TEST_F(FairRun, TheClothesChoiceOfTheFairIsMadeAndPaysItsPrize) {
   ScriptedPlayer& p = m_Player;
   StandingRules([](C_BaseWnd* top) { return dynamic_cast<CSellectClothes*>(top) != nullptr; });
   ChooseAtTheFair(2);
-  p.Then("the clothes", [&p] { return Top<CSellectClothes>() && p.TopAge() >= 2; },
-         [&p] { p.Click(FairMiddle(Top<CSellectClothes>()->m_aChoice[2])); });
-  p.Then("the choice made",
-         [] { return Top<CSellectClothes>() && Top<CSellectClothes>()->GetStage().m_Push.IsVisible(); },
-         [&p] { p.Click(kFairCloseClick); });
+  support::MakeTheClothesChoice(p);
   ThePrizeIsPaid("yifu03", "Charm +5\n", [](const FairAttributes& before, const FairAttributes& after) {
     EXPECT_EQ(after.charm, before.charm + 5) << "the clothes' prize";
   });

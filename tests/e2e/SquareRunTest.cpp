@@ -26,9 +26,7 @@
 #include "games/timed/EndGame.h"
 #include "games/timed/GamePrev.h"
 #include "games/timed/SGame1.h"
-#include "map/FSGroup.h"
 #include "map/GridScreens.h"
-#include "map/ZRMap.h"
 #include "platform/KeyCodes.h"
 #include "platform/Rand.h"
 #include "screens/activity/BoardActivities.h"
@@ -59,12 +57,6 @@ constexpr int kCoinGameArea = 4;
 // Frames a step may wait: a walk of four turns, or a game to its end.
 constexpr int kSquareRunPatience = 6000;
 
-// A seed whose first throw of the die shows the count.
-unsigned SquareRunSeed(int count) {
-  for (unsigned seed = 1;; ++seed)
-    if (plat::CrtRand(seed)() % 8 + 1 == count) return seed;
-}
-
 // The throws that walk a new game's piece to the squares at the count either way
 // round the ring, landing on the way only where the turn ends by itself or with the
 // standing rules: plain squares, the work square (its message) and the job square
@@ -78,15 +70,6 @@ std::vector<int> ThrowsTo(int count) {
     case fixtures::kTestWorldRingSquares: return {3, 6, 7, 8};  // the start again: 9, 16, 24
     default: return {count};
   }
-}
-
-// The piece's place on the ring (the start is 0).
-int PiecePlace() {
-  if (!g_pMap || g_FSGroup.GetCount() == 0) return -1;
-  const auto& nodes = g_pMap->m_apNode;
-  for (std::size_t i = 0; i < nodes.size(); ++i)
-    if (nodes[i].get() == g_FSGroup.GetAt(0)->m_qtCurGrid) return static_cast<int>(i);
-  return -1;
 }
 
 struct Attributes {
@@ -135,7 +118,7 @@ class SquareRun : public support::WorldRun, public ::testing::WithParamInterface
   // piece caught on its way lets the player choose the count, that count's button.
   void Throw(int count) {
     m_nBoutBefore = g_MainNpc.m_nBout;
-    m_nThrowSeed = SquareRunSeed(count);
+    m_nThrowSeed = support::ThrowSeed(count);
     plat::srand(m_nThrowSeed);
     if (g_pMainProc->m_bDieControl)
       m_Player.Click(POINT{kCountButtons.x + kCountButtonStep * (count - 1), kCountButtons.y});
@@ -158,7 +141,7 @@ class SquareRun : public support::WorldRun, public ::testing::WithParamInterface
 
   // The piece stands on a square of the kind at the count from the start.
   static void ExpectOn(int kind, int count) {
-    const int place = PiecePlace(), squares = fixtures::kTestWorldRingSquares;
+    const int place = support::PieceSquare(), squares = fixtures::kTestWorldRingSquares;
     EXPECT_TRUE(place == count % squares || place == (squares - count) % squares) << place;
     EXPECT_EQ(g_MainNpc.m_nCurGridType, kind) << "the type of the square stopped on";
   }

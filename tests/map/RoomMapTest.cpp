@@ -3,6 +3,7 @@
 // chosen by the areas' numbers; sprites standing over a piece are shaded with their
 // partners; damaged files leave an empty room and a run-log line.
 #include "SquareMapSupport.h"
+#include "engine/DirectDraw.h"
 #include "fixtures/FrameFileWriter.h"
 
 namespace {
@@ -170,6 +171,36 @@ TEST_F(RoomMap, ViewsOfRoomsAtTheEndsOf32BitsScrollWithoutOverflow) {
   map.ScrollBy(&moved, 2147483047, -2147483647);
   map.ScrollBy(&moved, -2147483647, 2147483047);
   EXPECT_LE(map.m_rcBuffer.left, map.m_rcBuffer.right);
+}
+
+// The ground under the room's picture is black where the picture does not reach,
+// and where it is keyed out (its top-left pixel's colour, in a room whose header
+// asks so); a frame draws only its dirty part of the screen.
+TEST_F(RoomMap, TheGroundUnderTheRoomsPictureIsBlack) {
+  WritePicture("small.bmp", 300, 200, RGB(60, 120, 60));
+  const std::uint16_t before = fixtures::Rgb565(90, 90, 200);
+  for (const bool keyed : {false, true}) {
+    SCOPED_TRACE(keyed);
+    RoomMapSpec r = Room();
+    r.picture = "small.bmp";
+    r.width = 800;
+    r.height = 600;
+    if (keyed) r.exitSides |= 0x10;
+    CSelRoomMap map;
+    ASSERT_EQ(Load(map, r), 1);
+    g_lpDD->FillBackBuf(nullptr, before);
+    DrawMap(map);
+    EXPECT_EQ(PixelAt(700, 100), 0) << "beyond the picture";
+    EXPECT_EQ(PixelAt(100, 150), fixtures::Rgb565(60, 120, 60)) << "the picture";
+    EXPECT_EQ(PixelAt(0, 0), keyed ? 0 : fixtures::Rgb565(255, 0, 255)) << "the picture's key colour";
+
+    g_lpDD->FillBackBuf(nullptr, before);
+    g_rcDirty = RECT{600, 0, 800, 300};
+    map.Draw();
+    EXPECT_EQ(PixelAt(700, 100), 0) << "in the dirty part";
+    EXPECT_EQ(PixelAt(700, 400), before) << "outside it";
+    EXPECT_EQ(PixelAt(100, 150), before) << "outside it";
+  }
 }
 
 TEST_F(RoomMap, ExitsFollowTheAreasNumbers) {

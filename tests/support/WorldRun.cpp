@@ -1,5 +1,6 @@
 #include "support/WorldRun.h"
 
+#include <iterator>
 #include <memory>
 #include <new>
 #include <utility>
@@ -11,16 +12,23 @@
 #include "app/GameMessageBox.h"
 #include "app/HelpShow.h"
 #include "app/MainProc.h"
+#include "event/ChooseDialog.h"
 #include "event/SceneExchange.h"
+#include "event/Switch.h"
+#include "event/TalkDialog.h"
 #include "data/GameData.h"
+#include "data/MainNpcData.h"
 #include "data/QuestionBank.h"
 #include "engine/DirectDraw.h"
 #include "engine/EngineState.h"
 #include "engine/RunLog.h"
+#include "fixtures/FairStoryWorld.h"
 #include "fixtures/MainBoardWorld.h"
 #include "fixtures/TestWorld.h"
+#include "games/event/SellectClothes.h"
 #include "map/FSGroup.h"
 #include "map/FloatSprite.h"
+#include "map/GridScreens.h"
 #include "map/RoomMap.h"
 #include "map/ZRMap.h"
 #include "platform/Rand.h"
@@ -31,6 +39,7 @@
 #include "platform/System.h"
 #include "platform/headless/HeadlessPresenter.h"
 #include "screens/activity/TestDlg.h"
+#include "screens/activity/TradeDlg.h"
 #include "support/LinkedWorld.h"
 #include "support/ScriptedPlayer.h"
 #include "ui/ReadUIS.h"
@@ -41,6 +50,8 @@ bool BoardWaits() {
   return g_pMainProc && Top<CMainProc>() == g_pMainProc && !g_bPieceBusy && !g_pMainProc->m_bThrowing &&
          !g_pMainProc->m_bJustEntered && g_pMainProc->m_nDiceState == 0;
 }
+
+POINT WindowMiddle(const C_BaseWnd& w) { return POINT{w.GetX() + w.m_nWidth / 2, w.GetY() + w.m_nHeight / 2}; }
 
 POINT DieButtonMiddle() {
   const RECT& die = fixtures::kBoardDieButton;
@@ -58,6 +69,23 @@ int PieceSquare() {
   for (std::size_t i = 0; i < nodes.size(); ++i)
     if (nodes[i].get() == g_FSGroup.GetAt(0)->m_qtCurGrid) return static_cast<int>(i);
   return -1;
+}
+
+int CountToSquareOfType(int type) {
+  const int from = PieceSquare();
+  const int n = g_pMap ? g_pMap->GetNodeCount() : 0;
+  if (from < 0 || n == 0) return 0;
+  const auto typeAt = [n, type](int node) {
+    CGrid* square = g_pMap->GetGridOfNode(((node % n) + n) % n);
+    return square && static_cast<int>(square->m_nType) == type;
+  };
+  int oneWay = 0;
+  for (int count = 1; count <= 8; ++count) {
+    const bool forward = typeAt(from + count), back = typeAt(from - count);
+    if (forward && back) return count;
+    if ((forward || back) && !oneWay) oneWay = count;
+  }
+  return oneWay;
 }
 
 POINT PersonOnScreen(int person) {
@@ -125,6 +153,49 @@ void ClosePopups(ScriptedPlayer& p, std::function<bool(C_BaseWnd*)> underTest, b
           p.Key(DIK_ESCAPE);
         }
       });
+}
+
+void FairStoryRules(ScriptedPlayer& p, std::function<bool(C_BaseWnd*)> underTest) {
+  p.Whenever([&p] { return Top<CTalkDialog>() && p.TopAge() >= 2; }, [&p] { p.Click(POINT{5, 5}); });
+  ClosePopups(p, [underTest](C_BaseWnd* top) {
+    return Top<CTalkDialog>() || Top<CShopGrid>() || Top<CChooseDialog>() || Top<C_Trade_Dlg>() || underTest(top);
+  });
+}
+
+void ChooseAtTheFair(ScriptedPlayer& p, int attraction, std::function<void(int count)> throwDie,
+                     std::function<void()> onTheBoard) {
+  constexpr int kShopWalkSquare = 4;
+  p.Then("the board", [] { return BoardWaits() && g_MainNpc.m_nBout == 0; }, [throwDie] {
+    const int count = CountToSquareOfType(kShopWalkSquare);
+    ASSERT_GT(count, 0) << "a shop walk square is within a throw of the start";
+    throwDie(count);
+  });
+  p.Then("the shop walk", [&p] { return Top<CShopGrid>() && p.TopAge() >= 10; }, [&p] {
+    const POINT mother = PersonOnScreen(fixtures::kFairPerson);
+    ASSERT_GE(mother.x, 0) << "the mother stands in the shop";
+    p.Click(mother);
+  });
+  p.Then("the mother's question", [&p] { return Top<CChooseDialog>() && p.TopAge() >= 2; }, [&p, attraction] {
+    const auto& labels = g_ChooseDialog.GetLabels();
+    ASSERT_EQ(labels.size(), std::size(fixtures::kFairAttractions));
+    EXPECT_EQ(labels[static_cast<std::size_t>(attraction)]->GetText(), fixtures::kFairAttractions[attraction].choice);
+    p.Click(WindowMiddle(*labels[static_cast<std::size_t>(attraction)]));
+  });
+  p.Then("the trade after the story", [&p] { return Top<C_Trade_Dlg>() && p.TopAge() >= 2; }, [&p, attraction] {
+    EXPECT_EQ(GetSwitchByName(fixtures::kFairAttractions[attraction].switchName), 1);
+    p.Key(DIK_ESCAPE);
+  });
+  p.Then("the shop walk again", [&p] { return Top<CShopGrid>() && p.TopAge() >= 2; },
+         [&p] { p.Click(RectMiddle(fixtures::kShopAreas[0])); });
+  p.Then("the board after the shop", [] { return BoardWaits() && g_MainNpc.m_nBout == 1; }, std::move(onTheBoard));
+}
+
+void MakeTheClothesChoice(ScriptedPlayer& p) {
+  p.Then("the clothes", [&p] { return Top<CSellectClothes>() && p.TopAge() >= 2; },
+         [&p] { p.Click(WindowMiddle(Top<CSellectClothes>()->m_aChoice[2])); });
+  p.Then("the choice made",
+         [] { return Top<CSellectClothes>() && Top<CSellectClothes>()->GetStage().m_Push.IsVisible(); },
+         [&p] { p.Click(kEventGameCloseClick); });
 }
 
 std::vector<std::string> FileFailures(const std::string& log) {

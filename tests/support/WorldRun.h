@@ -23,6 +23,9 @@ namespace support {
 
 // The scan code of F2 (the title screen's new game), for scripted runs.
 constexpr int kScanF2 = 60;
+// The click that closes an event game (the fair's quiz or clothes choice) once
+// its result shows.
+constexpr POINT kEventGameCloseClick{400, 30};
 
 // The screen on top of the stack when it is of the kind T.
 template <class T>
@@ -40,12 +43,18 @@ bool RoomUp(ScriptedPlayer& p) {
 }
 // The middle of a rectangle: where a click on it lands.
 inline POINT RectMiddle(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+// The middle of a window: where a click on it lands.
+POINT WindowMiddle(const C_BaseWnd& w);
 // The middle of the main board's die button.
 POINT DieButtonMiddle();
 // A seed whose first throw of the die shows the count (1 to 8).
 unsigned ThrowSeed(int count);
 // The index of the board's node that the player's piece stands on; -1 when none.
 int PieceSquare();
+// A count that walks the piece from where it stands round the ring to a square of
+// the type: one that does so either way round if there is one (a new piece may set
+// off either way), else one that does so one way; 0 when none is within a throw.
+int CountToSquareOfType(int type);
 // Where a person of the room map stands on the screen (the middle of its look);
 // (-1, -1) when the room map has no such person.
 POINT PersonOnScreen(int person);
@@ -65,6 +74,24 @@ void CloseEnteredScreens(ScriptedPlayer& p);
 // until it goes (with `rightClickToo`, a right click on nothing among them: it
 // leaves the job list).
 void ClosePopups(ScriptedPlayer& p, std::function<bool(C_BaseWnd*)> underTest, bool rightClickToo = false);
+
+// The test world's story of the fair (fixtures/FairStoryWorld.h), played as a
+// player plays it. Its standing rules: those of ClosePopups (without the right
+// click), the talk boxes ended with a click, and the story's own screens (the shop
+// walk, the mother's question, the trade after it) and the screens under test left
+// to the steps.
+void FairStoryRules(ScriptedPlayer& p, std::function<bool(C_BaseWnd*)> underTest);
+// The steps from the new game's board to the mother's choice of `attraction`: a
+// throw onto the next shop walk square; there a click on the mother, her talk
+// closed, the attraction chosen, the trade she offers after it closed with Escape
+// and the walk left by its door. `throwDie` throws the die for a count (seeded for
+// it); `onTheBoard` acts on the board after the shop (the throw whose square opens
+// the attraction).
+void ChooseAtTheFair(ScriptedPlayer& p, int attraction, std::function<void(int count)> throwDie,
+                     std::function<void()> onTheBoard);
+// The steps of the clothes choice the fair opens: one of the clothes, then the
+// closing click.
+void MakeTheClothesChoice(ScriptedPlayer& p);
 
 // Run-log lines that tell of a file the game could not find or read (in the
 // spellings of the game's own lines).
