@@ -109,6 +109,13 @@ int C_ImageList::GetFrameWidth() { return 0; }
 int C_ImageList::GetFrameHeight() { return 0; }
 BOOL C_ImageList::GetFrameRect(RECT*) { return 1; }
 
+// A new frame of a picture with no part in its area (a board spirit scrolled out of
+// the map's view) changes no pixel; marking its empty rectangle would mark the whole
+// screen for every frame it plays.
+void C_ImageList::InvalidateShownPart() {
+  if (!IsRectEmpty(&m_rcWnd)) Invalidate();
+}
+
 void C_ImageList::Update(int* pElapsedMs) {
   if (m_nPlayState != IMAGELIST_PLAYING) return;
   if (!m_bCreated) return EndUnloaded();
@@ -123,12 +130,12 @@ void C_ImageList::Update(int* pElapsedMs) {
     BOOL atEnd = m_nCurFrame == endFrame;
     if (!atEnd) {
       m_nCurFrame += reverse ? -1 : 1;
-      Invalidate();
+      InvalidateShownPart();
     } else if ((m_nPlayFlags & IMAGELIST_LOOP) && (m_nLoopCount < 0 || m_nLoopsLeft >= 2)) {
       if (m_nLoopCount > 0) --m_nLoopsLeft;
       m_nCurFrame = reverse ? m_nLastFrame : m_nFirstFrame;
       atEnd = FALSE;
-      Invalidate();
+      InvalidateShownPart();
     } else {
       m_nElapsed = 0;
       m_nCurFrame = m_nLastFrame;

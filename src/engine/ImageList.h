@@ -107,5 +107,7 @@ class C_ImageList : public C_BaseWnd {
  private:
   // A play without loaded frames stops and reports its end.
   void EndUnloaded();
+  // Marks the picture for redrawing when any of it lies in its area.
+  void InvalidateShownPart();
   bool m_bToldUnloaded = false;  // the run log has told such an end since the last frames came
 };

@@ -255,3 +255,32 @@ TEST(ImageList, TheShownPartIsClippedToTheArea) {
   EXPECT_FALSE(f.SetSrcRect(&ok, FALSE, FALSE));  // nothing loaded
   SetRectEmpty(&g_rcDirty);
 }
+
+// A new frame marks the picture's place for redrawing; a picture with no part in its
+// area (scrolled out of a map's view) marks nothing, where its empty rectangle would
+// have marked the whole screen.
+TEST(ImageList, ANewFrameMarksThePictureOnlyWhereItIsShown) {
+  struct Case {
+    const char* what;
+    RECT area;
+    RECT dirty;  // after one step
+  };
+  const Case cases[] = {
+      {"inside its area", {0, 0, 800, 600}, {105, 55, 135, 75}},
+      {"out of its area", {400, 300, 800, 600}, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Frames f(3);
+    f.SetPlayFlags(IMAGELIST_LOOP);
+    f.MoveTo(100, 50, FALSE);
+    f.SetArea(&c.area);
+    f.Play();
+    SetRectEmpty(&g_rcDirty);
+    int ms = 100;
+    f.Update(&ms);
+    EXPECT_EQ(f.GetCurrentFrame(), 1);
+    EXPECT_EQ(g_rcDirty, c.dirty);
+  }
+  SetRectEmpty(&g_rcDirty);
+}

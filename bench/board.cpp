@@ -1,0 +1,169 @@
+#include <map>
+#include <tuple>
+// An idle board, headless, in the real program on the test world: after a throw
+// of the die the piece stands, the mouse rests on the die button and the board runs
+// on. Each run is a child process of its own; it measures kIdleFrames frames:
+//   frame_cpu_us   the main thread's processor time a frame (update, draw, present);
+//   presented_px   the pixels presented a frame (the presenter compares them with
+//                  the screen and copies what differs, so its cost follows them);
+//   present_us     what presenting those frames' rectangles costs a frame, timed
+//                  again here on a still picture through the headless presenter
+//                  (an idle frame changes nothing, so this is the whole of it).
+// "former_*" are the same run with the board's hidden job tip marking its place on
+// every frame, as it did while it marked itself on each hide: the dirty rectangle
+// then reached from the tip at the top left to the cursor, and each idle frame
+// redrew and presented most of the screen. "present_ratio" and "frame_ratio" are
+// the former's figures over today's. Goal: present_ratio at least 5.
+#include <benchmark/benchmark.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <vector>
+
+#include "BoardRun.h"
+#include "app/MainProc.h"
+#include "engine/DirectDraw.h"
+#include "engine/DirtyRect.h"
+#include "platform/Presenter.h"
+#include "platform/Surface.h"
+#include "platform/headless/HeadlessPresenter.h"
+
+namespace {
+
+constexpr int kSettleFrames = 60;  // after the piece stood still, before measuring
+constexpr int kIdleFrames = 600;
+// Where the board's hidden job tip lies on the test world's board (its text box at
+// the top left, where the tip was made).
+constexpr RECT kFormerTipPlace{0, 0, 34, 17};
+
+struct IdleRun {
+  std::int64_t cpuNs = 0;
+  std::vector<RECT> shown;
+};
+
+std::int64_t ThreadCpuNs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return std::int64_t{t.tv_sec} * 1000000000 + t.tv_nsec;
+}
+
+// In the child: the board to turn 1, then the idle frames; what they cost and
+// presented goes to the pipe.
+int IdleBoard(const std::string& world, bool former, int out) {
+  plat::ForceHeadless(true);
+  CBasicApp app;
+  app.SetOptions(benchrun::HeadlessOn(world, -1));
+  if (!app.InitInstance()) return 1;
+  auto* screen = dynamic_cast<plat::HeadlessPresenter*>(g_lpDD->GetPresenter());
+  if (!screen) return 1;
+  support::ScriptedPlayer p;
+  screen->SetPumpHook([&p, former] {
+    if (former && support::Top<CMainProc>()) AddDirtyRect(&kFormerTipPlace);
+    p.Run();
+  });
+  benchrun::PlayToTurnOne(p);
+  int frames = 0;
+  std::int64_t start = 0;
+  IdleRun run;
+  p.Then("settled", [&frames] { return ++frames > kSettleFrames; }, [&] {
+    screen->ClearShownRects();
+    start = ThreadCpuNs();
+    frames = 0;
+  });
+  p.Then("the idle frames", [&frames] { return ++frames > kIdleFrames; }, [&] {
+    run.cpuNs = ThreadCpuNs() - start;
+    run.shown = screen->ShownRects();
+  });
+  app.RunMessageLoop();
+  app.ExitInstance();
+  if (!p.Finished() || !p.WaitedInVain().empty()) return 1;
+  const std::size_t n = run.shown.size();
+  const bool written = write(out, &run.cpuNs, sizeof run.cpuNs) == sizeof run.cpuNs &&
+                       write(out, &n, sizeof n) == sizeof n &&
+                       write(out, run.shown.data(), n * sizeof(RECT)) == static_cast<ssize_t>(n * sizeof(RECT));
+  return written ? 0 : 1;
+}
+
+bool ReadAll(int fd, void* to, std::size_t size) {
+  auto* p = static_cast<char*>(to);
+  while (size > 0) {
+    const ssize_t got = read(fd, p, size);
+    if (got <= 0) return false;
+    p += got;
+    size -= static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+// One idle run in a child process; false when it failed.
+bool RunIdleBoard(bool former, IdleRun& run) {
+  int fds[2];
+  if (pipe(fds) != 0) return false;
+  const std::string world = benchrun::World().Path();
+  // The child writes less than a pipe holds (kIdleFrames rectangles and two numbers)
+  // before it ends, so the parent reads after the wait.
+  const bool ran = benchrun::RunInChild([&] {
+    close(fds[0]);
+    return IdleBoard(world, former, fds[1]);
+  });
+  close(fds[1]);
+  std::size_t n = 0;
+  bool ok = ran && ReadAll(fds[0], &run.cpuNs, sizeof run.cpuNs) && ReadAll(fds[0], &n, sizeof n) &&
+            n <= 16 * static_cast<std::size_t>(kIdleFrames);
+  if (ok) {
+    run.shown.resize(n);
+    ok = ReadAll(fds[0], run.shown.data(), n * sizeof(RECT));
+  }
+  close(fds[0]);
+  return ok;
+}
+
+double PixelsPerFrame(const std::vector<RECT>& shown) {
+  double px = 0;
+  for (const RECT& r : shown) px += static_cast<double>(r.right - r.left) * (r.bottom - r.top);
+  return px / kIdleFrames;
+}
+
+// The presents of a run once more, on a still picture: microseconds a frame.
+double PresentUsPerFrame(const std::vector<RECT>& shown) {
+  plat::Surface back(800, 600);
+  for (int r = 0; r < 600; ++r)
+    for (int c = 0; c < 800; ++c) back.Row(r)[c] = static_cast<std::uint16_t>(r * 13 + c * 7);
+  auto screen = plat::MakeHeadlessPresenter();
+  screen->Open(800, 600, false);
+  const RECT whole{0, 0, 800, 600};
+  screen->Present(back, whole, whole);
+  constexpr int kRounds = 20;
+  const auto t0 = std::chrono::steady_clock::now();
+  for (int round = 0; round < kRounds; ++round)
+    for (const RECT& r : shown) benchmark::DoNotOptimize(screen->Present(back, r, r));
+  const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+  return us / kRounds / kIdleFrames;
+}
+
+void BM_IdleBoardFrame(benchmark::State& state) {
+  IdleRun now, former;
+  for (auto _ : state) {
+    if (!RunIdleBoard(false, now) || !RunIdleBoard(true, former)) {
+      state.SkipWithError("a run failed");
+      return;
+    }
+  }
+  if (getenv("BOARD_HIST")) { std::map<std::tuple<long,long,long,long>,int> h; for (auto& r : now.shown) h[{r.left,r.top,r.right,r.bottom}]++; for (auto& [k,c] : h) if (c > 5) std::fprintf(stderr, "%d (%ld,%ld)-(%ld,%ld)\n", c, std::get<0>(k), std::get<1>(k), std::get<2>(k), std::get<3>(k)); }
+  const double nowPresent = PresentUsPerFrame(now.shown), formerPresent = PresentUsPerFrame(former.shown);
+  const double nowFrame = 1e-3 * static_cast<double>(now.cpuNs) / kIdleFrames;
+  const double formerFrame = 1e-3 * static_cast<double>(former.cpuNs) / kIdleFrames;
+  state.counters["frame_cpu_us"] = nowFrame;
+  state.counters["former_frame_cpu_us"] = formerFrame;
+  state.counters["presented_px"] = PixelsPerFrame(now.shown);
+  state.counters["former_presented_px"] = PixelsPerFrame(former.shown);
+  state.counters["present_us"] = nowPresent;
+  state.counters["former_present_us"] = formerPresent;
+  state.counters["present_ratio"] = formerPresent / nowPresent;
+  state.counters["frame_ratio"] = formerFrame / nowFrame;
+}
+BENCHMARK(BM_IdleBoardFrame)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
