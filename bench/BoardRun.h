@@ -16,8 +16,11 @@
 #include "app/BasicApp.h"
 #include "app/FirstUI.h"
 #include "data/MainNpcData.h"
+#include "engine/DirectDraw.h"
 #include "fixtures/TestWorld.h"
+#include "platform/Presenter.h"
 #include "platform/Rand.h"
+#include "platform/headless/HeadlessPresenter.h"
 #include "support/ScriptedPlayer.h"
 #include "support/TempDir.h"
 #include "support/WorldRun.h"
@@ -56,6 +59,24 @@ inline CBasicApp::Options HeadlessOn(const std::string& world, long frames) {
   o.headless = true;
   o.frames = frames;
   return o;
+}
+
+// The program started headless on the world, until the window closes: its
+// headless screen, or null when it did not start.
+inline plat::HeadlessPresenter* StartHeadless(CBasicApp& app, const std::string& world) {
+  plat::ForceHeadless(true);
+  app.SetOptions(HeadlessOn(world, -1));
+  if (!app.InitInstance()) return nullptr;
+  return dynamic_cast<plat::HeadlessPresenter*>(g_lpDD->GetPresenter());
+}
+
+// Runs the program until the player's steps are done and ends it; status 0 when
+// every step was reached, else 1 (and the step that was not is told).
+inline int RunToTheEnd(CBasicApp& app, const support::ScriptedPlayer& p) {
+  app.RunMessageLoop();
+  app.ExitInstance();
+  if (!p.WaitedInVain().empty()) std::fprintf(stderr, "bench: the run stopped at: %s\n", p.WaitedInVain().c_str());
+  return p.Finished() && p.WaitedInVain().empty() ? 0 : 1;
 }
 
 // The player's steps from the title to the board and a throw of the die that

@@ -1,5 +1,3 @@
-#include <map>
-#include <tuple>
 // An idle board, headless, in the real program on the test world: after a throw
 // of the die the piece stands, the mouse rests on the die button and the board runs
 // on. Each run is a child process of its own; it measures kIdleFrames frames:
@@ -26,6 +24,7 @@
 #include "app/MainProc.h"
 #include "engine/DirectDraw.h"
 #include "engine/DirtyRect.h"
+#include "engine/InputSeam.h"
 #include "platform/Presenter.h"
 #include "platform/Surface.h"
 #include "platform/headless/HeadlessPresenter.h"
@@ -52,11 +51,8 @@ std::int64_t ThreadCpuNs() {
 // In the child: the board to turn 1, then the idle frames; what they cost and
 // presented goes to the pipe.
 int IdleBoard(const std::string& world, bool former, int out) {
-  plat::ForceHeadless(true);
   CBasicApp app;
-  app.SetOptions(benchrun::HeadlessOn(world, -1));
-  if (!app.InitInstance()) return 1;
-  auto* screen = dynamic_cast<plat::HeadlessPresenter*>(g_lpDD->GetPresenter());
+  plat::HeadlessPresenter* screen = benchrun::StartHeadless(app, world);
   if (!screen) return 1;
   support::ScriptedPlayer p;
   screen->SetPumpHook([&p, former] {
@@ -64,6 +60,14 @@ int IdleBoard(const std::string& world, bool former, int out) {
     p.Run();
   });
   benchrun::PlayToTurnOne(p);
+  // The mouse rests where the throw was clicked (moved there again until the board's
+  // cursor stands there: the run's real time decides what else moved it meanwhile).
+  p.Then("the mouse on the die", [&p] {
+    const POINT die = support::DieButtonMiddle(), at = g_pInputSeam->GetCursorPos();
+    if (at.x == die.x && at.y == die.y) return true;
+    p.Move(die);
+    return false;
+  });
   int frames = 0;
   std::int64_t start = 0;
   IdleRun run;
@@ -76,9 +80,7 @@ int IdleBoard(const std::string& world, bool former, int out) {
     run.cpuNs = ThreadCpuNs() - start;
     run.shown = screen->ShownRects();
   });
-  app.RunMessageLoop();
-  app.ExitInstance();
-  if (!p.Finished() || !p.WaitedInVain().empty()) return 1;
+  if (benchrun::RunToTheEnd(app, p) != 0) return 1;
   const std::size_t n = run.shown.size();
   const bool written = write(out, &run.cpuNs, sizeof run.cpuNs) == sizeof run.cpuNs &&
                        write(out, &n, sizeof n) == sizeof n &&
@@ -151,7 +153,6 @@ void BM_IdleBoardFrame(benchmark::State& state) {
       return;
     }
   }
-  if (getenv("BOARD_HIST")) { std::map<std::tuple<long,long,long,long>,int> h; for (auto& r : now.shown) h[{r.left,r.top,r.right,r.bottom}]++; for (auto& [k,c] : h) if (c > 5) std::fprintf(stderr, "%d (%ld,%ld)-(%ld,%ld)\n", c, std::get<0>(k), std::get<1>(k), std::get<2>(k), std::get<3>(k)); }
   const double nowPresent = PresentUsPerFrame(now.shown), formerPresent = PresentUsPerFrame(former.shown);
   const double nowFrame = 1e-3 * static_cast<double>(now.cpuNs) / kIdleFrames;
   const double formerFrame = 1e-3 * static_cast<double>(former.cpuNs) / kIdleFrames;

@@ -14,7 +14,6 @@
 // game folder DIR (what the benchmark starts, and what a heap profiler can watch).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -23,20 +22,9 @@
 #include <memory>
 #include <string>
 
-#include "app/BasicApp.h"
-#include "app/FirstUI.h"
+#include "BoardRun.h"
 #include "app/MainProc.h"
-#include "data/MainNpcData.h"
-#include "engine/DialogList.h"
-#include "engine/DirectDraw.h"
-#include "fixtures/TestWorld.h"
 #include "games/event/SellectClothes.h"
-#include "platform/Presenter.h"
-#include "platform/Rand.h"
-#include "platform/headless/HeadlessPresenter.h"
-#include "support/ScriptedPlayer.h"
-#include "support/TempDir.h"
-#include "support/WorldRun.h"
 
 namespace {
 
@@ -48,13 +36,8 @@ constexpr int kFairAttractionClothes = 2;  // the mother's choice that the event
 // The largest resident size in MB of a child that ran `run`, or -1 when it did not
 // end with status 0.
 double PeakOfChild(const std::function<int()>& run) {
-  std::fflush(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) _exit(run());
-  int status = 0;
   rusage use{};
-  if (pid < 0 || wait4(pid, &status, 0, &use) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return static_cast<double>(use.ru_maxrss) / 1024.0;
+  return benchrun::RunInChild(run, &use) ? static_cast<double>(use.ru_maxrss) / 1024.0 : -1;
 }
 
 // The largest resident size of this program started again as `--run what world`.
@@ -65,60 +48,26 @@ double PeakOfRun(const char* what, const std::string& world) {
   });
 }
 
-// The test world, written once by a child process.
-const testutil::TempDir& World() {
-  static const testutil::TempDir world;
-  static const bool written = PeakOfChild([] {
-    fixtures::WriteTestWorld(world.Path());
-    return 0;
-  }) >= 0;
-  if (!written) std::fputs("memory: the test world could not be written\n", stderr);
-  return world;
-}
-
-CBasicApp::Options HeadlessOn(const std::string& world, long frames) {
-  CBasicApp::Options o;
-  o.gameDir = world;
-  o.headless = true;
-  o.frames = frames;
-  return o;
-}
-
 // The program on the title for a number of frames, as `zr5 --headless --frames N`.
 int TitleRun(const std::string& world) {
   plat::ForceHeadless(true);
   CBasicApp app;
-  app.SetOptions(HeadlessOn(world, kTitleFrames));
+  app.SetOptions(benchrun::HeadlessOn(world, kTitleFrames));
   return app.Run();
 }
 
 // The program from the title through a new game to the board, a throw of the die
 // and the frames after it; status 1 when a step was not reached.
 int BoardRun(const std::string& world) {
-  plat::ForceHeadless(true);
   CBasicApp app;
-  app.SetOptions(HeadlessOn(world, -1));
-  if (!app.InitInstance()) return 1;
-  auto* screen = dynamic_cast<plat::HeadlessPresenter*>(g_lpDD->GetPresenter());
+  plat::HeadlessPresenter* screen = benchrun::StartHeadless(app, world);
   if (!screen) return 1;
   support::ScriptedPlayer p;
-  // Real time runs here: the new game's video takes its second whatever the frames.
-  p.SetPatience(100000, false);
   screen->SetPumpHook([&p] { p.Run(); });
-  support::CloseEnteredScreens(p);
-  support::ClosePopups(p, [](C_BaseWnd*) { return false; });
-  p.Then("the title", [] { return support::Top<C_First_UI>() != nullptr; }, [&p] { p.Key(support::kScanF2); });
-  p.Then("the board", support::BoardWaits, [&p] {
-    plat::srand(support::ThrowSeed(2));
-    p.Click(support::DieButtonMiddle());
-  });
-  p.Then("turn 1", [] { return support::BoardWaits() && g_MainNpc.m_nBout == 1; });
+  benchrun::PlayToTurnOne(p);
   auto frames = std::make_shared<int>(0);
   p.Then("the frames after the throw", [frames] { return ++*frames > kFramesAfterThrow; });
-  app.RunMessageLoop();
-  app.ExitInstance();
-  if (!p.WaitedInVain().empty()) std::fprintf(stderr, "memory: the run stopped at: %s\n", p.WaitedInVain().c_str());
-  return p.Finished() && p.WaitedInVain().empty() ? 0 : 1;
+  return benchrun::RunToTheEnd(app, p);
 }
 
 // The program from the title through a new game to the board and the fair's
@@ -128,14 +77,11 @@ int BoardRun(const std::string& world) {
 // draws are seeded as in the story's end-to-end run: every frame before the board,
 // and on the board while it waits, so that each throw shows its count.
 int EventRun(const std::string& world) {
-  plat::ForceHeadless(true);
   CBasicApp app;
-  app.SetOptions(HeadlessOn(world, -1));
-  if (!app.InitInstance()) return 1;
-  auto* screen = dynamic_cast<plat::HeadlessPresenter*>(g_lpDD->GetPresenter());
+  plat::HeadlessPresenter* screen = benchrun::StartHeadless(app, world);
   if (!screen) return 1;
   support::ScriptedPlayer p;
-  p.SetPatience(100000, false);
+  p.SetPatience(100000, false);  // real time runs here, as on the way to the board
   unsigned throwSeed = 0;
   screen->SetPumpHook([&p, &throwSeed] {
     if (!g_pMainProc)
@@ -156,10 +102,7 @@ int EventRun(const std::string& world) {
   p.Then("the board after the event", [] { return support::BoardWaits() && g_MainNpc.m_nBout == 2; });
   auto frames = std::make_shared<int>(0);
   p.Then("the frames after the event", [frames] { return ++*frames > kFramesAfterThrow; });
-  app.RunMessageLoop();
-  app.ExitInstance();
-  if (!p.WaitedInVain().empty()) std::fprintf(stderr, "memory: the run stopped at: %s\n", p.WaitedInVain().c_str());
-  return p.Finished() && p.WaitedInVain().empty() ? 0 : 1;
+  return benchrun::RunToTheEnd(app, p);
 }
 
 void Report(benchmark::State& state, double peakMB) {
@@ -168,7 +111,7 @@ void Report(benchmark::State& state, double peakMB) {
 }
 
 void BM_TitlePeak(benchmark::State& state) {
-  const std::string world = World().Path();
+  const std::string world = benchrun::World().Path();
   double peak = -1;
   for (auto _ : state) peak = PeakOfRun("title", world);
   Report(state, peak);
@@ -176,7 +119,7 @@ void BM_TitlePeak(benchmark::State& state) {
 BENCHMARK(BM_TitlePeak)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_BoardPeak(benchmark::State& state) {
-  const std::string world = World().Path();
+  const std::string world = benchrun::World().Path();
   double peak = -1;
   for (auto _ : state) peak = PeakOfRun("board", world);
   Report(state, peak);
@@ -185,7 +128,7 @@ void BM_BoardPeak(benchmark::State& state) {
 BENCHMARK(BM_BoardPeak)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_EventPeak(benchmark::State& state) {
-  const std::string world = World().Path();
+  const std::string world = benchrun::World().Path();
   double peak = -1;
   for (auto _ : state) peak = PeakOfRun("event", world);
   Report(state, peak);
