@@ -4,11 +4,11 @@
 // screen's memory (and, on the desktop, uploaded to the texture and drawn) every
 // frame.
 //
-//   Idle:    an idle board as the headless test world's board runs it: seven
-//            frames in eight present an unchanged strip of 96 by 17 at the top
-//            left; the eighth presents (0, 0)-(780, 540), the union with the
-//            blinking die button, whose 80 by 60 picture changed. The presenter
-//            copies and shows only the button, once in eight frames.
+//   Idle:    a board whose frames present a strip at the top left that did not
+//            change, seven frames in eight; the eighth presents (0, 0)-(780, 540),
+//            the union with the blinking die button, whose 80 by 60 picture
+//            changed. The presenter copies and shows only the button, once in
+//            eight frames. (bench/board.cpp measures the real idle board.)
 //            Goal: the desktop present at most a fifth of the former.
 //   Repaint: the board redraws its unchanged picture and presents the whole
 //            screen (a frame after a full repaint): nothing is copied or shown.
