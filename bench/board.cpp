@@ -37,89 +37,16 @@ constexpr int kIdleFrames = 600;
 // the top left, where the tip was made).
 constexpr RECT kFormerTipPlace{0, 0, 34, 17};
 
+// What an idle run measured, a frame: the main thread's processor time, the pixels
+// presented and what presenting them costs.
 struct IdleRun {
-  std::int64_t cpuNs = 0;
-  std::vector<RECT> shown;
+  double cpuUs = 0, presentedPx = 0, presentUs = 0;
 };
 
 std::int64_t ThreadCpuNs() {
   timespec t{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return std::int64_t{t.tv_sec} * 1000000000 + t.tv_nsec;
-}
-
-// In the child: the board to turn 1, then the idle frames; what they cost and
-// presented goes to the pipe.
-int IdleBoard(const std::string& world, bool former, int out) {
-  CBasicApp app;
-  plat::HeadlessPresenter* screen = benchrun::StartHeadless(app, world);
-  if (!screen) return 1;
-  support::ScriptedPlayer p;
-  screen->SetPumpHook([&p, former] {
-    if (former && support::Top<CMainProc>()) AddDirtyRect(&kFormerTipPlace);
-    p.Run();
-  });
-  benchrun::PlayToTurnOne(p);
-  // The mouse rests where the throw was clicked (moved there again until the board's
-  // cursor stands there: the run's real time decides what else moved it meanwhile).
-  p.Then("the mouse on the die", [&p] {
-    const POINT die = support::DieButtonMiddle(), at = g_pInputSeam->GetCursorPos();
-    if (at.x == die.x && at.y == die.y) return true;
-    p.Move(die);
-    return false;
-  });
-  int frames = 0;
-  std::int64_t start = 0;
-  IdleRun run;
-  p.Then("settled", [&frames] { return ++frames > kSettleFrames; }, [&] {
-    screen->ClearShownRects();
-    start = ThreadCpuNs();
-    frames = 0;
-  });
-  p.Then("the idle frames", [&frames] { return ++frames > kIdleFrames; }, [&] {
-    run.cpuNs = ThreadCpuNs() - start;
-    run.shown = screen->ShownRects();
-  });
-  if (benchrun::RunToTheEnd(app, p) != 0) return 1;
-  const std::size_t n = run.shown.size();
-  const bool written = write(out, &run.cpuNs, sizeof run.cpuNs) == sizeof run.cpuNs &&
-                       write(out, &n, sizeof n) == sizeof n &&
-                       write(out, run.shown.data(), n * sizeof(RECT)) == static_cast<ssize_t>(n * sizeof(RECT));
-  return written ? 0 : 1;
-}
-
-bool ReadAll(int fd, void* to, std::size_t size) {
-  auto* p = static_cast<char*>(to);
-  while (size > 0) {
-    const ssize_t got = read(fd, p, size);
-    if (got <= 0) return false;
-    p += got;
-    size -= static_cast<std::size_t>(got);
-  }
-  return true;
-}
-
-// One idle run in a child process; false when it failed.
-bool RunIdleBoard(bool former, IdleRun& run) {
-  int fds[2];
-  if (pipe(fds) != 0) return false;
-  const std::string world = benchrun::World().Path();
-  // The child writes less than a pipe holds (kIdleFrames rectangles and two numbers)
-  // before it ends, so the parent reads after the wait.
-  const bool ran = benchrun::RunInChild([&] {
-    close(fds[0]);
-    return IdleBoard(world, former, fds[1]);
-  });
-  close(fds[1]);
-  std::size_t n = 0;
-  bool ok = ran && ReadAll(fds[0], &run.cpuNs, sizeof run.cpuNs) && ReadAll(fds[0], &n, sizeof n) &&
-            n <= 16 * static_cast<std::size_t>(kIdleFrames);
-  if (ok) {
-    run.shown.resize(n);
-    ok = ReadAll(fds[0], run.shown.data(), n * sizeof(RECT));
-  }
-  close(fds[0]);
-  return ok;
 }
 
 double PixelsPerFrame(const std::vector<RECT>& shown) {
@@ -145,6 +72,59 @@ double PresentUsPerFrame(const std::vector<RECT>& shown) {
   return us / kRounds / kIdleFrames;
 }
 
+// In the child: the board to turn 1, then the idle frames; what they measured goes
+// to the pipe.
+int IdleBoard(const std::string& world, bool former, int out) {
+  CBasicApp app;
+  plat::HeadlessPresenter* screen = benchrun::StartHeadless(app, world);
+  if (!screen) return 1;
+  support::ScriptedPlayer p;
+  screen->SetPumpHook([&p, former] {
+    if (former && support::Top<CMainProc>()) AddDirtyRect(&kFormerTipPlace);
+    p.Run();
+  });
+  benchrun::PlayToTurnOne(p);
+  // The mouse rests where the throw was clicked (moved there again until the board's
+  // cursor stands there: the run's real time decides what else moved it meanwhile).
+  p.Then("the mouse on the die", [&p] {
+    const POINT die = support::DieButtonMiddle(), at = g_pInputSeam->GetCursorPos();
+    if (at.x == die.x && at.y == die.y) return true;
+    p.Move(die);
+    return false;
+  });
+  int frames = 0;
+  std::int64_t start = 0, cpuNs = 0;
+  std::vector<RECT> shown;
+  p.Then("settled", [&frames] { return ++frames > kSettleFrames; }, [&] {
+    screen->ClearShownRects();
+    start = ThreadCpuNs();
+    frames = 0;
+  });
+  p.Then("the idle frames", [&frames] { return ++frames > kIdleFrames; }, [&] {
+    cpuNs = ThreadCpuNs() - start;
+    shown = screen->ShownRects();
+  });
+  if (benchrun::RunToTheEnd(app, p) != 0) return 1;
+  const IdleRun run{1e-3 * static_cast<double>(cpuNs) / kIdleFrames, PixelsPerFrame(shown), PresentUsPerFrame(shown)};
+  return write(out, &run, sizeof run) == sizeof run ? 0 : 1;
+}
+
+// One idle run in a child process; false when it failed. The child's few bytes fit
+// in the pipe, so they are read after it ended.
+bool RunIdleBoard(bool former, IdleRun& run) {
+  int fds[2];
+  if (pipe(fds) != 0) return false;
+  const std::string world = benchrun::World().Path();
+  const bool ran = benchrun::RunInChild([&] {
+    close(fds[0]);
+    return IdleBoard(world, former, fds[1]);
+  });
+  close(fds[1]);
+  const bool ok = ran && read(fds[0], &run, sizeof run) == sizeof run;
+  close(fds[0]);
+  return ok;
+}
+
 void BM_IdleBoardFrame(benchmark::State& state) {
   IdleRun now, former;
   for (auto _ : state) {
@@ -153,17 +133,14 @@ void BM_IdleBoardFrame(benchmark::State& state) {
       return;
     }
   }
-  const double nowPresent = PresentUsPerFrame(now.shown), formerPresent = PresentUsPerFrame(former.shown);
-  const double nowFrame = 1e-3 * static_cast<double>(now.cpuNs) / kIdleFrames;
-  const double formerFrame = 1e-3 * static_cast<double>(former.cpuNs) / kIdleFrames;
-  state.counters["frame_cpu_us"] = nowFrame;
-  state.counters["former_frame_cpu_us"] = formerFrame;
-  state.counters["presented_px"] = PixelsPerFrame(now.shown);
-  state.counters["former_presented_px"] = PixelsPerFrame(former.shown);
-  state.counters["present_us"] = nowPresent;
-  state.counters["former_present_us"] = formerPresent;
-  state.counters["present_ratio"] = formerPresent / nowPresent;
-  state.counters["frame_ratio"] = formerFrame / nowFrame;
+  state.counters["frame_cpu_us"] = now.cpuUs;
+  state.counters["former_frame_cpu_us"] = former.cpuUs;
+  state.counters["presented_px"] = now.presentedPx;
+  state.counters["former_presented_px"] = former.presentedPx;
+  state.counters["present_us"] = now.presentUs;
+  state.counters["former_present_us"] = former.presentUs;
+  state.counters["present_ratio"] = former.presentUs / now.presentUs;
+  state.counters["frame_ratio"] = former.cpuUs / now.cpuUs;
 }
 BENCHMARK(BM_IdleBoardFrame)->Iterations(1)->Unit(benchmark::kSecond);
 

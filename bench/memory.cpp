@@ -105,36 +105,18 @@ int EventRun(const std::string& world) {
   return benchrun::RunToTheEnd(app, p);
 }
 
-void Report(benchmark::State& state, double peakMB) {
-  if (peakMB < 0) state.SkipWithError("the run failed");
-  state.counters["peak_MB"] = peakMB;
-}
-
-void BM_TitlePeak(benchmark::State& state) {
+// The peak of one run; the board's runs, quiet or after the event, also over their bar.
+void BM_Peak(benchmark::State& state, const char* what, bool onTheBoard) {
   const std::string world = benchrun::World().Path();
   double peak = -1;
-  for (auto _ : state) peak = PeakOfRun("title", world);
-  Report(state, peak);
+  for (auto _ : state) peak = PeakOfRun(what, world);
+  if (peak < 0) state.SkipWithError("the run failed");
+  state.counters["peak_MB"] = peak;
+  if (onTheBoard) state.counters["budget_share"] = peak / kBoardBarMB;
 }
-BENCHMARK(BM_TitlePeak)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-void BM_BoardPeak(benchmark::State& state) {
-  const std::string world = benchrun::World().Path();
-  double peak = -1;
-  for (auto _ : state) peak = PeakOfRun("board", world);
-  Report(state, peak);
-  state.counters["budget_share"] = peak / kBoardBarMB;
-}
-BENCHMARK(BM_BoardPeak)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-void BM_EventPeak(benchmark::State& state) {
-  const std::string world = benchrun::World().Path();
-  double peak = -1;
-  for (auto _ : state) peak = PeakOfRun("event", world);
-  Report(state, peak);
-  state.counters["budget_share"] = peak / kBoardBarMB;
-}
-BENCHMARK(BM_EventPeak)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Peak, Title, "title", false)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Peak, Board, "board", true)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Peak, Event, "event", true)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
