@@ -3,17 +3,17 @@
 #include <cstdio>
 #include <ctime>
 
-#include "app/BackgroundLoader.h"
-#include "app/BeginData.h"
+#include "services/BackgroundLoader.h"
+#include "services/BeginData.h"
 #include "app/FirstUI.h"
-#include "app/LanguageText.h"
+#include "data/LanguageText.h"
 #include "app/PlayWnd.h"
-#include "app/ProgramFolder.h"
+#include "engine/ProgramFolder.h"
 #include "battle/screen/FightDialog2.h"
 #include "battle/widgets/FightCardDeclare.h"
 #include "data/GameData.h"
 #include "data/GameDoc.h"
-#include "data/IniFile.h"
+#include "engine/IniFile.h"
 #include "data/MainNpcData.h"
 #include "data/NpcData.h"
 #include "engine/BaseInput.h"

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/BeginData.h"
+#include "services/BeginData.h"
 #include "app/MainProc.h"
-#include "data/DataPath.h"
+#include "engine/DataPath.h"
 #include "data/GameDoc.h"
 #include "data/MainNpcData.h"
 #include "data/ZR5Data.h"
@@ -321,7 +321,7 @@ BOOL CDXWorkUpgrade::Create(int id, C_BaseWnd* notify, int x, int y) {
 
   // The stage's work-skill bonus.
   const int bonus = work == 0 ? 0 : work == 1 ? 2 : level >= 1 ? 4 : -1;
-  if (bonus >= 0 && g_pMainProc) g_pMainProc->ApplyWorkSkillBonus(bonus);
+  if (bonus >= 0 && g_pMainProc) MainProc()->ApplyWorkSkillBonus(bonus);
   return 1;
 }
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/LanguageText.h"
+#include "data/LanguageText.h"
 #include "app/TransformTransparence.h"
 #include "battle/AniShowDlg.h"
 #include "battle/CardBitmap.h"
-#include "data/DataPath.h"
-#include "data/IniFile.h"
+#include "engine/DataPath.h"
+#include "engine/IniFile.h"
 #include "data/MainNpcData.h"
 #include "data/TextFormat.h"
 #include "data/ZR5Data.h"
@@ -128,7 +128,7 @@ int CardGroup(int kind) {
   }
 }
 constexpr int kCollectionGroup = 3;
-constexpr int kCollectionKind = 3;
+constexpr int kCollectionCardKind = 3;
 constexpr int kCollectionBonusExp = 1000;
 
 std::string CardDescription(const CCardCalcData& card) {
@@ -409,7 +409,7 @@ void C_EndDlg::LoadCardEntries() {
   for (auto& group : m_aCard) group.clear();
   for (const CCardCalcData& card : g_MainNpc.m_aCard) {
     const int group = CardGroup(card.GetKind());
-    if (card.GetKind() == kCollectionKind) {
+    if (card.GetKind() == kCollectionCardKind) {
       // The ending shows a collection card as it would be with its bonus; the
       // player's own card is not changed.
       CCardCalcData shown(card);

@@ -3,10 +3,10 @@
 // main board.
 #include "app/FirstUI.h"
 
-#include "app/LanguageText.h"
+#include "data/LanguageText.h"
 #include "app/PlayWnd.h"
-#include "app/BeginData.h"
-#include "app/GameMessageBox.h"
+#include "services/BeginData.h"
+#include "services/GameMessageBox.h"
 #include "app/MainProc.h"
 #include "data/GameData.h"
 #include "data/GameDoc.h"
@@ -186,11 +186,11 @@ void C_First_UI::LoadSlotIntoBoard(int slot, int passType, bool clearPieceBusy) 
   if (!g_docGame.LoadGame(slot)) g_docGame.NewGameData(0);
   SetProgress(80);
   if (clearPieceBusy) g_bPieceBusy = 0;
-  if (!g_pMainProc->ChangeAct(g_MainNpc.m_strCurPassName)) {
-    g_pMainProc->LeaveForBadMap();  // a fresh title takes this one's place
+  if (!MainProc()->ChangeAct(g_MainNpc.m_strCurPassName)) {
+    MainProc()->LeaveForBadMap();  // a fresh title takes this one's place
     return;
   }
   SetProgress(100);
   g_DialogList.Push(g_pMainProc, TRUE);
-  if (g_MainNpc.HasSpirit(0) && g_pMainProc) g_pMainProc->ReapplySpirit(0);
+  if (g_MainNpc.HasSpirit(0) && g_pMainProc) MainProc()->ReapplySpirit(0);
 }

@@ -3,11 +3,11 @@
 // new game on the main board.
 #include "app/FirstUI.h"
 
-#include "app/GameMessageBox.h"
-#include "app/LanguageText.h"
+#include "services/GameMessageBox.h"
+#include "data/LanguageText.h"
 #include "app/PlayWnd.h"
-#include "app/BeginData.h"
-#include "app/GameMessageBox.h"
+#include "services/BeginData.h"
+#include "services/GameMessageBox.h"
 #include "app/MainProc.h"
 #include "data/GameData.h"
 #include "data/GameDoc.h"
@@ -18,7 +18,7 @@
 #include "engine/DialogList.h"
 #include "engine/RunLog.h"
 #include "event/EventVideo.h"
-#include "event/SceneData.h"
+#include "data/SceneData.h"
 #include "platform/Rand.h"
 #include "platform/System.h"
 
@@ -167,7 +167,7 @@ void C_First_UI::OpenBoardOnFirstPass() {
   else
     g_CurPass = g_aPass.front();
   // A board that cannot be played on has put a fresh title in this one's place.
-  if (!g_pMainProc->GoToPass(g_CurPass.m_strPass)) return;
+  if (!MainProc()->GoToPass(g_CurPass.m_strPass)) return;
   g_DialogList.Push(g_pMainProc, TRUE);
 }
 

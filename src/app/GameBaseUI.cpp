@@ -1,7 +1,7 @@
 #include "app/GameBaseUI.h"
 
-#include "app/BackgroundLoader.h"
-#include "app/LanguageText.h"
+#include "services/BackgroundLoader.h"
+#include "data/LanguageText.h"
 #include "data/TextFormat.h"
 #include "engine/BaseInput.h"
 #include "engine/DirtyRect.h"

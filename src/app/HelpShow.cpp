@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "app/MainProc.h"
-#include "data/DataPath.h"
+#include "engine/DataPath.h"
 #include "engine/DirectDraw.h"
 #include "engine/DirtyRect.h"
 #include "platform/KeyCodes.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/LanguageText.h"
+#include "data/LanguageText.h"
 #include "engine/DXStaticText.h"
 #include "engine/DXTextEditer.h"
 #include "platform/CodePage.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/ResDialog.h"
+#include "ui/ResDialog.h"
 #include "engine/DXTimer.h"
 
 class CInputTextDlg : public CResDialog {

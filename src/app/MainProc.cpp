@@ -1,7 +1,7 @@
 #include "app/MainProc.h"
 
-#include "app/BackgroundLoader.h"
-#include "app/LanguageText.h"
+#include "services/BackgroundLoader.h"
+#include "data/LanguageText.h"
 #include "app/PlayWnd.h"
 #include "battle/screen/FightDialog2.h"
 #include "data/GameDoc.h"
@@ -15,15 +15,6 @@
 #include "map/ZRMap.h"
 #include "net/NetObjects.h"
 #include "ui/ReadUIS.h"
-
-CMainProc* g_pMainProc = nullptr;
-C_BaseWnd* g_pEventWnd = nullptr;
-CWalkGrid* g_pCurGridDlg = nullptr;
-int g_nRethrowCount = 0;
-BYTE g_byLastFightResult = 0;
-int g_bPassingGrid = 0;
-int g_bJumpCancelled = 1;
-int g_nLastFightMonster = -1;
 
 namespace {
 

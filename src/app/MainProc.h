@@ -22,15 +22,15 @@
 #include "engine/DXFlic.h"
 #include "engine/DXSound.h"
 #include "engine/DXTGA.h"
-#include "map/FloatTip.h"
+#include "services/Board.h"
+#include "ui/FloatTip.h"
 #include "ui/UIDialog.h"
 
-class CDXFightDialog2;
 class CFloatSpirit;
 class CGrid;
 class CWalkGrid;
 
-class CMainProc : public CDXDialog {
+class CMainProc : public CBoard {
  public:
   // The controls of layout dialog 0 that the board uses, by id.
   enum : int {
@@ -74,7 +74,7 @@ class CMainProc : public CDXDialog {
   // ---- Status display and input (MainProcStatus.cpp)
   // Refreshes the status bar from the player; everything that changes the player
   // calls it.
-  virtual void UpdateStatus();
+  void UpdateStatus() override;
   // A developer shortcut that nothing calls: Alt or Control and a digit make the
   // board handle a stop on a made-up square of a kind.
   void DebugJumpKeys();
@@ -96,7 +96,7 @@ class CMainProc : public CDXDialog {
   // The game cannot go on without its board: says so, forgets the map and puts the
   // title over the board (a screen without a way out is never left).
   void LeaveForBadMap();
-  virtual void NewGame(int bContinue);
+  void NewGame(int bContinue) override;
   // Slot 0 to 8, or -1 for the autosave.
   void LoadGame(int slot);
   void OpenSystemMenu();
@@ -134,9 +134,6 @@ class CMainProc : public CDXDialog {
   // ---- What the status bar shows
   C_DXBitmap m_bmpHead;
   C_DXBitmap m_abmpLevelMark[3];
-  int m_bDieControl = 0;
-  CDXFightDialog2* m_pdlgFight = nullptr;
-  std::string m_strMusic;
   int m_nDiceState = 0;  // 0 idle, 1 rolling, 2 stopped: the walk starts next frame
   CBitmapNumber m_numReputation;
   CBitmapNumber m_numStamina;
@@ -246,22 +243,8 @@ class CMainProc : public CDXDialog {
   void FlyWithTool();
 };
 
-// The board, once the first game made it.
-extern CMainProc* g_pMainProc;
-// The window that event dialogs report to: the board or the running square screen.
-extern C_BaseWnd* g_pEventWnd;
-// The square screen running for the current square, none when none runs.
-extern CWalkGrid* g_pCurGridDlg;
-// Re-throws granted this turn by the re-throw skill (0 or 1).
-extern int g_nRethrowCount;
-// 2 after a board fight that was won, 3 after one that was lost.
-extern BYTE g_byLastFightResult;
-// 1 while the player's piece only passes over a square (the board sets it).
-extern int g_bPassingGrid;
-// 1 when no flight of the fly square is under way.
-extern int g_bJumpCancelled;
-// The opponent of the last board fight, -1 at start.
-extern int g_nLastFightMonster;
+// The board, once the first game made it, as the shell's board.
+inline CMainProc* MainProc() { return static_cast<CMainProc*>(g_pMainProc); }
 
 // The effects of the eight spirit types: 1 starts (or repeats) the effect, 0 ends it.
 void PriestShenTou(int start);

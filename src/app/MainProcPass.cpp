@@ -3,14 +3,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/BackgroundLoader.h"
+#include "services/BackgroundLoader.h"
 #include "app/FirstUI.h"
-#include "app/LanguageText.h"
+#include "data/LanguageText.h"
 #include "app/MainProc.h"
 #include "app/PlayWnd.h"
 #include "app/SystemDialog.h"
 #include "battle/screen/FightDialog2.h"
-#include "data/DataPath.h"
+#include "engine/DataPath.h"
 #include "data/GameDoc.h"
 #include "data/MainNpcData.h"
 #include "engine/BaseInput.h"
@@ -19,10 +19,11 @@
 #include "engine/DibBmp.h"
 #include "engine/RunLog.h"
 #include "event/EventVideo.h"
-#include "event/StoryServices.h"
+#include "data/StoryServices.h"
 #include "map/FSGroup.h"
 #include "map/ZRMap.h"
 #include "platform/System.h"
+#include "event/SceneExchange.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <memory>
 #include <string>
 
-#include "app/BackgroundLoader.h"
+#include "services/BackgroundLoader.h"
 #include "app/BoardPopups.h"
-#include "app/GameMessageBox.h"
-#include "app/LanguageText.h"
+#include "services/GameMessageBox.h"
+#include "data/LanguageText.h"
 #include "app/MainProc.h"
 #include "battle/screen/FightDialog2.h"
 #include "data/GameDoc.h"
@@ -22,8 +22,8 @@
 #include "engine/RunLog.h"
 #include "event/SceneChange.h"
 #include "event/SceneExchange.h"
-#include "event/StoryServices.h"
-#include "event/Switch.h"
+#include "data/StoryServices.h"
+#include "data/Switch.h"
 #include "games/run/SonicGame.h"
 #include "games/party/FNGameMainDialog.h"
 #include "map/Chip.h"

@@ -7,10 +7,10 @@
 
 #include "app/BoardPopups.h"
 #include "app/HelpShow.h"
-#include "app/LanguageText.h"
+#include "data/LanguageText.h"
 #include "app/MainProc.h"
-#include "app/GameMessageBox.h"
-#include "data/DataPath.h"
+#include "services/GameMessageBox.h"
+#include "engine/DataPath.h"
 #include "data/GameDoc.h"
 #include "data/MainNpcData.h"
 #include "data/TextFormat.h"

@@ -3,9 +3,9 @@
 // move, and the letter and task icons.
 #include <cstdio>
 
-#include "app/LanguageText.h"
+#include "data/LanguageText.h"
 #include "app/MainProc.h"
-#include "app/GameMessageBox.h"
+#include "services/GameMessageBox.h"
 #include "data/EventTables.h"
 #include "data/GameDoc.h"
 #include "data/MainNpcData.h"
@@ -15,7 +15,7 @@
 #include "engine/DirtyRect.h"
 #include "engine/RunLog.h"
 #include "event/CommandRunner.h"
-#include "event/StoryServices.h"
+#include "data/StoryServices.h"
 #include "event/SceneChange.h"
 #include "event/TalkDialog.h"
 #include "map/FSGroup.h"
@@ -25,6 +25,7 @@
 #include "platform/Rand.h"
 #include "screens/activity/BoardActivities.h"
 #include "screens/character/jobs/WorkSkillEffect.h"
+#include "event/PictureDialogs.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <chrono>
 #include <string>
 
-#include "app/BackgroundLoader.h"
-#include "app/BeginData.h"
+#include "services/BackgroundLoader.h"
+#include "services/BeginData.h"
 #include "app/InputTextDlg.h"
 #include "event/DevConsole.h"
-#include "app/LanguageText.h"
+#include "data/LanguageText.h"
 #include "app/MainProc.h"
 #include "data/GameDoc.h"
 #include "engine/BaseInput.h"
@@ -41,7 +41,7 @@ char g_szCheatCode[101] = "";
 namespace {
 
 constexpr unsigned kMinFrameMs = 10;
-constexpr int kMaxFrameMs = 200;
+constexpr int kMaxFrameStepMs = 200;
 constexpr int kRepaintFramesOnFocus = 50;
 constexpr DWORD kLoadingFrameMs = 40;
 constexpr DWORD kLoadingRestMs = 30;
@@ -229,7 +229,7 @@ BOOL CPlayWnd::TakePostedMessages() {
 
 void CPlayWnd::RunFrame(int) {
   ++m_nFramesRun;
-  g_nFrameTime = std::min((int)FramePace(kMinFrameMs), kMaxFrameMs);
+  g_nFrameTime = std::min((int)FramePace(kMinFrameMs), kMaxFrameStepMs);
   if (m_bActive) {
     if (g_nRepaintFrames > 0) {
       --g_nRepaintFrames;
@@ -421,7 +421,7 @@ void CPlayWnd::LoadingThreadMain() {
 void CPlayWnd::DrawLoading() {
   if (!m_bActive) return;
   const DWORD now = plat::GetTickCount();
-  g_nLoadingFrameTime = static_cast<int>(std::min<DWORD>(now - m_dwLastLoadingTick, kMaxFrameMs));
+  g_nLoadingFrameTime = static_cast<int>(std::min<DWORD>(now - m_dwLastLoadingTick, kMaxFrameStepMs));
   m_dwLastLoadingTick = now;
   LPDIRECTDRAWSURFACE7 frame = m_pLoadingFrame.get();
   if (frame == nullptr || g_lpDD == nullptr) return;

@@ -1,8 +1,8 @@
 #include "app/SaveLoadDialog.h"
 
-#include "app/BeginData.h"
-#include "app/GameMessageBox.h"
-#include "app/LanguageText.h"
+#include "services/BeginData.h"
+#include "services/GameMessageBox.h"
+#include "data/LanguageText.h"
 #include "data/GameDoc.h"
 #include "data/TextFormat.h"
 #include "engine/BaseInput.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/GameMessageBox.h"
+#include "services/GameMessageBox.h"
 #include "engine/DXSound.h"
 #include "engine/DirtyRect.h"
 #include "engine/RunLog.h"

@@ -6,11 +6,12 @@
 
 #include "app/MainProc.h"
 #include "data/MainNpcData.h"
-#include "event/StoryServices.h"
+#include "data/StoryServices.h"
 #include "map/ZRMap.h"
 #include "platform/Rand.h"
 #include "screens/activity/BoardActivities.h"
 #include "screens/character/jobs/WorkSkillEffect.h"
+#include "event/PictureDialogs.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ void SetBattleModifiers(float value) { g_MainNpc.m_fAttackMod = g_MainNpc.m_fDef
 void PriestShenTou(int start) {
   if (!g_pMainProc) return;
   g_pMainProc->m_bDieControl = start ? 1 : 0;
-  g_pMainProc->m_bmpCountBack.Invalidate();
+  MainProc()->m_bmpCountBack.Invalidate();
 }
 
 void PriestMoFaMao1(int start) { SetBattleModifiers(start ? 1.0f : 0.0f); }

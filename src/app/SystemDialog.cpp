@@ -1,6 +1,6 @@
 #include "app/SystemDialog.h"
 
-#include "app/LanguageText.h"
+#include "data/LanguageText.h"
 #include "data/GameDoc.h"
 #include "engine/BaseInput.h"
 #include "engine/DXBGWavePlayer.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <bit>
 
-#include "app/LanguageText.h"
+#include "data/LanguageText.h"
 #include "data/TableRecords.h"
 #include "data/TextFormat.h"
 #include "data/ZR5Data.h"

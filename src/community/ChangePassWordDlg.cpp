@@ -1,7 +1,7 @@
 #include "community/ChangePassWordDlg.h"
 
-#include "app/GameMessageBox.h"
-#include "app/LanguageText.h"
+#include "services/GameMessageBox.h"
+#include "data/LanguageText.h"
 #include "community/ChatInterface.h"
 #include "net/NetManager.h"
 

@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/GameMessageBox.h"
-#include "app/LanguageText.h"
-#include "app/MainProc.h"
+#include "services/GameMessageBox.h"
+#include "data/LanguageText.h"
+#include "services/Board.h"
 #include "app/PlayWnd.h"
-#include "app/ProgramFolder.h"
+#include "engine/ProgramFolder.h"
 #include "community/ChangePassWordDlg.h"
 #include "community/ChatMenus.h"
 #include "community/ChatRoom.h"

@@ -14,8 +14,8 @@
 #include <cstdio>
 #include <string>
 
-#include "app/GameMessageBox.h"
-#include "app/MainProc.h"
+#include "services/GameMessageBox.h"
+#include "services/Board.h"
 #include "community/ChatInterface.h"
 #include "community/ChatRoom.h"
 #include "engine/DXDialog.h"

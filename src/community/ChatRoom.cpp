@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/GameMessageBox.h"
-#include "app/LanguageText.h"
+#include "services/GameMessageBox.h"
+#include "data/LanguageText.h"
 #include "community/ChatInterface.h"
 #include "engine/DXListBox.h"
 #include "engine/DXScrollBar.h"

@@ -5,8 +5,8 @@
 // acknowledgement here: a closed link ends the battle.
 #include <string>
 
-#include "app/GameMessageBox.h"
-#include "app/LanguageText.h"
+#include "services/GameMessageBox.h"
+#include "data/LanguageText.h"
 #include "battle/engine/FightManager.h"
 #include "battle/screen/FightDialog2.h"
 #include "community/ChatRoomUserList.h"

@@ -6,8 +6,8 @@
 // The battles themselves are in ChatRoomFight.cpp.
 #include <cstring>
 
-#include "app/GameMessageBox.h"
-#include "app/LanguageText.h"
+#include "services/GameMessageBox.h"
+#include "data/LanguageText.h"
 #include "community/ChatInterface.h"
 #include "community/ChatRoom.h"
 #include "community/ChatRoomUserList.h"

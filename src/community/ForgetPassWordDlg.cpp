@@ -1,7 +1,7 @@
 #include "community/ForgetPassWordDlg.h"
 
-#include "app/GameMessageBox.h"
-#include "app/LanguageText.h"
+#include "services/GameMessageBox.h"
+#include "data/LanguageText.h"
 #include "community/ChatInterface.h"
 #include "community/LoginDlg.h"
 #include "engine/BaseInput.h"

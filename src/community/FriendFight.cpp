@@ -7,8 +7,8 @@
 // queue instead of the network.
 #include <string>
 
-#include "app/GameMessageBox.h"
-#include "app/LanguageText.h"
+#include "services/GameMessageBox.h"
+#include "data/LanguageText.h"
 #include "battle/engine/FightManager.h"
 #include "battle/screen/FightDialog2.h"
 #include "community/FriendList.h"

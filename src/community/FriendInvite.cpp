@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/GameMessageBox.h"
-#include "app/LanguageText.h"
-#include "app/MainProc.h"
+#include "services/GameMessageBox.h"
+#include "data/LanguageText.h"
+#include "services/Board.h"
 #include "community/ChatInterface.h"
 #include "community/FriendList.h"
 #include "community/InviteDlg.h"

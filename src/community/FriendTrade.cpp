@@ -1,7 +1,7 @@
 // The friend list's trade: the dialog run with the peer of the handshake, and
 // the trade messages handed to it while it runs.
-#include "app/GameMessageBox.h"
-#include "app/LanguageText.h"
+#include "services/GameMessageBox.h"
+#include "data/LanguageText.h"
 #include "community/ChatInterface.h"
 #include "community/FriendList.h"
 #include "community/PeerDataCheck.h"

@@ -1,7 +1,7 @@
 #include "community/InviteDlg.h"
 
-#include "app/GameMessageBox.h"
-#include "app/LanguageText.h"
+#include "services/GameMessageBox.h"
+#include "data/LanguageText.h"
 #include "community/ChatInterface.h"
 #include "community/UserFightData.h"
 #include "net/NetManager.h"

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "app/GameMessageBox.h"
-#include "app/LanguageText.h"
-#include "app/ProgramFolder.h"
+#include "services/GameMessageBox.h"
+#include "data/LanguageText.h"
+#include "engine/ProgramFolder.h"
 #include "community/ChatInterface.h"
 #include "community/ForgetPassWordDlg.h"
 #include "engine/BaseInput.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/MainProc.h"
+#include "services/Board.h"
 #include "battle/engine/FightCommand.h"
 #include "battle/engine/FightManager.h"
 #include "battle/screen/FightDialog2.h"

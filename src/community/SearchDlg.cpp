@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/GameMessageBox.h"
-#include "app/LanguageText.h"
+#include "services/GameMessageBox.h"
+#include "data/LanguageText.h"
 #include "community/ChatInterface.h"
 #include "community/UserFightData.h"
 #include "community/UserInfoDlg.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/GameMessageBox.h"
-#include "app/LanguageText.h"
+#include "services/GameMessageBox.h"
+#include "data/LanguageText.h"
 #include "community/ChatInterface.h"
 #include "community/FriendList.h"
 #include "community/UserInfoDlg.h"

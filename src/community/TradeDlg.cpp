@@ -4,16 +4,16 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/GameMessageBox.h"
-#include "app/LanguageText.h"
-#include "app/MainProc.h"
+#include "services/GameMessageBox.h"
+#include "data/LanguageText.h"
+#include "services/Board.h"
 #include "community/InviteDlg.h"
 #include "community/PeerDataCheck.h"
 #include "data/MainNpcData.h"
 #include "data/ZR5Data.h"
 #include "engine/BaseInput.h"
 #include "engine/DXScrollBar.h"
-#include "event/StoryServices.h"
+#include "data/StoryServices.h"
 #include "net/NetManager.h"
 #include "platform/KeyCodes.h"
 

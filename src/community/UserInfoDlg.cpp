@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/LanguageText.h"
+#include "data/LanguageText.h"
 #include "community/ChatInterface.h"
 #include "community/FriendList.h"
 #include "engine/DXBitmap.h"

@@ -3,16 +3,16 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/BackgroundLoader.h"
-#include "app/MainProc.h"
+#include "services/BackgroundLoader.h"
+#include "services/Board.h"
 #include "data/EventTables.h"
 #include "data/NpcData.h"
 #include "data/QuestionBank.h"
 #include "data/ZR5Data.h"
 #include "engine/RunLog.h"
-#include "event/EventPool.h"
-#include "event/StoryServices.h"
-#include "event/TextNormalize.h"
+#include "data/EventPool.h"
+#include "data/StoryServices.h"
+#include "data/TextNormalize.h"
 
 int g_bGameDataLoaded = 0;
 

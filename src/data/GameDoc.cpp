@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "data/IniFile.h"
+#include "engine/IniFile.h"
 #include "data/MainNpcData.h"
 #include "engine/RunLog.h"
-#include "event/StoryServices.h"
+#include "data/StoryServices.h"
 #include "platform/Decimal.h"
 
 const char* const g_szRegistryKey = "Software\\Korvant\\Zarvelle3\\1.00.000";

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/LanguageText.h"
-#include "app/MainProc.h"
-#include "app/GameMessageBox.h"
+#include "data/LanguageText.h"
+#include "services/Board.h"
+#include "services/GameMessageBox.h"
 #include "data/EventTables.h"
 #include "data/QuestionBank.h"
 #include "data/TextFormat.h"
@@ -18,9 +18,13 @@
 #include "platform/Files.h"
 #include "platform/Rand.h"
 #include "screens/character/cards/MixCard.h"
+#include "event/PictureDialogs.h"
+#include "event/CommandRunner.h"
+#include "event/SceneExchange.h"
 
 CMainNpcData g_MainNpc;
 int g_bNewLoop = 0;
+int g_bPassingGrid = 0;
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "data/RoleCalcData.h"
-#include "event/StoryServices.h"
+#include "data/StoryServices.h"
 
 class CArchive;
 class CFloatSpirit;
@@ -275,3 +275,5 @@ class CPlayerRecordLoad {
 extern CMainNpcData g_MainNpc;
 // Set by a reset into a new loop; the board shows its text once and clears it.
 extern int g_bNewLoop;
+// 1 while the player's piece only passes over a square (the board sets it).
+extern int g_bPassingGrid;

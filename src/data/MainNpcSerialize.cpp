@@ -17,6 +17,8 @@
 #include "map/FSGroup.h"
 #include "map/ZRMap.h"
 #include "platform/Archive.h"
+#include "event/CommandRunner.h"
+#include "event/SceneExchange.h"
 
 // The game-wide state a record carries, staged until the load is committed.
 struct CLoadedWorld {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "app/LanguageText.h"
-#include "data/DataPath.h"
-#include "data/IniFile.h"
+#include "data/LanguageText.h"
+#include "engine/DataPath.h"
+#include "engine/IniFile.h"
 #include "data/MainNpcData.h"
 #include "data/ZR5Data.h"
 

@@ -5,13 +5,14 @@
 #include <cstdlib>
 #include <deque>
 
-#include "app/LanguageText.h"
-#include "app/MainProc.h"
-#include "app/GameMessageBox.h"
+#include "data/LanguageText.h"
+#include "services/Board.h"
+#include "services/GameMessageBox.h"
 #include "data/MainNpcData.h"
 #include "data/TextFormat.h"
 #include "engine/DialogList.h"
 #include "screens/character/common/PlayPropertyAnimation.h"
+#include "event/PictureDialogs.h"
 
 namespace {
 

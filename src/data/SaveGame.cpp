@@ -9,19 +9,20 @@
 #include <string>
 #include <string_view>
 
-#include "app/LanguageText.h"
-#include "app/GameMessageBox.h"
+#include "data/LanguageText.h"
+#include "services/GameMessageBox.h"
 #include "data/GameDoc.h"
-#include "data/IniFile.h"
+#include "engine/IniFile.h"
 #include "data/MainNpcData.h"
 #include "data/TextFormat.h"
 #include "data/ZR5Data.h"
 #include "engine/RunLog.h"
-#include "event/StoryServices.h"
+#include "data/StoryServices.h"
 #include "map/ZRMap.h"
 #include "platform/Archive.h"
 #include "platform/Files.h"
 #include "platform/System.h"
+#include "event/CommandRunner.h"
 
 namespace {
 

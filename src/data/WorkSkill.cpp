@@ -2,7 +2,7 @@
 // pictures, the skills in effect, the deck limit and the special works.
 #include <algorithm>
 
-#include "app/LanguageText.h"
+#include "data/LanguageText.h"
 #include "data/MainNpcData.h"
 #include "data/TextFormat.h"
 #include "data/ZR5Data.h"

@@ -15,7 +15,7 @@
 #include "engine/AutoRepeat.h"
 #include "engine/BaseWnd.h"
 #include "engine/DXStaticText.h"
-#include "ui/Callback.h"
+#include "engine/Callback.h"
 
 class C_DXSoundBuffer;
 

@@ -10,7 +10,7 @@
 #include "engine/PixelFormat.h"
 #include "platform/Bmp.h"
 #include "platform/Files.h"
-#include "ui/Flic.h"
+#include "engine/Flic.h"
 
 namespace {
 

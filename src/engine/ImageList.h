@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/BaseWnd.h"
-#include "ui/Callback.h"
+#include "engine/Callback.h"
 
 // Play states.
 enum : int { IMAGELIST_NEW = 0, IMAGELIST_STOPPED = 1, IMAGELIST_PAUSED = 2, IMAGELIST_PLAYING = 4 };

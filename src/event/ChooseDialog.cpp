@@ -1,11 +1,11 @@
 #include "event/ChooseDialog.h"
 
-#include "app/MainProc.h"
-#include "data/DataPath.h"
+#include "services/Board.h"
+#include "engine/DataPath.h"
 #include "data/NpcData.h"
 #include "event/CommandRunner.h"
 #include "event/SceneChange.h"
-#include "event/StoryServices.h"
+#include "data/StoryServices.h"
 
 CChooseDialog g_ChooseDialog;
 int g_bApologyOffered = 0;

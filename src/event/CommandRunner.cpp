@@ -5,26 +5,26 @@
 #include <memory>
 #include <vector>
 
-#include "app/LanguageText.h"
+#include "data/LanguageText.h"
 #include "app/MainProc.h"
-#include "app/GameMessageBox.h"
-#include "data/DataPath.h"
+#include "services/GameMessageBox.h"
+#include "engine/DataPath.h"
 #include "data/GameDoc.h"
 #include "data/MainNpcData.h"
 #include "engine/DXBGWavePlayer.h"
 #include "engine/DirtyRect.h"
 #include "engine/RunLog.h"
 #include "event/ChooseDialog.h"
-#include "event/EventPool.h"
+#include "data/EventPool.h"
 #include "event/EventVideo.h"
-#include "event/GameEvent.h"
-#include "event/Hearsay.h"
-#include "event/People.h"
+#include "data/GameEvent.h"
+#include "data/Hearsay.h"
+#include "data/People.h"
 #include "event/PictureDialogs.h"
 #include "event/SceneChange.h"
 #include "event/SceneExchange.h"
-#include "event/SceneLookup.h"
-#include "event/Switch.h"
+#include "data/SceneLookup.h"
+#include "data/Switch.h"
 #include "event/TalkDialog.h"
 #include "games/event/CalculateStar.h"
 #include "games/event/Cooking.h"
@@ -357,7 +357,7 @@ int FightBoss(GAMEMSG_PLAYERCOMMAND& c) {
   }
   if (!g_pMainProc) return 1;
   g_MainNpc.m_nLastBoss = boss;
-  g_MainNpc.m_nLastBossResult = g_pMainProc->Fight(boss);
+  g_MainNpc.m_nLastBossResult = MainProc()->Fight(boss);
   return 1;
 }
 

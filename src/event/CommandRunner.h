@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "event/PlayerCommand.h"
+#include "data/PlayerCommand.h"
 #include "platform/WinTypes.h"
 
 class C_DXBitmap;

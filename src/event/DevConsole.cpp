@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/MainProc.h"
+#include "services/Board.h"
 #include "data/MainNpcData.h"
 #include "event/CommandRunner.h"
-#include "event/SceneData.h"
-#include "event/Switch.h"
+#include "data/SceneData.h"
+#include "data/Switch.h"
 #include "event/TestEventDlg.h"
 #include "platform/Archive.h"
 #include "platform/System.h"

@@ -8,13 +8,13 @@
 #include <cstdlib>
 #include <limits>
 
-#include "app/LanguageText.h"
+#include "data/LanguageText.h"
 #include "engine/RunLog.h"
 #include "event/CommandRunner.h"
-#include "event/EventPool.h"
-#include "event/SceneData.h"
-#include "event/SceneLookup.h"
-#include "event/TextNormalize.h"
+#include "data/EventPool.h"
+#include "data/SceneData.h"
+#include "data/SceneLookup.h"
+#include "data/TextNormalize.h"
 #include "platform/System.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // enabled members whose tests pass is drawn with the game's generator; its tests run
 // again, its actions run, a one-shot event is disabled (a head with its group) and
 // logged, and its replay record is marked.
-#include "app/EventLog.h"
-#include "event/EventPool.h"
+#include "services/EventLog.h"
+#include "data/EventPool.h"
 #include "event/TestEventDlg.h"
 #include "platform/Rand.h"
 

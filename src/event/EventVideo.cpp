@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/LanguageText.h"
-#include "data/DataPath.h"
+#include "data/LanguageText.h"
+#include "engine/DataPath.h"
 #include "data/GameDoc.h"
 #include "data/TextFormat.h"
 #include "engine/AMVideo.h"

@@ -2,7 +2,7 @@
 // change that waits for the board.
 #include "app/EndScreens.h"
 #include "app/FirstUI.h"
-#include "app/MainProc.h"
+#include "services/Board.h"
 #include "data/GameDoc.h"
 #include "engine/DXBGWavePlayer.h"
 #include "engine/DialogList.h"

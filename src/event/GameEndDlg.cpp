@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/LanguageText.h"
-#include "data/DataPath.h"
-#include "data/IniFile.h"
+#include "data/LanguageText.h"
+#include "engine/DataPath.h"
+#include "engine/IniFile.h"
 #include "data/MainNpcData.h"
 #include "engine/DibBmp.h"
 #include "event/PlayTextDlg.h"

@@ -1,6 +1,6 @@
 #include "event/PictureDialogs.h"
 
-#include "app/BeginData.h"
+#include "services/BeginData.h"
 #include "engine/DXSound.h"
 #include "engine/DirtyRect.h"
 #include "platform/System.h"

@@ -2,8 +2,8 @@
 
 #include <unordered_set>
 
-#include "app/MainProc.h"
-#include "app/BeginData.h"
+#include "services/Board.h"
+#include "services/BeginData.h"
 #include "data/GameDoc.h"
 #include "engine/BaseInput.h"
 #include "engine/DXSound.h"

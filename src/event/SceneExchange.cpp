@@ -1,6 +1,6 @@
 #include "event/SceneExchange.h"
 
-#include "app/MainProc.h"
+#include "services/Board.h"
 #include "engine/DirectDraw.h"
 #include "engine/DirtyRect.h"
 

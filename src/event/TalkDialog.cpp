@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/LanguageText.h"
-#include "app/ProgramFolder.h"
-#include "app/BeginData.h"
+#include "data/LanguageText.h"
+#include "engine/ProgramFolder.h"
+#include "services/BeginData.h"
 #include "data/GameDoc.h"
 #include "data/MainNpcData.h"
 #include "engine/BaseInput.h"
 #include "engine/DXSound.h"
 #include "engine/DirtyRect.h"
 #include "event/CommandRunner.h"
-#include "event/SceneLookup.h"
+#include "data/SceneLookup.h"
 #include "platform/CodePage.h"
 
 CTalkDialog g_TalkDialog;

@@ -14,7 +14,7 @@
 #include "engine/DXStaticText.h"
 #include "engine/DXTGA.h"
 #include "event/MovingText.h"
-#include "event/PlayerCommand.h"
+#include "data/PlayerCommand.h"
 #include "platform/RichText.h"
 #include "ui/UIDialog.h"
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <memory>
 
-#include "app/LanguageText.h"
+#include "data/LanguageText.h"
 #include "data/MainNpcData.h"
 #include "engine/WndWatch.h"
 #include "event/CommandRunner.h"
-#include "event/EventPool.h"
-#include "event/GameEvent.h"
+#include "data/EventPool.h"
+#include "data/GameEvent.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/ResDialog.h"
+#include "ui/ResDialog.h"
 #include "engine/DXStaticText.h"
 #include "engine/DXTimer.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/ProgramFolder.h"
+#include "engine/ProgramFolder.h"
 #include "engine/BaseInput.h"
 #include "engine/DXBitmap.h"
 #include "engine/DXDialog.h"

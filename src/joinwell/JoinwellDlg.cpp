@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/ProgramFolder.h"
+#include "engine/ProgramFolder.h"
 #include "engine/BaseInput.h"
 #include "engine/DXButton.h"
 #include "engine/DXCommoBox.h"

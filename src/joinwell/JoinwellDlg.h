@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ResDialog.h"
+#include "ui/ResDialog.h"
 #include "engine/DXTextEditer.h"
 #include "joinwell/JoinwellData.h"
 #include "net/NetManager.h"

@@ -1,7 +1,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "data/DataPath.h"
+#include "engine/DataPath.h"
 #include "engine/DXCommoBox.h"
 #include "engine/DXTextEditer.h"
 #include "engine/DirtyRect.h"

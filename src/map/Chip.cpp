@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "data/DataPath.h"
-#include "event/SceneData.h"
+#include "engine/DataPath.h"
+#include "data/SceneData.h"
 #include "map/MapGeometry.h"
 #include "map/MapItem.h"
 #include "map/ZRMap.h"

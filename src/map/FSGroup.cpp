@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "data/IniFile.h"
+#include "engine/IniFile.h"
 #include "data/NpcData.h"
 #include "map/MapGeometry.h"
 

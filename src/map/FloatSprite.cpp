@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/MainProc.h"
+#include "services/Board.h"
 #include "data/GameDoc.h"
 #include "data/MainNpcData.h"
 #include "engine/DXSound.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/GameBaseUI.h"
-#include "app/GameMessageBox.h"
-#include "app/LanguageText.h"
+#include "services/GameMessageBox.h"
+#include "data/LanguageText.h"
 #include "app/MainProc.h"
 #include "battle/AniShowDlg.h"
 #include "data/MainNpcData.h"
@@ -17,8 +17,8 @@
 #include "engine/DXBGWavePlayer.h"
 #include "event/ChooseDialog.h"
 #include "event/CommandRunner.h"
-#include "event/PlayerCommand.h"
-#include "event/SceneLookup.h"
+#include "data/PlayerCommand.h"
+#include "data/SceneLookup.h"
 #include "event/TalkDialog.h"
 #include "games/timed/TimedGames.h"
 #include "map/RoomMap.h"

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "data/DataPath.h"
+#include "engine/DataPath.h"
 #include "engine/RunLog.h"
-#include "event/TextNormalize.h"
+#include "data/TextNormalize.h"
 #include "map/ChipFile.h"
 #include "map/FloatSprite.h"
 #include "map/MapGeometry.h"

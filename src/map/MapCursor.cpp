@@ -1,6 +1,6 @@
 #include "map/MapCursor.h"
 
-#include "app/BeginData.h"
+#include "services/BeginData.h"
 #include "engine/BaseInput.h"
 #include "engine/DirtyRect.h"
 

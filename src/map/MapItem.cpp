@@ -1,7 +1,7 @@
 #include "map/MapItem.h"
 
 #include "engine/InputSeam.h"
-#include "map/FloatTip.h"
+#include "ui/FloatTip.h"
 #include "map/MapCursor.h"
 #include "map/Sprite.h"
 #include "platform/Clock.h"

@@ -4,12 +4,12 @@
 #include <cstring>
 
 #include "data/ArchiveTable.h"
-#include "data/DataPath.h"
+#include "engine/DataPath.h"
 #include "engine/BaseInput.h"
 #include "engine/RunLog.h"
 #include "map/ChipFile.h"
 #include "map/FSGroup.h"
-#include "map/FloatTip.h"
+#include "ui/FloatTip.h"
 #include "map/MapAreas.h"
 #include "map/MapCursor.h"
 #include "map/MapGeometry.h"

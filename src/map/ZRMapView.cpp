@@ -6,7 +6,7 @@
 #include "engine/BaseInput.h"
 #include "engine/DirtyRect.h"
 #include "map/FSGroup.h"
-#include "map/FloatTip.h"
+#include "ui/FloatTip.h"
 #include "map/MapCursor.h"
 #include "map/MapGeometry.h"
 #include "map/ScreenMask.h"

@@ -4,7 +4,7 @@
 #include <map>
 
 #include "data/CardData.h"
-#include "data/DataPath.h"
+#include "engine/DataPath.h"
 #include "engine/RunLog.h"
 #include "net/GameServerAccount.h"
 #include "platform/Archive.h"

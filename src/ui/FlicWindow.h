@@ -7,7 +7,7 @@
 
 #include "engine/DibBmp.h"
 #include "engine/ImageList.h"
-#include "ui/Flic.h"
+#include "engine/Flic.h"
 
 class CDXFlic : public C_ImageList {
  public:

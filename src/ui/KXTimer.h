@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "ui/Callback.h"
+#include "engine/Callback.h"
 
 namespace KX {
 

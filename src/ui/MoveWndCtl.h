@@ -7,7 +7,7 @@
 #pragma once
 
 #include "engine/BaseWnd.h"
-#include "ui/Callback.h"
+#include "engine/Callback.h"
 #include "ui/Subject.h"
 
 // Curves: the fraction of the time elapsed (0 to 1) to the fraction of the way.

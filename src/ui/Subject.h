@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "ui/Callback.h"
+#include "engine/Callback.h"
 
 class Subject;
 using SubjectObserver = function_2param_interface<Subject*, int, void>;

@@ -6,7 +6,7 @@
 
 // The layout's picture names come from the file: the one data-path check refuses
 // those that could leave the picture folder.
-#include "data/DataPath.h"
+#include "engine/DataPath.h"
 #include "engine/DXButton.h"
 #include "engine/DXCheckRadio.h"
 #include "engine/DXCommoBox.h"

@@ -5,8 +5,8 @@
 #include "BoardTestSupport.h"
 
 
-#include "app/BackgroundLoader.h"
-#include "app/LanguageText.h"
+#include "services/BackgroundLoader.h"
+#include "data/LanguageText.h"
 #include "data/EventTables.h"
 #include "fixtures/ActivityArt.h"
 #include "fixtures/TestWorld.h"

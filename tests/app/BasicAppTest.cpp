@@ -12,11 +12,11 @@
 #include <thread>
 #include <vector>
 
-#include "app/BackgroundLoader.h"
+#include "services/BackgroundLoader.h"
 #include "app/BasicApp.h"
-#include "app/BeginData.h"
+#include "services/BeginData.h"
 #include "app/FirstUI.h"
-#include "app/LanguageText.h"
+#include "data/LanguageText.h"
 #include "app/PlayWnd.h"
 #include "battle/engine/FightManager.h"
 #include "battle/screen/FightDialog2.h"
@@ -33,7 +33,7 @@
 #include "fixtures/GameTables.h"
 #include "fixtures/SceneFiles.h"
 #include "fixtures/ShellWorld.h"
-#include "map/FloatTip.h"
+#include "ui/FloatTip.h"
 #include "map/ScreenMask.h"
 #include "net/NetObjects.h"
 #include "platform/Clock.h"

@@ -7,7 +7,7 @@
 
 #include <set>
 
-#include "app/LanguageText.h"
+#include "data/LanguageText.h"
 #include "data/TextFormat.h"
 #include "fixtures/BoardPopupArt.h"
 #include "fixtures/GameTables.h"

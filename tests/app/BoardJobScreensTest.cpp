@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "BoardTestSupport.h"
-#include "app/BackgroundLoader.h"
+#include "services/BackgroundLoader.h"
 #include "engine/FileName.h"
 #include "fixtures/GameTables.h"
 #include "screens/character/jobs/OtherListDlg.h"

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "BoardTestSupport.h"
-#include "app/BackgroundLoader.h"
+#include "services/BackgroundLoader.h"
 #include "battle/screen/BeginFight.h"
 #include "engine/DirectDraw.h"
 #include "event/TalkDialog.h"

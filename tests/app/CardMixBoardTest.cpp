@@ -4,7 +4,7 @@
 // has been shown for a while.
 #include "BoardTestSupport.h"
 #include "event/CommandRunner.h"
-#include "event/PlayerCommand.h"
+#include "data/PlayerCommand.h"
 #include "platform/KeyCodes.h"
 #include "screens/character/cards/MixCard.h"
 

@@ -5,8 +5,8 @@
 // raises it a stage and uses the tool up).
 #include "BoardTestSupport.h"
 
-#include "app/BackgroundLoader.h"
-#include "app/LanguageText.h"
+#include "services/BackgroundLoader.h"
+#include "data/LanguageText.h"
 #include "fixtures/TestWorld.h"
 #include "platform/KeyCodes.h"
 #include "support/WorldRun.h"

@@ -16,7 +16,7 @@
 #include "battle/AniShowDlg.h"
 #include "event/GameEndDlg.h"
 #include "event/PlayTextDlg.h"
-#include "event/PlayerCommand.h"
+#include "data/PlayerCommand.h"
 #include "event/SceneExchange.h"
 #include "fixtures/EndingArt.h"
 #include "fixtures/GameTables.h"

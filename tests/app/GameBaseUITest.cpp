@@ -7,9 +7,9 @@
 #include <new>
 
 #include "ScreenTestSupport.h"
-#include "app/BackgroundLoader.h"
+#include "services/BackgroundLoader.h"
 #include "app/GameBaseUI.h"
-#include "data/IniFile.h"
+#include "engine/IniFile.h"
 #include "data/MainNpcData.h"
 #include "fixtures/HeroineScreens.h"
 #include "platform/Files.h"

@@ -9,7 +9,7 @@
 #include "ScreenTestSupport.h"
 #include "app/HelpShow.h"
 #include "app/SystemDialog.h"
-#include "data/IniFile.h"
+#include "engine/IniFile.h"
 #include "data/ZR5Data.h"
 #include "fixtures/ActivityArt.h"
 #include "platform/Files.h"

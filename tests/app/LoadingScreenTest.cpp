@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "app/LanguageText.h"
+#include "data/LanguageText.h"
 #include "app/PlayWnd.h"
 #include "engine/DXDialog.h"
 #include "engine/DialogList.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "BoardTestSupport.h"
-#include "app/BackgroundLoader.h"
+#include "services/BackgroundLoader.h"
 #include "app/FirstUI.h"
 #include "app/PlayWnd.h"
 

@@ -5,8 +5,8 @@
 // nothing was chosen.
 #include "BoardTestSupport.h"
 
-#include "app/GameMessageBox.h"
-#include "event/PlayerCommand.h"
+#include "services/GameMessageBox.h"
+#include "data/PlayerCommand.h"
 #include "fixtures/CharacterArt.h"
 #include "fixtures/GameTables.h"
 #include "map/FloatSpirit.h"

@@ -6,7 +6,7 @@
 #include "BoardTestSupport.h"
 
 #include "data/SaveHeader.h"
-#include "event/Switch.h"
+#include "data/Switch.h"
 
 namespace {
 

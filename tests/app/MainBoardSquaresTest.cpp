@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <set>
 
-#include "app/BackgroundLoader.h"
+#include "services/BackgroundLoader.h"
 #include "battle/engine/FightManager.h"
 #include "data/NpcData.h"
 #include "data/QuestionBank.h"
-#include "event/Switch.h"
+#include "data/Switch.h"
 #include "fixtures/RunGameFiles.h"
 #include "games/run/SonicGame.h"
 #include "map/Chip.h"

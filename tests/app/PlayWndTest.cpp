@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "app/InputTextDlg.h"
-#include "app/LanguageText.h"
+#include "data/LanguageText.h"
 #include "app/PlayWnd.h"
 #include "app/MainProc.h"
 #include "engine/DXDialog.h"

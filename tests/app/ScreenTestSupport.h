@@ -9,7 +9,7 @@
 #include <string>
 
 #include "../engine/WidgetTestUtil.h"
-#include "app/GameMessageBox.h"
+#include "services/GameMessageBox.h"
 #include "data/GameDoc.h"
 #include "data/SaveHeader.h"
 #include "fixtures/TitleWorld.h"

@@ -5,8 +5,8 @@
 
 #include "TitleTestSupport.h"
 #include "app/BeginUI.h"
-#include "app/ProgramFolder.h"
-#include "data/IniFile.h"
+#include "engine/ProgramFolder.h"
+#include "engine/IniFile.h"
 #include "data/MainNpcData.h"
 #include "engine/DXBGWavePlayer.h"
 #include "fixtures/ShellWidgetsArt.h"

@@ -6,9 +6,9 @@
 #include <algorithm>
 
 #include "app/InputTextDlg.h"
-#include "app/LanguageText.h"
+#include "data/LanguageText.h"
 #include "app/PlayWnd.h"
-#include "event/Switch.h"
+#include "data/Switch.h"
 #include "event/TalkDialog.h"
 #include "fixtures/SquaresWorld.h"
 #include "fixtures/TestWorld.h"

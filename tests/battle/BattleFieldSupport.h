@@ -15,7 +15,7 @@
 
 #include "../engine/WidgetTestUtil.h"
 #include "battle/widgets/FightCardDeclare.h"
-#include "data/IniFile.h"
+#include "engine/IniFile.h"
 #include "data/ZR5Data.h"
 #include "fixtures/BattleArt.h"
 #include "fixtures/BattleWorld.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/GameMessageBox.h"
+#include "services/GameMessageBox.h"
 #include "battle/engine/FightManager.h"
 #include "data/ZR5Data.h"
 #include "fixtures/BattleWorld.h"

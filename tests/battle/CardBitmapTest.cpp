@@ -10,13 +10,13 @@
 #include <thread>
 #include <vector>
 
-#include "app/BackgroundLoader.h"
-#include "app/BeginData.h"
+#include "services/BackgroundLoader.h"
+#include "services/BeginData.h"
 #include "battle/CardBitmap.h"
 #include "data/ZR5Data.h"
 #include "engine/DXSound.h"
 #include "engine/WidgetTestUtil.h"
-#include "event/StoryServices.h"
+#include "data/StoryServices.h"
 #include "fixtures/CardArt.h"
 #include "fixtures/GameTables.h"
 #include "fixtures/WavWriter.h"

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "BattleFieldSupport.h"
-#include "app/ProgramFolder.h"
+#include "engine/ProgramFolder.h"
 #include "battle/widgets/FightNpc.h"
 #include "data/TableRecords.h"
 

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "BattleFieldSupport.h"
-#include "app/GameMessageBox.h"
+#include "services/GameMessageBox.h"
 #include "battle/screen/BeginFight.h"
 #include "battle/screen/FightDumo.h"
 #include "battle/screen/WishChoice.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "BattleFieldSupport.h"
-#include "app/GameMessageBox.h"
+#include "services/GameMessageBox.h"
 #include "battle/engine/FightManager.h"
 #include "battle/screen/BeginFight.h"
 #include "battle/screen/CardUpgradeDialog.h"

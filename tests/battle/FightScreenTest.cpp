@@ -8,7 +8,7 @@
 
 #include "FightScreenSupport.h"
 #include "battle/screen/FightDumo.h"
-#include "app/BackgroundLoader.h"
+#include "services/BackgroundLoader.h"
 #include "engine/RunLog.h"
 #include "fixtures/AssetSet.h"
 #include "fixtures/BattleArt.h"

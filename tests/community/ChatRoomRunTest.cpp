@@ -18,9 +18,9 @@
 #include <thread>
 
 #include "CommunityScript.h"
-#include "app/GameMessageBox.h"
+#include "services/GameMessageBox.h"
 #include "app/MainProc.h"
-#include "app/ProgramFolder.h"
+#include "engine/ProgramFolder.h"
 #include "battle/engine/FightManager.h"
 #include "battle/screen/FightDialog2.h"
 #include "battle/widgets/FightCardDeclare.h"
@@ -35,7 +35,7 @@
 #include "data/GameDoc.h"
 #include "data/MainNpcData.h"
 #include "data/NetFightData.h"
-#include "data/IniFile.h"
+#include "engine/IniFile.h"
 #include "engine/BaseInput.h"
 #include "engine/DialogList.h"
 #include "engine/RunLog.h"

@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "app/GameMessageBox.h"
+#include "services/GameMessageBox.h"
 #include "community/ChatRoom.h"
 #include "community/InviteDlg.h"
 #include "platform/Files.h"

@@ -13,10 +13,10 @@
 #include <thread>
 
 #include "CommunityScript.h"
-#include "app/GameMessageBox.h"
-#include "app/LanguageText.h"
+#include "services/GameMessageBox.h"
+#include "data/LanguageText.h"
 #include "app/MainProc.h"
-#include "app/ProgramFolder.h"
+#include "engine/ProgramFolder.h"
 #include "battle/engine/FightManager.h"
 #include "battle/screen/FightDialog2.h"
 #include "battle/widgets/FightCardDeclare.h"
@@ -29,7 +29,7 @@
 #include "community/TradeDlg.h"
 #include "community/WaitForMsgDlg.h"
 #include "data/MainNpcData.h"
-#include "data/IniFile.h"
+#include "engine/IniFile.h"
 #include "data/NetFightData.h"
 #include "engine/BaseInput.h"
 #include "engine/DialogList.h"

@@ -15,10 +15,10 @@
 #include <tuple>
 
 #include "CommunityScript.h"
-#include "app/GameMessageBox.h"
-#include "app/LanguageText.h"
+#include "services/GameMessageBox.h"
+#include "data/LanguageText.h"
 #include "app/MainProc.h"
-#include "app/ProgramFolder.h"
+#include "engine/ProgramFolder.h"
 #include "community/ChatInterface.h"
 #include "community/ChangePassWordDlg.h"
 #include "community/ForgetPassWordDlg.h"
@@ -30,7 +30,7 @@
 #include "community/InviteDlg.h"
 #include "community/SendMsgDlg.h"
 #include "community/UserInfoDlg.h"
-#include "data/IniFile.h"
+#include "engine/IniFile.h"
 #include "engine/BaseInput.h"
 #include "engine/DialogList.h"
 #include "engine/IME.h"

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "app/MainProc.h"
-#include "app/ProgramFolder.h"
+#include "engine/ProgramFolder.h"
 #include "community/ChatInterface.h"
-#include "data/IniFile.h"
+#include "engine/IniFile.h"
 #include "data/MainNpcData.h"
 #include "engine/BaseInput.h"
 #include "engine/DialogList.h"

@@ -16,15 +16,15 @@
 #include <thread>
 
 #include "CommunityScript.h"
-#include "app/GameMessageBox.h"
+#include "services/GameMessageBox.h"
 #include "app/MainProc.h"
 #include "app/PlayWnd.h"
-#include "app/ProgramFolder.h"
+#include "engine/ProgramFolder.h"
 #include "community/ChatInterface.h"
 #include "community/InviteDlg.h"
 #include "community/LoginDlg.h"
 #include "community/SendMsgDlg.h"
-#include "data/IniFile.h"
+#include "engine/IniFile.h"
 #include "engine/BaseInput.h"
 #include "engine/DialogList.h"
 #include "engine/DirectDraw.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "PlayerTestSupport.h"
-#include "data/IniFile.h"
+#include "engine/IniFile.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <filesystem>
 
 #include "DataTestSupport.h"
-#include "app/BackgroundLoader.h"
+#include "services/BackgroundLoader.h"
 #include "data/EventTables.h"
 #include "data/GameData.h"
-#include "data/IniFile.h"
+#include "engine/IniFile.h"
 #include "data/QuestionBank.h"
 #include "data/ZR5Data.h"
 #include "fixtures/GameTables.h"

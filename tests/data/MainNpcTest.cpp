@@ -8,6 +8,7 @@
 #include "screens/activity/ToyDlg.h"
 #include "fixtures/FrameFileWriter.h"
 #include "support/HeadlessDriver.h"
+#include "event/CommandRunner.h"
 
 namespace {
 

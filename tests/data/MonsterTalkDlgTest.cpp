@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "../engine/WidgetTestUtil.h"
-#include "data/IniFile.h"
+#include "engine/IniFile.h"
 #include "data/MainNpcData.h"
 #include "data/MonsterTalkDlg.h"
 #include "data/ZR5Data.h"

@@ -15,14 +15,14 @@
 
 #include "DataTestSupport.h"
 #include "app/MainProc.h"
-#include "app/GameMessageBox.h"
+#include "services/GameMessageBox.h"
 #include "support/ScreenResults.h"
 #include "data/GameDoc.h"
-#include "data/IniFile.h"
+#include "engine/IniFile.h"
 #include "data/MainNpcData.h"
 #include "data/ZR5Data.h"
 #include "engine/DibBmp.h"
-#include "event/StoryServices.h"
+#include "data/StoryServices.h"
 #include "fixtures/GameTables.h"
 #include "fixtures/SceneFiles.h"
 #include "map/FSGroup.h"
@@ -34,6 +34,7 @@
 #include "screens/character/cards/MixCard.h"
 #include "screens/character/common/PlayPropertyAnimation.h"
 #include "support/ResourceTexts.h"
+#include "event/CommandRunner.h"
 
 namespace playertest {
 

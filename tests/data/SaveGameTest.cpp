@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "PlayerTestSupport.h"
+#include "event/CommandRunner.h"
 
 namespace {
 

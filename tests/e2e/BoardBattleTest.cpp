@@ -14,7 +14,7 @@
 #include "app/BasicApp.h"
 #include "app/BoardPopups.h"
 #include "app/FirstUI.h"
-#include "app/GameMessageBox.h"
+#include "services/GameMessageBox.h"
 #include "app/HelpShow.h"
 #include "app/MainProc.h"
 #include "battle/screen/BeginFight.h"

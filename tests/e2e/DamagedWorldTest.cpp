@@ -24,7 +24,7 @@
 
 #include "app/BasicApp.h"
 #include "app/FirstUI.h"
-#include "app/GameMessageBox.h"
+#include "services/GameMessageBox.h"
 #include "app/MainProc.h"
 #include "app/PlayWnd.h"
 #include "data/GameData.h"

@@ -12,7 +12,7 @@
 #include "app/BasicApp.h"
 #include "app/BoardPopups.h"
 #include "app/FirstUI.h"
-#include "app/GameMessageBox.h"
+#include "services/GameMessageBox.h"
 #include "app/HelpShow.h"
 #include "app/MainProc.h"
 #include "app/PlayWnd.h"
@@ -178,7 +178,7 @@ TEST_F(FirstRun, FromTheTitleThroughATurnASaveAndItsLoad) {
   int expected = 0;
   p.Then("the board", BoardWaits, [&] {
     EXPECT_EQ(g_MainNpc.GetName(), "Hero");
-    EXPECT_EQ(Text(g_pMainProc->m_pTxtPassTurn), "    Pass1    Turn 0");
+    EXPECT_EQ(Text(MainProc()->m_pTxtPassTurn), "    Pass1    Turn 0");
     EXPECT_EQ(PieceSquare(), 0) << "the start square";
     EXPECT_TRUE(PieceShown());
     // The board made the online client objects: their files read, no connection.
@@ -199,7 +199,7 @@ TEST_F(FirstRun, FromTheTitleThroughATurnASaveAndItsLoad) {
     week = g_MainNpc.m_nWeek;
     EXPECT_EQ(std::min(square, fixtures::kTestWorldRingSquares - square), expected) << "the piece walked the count round the ring";
     EXPECT_TRUE(PieceShown());
-    EXPECT_EQ(Text(g_pMainProc->m_pTxtPassTurn), "    Pass1    Turn 1");
+    EXPECT_EQ(Text(MainProc()->m_pTxtPassTurn), "    Pass1    Turn 1");
     EXPECT_EQ(Pixel(POINT{fixtures::kBoardHpBar.left + 45, fixtures::kBoardHpBar.top + 5}),
               Colour(fixtures::kBoardHpColour));
   });
@@ -231,7 +231,7 @@ TEST_F(FirstRun, FromTheTitleThroughATurnASaveAndItsLoad) {
     EXPECT_EQ(g_MainNpc.GetName(), "Hero");
     EXPECT_EQ(PieceSquare(), square);
     EXPECT_TRUE(PieceShown());
-    EXPECT_EQ(Text(g_pMainProc->m_pTxtPassTurn), "    Pass1    Turn 1");
+    EXPECT_EQ(Text(MainProc()->m_pTxtPassTurn), "    Pass1    Turn 1");
     EXPECT_EQ(Pixel(POINT{fixtures::kBoardHpBar.left + 45, fixtures::kBoardHpBar.top + 5}),
               Colour(fixtures::kBoardHpColour));
   });

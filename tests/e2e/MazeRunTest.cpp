@@ -17,7 +17,7 @@
 
 #include "app/FirstUI.h"
 #include "app/GameBaseUI.h"
-#include "app/GameMessageBox.h"
+#include "services/GameMessageBox.h"
 #include "app/MainProc.h"
 #include "ui/DXMessageBox.h"
 #include "data/MainNpcData.h"

@@ -18,7 +18,7 @@
 #include "app/BasicApp.h"
 #include "app/BoardPopups.h"
 #include "app/FirstUI.h"
-#include "app/GameMessageBox.h"
+#include "services/GameMessageBox.h"
 #include "app/HelpShow.h"
 #include "app/MainProc.h"
 #include "community/ChatInterface.h"
@@ -96,7 +96,7 @@ class OnlineRun : public support::WorldRun {
     plat::RemoveFile(s_pWorld->Path() + "/Login.dat");
   }
 
-  static CChatInterface& Panel() { return g_pMainProc->m_chat; }
+  static CChatInterface& Panel() { return MainProc()->m_chat; }
   // Enter in a focused text field: the key message the window gets (a key record
   // as well would end the box that the attempt shows at once).
   void Enter() { plat::MainThreadQueue().Post(nullptr, WM_KEYDOWN, 0x0D, 1); }

@@ -17,9 +17,9 @@
 
 #include "app/BoardPopups.h"
 #include "app/FirstUI.h"
-#include "app/GameMessageBox.h"
+#include "services/GameMessageBox.h"
 #include "app/HelpShow.h"
-#include "app/LanguageText.h"
+#include "data/LanguageText.h"
 #include "app/MainProc.h"
 #include "data/MainNpcData.h"
 #include "data/TextFormat.h"
@@ -345,7 +345,7 @@ TEST_F(PartyRun, TheShortSchoolStagesEndInTheExamWhosePassReachesTheBoard) {
   p.Then("the second stage's notice",
          [] { return Top<CDXWorkUpgrade>() && g_MainNpc.m_nBout == fixtures::kTestWorldExamTurn; }, [&] {
            EXPECT_EQ(g_MainNpc.GetIndex(), 1);
-           stageTitle = g_pMainProc->m_tipJob.GetText();
+           stageTitle = MainProc()->m_tipJob.GetText();
            week = g_MainNpc.m_nWeek;
          });
 
@@ -369,7 +369,7 @@ TEST_F(PartyRun, TheShortSchoolStagesEndInTheExamWhosePassReachesTheBoard) {
   std::vector<std::string> lines;
   p.Then("the board after the exam", [] { return BoardWaits() && g_MainNpc.GetIndex() == 2; }, [&] {
     EXPECT_EQ(g_MainNpc.m_nBout, fixtures::kTestWorldExamTurn);
-    jobTitle = g_pMainProc->m_tipJob.GetText();
+    jobTitle = MainProc()->m_tipJob.GetText();
     C_DXPlayer& standing = g_FSGroup.GetAt(0)->LookAnim(0, 0);
     look = standing.GetTga() ? standing.GetTga()->GetFileName() : standing.GetFlic()->GetFileName();
     lines.assign(g_MainNpc.m_astrJournal.begin() + static_cast<std::ptrdiff_t>(journal), g_MainNpc.m_astrJournal.end());

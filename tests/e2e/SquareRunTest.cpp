@@ -13,7 +13,7 @@
 
 #include "app/BoardPopups.h"
 #include "app/FirstUI.h"
-#include "app/GameMessageBox.h"
+#include "services/GameMessageBox.h"
 #include "app/HelpShow.h"
 #include "app/MainProc.h"
 #include "data/MainNpcData.h"

@@ -5,8 +5,8 @@
 
 #include "StoryTestSupport.h"
 #include "app/EndScreens.h"
-#include "app/LanguageText.h"
-#include "data/DataPath.h"
+#include "data/LanguageText.h"
+#include "engine/DataPath.h"
 #include "data/ZR5Data.h"
 #include "engine/DXBGWavePlayer.h"
 #include "games/event/PigSmile.h"

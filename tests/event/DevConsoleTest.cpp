@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "EventTestSupport.h"
-#include "app/LanguageText.h"
+#include "data/LanguageText.h"
 #include "engine/MessageBuffer.h"
 #include "event/DevConsole.h"
 #include "event/TestEventDlg.h"

@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "SceneTestSupport.h"
-#include "app/EventLog.h"
+#include "services/EventLog.h"
 #include "app/MainProc.h"
 #include "data/MainNpcData.h"
 #include "event/CommandRunner.h"
-#include "event/EventPool.h"
+#include "data/EventPool.h"
 #include "fixtures/EventScripts.h"
 #include "fixtures/GameTables.h"
 #include "platform/Rand.h"

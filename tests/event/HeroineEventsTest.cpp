@@ -6,7 +6,7 @@
 
 #include "StoryTestSupport.h"
 #include "data/ZR5Data.h"
-#include "event/PlayerCommand.h"
+#include "data/PlayerCommand.h"
 #include "fixtures/GameTables.h"
 #include "fixtures/HeroineScreens.h"
 #include "screens/activity/ChooseGirl.h"

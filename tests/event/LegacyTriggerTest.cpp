@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "SceneTestSupport.h"
-#include "event/LegacyTrigger.h"
+#include "data/LegacyTrigger.h"
 #include "fixtures/LegacyTriggerFile.h"
 
 namespace {

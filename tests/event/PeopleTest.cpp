@@ -5,7 +5,7 @@
 
 #include "SceneTestSupport.h"
 #include "engine/DXBitmap.h"
-#include "event/SceneLookup.h"
+#include "data/SceneLookup.h"
 #include "fixtures/SceneFiles.h"
 #include "fixtures/ZipWriter.h"
 #include "support/HeadlessDriver.h"

@@ -4,7 +4,7 @@
 
 #include "EventTestSupport.h"
 #include "data/NpcData.h"
-#include "event/PhoneBook.h"
+#include "data/PhoneBook.h"
 #include "fixtures/SceneFiles.h"
 #include "support/ResourceTexts.h"
 

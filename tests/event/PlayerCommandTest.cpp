@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "event/PlayerCommand.h"
+#include "data/PlayerCommand.h"
 
 namespace {
 

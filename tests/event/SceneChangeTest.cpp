@@ -1,7 +1,7 @@
 // The wind effect around a square's screen, the window chains, and the story's
 // videos with the source-disk fallback, in the headless driver.
 #include "StoryTestSupport.h"
-#include "app/LanguageText.h"
+#include "data/LanguageText.h"
 #include "engine/DXSound.h"
 #include "event/EventVideo.h"
 #include "event/SceneChange.h"

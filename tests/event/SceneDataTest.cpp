@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "SceneTestSupport.h"
-#include "event/EventPool.h"
-#include "event/SceneLookup.h"
+#include "data/EventPool.h"
+#include "data/SceneLookup.h"
 #include "fixtures/IniText.h"
 #include "fixtures/SceneFiles.h"
 

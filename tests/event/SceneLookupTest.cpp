@@ -3,7 +3,7 @@
 
 #include "SceneTestSupport.h"
 #include "data/ZR5Data.h"
-#include "event/SceneLookup.h"
+#include "data/SceneLookup.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <string>
 
 #include "data/DataTestSupport.h"
-#include "data/IniFile.h"
-#include "event/Hearsay.h"
-#include "event/People.h"
-#include "event/SceneData.h"
-#include "event/Switch.h"
+#include "engine/IniFile.h"
+#include "data/Hearsay.h"
+#include "data/People.h"
+#include "data/SceneData.h"
+#include "data/Switch.h"
 #include "fixtures/GameTables.h"
 #include "platform/CodePage.h"
 #include "platform/Files.h"

@@ -3,7 +3,7 @@
 // fired, and every command it runs shows or changes what the player would see;
 // then the turn ends, and the event is replayed as the notebook replays it.
 #include "StoryTestSupport.h"
-#include "data/DataPath.h"
+#include "engine/DataPath.h"
 #include "fixtures/EventGameWorld.h"
 #include "fixtures/SceneFiles.h"
 #include "games/event/Fishing.h"

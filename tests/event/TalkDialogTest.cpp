@@ -1,8 +1,8 @@
 // The talk dialog in the headless driver: the speakers on stage and their places,
 // the names shown, the speech text with the player's name, and what ends a speech.
 #include "StoryTestSupport.h"
-#include "app/ProgramFolder.h"
-#include "data/DataPath.h"
+#include "engine/ProgramFolder.h"
+#include "engine/DataPath.h"
 
 namespace {
 

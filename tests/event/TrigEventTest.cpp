@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "SceneTestSupport.h"
-#include "event/StoryServices.h"
-#include "event/TrigFile.h"
+#include "data/StoryServices.h"
+#include "data/TrigFile.h"
 #include "fixtures/SceneFiles.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "TimedGameWorld.h"
-#include "data/IniFile.h"
+#include "engine/IniFile.h"
 #include "fixtures/DuelGameArt.h"
 #include "games/timed/BallGame.h"
 #include "games/timed/EndGame.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "TimedGameWorld.h"
-#include "event/PlayerCommand.h"
+#include "data/PlayerCommand.h"
 #include "games/timed/ThemedGameEnd.h"
 
 namespace {

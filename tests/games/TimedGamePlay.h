@@ -12,7 +12,7 @@
 
 #include "TimedGameWorld.h"
 #include "engine/DXBGWavePlayer.h"
-#include "event/PlayerCommand.h"
+#include "data/PlayerCommand.h"
 #include "games/timed/EndGame.h"
 #include "games/timed/GamePrev.h"
 

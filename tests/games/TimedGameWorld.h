@@ -13,7 +13,7 @@
 #include <string>
 
 #include "../engine/WidgetTestUtil.h"
-#include "app/BeginData.h"
+#include "services/BeginData.h"
 #include "data/MainNpcData.h"
 #include "engine/DXSound.h"
 #include "fixtures/TimedGameArt.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ProgramFolder.h"
+#include "engine/ProgramFolder.h"
 #include "joinwell/JoinwellApp.h"
 #include "platform/SingleInstance.h"
 #include "support/ProgramRun.h"

@@ -11,7 +11,7 @@
 #include <memory>
 #include <thread>
 
-#include "app/ProgramFolder.h"
+#include "engine/ProgramFolder.h"
 #include "engine/DXCommoBox.h"
 #include "engine/DXTextEditer.h"
 #include "engine/DirectDraw.h"

@@ -20,7 +20,7 @@
 #include "fixtures/FlicWriter.h"
 #include "fixtures/GameTables.h"
 #include "map/FSGroup.h"
-#include "map/FloatTip.h"
+#include "ui/FloatTip.h"
 #include "map/MapCursor.h"
 #include "map/ScreenMask.h"
 #include "map/ZRMap.h"

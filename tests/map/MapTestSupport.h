@@ -11,8 +11,8 @@
 #include <utility>
 
 #include "data/DataTestSupport.h"
-#include "data/IniFile.h"
-#include "event/SceneData.h"
+#include "engine/IniFile.h"
+#include "data/SceneData.h"
 #include "fixtures/MapFiles.h"
 #include "map/ZRMap.h"
 #include "platform/Files.h"

@@ -16,7 +16,7 @@
 #include "fixtures/FlicWriter.h"
 #include "fixtures/GameTables.h"
 #include "map/FSGroup.h"
-#include "map/FloatTip.h"
+#include "ui/FloatTip.h"
 #include "map/MapCursor.h"
 #include "map/MapGeometry.h"
 #include "map/RoomMap.h"

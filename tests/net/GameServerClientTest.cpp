@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "data/IniFile.h"
+#include "engine/IniFile.h"
 #include "data/ZR5Data.h"
 #include "fixtures/GameServerFiles.h"
 #include "fixtures/GameTables.h"

@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "data/IniFile.h"
+#include "engine/IniFile.h"
 #include "data/ZR5Data.h"
 #include "fixtures/GameServerFiles.h"
 #include "fixtures/GameTables.h"

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "data/IniFile.h"
+#include "engine/IniFile.h"
 #include "data/ZR5Data.h"
 #include "fixtures/GameTables.h"
 #include "platform/Files.h"

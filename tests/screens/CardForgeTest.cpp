@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ScreenTestUtil.h"
-#include "app/GameMessageBox.h"
+#include "services/GameMessageBox.h"
 #include "data/CardData.h"
 #include "data/MainNpcData.h"
 #include "fixtures/CardArt.h"

@@ -5,7 +5,7 @@
 
 #include "ScreenTestUtil.h"
 #include "data/GameDoc.h"
-#include "data/IniFile.h"
+#include "engine/IniFile.h"
 #include "platform/Files.h"
 #include "engine/DXStretchBitmap.h"
 #include "fixtures/BmpWriter.h"

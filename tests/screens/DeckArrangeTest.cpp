@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "ScreenTestUtil.h"
-#include "app/BackgroundLoader.h"
+#include "services/BackgroundLoader.h"
 #include "data/MainNpcData.h"
 #include "engine/DXSound.h"
-#include "event/StoryServices.h"
+#include "data/StoryServices.h"
 #include "fixtures/CardArt.h"
 #include "fixtures/CardRoomArt.h"
 #include "screens/character/cards/RegulateUI.h"

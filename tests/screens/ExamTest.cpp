@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "HeroineTestUtil.h"
-#include "app/BackgroundLoader.h"
+#include "services/BackgroundLoader.h"
 #include "battle/AniShowDlg.h"
 #include "fixtures/ExamScreensArt.h"
 #include "screens/activity/SchollTest.h"

@@ -11,7 +11,7 @@
 
 #include "../app/ScreenTestSupport.h"
 #include "data/DataTestSupport.h"
-#include "data/IniFile.h"
+#include "engine/IniFile.h"
 #include "data/MainNpcData.h"
 #include "fixtures/AssetSet.h"
 #include "fixtures/OlderFortuneArt.h"

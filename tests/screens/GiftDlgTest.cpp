@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "HeroineTestUtil.h"
-#include "app/BackgroundLoader.h"
+#include "services/BackgroundLoader.h"
 #include "screens/activity/GiftDlg.h"
 
 // Bag entries compare by item and count, and print so.

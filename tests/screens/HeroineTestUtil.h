@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "../app/ScreenTestSupport.h"
-#include "data/IniFile.h"
+#include "engine/IniFile.h"
 #include "data/MainNpcData.h"
 #include "data/NpcData.h"
 #include "data/ZR5Data.h"
-#include "event/SceneData.h"
-#include "event/Switch.h"
+#include "data/SceneData.h"
+#include "data/Switch.h"
 #include "fixtures/GameTables.h"
 #include "fixtures/HeroineScreens.h"
 #include "platform/Files.h"

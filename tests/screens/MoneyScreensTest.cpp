@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "../app/ScreenTestSupport.h"
-#include "data/IniFile.h"
+#include "engine/IniFile.h"
 #include "data/MainNpcData.h"
 #include "data/ZR5Data.h"
 #include "fixtures/GameTables.h"

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "../engine/WidgetTestUtil.h"
-#include "app/GameMessageBox.h"
-#include "data/IniFile.h"
+#include "services/GameMessageBox.h"
+#include "engine/IniFile.h"
 #include "data/MainNpcData.h"
 #include "data/ZR5Data.h"
 #include "fixtures/GameTables.h"

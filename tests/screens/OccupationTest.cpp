@@ -9,7 +9,7 @@
 #include <string>
 
 #include "../engine/WidgetTestUtil.h"
-#include "data/IniFile.h"
+#include "engine/IniFile.h"
 #include "data/MainNpcData.h"
 #include "data/ZR5Data.h"
 #include "fixtures/FrameFileWriter.h"

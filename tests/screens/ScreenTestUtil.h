@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "../engine/WidgetTestUtil.h"
-#include "app/BeginData.h"
+#include "services/BeginData.h"
 #include "data/ZR5Data.h"
 #include "engine/DXSound.h"
 #include "fixtures/CharacterArt.h"

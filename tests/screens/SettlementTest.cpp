@@ -9,7 +9,7 @@
 #include "../app/ScreenTestSupport.h"
 #include "data/CardData.h"
 #include "data/EventTables.h"
-#include "data/IniFile.h"
+#include "engine/IniFile.h"
 #include "data/MainNpcData.h"
 #include "data/ZR5Data.h"
 #include "engine/DXStaticText.h"

@@ -6,10 +6,10 @@
 #include <algorithm>
 
 #include "HeroineTestUtil.h"
-#include "app/BackgroundLoader.h"
+#include "services/BackgroundLoader.h"
 #include "data/TableRecords.h"
-#include "event/StoryServices.h"
-#include "event/Switch.h"
+#include "data/StoryServices.h"
+#include "data/Switch.h"
 #include "fixtures/CardArt.h"
 #include "fixtures/ShopScreenArt.h"
 #include "platform/Rand.h"

@@ -12,7 +12,7 @@
 
 #include "../app/ScreenTestSupport.h"
 #include "app/MainProc.h"
-#include "data/IniFile.h"
+#include "engine/IniFile.h"
 #include "data/MainNpcData.h"
 #include "data/QuestionBank.h"
 #include "engine/DXSound.h"

@@ -11,9 +11,9 @@
 #include <set>
 
 #include "../app/ScreenTestSupport.h"
-#include "app/GameMessageBox.h"
+#include "services/GameMessageBox.h"
 #include "data/DataTestSupport.h"
-#include "data/IniFile.h"
+#include "engine/IniFile.h"
 #include "data/MainNpcData.h"
 #include "data/ZR5Data.h"
 #include "fixtures/TradeArt.h"

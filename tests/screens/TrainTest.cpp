@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "HeroineTestUtil.h"
-#include "app/BackgroundLoader.h"
+#include "services/BackgroundLoader.h"
 #include "fixtures/SquareScreensArt.h"
 #include "platform/Rand.h"
 #include "screens/activity/TrainUI.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ScreenTestUtil.h"
-#include "app/GameMessageBox.h"
+#include "services/GameMessageBox.h"
 #include "battle/BitmapNumber.h"
 #include "engine/DXTGA.h"
 #include "engine/DialogList.h"

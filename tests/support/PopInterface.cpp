@@ -1,7 +1,7 @@
 #include "support/PopInterface.h"
 
 #include "event/CommandRunner.h"
-#include "event/PlayerCommand.h"
+#include "data/PlayerCommand.h"
 
 namespace support {
 

@@ -6,7 +6,7 @@
 #include <map>
 #include <stdexcept>
 
-#include "app/LanguageText.h"
+#include "data/LanguageText.h"
 #include "fixtures/LanguageDll.h"
 #include "platform/CodePage.h"
 

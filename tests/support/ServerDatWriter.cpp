@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/ProgramFolder.h"
+#include "engine/ProgramFolder.h"
 #include "support/TempDir.h"
 
 namespace support {

@@ -5,16 +5,16 @@
 #include <new>
 #include <utility>
 
-#include "app/BeginData.h"
+#include "services/BeginData.h"
 #include "app/BoardPopups.h"
-#include "app/EventLog.h"
+#include "services/EventLog.h"
 #include "app/FirstUI.h"
-#include "app/GameMessageBox.h"
+#include "services/GameMessageBox.h"
 #include "app/HelpShow.h"
 #include "app/MainProc.h"
 #include "event/ChooseDialog.h"
 #include "event/SceneExchange.h"
-#include "event/Switch.h"
+#include "data/Switch.h"
 #include "event/TalkDialog.h"
 #include "data/GameData.h"
 #include "data/MainNpcData.h"
@@ -47,8 +47,8 @@
 namespace support {
 
 bool BoardWaits() {
-  return g_pMainProc && Top<CMainProc>() == g_pMainProc && !g_bPieceBusy && !g_pMainProc->m_bThrowing &&
-         !g_pMainProc->m_bJustEntered && g_pMainProc->m_nDiceState == 0;
+  return g_pMainProc && Top<CMainProc>() == g_pMainProc && !g_bPieceBusy && !MainProc()->m_bThrowing &&
+         !MainProc()->m_bJustEntered && MainProc()->m_nDiceState == 0;
 }
 
 POINT WindowMiddle(const C_BaseWnd& w) { return POINT{w.GetX() + w.m_nWidth / 2, w.GetY() + w.m_nHeight / 2}; }

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "ui/Callback.h"
+#include "engine/Callback.h"
 #include "ui/KXTimer.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/LanguageText.h"
+#include "data/LanguageText.h"
 #include "data/GameDoc.h"
 #include "engine/BaseInput.h"
 #include "engine/DirtyRect.h"

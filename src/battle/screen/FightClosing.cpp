@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/GameMessageBox.h"
-#include "app/LanguageText.h"
+#include "services/GameMessageBox.h"
+#include "data/LanguageText.h"
 #include "battle/screen/FightDialog2.h"
 #include "data/TextFormat.h"
 #include "data/ZR5Data.h"

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/BackgroundLoader.h"
-#include "app/LanguageText.h"
+#include "services/BackgroundLoader.h"
+#include "data/LanguageText.h"
 #include "battle/engine/FightManager.h"
 #include "battle/screen/ServerDat.h"
 #include "data/GameDoc.h"

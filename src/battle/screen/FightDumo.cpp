@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/GameMessageBox.h"
-#include "app/LanguageText.h"
+#include "services/GameMessageBox.h"
+#include "data/LanguageText.h"
 #include "engine/DirtyRect.h"
 #include "platform/Rand.h"
 

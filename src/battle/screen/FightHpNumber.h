@@ -7,7 +7,7 @@
 #pragma once
 
 #include "engine/DXTGA.h"
-#include "ui/Callback.h"
+#include "engine/Callback.h"
 
 class CDXFight_HpNumber : public C_BaseWnd {
  public:

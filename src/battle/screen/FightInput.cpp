@@ -2,7 +2,7 @@
 // command buttons and their tips, the keyboard with the game's battle hot keys, and
 // the left click, which starts the pre-battle item phase in the opening talk box,
 // opens the result screen after the closing line and closes the battle on it.
-#include "app/LanguageText.h"
+#include "data/LanguageText.h"
 #include "battle/screen/FightDialog2.h"
 #include "data/GameDoc.h"
 #include "engine/DialogList.h"

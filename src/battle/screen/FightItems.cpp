@@ -4,11 +4,11 @@
 // and then lets the bars slide in.
 #include <algorithm>
 
-#include "app/GameMessageBox.h"
-#include "app/LanguageText.h"
+#include "services/GameMessageBox.h"
+#include "data/LanguageText.h"
 #include "battle/screen/FightDialog2.h"
 #include "battle/screen/FightDumo.h"
-#include "data/DataPath.h"
+#include "engine/DataPath.h"
 #include "data/TableRecords.h"
 #include "data/ZR5Data.h"
 #include "engine/DirtyRect.h"

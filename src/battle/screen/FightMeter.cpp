@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/LanguageText.h"
+#include "data/LanguageText.h"
 #include "battle/engine/FightManager.h"
 #include "battle/screen/FightDialog2.h"
 #include "engine/RunLog.h"

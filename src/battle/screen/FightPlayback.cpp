@@ -13,12 +13,12 @@
 #include <cstdio>
 #include <mutex>
 
-#include "app/BackgroundLoader.h"
-#include "app/GameMessageBox.h"
-#include "app/LanguageText.h"
+#include "services/BackgroundLoader.h"
+#include "services/GameMessageBox.h"
+#include "data/LanguageText.h"
 #include "battle/AniShowDlg.h"
 #include "battle/screen/FightDialog2.h"
-#include "data/DataPath.h"
+#include "engine/DataPath.h"
 #include "data/TextFormat.h"
 #include "data/ZR5Data.h"
 #include "engine/CallLog.h"

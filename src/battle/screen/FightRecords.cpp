@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/LanguageText.h"
+#include "data/LanguageText.h"
 #include "battle/engine/FightManager.h"
 #include "battle/screen/BeginFight.h"
 #include "battle/screen/FightDialog2.h"

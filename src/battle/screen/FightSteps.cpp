@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/BackgroundLoader.h"
-#include "app/LanguageText.h"
+#include "services/BackgroundLoader.h"
+#include "data/LanguageText.h"
 #include "battle/AniShowDlg.h"
 #include "battle/screen/FightDialog2.h"
 #include "battle/screen/WishChoice.h"

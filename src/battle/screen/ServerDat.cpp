@@ -1,6 +1,6 @@
 #include "battle/screen/ServerDat.h"
 
-#include "app/ProgramFolder.h"
+#include "engine/ProgramFolder.h"
 #include "platform/Profile.h"
 
 int GetServerDatInt(const char* section, const char* key, int def) {

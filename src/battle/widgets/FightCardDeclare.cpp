@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "app/LanguageText.h"
+#include "data/LanguageText.h"
 #include "data/TableRecords.h"
 #include "data/ZR5Data.h"
 #include "engine/PixelFormat.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/BackgroundLoader.h"
+#include "services/BackgroundLoader.h"
 #include "battle/widgets/FightNpc.h"
 #include "data/GameDoc.h"
 #include "engine/DirectDraw.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "data/DataPath.h"
+#include "engine/DataPath.h"
 #include "data/GameDoc.h"
 #include "data/TableRecords.h"
 #include "data/ZR5Data.h"

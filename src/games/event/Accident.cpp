@@ -1,9 +1,9 @@
 #include "games/event/Accident.h"
 
-#include "app/LanguageText.h"
+#include "data/LanguageText.h"
 #include "engine/BaseInput.h"
 #include "engine/DirtyRect.h"
-#include "event/Switch.h"
+#include "data/Switch.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "app/LanguageText.h"
+#include "data/LanguageText.h"
 #include "games/event/NewBoxDlg.h"
 #include "platform/Rand.h"
 

@@ -1,6 +1,6 @@
 #include "games/event/Cooking.h"
 
-#include "app/LanguageText.h"
+#include "data/LanguageText.h"
 
 namespace {
 

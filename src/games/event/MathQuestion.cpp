@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/LanguageText.h"
+#include "data/LanguageText.h"
 #include "platform/Rand.h"
 
 namespace {

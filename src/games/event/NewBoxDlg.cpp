@@ -7,7 +7,7 @@
 #include "data/GameDoc.h"
 #include "engine/BaseInput.h"
 #include "engine/ImageList.h"
-#include "event/Switch.h"
+#include "data/Switch.h"
 #include "platform/Rand.h"
 
 namespace {

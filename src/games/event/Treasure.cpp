@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/BeginData.h"
+#include "services/BeginData.h"
 #include "data/GameDoc.h"
 #include "engine/BaseInput.h"
 #include "platform/Rand.h"

@@ -5,7 +5,7 @@
 // drives it with Update and reads the roles and the winner.
 #pragma once
 
-#include "ui/Callback.h"
+#include "engine/Callback.h"
 #include "ui/KXTimer.h"
 #include "ui/Subject.h"
 

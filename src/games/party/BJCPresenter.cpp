@@ -1,6 +1,6 @@
 #include "games/party/BJCPresenter.h"
 
-#include "app/LanguageText.h"
+#include "data/LanguageText.h"
 #include "data/TextFormat.h"
 #include "games/party/BaoJianChuiGame.h"
 #include "games/party/BaoJianChuiGameUI.h"

@@ -1,6 +1,6 @@
 #include "games/party/BaoJianChuiGameDialog.h"
 
-#include "app/LanguageText.h"
+#include "data/LanguageText.h"
 #include "data/MainNpcData.h"
 #include "event/PictureDialogs.h"
 #include "games/party/PartyChance.h"

@@ -9,7 +9,7 @@
 
 #include "engine/DXDialog.h"
 #include "games/party/BJCJoinerView.h"
-#include "ui/Callback.h"
+#include "engine/Callback.h"
 #include "ui/KXTimer.h"
 #include "ui/Subject.h"
 

@@ -1,6 +1,6 @@
 #include "games/party/DelicaciesGameRule.h"
 
-#include "app/LanguageText.h"
+#include "data/LanguageText.h"
 #include "data/MainNpcData.h"
 #include "games/party/PartyChance.h"
 

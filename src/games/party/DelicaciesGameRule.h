@@ -12,7 +12,7 @@
 #include "games/party/FoodCarrier.h"
 #include "games/party/FoodGameJoiner.h"
 #include "games/party/FoodPresenter.h"
-#include "ui/Callback.h"
+#include "engine/Callback.h"
 #include "ui/KXTimer.h"
 
 // The bite outcomes and what each adds to the fullness.

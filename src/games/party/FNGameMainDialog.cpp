@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/LanguageText.h"
+#include "data/LanguageText.h"
 #include "engine/BaseInput.h"
 #include "engine/DXBGWavePlayer.h"
 #include "engine/PixelFormat.h"

@@ -11,7 +11,7 @@
 #include "engine/DXBitmap.h"
 #include "engine/DXDialog.h"
 #include "engine/DibBmp.h"
-#include "ui/Callback.h"
+#include "engine/Callback.h"
 #include "ui/KXTimer.h"
 #include "ui/MoveWndCtl.h"
 

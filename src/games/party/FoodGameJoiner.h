@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/Callback.h"
+#include "engine/Callback.h"
 #include "ui/KXTimer.h"
 
 // One bite: what was eaten (0 noodles, 1 hamburger, 2 ice cream) and the fullness

@@ -1,6 +1,6 @@
 #include "games/party/FoodPresenter.h"
 
-#include "app/LanguageText.h"
+#include "data/LanguageText.h"
 #include "data/TextFormat.h"
 #include "games/party/DelicaciesGameRule.h"
 #include "platform/Rand.h"

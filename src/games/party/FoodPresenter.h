@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "ui/Callback.h"
+#include "engine/Callback.h"
 
 class CDelicaciesGameRule;
 

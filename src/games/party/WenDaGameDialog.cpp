@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/LanguageText.h"
+#include "data/LanguageText.h"
 #include "data/MainNpcData.h"
 #include "data/QuestionBank.h"
 #include "data/ZR5Data.h"

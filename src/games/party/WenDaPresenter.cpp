@@ -1,6 +1,6 @@
 #include "games/party/WenDaPresenter.h"
 
-#include "app/LanguageText.h"
+#include "data/LanguageText.h"
 #include "ui/Subject.h"
 
 // ---------------------------------------------------------------------------

@@ -13,7 +13,7 @@
 #include "engine/DXDialog.h"
 #include "engine/DXStaticText.h"
 #include "engine/DXTGA.h"
-#include "ui/Callback.h"
+#include "engine/Callback.h"
 #include "ui/KXTimer.h"
 
 class WenDaPresenter {

@@ -1,6 +1,6 @@
 #include "games/run/MapElement.h"
 
-#include "data/DataPath.h"
+#include "engine/DataPath.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
 

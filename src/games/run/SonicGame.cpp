@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/MainProc.h"
+#include "services/Board.h"
 #include "data/GameDoc.h"
 #include "data/MainNpcData.h"
 #include "engine/BaseInput.h"

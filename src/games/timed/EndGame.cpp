@@ -4,7 +4,7 @@
 #include "engine/BaseInput.h"
 #include "engine/DirectDraw.h"
 #include "engine/DirtyRect.h"
-#include "event/PlayerCommand.h"
+#include "data/PlayerCommand.h"
 #include "games/timed/SGameBase.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/BeginData.h"
+#include "services/BeginData.h"
 #include "data/MainNpcData.h"
 #include "engine/BaseInput.h"
 #include "engine/DirectDraw.h"

@@ -5,7 +5,7 @@
 #include <iterator>
 #include <string>
 
-#include "app/BeginData.h"
+#include "services/BeginData.h"
 #include "data/GameDoc.h"
 #include "data/MainNpcData.h"
 #include "engine/BaseInput.h"

@@ -5,7 +5,7 @@
 // sprite list (renewed records, drawing order by height, shadows, the exit).
 #include <algorithm>
 
-#include "app/BeginData.h"
+#include "services/BeginData.h"
 #include "engine/DXSound.h"
 #include "games/timed/GameLove.h"
 #include "platform/Rand.h"

@@ -1,6 +1,6 @@
 #include "games/timed/GamePrev.h"
 
-#include "app/BeginData.h"
+#include "services/BeginData.h"
 #include "engine/DirectDraw.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "app/BeginData.h"
+#include "services/BeginData.h"
 #include "data/MainNpcData.h"
 #include "engine/BaseInput.h"
 #include "engine/DirectDraw.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "data/IniFile.h"
+#include "engine/IniFile.h"
 #include "data/MainNpcData.h"
 #include "engine/BaseInput.h"
 #include "engine/DirectDraw.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/BeginData.h"
+#include "services/BeginData.h"
 #include "data/MainNpcData.h"
 #include "engine/BaseInput.h"
 #include "games/timed/EndGame.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/GameMessageBox.h"
-#include "app/LanguageText.h"
+#include "services/GameMessageBox.h"
+#include "data/LanguageText.h"
 #include "data/MainNpcData.h"
 #include "data/ZR5Data.h"
 #include "engine/DirectDraw.h"

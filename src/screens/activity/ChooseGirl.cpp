@@ -1,6 +1,6 @@
 #include "screens/activity/ChooseGirl.h"
 
-#include "app/LanguageText.h"
+#include "data/LanguageText.h"
 #include "data/MainNpcData.h"
 #include "data/TextFormat.h"
 #include "engine/BaseInput.h"

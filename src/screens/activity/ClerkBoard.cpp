@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "app/GameMessageBox.h"
-#include "app/LanguageText.h"
+#include "services/GameMessageBox.h"
+#include "data/LanguageText.h"
 #include "data/GameDoc.h"
 #include "engine/BaseInput.h"
 #include "engine/RunLog.h"
-#include "event/PlayerCommand.h"
+#include "data/PlayerCommand.h"
 #include "event/TalkDialog.h"
 #include "platform/Rand.h"
 

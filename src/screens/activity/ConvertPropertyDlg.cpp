@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "app/LanguageText.h"
-#include "app/MainProc.h"
+#include "data/LanguageText.h"
+#include "services/Board.h"
 #include "app/TradeNumberDialog.h"
 #include "data/MainNpcData.h"
 #include "engine/BaseInput.h"

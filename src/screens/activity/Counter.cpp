@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/MainProc.h"
+#include "services/Board.h"
 #include "data/GameDoc.h"
 #include "data/MainNpcData.h"
 

@@ -1,14 +1,14 @@
 #include "screens/activity/ExploreOne.h"
 
-#include "app/GameMessageBox.h"
-#include "app/LanguageText.h"
+#include "services/GameMessageBox.h"
+#include "data/LanguageText.h"
 #include "data/EventTables.h"
 #include "data/GameDoc.h"
 #include "data/MainNpcData.h"
 #include "data/TextFormat.h"
 #include "engine/BaseInput.h"
 #include "engine/DirtyRect.h"
-#include "event/StoryServices.h"
+#include "data/StoryServices.h"
 #include "platform/Rand.h"
 #include "screens/activity/ExploreSettlement.h"
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <array>
 
-#include "app/LanguageText.h"
-#include "app/MainProc.h"
+#include "data/LanguageText.h"
+#include "services/Board.h"
 #include "data/CardData.h"
 #include "data/EventTables.h"
-#include "data/IniFile.h"
+#include "engine/IniFile.h"
 #include "data/MainNpcData.h"
 #include "data/ZR5Data.h"
 #include "engine/RunLog.h"

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/LanguageText.h"
-#include "app/MainProc.h"
+#include "data/LanguageText.h"
+#include "services/Board.h"
 #include "data/MainNpcData.h"
 #include "data/QuestionBank.h"
 #include "engine/DirtyRect.h"

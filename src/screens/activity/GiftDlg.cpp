@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string>
 
-#include "app/BackgroundLoader.h"
-#include "app/GameMessageBox.h"
-#include "app/LanguageText.h"
-#include "data/DataPath.h"
+#include "services/BackgroundLoader.h"
+#include "services/GameMessageBox.h"
+#include "data/LanguageText.h"
+#include "engine/DataPath.h"
 #include "data/MainNpcData.h"
 #include "data/ZR5Data.h"
 #include "engine/BaseInput.h"

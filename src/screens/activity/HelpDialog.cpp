@@ -3,9 +3,9 @@
 #include <cstdio>
 
 #include "app/HelpShow.h"
-#include "app/LanguageText.h"
-#include "data/DataPath.h"
-#include "data/IniFile.h"
+#include "data/LanguageText.h"
+#include "engine/DataPath.h"
+#include "engine/IniFile.h"
 #include "data/ZR5Data.h"
 #include "engine/BaseInput.h"
 #include "engine/DirtyRect.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/BeginData.h"
+#include "services/BeginData.h"
 #include "engine/BaseInput.h"
 #include "engine/DirectDraw.h"
 #include "engine/DirtyRect.h"

@@ -1,10 +1,10 @@
 #include "screens/activity/ListEventDlg.h"
 
-#include "app/LanguageText.h"
-#include "app/MainProc.h"
+#include "data/LanguageText.h"
+#include "services/Board.h"
 #include "data/EventTables.h"
 #include "data/MainNpcData.h"
-#include "event/StoryServices.h"
+#include "data/StoryServices.h"
 #include "games/timed/SGame1.h"
 #include "screens/character/jobs/WorkSkillEffect.h"
 #include "ui/DXMessageBox.h"

@@ -1,11 +1,11 @@
 #include "screens/activity/SelectGirlUI.h"
 
-#include "app/GameMessageBox.h"
-#include "app/LanguageText.h"
-#include "app/MainProc.h"
+#include "services/GameMessageBox.h"
+#include "data/LanguageText.h"
+#include "services/Board.h"
 #include "data/MainNpcData.h"
 #include "engine/DirtyRect.h"
-#include "event/Switch.h"
+#include "data/Switch.h"
 #include "screens/character/common/PlayPropertyAnimation.h"
 
 namespace {

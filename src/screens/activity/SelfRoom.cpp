@@ -2,14 +2,14 @@
 
 #include <string>
 
-#include "app/GameMessageBox.h"
-#include "app/LanguageText.h"
+#include "services/GameMessageBox.h"
+#include "data/LanguageText.h"
 #include "data/MainNpcData.h"
 #include "data/TextFormat.h"
 #include "engine/BaseInput.h"
 #include "engine/DirtyRect.h"
 #include "event/ChooseDialog.h"
-#include "event/SceneLookup.h"
+#include "data/SceneLookup.h"
 #include "event/TalkDialog.h"
 #include "screens/activity/Heroines.h"
 

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "app/BackgroundLoader.h"
-#include "app/GameMessageBox.h"
-#include "app/LanguageText.h"
-#include "app/MainProc.h"
+#include "services/BackgroundLoader.h"
+#include "services/GameMessageBox.h"
+#include "data/LanguageText.h"
+#include "services/Board.h"
 #include "battle/AniShowDlg.h"
-#include "data/DataPath.h"
+#include "engine/DataPath.h"
 #include "data/GameDoc.h"
 #include "data/MainNpcData.h"
 #include "data/TableRecords.h"
@@ -16,8 +16,8 @@
 #include "engine/BaseInput.h"
 #include "engine/DirtyRect.h"
 #include "engine/RunLog.h"
-#include "event/StoryServices.h"
-#include "event/Switch.h"
+#include "data/StoryServices.h"
+#include "data/Switch.h"
 #include "platform/Rand.h"
 #include "screens/character/jobs/WorkSkillEffect.h"
 

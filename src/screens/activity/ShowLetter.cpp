@@ -1,6 +1,6 @@
 #include "screens/activity/ShowLetter.h"
 
-#include "app/LanguageText.h"
+#include "data/LanguageText.h"
 #include "data/EventTables.h"
 #include "data/MainNpcData.h"
 #include "data/TextFormat.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/LanguageText.h"
-#include "app/MainProc.h"
+#include "data/LanguageText.h"
+#include "services/Board.h"
 #include "data/GameDoc.h"
 #include "data/MainNpcData.h"
 #include "data/QuestionBank.h"

@@ -6,7 +6,7 @@
 #include "data/MainNpcData.h"
 #include "engine/DirectDraw.h"
 #include "engine/DirtyRect.h"
-#include "event/Switch.h"
+#include "data/Switch.h"
 #include "screens/activity/Heroines.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/BackgroundLoader.h"
-#include "app/GameMessageBox.h"
-#include "app/LanguageText.h"
+#include "services/BackgroundLoader.h"
+#include "services/GameMessageBox.h"
+#include "data/LanguageText.h"
 #include "battle/AniShowDlg.h"
 #include "data/MainNpcData.h"
 #include "data/QuestionBank.h"

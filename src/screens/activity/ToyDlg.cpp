@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "app/MainProc.h"
+#include "services/Board.h"
 #include "data/MainNpcData.h"
 #include "engine/DirtyRect.h"
 

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <string>
 
-#include "app/GameMessageBox.h"
-#include "app/LanguageText.h"
-#include "app/MainProc.h"
+#include "services/GameMessageBox.h"
+#include "data/LanguageText.h"
+#include "services/Board.h"
 #include "data/GameDoc.h"
 #include "data/MainNpcData.h"
 #include "data/ZR5Data.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/GameMessageBox.h"
-#include "app/LanguageText.h"
-#include "data/DataPath.h"
+#include "services/GameMessageBox.h"
+#include "data/LanguageText.h"
+#include "engine/DataPath.h"
 #include "data/GameDoc.h"
 #include "data/MainNpcData.h"
 #include "data/TextFormat.h"

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/BackgroundLoader.h"
-#include "app/LanguageText.h"
-#include "app/MainProc.h"
+#include "services/BackgroundLoader.h"
+#include "data/LanguageText.h"
+#include "services/Board.h"
 #include "data/GameDoc.h"
 #include "data/MainNpcData.h"
 #include "engine/BaseInput.h"

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "app/BeginData.h"
-#include "app/LanguageText.h"
+#include "services/BeginData.h"
+#include "data/LanguageText.h"
 #include "data/GameDoc.h"
 #include "data/MainNpcData.h"
 #include "data/TextFormat.h"

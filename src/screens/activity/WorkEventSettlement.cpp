@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "app/LanguageText.h"
-#include "app/MainProc.h"
+#include "data/LanguageText.h"
+#include "services/Board.h"
 #include "data/EventTables.h"
 #include "data/MainNpcData.h"
 #include "data/ZR5Data.h"

@@ -17,16 +17,16 @@
 #include <string>
 #include <vector>
 
-#include "app/BeginData.h"
+#include "services/BeginData.h"
 #include "app/MainProc.h"
-#include "data/IniFile.h"
+#include "engine/IniFile.h"
 #include "data/MainNpcData.h"
 #include "engine/BaseInput.h"
 #include "engine/DialogList.h"
 #include "engine/DirectDraw.h"
 #include "engine/DirtyRect.h"
 #include "engine/RunLog.h"
-#include "event/Switch.h"
+#include "data/Switch.h"
 #include "fixtures/EventGameWorld.h"
 #include "games/event/Accident.h"
 #include "platform/Clock.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "EventGameTestSupport.h"
-#include "event/EventPool.h"
+#include "data/EventPool.h"
 #include "fixtures/EventScripts.h"
 #include "fixtures/GameTables.h"
 #include "games/event/Cooking.h"

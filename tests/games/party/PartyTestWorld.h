@@ -14,7 +14,7 @@
 #include <string>
 
 #include "../../engine/WidgetTestUtil.h"
-#include "app/GameMessageBox.h"
+#include "services/GameMessageBox.h"
 #include "data/MainNpcData.h"
 #include "data/QuestionBank.h"
 #include "data/ZR5Data.h"

@@ -15,8 +15,8 @@
 #include <new>
 #include <string>
 
-#include "app/GameMessageBox.h"
-#include "data/IniFile.h"
+#include "services/GameMessageBox.h"
+#include "engine/IniFile.h"
 #include "data/MainNpcData.h"
 #include "data/ZR5Data.h"
 #include "engine/BaseInput.h"

@@ -1,7 +1,7 @@
 #include "screens/character/cards/CardTips.h"
 
-#include "app/BeginData.h"
-#include "app/LanguageText.h"
+#include "services/BeginData.h"
+#include "data/LanguageText.h"
 #include "engine/RunLog.h"
 #include "battle/CardBitmap.h"
 #include "engine/DXBitmap.h"
@@ -9,7 +9,7 @@
 #include "engine/DXStaticText.h"
 #include "engine/DirectDraw.h"
 #include "engine/DirtyRect.h"
-#include "event/StoryServices.h"
+#include "data/StoryServices.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "app/BackgroundLoader.h"
-#include "app/GameMessageBox.h"
-#include "app/LanguageText.h"
+#include "services/BackgroundLoader.h"
+#include "services/GameMessageBox.h"
+#include "data/LanguageText.h"
 #include "data/MainNpcData.h"
 #include "engine/BaseInput.h"
 #include "engine/DirtyRect.h"

@@ -1,7 +1,7 @@
 #include "screens/character/cards/MixCard.h"
 
-#include "app/BeginData.h"
-#include "app/LanguageText.h"
+#include "services/BeginData.h"
+#include "data/LanguageText.h"
 #include "data/CardData.h"
 #include "data/GameDoc.h"
 #include "data/TextFormat.h"

@@ -4,15 +4,15 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/BackgroundLoader.h"
+#include "services/BackgroundLoader.h"
 #include "app/HelpShow.h"
 #include "data/GameDoc.h"
 #include "data/MainNpcData.h"
 #include "engine/BaseInput.h"
 #include "engine/DirectDraw.h"
 #include "engine/DirtyRect.h"
-#include "event/StoryServices.h"
-#include "ui/Callback.h"
+#include "data/StoryServices.h"
+#include "engine/Callback.h"
 
 namespace {
 

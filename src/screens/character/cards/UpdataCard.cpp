@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "app/GameMessageBox.h"
-#include "app/LanguageText.h"
+#include "services/GameMessageBox.h"
+#include "data/LanguageText.h"
 #include "app/TradeNumberDialog.h"
 #include "data/MainNpcData.h"
 #include "data/TextFormat.h"

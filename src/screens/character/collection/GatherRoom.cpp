@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/LanguageText.h"
+#include "data/LanguageText.h"
 #include "battle/CardBitmap.h"
 #include "data/CardData.h"
-#include "data/DataPath.h"
+#include "engine/DataPath.h"
 #include "data/GameDoc.h"
-#include "data/IniFile.h"
+#include "engine/IniFile.h"
 #include "data/ZR5Data.h"
 #include "engine/BaseInput.h"
 #include "engine/DXScrollBar.h"

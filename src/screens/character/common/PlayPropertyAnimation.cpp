@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "app/BeginData.h"
+#include "services/BeginData.h"
 #include "engine/CallLog.h"
 #include "engine/DXSound.h"
 #include "engine/DXTGA.h"

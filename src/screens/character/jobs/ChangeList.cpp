@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/LanguageText.h"
-#include "data/DataPath.h"
+#include "data/LanguageText.h"
+#include "engine/DataPath.h"
 #include "data/GameDoc.h"
-#include "data/IniFile.h"
+#include "engine/IniFile.h"
 #include "data/MainNpcData.h"
 #include "data/TextFormat.h"
 #include "data/ZR5Data.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "data/DataPath.h"
+#include "engine/DataPath.h"
 #include "data/MainNpcData.h"
 #include "data/ZR5Data.h"
 #include "engine/BaseInput.h"

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "app/LanguageText.h"
-#include "data/DataPath.h"
+#include "data/LanguageText.h"
+#include "engine/DataPath.h"
 #include "data/MainNpcData.h"
 #include "data/ZR5Data.h"
-#include "ui/Callback.h"
+#include "engine/Callback.h"
 #include "screens/character/jobs/WorkLookup.h"
 
 namespace {

@@ -2,15 +2,15 @@
 
 #include <cstdio>
 
-#include "app/LanguageText.h"
-#include "data/DataPath.h"
+#include "data/LanguageText.h"
+#include "engine/DataPath.h"
 #include "data/GameDoc.h"
 #include "data/MainNpcData.h"
 #include "data/TextFormat.h"
 #include "data/ZR5Data.h"
 #include "engine/BaseInput.h"
 #include "screens/character/jobs/WorkDetail.h"
-#include "ui/Callback.h"
+#include "engine/Callback.h"
 #include "screens/character/jobs/WorkLookup.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/GameMessageBox.h"
+#include "services/GameMessageBox.h"
 #include "data/GameDoc.h"
 #include "data/MainNpcData.h"
 #include "engine/BaseInput.h"

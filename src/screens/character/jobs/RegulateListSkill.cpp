@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "app/HelpShow.h"
-#include "app/LanguageText.h"
+#include "data/LanguageText.h"
 #include "data/MainNpcData.h"
 #include "data/ZR5Data.h"
 #include "engine/BaseInput.h"

@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <iterator>
 
-#include "app/LanguageText.h"
+#include "data/LanguageText.h"
 #include "data/MainNpcData.h"
 #include "data/ZR5Data.h"
 #include "engine/BaseInput.h"
 #include "screens/character/jobs/RegulateListSkill.h"
-#include "ui/Callback.h"
+#include "engine/Callback.h"
 #include "screens/character/jobs/WorkLookup.h"
 
 namespace {

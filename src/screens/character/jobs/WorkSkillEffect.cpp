@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <utility>
 
-#include "app/BeginData.h"
-#include "app/GameMessageBox.h"
+#include "services/BeginData.h"
+#include "services/GameMessageBox.h"
 #include "battle/BitmapNumber.h"
 #include "data/GameDoc.h"
 #include "data/ZR5Data.h"

@@ -2,12 +2,12 @@
 // pass, enabled once the event has happened; a click replays the event.
 #include <cstdio>
 
-#include "app/LanguageText.h"
+#include "data/LanguageText.h"
 #include "data/MainNpcData.h"
 #include "engine/DirtyRect.h"
 #include "event/CommandRunner.h"
-#include "event/EventPool.h"
-#include "event/Switch.h"
+#include "data/EventPool.h"
+#include "data/Switch.h"
 #include "screens/character/notebook/PlayerInformation.h"
 
 namespace {

@@ -2,13 +2,13 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/LanguageText.h"
-#include "data/DataPath.h"
+#include "data/LanguageText.h"
+#include "engine/DataPath.h"
 #include "data/MainNpcData.h"
 #include "data/ZR5Data.h"
 #include "engine/DirtyRect.h"
-#include "event/Hearsay.h"
-#include "event/SceneLookup.h"
+#include "data/Hearsay.h"
+#include "data/SceneLookup.h"
 #include "screens/character/notebook/PlayerInformation.h"
 
 namespace {

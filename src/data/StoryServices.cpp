@@ -1,0 +1,9 @@
+#include "data/StoryServices.h"
+
+#include <algorithm>
+#include <map>
+#include <utility>
+
+int g_nGameEndValue = 0;
+std::vector<std::unique_ptr<CEventContent>> g_apEventContent;
+std::vector<std::unique_ptr<CWorkContent>> g_apWorkContent;

@@ -1,9 +1,0 @@
-#include "event/StoryServices.h"
-
-#include <algorithm>
-#include <map>
-#include <utility>
-
-int g_nGameEndValue = 0;
-std::vector<std::unique_ptr<CEventContent>> g_apEventContent;
-std::vector<std::unique_ptr<CWorkContent>> g_apWorkContent;
