@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "EventTestSupport.h"
+#include "event/EventTestSupport.h"
 
 namespace {
 

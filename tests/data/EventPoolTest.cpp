@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "EventTestSupport.h"
+#include "event/EventTestSupport.h"
 
 namespace {
 
