@@ -5,6 +5,7 @@
 
 #include "services/BackgroundLoader.h"
 #include "services/BeginData.h"
+#include "app/EventLaunchers.h"
 #include "app/FirstUI.h"
 #include "data/LanguageText.h"
 #include "app/PlayWnd.h"

@@ -29,7 +29,7 @@
 #include "map/Chip.h"
 #include "map/FSGroup.h"
 #include "map/FloatSprite.h"
-#include "map/GridScreens.h"
+#include "app/GridScreens.h"
 #include "map/ZRMap.h"
 #include "platform/Rand.h"
 #include "screens/activity/BoardActivities.h"

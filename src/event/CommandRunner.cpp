@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "data/LanguageText.h"
-#include "app/MainProc.h"
+#include "services/Board.h"
 #include "services/GameMessageBox.h"
 #include "engine/DataPath.h"
 #include "data/GameDoc.h"
@@ -26,29 +26,8 @@
 #include "data/SceneLookup.h"
 #include "data/Switch.h"
 #include "event/TalkDialog.h"
-#include "games/event/CalculateStar.h"
-#include "games/event/Cooking.h"
-#include "games/event/Fishing.h"
-#include "games/event/Guess.h"
-#include "games/event/MathQuestion.h"
-#include "games/event/NewBoxDlg.h"
-#include "games/event/Piano.h"
-#include "games/event/PictureMate.h"
-#include "games/event/PigSmile.h"
-#include "games/event/Recognize.h"
-#include "games/event/SellectClothes.h"
-#include "games/event/TVQuestion.h"
-#include "games/event/Treasure.h"
-#include "map/FSGroup.h"
-#include "map/FloatSprite.h"
-#include "map/Map.h"
-#include "map/WalkGrid.h"
-#include "map/WalkMap.h"
-#include "map/ZRMap.h"
 #include "platform/Rand.h"
 #include "platform/System.h"
-#include "screens/activity/ChooseGirl.h"
-#include "screens/activity/SelectGirlUI.h"
 #include "screens/character/jobs/WorkSkillEffect.h"
 
 C_DXBitmap* g_pEventBackground = nullptr;
@@ -93,19 +72,6 @@ void ShowEventWindows() {
 void RunBranch(const CGameEvent* event, int index) {
   if (!event || index < 0 || index >= CGameEvent::BRANCHES || !event->m_apBranch[index]) return;
   event->m_apBranch[index]->RunActions();
-}
-
-// A screen opened by name: created reporting to the board, run modally with the
-// board hidden, then destroyed. Without the board nothing opens; -1.
-template <class Screen>
-int OpenScreen() {
-  if (!g_pMainProc) return -1;
-  Screen screen;
-  screen.Create(0, g_pMainProc, 0, 0);
-  g_pMainProc->Show(FALSE);
-  const int result = screen.DoModal();
-  g_pMainProc->Show(TRUE);
-  return result;
 }
 
 // ---------------------------------------------------------------------------
@@ -242,15 +208,7 @@ int GoToGrid(GAMEMSG_PLAYERCOMMAND& c) {
     SystemMessage("GOTO_GRID is invalidate");
     return 1;
   }
-  if (g_pCurGridDlg) g_pCurGridDlg->LeaveGrid(0);
-  QUARTERTREE* node = g_pMap ? g_pMap->GetRandomGridOfType(type) : nullptr;
-  CFloatSprite* piece = g_FSGroup.GetAt(0);
-  if (!node || !piece) {
-    SystemMessage("can't find the grid.");
-    return 1;
-  }
-  // The piece reports its arrival to the board later.
-  piece->JumpToGrid(node, g_pMap);
+  if (!SendPieceToGridOfType(type)) SystemMessage("can't find the grid.");
   return 1;
 }
 
@@ -357,7 +315,7 @@ int FightBoss(GAMEMSG_PLAYERCOMMAND& c) {
   }
   if (!g_pMainProc) return 1;
   g_MainNpc.m_nLastBoss = boss;
-  g_MainNpc.m_nLastBossResult = MainProc()->Fight(boss);
+  g_MainNpc.m_nLastBossResult = FightEventBoss(boss);
   return 1;
 }
 
@@ -430,66 +388,28 @@ void EnterGirlPass() {
   if (g_pMainProc) g_pMainProc->UpdateStatus();
 }
 
-void ChooseGirl() {
-  static const struct {
-    int pass;
-    const char* name;
-  } kChoices[] = {{22, "suiji01"}, {23, "suiji03"}, {24, "suiji02"}, {25, "suiji04"}};
-  if (!g_pMainProc) return;
-  const int pass = OpenScreen<CChooseGirlEvent>();
-  for (const auto& choice : kChoices)
-    if (choice.pass == pass) SetSwitchByName(choice.name, 1);
-}
-
-// Two games cost the player 500.
-void PayForGame() {
-  if (!g_MainNpc.IsValid() || !g_pMainProc) return;
-  g_MainNpc.AddMoney(-500);
-  g_pMainProc->UpdateStatus();
-}
-
 struct InterfaceRule {
   const char* name;
   void (*open)();
 };
 
-constexpr InterfaceRule kInterfaces[] = {
+// The interfaces of the story itself; every other name is a game or screen the
+// shell opens.
+constexpr InterfaceRule kStoryInterfaces[] = {
     {"jieyao", EnterGirlPass},
     {"C-homes", [] {}},
-    {"C-girls", ChooseGirl},
     {"over", [] { g_nGameEnd = 1; }},
     {"lunhui", [] { g_nGameEnd = 2; }},
-    {"caiquan", [] { OpenScreen<CGuess>(); }},
-    {"choubaowu",
-     [] {
-       OpenScreen<CTreasure>();
-       PayForGame();
-     }},
-    {"diaoyu", [] { OpenScreen<CFishing>(); }},
-    {"zuofan", [] { OpenScreen<CCooking>(); }},
-    {"quanji", [] { OpenScreen<C_BoxShell>(); }},
-    {"xiaozhu",
-     [] {
-       OpenScreen<CPigSmile>();
-       PayForGame();
-     }},
-    {"yachi", [] { OpenScreen<CPiano>(); }},
-    {"peitu", [] { OpenScreen<CPictureMate>(); }},
-    {"shuxing", [] { OpenScreen<CCalculateStar>(); }},
-    {"caitupian", [] { OpenScreen<CRecognize>(); }},
-    {"tvshop", [] { OpenScreen<CTVQuestion>(); }},
-    {"shuxue", [] { OpenScreen<CMathQuestion>(); }},
-    {"yifu", [] { OpenScreen<CSellectClothes>(); }},
-    {"onlyone", [] { OpenScreen<C_SelectGirl_UI>(); }},
 };
 
 int PopInterface(GAMEMSG_PLAYERCOMMAND& c) {
   const std::string& name = As<CPop_Interface>(c).m_strName;
-  for (const InterfaceRule& rule : kInterfaces) {
+  for (const InterfaceRule& rule : kStoryInterfaces) {
     if (name != rule.name) continue;
     rule.open();
-    break;
+    return 1;
   }
+  OpenEventInterface(name);
   return 1;
 }
 
@@ -547,17 +467,4 @@ int TriggerNpcEventById(int person) {
 int TriggerNpcEvent(const std::string& name) {
   g_MainNpc.m_nCurNpc = FindNpcByName(name);
   return FirePersonEvents();
-}
-
-void FreeEventData() {
-  delete g_pEventBackground;
-  g_pEventBackground = nullptr;
-  delete g_pRoomMap;
-  g_pRoomMap = nullptr;
-  delete g_pWalkMap;
-  g_pWalkMap = nullptr;
-  // The pools own the commands and the test records of their events.
-  g_AllEventPool.Clear();
-  g_PassEventPool.Clear();
-  g_aPeopleBmp.clear();
 }

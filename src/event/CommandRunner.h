@@ -2,8 +2,9 @@
 // event (the function of every action entry), showing talk, choices, pictures,
 // videos and scene changes, changing the player and the story state, starting boss
 // fights and mini-games, and asking for a pass change or an ending, which
-// CheckGameEnd carries out after the turn. Also the event system's set-up and
-// clean-up and the person events.
+// CheckGameEnd carries out after the turn. Also the event system's set-up and the
+// person events. What the commands open and move beyond the story (games,
+// screens, fights, the board's map) and the ending are the shell's (app/).
 #pragma once
 
 #include <string>
@@ -31,7 +32,7 @@ extern int g_bEventReplay;
 // background picture cannot be made.
 int RunPlayerCommand(LPARAM command);
 // After each turn: carries out an ending that was asked for, or queues a pending
-// pass change for the board.
+// pass change for the board. Defined by the shell (app/GameEnd.cpp).
 void CheckGameEnd();
 // Once, when the board is created: the talk and choice dialogs, every variable 1.0.
 int InitEventSystem();
@@ -40,9 +41,15 @@ int InitEventSystem();
 int TriggerNpcEventById(int person);
 // The same by the person's name, which stays the person being visited.
 int TriggerNpcEvent(const std::string& name);
-// At the program's end: the event background, the square screens' maps, the
-// events with their commands and records, and the people pictures.
-void FreeEventData();
+// The launchers the commands call, defined by the shell (app/EventLaunchers.cpp).
+// Sends the player's piece to a random square of the type on the board's map,
+// leaving the square screen that is open; false when the map has no such square or
+// there is no piece.
+bool SendPieceToGridOfType(int type);
+// Fights the boss on the board; the fight's result.
+int FightEventBoss(int boss);
+// Opens the event game or screen an event names, when there is one of the name.
+void OpenEventInterface(const std::string& name);
 
 // Makes sure the event background exists and loads a picture into it (an empty
 // path loads nothing); the background, or none when it holds no picture.

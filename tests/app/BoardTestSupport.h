@@ -44,7 +44,7 @@
 #include "SquareScreenAnswers.h"
 #include "map/FSGroup.h"
 #include "ui/FloatTip.h"
-#include "map/GridScreens.h"
+#include "app/GridScreens.h"
 #include "map/WalkMap.h"
 #include "map/ZRMap.h"
 #include "platform/CodePage.h"

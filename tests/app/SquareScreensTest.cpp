@@ -17,7 +17,7 @@
 #include "games/timed/EndGame.h"
 #include "games/timed/GamePrev.h"
 #include "games/timed/TimedGames.h"
-#include "map/GridScreens.h"
+#include "app/GridScreens.h"
 #include "map/MapGeometry.h"
 #include "map/RoomMap.h"
 #include "platform/Clock.h"

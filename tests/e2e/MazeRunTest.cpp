@@ -29,7 +29,7 @@
 #include "games/timed/GameLove.h"
 #include "games/timed/GamePrev.h"
 #include "map/FSGroup.h"
-#include "map/GridScreens.h"
+#include "app/GridScreens.h"
 #include "map/WalkMap.h"
 #include "platform/KeyCodes.h"
 #include "platform/Rand.h"

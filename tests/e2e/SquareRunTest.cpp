@@ -26,7 +26,7 @@
 #include "games/timed/EndGame.h"
 #include "games/timed/GamePrev.h"
 #include "games/timed/SGame1.h"
-#include "map/GridScreens.h"
+#include "app/GridScreens.h"
 #include "platform/KeyCodes.h"
 #include "platform/Rand.h"
 #include "screens/activity/BoardActivities.h"

@@ -5,6 +5,7 @@
 
 #include "StoryTestSupport.h"
 #include "app/EndScreens.h"
+#include "app/EventLaunchers.h"
 #include "data/LanguageText.h"
 #include "engine/DataPath.h"
 #include "data/ZR5Data.h"

@@ -28,7 +28,7 @@
 #include "games/event/SellectClothes.h"
 #include "map/FSGroup.h"
 #include "map/FloatSprite.h"
-#include "map/GridScreens.h"
+#include "app/GridScreens.h"
 #include "map/RoomMap.h"
 #include "map/ZRMap.h"
 #include "platform/Rand.h"

@@ -45,7 +45,7 @@ void LoopEnding() {
   if (g_pMainProc) g_pMainProc->NewGame(1);
 }
 
-void Ending() {
+void RunGameEnding() {
   if (C_BaseWnd* bottom = g_DialogList.GetBottom()) {
     bottom->Show(FALSE);
     ShowMouseCursor(FALSE);
@@ -69,7 +69,7 @@ void CheckGameEnd() {
   if (g_nGameEnd == 2) {
     LoopEnding();
   } else if (g_nGameEnd == 1) {
-    Ending();
+    RunGameEnding();
   } else if (!g_strPendingPass.empty() && g_pMainProc) {
     UINT msg = MSG_BOARD_CHANGEPASS;
     WPARAM w = 0;

@@ -1,4 +1,4 @@
-#include "map/GridScreens.h"
+#include "app/GridScreens.h"
 
 #include <algorithm>
 #include <functional>
