@@ -8,6 +8,7 @@
 #include "engine/DialogList.h"
 #include "engine/DirtyRect.h"
 #include "event/CommandRunner.h"
+#include "data/StoryServices.h"
 #include "event/SceneChange.h"
 #include "event/SceneExchange.h"
 

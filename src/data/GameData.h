@@ -7,7 +7,7 @@ extern int g_bGameDataLoaded;
 // The editor tables, the question banks and the event tables, with their texts
 // normalised to the code page; then the background loader and the events start.
 // 1 when the game data is ready (at once on every later call), 0 when the event
-// start-up failed.
+// start-up failed. Defined by the shell (app/GameData.cpp): it starts the loader.
 int InitGameData();
 
 // Empties the editor tables, the question banks, the exploration and work events,

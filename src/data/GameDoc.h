@@ -2,7 +2,8 @@
 // the player character. It keeps the player's settings (volumes, chat colours and
 // options, hot keys) in the registry, the developer cheat flag and the online flag,
 // the tool list of "tools.inf", and the lists of the shared collection file; it
-// starts a new game and saves and loads the save slots (SaveGame.cpp).
+// starts a new game and saves and loads the save slots (SaveGame.cpp; the slots'
+// games are the shell's, app/SaveSlots.cpp).
 #pragma once
 
 #include <memory>
@@ -89,7 +90,9 @@ class CGameDoc {
   // Save slots 0..8 and the autosave (-1). A save writes the collection file and
   // the slot; it is true only when both were written. A file that cannot be
   // written (a full disk, a read-only folder) stays as it was and gets a run-log
-  // line, and the false result lets the caller tell the player.
+  // line, and the false result lets the caller tell the player. Defined by the
+  // shell (app/SaveSlots.cpp): a save holds the spirits on the board's map, a failed
+  // load shows the save error.
   bool SaveGame(int slot);
   bool LoadGame(int slot);
   int ReadSaveHeader(int slot, CSaveHeader* out);
@@ -145,7 +148,8 @@ class CGameDoc {
 
 extern CGameDoc g_docGame;
 // Tells the player that a save file could not be written or read: text 221, then
-// text 222 with the run log's name and the file's path.
+// text 222 with the run log's name and the file's path. Defined by the shell
+// (app/SaveSlots.cpp).
 void ShowSaveError(const std::string& path);
 // 1 after a game was loaded, so that the board does not load the pass's events again.
 extern int g_bPassEventsRestored;

@@ -3,8 +3,10 @@
 // title and the pictures of the current work, heroine affection, known people, the
 // journal, the tool bag, spirit effects, the shop tables, the pools of unused
 // questions and events, the replayable events, the board position and counters.
-// The work rules are in WorkSkill.cpp, the parameter changes in ParamChange.cpp,
-// the save record in MainNpcSerialize.cpp and the online record in NetFightData.cpp.
+// The work rules are in WorkSkill.cpp and the online record in NetFightData.cpp.
+// The shell defines what shows a change or reaches the board: the message boxes,
+// card screens, spirits and the story state of a reset in app/MainNpcBoard.cpp, the
+// parameter changes in app/ParamChange.cpp, the save record in app/MainNpcSerialize.cpp.
 #pragma once
 
 #include <memory>
@@ -84,8 +86,10 @@ class CMainNpcData : public CRoleCalcData {
   int LevelUp(int n) override;
   CCardCalcData* AddCard(int index, int exp) override { return AddCard(index, exp, FALSE); }
   int GetWorkSkillValue(int skill, int* value) override;
+  // Defined by the shell (app/MainNpcBoard.cpp): a full bag shows a message box.
   int AddUnit(int id) override;
   // New slots.
+  // Defined by the shell (app/MainNpcBoard.cpp): shows the tool's message.
   virtual int AddTool(int kind, BOOL show);
   virtual CCardCalcData* AddCardAtLevel(int index, int stage, int level, BOOL show);
   virtual CCardCalcData* AddCardCopy(const CCardCalcData* card, BOOL show);
@@ -105,6 +109,8 @@ class CMainNpcData : public CRoleCalcData {
   int HasCardAtLevel(int stage, int level);
   bool RemoveUnit(int id);
 
+  // Defined by the shell (app/MainNpcBoard.cpp): they play the spirit's animations
+  // and set its sprite on the player's piece and the map.
   void AddSpirit(int type, CFloatSpirit* sprite);
   void RemoveSpirit(int type);
   int HasSpirit(int type) const;
@@ -127,7 +133,8 @@ class CMainNpcData : public CRoleCalcData {
 
   // Applies a list of parameter changes, shows them and plays their animation. The
   // list keeps its first four changes; later ones are taken out, applied in a second
-  // pass and freed, since the caller no longer holds them.
+  // pass and freed, since the caller no longer holds them. Defined by the shell
+  // (app/ParamChange.cpp).
   void ShowParamChanges(std::vector<CChange_Paramater*>& changes, BOOL show);
   // The member of a parameter code (PARAM_*), null for an unknown code.
   int* GetParam(int code);
@@ -141,8 +148,11 @@ class CMainNpcData : public CRoleCalcData {
   // Writes or reads the player record of a save. A load happens into a scratch
   // character and the game-wide state is swapped in only when the whole record was
   // read: a failure (0, or an archive exception) leaves the running game as it was.
+  // Defined by the shell (app/MainNpcSerialize.cpp): the record holds the piece's
+  // place on the board and a load puts the board's state back.
   int SerializeData(CArchive& ar);
 
+  // Defined by the shell (app/MainNpcBoard.cpp): a folder that fails shows a message box.
   void LoadReplayEvents();
   void RebuildWorkEventPool();
   void LowerDeckAfter(int pos);
@@ -237,13 +247,16 @@ class CMainNpcData : public CRoleCalcData {
   void InitMembers();
   // Steps of Reset on the character itself; false when the works table is empty.
   bool ResetPlayer(int newLoop);
-  // Steps of Reset on the opponents and the story globals.
+  // Steps of Reset on the opponents and the story globals. Defined by the shell
+  // (app/MainNpcBoard.cpp): it frees the scene capture.
   void ResetWorld(int newLoop);
   void ResetShops();
   void ResetPools();
+  // Defined by the shell (app/MainNpcBoard.cpp): messages, card screens, animations.
   CCardCalcData* AddCardShown(int index, int exp, BOOL show, int work);
   void ShowCardMessage(const CCardCalcData& card, BOOL show, int work);
   void PlaySpiritAnims(int type, int first);
+  // Defined by the shell (app/MainNpcSerialize.cpp), with the spirits' effects.
   void StoreRecord(CArchive& ar);
   int LoadRecord(CArchive& ar, CLoadedWorld& world);
   void AddSpiritEffect(int type, int turns);
@@ -256,6 +269,7 @@ class CMainNpcData : public CRoleCalcData {
 // character and the game-wide state it carries (opponents, event state, rumours);
 // Commit puts them in place of the target's and the running game's. Dropped without
 // Commit, it changes nothing. LoadGame reads the rest of the slot between the two.
+// Defined by the shell (app/MainNpcSerialize.cpp): Commit puts the board's state back.
 class CPlayerRecordLoad {
  public:
   explicit CPlayerRecordLoad(CMainNpcData& target);

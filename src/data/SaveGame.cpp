@@ -1,7 +1,9 @@
 // Save slots, the autosave and the collection file. Every file is built in memory
 // and written through a temporary file that is renamed into place, so a crash or a
 // full disk leaves the previous file whole. A load reads the whole slot before any
-// of it takes effect: a damaged slot leaves the running game as it was.
+// of it takes effect: a damaged slot leaves the running game as it was. The shell
+// writes and reads a slot's game (app/SaveSlots.cpp); the file helpers they share
+// are savefiles:: (data/SaveFiles.h).
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -9,22 +11,23 @@
 #include <string>
 #include <string_view>
 
-#include "data/LanguageText.h"
-#include "services/GameMessageBox.h"
 #include "data/GameDoc.h"
 #include "engine/IniFile.h"
 #include "data/MainNpcData.h"
-#include "data/TextFormat.h"
+#include "data/SaveFiles.h"
 #include "data/ZR5Data.h"
 #include "engine/RunLog.h"
 #include "data/StoryServices.h"
-#include "map/ZRMap.h"
 #include "platform/Archive.h"
 #include "platform/Files.h"
 #include "platform/System.h"
-#include "event/CommandRunner.h"
 
 namespace {
+
+using savefiles::PrepareTarget;
+using savefiles::ReadSaveCount;
+using savefiles::WriteArchived;
+using savefiles::Written;
 
 constexpr const char* kSaveFolder = ".\\save";
 constexpr const char* kGlobalFile = "save\\Golbal.sav";
@@ -44,38 +47,6 @@ bool IsSaveFileName(std::string_view name) {
   const std::string_view number =
       std::string_view(lower).substr(kSlotStart.size(), lower.size() - kSlotStart.size() - kSlotEnd.size());
   return std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// Makes a file writable where it stands: a read-only file loses the attribute, a
-// missing save folder is created. False when neither helps.
-bool PrepareTarget(const std::string& path) {
-  if (plat::FileExists(path) && plat::IsReadOnly(path) && !plat::SetReadOnly(path, false)) return false;
-  if (!plat::DirectoryExists(kSaveFolder) && !plat::CreateFolder(kSaveFolder)) return false;
-  return true;
-}
-
-bool WriteArchived(const std::string& path, const std::function<void(CArchive&)>& body) {
-  CMemFile mem;
-  mem.SetFileName(path);
-  CArchive ar(&mem, CArchive::store, 4096);
-  ar.m_strFileName = path;
-  body(ar);
-  ar.Close();
-  return plat::WriteFileAtomic(path, mem.Bytes());
-}
-
-// Every file a save writes says in the run log when it could not be written.
-bool Written(const std::string& path, bool ok) {
-  if (!ok) WriteRunLogLine("Save file " + path + " error:the file could not be written; the old one is kept");
-  return ok;
-}
-
-int ReadSaveCount(CArchive& ar, std::size_t minBytes) {
-  int n = 0;
-  ar >> n;
-  if (n < 0 || static_cast<std::uint64_t>(n) * minBytes > ar.BytesLeft())
-    throw CArchiveException(CArchiveException::badIndex, ar.m_strFileName);
-  return n;
 }
 
 void SerializeTexts(CArchive& ar, std::vector<std::string>& texts) {
@@ -110,6 +81,42 @@ void RemoveAll(std::string& text, const std::string& part) {
 
 }  // namespace
 
+namespace savefiles {
+
+// Makes a file writable where it stands: a read-only file loses the attribute, a
+// missing save folder is created. False when neither helps.
+bool PrepareTarget(const std::string& path) {
+  if (plat::FileExists(path) && plat::IsReadOnly(path) && !plat::SetReadOnly(path, false)) return false;
+  if (!plat::DirectoryExists(kSaveFolder) && !plat::CreateFolder(kSaveFolder)) return false;
+  return true;
+}
+
+bool WriteArchived(const std::string& path, const std::function<void(CArchive&)>& body) {
+  CMemFile mem;
+  mem.SetFileName(path);
+  CArchive ar(&mem, CArchive::store, 4096);
+  ar.m_strFileName = path;
+  body(ar);
+  ar.Close();
+  return plat::WriteFileAtomic(path, mem.Bytes());
+}
+
+// Every file a save writes says in the run log when it could not be written.
+bool Written(const std::string& path, bool ok) {
+  if (!ok) WriteRunLogLine("Save file " + path + " error:the file could not be written; the old one is kept");
+  return ok;
+}
+
+int ReadSaveCount(CArchive& ar, std::size_t minBytes) {
+  int n = 0;
+  ar >> n;
+  if (n < 0 || static_cast<std::uint64_t>(n) * minBytes > ar.BytesLeft())
+    throw CArchiveException(CArchiveException::badIndex, ar.m_strFileName);
+  return n;
+}
+
+}  // namespace savefiles
+
 void CSaveHeader::Serialize(CArchive& ar) {
   if (ar.IsStoring()) {
     ar << m_nVersion << m_nPassType << m_strName << m_strTitle << m_strPassName << m_nWeek << m_nYear << m_nMonth
@@ -127,78 +134,8 @@ std::string CGameDoc::GetSlotPath(int slot) {
   return path;
 }
 
-void ShowSaveError(const std::string& path) {
-  ShowMessage(LoadResString(221), 0);
-  ShowMessage(FormatResText(LoadResString(222), {std::string("RunLog.txt"), path}), 0);
-}
-
 // ---------------------------------------------------------------------------
 // Slots
-
-bool CGameDoc::SaveGame(int slot) {
-  UpdateCardSaveInfor();
-  const bool global = SaveGlobal();
-  const std::string path = GetSlotPath(slot);
-  if (!Written(path, PrepareTarget(path))) return false;
-  m_strVersion = "VersionNum 1.0.0";
-  const bool written = WriteArchived(path, [&](CArchive& ar) {
-    CSaveHeader header;
-    header.m_nVersion = 1;
-    header.m_nPassType = g_MainNpc.m_nPassType;
-    header.m_strName = g_MainNpc.GetName();
-    header.m_strTitle = g_MainNpc.m_strTitle;
-    header.m_strPassName = PassDisplayName(g_MainNpc.m_strCurPassName);
-    header.m_nWeek = g_MainNpc.m_nWeek;
-    const CTime now = CTime::GetCurrentTime();
-    header.m_nYear = now.GetYear();
-    header.m_nMonth = now.GetMonth();
-    header.m_nDay = now.GetDay();
-    header.m_nHour = now.GetHour();
-    header.m_nMinute = now.GetMinute();
-    header.Serialize(ar);
-    if (!g_MainNpc.SerializeData(ar)) ShowSaveError(path);
-    static const std::vector<std::unique_ptr<CFloatSpirit>> kNoSpirits;
-    const auto& spirits = g_pMap ? g_pMap->m_apFloatSpirit : kNoSpirits;
-    ar << static_cast<int>(spirits.size());
-    for (const auto& s : spirits) ar << s->GetSpiritIndex() << s->m_nOwner;
-    ar << g_strPendingPass;
-  });
-  return Written(path, written) && global;
-}
-
-bool CGameDoc::LoadGame(int slot) {
-  g_bPassEventsRestored = 1;
-  const std::string path = GetSlotPath(slot);
-  std::vector<std::uint8_t> bytes;
-  if (!plat::ReadWholeFile(path, bytes)) return false;
-  CMemFile mem(std::move(bytes));
-  mem.SetFileName(path);
-  try {
-    CArchive ar(&mem, CArchive::load, 4096);
-    ar.m_strFileName = path;
-    CSaveHeader header;
-    header.Serialize(ar);
-    CPlayerRecordLoad record(g_MainNpc);
-    if (!record.Read(ar)) {
-      ShowSaveError(path);
-      return false;
-    }
-    std::vector<CSpiritLoadInfo> spirits(static_cast<std::size_t>(ReadSaveCount(ar, 8)));
-    for (auto& s : spirits) ar >> s.m_nSpirit >> s.m_nOwner;
-    std::string pendingPass;
-    ar >> pendingPass;
-    record.Commit();
-    m_aSpiritLoadInfo = std::move(spirits);
-    g_strPendingPass = std::move(pendingPass);
-    return true;
-  } catch (const CException& e) {
-    char line[600];
-    std::snprintf(line, sizeof line, "LoadGame(%s) error:%s", path.c_str(), e.GetErrorMessage().c_str());
-    WriteRunLogLine(line);
-    ShowSaveError(path);
-    return false;
-  }
-}
 
 int CGameDoc::ReadSaveHeader(int slot, CSaveHeader* out) {
   if (!out) return 0;

@@ -22,7 +22,11 @@
 
 class CArchive;
 
+// 0 none, 1 the ending asked for, 2 the short ending of a game that starts over.
+extern int g_nGameEnd;
 extern int g_nGameEndValue;  // the value kept beside the ending state
+// The pass to enter after the turn (saved with the game).
+extern std::string g_strPendingPass;
 
 // An accepted exploration task: the card sent on it, when and for how long. The
 // save holds the four fields as 32-bit values in this order.

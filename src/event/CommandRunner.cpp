@@ -24,6 +24,7 @@
 #include "event/SceneChange.h"
 #include "event/SceneExchange.h"
 #include "data/SceneLookup.h"
+#include "data/StoryServices.h"
 #include "data/Switch.h"
 #include "event/TalkDialog.h"
 #include "platform/Rand.h"
@@ -31,8 +32,6 @@
 #include "screens/character/jobs/WorkSkillEffect.h"
 
 C_DXBitmap* g_pEventBackground = nullptr;
-int g_nGameEnd = 0;
-std::string g_strPendingPass;
 int g_bEventReplay = 0;
 
 namespace {

@@ -20,10 +20,6 @@ constexpr UINT MSG_BOARD_CHANGEPASS = 3246;
 // The event background drawn behind the talk and choice dialogs; owned, none when
 // there is none.
 extern C_DXBitmap* g_pEventBackground;
-// 0 none, 1 the ending asked for, 2 the short ending of a game that starts over.
-extern int g_nGameEnd;
-// The pass to enter after the turn (saved with the game).
-extern std::string g_strPendingPass;
 // Set while the information notebook replays a seen event: the commands then
 // present and change nothing.
 extern int g_bEventReplay;

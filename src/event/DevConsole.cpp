@@ -7,6 +7,7 @@
 #include "services/Board.h"
 #include "data/MainNpcData.h"
 #include "event/CommandRunner.h"
+#include "data/StoryServices.h"
 #include "data/SceneData.h"
 #include "data/Switch.h"
 #include "event/TestEventDlg.h"

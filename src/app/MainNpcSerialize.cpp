@@ -17,7 +17,7 @@
 #include "map/FSGroup.h"
 #include "map/ZRMap.h"
 #include "platform/Archive.h"
-#include "event/CommandRunner.h"
+#include "data/StoryServices.h"
 #include "event/SceneExchange.h"
 
 // The game-wide state a record carries, staged until the load is committed.
@@ -409,91 +409,4 @@ void CPlayerRecordLoad::Commit() {
   g_strPendingPass.clear();
   delete g_pSceneBitmap;
   g_pSceneBitmap = nullptr;
-}
-
-// Every member of the three classes but the replay pools' loaded events. A member
-// added to any of them must be added here too.
-void CMainNpcData::SwapState(CMainNpcData& o) {
-  CNPCBaseData& mine = *this;
-  CNPCBaseData& theirs = o;
-  const CNPCBaseData base = mine;
-  mine = theirs;
-  theirs = base;
-
-  using std::swap;
-  swap(m_anFightSlot, o.m_anFightSlot);
-  swap(m_aCard, o.m_aCard);
-  swap(m_aDeck, o.m_aDeck);
-  swap(m_aWorkSkillData, o.m_aWorkSkillData);
-  swap(m_aBag, o.m_aBag);
-  swap(m_EmptyCard, o.m_EmptyCard);
-  swap(m_nReputation, o.m_nReputation);
-  swap(m_nIntelligence, o.m_nIntelligence);
-  swap(m_nStamina, o.m_nStamina);
-  swap(m_nCharm, o.m_nCharm);
-  swap(m_nMoney, o.m_nMoney);
-
-  swap(m_aPeopleName, o.m_aPeopleName);
-  swap(m_anGirlId, o.m_anGirlId);
-  swap(m_aPeople, o.m_aPeople);
-  swap(m_aGirl, o.m_aGirl);
-  swap(m_nThrowSteps, o.m_nThrowSteps);
-  swap(m_pActiveSpirit, o.m_pActiveSpirit);
-  swap(m_nSpiritValue, o.m_nSpiritValue);
-  swap(m_nSavedWork, o.m_nSavedWork);
-  swap(m_strTitle, o.m_strTitle);
-  swap(m_nWorkValue, o.m_nWorkValue);
-  swap(m_astrStepFile, o.m_astrStepFile);
-  swap(m_astrWorkPic1, o.m_astrWorkPic1);
-  swap(m_astrWorkPic2, o.m_astrWorkPic2);
-  swap(m_astrWorkPic3, o.m_astrWorkPic3);
-  swap(m_astrWorkText, o.m_astrWorkText);
-  swap(m_nNetWins, o.m_nNetWins);
-  swap(m_nNetLosses, o.m_nNetLosses);
-  swap(m_nSpiritVisits, o.m_nSpiritVisits);
-  swap(m_anExploreCount, o.m_anExploreCount);
-  swap(m_nWeek, o.m_nWeek);
-  swap(m_nPassType, o.m_nPassType);
-  swap(m_strCurPassName, o.m_strCurPassName);
-  swap(m_nExpRest, o.m_nExpRest);
-  swap(m_nExtraParam, o.m_nExtraParam);
-  swap(m_astrJournal, o.m_astrJournal);
-  swap(m_astrNote, o.m_astrNote);
-  swap(m_anAffection, o.m_anAffection);
-  swap(m_nCurNpc, o.m_nCurNpc);
-  swap(m_strNpcText, o.m_strNpcText);
-  swap(m_nCurGridType, o.m_nCurGridType);
-  swap(m_nBout, o.m_nBout);
-  swap(m_nStoredValue, o.m_nStoredValue);
-  swap(m_apWorkData, o.m_apWorkData);
-  swap(m_nPieceState, o.m_nPieceState);
-  swap(m_nPieceSquare, o.m_nPieceSquare);
-  swap(m_strMusic, o.m_strMusic);
-  swap(m_nFurther1, o.m_nFurther1);
-  swap(m_nFurther2, o.m_nFurther2);
-  swap(m_aPriest, o.m_aPriest);
-  swap(m_fAttackMod, o.m_fAttackMod);
-  swap(m_fDefenceMod, o.m_fDefenceMod);
-  swap(m_fAffectionRate, o.m_fAffectionRate);
-  swap(m_wSpiritsGained, o.m_wSpiritsGained);
-  swap(m_anSavedValue, o.m_anSavedValue);
-  swap(m_nLastBoss, o.m_nLastBoss);
-  swap(m_nLastBossResult, o.m_nLastBossResult);
-  swap(m_aQuesBPool, o.m_aQuesBPool);
-  swap(m_aQuesCPool, o.m_aQuesCPool);
-  swap(m_aExplorePool, o.m_aExplorePool);
-  swap(m_aWorkEventPool, o.m_aWorkEventPool);
-  swap(m_anShopItem, o.m_anShopItem);
-  swap(m_anShopRate, o.m_anShopRate);
-  swap(m_anShopItemCount, o.m_anShopItemCount);
-  swap(m_strSavedName, o.m_strSavedName);
-  swap(m_strLetter, o.m_strLetter);
-  swap(m_nThiefCount, o.m_nThiefCount);
-  swap(m_nHomeValue, o.m_nHomeValue);
-  swap(m_abFirstVisit, o.m_abFirstVisit);
-  swap(m_aStartFlag, o.m_aStartFlag);
-  swap(m_bShowWelcome, o.m_bShowWelcome);
-  swap(m_bShowHelp, o.m_bShowHelp);
-  swap(m_nLoopCount, o.m_nLoopCount);
-  swap(m_aReplayEvent, o.m_aReplayEvent);
 }

@@ -40,34 +40,6 @@ constexpr std::size_t kShownAtOnce = 4;
 
 }  // namespace
 
-int* CMainNpcData::GetParam(int code) {
-  switch (code) {
-    case PARAM_REPUTATION:
-      return &m_nReputation;
-    case PARAM_INTELLIGENCE:
-      return &m_nIntelligence;
-    case PARAM_STAMINA:
-      return &m_nStamina;
-    case PARAM_CHARM:
-      return &m_nCharm;
-    case PARAM_MONEY:
-      return &m_nMoney;
-    // The affections are kept for persons 22, 25, 23, 24 in this order.
-    case PARAM_AFFECTION_A:
-      return &m_anAffection[0];
-    case PARAM_AFFECTION_B:
-      return &m_anAffection[3];
-    case PARAM_AFFECTION_C:
-      return &m_anAffection[2];
-    case PARAM_AFFECTION_D:
-      return &m_anAffection[1];
-    case PARAM_EXTRA:
-      return &m_nExtraParam;
-    default:
-      return nullptr;
-  }
-}
-
 void CMainNpcData::ShowParamChanges(std::vector<CChange_Paramater*>& changes, BOOL show) {
   std::vector<CChange_Paramater*> queue;
   if (changes.size() > kShownAtOnce) {

@@ -1,6 +1,7 @@
+// The first load of the game tables: the editor tables, the question banks and the
+// events, their texts normalised, and the background loader started on them.
 #include "data/GameData.h"
 
-#include <cstdlib>
 #include <string>
 
 #include "services/BackgroundLoader.h"
@@ -13,8 +14,6 @@
 #include "data/EventPool.h"
 #include "data/StoryServices.h"
 #include "data/TextNormalize.h"
-
-int g_bGameDataLoaded = 0;
 
 namespace {
 
@@ -105,21 +104,4 @@ int InitGameData() {
   WriteRunLogLine("InitEvent() end and success");
   g_pEventWnd = nullptr;
   return 1;
-}
-
-void FreeGameTables() {
-  g_ZR5Data.FreeAll();
-  g_apQuesAData.clear();
-  g_apQuesBData.clear();
-  g_apQuesCData.clear();
-  g_apMonsterExplore.clear();
-  g_apWorkEvent.clear();
-  g_apNpcData.clear();
-  g_apWorkContent.clear();
-  g_apEventContent.clear();
-}
-
-void SafeDelete(void** pp) {
-  std::free(*pp);
-  *pp = nullptr;
 }

@@ -1,0 +1,104 @@
+// Saving and loading a game in a slot: the header, the player's record, the
+// spirits on the board's map and the pass still to enter; and the message that a
+// save file could not be written or read. The slot paths, headers and the
+// collection file are the document's own (data/SaveGame.cpp).
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/GameDoc.h"
+#include "data/LanguageText.h"
+#include "data/MainNpcData.h"
+#include "data/SaveFiles.h"
+#include "data/SceneData.h"
+#include "data/StoryServices.h"
+#include "data/TextFormat.h"
+#include "engine/RunLog.h"
+#include "map/ZRMap.h"
+#include "platform/Archive.h"
+#include "platform/Files.h"
+#include "platform/System.h"
+#include "services/GameMessageBox.h"
+
+namespace {
+
+using savefiles::PrepareTarget;
+using savefiles::ReadSaveCount;
+using savefiles::WriteArchived;
+using savefiles::Written;
+
+}  // namespace
+
+void ShowSaveError(const std::string& path) {
+  ShowMessage(LoadResString(221), 0);
+  ShowMessage(FormatResText(LoadResString(222), {std::string("RunLog.txt"), path}), 0);
+}
+
+// ---------------------------------------------------------------------------
+// Slots
+
+bool CGameDoc::SaveGame(int slot) {
+  UpdateCardSaveInfor();
+  const bool global = SaveGlobal();
+  const std::string path = GetSlotPath(slot);
+  if (!Written(path, PrepareTarget(path))) return false;
+  m_strVersion = "VersionNum 1.0.0";
+  const bool written = WriteArchived(path, [&](CArchive& ar) {
+    CSaveHeader header;
+    header.m_nVersion = 1;
+    header.m_nPassType = g_MainNpc.m_nPassType;
+    header.m_strName = g_MainNpc.GetName();
+    header.m_strTitle = g_MainNpc.m_strTitle;
+    header.m_strPassName = PassDisplayName(g_MainNpc.m_strCurPassName);
+    header.m_nWeek = g_MainNpc.m_nWeek;
+    const CTime now = CTime::GetCurrentTime();
+    header.m_nYear = now.GetYear();
+    header.m_nMonth = now.GetMonth();
+    header.m_nDay = now.GetDay();
+    header.m_nHour = now.GetHour();
+    header.m_nMinute = now.GetMinute();
+    header.Serialize(ar);
+    if (!g_MainNpc.SerializeData(ar)) ShowSaveError(path);
+    static const std::vector<std::unique_ptr<CFloatSpirit>> kNoSpirits;
+    const auto& spirits = g_pMap ? g_pMap->m_apFloatSpirit : kNoSpirits;
+    ar << static_cast<int>(spirits.size());
+    for (const auto& s : spirits) ar << s->GetSpiritIndex() << s->m_nOwner;
+    ar << g_strPendingPass;
+  });
+  return Written(path, written) && global;
+}
+
+bool CGameDoc::LoadGame(int slot) {
+  g_bPassEventsRestored = 1;
+  const std::string path = GetSlotPath(slot);
+  std::vector<std::uint8_t> bytes;
+  if (!plat::ReadWholeFile(path, bytes)) return false;
+  CMemFile mem(std::move(bytes));
+  mem.SetFileName(path);
+  try {
+    CArchive ar(&mem, CArchive::load, 4096);
+    ar.m_strFileName = path;
+    CSaveHeader header;
+    header.Serialize(ar);
+    CPlayerRecordLoad record(g_MainNpc);
+    if (!record.Read(ar)) {
+      ShowSaveError(path);
+      return false;
+    }
+    std::vector<CSpiritLoadInfo> spirits(static_cast<std::size_t>(ReadSaveCount(ar, 8)));
+    for (auto& s : spirits) ar >> s.m_nSpirit >> s.m_nOwner;
+    std::string pendingPass;
+    ar >> pendingPass;
+    record.Commit();
+    m_aSpiritLoadInfo = std::move(spirits);
+    g_strPendingPass = std::move(pendingPass);
+    return true;
+  } catch (const CException& e) {
+    char line[600];
+    std::snprintf(line, sizeof line, "LoadGame(%s) error:%s", path.c_str(), e.GetErrorMessage().c_str());
+    WriteRunLogLine(line);
+    ShowSaveError(path);
+    return false;
+  }
+}
