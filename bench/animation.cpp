@@ -19,7 +19,7 @@
 #include "fixtures/FlicWriter.h"
 #include "fixtures/FrameFileWriter.h"
 #include "platform/Archive.h"
-#include "ui/Flic.h"
+#include "engine/Flic.h"
 
 namespace {
 

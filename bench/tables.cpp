@@ -16,10 +16,10 @@
 
 #include "data/EventTables.h"
 #include "data/GameData.h"
-#include "data/IniFile.h"
+#include "engine/IniFile.h"
 #include "data/QuestionBank.h"
 #include "data/ZR5Data.h"
-#include "event/EventPool.h"
+#include "data/EventPool.h"
 #include "fixtures/EventScripts.h"
 #include "fixtures/GameTables.h"
 #include "fixtures/SceneFiles.h"

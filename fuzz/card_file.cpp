@@ -10,7 +10,7 @@
 #include <string>
 
 #include "FuzzSeeds.h"
-#include "data/IniFile.h"
+#include "engine/IniFile.h"
 #include "fixtures/CardRoomArt.h"
 #include "fixtures/IniText.h"
 #include "platform/Files.h"

@@ -7,8 +7,8 @@
 
 #include "FuzzSeeds.h"
 #include "data/ArchiveTable.h"
-#include "event/People.h"
-#include "event/TrigFile.h"
+#include "data/People.h"
+#include "data/TrigFile.h"
 #include "fixtures/SceneFiles.h"
 
 namespace {

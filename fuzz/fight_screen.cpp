@@ -13,7 +13,7 @@
 #include "FuzzSeeds.h"
 #include "battle/engine/FightManager.h"
 #include "battle/screen/FightDialog2.h"
-#include "data/IniFile.h"
+#include "engine/IniFile.h"
 #include "engine/DialogList.h"
 #include "engine/DirtyRect.h"
 #include "fixtures/BattleWorld.h"

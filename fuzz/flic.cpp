@@ -10,7 +10,7 @@
 #include "engine/FlicData.h"
 #include "fixtures/FlicWriter.h"
 #include "platform/Archive.h"
-#include "ui/Flic.h"
+#include "engine/Flic.h"
 
 std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
   using namespace fixtures;

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "FuzzSeeds.h"
-#include "data/IniFile.h"
+#include "engine/IniFile.h"
 #include "fixtures/IniText.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "FuzzSeeds.h"
 #include "data/ArchiveTable.h"
-#include "event/LegacyTrigger.h"
+#include "data/LegacyTrigger.h"
 #include "fixtures/LegacyTriggerFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

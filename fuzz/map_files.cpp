@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "FuzzSeeds.h"
-#include "data/IniFile.h"
+#include "engine/IniFile.h"
 #include "engine/OffScSurface.h"
-#include "event/SceneData.h"
+#include "data/SceneData.h"
 #include "fixtures/GameTables.h"
 #include "fixtures/MapFiles.h"
 #include "data/NpcData.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "FuzzSeeds.h"
-#include "data/IniFile.h"
+#include "engine/IniFile.h"
 #include "fixtures/RunGameFiles.h"
 #include "games/run/MapRes.h"
 #include "platform/Files.h"

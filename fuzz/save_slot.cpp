@@ -9,9 +9,9 @@
 #include <unistd.h>
 
 #include "FuzzSeeds.h"
-#include "app/GameMessageBox.h"
+#include "services/GameMessageBox.h"
 #include "data/GameDoc.h"
-#include "data/IniFile.h"
+#include "engine/IniFile.h"
 #include "data/MainNpcData.h"
 #include "data/ZR5Data.h"
 #include "fixtures/GameTables.h"

@@ -18,6 +18,7 @@
 #include "engine/DialogList.h"
 #include "engine/DibBmp.h"
 #include "engine/RunLog.h"
+#include "event/CommandRunner.h"
 #include "event/EventVideo.h"
 #include "data/StoryServices.h"
 #include "map/FSGroup.h"
