@@ -49,7 +49,7 @@
 #include "platform/System.h"
 #include "screens/activity/ChooseGirl.h"
 #include "screens/activity/SelectGirlUI.h"
-#include "screens/character/jobs/WorkSkillEffect.h"
+#include "services/WorkSkillEffect.h"
 
 C_DXBitmap* g_pEventBackground = nullptr;
 int g_nGameEnd = 0;
