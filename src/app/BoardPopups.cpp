@@ -18,11 +18,11 @@
 
 namespace {
 
-int ScreenWidth() { return g_rcScreen.right - g_rcScreen.left; }
-int ScreenHeight() { return g_rcScreen.bottom - g_rcScreen.top; }
+int PopupScreenWidth() { return g_rcScreen.right - g_rcScreen.left; }
+int PopupScreenHeight() { return g_rcScreen.bottom - g_rcScreen.top; }
 
 // The corner that centres a w by h picture on the screen.
-POINT Centred(int w, int h) { return POINT{(ScreenWidth() - w) / 2, (ScreenHeight() - h) / 2}; }
+POINT Centred(int w, int h) { return POINT{(PopupScreenWidth() - w) / 2, (PopupScreenHeight() - h) / 2}; }
 
 bool IsCloseKey(UINT key) {
   return key == DIK_ESCAPE || key == DIK_RETURN || key == DIK_SPACE || key == DIK_NUMPADENTER;
@@ -54,13 +54,13 @@ POINT CMapDialog::ArrowPlace(POINT player, SIZE thumbnail, int arrowWidth, int p
     case 22: case 23: case 24: case 25: s = {8, 13}; break;
     default: break;
   }
-  return POINT{ScreenWidth() * (player.x + 3 * arrowWidth) / thumbnail.cx + s.dx,
-               ScreenHeight() * player.y / thumbnail.cy - s.dy};
+  return POINT{PopupScreenWidth() * (player.x + 3 * arrowWidth) / thumbnail.cx + s.dx,
+               PopupScreenHeight() * player.y / thumbnail.cy - s.dy};
 }
 
 BOOL CMapDialog::Create(int id, C_BaseWnd* notify, int x, int y) {
   MoveTo(0, 0, FALSE);
-  SetSize(ScreenWidth(), ScreenHeight());
+  SetSize(PopupScreenWidth(), PopupScreenHeight());
   m_pPicture.reset();
   SIZE thumbSize{0, 0};
   POINT player{0, 0};
@@ -68,9 +68,9 @@ BOOL CMapDialog::Create(int id, C_BaseWnd* notify, int x, int y) {
     thumbSize = SIZE{thumb->GetWidth(), thumb->GetHeight()};
     player = g_pMap->m_ptThumbPlayer;
     auto picture = std::make_unique<C_DibBmp>();
-    if (picture->CreateSurface(ScreenWidth(), ScreenHeight())) {
+    if (picture->CreateSurface(PopupScreenWidth(), PopupScreenHeight())) {
       thumb->SetSrcRect(nullptr);
-      thumb->StretchTo(0, 0, ScreenWidth(), ScreenHeight(), picture->GetSurface(), FALSE);
+      thumb->StretchTo(0, 0, PopupScreenWidth(), PopupScreenHeight(), picture->GetSurface(), FALSE);
       m_pPicture = std::move(picture);
     }
     g_pMap->FreeThumbnail();
@@ -140,7 +140,7 @@ BOOL CDialogActInfor::Create(int id, C_BaseWnd* notify, int x, int y) {
   const std::string name = PictureOf(g_MainNpc.m_nPassType);
   if (!name.empty() && m_bmpStage.Create((std::string(kFolder) + name).c_str(), 0, 0, FALSE))
     m_bmpStage.SetColorKey(0, 0, TRUE);
-  SetSize(ScreenWidth(), ScreenHeight());
+  SetSize(PopupScreenWidth(), PopupScreenHeight());
   const SIZE size = m_bmpStage.GetSize();
   const POINT at = Centred(size.cx, size.cy);
   m_bmpStage.MoveTo(at.x, at.y, FALSE);
@@ -210,7 +210,7 @@ void CLVUPDialog::Setup(int kind, int job, int) {
     }
     m_flicJob.Show(FALSE);
     m_tgaCaption.Show(FALSE);
-    m_bmpBackdrop.CreateEmpty(ScreenWidth(), ScreenHeight(), 0, 0, RGB(0, 0, 0));
+    m_bmpBackdrop.CreateEmpty(PopupScreenWidth(), PopupScreenHeight(), 0, 0, RGB(0, 0, 0));
     m_bmpBackdrop.SetShadow(TRUE);
     m_bmpBackdrop.Show(FALSE);
   }
