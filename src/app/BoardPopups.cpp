@@ -18,11 +18,11 @@
 
 namespace {
 
-int ScreenWidth() { return g_rcScreen.right - g_rcScreen.left; }
-int ScreenHeight() { return g_rcScreen.bottom - g_rcScreen.top; }
+int PopupScreenWidth() { return g_rcScreen.right - g_rcScreen.left; }
+int PopupScreenHeight() { return g_rcScreen.bottom - g_rcScreen.top; }
 
 // The corner that centres a w by h picture on the screen.
-POINT Centred(int w, int h) { return POINT{(ScreenWidth() - w) / 2, (ScreenHeight() - h) / 2}; }
+POINT Centred(int w, int h) { return POINT{(PopupScreenWidth() - w) / 2, (PopupScreenHeight() - h) / 2}; }
 
 bool IsCloseKey(UINT key) {
   return key == DIK_ESCAPE || key == DIK_RETURN || key == DIK_SPACE || key == DIK_NUMPADENTER;
@@ -54,13 +54,13 @@ POINT CMapDialog::ArrowPlace(POINT player, SIZE thumbnail, int arrowWidth, int p
     case 22: case 23: case 24: case 25: s = {8, 13}; break;
     default: break;
   }
-  return POINT{ScreenWidth() * (player.x + 3 * arrowWidth) / thumbnail.cx + s.dx,
-               ScreenHeight() * player.y / thumbnail.cy - s.dy};
+  return POINT{PopupScreenWidth() * (player.x + 3 * arrowWidth) / thumbnail.cx + s.dx,
+               PopupScreenHeight() * player.y / thumbnail.cy - s.dy};
 }
 
 BOOL CMapDialog::Create(int id, C_BaseWnd* notify, int x, int y) {
   MoveTo(0, 0, FALSE);
-  SetSize(ScreenWidth(), ScreenHeight());
+  SetSize(PopupScreenWidth(), PopupScreenHeight());
   m_pPicture.reset();
   SIZE thumbSize{0, 0};
   POINT player{0, 0};
@@ -68,9 +68,9 @@ BOOL CMapDialog::Create(int id, C_BaseWnd* notify, int x, int y) {
     thumbSize = SIZE{thumb->GetWidth(), thumb->GetHeight()};
     player = g_pMap->m_ptThumbPlayer;
     auto picture = std::make_unique<C_DibBmp>();
-    if (picture->CreateSurface(ScreenWidth(), ScreenHeight())) {
+    if (picture->CreateSurface(PopupScreenWidth(), PopupScreenHeight())) {
       thumb->SetSrcRect(nullptr);
-      thumb->StretchTo(0, 0, ScreenWidth(), ScreenHeight(), picture->GetSurface(), FALSE);
+      thumb->StretchTo(0, 0, PopupScreenWidth(), PopupScreenHeight(), picture->GetSurface(), FALSE);
       m_pPicture = std::move(picture);
     }
     g_pMap->FreeThumbnail();
@@ -140,7 +140,7 @@ BOOL CDialogActInfor::Create(int id, C_BaseWnd* notify, int x, int y) {
   const std::string name = PictureOf(g_MainNpc.m_nPassType);
   if (!name.empty() && m_bmpStage.Create((std::string(kFolder) + name).c_str(), 0, 0, FALSE))
     m_bmpStage.SetColorKey(0, 0, TRUE);
-  SetSize(ScreenWidth(), ScreenHeight());
+  SetSize(PopupScreenWidth(), PopupScreenHeight());
   const SIZE size = m_bmpStage.GetSize();
   const POINT at = Centred(size.cx, size.cy);
   m_bmpStage.MoveTo(at.x, at.y, FALSE);
@@ -210,7 +210,7 @@ void CLVUPDialog::Setup(int kind, int job, int) {
     }
     m_flicJob.Show(FALSE);
     m_tgaCaption.Show(FALSE);
-    m_bmpBackdrop.CreateEmpty(ScreenWidth(), ScreenHeight(), 0, 0, RGB(0, 0, 0));
+    m_bmpBackdrop.CreateEmpty(PopupScreenWidth(), PopupScreenHeight(), 0, 0, RGB(0, 0, 0));
     m_bmpBackdrop.SetShadow(TRUE);
     m_bmpBackdrop.Show(FALSE);
   }
@@ -336,112 +336,4 @@ void CDXWorkUpgrade::Update(int* pElapsedMs) { m_Timer.Update(pElapsedMs); }
 void CDXWorkUpgrade::OnTimer(UINT*) {
   m_Timer.Stop();
   EndDialog(0);
-}
-
-// ---------------------------------------------------------------------------
-// CNewCounterDlg
-
-namespace {
-// Where each wheel's window lies from the counter's corner, ones first.
-constexpr int kWheelX[CNewCounterDlg::kWheels] = {129, 112, 95, 79, 62};
-constexpr int kWheelY = 124;
-constexpr int kUnit[CNewCounterDlg::kWheels] = {1, 10, 100, 1000, 10000};
-constexpr int kStepsPerUnit = 3;
-}  // namespace
-
-CNewCounterDlg::CNewCounterDlg() = default;
-
-CNewCounterDlg::~CNewCounterDlg() { m_Sound.Stop(FALSE); }
-
-void CNewCounterDlg::SetLayout(int x, int y, BOOL bRollUp, int step) {
-  m_nX = x;
-  m_nY = y;
-  m_bRollUp = bRollUp;
-  m_nStep = step;
-  m_nPos = 0;
-}
-
-void CNewCounterDlg::SetAmount(int amount) {
-  m_nAmount = amount;
-  m_bPositive = amount >= 0;
-  m_bmpFrame.Create(kFrame, m_nX, m_nY, FALSE);
-  m_bmpFrame.SetColorKey(0, 0, TRUE);
-  const long long a = std::llabs(static_cast<long long>(amount));
-  m_anTarget[0] = static_cast<int>(a % 10) * kDigitHeight;
-  m_anTarget[1] = static_cast<int>(a / 10 % 10) * kDigitHeight;
-  m_anTarget[2] = static_cast<int>(a / 100 % 10) * kDigitHeight;
-  m_anTarget[3] = static_cast<int>(a / 1000 % 10) * kDigitHeight;
-  m_anTarget[4] = static_cast<int>(a / 10000) * kDigitHeight;
-  for (int w = 0; w < kWheels; ++w) {
-    m_abmpWheel[w].Create(kDigits, m_nX + kWheelX[w], m_nY + kWheelY, FALSE);
-    m_anSteps[w] = 0;
-    m_abWheelDone[w] = 0;
-    ShowWheel(w, m_bRollUp ? 0 : m_anTarget[w]);
-  }
-  m_nWheel = 0;
-  m_nPos = m_bRollUp ? 0 : m_anTarget[0];
-  m_bDone = 0;
-}
-
-BOOL CNewCounterDlg::Create(int id, C_BaseWnd* notify, int x, int y) {
-  const BOOL created = CUIDialog::Create(id, notify, x, y);
-  m_Sound.Init(0, &g_DXSound, this);
-  m_Sound.SetVolumePtr(&g_docGame.m_nSoundVolume);
-  m_Sound.LoadSound(kSound, 0);
-  m_Sound.Play(TRUE, FALSE);
-  return created;
-}
-
-// The strip holds the digits 0 to 9 from the top; a wheel past 9 (an amount of
-// 100000 or more on the ten-thousands wheel) shows its digit within the strip.
-void CNewCounterDlg::ShowWheel(int wheel, int pos) {
-  C_DXBitmap& strip = m_abmpWheel[wheel];
-  const int stripHeight = strip.m_nHeight;
-  if (stripHeight < kDigitHeight || strip.m_nWidth < kWheelWidth) return;
-  const int cycle = 10 * kDigitHeight;
-  const int top = std::min(pos % cycle, stripHeight - kDigitHeight);
-  const RECT src{0, top, kWheelWidth, top + kDigitHeight};
-  strip.SetSrcRect(&src, TRUE, TRUE);
-}
-
-void CNewCounterDlg::FinishWheel() {
-  m_abWheelDone[m_nWheel] = 1;
-  if (++m_nWheel >= kWheels) {
-    m_bDone = 1;
-    m_Sound.Stop(FALSE);
-    return;
-  }
-  m_nPos = m_bRollUp ? 0 : m_anTarget[m_nWheel];
-}
-
-void CNewCounterDlg::Step() {
-  if (m_bDone) return;
-  // A wheel with nothing to turn takes a step of its own.
-  if (m_bRollUp ? m_nPos >= m_anTarget[m_nWheel] : m_nPos <= 0) {
-    FinishWheel();
-    return;
-  }
-  const int w = m_nWheel;
-  m_nPos = m_bRollUp ? std::min(m_nPos + m_nStep, m_anTarget[w]) : std::max(m_nPos - m_nStep, 0);
-  ShowWheel(w, m_nPos);
-  if (++m_anSteps[w] % kStepsPerUnit == 0) {
-    g_MainNpc.AddMoney(m_bPositive ? kUnit[w] : -kUnit[w]);
-    if (g_pMainProc) g_pMainProc->UpdateStatus();
-  }
-  if (m_bRollUp ? m_nPos >= m_anTarget[w] : m_nPos <= 0) {
-    if (m_bRollUp) m_nPos = 0;
-    FinishWheel();
-  }
-}
-
-void CNewCounterDlg::Update(int* pElapsedMs) {
-  CDXDialog::Update(pElapsedMs);
-  Step();
-}
-
-int CNewCounterDlg::Draw() {
-  CDXDialog::Draw();
-  m_bmpFrame.Draw();
-  for (C_DXBitmap& wheel : m_abmpWheel) wheel.Draw();
-  return 0;
 }

@@ -25,7 +25,7 @@
 #include "platform/Rand.h"
 #include "screens/activity/GiftDlg.h"
 #include "screens/activity/SquareActivities.h"
-#include "screens/character/jobs/WorkSkillEffect.h"
+#include "services/WorkSkillEffect.h"
 
 namespace {
 

@@ -36,7 +36,7 @@
 #include "screens/activity/SquareActivities.h"
 #include "screens/activity/TestDlg.h"
 #include "screens/character/BoardCharacterScreens.h"
-#include "screens/character/jobs/WorkSkillEffect.h"
+#include "services/WorkSkillEffect.h"
 
 const int g_anFightMonster[6][5] = {
     {0, 1, 7, 9, -1}, {1, 5, 7, 9, -1}, {0, 3, 4, 6, 8}, {2, 3, 4, 6, -1}, {2, 8, 10, 11, -1}, {2, 4, 8, 11, -1},

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "app/BoardPopups.h"
-#include "app/HelpShow.h"
+#include "services/HelpShow.h"
 #include "data/LanguageText.h"
 #include "app/MainProc.h"
 #include "services/GameMessageBox.h"

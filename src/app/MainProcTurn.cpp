@@ -24,7 +24,7 @@
 #include "platform/Clock.h"
 #include "platform/Rand.h"
 #include "screens/activity/BoardActivities.h"
-#include "screens/character/jobs/WorkSkillEffect.h"
+#include "services/WorkSkillEffect.h"
 #include "event/PictureDialogs.h"
 
 namespace {

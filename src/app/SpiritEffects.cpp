@@ -10,7 +10,7 @@
 #include "map/ZRMap.h"
 #include "platform/Rand.h"
 #include "screens/activity/BoardActivities.h"
-#include "screens/character/jobs/WorkSkillEffect.h"
+#include "services/WorkSkillEffect.h"
 #include "event/PictureDialogs.h"
 
 namespace {

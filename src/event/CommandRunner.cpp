@@ -29,7 +29,7 @@
 #include "event/TalkDialog.h"
 #include "platform/Rand.h"
 #include "platform/System.h"
-#include "screens/character/jobs/WorkSkillEffect.h"
+#include "services/WorkSkillEffect.h"
 
 C_DXBitmap* g_pEventBackground = nullptr;
 int g_bEventReplay = 0;

@@ -24,7 +24,7 @@
 #include "platform/Archive.h"
 #include "platform/Rand.h"
 #include "platform/System.h"
-#include "screens/character/jobs/WorkSkillEffect.h"
+#include "services/WorkSkillEffect.h"
 
 int g_bPieceBusy = 0;
 int g_bPieceReporting = 0;

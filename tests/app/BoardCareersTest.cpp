@@ -14,6 +14,7 @@
 #include "games/party/FNGameMainDialog.h"
 #include "platform/Clock.h"
 #include "platform/KeyCodes.h"
+#include "screens/activity/NewCounterDlg.h"
 #include "support/ResourceTexts.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "ScreenTestSupport.h"
-#include "app/HelpShow.h"
+#include "services/HelpShow.h"
 #include "app/SystemDialog.h"
 #include "engine/IniFile.h"
 #include "data/ZR5Data.h"

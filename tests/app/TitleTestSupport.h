@@ -10,7 +10,7 @@
 #include "app/FirstUI.h"
 #include "services/BeginData.h"
 #include "app/BoardPopups.h"
-#include "app/HelpShow.h"
+#include "services/HelpShow.h"
 #include "services/GameMessageBox.h"
 #include "app/MainProc.h"
 #include "app/TransformTransparence.h"

@@ -24,7 +24,7 @@
 #include "fixtures/CharacterArt.h"
 #include "platform/Clock.h"
 #include "platform/KeyCodes.h"
-#include "screens/character/jobs/WorkSkillEffect.h"
+#include "services/WorkSkillEffect.h"
 #include "support/BattlePlayer.h"
 #include "support/ServerDatWriter.h"
 #include "support/SkillPopupScript.h"

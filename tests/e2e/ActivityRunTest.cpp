@@ -12,7 +12,7 @@
 #include "app/BoardPopups.h"
 #include "app/FirstUI.h"
 #include "services/GameMessageBox.h"
-#include "app/HelpShow.h"
+#include "services/HelpShow.h"
 #include "app/MainProc.h"
 #include "data/MainNpcData.h"
 #include "data/ZR5Data.h"

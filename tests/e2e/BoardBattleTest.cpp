@@ -15,7 +15,7 @@
 #include "app/BoardPopups.h"
 #include "app/FirstUI.h"
 #include "services/GameMessageBox.h"
-#include "app/HelpShow.h"
+#include "services/HelpShow.h"
 #include "app/MainProc.h"
 #include "battle/screen/BeginFight.h"
 #include "battle/screen/CardUpgradeDialog.h"

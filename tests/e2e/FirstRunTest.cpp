@@ -13,7 +13,7 @@
 #include "app/BoardPopups.h"
 #include "app/FirstUI.h"
 #include "services/GameMessageBox.h"
-#include "app/HelpShow.h"
+#include "services/HelpShow.h"
 #include "app/MainProc.h"
 #include "app/PlayWnd.h"
 #include "app/SaveLoadDialog.h"

@@ -19,7 +19,7 @@
 #include "app/BoardPopups.h"
 #include "app/FirstUI.h"
 #include "services/GameMessageBox.h"
-#include "app/HelpShow.h"
+#include "services/HelpShow.h"
 #include "app/MainProc.h"
 #include "community/ChatInterface.h"
 #include "community/LoginDlg.h"

@@ -33,7 +33,7 @@
 #include "platform/Clock.h"
 #include "platform/System.h"
 #include "ui/DXMessageBox.h"
-#include "screens/character/jobs/WorkSkillEffect.h"
+#include "services/WorkSkillEffect.h"
 #include "support/HeadlessDriver.h"
 #include "support/InputDriver.h"
 

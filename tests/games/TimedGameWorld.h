@@ -21,6 +21,7 @@
 #include "games/timed/SGameBase.h"
 #include "platform/Clock.h"
 #include "platform/Rand.h"
+#include "screens/activity/WorkEventSettlement.h"
 #include "screens/character/common/PlayPropertyAnimation.h"
 #include "support/TempDir.h"
 

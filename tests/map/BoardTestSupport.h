@@ -25,7 +25,7 @@
 #include "map/ScreenMask.h"
 #include "map/ZRMap.h"
 #include "platform/Rand.h"
-#include "screens/character/jobs/WorkSkillEffect.h"
+#include "services/WorkSkillEffect.h"
 #include "support/HeadlessDriver.h"
 #include "support/InputDriver.h"
 

@@ -21,7 +21,7 @@
 #include "screens/activity/ExploreSettlement.h"
 #include "screens/activity/WorkEventSettlement.h"
 #include "screens/character/cards/GameHeadBase.h"
-#include "screens/character/jobs/WorkSkillEffect.h"
+#include "services/WorkSkillEffect.h"
 #include "support/ResourceTexts.h"
 
 namespace {

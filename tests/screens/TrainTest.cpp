@@ -9,7 +9,7 @@
 #include "fixtures/SquareScreensArt.h"
 #include "platform/Rand.h"
 #include "screens/activity/TrainUI.h"
-#include "screens/character/jobs/WorkSkillEffect.h"
+#include "services/WorkSkillEffect.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "support/SkillPopupScript.h"
 
 #include "engine/DialogList.h"
-#include "screens/character/jobs/WorkSkillEffect.h"
+#include "services/WorkSkillEffect.h"
 
 namespace support {
 

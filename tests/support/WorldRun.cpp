@@ -10,7 +10,7 @@
 #include "services/EventLog.h"
 #include "app/FirstUI.h"
 #include "services/GameMessageBox.h"
-#include "app/HelpShow.h"
+#include "services/HelpShow.h"
 #include "app/MainProc.h"
 #include "event/ChooseDialog.h"
 #include "event/SceneExchange.h"

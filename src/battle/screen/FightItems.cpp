@@ -12,7 +12,7 @@
 #include "data/TableRecords.h"
 #include "data/ZR5Data.h"
 #include "engine/DirtyRect.h"
-#include "screens/character/jobs/WorkSkillEffect.h"
+#include "services/WorkSkillEffect.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "battle/engine/FightManager.h"
 #include "battle/screen/FightDialog2.h"
 #include "engine/RunLog.h"
-#include "screens/character/jobs/WorkSkillEffect.h"
+#include "services/WorkSkillEffect.h"
 
 namespace {
 

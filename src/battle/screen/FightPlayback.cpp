@@ -23,7 +23,7 @@
 #include "data/ZR5Data.h"
 #include "engine/CallLog.h"
 #include "engine/RunLog.h"
-#include "screens/character/jobs/WorkSkillEffect.h"
+#include "services/WorkSkillEffect.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "battle/screen/ServerDat.h"
 #include "data/GameDoc.h"
 #include "data/ZR5Data.h"
-#include "screens/character/jobs/WorkSkillEffect.h"
+#include "services/WorkSkillEffect.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "battle/screen/WishChoice.h"
 #include "data/GameDoc.h"
 #include "data/TextFormat.h"
-#include "screens/character/jobs/WorkSkillEffect.h"
+#include "services/WorkSkillEffect.h"
 
 namespace {
 

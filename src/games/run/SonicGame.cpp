@@ -17,7 +17,7 @@
 #include "platform/Clock.h"
 #include "platform/KeyCodes.h"
 #include "platform/Rand.h"
-#include "screens/character/jobs/WorkSkillEffect.h"
+#include "services/WorkSkillEffect.h"
 
 using namespace sonic;
 

@@ -9,8 +9,7 @@
 #include "games/timed/EndGame.h"
 #include "games/timed/GamePrev.h"
 #include "platform/Rand.h"
-
-BOOL g_bMoneyGameWon = 0;
+#include "screens/activity/WorkEventSettlement.h"
 
 namespace {
 

@@ -12,10 +12,6 @@
 #include "engine/DXFlic.h"
 #include "games/timed/SGameBase.h"
 
-// Set when a coin game paid more than 800 money; the work settlement reads and
-// clears it. Not saved.
-extern BOOL g_bMoneyGameWon;
-
 class CSGame_1 : public CSGameBase {
  public:
   // Sprite ids.

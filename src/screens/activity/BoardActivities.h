@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "app/BoardPopups.h"
 #include "map/PathGraph.h"
 #include "screens/activity/ConvertPropertyDlg.h"
 #include "screens/activity/IncreaseBlood.h"

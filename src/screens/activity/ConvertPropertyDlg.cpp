@@ -4,7 +4,7 @@
 
 #include "data/LanguageText.h"
 #include "services/Board.h"
-#include "app/TradeNumberDialog.h"
+#include "screens/activity/TradeNumberDialog.h"
 #include "data/MainNpcData.h"
 #include "engine/BaseInput.h"
 #include "engine/DirtyRect.h"

@@ -13,7 +13,7 @@
 #include "engine/RunLog.h"
 #include "platform/Rand.h"
 #include "screens/character/cards/GameHeadBase.h"
-#include "screens/character/jobs/WorkSkillEffect.h"
+#include "services/WorkSkillEffect.h"
 
 namespace {
 

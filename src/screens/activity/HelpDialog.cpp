@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/HelpShow.h"
+#include "services/HelpShow.h"
 #include "data/LanguageText.h"
 #include "engine/DataPath.h"
 #include "engine/IniFile.h"

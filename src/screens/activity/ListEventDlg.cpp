@@ -5,8 +5,7 @@
 #include "data/EventTables.h"
 #include "data/MainNpcData.h"
 #include "data/StoryServices.h"
-#include "games/timed/SGame1.h"
-#include "screens/character/jobs/WorkSkillEffect.h"
+#include "services/WorkSkillEffect.h"
 #include "ui/DXMessageBox.h"
 
 namespace {

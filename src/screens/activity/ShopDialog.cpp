@@ -19,7 +19,7 @@
 #include "data/StoryServices.h"
 #include "data/Switch.h"
 #include "platform/Rand.h"
-#include "screens/character/jobs/WorkSkillEffect.h"
+#include "services/WorkSkillEffect.h"
 
 namespace {
 

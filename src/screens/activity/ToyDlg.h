@@ -5,7 +5,7 @@
 // the amount (within the money's limit) and closes the screen.
 #pragma once
 
-#include "app/BoardPopups.h"
+#include "screens/activity/NewCounterDlg.h"
 #include "screens/character/cards/GameHeadBase.h"
 #include "ui/UIDialog.h"
 

@@ -13,7 +13,7 @@
 #include "engine/DirtyRect.h"
 #include "engine/ImageList.h"
 #include "platform/Rand.h"
-#include "screens/character/jobs/WorkSkillEffect.h"
+#include "services/WorkSkillEffect.h"
 
 namespace {
 

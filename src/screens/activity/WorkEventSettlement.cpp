@@ -9,9 +9,10 @@
 #include "data/MainNpcData.h"
 #include "data/ZR5Data.h"
 #include "engine/RunLog.h"
-#include "games/timed/SGame1.h"
 #include "screens/activity/ExploreSettlement.h"
 #include "screens/character/cards/GameHeadBase.h"
+
+BOOL g_bMoneyGameWon = 0;
 
 namespace {
 

@@ -31,7 +31,7 @@
 #include "platform/KeyCodes.h"
 #include "platform/Presenter.h"
 #include "platform/Rand.h"
-#include "screens/character/jobs/WorkSkillEffect.h"
+#include "services/WorkSkillEffect.h"
 #include "support/HeadlessDriver.h"
 #include "support/InputDriver.h"
 #include "support/TempDir.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "services/BackgroundLoader.h"
-#include "app/HelpShow.h"
+#include "services/HelpShow.h"
 #include "data/GameDoc.h"
 #include "data/MainNpcData.h"
 #include "engine/BaseInput.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <iterator>
 
-#include "app/HelpShow.h"
+#include "services/HelpShow.h"
 #include "data/LanguageText.h"
 #include "data/MainNpcData.h"
 #include "data/ZR5Data.h"

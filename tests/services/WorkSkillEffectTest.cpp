@@ -3,12 +3,12 @@
 // it, the opponents' skill pictures, and input outside the tables.
 #include <gtest/gtest.h>
 
-#include "ScreenTestUtil.h"
+#include "../screens/ScreenTestUtil.h"
 #include "services/GameMessageBox.h"
 #include "battle/BitmapNumber.h"
 #include "engine/DXTGA.h"
 #include "engine/DialogList.h"
-#include "screens/character/jobs/WorkSkillEffect.h"
+#include "services/WorkSkillEffect.h"
 
 namespace {
 

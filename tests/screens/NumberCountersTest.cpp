@@ -5,8 +5,8 @@
 
 #include <new>
 
-#include "ScreenTestSupport.h"
-#include "app/TradeNumberDialog.h"
+#include "../app/ScreenTestSupport.h"
+#include "screens/activity/TradeNumberDialog.h"
 #include "data/MainNpcData.h"
 #include "fixtures/ShellWidgetsArt.h"
 

@@ -1,8 +1,8 @@
-#include "app/HelpShow.h"
+#include "services/HelpShow.h"
 
 #include <cstdio>
 
-#include "app/MainProc.h"
+#include "services/Board.h"
 #include "engine/DataPath.h"
 #include "engine/DirectDraw.h"
 #include "engine/DirtyRect.h"

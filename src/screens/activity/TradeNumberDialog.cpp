@@ -1,11 +1,11 @@
-#include "app/TradeNumberDialog.h"
+#include "screens/activity/TradeNumberDialog.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <string>
 
-#include "app/MainProc.h"
+#include "services/Board.h"
 #include "data/MainNpcData.h"
 #include "engine/BaseInput.h"
 #include "engine/DirtyRect.h"

@@ -1,4 +1,4 @@
-#include "screens/character/jobs/WorkSkillEffect.h"
+#include "services/WorkSkillEffect.h"
 
 #include <algorithm>
 #include <cctype>
