@@ -13,7 +13,7 @@ namespace {
 
 constexpr std::size_t npos = std::string::npos;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsSpaceOrTab(char c) { return c == ' ' || c == '\t'; }
 bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 
 }  // namespace
@@ -61,7 +61,7 @@ std::size_t CIniFile::FindValue(std::size_t from, const char* key) const {
   std::size_t value = m_strText.find('=', at + std::strlen(key));
   if (value == npos) return npos;
   ++value;
-  while (value < m_strText.size() && IsBlank(m_strText[value])) ++value;
+  while (value < m_strText.size() && IsSpaceOrTab(m_strText[value])) ++value;
   return value;
 }
 
@@ -147,12 +147,12 @@ int CIniFile::GetNextSection(int& position, char* buffer, int len) {
     return -1;
   }
   std::size_t name = bracket + 1;
-  while (name < m_strText.size() && IsBlank(m_strText[name])) ++name;
+  while (name < m_strText.size() && IsSpaceOrTab(m_strText[name])) ++name;
   std::size_t n = 0;
   const std::size_t limit = static_cast<std::size_t>(std::max(len, 0));
   while (n < limit && name + n < m_strText.size()) {
     const char c = m_strText[name + n];
-    if (IsLineEnd(c) || IsBlank(c) || c == ']') break;
+    if (IsLineEnd(c) || IsSpaceOrTab(c) || c == ']') break;
     buffer[n++] = c;
   }
   buffer[n] = '\0';
