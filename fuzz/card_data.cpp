@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "FuzzSeeds.h"
-#include "battle/CardBitmap.h"
+#include "services/CardBitmap.h"
 #include "data/ZR5Data.h"
 #include "fixtures/GameTables.h"
 #include "platform/Archive.h"

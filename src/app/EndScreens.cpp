@@ -6,7 +6,7 @@
 #include "data/LanguageText.h"
 #include "app/TransformTransparence.h"
 #include "battle/AniShowDlg.h"
-#include "battle/CardBitmap.h"
+#include "services/CardBitmap.h"
 #include "engine/DataPath.h"
 #include "engine/IniFile.h"
 #include "data/MainNpcData.h"

@@ -15,7 +15,7 @@
 
 #include <string>
 
-#include "battle/BitmapNumber.h"
+#include "services/BitmapNumber.h"
 #include "community/ChatInterface.h"
 #include "engine/DXBitmap.h"
 #include "engine/DXButton.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/CardBitmap.h"
+#include "services/CardBitmap.h"
 #include "data/CardData.h"
 #include "engine/DXButton.h"
 #include "engine/DXDialog.h"

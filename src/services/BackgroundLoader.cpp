@@ -3,7 +3,7 @@
 #include <chrono>
 #include <system_error>
 
-#include "battle/CardBitmap.h"
+#include "services/CardBitmap.h"
 #include "engine/DXBitmap.h"
 #include "engine/DXButton.h"
 #include "engine/DXFlic.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/CardBitmap.h"
+#include "services/CardBitmap.h"
 #include "data/CardData.h"
 #include "engine/DXSound.h"
 #include "engine/DXStaticText.h"

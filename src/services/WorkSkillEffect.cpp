@@ -7,7 +7,7 @@
 
 #include "services/BeginData.h"
 #include "services/GameMessageBox.h"
-#include "battle/BitmapNumber.h"
+#include "services/BitmapNumber.h"
 #include "data/GameDoc.h"
 #include "data/ZR5Data.h"
 #include "engine/BaseInput.h"

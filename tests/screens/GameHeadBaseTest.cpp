@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ScreenTestUtil.h"
-#include "battle/CardBitmap.h"
+#include "services/CardBitmap.h"
 #include "data/CardData.h"
 #include "screens/character/cards/GameHeadBase.h"
 

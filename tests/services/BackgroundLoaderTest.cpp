@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "services/BackgroundLoader.h"
-#include "battle/CardBitmap.h"
+#include "services/CardBitmap.h"
 #include "data/CardData.h"
 #include "engine/DXBitmap.h"
 #include "engine/DXPlayer.h"

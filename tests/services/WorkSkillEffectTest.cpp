@@ -5,7 +5,7 @@
 
 #include "../screens/ScreenTestUtil.h"
 #include "services/GameMessageBox.h"
-#include "battle/BitmapNumber.h"
+#include "services/BitmapNumber.h"
 #include "engine/DXTGA.h"
 #include "engine/DialogList.h"
 #include "services/WorkSkillEffect.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "battle/CardBitmap.h"
+#include "services/CardBitmap.h"
 #include "engine/DXBitmap.h"
 #include "engine/DXSound.h"
 #include "engine/DXStaticText.h"

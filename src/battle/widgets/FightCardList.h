@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "battle/CardBitmap.h"
+#include "services/CardBitmap.h"
 #include "engine/DXBitmap.h"
 #include "engine/DXFlic.h"
 #include "engine/DXSound.h"

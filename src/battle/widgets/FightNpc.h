@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "battle/BitmapNumber.h"
-#include "battle/CardBitmap.h"
+#include "services/BitmapNumber.h"
+#include "services/CardBitmap.h"
 #include "battle/widgets/FightCardList.h"
 #include "engine/DXBitmap.h"
 #include "engine/DXFlic.h"

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "battle/CardBitmap.h"
+#include "services/CardBitmap.h"
 #include "data/CardData.h"
 #include "engine/DXBitmap.h"
 #include "engine/DXStaticText.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "battle/CardBitmap.h"
+#include "services/CardBitmap.h"
 #include "screens/activity/ClerkBoard.h"
 #include "screens/character/cards/StatCard.h"
 

@@ -16,7 +16,7 @@
 
 #include <string>
 
-#include "battle/BitmapNumber.h"
+#include "services/BitmapNumber.h"
 #include "engine/DXBitmap.h"
 #include "engine/DXButton.h"
 #include "engine/DXFlic.h"

@@ -6,7 +6,7 @@
 // No screen of the game opens it.
 #pragma once
 
-#include "battle/BitmapNumber.h"
+#include "services/BitmapNumber.h"
 #include "engine/DXButton.h"
 #include "ui/UIDialog.h"
 

@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "battle/BitmapNumber.h"
-#include "battle/CardBitmap.h"
+#include "services/BitmapNumber.h"
+#include "services/CardBitmap.h"
 #include "data/CardData.h"
 #include "engine/DXBitmap.h"
 #include "engine/DXButton.h"

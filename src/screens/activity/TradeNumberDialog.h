@@ -8,7 +8,7 @@
 // child controls: the counter updates, feeds, moves and draws them itself.
 #pragma once
 
-#include "battle/BitmapNumber.h"
+#include "services/BitmapNumber.h"
 #include "engine/DXButton.h"
 #include "ui/UIDialog.h"
 

@@ -1,6 +1,6 @@
 #include "screens/character/cards/GameHeadBase.h"
 
-#include "battle/CardBitmap.h"
+#include "services/CardBitmap.h"
 #include "data/CardData.h"
 #include "engine/BaseInput.h"
 #include "engine/DXButton.h"

@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "battle/CardBitmap.h"
+#include "services/CardBitmap.h"
 #include "engine/DXBitmap.h"
 #include "engine/DXButton.h"
 #include "engine/DXFlic.h"

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/CardBitmap.h"
+#include "services/CardBitmap.h"
 #include "engine/DXBitmap.h"
 #include "engine/DXStaticText.h"
 #include "engine/DXTGA.h"

@@ -11,7 +11,7 @@
 // counter); it shows the money and the points and sells points at 1000 each.
 #pragma once
 
-#include "battle/BitmapNumber.h"
+#include "services/BitmapNumber.h"
 #include "screens/character/cards/MakeNewCard.h"
 
 class CSelectUpdataCard : public C_Make_New_Card {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "data/LanguageText.h"
-#include "battle/CardBitmap.h"
+#include "services/CardBitmap.h"
 #include "data/CardData.h"
 #include "engine/DataPath.h"
 #include "data/GameDoc.h"

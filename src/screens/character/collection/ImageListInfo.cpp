@@ -1,6 +1,6 @@
 #include "screens/character/collection/ImageListInfo.h"
 
-#include "battle/CardBitmap.h"
+#include "services/CardBitmap.h"
 #include "data/CardData.h"
 #include "engine/DXBitmap.h"
 #include "engine/DXStaticText.h"

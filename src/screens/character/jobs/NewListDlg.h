@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/BitmapNumber.h"
+#include "services/BitmapNumber.h"
 #include "engine/DXBitmap.h"
 #include "engine/DXButton.h"
 #include "engine/DXStaticText.h"

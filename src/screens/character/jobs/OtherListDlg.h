@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-#include "battle/BitmapNumber.h"
+#include "services/BitmapNumber.h"
 #include "engine/DXBitmap.h"
 #include "engine/DXButton.h"
 #include "engine/DXPlayer.h"

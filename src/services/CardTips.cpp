@@ -1,9 +1,9 @@
-#include "screens/character/cards/CardTips.h"
+#include "services/CardTips.h"
 
 #include "services/BeginData.h"
 #include "data/LanguageText.h"
 #include "engine/RunLog.h"
-#include "battle/CardBitmap.h"
+#include "services/CardBitmap.h"
 #include "engine/DXBitmap.h"
 #include "engine/DXSound.h"
 #include "engine/DXStaticText.h"

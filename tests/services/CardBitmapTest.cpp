@@ -12,7 +12,7 @@
 
 #include "services/BackgroundLoader.h"
 #include "services/BeginData.h"
-#include "battle/CardBitmap.h"
+#include "services/CardBitmap.h"
 #include "data/ZR5Data.h"
 #include "engine/DXSound.h"
 #include "engine/WidgetTestUtil.h"

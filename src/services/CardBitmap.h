@@ -13,11 +13,11 @@
 #include <memory>
 #include <string>
 
-#include "battle/BitmapNumber.h"
+#include "services/BitmapNumber.h"
 #include "data/CardData.h"
 #include "engine/DXBitmap.h"
 #include "engine/DXStaticText.h"
-#include "screens/character/cards/CardTips.h"
+#include "services/CardTips.h"
 
 class CArchive;
 

@@ -1,4 +1,4 @@
-#include "battle/CardBitmap.h"
+#include "services/CardBitmap.h"
 
 #include <algorithm>
 #include <bit>

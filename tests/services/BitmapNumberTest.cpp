@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/BitmapNumber.h"
+#include "services/BitmapNumber.h"
 #include "data/DataTestSupport.h"
 #include "engine/DirtyRect.h"
 #include "fixtures/BmpWriter.h"

@@ -1,4 +1,4 @@
-#include "battle/BitmapNumber.h"
+#include "services/BitmapNumber.h"
 
 #include <algorithm>
 #include <climits>
