@@ -260,6 +260,7 @@ BOOL CBasicApp::InitInstance() {
     StartFailure("InitBeginData return false!");
     return FALSE;
   }
+  InitSpriteData();  // the pieces' shared look data, last of the start data
   return IsSwitch(m_Options.args, 'd') ? RunTestBattle() : PushFirstScreen();
 }
 

@@ -6,7 +6,6 @@
 #include "data/GameDoc.h"
 #include "engine/DXButton.h"
 #include "engine/DXSound.h"
-#include "map/FSGroup.h"
 #include "ui/FloatTip.h"
 #include "platform/CodePage.h"
 
@@ -89,7 +88,6 @@ BOOL InitBeginData() {
   C_DXButton::SetSelfSoundVolume(&g_docGame.m_nSoundVolume);
   if (g_DXSound.IsReady()) CreateSharedSounds();
   InitFloatTip();
-  InitSpriteData();
   return TRUE;
 }
 

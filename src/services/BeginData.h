@@ -1,6 +1,7 @@
 // What start-up prepares for every screen (InitBeginData): the interface font's
-// face, chosen by the ANSI code page, the shared sound effects, the floating tip
-// and the pieces' shared look data. The end of the run frees the sounds again.
+// face, chosen by the ANSI code page, the shared sound effects and the floating
+// tip. The end of the run frees the sounds again. (The pieces' shared look data
+// belong to the map; the shell loads them right after this.)
 #pragma once
 
 #include "engine/DXFlic.h"
@@ -32,7 +33,7 @@ extern C_DXSoundBuffer* g_pSoundEhsdi;
 extern C_DXFlic g_MouseCursor;
 
 // The font, the button sounds' volume, the shared sounds (when the sound device is
-// ready), the floating tip and the sprite data. TRUE.
+// ready) and the floating tip. TRUE.
 BOOL InitBeginData();
 // Deletes the twelve shared sounds in the order of the end of the run.
 void FreeSharedSounds();
