@@ -6,6 +6,7 @@
 
 #include "services/BackgroundLoader.h"
 #include "services/BeginData.h"
+#include "services/MainWindow.h"
 #include "app/InputTextDlg.h"
 #include "event/DevConsole.h"
 #include "data/LanguageText.h"
@@ -79,6 +80,11 @@ void ClearHotButton() {
 bool SameObject(const void* a, const void* b) { return a && a == b; }
 
 }  // namespace
+
+bool MainWindowExists() { return g_pPlayWnd != nullptr; }
+void EndMainWindowLoading() {
+  if (g_pPlayWnd && g_pPlayWnd->m_bLoading) g_pPlayWnd->EndLoading();
+}
 
 C_BaseWnd* GetTopDialog() { return g_DialogList.GetTop(); }
 C_BaseWnd* GetBottomDialog() { return g_DialogList.GetBottom(); }

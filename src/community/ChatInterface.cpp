@@ -7,7 +7,7 @@
 #include "services/GameMessageBox.h"
 #include "data/LanguageText.h"
 #include "services/Board.h"
-#include "app/PlayWnd.h"
+#include "services/MainWindow.h"
 #include "engine/ProgramFolder.h"
 #include "community/ChangePassWordDlg.h"
 #include "community/ChatMenus.h"
@@ -180,7 +180,7 @@ int CChatInterface::Init(C_BaseWnd*, int, int) {
   m_nPanelY = 556;
   const int x = m_nPanelX, y = m_nPanelY;
   if (!SetOnlineLook(0)) return 0;
-  if (g_pPlayWnd == nullptr) return 0;
+  if (!MainWindowExists()) return 0;
   m_pNetManager->SetWindow(g_hMainWnd);
   m_Face.Create("netd\\net\\face\\a1-h.bmp", x + 10, y - 417, FALSE);
   m_Face.SetColorKeyColor(kPanelFaceKey, TRUE);

@@ -8,13 +8,13 @@
 
 #include "services/BeginData.h"
 #include "data/LanguageText.h"
-#include "app/PlayWnd.h"
 #include "data/GameDoc.h"
 #include "data/TextFormat.h"
 #include "data/ZR5Data.h"
 #include "engine/BaseInput.h"
 #include "engine/DialogList.h"
 #include "engine/RunLog.h"
+#include "services/MainWindow.h"
 #include "platform/KeyCodes.h"
 #include "platform/System.h"
 
@@ -39,9 +39,9 @@ int RunMessageBox(const std::string& text, int type, const POINT* at) {
   if (g_DialogList.m_pfnIdle == nullptr) return g_nMessageAnswer;  // no frames could run it
   // Under the loading screen the frames take no input, so the box could never be
   // answered: the loading screen ends first.
-  if (g_pPlayWnd && g_pPlayWnd->m_bLoading) g_pPlayWnd->EndLoading();
+  EndMainWindowLoading();
   CDXMessageBox box;
-  if (!box.CreateBox(0, GetTopDialog(), 0, 0, text, boxType)) {
+  if (!box.CreateBox(0, g_DialogList.GetTop(), 0, 0, text, boxType)) {
     WriteRunLogLine("ShowMessage(" + text + ")::CreateBox return false");
     return boxType == CDXMessageBox::TYPE_OKCANCEL ? CDXMessageBox::ID_CANCEL : CDXMessageBox::ID_OK;
   }
