@@ -1,8 +1,9 @@
-// What the player character, the document and the save slots need of the event
-// system, gathered in one place: the story globals that a new game clears and a
-// save stores, the picture and animation dialogs, the scene capture, the
-// exploration and work records. The phone book is the event pools' own
-// (event/PhoneBook.h).
+// What the player character, the document and the save slots need of the story's
+// records, gathered in one place: the story globals that a new game clears and a
+// save stores, the exploration and work records, and the headers of the events,
+// their pools, switches, scenes and hearsay. The phone book is the event pools' own
+// (data/PhoneBook.h). The story as it plays (dialogs, scene captures, the command
+// runner) is event/'s.
 #pragma once
 
 #include <array>
