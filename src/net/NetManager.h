@@ -179,6 +179,8 @@ class CNetManager {
   BYTE GetPasswordCounter() const { return m_byPasswordCounter; }
   const SOCKADDR_IN& GetServerAddress() const { return m_ServerAddr; }
   CUDPPeer& GetUDPPeer() { return m_UDPPeer; }
+  // Which addresses are the running session's peers (see CUDPPeer::SetPeerCheck).
+  void SetSessionPeerCheck(CUDPPeer::PeerCheck isPeer) { m_UDPPeer.SetPeerCheck(std::move(isPeer)); }
   CTCPServer& GetTCPServer() { return m_TCPServer; }
   CTCPClient& GetTCPClient() { return m_TCPClient; }
   CChatRoomClient& GetChatRoom() { return m_ChatRoom; }

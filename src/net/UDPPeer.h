@@ -21,8 +21,10 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "net/NetPacket.h"
@@ -66,6 +68,12 @@ class CUDPPeer {
   void Close();
   BOOL IsOpen() const { return m_bOpen.load(); }
   BOOL IsFromServer(const NET_PACKET* pRecord) const;
+  // Whether an address and port belong to a peer of the running session (a friend
+  // online there, the partner of an open invitation, trade or fight, a room member).
+  // Messages to any other player are limited. Set and called on the thread that
+  // sends (the main thread); without one every address counts as a peer.
+  using PeerCheck = std::function<bool(const SOCKADDR_IN&)>;
+  void SetPeerCheck(PeerCheck isPeer) { m_peerCheck = std::move(isPeer); }
   WORD GetLocalPort() const;  // host order; 0 while closed
 
   // A datagram is kept when it holds at least a header and its length equals the
@@ -129,4 +137,5 @@ class CUDPPeer {
   std::atomic<DWORD> m_serverAddr{0};  // network order
   std::atomic<WORD> m_serverPort{0};   // network order
   std::atomic<DWORD> m_dwLastAging{0};
+  PeerCheck m_peerCheck;  // main thread only
 };
