@@ -255,14 +255,18 @@ void CMainProc::Update(int* pElapsedMs) {
     g_pPlayWnd->EndLoading();
     return;
   }
-  if (!m_bVisible || g_bAppQuit) return;
+  if (g_bAppQuit) return;
+  if (!m_bVisible) {
+    // The community's messages are taken whatever is on screen: while the board is
+    // hidden (the world map, an event's screens, the ending) they would otherwise
+    // pile up until it shows again.
+    UpdateCommunity(pElapsedMs);
+    return;
+  }
   const int dt = *pElapsedMs;
   CDXDialog::Update(pElapsedMs);
   m_tgaGo.Update(pElapsedMs);
-  if (g_docGame.m_bOnline) {
-    m_chat.Update(pElapsedMs);
-    if (m_chat.IsPanelActive()) return;
-  }
+  if (UpdateCommunity(pElapsedMs)) return;
   if (g_pMap && g_pMap->m_bLoaded) g_pMap->UpdatePieces(dt);
   UpdateDice(dt);
   UpdateLetterIcon();
@@ -277,6 +281,12 @@ void CMainProc::Update(int* pElapsedMs) {
   StepBlink(dt, kDieButtonPeriod, m_nDieButtonTime, m_nDieButtonIndex, m_abmpDieButton);
   // The die control's throws outlive a load: the control comes back with them.
   if (g_MainNpc.m_nThiefCount > 0 && !m_bDieControl) PriestShenTou(1);
+}
+
+bool CMainProc::UpdateCommunity(int* pElapsedMs) {
+  if (!g_docGame.m_bOnline) return false;
+  m_chat.Update(pElapsedMs);
+  return m_chat.IsPanelActive();
 }
 
 // ---------------------------------------------------------------------------

@@ -70,6 +70,9 @@ class CMainProc : public CBoard {
   void OnActivate() override;
   // The id of a timer notification; nothing is done with it.
   virtual void OnTimerEvent(int id) {}
+  // The community panel's frame, when the game is online: it takes the network's
+  // messages. True while the panel holds the board (the board's own update stops).
+  virtual bool UpdateCommunity(int* pElapsedMs);
 
   // ---- Status display and input (MainProcStatus.cpp)
   // Refreshes the status bar from the player; everything that changes the player

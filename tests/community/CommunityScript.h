@@ -28,13 +28,16 @@
 #include "support/InputDriver.h"
 #include "support/TempDir.h"
 
-// The board hands the panel its frame, its mouse and its messages, and counts the
-// refreshes of its display.
+// The board hands the panel its frame (through the board's own update), its mouse
+// and its messages, and counts the refreshes of its display.
 class CommunityBoard : public CMainProc {
  public:
   void UpdateStatus() override { ++m_nStatusUpdates; }
-  void Update(int* pElapsedMs) override {
-    if (m_pPanel) m_pPanel->Update(pElapsedMs);
+  // The board's own frame runs as in the game (hidden or not); its panel is the test's.
+  bool UpdateCommunity(int* pElapsedMs) override {
+    if (!m_pPanel) return false;
+    m_pPanel->Update(pElapsedMs);
+    return m_pPanel->IsPanelActive();
   }
   int Draw() override { return m_pPanel ? m_pPanel->Draw() : 0; }
   void ProcessMouse() override {

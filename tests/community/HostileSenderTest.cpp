@@ -517,3 +517,23 @@ TEST_F(HostileSender, AnotherLinksTradeMessagesChangeNothingInARoomTrade) {
 }
 
 }  // namespace
+
+// The board hidden (the world map, an event's screens, the ending): the panel still
+// takes what the network brings, and a friend's invitation reaches its row at once.
+TEST_F(HostileSender, MessagesAreTakenWhileTheBoardIsHidden) {
+  PlayerPeerDouble friendPeer(2, "tester2");
+  AddFriend(friendPeer);
+  int frames = 0;
+  When("the server's answer", Net([&frames] { return s_pServer->CountOf(QEM_FRIEND_USERINFO) >= 1 && ++frames > 20; }),
+       [&] {
+         List().UpdateOnline(2, 1, nullptr);
+         FriendRow(2)->SetAddress(friendPeer.Address());
+       });
+  RunScript();
+  m_pBoard->Show(FALSE);
+  ASSERT_FALSE(m_pBoard->IsVisible());
+  friendPeer.SendMessage(GameAddress(), HostileSenderMsg(QEM_TRADE_INVITE, HostileSenderBlock(2, "tester2")));
+  When("the friend's invitation", Net([this] { return FriendRow(2) && FriendRow(2)->GetPendingCount() == 1; }));
+  RunScript();
+  m_pBoard->Show(TRUE);
+}
