@@ -137,10 +137,11 @@ void CountResult(int code) {
 void ApplyFightEnd(const QEMGAMEMSG_FIGHT_End& end) {
   NetFightData record;
   std::string why;
-  if (!CheckPeerPlayerRecord(end.record, record, &why) || !CheckPeerRecordCards(record, g_MainNpc, &why))
+  // A record that changes more than the battle could is damaged: the player keeps
+  // its own state.
+  if (!CheckPeerPlayerRecord(end.record, record, &why) || !CheckPeerRecordCards(record, g_MainNpc, &why) ||
+      !g_MainNpc.ApplyNetDate(record, &why))
     LogRefusedPeerData("Fight end record refused", why);
-  else
-    g_MainNpc.ApplyNetDate(record);
   CountResult(end.result);
 }
 

@@ -23,7 +23,6 @@ const char* const g_szCardPlaceholderPicture = "data\\KaPian\\qeb\\wq\\kptsdy.bm
 
 namespace {
 
-constexpr int kCardDataCollectionKind = 3;
 constexpr int kOneStageKind = 0;
 constexpr int kLevelsPerStage = 99;
 

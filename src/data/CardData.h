@@ -20,6 +20,8 @@ extern const int g_nCardStage1Exp;     // 5346
 extern const int g_nCardStage2Exp;     // 10692
 // Trade value per level of cards 0..33.
 extern const int g_anCardValue[34];
+// The kind of the collection cards.
+constexpr int kCardDataCollectionKind = 3;
 // The picture of a collection card that is not yet complete.
 extern const char* const g_szCardPlaceholderPicture;
 

@@ -142,7 +142,11 @@ class CMainNpcData : public CRoleCalcData {
   // The online fight record: fill it from the player, take a fight's outcome back,
   // rebuild a whole character (an online opponent) from one.
   int InitNetDate(NetFightData& record);
-  void ApplyNetDate(const NetFightData& record);
+  // Takes an online battle's outcome that the other side sends back. False (the
+  // player unchanged, what was wrong in `why`) when the record changes more than
+  // one battle can (IsNetDateWithinBattle).
+  bool ApplyNetDate(const NetFightData& record, std::string* why = nullptr);
+  bool IsNetDateWithinBattle(const NetFightData& record, std::string* why = nullptr) const;
   CMainNpcData& operator=(const NetFightData& record);
 
   // Writes or reads the player record of a save. A load happens into a scratch

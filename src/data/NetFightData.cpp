@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "data/MainNpcData.h"
 #include "data/ZR5Data.h"
@@ -128,7 +129,52 @@ int CMainNpcData::InitNetDate(NetFightData& r) {
   return Recalc();
 }
 
-void CMainNpcData::ApplyNetDate(const NetFightData& r) {
+namespace {
+
+// What one online battle can do to the guest's player, by the battle's own rules.
+// Its experience is one 16-bit reward at the end.
+constexpr long long kMostBattleExp = 0xFFFF;
+// A won battle pays 10 to 15 times its experience (at most the reward plus 10),
+// doubled by the money effect.
+constexpr long long kMostBattleMoney = 2LL * 15 * (kMostBattleExp + 10);
+// A lost battle takes 3 tenths of the money, at most 9999; the gamble duel's fees
+// during the battle (100 each) are allowed for ten duels.
+constexpr long long kMostLossMoney = 9999;
+constexpr long long kMostFeesMoney = 1000;
+
+// A battle adds experience to the cards used and changes nothing else of them, but
+// for the collection cards, which it may use up or mark with a duel's draws.
+bool IsCardChangeWithinBattle(const CMainNpcData& player, const NetFightData::Card& entry) {
+  const int exp = static_cast<int>(entry.m_dwExp & 0xFFFF), extra = static_cast<SHORT>(entry.m_dwExp >> 16);
+  return std::any_of(player.m_aCard.begin(), player.m_aCard.end(), [&](const CCardCalcData& c) {
+    return c.GetCardIndex() == entry.m_nIndex &&
+           (c.GetKind() == kCardDataCollectionKind || (c.GetExtra() == extra && c.GetExp() <= exp));
+  });
+}
+
+bool FightEndFail(std::string* why, const std::string& what) {
+  if (why) *why = what;
+  return false;
+}
+
+}  // namespace
+
+bool CMainNpcData::IsNetDateWithinBattle(const NetFightData& r, std::string* why) const {
+  const long long exp = r.m_nExp, money = r.m_nMoney, own = m_nMoney;
+  if (exp - m_nExp > kMostBattleExp) return FightEndFail(why, "experience " + std::to_string(exp));
+  if (r.m_nCurHP < 0 || r.m_nCurHP > m_nMaxHP) return FightEndFail(why, "hit points " + std::to_string(r.m_nCurHP));
+  const long long mostLoss = std::min(3 * own / 10, kMostLossMoney) + kMostFeesMoney;
+  if (money < own - mostLoss || money > own + kMostBattleMoney)
+    return FightEndFail(why, "money " + std::to_string(money) + " from " + std::to_string(own));
+  // Entries of card 0 also stand for the empty places after the deck.
+  for (const auto& entry : r.m_aCard)
+    if (entry.m_nIndex != 0 && InCardTable(entry.m_nIndex) && !IsCardChangeWithinBattle(*this, entry))
+      return FightEndFail(why, "card " + std::to_string(entry.m_nIndex));
+  return true;
+}
+
+bool CMainNpcData::ApplyNetDate(const NetFightData& r, std::string* why) {
+  if (!IsNetDateWithinBattle(r, why)) return false;
   if (r.m_nExp > m_nExp) AddExp(r.m_nExp - m_nExp);
   SetCurHP(r.m_nCurHP);
   SetMoney(r.m_nMoney);
@@ -137,10 +183,14 @@ void CMainNpcData::ApplyNetDate(const NetFightData& r) {
     auto it = std::find_if(m_aCard.begin(), m_aCard.end(),
                            [&](const CCardCalcData& c) { return c.GetCardIndex() == entry.m_nIndex; });
     if (it == m_aCard.end()) continue;
+    // An empty place after the deck (card 0 with a word of nothing) must not take
+    // a card 0's experience away.
+    if (entry.m_nIndex == 0 && (entry.m_dwExp & 0xFFFF) < it->GetExp()) continue;
     it->SetCard(entry.m_nIndex, static_cast<int>(entry.m_dwExp & 0xFFFF));
     it->SetExtra(static_cast<SHORT>(entry.m_dwExp >> 16));
   }
   for (int i = 0; i < NetFightData::SLOTS; ++i) m_anFightSlot[i] = CheckedSlot(r.m_abySlot[i]);
+  return true;
 }
 
 CMainNpcData& CMainNpcData::operator=(const NetFightData& r) {

@@ -2,7 +2,11 @@
 // fight's outcome changes, and a whole opponent rebuilt from a peer's record.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "PlayerTestSupport.h"
+#include "data/CardData.h"
 #include "data/NetFightData.h"
 
 namespace {
@@ -126,23 +130,74 @@ TEST_F(NetFight, TheOutcomeOfAFightComesBack) {
   p.AddExp(500);
   NetFightData r;
   p.InitNetDate(r);
-  r.m_nExp = 100;       // lower: no change
-  r.m_nCurHP = 100000;  // cut to the maximum
-  r.m_nMoney = 2000000000;
-  r.m_aCard[1].m_dwExp = (7u << 16) | 250u;  // card 6
-  r.m_aCard[2].m_nIndex = 9;                 // not owned
+  ASSERT_NE(p.FindCard(6)->GetKind(), kCardDataCollectionKind);
+  r.m_nExp = 100;      // lower: no change
+  r.m_nCurHP = 40;
+  r.m_nMoney = 700;    // a lost battle takes 3 tenths of 1000
+  r.m_aCard[1].m_dwExp = 250u;  // card 6, used in the battle
   r.m_abySlot[1] = 200;
-  p.ApplyNetDate(r);
+  EXPECT_TRUE(p.ApplyNetDate(r));
   EXPECT_EQ(p.GetExp(), 500);
-  EXPECT_EQ(p.GetCurHP(), p.GetMaxHP());
-  EXPECT_EQ(p.GetMoney(), 9999999);
+  EXPECT_EQ(p.GetCurHP(), 40);
+  EXPECT_EQ(p.GetMoney(), 700);
   EXPECT_EQ(p.FindCard(6)->GetExp(), 250);
-  EXPECT_EQ(p.FindCard(6)->GetExtra(), 7);
-  EXPECT_FALSE(p.HasCard(9));
   EXPECT_EQ(p.m_anFightSlot[1], 0);
   r.m_nExp = 600;
-  p.ApplyNetDate(r);
+  r.m_nMoney = 700 + 15 * 20;  // a won battle pays
+  EXPECT_TRUE(p.ApplyNetDate(r));
   EXPECT_EQ(p.GetExp(), 600);
+  EXPECT_EQ(p.GetMoney(), 1000);
+}
+
+// The other side's record may change the player only as far as one battle can: a
+// record beyond that is damaged, and the player keeps all of its own state.
+TEST_F(NetFight, AnEndRecordBeyondWhatABattleChangesIsRefused) {
+  struct Case {
+    const char* what;
+    std::function<void(NetFightData&)> change;
+  };
+  const Case cases[] = {
+      {"all the money taken", [](NetFightData& r) { r.m_nMoney = 0; }},
+      {"more money than a battle pays", [](NetFightData& r) { r.m_nMoney += 2000000; }},
+      {"more experience than a battle gives", [](NetFightData& r) { r.m_nExp += 0x10000; }},
+      {"hit points above the most", [](NetFightData& r) { r.m_nCurHP = r.m_nMaxHP + 1; }},
+      {"hit points below none", [](NetFightData& r) { r.m_nCurHP = -1; }},
+      {"a card's experience lowered", [](NetFightData& r) { r.m_aCard[1].m_dwExp = 10u; }},
+      {"a card's extra value changed", [](NetFightData& r) { r.m_aCard[1].m_dwExp = (7u << 16) | 100u; }},
+      {"a card the player does not have", [](NetFightData& r) { r.m_aCard[2].m_nIndex = 9; }},
+  };
+  p.SetMoney(5000);
+  p.FindCard(6)->SetCard(6, 100);
+  ASSERT_NE(p.FindCard(6)->GetKind(), kCardDataCollectionKind);
+  ASSERT_FALSE(p.HasCard(9));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NetFightData r;
+    p.InitNetDate(r);
+    c.change(r);
+    std::string why;
+    EXPECT_FALSE(p.ApplyNetDate(r, &why));
+    EXPECT_FALSE(why.empty());
+    EXPECT_EQ(p.GetMoney(), 5000);
+    EXPECT_EQ(p.GetExp(), 0);
+    EXPECT_EQ(p.GetCurHP(), p.GetMaxHP());
+    EXPECT_EQ(p.FindCard(6)->GetExp(), 100);
+    EXPECT_EQ(p.FindCard(6)->GetExtra(), 0);
+  }
+}
+
+// The places after the deck carry card 0 with an empty experience word: they take
+// nothing from a card 0 the player owns.
+TEST_F(NetFight, EmptyPlacesAfterTheDeckLeaveACardZeroAsItWas) {
+  CCardCalcData zero;
+  ASSERT_TRUE(zero.SetCard(0, 40));
+  p.m_aCard.push_back(zero);
+  NetFightData r;
+  p.InitNetDate(r);
+  ASSERT_EQ(r.m_aCard[29].m_nIndex, 0);
+  ASSERT_EQ(r.m_aCard[29].m_dwExp, 0u);
+  EXPECT_TRUE(p.ApplyNetDate(r));
+  EXPECT_EQ(p.FindCard(0)->GetExp(), 40);
 }
 
 TEST_F(NetFight, APeersRecordIsBoundedWhenTheOpponentIsRebuilt) {
