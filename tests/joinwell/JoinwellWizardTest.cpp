@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <deque>
+#include <filesystem>
 #include <memory>
 #include <thread>
 
@@ -18,6 +19,7 @@
 #include "engine/DXStaticText.h"
 #include "engine/DirectDraw.h"
 #include "fixtures/GifWriter.h"
+#include "fixtures/JoinwellFiles.h"
 #include "joinwell/GifPicture.h"
 #include "joinwell/JoinwellApp.h"
 #include "joinwell/JoinwellDlg.h"
@@ -34,6 +36,7 @@
 #include "platform/KeyCodes.h"
 #include "platform/Presenter.h"
 #include "platform/System.h"
+#include "support/LinkedWorld.h"
 #include "support/ScriptedPlayer.h"
 #include "support/TextTyping.h"
 #include "support/TempDir.h"
@@ -479,6 +482,51 @@ TEST(JoinwellWizard, EscapeInAFieldEndsTheWizard) {
   EXPECT_EQ(app.Run(), 0);
   EXPECT_EQ(p.WaitedInVain(), "");
   EXPECT_EQ(server.CountOf(QEM_ACCOUNT_CHECKNAME), 0u);
+}
+
+// The test world's list files fill the personal-data page: its star-sign list
+// holds the twelve signs, read in the program's code page, and each of the 20
+// places of the face selector shows a face.
+TEST(JoinwellWizard, TheTestWorldFillsTheStarSignsAndTheFaces) {
+  support::InProcessRun run;
+  testutil::TempDir world;
+  support::LinkTestWorld(world.Path());
+  // The world's server file is a link into the shared world: it is replaced, not written through.
+  std::filesystem::remove(world / "server.dat");
+  CommunityServerDouble server;
+  ASSERT_TRUE(server.WriteServerDat(world / "server.dat"));
+  CJoinwellApp app;
+  app.SetOptions({world.Path(), true, -1});
+  support::ScriptedPlayer p;
+  p.SetPatience(3000, true);
+  app.SetFrameHook([&p] { p.Run(); });
+  CPersonalDataDlg* personal = nullptr;
+  p.Then("the terms", [] { return support::Top<CJoinwellDialog>() != nullptr; },
+         [] { support::Top<CJoinwellDialog>()->Press(IDOK); });
+  p.Then("the basic-data page", [&] { return app.GetMainPage() != nullptr; }, [&] {
+    CJoinwellDlg* page = app.GetMainPage();
+    page->SetFieldText(IDC_JW_NAME, "fresh");
+    page->SetFieldText(IDC_JW_PASSWORD, "abc1");
+    page->SetFieldText(IDC_JW_CONFIRM, "abc1");
+    page->SetFieldText(IDC_JW_QUESTION, "q");
+    page->SetFieldText(IDC_JW_ANSWER, "12345678");
+    page->Press(IDC_JW_NEXT);
+  });
+  p.Then("the personal-data page", Real([&] { return (personal = support::Top<CPersonalDataDlg>()) != nullptr; }), [&] {
+    C_DXCommoBox* stars = personal->GetComboBox(IDC_JW_STAR);
+    ASSERT_NE(stars, nullptr);
+    std::vector<std::string> shown;
+    for (int i = 0; i < stars->GetCount(); ++i) shown.push_back(plat::AnsiToUtf8(stars->GetLBText(i), kJoinwellCodePage));
+    EXPECT_EQ(shown, fixtures::JoinwellStarSigns());
+    EXPECT_EQ(stars->GetCurSel(), 4) << "the stored sign, the fifth";
+    for (int face = 0; face < kJwFaceCount; ++face) {
+      personal->StepFace(face);
+      EXPECT_FALSE(personal->GetFace()->Frames().empty()) << "face " << face;
+    }
+    personal->Press(IDCANCEL);
+  });
+  EXPECT_EQ(app.Run(), 0);
+  EXPECT_EQ(p.WaitedInVain(), "");
 }
 
 // Each kind of box answers Enter and Space with its default button and Escape with
