@@ -22,6 +22,8 @@ class CJoinwellMessageBox : public CJoinwellDialog {
   int EscapeAnswer() const { return m_nEscape; }
 
  private:
+  void AddFrame();
+
   int m_nDefault = IDOK;
   int m_nEscape = IDOK;
 };
