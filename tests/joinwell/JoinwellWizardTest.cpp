@@ -145,6 +145,30 @@ std::vector<std::string> InkOfText(HFONT font, const std::string& text, const pl
   return Ink(s, s.Bounds(), 0);
 }
 
+// The program on a world folder, headless in this process, with the player's
+// script run before each frame; a step that waits more frames than told fails.
+void ScriptProgram(CJoinwellApp& app, support::ScriptedPlayer& p, const testutil::TempDir& world, int frames = 3000) {
+  app.SetOptions({world.Path(), true, -1});
+  p.SetPatience(frames, true);
+  app.SetFrameHook([&p] { p.Run(); });
+}
+
+// The terms accepted as soon as they show.
+void AcceptTerms(support::ScriptedPlayer& p) {
+  p.Then("the terms", [] { return support::Top<CJoinwellDialog>() != nullptr; },
+         [] { support::Top<CJoinwellDialog>()->Press(IDOK); });
+}
+
+// A valid account with that name on the basic-data page, and Next.
+void AskForName(CJoinwellDlg* page, const std::string& name) {
+  page->SetFieldText(IDC_JW_NAME, name);
+  page->SetFieldText(IDC_JW_PASSWORD, "abc1");
+  page->SetFieldText(IDC_JW_CONFIRM, "abc1");
+  page->SetFieldText(IDC_JW_QUESTION, "q");
+  page->SetFieldText(IDC_JW_ANSWER, "12345678");
+  page->Press(IDC_JW_NEXT);
+}
+
 TEST(JoinwellWizard, RefusingTheTermsEndsTheProgramAndBringsTheGameToTheFront) {
   support::InProcessRun run;
   testutil::TempDir world;
@@ -496,22 +520,12 @@ TEST(JoinwellWizard, TheTestWorldFillsTheStarSignsAndTheFaces) {
   CommunityServerDouble server;
   ASSERT_TRUE(server.WriteServerDat(world / "server.dat"));
   CJoinwellApp app;
-  app.SetOptions({world.Path(), true, -1});
   support::ScriptedPlayer p;
-  p.SetPatience(3000, true);
-  app.SetFrameHook([&p] { p.Run(); });
+  ScriptProgram(app, p, world);
   CPersonalDataDlg* personal = nullptr;
-  p.Then("the terms", [] { return support::Top<CJoinwellDialog>() != nullptr; },
-         [] { support::Top<CJoinwellDialog>()->Press(IDOK); });
-  p.Then("the basic-data page", [&] { return app.GetMainPage() != nullptr; }, [&] {
-    CJoinwellDlg* page = app.GetMainPage();
-    page->SetFieldText(IDC_JW_NAME, "fresh");
-    page->SetFieldText(IDC_JW_PASSWORD, "abc1");
-    page->SetFieldText(IDC_JW_CONFIRM, "abc1");
-    page->SetFieldText(IDC_JW_QUESTION, "q");
-    page->SetFieldText(IDC_JW_ANSWER, "12345678");
-    page->Press(IDC_JW_NEXT);
-  });
+  AcceptTerms(p);
+  p.Then("the basic-data page", [&] { return app.GetMainPage() != nullptr; },
+         [&] { AskForName(app.GetMainPage(), "fresh"); });
   p.Then("the personal-data page", Real([&] { return (personal = support::Top<CPersonalDataDlg>()) != nullptr; }), [&] {
     C_DXCommoBox* stars = personal->GetComboBox(IDC_JW_STAR);
     ASSERT_NE(stars, nullptr);
@@ -538,10 +552,8 @@ TEST(JoinwellMessageBoxes, EnterEscapeAndSpaceAnswerEachKindOfBox) {
   JoinwellShownMessages().clear();
   testutil::TempDir world;
   CJoinwellApp app;
-  app.SetOptions({world.Path(), true, -1});
   support::ScriptedPlayer p;
-  p.SetPatience(300, true);
-  app.SetFrameHook([&p] { p.Run(); });
+  ScriptProgram(app, p, world, 300);
   constexpr UINT kRetry = MB_RETRYCANCEL | MB_ICONERROR;
   struct Case {
     UINT type;
@@ -555,8 +567,7 @@ TEST(JoinwellMessageBoxes, EnterEscapeAndSpaceAnswerEachKindOfBox) {
   };
   std::vector<int> answers;
   CJoinwellDlg* page = nullptr;
-  p.Then("the terms", [] { return support::Top<CJoinwellDialog>() != nullptr; },
-         [] { support::Top<CJoinwellDialog>()->Press(IDOK); });
+  AcceptTerms(p);
   p.Then("the basic-data page", [&] { return (page = app.GetMainPage()) != nullptr && p.TopAge() > 2; },
          [&] { p.Type("ab"); });
   for (std::size_t i = 0; i < std::size(cases); ++i)
@@ -590,10 +601,8 @@ TEST(JoinwellMessageBoxes, KeysDuringABoxStayWithItAndClosedBoxesLeaveNothing) {
   CommunityServerDouble server;
   ASSERT_TRUE(server.WriteServerDat(world / "server.dat"));
   CJoinwellApp app;
-  app.SetOptions({world.Path(), true, -1});
   support::ScriptedPlayer p;
-  p.SetPatience(3000, true);
-  app.SetFrameHook([&p] { p.Run(); });
+  ScriptProgram(app, p, world);
   CJoinwellDlg* page = nullptr;
   CPersonalDataDlg* personal = nullptr;
   std::unique_ptr<plat::Surface> beforeUpload;
@@ -603,16 +612,9 @@ TEST(JoinwellMessageBoxes, KeysDuringABoxStayWithItAndClosedBoxesLeaveNothing) {
     plat::MainThreadQueue().Post(nullptr, down ? WM_KEYDOWN : WM_KEYUP, static_cast<WPARAM>(plat::ScanCodeToVk(DIK_RETURN)), flags);
   };
 
-  p.Then("the terms", [] { return support::Top<CJoinwellDialog>() != nullptr; },
-         [] { support::Top<CJoinwellDialog>()->Press(IDOK); });
-  p.Then("the basic-data page", [&] { return (page = app.GetMainPage()) != nullptr; }, [&] {
-    page->SetFieldText(IDC_JW_NAME, "fresh");
-    page->SetFieldText(IDC_JW_PASSWORD, "abc1");
-    page->SetFieldText(IDC_JW_CONFIRM, "abc1");
-    page->SetFieldText(IDC_JW_QUESTION, "q");
-    page->SetFieldText(IDC_JW_ANSWER, "12345678");
-    page->Press(IDC_JW_NEXT);
-  });
+  AcceptTerms(p);
+  p.Then("the basic-data page", [&] { return (page = app.GetMainPage()) != nullptr; },
+         [&] { AskForName(page, "fresh"); });
   p.Then("the personal-data page",
          Real([&] { return (personal = support::Top<CPersonalDataDlg>()) != nullptr && p.TopAge() > 2; }), [&] {
     ASSERT_EQ(g_pFocusWnd, personal->GetEdit(IDC_JW_AGE));
