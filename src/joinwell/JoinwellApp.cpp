@@ -20,6 +20,7 @@
 #include "platform/Desktop.h"
 #include "platform/Files.h"
 #include "platform/Imm.h"
+#include "platform/Input.h"
 #include "platform/Presenter.h"
 #include "platform/Sync.h"
 #include "platform/Timer.h"
@@ -72,6 +73,7 @@ int CJoinwellApp::Run() {
 
 bool CJoinwellApp::OpenWindow() {
   m_nFrames = 0;
+  m_HeldBack.reset();
   g_bAppQuit = 0;
   g_lpDD = new CDirectDraw();
   if (!g_lpDD->CreatePrimary(reinterpret_cast<HWND>(this), kJwWindowW, kJwWindowH, 16, FALSE, TRUE) ||
@@ -119,6 +121,28 @@ void CJoinwellApp::RunWizard() {
   m_pMainPage = nullptr;
 }
 
+CJoinwellApp::KeySet CJoinwellApp::KeysDown() {
+  KeySet down;
+  if (plat::InputBackend* keys = plat::GetInputBackend())
+    for (std::size_t vk = 1; vk < down.size(); ++vk) down[vk] = keys->IsVkDown(static_cast<int>(vk));
+  return down;
+}
+
+void CJoinwellApp::HoldBackKeysPressedSince(const KeySet& before) {
+  if (g_pRunningJoinwell) g_pRunningJoinwell->m_HeldBack |= KeysDown() & ~before;
+}
+
+bool CJoinwellApp::HoldsBack(const plat::QueuedMessage& msg) {
+  if (msg.wParam >= m_HeldBack.size() || !m_HeldBack[msg.wParam]) return false;
+  if (msg.message == WM_KEYUP) m_HeldBack[msg.wParam] = false;
+  return true;
+}
+
+// A key whose release came by another way than a key message is let go as well.
+void CJoinwellApp::ForgetReleasedKeys() {
+  if (m_HeldBack.any()) m_HeldBack &= KeysDown();
+}
+
 void CJoinwellApp::IdleFrame() {
   if (g_pRunningJoinwell) g_pRunningJoinwell->Frame();
 }
@@ -138,11 +162,13 @@ void CJoinwellApp::Frame() {
       plat::DefImeProcessing(ime);
       continue;
     }
+    if (m_HeldBack.any()) continue;  // typed while a key held back from a closed box is down
     UINT ch = static_cast<UINT>(ime.wParam), repeat = 1, flags = 0;
     if (g_pFocusWnd && g_pFocusWnd->GetType() == WNDTYPE_TEXTEDITER) g_pFocusWnd->OnChar(&ch, &repeat, &flags);
   }
   plat::RunDueTimers();
   DispatchPosted();
+  ForgetReleasedKeys();
   if (g_bAppQuit) return;
   g_DialogList.RunFrame(elapsed);
   ++m_nFrames;
@@ -156,7 +182,7 @@ void CJoinwellApp::DispatchPosted() {
       g_bAppQuit = 1;
     } else if (msg.message == WM_KEYDOWN || msg.message == WM_KEYUP) {
       // The only way keys reach a focused field: the keyboard device leaves them to it.
-      g_KeyboardMessage.OnPostedKey(msg.message, msg.wParam, msg.lParam);
+      if (!HoldsBack(msg)) g_KeyboardMessage.OnPostedKey(msg.message, msg.wParam, msg.lParam);
     } else if (msg.message == MSG_NET) {
       if (m_pMainPage && msg.hwnd == m_pMainPage->Handle())
         m_pMainPage->OnNetMessage(msg.wParam, msg.lParam);

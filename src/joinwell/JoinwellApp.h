@@ -7,11 +7,13 @@
 // frame of the dialogs. Its run-log lines are appended to the game's "RunLog.txt".
 #pragma once
 
+#include <bitset>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "platform/SingleInstance.h"
+#include "platform/Sync.h"
 #include "platform/WinTypes.h"
 
 class CJoinwellDlg;
@@ -42,6 +44,16 @@ class CJoinwellApp {
   // The name of the program's single-instance lock in a game folder.
   static std::string InstanceName(const std::string& programDir);
 
+  // Keys by their VK codes.
+  using KeySet = std::bitset<256>;
+  // The keys held down now.
+  static KeySet KeysDown();
+  // A message box closed: the keys pressed while it showed and still held (the one
+  // that closed it among them) are held back until they are released; their
+  // repeats, their release and the characters typed meanwhile do not reach the page
+  // behind the box (Enter would press its default button again).
+  static void HoldBackKeysPressedSince(const KeySet& before);
+
  private:
   bool OpenWindow();
   void CloseWindow();
@@ -49,6 +61,9 @@ class CJoinwellApp {
   static void IdleFrame();
   void Frame();
   void DispatchPosted();
+  // True when a posted key message is one of a key held back (dropped then).
+  bool HoldsBack(const plat::QueuedMessage& msg);
+  void ForgetReleasedKeys();
 
   Options m_Options;
   plat::SingleInstance m_Instance;
@@ -59,6 +74,7 @@ class CJoinwellApp {
   CJoinwellDlg* m_pMainPage = nullptr;
   long m_nFrames = 0;
   std::function<void()> m_FrameHook;
+  KeySet m_HeldBack;
 };
 
 extern CJoinwellApp theJoinwellApp;

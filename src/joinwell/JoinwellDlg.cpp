@@ -1,6 +1,7 @@
 #include "joinwell/JoinwellDlg.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/ProgramFolder.h"
 #include "engine/BaseInput.h"
@@ -10,12 +11,12 @@
 #include "engine/DialogList.h"
 #include "engine/DirtyRect.h"
 #include "engine/RunLog.h"
+#include "joinwell/JoinwellMessageBox.h"
 #include "joinwell/JoinwellTemplates.h"
 #include "joinwell/JoinwellText.h"
 #include "net/NetPacket.h"
 #include "platform/KeyCodes.h"
 #include "platform/Profile.h"
-#include "platform/System.h"
 
 namespace {
 
@@ -35,10 +36,6 @@ constexpr const char* kJwListFiles[] = {"joinwell\\star.txt", "joinwell\\addr.tx
 int FieldOfRule(int rule) { return rule >= 1 && rule <= 5 ? kJwAccountFields[rule - 1] : 0; }
 
 }  // namespace
-
-int JoinwellMessage(const std::string& text, UINT type, const std::string& caption) {
-  return MessageBoxA(nullptr, text.c_str(), (caption.empty() ? JoinwellCaption() : caption).c_str(), type);
-}
 
 // ---------------------------------------------------------------------------
 // The fields
@@ -60,12 +57,16 @@ void CJoinwellEdit::OnLButtonDown(UINT* pFlags, POINT* pPoint) {
 BOOL CJoinwellDialog::CreatePage(UINT templateId) {
   plat::DialogTemplate t;
   if (!JoinwellTemplate(templateId, t)) return FALSE;
+  if (templateId != IDD_JW_UPLOAD) return CreateCentred(std::move(t));
   SetFontCell(kJwCellW, kJwCellH, kJwTextHeight);
-  if (templateId != IDD_JW_UPLOAD) {
-    // One window holds every dialog: each is centred on it.
-    t.x = static_cast<short>((kJwScreenW - ToPixelsX(t.cx)) / 2 * 4 / kJwCellW);
-    t.y = static_cast<short>((kJwScreenH - ToPixelsY(t.cy)) / 2 * 8 / kJwCellH);
-  }
+  return CreateFromTemplate(t);
+}
+
+// One window holds every dialog: each is centred on it.
+BOOL CJoinwellDialog::CreateCentred(plat::DialogTemplate t) {
+  SetFontCell(kJwCellW, kJwCellH, kJwTextHeight);
+  t.x = static_cast<short>((kJwScreenW - ToPixelsX(t.cx)) / 2 * 4 / kJwCellW);
+  t.y = static_cast<short>((kJwScreenH - ToPixelsY(t.cy)) / 2 * 8 / kJwCellH);
   return CreateFromTemplate(t);
 }
 
@@ -121,11 +122,17 @@ CJoinwellDlg::~CJoinwellDlg() {
     g_DialogList.Remove(m_pShownPage);
     m_aDoomed.push_back(m_pShownPage);
   }
-  FlushDoomed();
+  DeleteDoomed();
   m_Account.WipeSecrets();
 }
 
 void CJoinwellDlg::FlushDoomed() {
+  // Inside a message box run from a frame (a timer's), the outer frame's walk over
+  // the screens may still hold a closed one: they go when that frame has ended.
+  if (C_DXDialog::InnermostRun() == this || C_DXDialog::InnermostRun() == nullptr) DeleteDoomed();
+}
+
+void CJoinwellDlg::DeleteDoomed() {
   std::vector<C_BaseWnd*> doomed;
   doomed.swap(m_aDoomed);
   for (C_BaseWnd* w : doomed) delete w;

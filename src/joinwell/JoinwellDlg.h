@@ -36,6 +36,8 @@ class CJoinwellDialog : public CResDialog {
   // Builds the template; a template without a place of its own is centred on the
   // program's window.
   BOOL CreatePage(UINT templateId);
+  // Builds a template of the program's font centred on the program's window.
+  BOOL CreateCentred(plat::DialogTemplate t);
   // A button pressed (as a click on it would).
   void Press(int id) { OnItemCommand(id); }
   // The text of an edit field (empty when there is none); and setting it.
@@ -51,9 +53,6 @@ class CJoinwellDialog : public CResDialog {
   // focus, round the end; with none focused, to the first (the last).
   void FocusNextField(bool bBackwards);
 };
-
-// The program's message boxes: the program's name as caption unless told; the answer.
-int JoinwellMessage(const std::string& text, UINT type = MB_OK, const std::string& caption = {});
 
 class CJoinwellDlg : public CJoinwellDialog {
  public:
@@ -117,6 +116,7 @@ class CJoinwellDlg : public CJoinwellDialog {
 
   void Forget(C_BaseWnd* wnd);
   void FlushDoomed();
+  void DeleteDoomed();
 
   int m_nTimerLeft[2] = {-1, -1};
   CPersonalDataDlg* m_pShownPage = nullptr;  // the open personal-data page, owned

@@ -1,5 +1,7 @@
 #include "joinwell/JoinwellTemplates.h"
 
+#include <algorithm>
+
 #include "joinwell/JoinwellText.h"
 
 namespace {
@@ -9,8 +11,9 @@ constexpr DWORD kJwGroup = 0x7, kJwMultiLine = 0x4, kJwPassword = 0x20, kJwReadO
 constexpr DWORD kJwDropList = 0x3, kJwSort = 0x100, kJwIcon = 0x3, kJwBitmap = 0xE, kJwDisabled = 0x08000000;
 constexpr WORD kJwNoId = 0xFFFF;
 
-void JwItem(plat::DialogTemplate& t, WORD kind, DWORD id, short x, short y, short cx, short cy, const char* utf8,
-            DWORD style = 0) {
+// An item whose text is already in the program's code page.
+void JwAnsiItem(plat::DialogTemplate& t, WORD kind, DWORD id, short x, short y, short cx, short cy,
+                const std::string& ansi, DWORD style = 0) {
   plat::DialogItem item;
   item.windowClass.isNumber = true;
   item.windowClass.number = kind;
@@ -20,8 +23,13 @@ void JwItem(plat::DialogTemplate& t, WORD kind, DWORD id, short x, short y, shor
   item.cx = cx;
   item.cy = cy;
   item.style = kJwChild | style;
-  item.title.text = JoinwellBig5(utf8);
+  item.title.text = ansi;
   t.items.push_back(std::move(item));
+}
+
+void JwItem(plat::DialogTemplate& t, WORD kind, DWORD id, short x, short y, short cx, short cy, const char* utf8,
+            DWORD style = 0) {
+  JwAnsiItem(t, kind, id, x, y, cx, cy, JoinwellBig5(utf8), style);
 }
 
 void JwFrame(plat::DialogTemplate& t, short cx, short cy, const char* utf8, DWORD style) {
@@ -106,7 +114,42 @@ bool JwAbout(plat::DialogTemplate& t) {
   return true;
 }
 
+// Dialog units of a line of text of the program's font: a byte is half a character
+// cell (6 pixels), a horizontal dialog unit 7 / 4 pixels.
+short JwTextUnits(const std::string& ansi) { return static_cast<short>((ansi.size() * 6 + 6) * 4 / 7 + 1); }
+
 }  // namespace
+
+void JoinwellMessageTemplate(const std::string& text, const std::string& caption, UINT type,
+                             plat::DialogTemplate& out) {
+  struct BoxButton {
+    int id;
+    const char* utf8;
+  };
+  constexpr BoxButton kOk[] = {{IDOK, "確定"}};
+  constexpr BoxButton kRetryCancel[] = {{IDRETRY, "重試"}, {IDCANCEL, "取消"}};
+  constexpr short kButtonW = 50, kButtonH = 14, kButtonGap = 10, kMargin = 14;
+  const bool retry = (type & 0xF) == MB_RETRYCANCEL;
+  const BoxButton* buttons = retry ? kRetryCancel : kOk;
+  const short count = retry ? 2 : 1;
+  const short buttonsW = static_cast<short>(count * kButtonW + (count - 1) * kButtonGap);
+  const short textW = JwTextUnits(text);
+  const short cx = static_cast<short>(std::max({textW, buttonsW, JwTextUnits(caption)}) + 2 * kMargin);
+
+  out = plat::DialogTemplate{};
+  out.style = WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SETFONT;
+  out.cx = cx;
+  out.cy = 64;
+  out.title = caption;
+  out.pointSize = 10;
+  out.faceName = JoinwellBig5("細明體");
+  JwAnsiItem(out, plat::kDlgStatic, IDC_JW_BOX_CAPTION, 7, 4, static_cast<short>(cx - 14), 10, caption);
+  JwAnsiItem(out, plat::kDlgStatic, IDC_JW_BOX_TEXT, static_cast<short>((cx - textW) / 2), 22, textW, 10, text);
+  short x = static_cast<short>((cx - buttonsW) / 2);
+  for (short i = 0; i < count; ++i, x = static_cast<short>(x + kButtonW + kButtonGap))
+    JwItem(out, plat::kDlgButton, static_cast<DWORD>(buttons[i].id), x, 42, kButtonW, kButtonH, buttons[i].utf8,
+           (i == 0 ? BS_DEFPUSHBUTTON : 0) | WS_TABSTOP);
+}
 
 bool JoinwellTemplate(UINT id, plat::DialogTemplate& out) {
   out = plat::DialogTemplate{};

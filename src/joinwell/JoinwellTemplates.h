@@ -4,6 +4,8 @@
 // font; texts are in code page 950.
 #pragma once
 
+#include <string>
+
 #include "platform/DialogTemplate.h"
 
 enum : UINT {
@@ -33,7 +35,18 @@ enum : int {
   IDC_JW_ANSWER = 1031,
   IDC_JW_FACE = 1042,
   IDC_JW_GENDER = 1049,
+  // The message boxes' caption and text.
+  IDC_JW_BOX_CAPTION = 1100,
+  IDC_JW_BOX_TEXT = 1101,
 };
 
 // The template of that number; false for one the program does not have.
 bool JoinwellTemplate(UINT id, plat::DialogTemplate& out);
+
+// A message box of the program, centred on its window: the caption at its top,
+// the text, and the buttons of the type, the first of them the default one: "確定"
+// (IDOK) for MB_OK, "重試" (IDRETRY) and "取消" (IDCANCEL) for MB_RETRYCANCEL (any
+// other type is shown as MB_OK). The text and the caption are in code page 950; the
+// box is as wide as they need.
+void JoinwellMessageTemplate(const std::string& text, const std::string& caption, UINT type,
+                             plat::DialogTemplate& out);

@@ -7,6 +7,7 @@
 #include "engine/DirtyRect.h"
 #include "joinwell/GifPicture.h"
 #include "joinwell/JoinwellDlg.h"
+#include "joinwell/JoinwellMessageBox.h"
 #include "joinwell/JoinwellTemplates.h"
 #include "joinwell/JoinwellText.h"
 

@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <mutex>
+#include <system_error>
+#include <thread>
 
 extern char** environ;
 
@@ -13,13 +16,21 @@ namespace plat {
 namespace {
 
 std::mutex g_LaunchLock;
-Launcher g_Launcher;           // empty: the real one
-std::vector<pid_t> g_aStarted;  // started programs not yet reaped
+Launcher g_Launcher;  // empty: the real one
 
-// Programs run on their own; those that ended are reaped at the next start so
-// that none lingers as a zombie.
-void ReapEnded() {
-  std::erase_if(g_aStarted, [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; });
+// A started program runs on its own; a thread of its own waits for that one
+// child to end and reaps it then, so that it never lingers as a zombie and no
+// frame of the game waits for it. Only the child's own id is waited for: the
+// other children of the process (a test's) stay theirs to reap.
+void ReapWhenEnded(pid_t pid) {
+  try {
+    std::thread([pid] {
+      while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+      }
+    }).detach();
+  } catch (const std::system_error&) {
+    // No thread to be had: the program still runs; its end leaves a zombie.
+  }
 }
 
 bool SpawnReal(const std::vector<std::string>& argv) {
@@ -28,7 +39,7 @@ bool SpawnReal(const std::vector<std::string>& argv) {
   args.push_back(nullptr);
   pid_t pid = 0;
   if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return false;
-  g_aStarted.push_back(pid);
+  ReapWhenEnded(pid);
   return true;
 }
 
@@ -57,7 +68,6 @@ void SetLauncher(Launcher launcher) {
 bool Spawn(const std::vector<std::string>& argv) {
   if (argv.empty() || argv[0].empty()) return false;
   std::lock_guard<std::mutex> hold(g_LaunchLock);
-  ReapEnded();
   return g_Launcher ? g_Launcher(argv) : SpawnReal(argv);
 }
 

@@ -14,7 +14,7 @@ namespace plat {
 
 // Starts argv[0] (looked up on the PATH when it holds no slash) with the rest as
 // its arguments; true when the program started. It runs on its own; the game
-// never waits for it.
+// never waits for it, and it is reaped when it ends (no zombie is left behind).
 using Launcher = std::function<bool(const std::vector<std::string>& argv)>;
 
 // The launcher used from now on; an empty one puts the real launcher back.

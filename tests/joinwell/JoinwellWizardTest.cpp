@@ -8,25 +8,37 @@
 
 #include <algorithm>
 #include <chrono>
+#include <deque>
+#include <filesystem>
 #include <memory>
 #include <thread>
 
 #include "engine/ProgramFolder.h"
 #include "engine/DXCommoBox.h"
 #include "engine/DXTextEditer.h"
+#include "engine/DXStaticText.h"
 #include "engine/DirectDraw.h"
 #include "fixtures/GifWriter.h"
+#include "fixtures/JoinwellFiles.h"
 #include "joinwell/GifPicture.h"
 #include "joinwell/JoinwellApp.h"
 #include "joinwell/JoinwellDlg.h"
+#include "joinwell/JoinwellMessageBox.h"
 #include "joinwell/JoinwellTemplates.h"
 #include "joinwell/JoinwellText.h"
 #include "platform/Clock.h"
+#include "platform/CodePage.h"
 #include "platform/Files.h"
+#include "platform/Input.h"
+#include "platform/Sync.h"
+#include "platform/Text.h"
+#include "platform/headless/HeadlessInput.h"
 #include "platform/KeyCodes.h"
 #include "platform/Presenter.h"
 #include "platform/System.h"
+#include "support/LinkedWorld.h"
 #include "support/ScriptedPlayer.h"
+#include "support/TextTyping.h"
 #include "support/TempDir.h"
 #include "support/WorldRun.h"
 #include "support/net/ServerDoubles.h"
@@ -45,12 +57,30 @@ std::function<bool()> Real(std::function<bool()> f) {
   };
 }
 
-bool Shown(UINT id) {
-  const std::vector<std::string>& log = plat::MessageBoxLog();
+// How many of the program's boxes shown so far had that string.
+int TimesShown(UINT id) {
   const std::string text = JoinwellString(id);
-  for (const std::string& line : log)
-    if (line.find(text) != std::string::npos) return true;
-  return false;
+  return static_cast<int>(std::count(JoinwellShownMessages().begin(), JoinwellShownMessages().end(), text));
+}
+bool Shown(UINT id) { return TimesShown(id) > 0; }
+
+CJoinwellMessageBox* ShownBox() {
+  auto* box = support::Top<CJoinwellMessageBox>();
+  return box && box->m_bVisible ? box : nullptr;
+}
+
+// Every message box of the program is answered as soon as it shows, with the next
+// of the answers, else with its default button.
+void AnswerBoxes(support::ScriptedPlayer& p, std::deque<int>& answers) {
+  p.Whenever([] { return ShownBox() != nullptr; }, [&answers] {
+    CJoinwellMessageBox* box = ShownBox();
+    int id = box->DefaultAnswer();
+    if (!answers.empty()) {
+      id = answers.front();
+      answers.pop_front();
+    }
+    box->Press(id);
+  });
 }
 
 std::string Field(const std::vector<BYTE>& b, std::size_t at) { return reinterpret_cast<const char*>(&b[at]); }
@@ -86,6 +116,59 @@ POINT InField(C_DXTextEditer* edit, int pos = 0) {
   return POINT{rc.left + edit->GetScroll().x + at.x + 1, (rc.top + rc.bottom) / 2};
 }
 
+// The ink of a rectangle of a surface (its pixels that differ from the paper's),
+// cut to the smallest rectangle round it: rows of '#' and '.'.
+std::vector<std::string> Ink(const plat::Surface& s, const RECT& rc, std::uint16_t paper) {
+  RECT box{rc.right, rc.bottom, rc.left, rc.top};
+  for (int y = rc.top; y < rc.bottom; ++y)
+    for (int x = rc.left; x < rc.right; ++x)
+      if (s.Row(y)[x] != paper) box = RECT{std::min<LONG>(box.left, x), std::min<LONG>(box.top, y),
+                                           std::max<LONG>(box.right, x + 1), std::max<LONG>(box.bottom, y + 1)};
+  std::vector<std::string> rows;
+  for (int y = box.top; y < box.bottom; ++y) {
+    std::string row;
+    for (int x = box.left; x < box.right; ++x) row += s.Row(y)[x] != paper ? '#' : '.';
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// The ink of a text as the platform draws it in a font.
+std::vector<std::string> InkOfText(HFONT font, const std::string& text, const plat::PixelFormat& format) {
+  plat::Surface s(64, 64, format);
+  HDC dc = plat::CreateSurfaceDC(s);
+  SelectObject(dc, font);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB(255, 255, 255));
+  TextOutA(dc, 0, 0, text.data(), static_cast<int>(text.size()));
+  DeleteDC(dc);
+  return Ink(s, s.Bounds(), 0);
+}
+
+// The program on a world folder, headless in this process, with the player's
+// script run before each frame; a step that waits more frames than told fails.
+void ScriptProgram(CJoinwellApp& app, support::ScriptedPlayer& p, const testutil::TempDir& world, int frames = 3000) {
+  app.SetOptions({world.Path(), true, -1});
+  p.SetPatience(frames, true);
+  app.SetFrameHook([&p] { p.Run(); });
+}
+
+// The terms accepted as soon as they show.
+void AcceptTerms(support::ScriptedPlayer& p) {
+  p.Then("the terms", [] { return support::Top<CJoinwellDialog>() != nullptr; },
+         [] { support::Top<CJoinwellDialog>()->Press(IDOK); });
+}
+
+// A valid account with that name on the basic-data page, and Next.
+void AskForName(CJoinwellDlg* page, const std::string& name) {
+  page->SetFieldText(IDC_JW_NAME, name);
+  page->SetFieldText(IDC_JW_PASSWORD, "abc1");
+  page->SetFieldText(IDC_JW_CONFIRM, "abc1");
+  page->SetFieldText(IDC_JW_QUESTION, "q");
+  page->SetFieldText(IDC_JW_ANSWER, "12345678");
+  page->Press(IDC_JW_NEXT);
+}
+
 TEST(JoinwellWizard, RefusingTheTermsEndsTheProgramAndBringsTheGameToTheFront) {
   support::InProcessRun run;
   testutil::TempDir world;
@@ -109,7 +192,7 @@ TEST(JoinwellWizard, RefusingTheTermsEndsTheProgramAndBringsTheGameToTheFront) {
 
 TEST(JoinwellWizard, TermsRulesNameCheckProfileAndCreation) {
   support::InProcessRun run;
-  plat::ClearMessageBoxLog();
+  JoinwellShownMessages().clear();
   testutil::TempDir world;
   CommunityServerDouble server({nettest::MakeAccount(1, "taken", "pass1")});
   ASSERT_TRUE(server.WriteServerDat(world / "server.dat"));
@@ -132,6 +215,8 @@ TEST(JoinwellWizard, TermsRulesNameCheckProfileAndCreation) {
   CJoinwellApp app;
   app.SetOptions({world.Path(), true, -1});
   support::ScriptedPlayer p;
+  std::deque<int> answers;
+  AnswerBoxes(p, answers);
   p.SetPatience(3000, true);
   app.SetFrameHook([&p] { p.Run(); });
   CJoinwellDlg* page = nullptr;
@@ -151,7 +236,7 @@ TEST(JoinwellWizard, TermsRulesNameCheckProfileAndCreation) {
       page->SetFieldText(IDC_JW_CONFIRM, confirm);
       page->SetFieldText(IDC_JW_QUESTION, question);
       page->SetFieldText(IDC_JW_ANSWER, answer);
-      plat::ClearMessageBoxLog();
+      JoinwellShownMessages().clear();
       page->Press(IDC_JW_NEXT);
     };
     next("a", "abc1", "abc1", "q", "12345678");
@@ -201,14 +286,14 @@ TEST(JoinwellWizard, TermsRulesNameCheckProfileAndCreation) {
     record->pMsg[2] = 9;
     record->addr = server.Address();
     record->nAddrLen = static_cast<int>(sizeof(SOCKADDR_IN));
-    plat::ClearMessageBoxLog();
+    JoinwellShownMessages().clear();
     page->OnNetMessage(NET_CHANNEL_UDP, reinterpret_cast<LPARAM>(record));
     EXPECT_EQ(support::Top<CPersonalDataDlg>(), nullptr);
-    EXPECT_TRUE(plat::MessageBoxLog().empty());
+    EXPECT_TRUE(JoinwellShownMessages().empty());
     server.SetMode(CommunityServerDouble::Mode::Silent);
     page->SetFieldText(IDC_JW_NAME, "fresh");
-    plat::ClearMessageBoxLog();
-    plat::PushMessageBoxAnswer(IDRETRY);
+    JoinwellShownMessages().clear();
+    answers.push_back(IDRETRY);
     sentAt = GetTickCount();
     page->Press(IDC_JW_NEXT);
   });
@@ -230,13 +315,13 @@ TEST(JoinwellWizard, TermsRulesNameCheckProfileAndCreation) {
     const std::pair<const char*, UINT> refusals[] = {{"0", IDS_JW_AGE_BAD}, {"100", IDS_JW_AGE_BAD}};
     for (const auto& [age, message] : refusals) {
       personal->SetFieldText(IDC_JW_AGE, age);
-      plat::ClearMessageBoxLog();
+      JoinwellShownMessages().clear();
       personal->Press(IDC_JW_FINISH);
       EXPECT_TRUE(Shown(message)) << age;
     }
     personal->SetFieldText(IDC_JW_AGE, "16");
     personal->SetFieldText(IDC_JW_ICQ, "4294967295");
-    plat::ClearMessageBoxLog();
+    JoinwellShownMessages().clear();
     personal->Press(IDC_JW_FINISH);
     EXPECT_TRUE(Shown(IDS_JW_ICQ_BAD));
     personal->SetFieldText(IDC_JW_ICQ, "0");
@@ -278,7 +363,7 @@ TEST(JoinwellWizard, TermsRulesNameCheckProfileAndCreation) {
     }
     EXPECT_EQ(personal->GetFaceIndex(), 0);
     personal->SetFieldText(IDC_JW_EMAIL, "me@x");
-    plat::ClearMessageBoxLog();
+    JoinwellShownMessages().clear();
     personal->Press(IDC_JW_FINISH);
     EXPECT_FALSE(personal->IsItemEnabled(IDC_JW_FINISH));
   });
@@ -309,7 +394,7 @@ TEST(JoinwellWizard, TermsRulesNameCheckProfileAndCreation) {
 // move between the fields, and the closed terms leave nothing behind on the window.
 TEST(JoinwellWizard, FieldsTakeTheUsersKeysAndClicks) {
   support::InProcessRun run;
-  plat::ClearMessageBoxLog();
+  JoinwellShownMessages().clear();
   testutil::TempDir world;
   CommunityServerDouble server;
   ASSERT_TRUE(server.WriteServerDat(world / "server.dat"));
@@ -318,6 +403,8 @@ TEST(JoinwellWizard, FieldsTakeTheUsersKeysAndClicks) {
   CJoinwellApp app;
   app.SetOptions({world.Path(), true, -1});
   support::ScriptedPlayer p;
+  std::deque<int> answers;
+  AnswerBoxes(p, answers);
   p.SetPatience(3000, true);
   app.SetFrameHook([&p] { p.Run(); });
   CJoinwellDlg* page = nullptr;
@@ -419,6 +506,183 @@ TEST(JoinwellWizard, EscapeInAFieldEndsTheWizard) {
   EXPECT_EQ(app.Run(), 0);
   EXPECT_EQ(p.WaitedInVain(), "");
   EXPECT_EQ(server.CountOf(QEM_ACCOUNT_CHECKNAME), 0u);
+}
+
+// The test world's list files fill the personal-data page: its star-sign list
+// holds the twelve signs, read in the program's code page, and each of the 20
+// places of the face selector shows a face.
+TEST(JoinwellWizard, TheTestWorldFillsTheStarSignsAndTheFaces) {
+  support::InProcessRun run;
+  testutil::TempDir world;
+  support::LinkTestWorld(world.Path());
+  // The world's server file is a link into the shared world: it is replaced, not written through.
+  std::filesystem::remove(world / "server.dat");
+  CommunityServerDouble server;
+  ASSERT_TRUE(server.WriteServerDat(world / "server.dat"));
+  CJoinwellApp app;
+  support::ScriptedPlayer p;
+  ScriptProgram(app, p, world);
+  CPersonalDataDlg* personal = nullptr;
+  AcceptTerms(p);
+  p.Then("the basic-data page", [&] { return app.GetMainPage() != nullptr; },
+         [&] { AskForName(app.GetMainPage(), "fresh"); });
+  p.Then("the personal-data page", Real([&] { return (personal = support::Top<CPersonalDataDlg>()) != nullptr; }), [&] {
+    C_DXCommoBox* stars = personal->GetComboBox(IDC_JW_STAR);
+    ASSERT_NE(stars, nullptr);
+    std::vector<std::string> shown;
+    for (int i = 0; i < stars->GetCount(); ++i) shown.push_back(plat::AnsiToUtf8(stars->GetLBText(i), kJoinwellCodePage));
+    EXPECT_EQ(shown, fixtures::JoinwellStarSigns());
+    EXPECT_EQ(stars->GetCurSel(), 4) << "the stored sign, the fifth";
+    for (int face = 0; face < kJwFaceCount; ++face) {
+      personal->StepFace(face);
+      EXPECT_FALSE(personal->GetFace()->Frames().empty()) << "face " << face;
+    }
+    personal->Press(IDCANCEL);
+  });
+  EXPECT_EQ(app.Run(), 0);
+  EXPECT_EQ(p.WaitedInVain(), "");
+}
+
+// Each kind of box answers Enter and Space with its default button and Escape with
+// Cancel (OK where it has none), as the game's boxes do. The key stays with the
+// box: the field behind it gets no character and keeps the focus, and Escape does
+// not end the wizard.
+TEST(JoinwellMessageBoxes, EnterEscapeAndSpaceAnswerEachKindOfBox) {
+  support::InProcessRun run;
+  JoinwellShownMessages().clear();
+  testutil::TempDir world;
+  CJoinwellApp app;
+  support::ScriptedPlayer p;
+  ScriptProgram(app, p, world, 300);
+  constexpr UINT kRetry = MB_RETRYCANCEL | MB_ICONERROR;
+  struct Case {
+    UINT type;
+    int key;
+    int answer;
+  };
+  const Case cases[] = {
+      {MB_OK, DIK_RETURN, IDOK},     {MB_OK, DIK_NUMPADENTER, IDOK}, {MB_OK, DIK_SPACE, IDOK},
+      {MB_OK, DIK_ESCAPE, IDOK},     {kRetry, DIK_RETURN, IDRETRY},  {kRetry, DIK_SPACE, IDRETRY},
+      {kRetry, DIK_ESCAPE, IDCANCEL},
+  };
+  std::vector<int> answers;
+  CJoinwellDlg* page = nullptr;
+  AcceptTerms(p);
+  p.Then("the basic-data page", [&] { return (page = app.GetMainPage()) != nullptr && p.TopAge() > 2; },
+         [&] { p.Type("ab"); });
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    p.Then("box " + std::to_string(i), [&, i] { return answers.size() == i && support::Top<CJoinwellDlg>() == page; },
+           [&, i] {
+             p.TypeKey(cases[i].key);
+             answers.push_back(JoinwellMessage("box " + std::to_string(i), cases[i].type));
+           });
+  p.Then("the keys handled", [&] { return answers.size() == std::size(cases) && p.TopAge() > 3; }, [&] {
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+      EXPECT_EQ(answers[i], cases[i].answer) << "box " << i << " key " << cases[i].key;
+    EXPECT_EQ(app.GetMainPage(), page) << "Escape stayed with its box";
+    EXPECT_EQ(page->FieldText(IDC_JW_NAME), "ab");
+    EXPECT_EQ(g_pFocusWnd, page->GetEdit(IDC_JW_NAME));
+  });
+  EXPECT_EQ(app.Run(), 0);
+  EXPECT_EQ(p.WaitedInVain(), "");
+  EXPECT_EQ(JoinwellShownMessages().size(), std::size(cases));
+}
+
+// A refusal that a new user answers from the keyboard: the letters and Home typed
+// while it shows stay with it, and Return, which closes it, is still held when it
+// has closed: its repeats and its character do not press Finish again. Then the
+// account is made: the upload box, closed when the answer comes, leaves nothing
+// beside the page while the success box shows; that box's first character is drawn
+// as the glyph of the string's own character; Space closes it and ends the program.
+TEST(JoinwellMessageBoxes, KeysDuringABoxStayWithItAndClosedBoxesLeaveNothing) {
+  support::InProcessRun run;
+  JoinwellShownMessages().clear();
+  testutil::TempDir world;
+  CommunityServerDouble server;
+  ASSERT_TRUE(server.WriteServerDat(world / "server.dat"));
+  CJoinwellApp app;
+  support::ScriptedPlayer p;
+  ScriptProgram(app, p, world);
+  CJoinwellDlg* page = nullptr;
+  CPersonalDataDlg* personal = nullptr;
+  std::unique_ptr<plat::Surface> beforeUpload;
+  RECT uploadRect{};
+  const auto returnKey = [](bool down, LPARAM flags) {
+    if (auto* in = dynamic_cast<plat::HeadlessInput*>(plat::GetInputBackend())) in->Key(DIK_RETURN, down);
+    plat::MainThreadQueue().Post(nullptr, down ? WM_KEYDOWN : WM_KEYUP, static_cast<WPARAM>(plat::ScanCodeToVk(DIK_RETURN)), flags);
+  };
+
+  AcceptTerms(p);
+  p.Then("the basic-data page", [&] { return (page = app.GetMainPage()) != nullptr; },
+         [&] { AskForName(page, "fresh"); });
+  p.Then("the personal-data page",
+         Real([&] { return (personal = support::Top<CPersonalDataDlg>()) != nullptr && p.TopAge() > 2; }), [&] {
+    ASSERT_EQ(g_pFocusWnd, personal->GetEdit(IDC_JW_AGE));
+    personal->SetFieldText(IDC_JW_AGE, "0");
+    p.Click(Centre(*personal->GetItem(IDC_JW_FINISH)->GetRect()));
+  });
+  p.Then("the refusal", [] { return ShownBox() != nullptr; }, [&] {
+    EXPECT_EQ(TimesShown(IDS_JW_AGE_BAD), 1);
+    p.Type("xy");
+    p.TypeKey(DIK_HOME);
+  });
+  p.Then("Return pressed", [] { return true; }, [&] { returnKey(true, 1); });
+  p.Then("the refusal closed, Return still held", [&] { return ShownBox() == nullptr; }, [&] {
+    EXPECT_EQ(support::Top<CPersonalDataDlg>(), personal);
+    // The key repeats, with its character, then comes up.
+    returnKey(true, static_cast<LPARAM>(0x40000001));
+    support::TypeText("\r");
+    returnKey(true, static_cast<LPARAM>(0x40000001));
+  });
+  p.Then("Return released", [] { return true; }, [&] { returnKey(false, static_cast<LPARAM>(0xC0000001u)); });
+  p.Then("a few frames on", [&] { return p.TopAge() > 5; }, [&] {
+    EXPECT_EQ(TimesShown(IDS_JW_AGE_BAD), 1) << "Return did not press Finish again";
+    EXPECT_EQ(personal->FieldText(IDC_JW_AGE), "0") << "nothing typed during the box reached the field";
+    EXPECT_TRUE(personal->IsItemEnabled(IDC_JW_FINISH));
+    // The account, with the server's answer held back until the upload box is seen.
+    personal->SetFieldText(IDC_JW_AGE, "16");
+    server.SetMode(CommunityServerDouble::Mode::Late);
+    beforeUpload = ShownFrame();
+    personal->Press(IDC_JW_FINISH);
+    ASSERT_NE(page->m_pUploadDlg, nullptr);
+    uploadRect = *page->m_pUploadDlg->GetRect();
+  });
+  p.Then("the upload box is drawn", [&] { return ChangedPixels(*beforeUpload, *ShownFrame(), uploadRect) > 0; }, [&] {
+    server.SetMode(CommunityServerDouble::Mode::Answer);
+    server.ReleaseLate();
+  });
+  p.Then("the success box", Real([&] { return ShownBox() != nullptr && p.TopAge() > 2; }), [&] {
+    CJoinwellMessageBox* box = ShownBox();
+    const std::unique_ptr<plat::Surface> shot = ShownFrame();
+    // Beside the page, where the upload box stood, the window is as it was.
+    const RECT page = *personal->GetRect();
+    ASSERT_LT(uploadRect.left, page.left) << "the upload box reaches past the page's left edge";
+    const RECT beside{uploadRect.left, uploadRect.top, page.left, uploadRect.bottom};
+    EXPECT_EQ(ChangedPixels(*beforeUpload, *shot, beside, *box->GetRect()), 0) << "the closed upload box is painted over";
+    // The text is the string's, in code page 950, and its first character is drawn
+    // as the platform draws that character in the box's font.
+    C_DXStaticText* text = box->GetLabel(IDC_JW_BOX_TEXT);
+    ASSERT_NE(text, nullptr);
+    const std::string shown = text->GetText();
+    EXPECT_EQ(shown, JoinwellString(IDS_JW_CREATED));
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_EQ(plat::AnsiToUtf8(shown.substr(0, 2), kJoinwellCodePage), "賬");
+    POINT first{}, second{};
+    text->GetTextInfo().GetCharPos(0, &first);
+    text->GetTextInfo().GetCharPos(2, &second);
+    const RECT rc = *text->GetRect();
+    const RECT cell{rc.left + first.x, rc.top, rc.left + second.x, rc.bottom};
+    const std::uint16_t paper = shot->Row(box->GetRect()->top + 2)[box->GetRect()->left + 2];
+    const std::vector<std::string> drawn = Ink(*shot, cell, paper);
+    EXPECT_FALSE(drawn.empty());
+    EXPECT_EQ(drawn, InkOfText(text->GetTextInfo().GetFont().GetFont(), shown.substr(0, 2), shot->Format()));
+    p.TypeKey(DIK_SPACE);
+  });
+  // Space ends the program before this wait runs out.
+  p.Then("the wizard ended", [] { return false; });
+  EXPECT_EQ(app.Run(), 0);
+  EXPECT_EQ(p.WaitedInVain(), "");
+  EXPECT_EQ(server.CountOf(QEM_ACCOUNT_CREATE), 1u);
 }
 
 }  // namespace

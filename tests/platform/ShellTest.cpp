@@ -3,6 +3,10 @@
 // command interpreter, and only web addresses reach the opener.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -75,6 +79,45 @@ TEST(ShellLaunch, TheRealLauncherStartsAProgramWithItsArguments) {
   EXPECT_TRUE(std::filesystem::exists(out)) << "one argument, the name as it stands";
   EXPECT_FALSE(plat::Spawn({"no-such-program-of-zr5"}));
   EXPECT_FALSE(plat::Spawn({}));
+}
+
+// The children of this process as /proc lists them: the ids of those still
+// running, and of those that ended and wait to be reaped (zombies).
+struct Children {
+  int running = 0, zombies = 0;
+};
+Children ChildrenOfThisProcess() {
+  Children c;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    // "pid (name) state ppid ...": the name may hold blanks, the fields behind the
+    // last ')' do not.
+    const std::size_t close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    char state = 0;
+    long ppid = 0;
+    if (std::sscanf(line.c_str() + close + 1, " %c %ld", &state, &ppid) != 2 || ppid != getpid()) continue;
+    (state == 'Z' ? c.zombies : c.running)++;
+  }
+  return c;
+}
+
+// A started program that ends is reaped without anybody asking: no zombie of it
+// stays behind, even when nothing is started after it.
+TEST(ShellLaunch, AStartedProgramThatEndsLeavesNoZombie) {
+  plat::SetLauncher(nullptr);
+  ASSERT_TRUE(plat::Spawn({"true"}));
+  Children c = ChildrenOfThisProcess();
+  // A generous limit: the program ends at once, but a loaded machine may be slow.
+  for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+       (c.running > 0 || c.zombies > 0) && std::chrono::steady_clock::now() < until;
+       c = ChildrenOfThisProcess())
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(c.zombies, 0);
+  EXPECT_EQ(c.running, 0);
 }
 
 }  // namespace
