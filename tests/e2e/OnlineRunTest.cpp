@@ -28,12 +28,15 @@
 #include "community/ChatRoom.h"
 #include "community/ChatSystemDlg.h"
 #include "community/ForgetPassWordDlg.h"
+#include "community/HistoryDlg.h"
 #include "community/InviteDlg.h"
 #include "community/LoginDlg.h"
 #include "community/PeerDataCheck.h"
 #include "community/SearchDlg.h"
+#include "community/SelfInfoDlg.h"
 #include "community/SendMsgDlg.h"
 #include "community/TradeDlg.h"
+#include "community/UserInfoDlg.h"
 #include "community/WaitForMsgDlg.h"
 #include "screens/character/cards/MixCard.h"
 #include "engine/DialogList.h"
@@ -588,8 +591,9 @@ const CFriendListItem* FriendRow() {
 // shows: the chat room from the face's menu, left with its button; the friend's
 // message read and answered in the message window; a trade invitation refused,
 // and a fight invitation accepted and then given up in the waiting dialog; the
-// settings and the password change from the main menu and the search, each closed
-// with its own button.
+// settings, the password change and the own profile from the main menu, the
+// friend's chat history and profile from the friend's menu, and the search, each
+// closed with its own button.
 TEST_F(OnlineRun, TheOnlineDialogsAnswerTheirButtons) {
   nettest::ChatRoomServerDouble room;
   const WORD roomPort = GetNetSettings().nChatRoomPort.load();
@@ -655,28 +659,38 @@ TEST_F(OnlineRun, TheOnlineDialogsAnswerTheirButtons) {
   });
   p.Then("given up", Net([this] { return !GotOfType(m_Friend, QEM_FIGHT_CANCELREQUEST).empty(); }));
 
-  // The main menu's settings and password change, and the search.
-  const auto fromTheMainMenu = [&p](const std::string& what, int entry, std::function<C_DXDialog*()> dialog,
-                                    int close) {
+  // The main menu's settings, password change and own profile, the friend's chat
+  // history and profile from the friend's menu, and the search.
+  const auto shownAndClosed = [&p](const std::string& what, std::function<C_DXDialog*()> dialog, int close) {
+    p.Then(what, [&p, dialog] { return dialog() && p.TopAge() >= 2; }, [&p, what, dialog, close] {
+      Shot(what);
+      p.Click(ControlMiddle(dialog(), close));
+    });
+  };
+  const auto fromTheMainMenu = [&](const std::string& what, int entry, std::function<C_DXDialog*()> dialog, int close) {
     p.Then(what + ": the menu button", [&p] { return BoardWaits() && p.TopAge() >= 2; },
            [&p] { p.Click(ControlMiddle(&Panel(), CChatInterface::IDC_MAINMENU)); });
     p.Then(what + ": the main menu", [&p] { return Top<CMainRightMenu>() && p.TopAge() >= 2; }, [&p, what, entry] {
       if (what == "settings") Shot("main-menu");
       p.Click(ControlMiddle(Top<CMainRightMenu>(), entry));
     });
-    p.Then(what, [&p, dialog] { return dialog() && p.TopAge() >= 2; }, [&p, what, dialog, close] {
-      Shot(what);
-      p.Click(ControlMiddle(dialog(), close));
-    });
+    shownAndClosed(what, dialog, close);
+  };
+  const auto fromTheFriendsMenu = [&](const std::string& what, int entry, std::function<C_DXDialog*()> dialog,
+                                      int close) {
+    ClickTheFriendsRow(what + ": the friend's menu", [] { return Top<CChatLBtnMenu>() != nullptr; });
+    p.Then(what + ": the entry", [] { return true; },
+           [&p, entry] { p.Click(ControlMiddle(Top<CChatLBtnMenu>(), entry)); });
+    shownAndClosed(what, dialog, close);
   };
   fromTheMainMenu("settings", 1107, [] { return Top<CChatSystemDlg>(); }, CChatSystemDlg::IDC_CANCEL);
   fromTheMainMenu("password", 1106, [] { return Top<CChangePassWordDlg>(); }, CChangePassWordDlg::IDC_CLOSE);
+  fromTheMainMenu("own-profile", 1105, [] { return Top<CSelfInfoDlg>(); }, CSelfInfoDlg::IDC_CLOSE);
+  fromTheFriendsMenu("history", 1111, [] { return Top<CHistoryDlg>(); }, CHistoryDlg::IDC_CLOSE);
+  fromTheFriendsMenu("profile", 1114, [] { return Top<CUserInfoDlg>(); }, CUserInfoDlg::IDC_CLOSE);
   p.Then("the search button", [&p] { return BoardWaits() && p.TopAge() >= 2; },
          [&p] { p.Click(ControlMiddle(&Panel(), CChatInterface::IDC_SEARCH)); });
-  p.Then("the search", [&p] { return Top<CSearchDlg>() && p.TopAge() >= 2; }, [&p] {
-    Shot("search");
-    p.Click(ControlMiddle(Top<CSearchDlg>(), CSearchDlg::IDC_CLOSE));
-  });
+  shownAndClosed("search", [] { return Top<CSearchDlg>(); }, CSearchDlg::IDC_CLOSE);
   p.Then("the board at the end", [&p] { return BoardWaits() && p.TopAge() >= 2; });
 
   m_app.RunMessageLoop();
