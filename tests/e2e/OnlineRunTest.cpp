@@ -614,8 +614,15 @@ TEST_F(OnlineRun, TheOnlineDialogsAnswerTheirButtons) {
   p.Then("the chat room", Net([&p, &room] { return Top<CChatRoom>() && room.Members() >= 1 && p.TopAge() >= 4; }),
          [&p] {
            Shot("chat-room");
-           p.Click(ControlMiddle(Top<CChatRoom>(), CChatRoom::IDC_LEAVE));
+           p.Click(support::WindowMiddle(Top<CChatRoom>()->Editor()));
          });
+  p.Then("the editor", [&p] { return p.TopAge() >= 10; }, [] { support::TypeText("Hello room"); });
+  p.Then("a line typed", [] { return Top<CChatRoom>()->Editor().GetText() == "Hello room"; },
+         [&p] { p.Click(ControlMiddle(Top<CChatRoom>(), CChatRoom::IDC_SEND)); });
+  p.Then("the line in the room", Net([] { return Top<CChatRoom>()->Lines().GetItemCount() > 0; }), [&p] {
+    Shot("chat-room-line");
+    p.Click(ControlMiddle(Top<CChatRoom>(), CChatRoom::IDC_LEAVE));
+  });
   p.Then("out of the room", [&p] { return BoardWaits() && p.TopAge() >= 2; }, [&p] { p.Click(kMaximize); });
   p.Then("the large panel", [&p] { return !Panel().IsSmallMode() && BoardWaits() && p.TopAge() >= 2; },
          [this] { m_Friend.SendChat(m_Game, 1, "Hello from tester2"); });
