@@ -11,6 +11,7 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,20 +23,37 @@
 #include "services/HelpShow.h"
 #include "app/MainProc.h"
 #include "community/ChatInterface.h"
+#include "community/ChangePassWordDlg.h"
+#include "community/ChatMenus.h"
+#include "community/ChatRoom.h"
+#include "community/ChatSystemDlg.h"
+#include "community/ForgetPassWordDlg.h"
+#include "community/HistoryDlg.h"
+#include "community/InviteDlg.h"
 #include "community/LoginDlg.h"
+#include "community/PeerDataCheck.h"
+#include "community/SearchDlg.h"
+#include "community/SelfInfoDlg.h"
 #include "community/SendMsgDlg.h"
+#include "community/TradeDlg.h"
+#include "community/UserInfoDlg.h"
+#include "community/WaitForMsgDlg.h"
+#include "screens/character/cards/MixCard.h"
 #include "engine/DialogList.h"
 #include "engine/DirectDraw.h"
 #include "fixtures/AssetSet.h"
 #include "fixtures/CommunityFiles.h"
 #include "net/NetManager.h"
+#include "net/NetSettings.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/KeyCodes.h"
 #include "platform/Rand.h"
 #include "platform/Sync.h"
 #include "platform/System.h"
+#include "data/LanguageText.h"
 #include "data/MainNpcData.h"
+#include "support/ScreenShot.h"
 #include "support/ScriptedPlayer.h"
 #include "support/TextTyping.h"
 #include "support/WorldRun.h"
@@ -75,6 +93,59 @@ std::function<bool()> Net(std::function<bool()> cond) {
   };
 }
 
+// The middle of a dialog's control with this id, where a player clicks it; the
+// control must show (a picture that did not load leaves a button without size).
+POINT ControlMiddle(const C_DXDialog* dialog, int id) {
+  for (int c = 0; dialog && c < dialog->GetChildCount(); ++c) {
+    const C_BaseWnd* control = dialog->GetChild(c);
+    if (control->GetID() != id) continue;
+    EXPECT_TRUE(control->IsVisible()) << "control " << id;
+    EXPECT_GE(control->m_nWidth, 12) << "control " << id;
+    EXPECT_GE(control->m_nHeight, 12) << "control " << id;
+    return support::WindowMiddle(*control);
+  }
+  ADD_FAILURE() << "no control " << id;
+  return POINT{0, 0};
+}
+
+// What a player double got of one type, in order.
+std::vector<std::vector<BYTE>> GotOfType(const nettest::PlayerPeerDouble& peer, SHORT type) {
+  std::vector<std::vector<BYTE>> out;
+  for (const nettest::Datagram& d : peer.Received())
+    if (d.bytes.size() >= 2 && static_cast<SHORT>(d.bytes[0] | d.bytes[1] << 8) == type) out.push_back(d.bytes);
+  return out;
+}
+
+std::vector<BYTE> FriendSays(SHORT type) {
+  QEMGAMEMSG_Sender m;
+  m.type = type;
+  m.sender.userId = 2;
+  std::snprintf(m.sender.name, sizeof(m.sender.name), "tester2");
+  m.sender.attribute = 5;
+  return m.Write();
+}
+
+int CardsOfIndex(int index) {
+  return static_cast<int>(std::count_if(g_MainNpc.m_aCard.begin(), g_MainNpc.m_aCard.end(),
+                                        [index](const CCardCalcData& c) { return c.GetCardIndex() == index; }));
+}
+
+// The first card of the table of a kind the trade lists (on its first tab, magic,
+// when `magic`) that the player has none of (a card that comes to a player who has
+// one merges into it), other than `besides`; -1 for none.
+int TradableCard(bool magic, int besides = -1) {
+  for (int i = 0; i < static_cast<int>(g_ZR5Data.m_apCardInfor.size()); ++i) {
+    if (!IsTradableCard(i) || i == besides || CardsOfIndex(i) > 0) continue;
+    CCardCalcData card;
+    card.SetCard(i, 0);
+    if (!magic || card.GetKind() == 2) return i;
+  }
+  return -1;
+}
+
+// The screen as shown, kept for a person to look at.
+void Shot(const std::string& name) { EXPECT_TRUE(support::SaveShownScreen("online-" + name)) << name; }
+
 class OnlineRun : public support::WorldRun {
  protected:
   OnlineRun() {
@@ -86,6 +157,8 @@ class OnlineRun : public support::WorldRun {
                                                     nettest::MakeAccount(2, "tester2", "secret2", 5)};
     accounts[0].friends = {2};
     accounts[1].friends = {1};
+    accounts[0].question = "First pet?";
+    accounts[0].answer = "cat";
     m_pServer = std::make_unique<CommunityServerDouble>(std::move(accounts));
     EXPECT_TRUE(m_pServer->WriteServerDat(s_pWorld->Path() + "/server.dat"));
     const std::vector<std::uint8_t> login = fixtures::LoginDatBytes({.noAutoLogin = 0});
@@ -154,7 +227,53 @@ class OnlineRun : public support::WorldRun {
     return true;
   }
 
+  // The friend logs in from another game.
+  void FriendLogsIn() {
+    QEMMSG_LOGIN_SelfLogin login;
+    login.name = "tester2";
+    login.password = "secret2";
+    m_Friend.SendMessage(m_pServer->Address(), login.Write());
+    ASSERT_TRUE(nettest::Eventually([this] { return m_pServer->IsOnline(2); }));
+  }
+  // Logs in, waits for the friend's row and opens the large panel with the small
+  // bar's maximize button.
+  void LogInAndOpenThePanel() {
+    ScriptedPlayer& p = m_Player;
+    LogInWith("the login", "tester1", "secret1");
+    Box(fixtures::CommunityText(681), DIK_RETURN, true);
+    p.Then("the friend", Net([] { return Panel().GetFriendList().FindRow(2) >= 0; }), [this, &p] {
+      m_Game = m_pServer->AddressOf(1);
+      Shot("small-bar");
+      p.Click(kMaximize);
+    });
+    p.Then("the large panel", [&p] { return !Panel().IsSmallMode() && BoardWaits() && p.TopAge() >= 2; },
+           [] { Shot("panel"); });
+  }
+  // The friend's row clicked (again, while the list lets the click after the
+  // maximize button go by) until what it opens is on top.
+  void ClickTheFriendsRow(const std::string& what, std::function<bool()> opened) {
+    ScriptedPlayer& p = m_Player;
+    const auto clickRow = [&p] {
+      CFriendListBox& list = Panel().GetFriendList();
+      p.Click(support::WindowMiddle(*list.Row(list.FindRow(2))));
+    };
+    p.Then(what + ": the friend's row", [&p] { return BoardWaits() && p.TopAge() >= 2; }, clickRow);
+    // A menu opens a little after a click (a second click soon after is a double
+    // click, which opens the message window).
+    auto waited = std::make_shared<int>(0);
+    p.Then(what + ": the row once more", [waited, opened] { return opened() || (BoardWaits() && ++*waited >= 60); },
+           [opened, clickRow] {
+             if (!opened()) clickRow();
+           });
+    p.Then(what, [&p, opened] { return opened() && p.TopAge() >= 2; });
+  }
+  void OpenTheFriendsMenu() {
+    ClickTheFriendsRow("the friend's menu", [] { return Top<CChatLBtnMenu>() != nullptr; });
+    m_Player.Then("the menu shown", [] { return true; }, [] { Shot("friend-menu"); });
+  }
+
   ScriptedPlayer m_Player;
+  SOCKADDR_IN m_Game{};  // where the server saw the game log in
   std::unique_ptr<CommunityServerDouble> m_pServer;
   nettest::PlayerPeerDouble m_Friend{2, "tester2"};
   DWORD m_dwSentAt = 0;
@@ -351,6 +470,286 @@ TEST_F(OnlineRun, AStrangersAttacksLeaveTheGameLoggedInAndHearingItsFriend) {
   m_app.RunMessageLoop();
   EXPECT_TRUE(p.Finished()) << "after: " << p.LastStep();
   EXPECT_LE(mostScreens, screensBefore + 2) << "the window and at most one box over the board";
+}
+
+}  // namespace
+
+namespace {
+
+// Two logged-in players trade through the dialogs' buttons: the player opens the
+// friend's menu and chooses the trade, the friend (in another game) accepts, the
+// player starts the trade with the answer dialog's button, drags a card onto the
+// table, the friend puts a card and money against it, both press ready, and the
+// exchange is made on the player's side: the card gone, the friend's card and
+// money arrived.
+TEST_F(OnlineRun, TwoFriendsTradeACardThroughTheDialogsButtons) {
+  FriendLogsIn();
+  ASSERT_TRUE(StartNewGame());
+  ScriptedPlayer& p = m_Player;
+  int ownCard = -1, theirCard = -1;  // of the game's card table, once the game has read it
+  int money = 0;
+  CTradeDlg* trade = nullptr;
+  bool answering = false;  // the boxes after the trade
+  int cardsShown = 0;
+  LogInAndOpenThePanel();
+  p.Then("a card to trade", [] { return BoardWaits(); }, [&] {
+    ownCard = TradableCard(true);
+    theirCard = TradableCard(false, ownCard);
+    ASSERT_GE(ownCard, 0);
+    ASSERT_GE(theirCard, 0);
+    CCardCalcData card;
+    card.SetCard(ownCard, 12);
+    g_MainNpc.m_aCard.push_back(card);  // not in the deck: the trade offers it
+    money = g_MainNpc.GetMoney();
+  });
+  OpenTheFriendsMenu();
+  p.Then("the trade entry", [] { return Top<CChatLBtnMenu>() != nullptr; },
+         [&p] { p.Click(ControlMiddle(Top<CChatLBtnMenu>(), 1113)); });
+  Box(LoadResString(743), DIK_RETURN, true);
+  p.Then("the invitation at the friend", Net([this] { return !GotOfType(m_Friend, QEM_TRADE_INVITE).empty(); }),
+         [this] { m_Friend.SendMessage(m_Game, FriendSays(QEM_TRADE_REQUEST)); });
+  p.Then("the answer dialog", Net([&p] { return Top<CInviteReturnDlg>() && p.TopAge() >= 2; }), [&p] {
+    Shot("trade-answer");
+    EXPECT_NE(Top<CInviteReturnDlg>()->Message().GetText().find("tester2"), std::string::npos);
+    p.Click(ControlMiddle(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_START));
+  });
+  p.Then("the trade", [&] { return (trade = Top<CTradeDlg>()) != nullptr && p.TopAge() >= 2; }, [&] {
+    EXPECT_FALSE(GotOfType(m_Friend, QEM_TRADE_START).empty());
+    Shot("trade");
+    ASSERT_GT(trade->Goods().GetItemCount(), 0);
+    const POINT card = support::WindowMiddle(*trade->Goods().GetItem(0));
+    p.Drag(card, support::RectMiddle(CTradeDlg::OwnSlotRect(0)));
+  });
+  p.Then("the card on the table at the friend", Net([this, &ownCard] {
+           const auto goods = GotOfType(m_Friend, QEM_TRADE_GOODS);
+           QEMGAMEMSG_TRADE_Goods g;
+           return !goods.empty() && QEMGAMEMSG_TRADE_Goods::Read(goods.back().data(), goods.back().size(), g) &&
+                  g.goods[0].card == ownCard;
+         }), [this, &theirCard] {
+    QEMGAMEMSG_TRADE_Goods against;
+    against.amount = 300;
+    against.goods[0] = TRADE_GOOD{static_cast<SHORT>(theirCard), 21};
+    m_Friend.SendMessage(m_Game, against.Write());
+  });
+  p.Then("the friend's card", Net([&] { return trade->OtherSlot(0) != nullptr && trade->GetOtherOffer() == 300; }),
+         [&] {
+           Shot("trade-both-offers");
+           p.Click(ControlMiddle(trade, CTradeDlg::IDC_READY));
+         });
+  p.Then("ready at the friend", Net([this] {
+           const auto ready = GotOfType(m_Friend, QEM_TRADE_READY);
+           return !ready.empty() && ready.back().size() > 8 && ready.back()[8] == 1;
+         }), [this, &answering] {
+    answering = true;
+    QEMGAMEMSG_TRADE_Byte ready;
+    ready.type = QEM_TRADE_READY;
+    ready.value = 1;
+    m_Friend.SendMessage(m_Game, ready.Write());
+  });
+  // The exchange's notes (the trade done, the card that came) are closed as they come.
+  p.Whenever([&answering] { return answering && Top<CDXMessageBox>() != nullptr; }, [&p] { p.Key(DIK_RETURN); });
+  p.Whenever([&] { return answering && Top<C_CardAppear_UI>() && p.TopAge() >= 30; }, [&p, &cardsShown] {
+    ++cardsShown;
+    p.Click(POINT{400, 300});
+  });
+  p.Then("the board after the trade", [&p] { return Top<CTradeDlg>() == nullptr && BoardWaits() && p.TopAge() >= 2; },
+         [&] {
+           const auto confirm = GotOfType(m_Friend, QEM_TRADE_CONFIRM);
+           ASSERT_EQ(confirm.size(), 1u);
+           EXPECT_EQ(confirm[0][8], 1);
+           EXPECT_EQ(g_MainNpc.GetMoney(), money + 300);
+           EXPECT_EQ(CardsOfIndex(ownCard), 0) << "the card given";
+           EXPECT_EQ(CardsOfIndex(theirCard), 1) << "the card got";
+           const auto& shown = ShownMessages();
+           EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const ShownMessage& m) { return m.text == LoadResString(705); }))
+               << "the trade done";
+           EXPECT_GE(cardsShown, 1) << "the card that came was shown";
+         });
+
+  m_app.RunMessageLoop();
+  EXPECT_TRUE(p.Finished()) << "after: " << p.LastStep();
+  EXPECT_EQ(support::FileFailures(RunLog()), std::vector<std::string>{});
+}
+
+}  // namespace
+
+namespace {
+
+bool FriendGotText(const nettest::PlayerPeerDouble& peer, const std::string& text) {
+  for (const auto& m : GotOfType(peer, QEM_CHATMSG))
+    if (std::search(m.begin(), m.end(), text.begin(), text.end()) != m.end()) return true;
+  return false;
+}
+
+const CFriendListItem* FriendRow() {
+  CFriendListBox& list = MainProc()->m_chat.GetFriendList();
+  const int row = list.FindRow(2);
+  return row >= 0 ? list.Row(row) : nullptr;
+}
+
+// The dialogs a logged-in player meets, each opened and answered through what it
+// shows: the chat room from the face's menu, left with its button; the friend's
+// message read and answered in the message window; a trade invitation refused,
+// and a fight invitation accepted and then given up in the waiting dialog; the
+// settings, the password change and the own profile from the main menu, the
+// friend's chat history and profile from the friend's menu, and the search, each
+// closed with its own button.
+TEST_F(OnlineRun, TheOnlineDialogsAnswerTheirButtons) {
+  nettest::ChatRoomServerDouble room;
+  const WORD roomPort = GetNetSettings().nChatRoomPort.load();
+  GetNetSettings().nChatRoomPort = room.Port();
+  FriendLogsIn();
+  ASSERT_TRUE(StartNewGame());
+  ScriptedPlayer& p = m_Player;
+  LogInWith("the login", "tester1", "secret1");
+  Box(fixtures::CommunityText(681), DIK_RETURN, true);
+  p.Then("the friend", Net([] { return FriendRow() != nullptr; }), [this, &p] {
+    m_Game = m_pServer->AddressOf(1);
+    p.Click(kOwnFace);
+  });
+  p.Then("the face's menu", [&p] { return Top<CMainLeftMenu>() && p.TopAge() >= 2; }, [&p] {
+    Shot("face-menu");
+    p.Click(ControlMiddle(Top<CMainLeftMenu>(), 1104));
+  });
+  p.Then("the chat room", Net([&p, &room] { return Top<CChatRoom>() && room.Members() >= 1 && p.TopAge() >= 4; }),
+         [&p] {
+           Shot("chat-room");
+           p.Click(support::WindowMiddle(Top<CChatRoom>()->Editor()));
+         });
+  p.Then("the editor", [&p] { return p.TopAge() >= 10; }, [] { support::TypeText("Hello room"); });
+  p.Then("a line typed", [] { return Top<CChatRoom>()->Editor().GetText() == "Hello room"; },
+         [&p] { p.Click(ControlMiddle(Top<CChatRoom>(), CChatRoom::IDC_SEND)); });
+  p.Then("the line in the room", Net([] { return Top<CChatRoom>()->Lines().GetItemCount() > 0; }), [&p] {
+    Shot("chat-room-line");
+    p.Click(ControlMiddle(Top<CChatRoom>(), CChatRoom::IDC_LEAVE));
+  });
+  p.Then("out of the room", [&p] { return BoardWaits() && p.TopAge() >= 2; }, [&p] { p.Click(kMaximize); });
+  p.Then("the large panel", [&p] { return !Panel().IsSmallMode() && BoardWaits() && p.TopAge() >= 2; },
+         [this] { m_Friend.SendChat(m_Game, 1, "Hello from tester2"); });
+
+  // The friend's message, read and answered.
+  p.Then("the message", Net([] { return FriendRow() && FriendRow()->GetMessageCount() > 0; }));
+  ClickTheFriendsRow("the message window", [] { return Top<CSendMsgDlg>() != nullptr; });
+  p.Then("read", [] { return true; }, [&p] {
+    Shot("message");
+    EXPECT_EQ(Top<CSendMsgDlg>()->Editor().GetText(), "Hello from tester2");
+    p.Click(ControlMiddle(Top<CSendMsgDlg>(), CSendMsgDlg::IDC_SEND));
+  });
+  p.Then("writing", [&p] { return Top<CSendMsgDlg>()->GetMode() == 0 && p.TopAge() >= 4; },
+         [] { support::TypeText("Hi tester2"); });
+  p.Then("the answer typed", [] { return Top<CSendMsgDlg>()->Editor().GetText() == "Hi tester2"; }, [&p] {
+    Shot("message-answer");
+    p.Click(ControlMiddle(Top<CSendMsgDlg>(), CSendMsgDlg::IDC_SEND));
+  });
+  p.Then("the answer at the friend", Net([this] { return FriendGotText(m_Friend, "Hi tester2"); }));
+
+  // A trade invitation refused.
+  p.Then("the board", [&p] { return BoardWaits() && p.TopAge() >= 2; },
+         [this] { m_Friend.SendMessage(m_Game, FriendSays(QEM_TRADE_INVITE)); });
+  p.Then("the invitation in the row", Net([] { return FriendRow() && FriendRow()->GetPendingCount() > 0; }));
+  ClickTheFriendsRow("the invitation", [] { return Top<CInviteDlg>() != nullptr; });
+  p.Then("refused", [] { return true; }, [&p] {
+    Shot("invitation");
+    p.Click(ControlMiddle(Top<CInviteDlg>(), CInviteDlg::IDC_REFUSE));
+  });
+  p.Then("the refusal at the friend", Net([this] { return !GotOfType(m_Friend, QEM_TRADE_INVITEREFUSE).empty(); }),
+         [this] { m_Friend.SendMessage(m_Game, FriendSays(QEM_FIGHT_INVITE)); });
+  // A fight invitation accepted, then given up while waiting for the start.
+  p.Then("the fight invitation in the row", Net([] { return FriendRow() && FriendRow()->GetPendingCount() > 0; }));
+  ClickTheFriendsRow("the fight invitation", [] { return Top<CInviteDlg>() != nullptr; });
+  p.Then("accepted", [] { return true; },
+         [&p] { p.Click(ControlMiddle(Top<CInviteDlg>(), CInviteDlg::IDC_ACCEPT)); });
+  p.Then("the waiting", [&p] { return Top<CWaitForMsgDlg>() && p.TopAge() >= 2; }, [&p, this] {
+    EXPECT_FALSE(GotOfType(m_Friend, QEM_FIGHT_REQUEST).empty());
+    Shot("waiting");
+    p.Click(ControlMiddle(Top<CWaitForMsgDlg>(), CWaitForMsgDlg::IDC_CANCEL));
+  });
+  p.Then("given up", Net([this] { return !GotOfType(m_Friend, QEM_FIGHT_CANCELREQUEST).empty(); }));
+
+  // The main menu's settings, password change and own profile, the friend's chat
+  // history and profile from the friend's menu, and the search.
+  const auto shownAndClosed = [&p](const std::string& what, std::function<C_DXDialog*()> dialog, int close) {
+    p.Then(what, [&p, dialog] { return dialog() && p.TopAge() >= 2; }, [&p, what, dialog, close] {
+      Shot(what);
+      p.Click(ControlMiddle(dialog(), close));
+    });
+  };
+  const auto fromTheMainMenu = [&](const std::string& what, int entry, std::function<C_DXDialog*()> dialog, int close) {
+    p.Then(what + ": the menu button", [&p] { return BoardWaits() && p.TopAge() >= 2; },
+           [&p] { p.Click(ControlMiddle(&Panel(), CChatInterface::IDC_MAINMENU)); });
+    p.Then(what + ": the main menu", [&p] { return Top<CMainRightMenu>() && p.TopAge() >= 2; }, [&p, what, entry] {
+      if (what == "settings") Shot("main-menu");
+      p.Click(ControlMiddle(Top<CMainRightMenu>(), entry));
+    });
+    shownAndClosed(what, dialog, close);
+  };
+  const auto fromTheFriendsMenu = [&](const std::string& what, int entry, std::function<C_DXDialog*()> dialog,
+                                      int close) {
+    ClickTheFriendsRow(what + ": the friend's menu", [] { return Top<CChatLBtnMenu>() != nullptr; });
+    p.Then(what + ": the entry", [] { return true; },
+           [&p, entry] { p.Click(ControlMiddle(Top<CChatLBtnMenu>(), entry)); });
+    shownAndClosed(what, dialog, close);
+  };
+  fromTheMainMenu("settings", 1107, [] { return Top<CChatSystemDlg>(); }, CChatSystemDlg::IDC_CANCEL);
+  fromTheMainMenu("password", 1106, [] { return Top<CChangePassWordDlg>(); }, CChangePassWordDlg::IDC_CLOSE);
+  fromTheMainMenu("own-profile", 1105, [] { return Top<CSelfInfoDlg>(); }, CSelfInfoDlg::IDC_CLOSE);
+  fromTheFriendsMenu("history", 1111, [] { return Top<CHistoryDlg>(); }, CHistoryDlg::IDC_CLOSE);
+  fromTheFriendsMenu("profile", 1114, [] { return Top<CUserInfoDlg>(); }, CUserInfoDlg::IDC_CLOSE);
+  p.Then("the search button", [&p] { return BoardWaits() && p.TopAge() >= 2; },
+         [&p] { p.Click(ControlMiddle(&Panel(), CChatInterface::IDC_SEARCH)); });
+  shownAndClosed("search", [] { return Top<CSearchDlg>(); }, CSearchDlg::IDC_CLOSE);
+  p.Then("the board at the end", [&p] { return BoardWaits() && p.TopAge() >= 2; });
+
+  m_app.RunMessageLoop();
+  GetNetSettings().nChatRoomPort = roomPort;
+  EXPECT_TRUE(p.Finished()) << "after: " << p.LastStep();
+  EXPECT_EQ(support::FileFailures(RunLog()), std::vector<std::string>{});
+}
+
+// The log-in dialog's forgotten password, step by step through the buttons: the
+// account named, the question answered, a new password given twice; the player then
+// logs in with it.
+TEST_F(OnlineRun, AForgottenPasswordIsSetAnewThroughTheThreeSteps) {
+  ASSERT_TRUE(StartNewGame());
+  ScriptedPlayer& p = m_Player;
+  p.Then("the login dialog", [&p] { return Top<CLoginDlg>() && p.TopAge() >= 2; }, [&p] {
+    Shot("login");
+    p.Click(ControlMiddle(Top<CLoginDlg>(), CLoginDlg::IDC_FORGET));
+  });
+  p.Then("the account", [&p] { return Top<CForgetPassWordDlg1>() && p.TopAge() >= 2; },
+         [] { support::TypeText("tester1"); });
+  p.Then("the account typed", [] { return Top<CForgetPassWordDlg1>()->GetNameBox().GetEdit().GetText() == "tester1"; },
+         [&p] {
+           Shot("forgot-account");
+           p.Click(ControlMiddle(Top<CForgetPassWordDlg1>(), CForgetPassWordDlg1::IDC_NEXT));
+         });
+  p.Then("the question", Net([&p] { return Top<CForgetPassWordDlg2>() && p.TopAge() >= 2; }), [] {
+    EXPECT_EQ(Top<CForgetPassWordDlg2>()->QuestionEdit().GetText(), "First pet?");
+    support::TypeText("cat");
+  });
+  p.Then("the answer typed", [] { return Top<CForgetPassWordDlg2>()->AnswerEdit().GetText() == "cat"; }, [&p] {
+    Shot("forgot-question");
+    p.Click(ControlMiddle(Top<CForgetPassWordDlg2>(), CForgetPassWordDlg2::IDC_NEXT));
+  });
+  p.Then("the new password", Net([&p] { return Top<CForgetPassWordDlg3>() && p.TopAge() >= 2; }), [&p] {
+    support::TypeText("fresh1");
+    p.TypeKey(DIK_TAB);  // to the second field
+  });
+  p.Then("typed once", [] { return Top<CForgetPassWordDlg3>()->NewEdit().GetText() == "fresh1"; },
+         [] { support::TypeText("fresh1"); });
+  p.Then("typed twice", [] { return Top<CForgetPassWordDlg3>()->ConfirmEdit().GetText() == "fresh1"; }, [&p] {
+    Shot("forgot-new-password");
+    p.Click(ControlMiddle(Top<CForgetPassWordDlg3>(), CForgetPassWordDlg3::IDC_NEXT));
+  });
+  Box(LoadResString(162), DIK_RETURN, true);
+  LogInWith("the login with the new password", "tester1", "fresh1");
+  Box(fixtures::CommunityText(681), DIK_RETURN, true);
+  p.Then("logged in", [&p] { return BoardWaits() && p.TopAge() >= 2; },
+         [] { EXPECT_FALSE(Panel().IsLoggedOut()); });
+
+  m_app.RunMessageLoop();
+  EXPECT_TRUE(p.Finished()) << "after: " << p.LastStep();
+  EXPECT_EQ(RunLog().find("fresh1"), std::string::npos) << "the password is never logged";
 }
 
 }  // namespace

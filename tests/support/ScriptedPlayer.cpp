@@ -35,6 +35,13 @@ void ScriptedPlayer::DoubleClick(POINT p) {
   Send([](plat::HeadlessInput& in) { in.Button(0, false); });
 }
 
+void ScriptedPlayer::Drag(POINT from, POINT to) {
+  Move(from);
+  Send([](plat::HeadlessInput& in) { in.Button(0, true); });
+  Move(to);
+  Send([](plat::HeadlessInput& in) { in.Button(0, false); });
+}
+
 void ScriptedPlayer::Key(int scanCode) {
   Send([scanCode](plat::HeadlessInput& in) { in.Key(scanCode, true); });
   Send([scanCode](plat::HeadlessInput& in) { in.Key(scanCode, false); });

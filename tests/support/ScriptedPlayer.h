@@ -41,6 +41,9 @@ class ScriptedPlayer {
   void Move(POINT p);
   void Click(POINT p);
   void DoubleClick(POINT p);
+  // The left button pressed at `from`, the mouse moved with it held to `to`, and
+  // released there: a drag and drop.
+  void Drag(POINT from, POINT to);
   void Key(int scanCode);
   // A key pressed (down) or released, in a frame of its own: held between the two.
   void Hold(int scanCode, bool down);

@@ -1,0 +1,40 @@
+#include "support/ScreenShot.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "engine/DirectDraw.h"
+#include "fixtures/BmpWriter.h"
+#include "platform/Files.h"
+#include "platform/Presenter.h"
+
+namespace support {
+
+bool SaveSurfaceBmp(const plat::Surface& surface, const std::string& path) {
+  if (!surface.Valid()) return false;
+  std::vector<COLORREF> colours;
+  colours.reserve(static_cast<std::size_t>(surface.Width()) * surface.Height());
+  for (int y = 0; y < surface.Height(); ++y) {
+    const std::uint16_t* row = surface.Row(y);
+    for (int x = 0; x < surface.Width(); ++x) {
+      BYTE r = 0, g = 0, b = 0;
+      surface.Format().ToRgb(row[x], r, g, b);
+      colours.push_back(RGB(r, g, b));
+    }
+  }
+  return plat::WriteFileAtomic(path, fixtures::BmpDirect(surface.Width(), surface.Height(), 24, colours, true));
+}
+
+bool SaveShownScreen(const std::string& name) {
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || *home == '\0' || g_lpDD == nullptr || g_lpDD->GetPresenter() == nullptr) return false;
+  const std::unique_ptr<plat::Surface> shown = g_lpDD->GetPresenter()->Capture();
+  if (!shown) return false;
+  const std::filesystem::path folder = std::filesystem::path(home) / "screens";
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  return SaveSurfaceBmp(*shown, (folder / (name + ".bmp")).string());
+}
+
+}  // namespace support
