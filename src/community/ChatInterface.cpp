@@ -256,7 +256,7 @@ void CChatInterface::ShowPanel(int kind) {
     SetPanelMode(0);
     return;
   }
-  m_PanelBack.Load("netd\\chat\\main\\diban.tgl", TRUE);
+  m_PanelBack.Load("netd\\chat\\main\\diban.tgl", FALSE);
   m_PanelBack.MoveTo(m_nPanelX, m_nPanelY - 421, TRUE);
   m_FriendList.MoveTo(m_nPanelX + 22, m_nPanelY - 380, TRUE);
   m_FriendList.SetSize(86, 320);

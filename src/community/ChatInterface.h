@@ -196,6 +196,7 @@ class CChatInterface : public C_DXDialog {
   const std::vector<CFriendListItem*>& GetUnread() const { return m_apUnread; }
   std::size_t GetStrangerRowCount() const { return m_apStrangers.size(); }
   int IsSmallMode() const { return m_MiniBar.IsVisible(); }
+  const C_DXTGA& GetPanelBack() const { return m_PanelBack; }
 
   int m_bSkipListClick = 0;
   NET_USERINFO m_OwnProfile;

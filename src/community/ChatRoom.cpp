@@ -275,6 +275,7 @@ C_DXStaticText* CChatRoom::MakeLine(const std::string& text, COLORREF colour, CO
   const SIZE size = line->CalcTextSize(text.c_str(), kRoomLineWidth, 600);
   line->Create(text.c_str(), kRoomLineWidth, std::max<int>(16, size.cy), 0, 0, 0, this);
   line->SetFont("Arial", 400, 12, 0);
+  line->SetAlign(0);  // left-aligned, from the top
   line->SetTextColor(colour);
   if (bSegment) line->SetSegmentColor(segment, -1, 1, 1);
   return line;

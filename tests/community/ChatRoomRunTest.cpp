@@ -248,6 +248,13 @@ class ChatRoomRun : public ::testing::Test, public CommunityScript, public Commu
     return line ? line->GetText() : "";
   }
   static std::string LastLine() { return LineText(Room()->Lines().GetItemCount() - 1); }
+  // Every line of the room reads from the left, from the top.
+  static bool LinesLeftAligned() {
+    for (int i = 0; i < Room()->Lines().GetItemCount(); ++i)
+      if (auto* line = dynamic_cast<C_DXStaticText*>(Room()->Lines().GetItem(i)); line && line->m_TextInfo.GetAlign() != 0)
+        return false;
+    return true;
+  }
   RoomMemberDouble& Member(DWORD id, const std::string& name) {
     m_Members.push_back(
         std::make_unique<RoomMemberDouble>(nettest::kServerHost, m_pRoomServer->Port(), id, name, 2));
@@ -439,6 +446,7 @@ TEST_F(ChatRoomRun, MembersTalkWhisperAreIgnoredAndSwitchRoomsAgainstTheRoomServ
     Room()->SelectTarget(RowOf("bob"), "bob");
     Room()->Actions().OnSelect(2);  // as the action list reports a click
     EXPECT_EQ(LastLine(), "ignoring bob");
+    EXPECT_TRUE(LinesLeftAligned());
   });
   Do("bob talks and invites", [this, &bob] {
     bob->Say(-1, "spam");

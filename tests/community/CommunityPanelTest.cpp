@@ -513,6 +513,7 @@ TEST_F(CommunityPanel, UnderAnotherScreenOnlyWhatOpensAWindowWaitsAndAForcedLogo
   // Logged in: logs, logs out, tells the player, and the panel is small.
   Panel().m_bLoggedOut = 0;
   Panel().ShowPanel(1);
+  EXPECT_EQ(Panel().GetPanelBack().m_bMirrored, 0) << "the large panel's background reads as drawn";
   g_NetState.m_bLoggedIn = TRUE;
   Do("forced logout", [this] { Deliver(std::vector<BYTE>{0x13, 0x02, 8, 0, 0, 0, 0, 0}); });
   When("told", [this] { return !m_Boxes.empty(); });
