@@ -254,24 +254,17 @@ bool CFriendListBox::FromPeer(SHORT type, const SOCKADDR_IN& address) const {
 // The start counts only from the player this side asked, while it waits. A start
 // nobody waits for gets no answer: anybody can send one, and whoever this side
 // asked heard its cancel when the player gave up.
-void CFriendListBox::OnTradeStart(const SOCKADDR_IN& address) {
-  if (m_pWaitDlg == nullptr) {
-    LogDroppedNetMessage(QEM_TRADE_START, "nobody waits for a start");
-    return;
-  }
-  if (!FromPeer(QEM_TRADE_START, address)) return;
-  m_nStartAfterWait = 1;
-  m_pWaitDlg->EndDialog(0);
-  m_pWaitDlg = nullptr;
-}
+void CFriendListBox::OnTradeStart(const SOCKADDR_IN& address) { OnStartMessage(QEM_TRADE_START, address, 1); }
 
-void CFriendListBox::OnFightStart(const SOCKADDR_IN& address) {
+void CFriendListBox::OnFightStart(const SOCKADDR_IN& address) { OnStartMessage(QEM_FIGHT_START, address, 0); }
+
+void CFriendListBox::OnStartMessage(SHORT type, const SOCKADDR_IN& address, int bTrade) {
   if (m_pWaitDlg == nullptr) {
-    LogDroppedNetMessage(QEM_FIGHT_START, "nobody waits for a start");
+    LogDroppedNetMessage(type, "nobody waits for a start");
     return;
   }
-  if (!FromPeer(QEM_FIGHT_START, address)) return;
-  m_nStartAfterWait = 0;
+  if (!FromPeer(type, address)) return;
+  m_nStartAfterWait = bTrade ? 1 : 0;
   m_pWaitDlg->EndDialog(0);
   m_pWaitDlg = nullptr;
 }

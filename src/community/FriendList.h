@@ -236,6 +236,8 @@ class CFriendListBox : public C_DXListBoxEx {
                   const NET_PLAYERRECORD* record);
   void SendInvite(CFriendListItem* row, int bTrade);
   void OnCancelRequest(DWORD userId, const std::string& name, const SOCKADDR_IN& address, int bTrade);
+  // A start (0x509 bTrade, 0x405) from `address`.
+  void OnStartMessage(SHORT type, const SOCKADDR_IN& address, int bTrade);
   // The steps of a lost peer that both lost-peer handlers share: true when one applied.
   bool EndTradeForLostPeer();
   // Whether a message of the open trade came from its partner; a message of

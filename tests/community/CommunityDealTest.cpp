@@ -780,6 +780,12 @@ class CommunityFight : public CommunityDeal {
     return m.Write();
   }
   bool OnBoard() const { return g_DialogList.GetTop() == m_pBoard.get(); }
+  // The double asks for a fight and the game starts it as host.
+  void HostTheRequestOf(PlayerPeerDouble& peer) {
+    peer.SendMessage(GameAddress(), FightRequest(peer));
+    When("the answer", [] { return Top<CInviteReturnDlg>() != nullptr; },
+         [] { Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_START); });
+  }
   // The double starts the fight as host: the game's invitation is accepted and its
   // request (with its record) waits for the double's start.
   void AcceptInvitationFrom(PlayerPeerDouble& host, NET_PLAYERRECORD& request) {
@@ -838,10 +844,7 @@ TEST_F(CommunityFight, AsHostTheEngineRunsForBothAndTheEndGoesToTheGuest) {
   ASSERT_TRUE(sound.on);
   PlayerPeerDouble peer(2, "tester2");
   nettest::FightPeerDouble guest(peer, GameAddress());
-  const SOCKADDR_IN game = GameAddress();
-  peer.SendMessage(game, FightRequest(peer));
-  When("the answer", [] { return Top<CInviteReturnDlg>() != nullptr; },
-       [] { Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_START); });
+  HostTheRequestOf(peer);
   When("the battle", [this] { return g_DialogList.GetTop() == m_pScreen; }, [&] {
     ASSERT_NE(List().GetFightEngine(), nullptr);
     EXPECT_EQ(List().GetFightEngine()->GetTimeLimit(), CFightManager::NO_LIMIT);
@@ -996,9 +999,7 @@ TEST_F(CommunityFight, ASilentGuestEndsTheHostsFight) {
   PlayerPeerDouble peer(2, "tester2");
   peer.StopAcknowledging(QEM_FIGHT_HOSTDATA);
   GetNetSettings().dwSendResultWaitMs = 300;
-  peer.SendMessage(GameAddress(), FightRequest(peer));
-  When("the answer", [] { return Top<CInviteReturnDlg>() != nullptr; },
-       [] { Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_START); });
+  HostTheRequestOf(peer);
   When("ended", [this] { return OnBoard() && !List().IsBusy() && Shown("The other player is gone"); });
   When("reported", Net([&] { return !GotOfType(peer, QEM_NET_LINKBROKEN).empty(); }));
   RunScript(3000);
@@ -1024,9 +1025,7 @@ TEST_F(CommunityFight, AThirdPlayersBattleCommandsDoNotPlayTheHostsFight) {
       },
       [&third, game](std::vector<BYTE> bytes) { third.SendMessage(game, std::move(bytes)); });
   const unsigned long before = RunLogLimitedCount(kWhy);
-  peer.SendMessage(game, FightRequest(peer));
-  When("the answer", [] { return Top<CInviteReturnDlg>() != nullptr; },
-       [] { Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_START); });
+  HostTheRequestOf(peer);
   When("the battle", [this] { return g_DialogList.GetTop() == m_pScreen; }, [&] { m_Each = [&] { forger.PlayGuest(); }; });
   // The guest's first command ends its opening: the engine waits for it.
   When("the forged command dropped", Net([&] { return RunLogLimitedCount(kWhy) > before; }), [&] {
@@ -1075,8 +1074,8 @@ TEST_F(CommunityFight, AThirdPlayersFightEndIsNotTheHosts) {
 }
 
 // The member list hosts a battle over the link the guest opened. A third program
-// opens a link of its own, sends the guest's battle command on it (made from what
-// the guest gets) and closes it: it does not act and the battle goes on. The guest's
+// opens a link of its own, plays the guest's side on it (made from what the guest
+// gets) and closes it: nothing it sends acts and the battle goes on. The guest's
 // own link closing then ends it, with nothing counted.
 TEST_F(CommunityFight, AnotherLinkNeitherPlaysNorEndsTheMemberListsBattle) {
   CNetManager* net = g_NetState.m_pNetManager.load();
@@ -1116,6 +1115,7 @@ TEST_F(CommunityFight, AnotherLinkNeitherPlaysNorEndsTheMemberListsBattle) {
   bool goesOn = false;
   When("the link", Net([&] { return battleLink != INVALID_SOCKET; }), [&] {
     bool closedOwn = false;
+    int framesAfter = 0;
     m_Each = [&] {
       if (closedOwn) return;
       if (othersClosed > 0) {
@@ -1125,13 +1125,11 @@ TEST_F(CommunityFight, AnotherLinkNeitherPlaysNorEndsTheMemberListsBattle) {
         return;
       }
       if (g_DialogList.GetTop() != m_pScreen) return;
-      // The guest's first command ends its opening: the engine waits for it.
-      if (forged == 0) {
-        forger.PlayGuest();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      } else if (!third.PeerClosed(0)) {
-        third.Close(0);
-      }
+      // The forger plays on for a while after its first command (taken, it would
+      // have ended the battle by then), then closes its link.
+      forger.PlayGuest();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (forged > 0 && ++framesAfter > 300 && !third.PeerClosed(0)) third.Close(0);
     };
     members.HostFight(battleLink, FighterRecord());
     m_Each = nullptr;
