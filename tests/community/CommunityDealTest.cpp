@@ -1009,6 +1009,38 @@ TEST_F(CommunityFight, ASilentGuestEndsTheHostsFight) {
   EXPECT_EQ(g_MainNpc.m_nNetWins + g_MainNpc.m_nNetLosses, 0);
 }
 
+// A battle command without a battle is not answered, so the host hears of a guest
+// who has no battle otherwise: the guest's fight cancel that crossed the start
+// ends the host's fight (704, nothing counted), and a guest without a battle
+// screen reports the lost link itself.
+TEST_F(CommunityFight, AGuestWithoutABattleTellsItsHost) {
+  PlayerPeerDouble guest(2, "tester2");
+  const SOCKADDR_IN game = GameAddress();
+  HostTheRequestOf(guest);
+  When("the battle", [this] { return g_DialogList.GetTop() == m_pScreen; },
+       [&] { guest.SendMessage(game, SenderMsg(QEM_FIGHT_CANCELREQUEST, 2, "tester2")); });
+  When("ended", [this] { return OnBoard() && !List().IsBusy(); });
+  RunScript(3000);
+  EXPECT_TRUE(Shown("The other player is gone"));
+  EXPECT_EQ(m_pScreen->GetEndCode(), 0);
+  EXPECT_TRUE(GotOfType(guest, QEM_FIGHT_END).empty());
+  EXPECT_EQ(g_MainNpc.m_nNetWins + g_MainNpc.m_nNetLosses, 0);
+
+  struct PutBack {
+    CMainProc& board;
+    CDXFightDialog2* screen;
+    ~PutBack() { board.m_pdlgFight = screen; }
+  } putBack{*m_pBoard, m_pBoard->m_pdlgFight};
+  m_pBoard->m_pdlgFight = nullptr;
+  PlayerPeerDouble host(9, "nine");
+  NET_PLAYERRECORD request{};
+  AcceptInvitationFrom(host, request);
+  Do("start", [&] { host.SendMessage(game, SenderMsg(QEM_FIGHT_START, 9, "nine")); });
+  When("reported", Net([&] { return !GotOfType(host, QEM_NET_LINKBROKEN).empty(); }));
+  RunScript(3000);
+  EXPECT_EQ(List().IsBusy(), 0);
+}
+
 // The game hosts a friend's fight: a third player sends the guest's battle command
 // (made from what the guest gets) from its own address. It does not act: the battle
 // waits on until the guest's lost-link report ends it, with nothing counted or sent.
