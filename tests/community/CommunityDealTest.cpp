@@ -780,6 +780,25 @@ class CommunityFight : public CommunityDeal {
     return m.Write();
   }
   bool OnBoard() const { return g_DialogList.GetTop() == m_pBoard.get(); }
+  // The game's link server listens, as an invitation offering a link to `invited`
+  // starts it: its port.
+  static WORD ListenForLinks(const PlayerPeerDouble& invited) {
+    CNetManager* net = g_NetState.m_pNetManager.load();
+    const SOCKADDR_IN to = invited.Address();
+    EXPECT_TRUE(net->SendFightInvite(&to, net->NextSequence(), TRUE));
+    return net->GetTCPServer().GetListenPort();
+  }
+  // Once another link than the battle's has closed: notes whether the battle goes
+  // on (its screen on top, no loss shown) and closes the battle's own link, once.
+  // True from then on: the frame's work is done.
+  bool AfterOtherLinkClosed(int othersClosed, bool& closedOwn, bool& goesOn, const std::function<void()>& closeOwn) {
+    if (closedOwn) return true;
+    if (othersClosed == 0) return false;
+    goesOn = g_DialogList.GetTop() == m_pScreen && !Shown("The other player is gone");
+    closeOwn();
+    closedOwn = true;
+    return true;
+  }
   // The double asks for a fight and the game starts it as host.
   void HostTheRequestOf(PlayerPeerDouble& peer) {
     peer.SendMessage(GameAddress(), FightRequest(peer));
@@ -1110,12 +1129,8 @@ TEST_F(CommunityFight, AThirdPlayersFightEndIsNotTheHosts) {
 // gets) and closes it: nothing it sends acts and the battle goes on. The guest's
 // own link closing then ends it, with nothing counted.
 TEST_F(CommunityFight, AnotherLinkNeitherPlaysNorEndsTheMemberListsBattle) {
-  CNetManager* net = g_NetState.m_pNetManager.load();
-  ASSERT_NE(net, nullptr);
   PlayerPeerDouble peer(2, "tester2");
-  const SOCKADDR_IN peerAddress = peer.Address();
-  ASSERT_TRUE(net->SendFightInvite(&peerAddress, net->NextSequence(), TRUE));  // the link server listens
-  const WORD port = net->GetTCPServer().GetListenPort();
+  const WORD port = ListenForLinks(peer);
   nettest::TcpConnector link(nettest::kPlayerHost, port);
   ASSERT_EQ(link.Connections(), 1u);
   nettest::TcpConnector third(nettest::kPlayerHost, port);
@@ -1149,13 +1164,7 @@ TEST_F(CommunityFight, AnotherLinkNeitherPlaysNorEndsTheMemberListsBattle) {
     bool closedOwn = false;
     int framesAfter = 0;
     m_Each = [&] {
-      if (closedOwn) return;
-      if (othersClosed > 0) {
-        goesOn = g_DialogList.GetTop() == m_pScreen && !Shown("The other player is gone");
-        link.Close(0);
-        closedOwn = true;
-        return;
-      }
+      if (AfterOtherLinkClosed(othersClosed, closedOwn, goesOn, [&] { link.Close(0); })) return;
       if (g_DialogList.GetTop() != m_pScreen) return;
       // The forger plays on for a while after its first command (taken, it would
       // have ended the battle by then), then closes its link.
@@ -1181,9 +1190,7 @@ TEST_F(CommunityFight, AnotherLinkClosingEndsNoBattleTheMemberListJoined) {
   CNetManager* net = g_NetState.m_pNetManager.load();
   ASSERT_NE(net, nullptr);
   PlayerPeerDouble peer(2, "tester2");
-  const SOCKADDR_IN peerAddress = peer.Address();
-  ASSERT_TRUE(net->SendFightInvite(&peerAddress, net->NextSequence(), TRUE));  // the link server listens
-  const WORD serverPort = net->GetTCPServer().GetListenPort();
+  const WORD serverPort = ListenForLinks(peer);
   nettest::TcpListener inviter(nettest::kPlayerHost);
   GetNetSettings().nDirectLinkPort = inviter.Port();
   const SOCKADDR_IN to = GameAddress();
@@ -1219,13 +1226,7 @@ TEST_F(CommunityFight, AnotherLinkClosingEndsNoBattleTheMemberListJoined) {
     std::unique_ptr<nettest::TcpConnector> third;
     bool closedOwn = false;
     m_Each = [&] {
-      if (closedOwn) return;
-      if (othersClosed > 0) {
-        goesOn = g_DialogList.GetTop() == m_pScreen && !Shown("The other player is gone");
-        inviter.Close(0);
-        closedOwn = true;
-        return;
-      }
+      if (AfterOtherLinkClosed(othersClosed, closedOwn, goesOn, [&] { inviter.Close(0); })) return;
       if (g_DialogList.GetTop() == m_pScreen && third == nullptr) {
         third = std::make_unique<nettest::TcpConnector>(nettest::kPlayerHost, serverPort);
         third->Close(0);
