@@ -8,6 +8,7 @@
 #include "community/ChatInterface.h"
 #include "community/ChangePassWordDlg.h"
 #include "community/ChatRoom.h"
+#include "community/ChatRoomUserList.h"
 #include "community/InviteDlg.h"
 #include "community/SearchDlg.h"
 #include "community/UserInfoDlg.h"
@@ -16,6 +17,7 @@
 #include "data/MainNpcData.h"
 #include "engine/RunLog.h"
 #include "net/NetManager.h"
+#include "platform/Clock.h"
 
 namespace {
 
@@ -84,6 +86,11 @@ void CChatInterface::OnServerMsg(NET_PACKET* pRecord) {
       refusal.type = type;
       if (!QEMGAMEMSG_Sender::Read(msg, len, refusal)) break;
       const std::string name = NetFieldText(refusal.sender.name);
+      // Only the player an invitation went to refuses it, once.
+      if (pRecord->nAddrLen <= 0 || !TakeInvitationAnswer(pRecord->addr, name, type == QEM_TRADE_INVITEREFUSE)) {
+        LogDroppedNetMessage(type, "no invitation to that player is out");
+        break;
+      }
       if (type == QEM_FIGHT_INVITEREFUSE)
         ShowFightRefused(name);
       else
@@ -267,14 +274,24 @@ void CChatInterface::OnFriendPage(const BYTE* msg, std::size_t len) {
 
 void CChatInterface::ApplyPageAnswer(const QEMMSG_LOGIN_OnlineFriendPage& page) {
   const WORD pageNumber = static_cast<WORD>(page.first / kDispatchPageSize);
+  // The list keeps at most kMostFriends rows of the pages: no page beyond is asked
+  // for, and what a page names beyond is ignored.
+  const LONG total = std::min<LONG>(page.total, CFriendListBox::kMostFriends);
   // Pages asked again (a friend came online later) list rows there already.
   const auto addEntries = [this, &page] {
-    for (const QEMMSG_SENDER& entry : page.friends)
+    LONG at = page.first;
+    for (const QEMMSG_SENDER& entry : page.friends) {
+      const bool room = at++ < CFriendListBox::kMostFriends && m_FriendList.GetFriendCount() < CFriendListBox::kMostFriends;
+      if (!room) {
+        WriteRunLogLimited("friend list full", "Friend page entries ignored: the friend list holds its most");
+        return;
+      }
       if (!m_FriendList.HasFriend(entry.userId)) AddFriendRow(entry, -1);
+    }
   };
   if (m_awPages.empty()) {
-    m_awPages.push_back(static_cast<WORD>(page.total));
-    for (LONG p = 0; p <= page.total / kDispatchPageSize; ++p) m_awPages.push_back(static_cast<WORD>(p));
+    m_awPages.push_back(static_cast<WORD>(total));
+    for (LONG p = 0; p <= total / kDispatchPageSize; ++p) m_awPages.push_back(static_cast<WORD>(p));
     addEntries();
     auto it = std::find(m_awPages.begin() + 1, m_awPages.end(), pageNumber);
     if (it != m_awPages.end()) m_awPages.erase(it);
@@ -319,7 +336,9 @@ void CChatInterface::OnUserInfo(const BYTE* msg, std::size_t len) {
 void CChatInterface::OnStatusChange(const NET_PACKET* pRecord, std::size_t len) {
   QEMMSG_FRIEND_StatusChange change;
   if (!QEMMSG_FRIEND_StatusChange::Read(pRecord->pMsg, len, change)) return;
-  m_FriendList.UpdateOnline(change.userId, change.state, &pRecord->addr);
+  // The state only: the server sends it, and the friend's address stays the one
+  // its online record gave (the friend's messages are known by it).
+  m_FriendList.UpdateOnline(change.userId, change.state, nullptr);
 }
 
 void CChatInterface::OnForcedLogout() {
@@ -339,21 +358,32 @@ void CChatInterface::OnChatMessage(const NET_PACKET* pRecord, std::size_t len) {
   const BYTE* body = pRecord->pMsg + QEMMSG_HEADER::kSize;
   const std::size_t bodyLen =
       std::min(len - QEMMSG_HEADER::kSize, QEMCHATMSG::kTextAt - QEMMSG_HEADER::kSize + chat.text.size());
-  if (m_FriendList.OnChatMessage(body, bodyLen)) return;
-  if (m_apStrangers.size() >= kMostStrangerRows) {
-    WriteRunLogLimited("stranger rows full",
-                       "Online message 0x301 dropped: too many messages of players who are no friends");
-    return;
-  }
+  if (m_FriendList.OnChatMessage(body, bodyLen, pRecord->addr)) return;
   QEMMSG_SENDER entry;
   entry.userId = chat.senderId;
   std::memcpy(entry.name, chat.senderName.data(), std::min(chat.senderName.size(), sizeof(entry.name) - 1));
   entry.attribute = 0;
-  m_apStrangers.push_back(std::make_unique<CFriendListItem>(entry, this));
-  CFriendListItem* row = m_apStrangers.back().get();
+  CFriendListItem* row = NewStrangerRow(entry);
+  if (row == nullptr) {
+    WriteRunLogLimited("stranger rows full",
+                       "Online message 0x301 dropped: every row of players who are no friends is shown");
+    return;
+  }
   row->SetAddress(pRecord->addr);
   row->AddMessage(body, bodyLen, -1);
   if (m_bPopupMessage == 0) m_FriendList.OpenMessageWindow(row, 0, -1);
+}
+
+CFriendListItem* CChatInterface::NewStrangerRow(const QEMMSG_SENDER& entry) {
+  if (m_apStrangers.size() >= kMostStrangerRows) {
+    // The oldest row no message window shows makes room; its unread messages go.
+    auto oldest = std::find_if(m_apStrangers.begin(), m_apStrangers.end(),
+                               [](const std::unique_ptr<CFriendListItem>& row) { return !MessageWindowShows(row.get()); });
+    if (oldest == m_apStrangers.end()) return nullptr;
+    m_apStrangers.erase(oldest);  // its destructor takes it off the unread rows
+  }
+  m_apStrangers.push_back(std::make_unique<CFriendListItem>(entry, this));
+  return m_apStrangers.back().get();
 }
 
 void CChatInterface::OnFightInvite(const NET_PACKET* pRecord, std::size_t len) {
@@ -388,6 +418,39 @@ void CChatInterface::OnPeerSenderMsg(const NET_PACKET* pRecord, SHORT type, std:
       break;
     default: break;
   }
+}
+
+void CChatInterface::NoteInvitationSent(const SOCKADDR_IN& to, const std::string& name, int bTrade) {
+  const auto same = [&](const InvitationOut& out) {
+    return SameNetPeer(out.to, to) && out.name == name && (out.bTrade != 0) == (bTrade != 0);
+  };
+  std::erase_if(m_aInvitationsOut, same);
+  if (m_aInvitationsOut.size() >= kMostInvitationsOut) m_aInvitationsOut.erase(m_aInvitationsOut.begin());
+  m_aInvitationsOut.push_back(InvitationOut{to, name, bTrade ? 1 : 0, plat::GetTickCount()});
+}
+
+bool CChatInterface::TakeInvitationAnswer(const SOCKADDR_IN& from, const std::string& name, int bTrade) {
+  const DWORD now = plat::GetTickCount();
+  std::erase_if(m_aInvitationsOut, [now](const InvitationOut& out) { return now - out.sentAt > kInvitationOutMs; });
+  auto it = std::find_if(m_aInvitationsOut.begin(), m_aInvitationsOut.end(), [&](const InvitationOut& out) {
+    return SameNetPeer(out.to, from) && out.name == name && (out.bTrade != 0) == (bTrade != 0);
+  });
+  if (it == m_aInvitationsOut.end()) return false;
+  m_aInvitationsOut.erase(it);
+  return true;
+}
+
+bool CChatInterface::IsSessionPeer(const SOCKADDR_IN& addr) {
+  if (m_FriendList.IsSessionPeer(addr)) return true;
+  const DWORD now = plat::GetTickCount();
+  for (const InvitationOut& out : m_aInvitationsOut)
+    if (now - out.sentAt <= kInvitationOutMs && SameNetPeer(out.to, addr)) return true;
+  if (m_pChatRoom == nullptr) return false;
+  CChatRoomUserListBox& members = m_pChatRoom->Members();
+  for (int i = 0; i < members.GetItemCount(); ++i)
+    if (const CChatRoomUserListBoxItem* row = members.Row(i); row && SameNetPeer(row->GetInviterAddress(), addr))
+      return true;
+  return false;
 }
 
 void CChatInterface::ShowFightRefused(const std::string& name) { ShowMessage(ChatTextWithName(kDispatchFightRefusedString, name), 0); }

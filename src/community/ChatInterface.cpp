@@ -161,10 +161,12 @@ CChatInterface::CChatInterface() : m_pNetManager(std::make_unique<CNetManager>()
   g_NetState.m_pNetManager = m_pNetManager.get();
   m_FriendList.SetPanel(this);
   CNetManager::SetWaitPump(&PanelWaitPump);
+  m_pNetManager->SetSessionPeerCheck([this](const SOCKADDR_IN& addr) { return IsSessionPeer(addr); });
 }
 
 CChatInterface::~CChatInterface() {
   CNetManager::SetWaitPump(nullptr);
+  m_pNetManager->SetSessionPeerCheck(nullptr);
   m_FriendList.Reset();
   DropStrangerRows();
   m_apUnread.clear();
@@ -349,6 +351,7 @@ void CChatInterface::ResetSession() {
   m_apUnread.clear();
   m_apUnread.shrink_to_fit();
   DropStrangerRows();
+  m_aInvitationsOut.clear();
   g_nChatModal = 0;
   m_pNetManager->Disconnect();
   SetOnlineLook(0);

@@ -68,7 +68,11 @@ class CChatInterface : public C_DXDialog {
  public:
   // Caps on what other players can make the panel keep.
   static constexpr std::size_t kMostOnline = 1000;        // online records of non-friends
-  static constexpr std::size_t kMostStrangerRows = 64;    // rows made for messages of strangers
+  static constexpr std::size_t kMostStrangerRows = 64;    // rows made for messages of strangers (the oldest recycled)
+  static constexpr std::size_t kMostInvitationsOut = 16;  // invitations sent and not answered (the oldest forgotten)
+  // How long an invitation sent counts as out: longer than the invited side keeps
+  // it waiting in a row before it expires there.
+  static constexpr DWORD kInvitationOutMs = 15 * 60 * 1000;
   static constexpr int kAnswerWaitMs = 5000;              // the own-profile change's answer
   // What a flood of messages can make the panel keep and spend.
   static constexpr std::size_t kMostQueued = 4000;        // records waiting (the oldest go first)
@@ -179,6 +183,15 @@ class CChatInterface : public C_DXDialog {
   void OnFightRequestLink(const BYTE* msg, std::size_t len, SOCKET link);
   void OnTradeRequestLink(const BYTE* msg, std::size_t len, SOCKET link);
   void RequestFriendPages();
+  // --- Invitations this side sent (a refusal counts only for one of them) -----------
+  void NoteInvitationSent(const SOCKADDR_IN& to, const std::string& name, int bTrade);
+  // Whether the player at `from` named `name` has an invitation of that kind out;
+  // it is answered then (taken off).
+  bool TakeInvitationAnswer(const SOCKADDR_IN& from, const std::string& name, int bTrade);
+  // Whether an address and port is a peer of the running session: a friend online
+  // there, the partner of an invitation out or open, of a trade or fight, a member
+  // of the open chat room. The UDP peer limits what goes to anybody else.
+  bool IsSessionPeer(const SOCKADDR_IN& addr);
   // A friend without a row came online after every page had come: the pages are
   // asked for again (at the page timer's pace), and the page brings its row.
   void AskPagesAgain();
@@ -195,6 +208,8 @@ class CChatInterface : public C_DXDialog {
   const std::vector<std::string>& GetNotices() const { return m_astrNotices; }
   const std::vector<CFriendListItem*>& GetUnread() const { return m_apUnread; }
   std::size_t GetStrangerRowCount() const { return m_apStrangers.size(); }
+  // The strangers' rows, oldest first.
+  CFriendListItem* GetStrangerRow(std::size_t i) const { return i < m_apStrangers.size() ? m_apStrangers[i].get() : nullptr; }
   int IsSmallMode() const { return m_MiniBar.IsVisible(); }
   const C_DXTGA& GetPanelBack() const { return m_PanelBack; }
 
@@ -232,6 +247,9 @@ class CChatInterface : public C_DXDialog {
   RECT FaceRect() const;
   RECT MiniBarRect() const;
   void DropStrangerRows();
+  // A row for a stranger's message: a new one, or the oldest one no window shows
+  // made anew when kMostStrangerRows are kept; null when every one is shown.
+  CFriendListItem* NewStrangerRow(const QEMMSG_SENDER& entry);
   // The pump's parts (ChatPump.cpp).
   void DispatchRecord(const CHATMSG_ACCEPT& entry);
   bool OpensDialog(const CHATMSG_ACCEPT& entry);
@@ -260,7 +278,14 @@ class CChatInterface : public C_DXDialog {
   int m_nPumpDepth = 0;                    // handlers running (a box or dialog they opened included)
   C_BaseWnd* m_pDispatchTop = nullptr;     // the top screen when the innermost handler began
   std::size_t m_nQueueDropped = 0, m_nNoticesDropped = 0;
-  std::vector<std::unique_ptr<CFriendListItem>> m_apStrangers;
+  std::vector<std::unique_ptr<CFriendListItem>> m_apStrangers;  // oldest first
+  struct InvitationOut {
+    SOCKADDR_IN to{};
+    std::string name;
+    int bTrade = 0;
+    DWORD sentAt = 0;
+  };
+  std::vector<InvitationOut> m_aInvitationsOut;  // oldest first
   std::unique_ptr<CNetManager> m_pNetManager;
   int m_bBuilt = 0;
 };

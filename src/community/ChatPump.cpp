@@ -105,7 +105,9 @@ bool CChatInterface::OpensDialog(const CHATMSG_ACCEPT& entry) {
   if (m_bPopupMessage) return true;
   if (NetMsgLength(msg) < 12) return false;  // its handler drops it
   const DWORD sender = static_cast<DWORD>(msg[8] | msg[9] << 8 | msg[10] << 16 | static_cast<DWORD>(msg[11]) << 24);
-  return !m_FriendList.HasFriend(sender);
+  // Anybody else's (a friend's id from elsewhere included) opens a stranger's window.
+  const auto* record = reinterpret_cast<const NET_PACKET*>(entry.record);
+  return m_FriendList.FriendAt(sender, record->addr) == nullptr;
 }
 
 bool CChatInterface::HoldsBack(const CHATMSG_ACCEPT& entry) {

@@ -278,7 +278,9 @@ void CChatRoomUserListBox::OnAcceptedLinkClosed(SOCKET link) {
     trade->Leave(0);
     return;
   }
-  if (EndFightForClosedLink()) return;
+  // Only the link of the battle this side hosts ends it: anybody can open a link
+  // and close it.
+  if (m_bHost && link == m_BattleLink && EndFightForClosedLink()) return;
   for (int i = 0; i < GetItemCount(); ++i)
     if (CChatRoomUserListBoxItem* row = Row(i); row && row->GetLink() == link) row->RemoveRequests();
 }
@@ -294,7 +296,8 @@ void CChatRoomUserListBox::OnOpenedLinkClosed() {
     ShowRoomLinkLost();
     trade->Leave(0);
   }
-  EndFightForClosedLink();
+  // The opened link is the battle's only when this side is the guest.
+  if (!m_bHost) EndFightForClosedLink();
 }
 
 // ---------------------------------------------------------------------------

@@ -66,7 +66,8 @@ void CFriendListBox::JoinFight(const SOCKADDR_IN& address) {
   m_bHost = 0;
   CDXFightDialog2* screen = onlinefight::BoardScreen();
   if (screen == nullptr) {
-    // The host's first command then finds no screen and gets the link-broken report.
+    // No fight can run here: the host is told the link is gone.
+    if (CNetManager* net = FightNet()) net->SendLinkBroken(&address);
     m_bBusy = 0;
     return;
   }
@@ -125,9 +126,10 @@ void CFriendListBox::OnFightEnd(void* context, int ownResult, int guestResult) {
 }
 
 void CFriendListBox::OnHostData(const BYTE* msg, std::size_t len, const SOCKADDR_IN* sender) {
+  // Without a fight nobody is answered: anybody can send a battle command, and a
+  // guest without a screen told its host itself.
   if (m_pFightScreen == nullptr) {
-    if (sender)
-      if (CNetManager* net = FightNet()) net->SendLinkBroken(sender);
+    if (sender) LogDroppedNetMessage(QEM_FIGHT_HOSTDATA, "no fight runs");
     return;
   }
   // A guest shows what its host sends, a host what it sent itself.

@@ -60,10 +60,11 @@ int CFriendListBox::IsIdle() {
   return 0;
 }
 
-void CFriendListBox::SendInvite(CFriendListItem* row, int bTrade) {
+void SendInvitation(CChatInterface* panel, const SOCKADDR_IN& to, const std::string& name, int bTrade) {
   CNetManager* net = HandshakeNet();
-  if (row == nullptr || net == nullptr) return;
-  const SOCKADDR_IN to = row->GetAddress();
+  if (net == nullptr) return;
+  // Out before it leaves: a busy player's refusal may come before the acknowledgement.
+  if (panel) panel->NoteInvitationSent(to, name, bTrade);
   const bool delivered = SendAndWait(*net, [&](WORD seq) {
     if (bTrade)
       net->SendTradeInvite(&to, seq, g_bUseDirectLink);
@@ -71,6 +72,18 @@ void CFriendListBox::SendInvite(CFriendListItem* row, int bTrade) {
       net->SendFightInvite(&to, seq, g_bUseDirectLink);
   });
   ShowMessage(LoadResString(delivered ? kInviteDeliveredText : kInviteNotDeliveredText), 0);
+}
+
+CFriendListBox::PeerHold::PeerHold(CFriendListBox& list, const SOCKADDR_IN& address) : m_List(list) {
+  list.m_PeerAddr = address;
+  ++list.m_nPeerHolds;
+}
+
+CFriendListBox::PeerHold::~PeerHold() { --m_List.m_nPeerHolds; }
+
+void CFriendListBox::SendInvite(CFriendListItem* row, int bTrade) {
+  if (row == nullptr) return;
+  SendInvitation(m_pPanel, row->GetAddress(), row->GetName(), bTrade);
 }
 
 void CFriendListBox::SendTradeInvite(CFriendListItem* row) { SendInvite(row, 1); }
@@ -118,6 +131,7 @@ void CFriendListBox::OpenInvitation(CFriendListItem* row, const QEMMSG_SENDER& i
 void CFriendListBox::AcceptInvitation(const SOCKADDR_IN& address, int bTrade) {
   CNetManager* net = HandshakeNet();
   if (net == nullptr) return;
+  const PeerHold hold(*this, address);
   for (;;) {
     const bool delivered = SendAndWait(*net, [&](WORD seq) {
       if (bTrade) {
@@ -133,7 +147,6 @@ void CFriendListBox::AcceptInvitation(const SOCKADDR_IN& address, int bTrade) {
   CWaitForMsgDlg wait;
   wait.Init(nullptr, 300, 260, LoadResString(bTrade ? kWaitTradeText : kWaitFightText));
   m_pWaitDlg = &wait;
-  m_PeerAddr = address;
   m_nStartAfterWait = -1;
   ++g_nChatModal;
   const int result = wait.DoModal();
@@ -153,13 +166,15 @@ void CFriendListBox::AcceptInvitation(const SOCKADDR_IN& address, int bTrade) {
 }
 
 void CFriendListBox::OnTradeRequest(DWORD userId, const std::string& name, BYTE attribute, const SOCKADDR_IN& address) {
+  // The invitation is answered: a later refusal of it counts no more.
+  if (m_pPanel) m_pPanel->TakeInvitationAnswer(address, name, 1);
   if (IsIdle()) {
     OpenAnswer(address, name, attribute, 1, nullptr);
     return;
   }
-  const int index = FindRow(userId);
-  if (index >= 0) {
-    Row(index)->AddRequestFrom(address, 1);
+  // The request waits in the row of a friend who sent it from the friend's own address.
+  if (CFriendListItem* row = FriendAt(userId, address)) {
+    row->AddRequestFrom(address, 1);
   } else if (CNetManager* net = HandshakeNet()) {
     net->SendTradeRefuseUDP(&address, net->NextSequence());
   }
@@ -175,14 +190,14 @@ void CFriendListBox::OnFightRequest(DWORD userId, const std::string& name, const
     if (net) net->SendFightRefuseUDP(&address, net->NextSequence());
     return;
   }
+  if (m_pPanel) m_pPanel->TakeInvitationAnswer(address, name, 0);
   if (IsIdle()) {
     OpenAnswer(address, name, attribute, 0, &record);
     return;
   }
-  const int index = FindRow(userId);
-  if (index >= 0) {
-    Row(index)->AddRequestFrom(address, 0);
-    Row(index)->SetRequestRecord(record);
+  if (CFriendListItem* row = FriendAt(userId, address)) {
+    row->AddRequestFrom(address, 0);
+    row->SetRequestRecord(record);
   } else if (net) {
     net->SendFightRefuseUDP(&address, net->NextSequence());
   }
@@ -194,6 +209,7 @@ void CFriendListBox::OpenAnswer(const SOCKADDR_IN& address, const std::string& n
   if (net == nullptr) return;
   if (bTrade) m_strPeerName = name;
   const NET_PLAYERRECORD guest = record ? *record : NET_PLAYERRECORD{};
+  const PeerHold hold(*this, address);
   CInviteReturnDlg dlg;
   dlg.Init(this, 300, 260, "", ChatTextWithName(bTrade ? kAnswerTradeText : kAnswerFightText, name), bTrade);
   dlg.SetPeerAddress(address, name, attribute);
@@ -235,27 +251,22 @@ bool CFriendListBox::FromPeer(SHORT type, const SOCKADDR_IN& address) const {
   return false;
 }
 
-// The start counts only from the player this side asked.
-void CFriendListBox::OnTradeStart(const SOCKADDR_IN& address) {
-  if (m_pWaitDlg) {
-    if (!FromPeer(QEM_TRADE_START, address)) return;
-    m_nStartAfterWait = 1;
-    m_pWaitDlg->EndDialog(0);
-    m_pWaitDlg = nullptr;
-  } else if (CNetManager* net = HandshakeNet()) {
-    net->SendTradeCancelRequestUDP(&address, net->NextSequence());
-  }
-}
+// The start counts only from the player this side asked, while it waits. A start
+// nobody waits for gets no answer: anybody can send one, and whoever this side
+// asked heard its cancel when the player gave up.
+void CFriendListBox::OnTradeStart(const SOCKADDR_IN& address) { OnStartMessage(QEM_TRADE_START, address, 1); }
 
-void CFriendListBox::OnFightStart(const SOCKADDR_IN& address) {
-  if (m_pWaitDlg) {
-    if (!FromPeer(QEM_FIGHT_START, address)) return;
-    m_nStartAfterWait = 0;
-    m_pWaitDlg->EndDialog(0);
-    m_pWaitDlg = nullptr;
-  } else if (CNetManager* net = HandshakeNet()) {
-    net->SendFightCancelRequestUDP(&address, net->NextSequence());
+void CFriendListBox::OnFightStart(const SOCKADDR_IN& address) { OnStartMessage(QEM_FIGHT_START, address, 0); }
+
+void CFriendListBox::OnStartMessage(SHORT type, const SOCKADDR_IN& address, int bTrade) {
+  if (m_pWaitDlg == nullptr) {
+    LogDroppedNetMessage(type, "nobody waits for a start");
+    return;
   }
+  if (!FromPeer(type, address)) return;
+  m_nStartAfterWait = bTrade ? 1 : 0;
+  m_pWaitDlg->EndDialog(0);
+  m_pWaitDlg = nullptr;
 }
 
 void CFriendListBox::OnTradeRefused(const std::string& name, const SOCKADDR_IN& address) {
@@ -281,8 +292,11 @@ void CFriendListBox::OnFightCancel(DWORD userId, const std::string& name, const 
 }
 
 // A cancel ends the answer dialog of its sender, or drops the request that waits
-// in the sender's row; nobody else's.
+// in the sender's row; nobody else's. A fight cancel from the guest of the fight
+// this side hosts crossed the start: the guest gave up and has no screen, so the
+// fight ends as for a lost peer.
 void CFriendListBox::OnCancelRequest(DWORD userId, const std::string& name, const SOCKADDR_IN& address, int bTrade) {
+  if (!bTrade && m_bHost && m_pFightScreen && SameNetPeer(address, m_PeerAddr) && EndFightForLostPeer()) return;
   if (m_pReturnDlg && (m_pReturnDlg->IsTrade() != 0) == (bTrade != 0) && m_pReturnDlg->PeerName() == name) {
     if (m_pReturnDlg->IsLink() || !SameNetPeer(m_pReturnDlg->GetAddress(), address)) {
       LogDroppedNetMessage(bTrade ? QEM_TRADE_CANCELREQUEST : QEM_FIGHT_CANCELREQUEST, "not from the player who asked");
@@ -340,6 +354,19 @@ void CFriendListBox::OnHostLost(const SOCKADDR_IN& address, int bReport) {
     return;
   }
   EndFightForLostPeer();
+}
+
+bool CFriendListBox::IsSessionPeer(const SOCKADDR_IN& address) const {
+  if (m_pInviteDlg && SameNetPeer(m_pInviteDlg->GetAddress(), address)) return true;
+  if (m_pReturnDlg && !m_pReturnDlg->IsLink() && SameNetPeer(m_pReturnDlg->GetAddress(), address)) return true;
+  const bool underWay = m_nPeerHolds > 0 || m_pWaitDlg || m_pTradeDlg || m_pFightScreen || m_bBusy;
+  if (underWay && SameNetPeer(m_PeerAddr, address)) return true;
+  const auto onlineThere = [&address](const CFriendListItem* row) {
+    return row && row->IsOnline() && SameNetPeer(row->GetAddress(), address);
+  };
+  for (int i = 0; i < GetItemCount(); ++i)
+    if (onlineThere(Row(i))) return true;
+  return std::any_of(m_apHidden.begin(), m_apHidden.end(), onlineThere);
 }
 
 void CFriendListBox::OnFightRecord(const ROOM_PROFILE& record) {

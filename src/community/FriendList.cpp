@@ -363,13 +363,19 @@ void CFriendListBox::DeleteFriend(DWORD userId, int index) {
   DeleteItem(index);
 }
 
-CFriendListItem* CFriendListBox::OnChatMessage(const BYTE* body, std::size_t len) {
-  if (len < 4) return nullptr;
-  const DWORD sender = static_cast<DWORD>(body[0] | body[1] << 8 | body[2] << 16 | static_cast<DWORD>(body[3]) << 24);
-  const int index = FindRow(sender);
+CFriendListItem* CFriendListBox::FriendAt(DWORD userId, const SOCKADDR_IN& from) const {
+  const int index = FindRow(userId);
   if (index < 0) return nullptr;
   CFriendListItem* row = Row(index);
-  row->AddMessage(body, len, index);
+  return SameNetPeer(row->GetAddress(), from) ? row : nullptr;
+}
+
+CFriendListItem* CFriendListBox::OnChatMessage(const BYTE* body, std::size_t len, const SOCKADDR_IN& from) {
+  if (len < 4) return nullptr;
+  const DWORD sender = static_cast<DWORD>(body[0] | body[1] << 8 | body[2] << 16 | static_cast<DWORD>(body[3]) << 24);
+  CFriendListItem* row = FriendAt(sender, from);
+  if (row == nullptr) return nullptr;
+  row->AddMessage(body, len, FindRow(sender));
   return row;
 }
 
@@ -497,12 +503,24 @@ void CFriendListBox::ShowHistory(CFriendListItem* row) {
   --g_nChatModal;
 }
 
+namespace {
+// The rows whose message window runs (compared, never read: a row may go meanwhile).
+std::vector<const CFriendListItem*> g_apWindowRows;
+}  // namespace
+
 int RunMessageWindow(CFriendListItem* row, int bKept, int index) {
   CSendMsgDlg dlg;
   dlg.Init(row, 0, 0, bKept);
   dlg.SetFriendIndex(index);
+  g_apWindowRows.push_back(row);
   ++g_nChatModal;
   const int result = dlg.DoModal();
   --g_nChatModal;
+  if (auto it = std::find(g_apWindowRows.begin(), g_apWindowRows.end(), row); it != g_apWindowRows.end())
+    g_apWindowRows.erase(it);
   return result;
+}
+
+bool MessageWindowShows(const CFriendListItem* row) {
+  return std::find(g_apWindowRows.begin(), g_apWindowRows.end(), row) != g_apWindowRows.end();
 }

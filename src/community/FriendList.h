@@ -125,6 +125,8 @@ class CFriendListBox : public C_DXListBoxEx {
   enum : UINT { TIMER_MENU = 2 };
   static constexpr int kMenuDelayMs = 400;
   static constexpr int kMenuLowestY = 460;
+  // The most friends the server's pages bring in (what a page beyond names is ignored).
+  static constexpr int kMostFriends = 1000;
 
   CFriendListBox();
   ~CFriendListBox() override;
@@ -141,9 +143,14 @@ class CFriendListBox : public C_DXListBoxEx {
   // A positive id deletes that friend's row; otherwise the row at the index.
   void DeleteFriend(DWORD userId, int index);
   int HasFriend(DWORD userId) const;
+  // Listed and hidden rows.
+  int GetFriendCount() const { return GetItemCount() + static_cast<int>(m_apHidden.size()); }
+  // The listed row of the friend when `from` is the friend's address and port as the
+  // server gave it; null for anybody else, who may only claim the friend's id.
+  CFriendListItem* FriendAt(DWORD userId, const SOCKADDR_IN& from) const;
   // Hands a private message (its body, sender id first) to the sender's row;
-  // null when the sender is no listed friend.
-  CFriendListItem* OnChatMessage(const BYTE* body, std::size_t len);
+  // null when the sender is no listed friend, or not at the friend's address.
+  CFriendListItem* OnChatMessage(const BYTE* body, std::size_t len, const SOCKADDR_IN& from);
   void OpenMessageWindow(CFriendListItem* row, int bKept, int index);
   void OpenPending(CFriendListItem* row);
   void Reset();
@@ -174,6 +181,9 @@ class CFriendListBox : public C_DXListBoxEx {
   void OnHostLost(const SOCKADDR_IN& address, int bReport);
   // A fight record the panel received: to the open invitation and answer dialogs.
   void OnFightRecord(const ROOM_PROFILE& record);
+  // Whether the address is a friend's online there, or the partner of the
+  // invitation, answer, waiting, trade or fight under way.
+  bool IsSessionPeer(const SOCKADDR_IN& address) const;
 
   // The trade (the dialog runs modally; the messages go to it while it runs).
   void RunTrade(const SOCKADDR_IN& address, int bHost);
@@ -226,6 +236,8 @@ class CFriendListBox : public C_DXListBoxEx {
                   const NET_PLAYERRECORD* record);
   void SendInvite(CFriendListItem* row, int bTrade);
   void OnCancelRequest(DWORD userId, const std::string& name, const SOCKADDR_IN& address, int bTrade);
+  // A start (0x509 bTrade, 0x405) from `address`.
+  void OnStartMessage(SHORT type, const SOCKADDR_IN& address, int bTrade);
   // The steps of a lost peer that both lost-peer handlers share: true when one applied.
   bool EndTradeForLostPeer();
   // Whether a message of the open trade came from its partner; a message of
@@ -235,6 +247,15 @@ class CFriendListBox : public C_DXListBoxEx {
   // way; a message of anybody else leaves a run-log line.
   bool FromPeer(SHORT type, const SOCKADDR_IN& address) const;
   bool EndFightForLostPeer();
+  // Makes the address the peer of the session while a step of the handshake that
+  // has no dialog open (a request, start or refusal being sent) runs.
+  struct PeerHold {
+    PeerHold(CFriendListBox& list, const SOCKADDR_IN& address);
+    ~PeerHold();
+    PeerHold(const PeerHold&) = delete;
+    PeerHold& operator=(const PeerHold&) = delete;
+    CFriendListBox& m_List;
+  };
 
   // The peer state: at most one invitation, answer or waiting dialog, trade or fight.
   CInviteDlg* m_pInviteDlg = nullptr;
@@ -249,6 +270,7 @@ class CFriendListBox : public C_DXListBoxEx {
   CDXFightDialog2* m_pFightScreen = nullptr;
   CFightManager* m_pFightEngine = nullptr;
   std::unique_ptr<CMainNpcData> m_pOpponent;
+  int m_nPeerHolds = 0;  // steps of a handshake, trade or fight with m_PeerAddr under way
   int m_bFightLost = 0;  // the running fight was ended for a lost peer
   int m_bFightEndDue = 0;  // a guest's fight whose end message has not come yet
 
@@ -279,4 +301,10 @@ int CFriendListBox::ForRowsOf(DWORD userId, F&& f) {
 
 // The message window of a row, run modally (bKept: the list keeps the row).
 int RunMessageWindow(CFriendListItem* row, int bKept, int index);
+// Whether a message window runs for the row.
+bool MessageWindowShows(const CFriendListItem* row);
+
+// Sends an invitation to the player at `to` named `name` and waits for it; the
+// panel (when given) notes it as out; 743 or 744 tells the player.
+void SendInvitation(CChatInterface* panel, const SOCKADDR_IN& to, const std::string& name, int bTrade);
 

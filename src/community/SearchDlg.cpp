@@ -17,7 +17,6 @@ namespace {
 constexpr COLORREF kSearchTextColour = 0xFFF5CE;
 constexpr COLORREF kSearchRowColour = RGB(255, 255, 255);
 constexpr UINT kSearchRecordNotDelivered = 163;
-constexpr UINT kSearchInviteDelivered = 743, kSearchInviteNotDelivered = 744;
 constexpr UINT kSearchFlagTexts[2] = {156, 157};
 constexpr UINT kSearchValueTextBase = 185;
 constexpr std::size_t kSearchTextMost = 11;  // the request's field holds 12 bytes with the terminator
@@ -304,14 +303,6 @@ void CSearchDlg::ShowRecord(CSearchListItem* row) {
 }
 
 void CSearchDlg::Invite(CSearchListItem* row, int bTrade) {
-  CNetManager* net = SearchNet();
-  if (row == nullptr || net == nullptr) return;
-  const SOCKADDR_IN to = row->Entry().addr;
-  const WORD seq = net->NextSequence();
-  if (bTrade)
-    net->SendTradeInvite(&to, seq, g_bUseDirectLink);
-  else
-    net->SendFightInvite(&to, seq, g_bUseDirectLink);
-  const bool delivered = net->WaitSendResult(seq) != FALSE;
-  ShowMessage(LoadResString(delivered ? kSearchInviteDelivered : kSearchInviteNotDelivered), 0);
+  if (row == nullptr) return;
+  SendInvitation(m_pPanel, row->Entry().addr, row->Name(), bTrade);
 }

@@ -47,9 +47,11 @@
 #include "fixtures/GameTables.h"
 #include "net/NetManager.h"
 #include "net/NetSettings.h"
+#include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/Presenter.h"
 #include "platform/Rand.h"
+#include "platform/Socket.h"
 #include "platform/Sync.h"
 #include "support/BattlePlayer.h"
 #include "support/FightDriver.h"
@@ -461,18 +463,165 @@ TEST_F(CommunityDeal, AFightRequestWithABadRecordIsRefused) {
   EXPECT_TRUE(CheckPeerPlayerRecord(bytesOk, out, &why)) << why;
 }
 
-// A host's battle command while no battle screen is in use is answered with the
-// lost-link report.
-TEST_F(CommunityDeal, ABattleCommandWithoutABattleGetsTheLinkBrokenReport) {
+// A start nobody waits for and a battle command without a battle are answered with
+// nothing (anybody can send them, naming any address): only the transport's
+// acknowledgement goes back. A record request after each is still answered, and
+// its answer is the one message the sender gets.
+TEST_F(CommunityDeal, AStartNobodyWaitsForAndABattleCommandWithoutABattleGetNoAnswer) {
+  QEMGAMEMSG_FIGHT_Data command;
+  command.type = QEM_FIGHT_HOSTDATA;
+  command.data = std::vector<BYTE>(24, 0);
+  command.data[0] = 24;
+  struct Case {
+    const char* what;
+    std::vector<BYTE> msg;
+    const char* why;
+  };
+  const std::vector<Case> cases = {
+      {"a trade start", SenderMsg(QEM_TRADE_START, 9, "nine"), "nobody waits for a start"},
+      {"a fight start", SenderMsg(QEM_FIGHT_START, 9, "nine"), "nobody waits for a start"},
+      {"a battle command", command.Write(), "no fight runs"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlayerPeerDouble stranger(9, "nine");
+    const SOCKADDR_IN game = GameAddress();
+    const unsigned long before = RunLogLimitedCount(c.why);
+    stranger.SendMessage(game, c.msg);
+    When("taken", Net([&] { return RunLogLimitedCount(c.why) > before; }),
+         [&] { stranger.SendMessage(game, nettest::Message(QEM_FIGHT_RECORDREQUEST)); });
+    When("the record", Net([&] { return !GotOfType(stranger, QEM_FIGHT_RECORD).empty(); }));
+    RunScript();
+    std::vector<SHORT> answers;
+    for (const nettest::Datagram& d : stranger.Received())
+      if (d.bytes.size() > QEMMSG_HEADER::kSize) answers.push_back(DealType(d.bytes));
+    EXPECT_EQ(answers, std::vector<SHORT>{QEM_FIGHT_RECORD});
+  }
+}
+
+// A refusal counts only from the player an invitation went to (its address, port
+// and name), of the invitation's kind, once, while the invitation is out; any other
+// shows nothing.
+TEST_F(CommunityDeal, ARefusalCountsOnlyFromTheInvitedPlayerWhileTheInvitationIsOut) {
+  PlayerPeerDouble peer(2, "tester2");
+  PlayerPeerDouble stranger(9, "nine");
+  FriendRow(peer);
+  const SOCKADDR_IN game = GameAddress();
+  const auto invite = [this, &peer](int entry, SHORT type) {
+    Do("invite", [this, entry] { List().RunMenuResult(entry, List().FindRow(2)); });
+    When("the invitation", Net([&peer, type] { return !GotOfType(peer, type).empty(); }));
+    RunScript();
+  };
+  const auto refuse = [&](PlayerPeerDouble& from, SHORT type, const char* name) {
+    ShownMessages().clear();
+    const unsigned long dropped = RunLogLimitedCount("no invitation to that player is out");
+    from.SendMessage(game, SenderMsg(type, from.Id(), name));
+    When("taken", Net([&] {
+           return !ShownMessages().empty() || RunLogLimitedCount("no invitation to that player is out") > dropped;
+         }));
+    RunScript();
+    return Boxes();
+  };
+  invite(1113, QEM_TRADE_INVITE);
+  const std::vector<std::string> none;
+  EXPECT_EQ(refuse(stranger, QEM_TRADE_INVITEREFUSE, "tester2"), none) << "another player in the invited one's name";
+  EXPECT_EQ(refuse(peer, QEM_TRADE_INVITEREFUSE, "mal0"), none) << "another name from the invited player's address";
+  EXPECT_EQ(refuse(peer, QEM_FIGHT_INVITEREFUSE, "tester2"), none) << "a fight nobody was invited to";
+  EXPECT_EQ(refuse(peer, QEM_TRADE_INVITEREFUSE, "tester2"), std::vector<std::string>{ChatTextWithName(702, "tester2")});
+  EXPECT_EQ(refuse(peer, QEM_TRADE_INVITEREFUSE, "tester2"), none) << "the same refusal again";
+  // An invitation out longer than an invited player keeps it.
+  invite(1112, QEM_FIGHT_INVITE);
+  plat::AdvanceVirtualClock(CChatInterface::kInvitationOutMs + 1);
+  EXPECT_EQ(refuse(peer, QEM_FIGHT_INVITEREFUSE, "tester2"), none) << "out too long";
+}
+
+// The session's peers, whom the UDP peer does not limit: a friend online at the
+// address the server gave, the player an invitation went to while it is out, the
+// inviter of the open invitation and the partner waited for; nobody else, and
+// nobody once nothing is under way.
+TEST_F(CommunityDeal, TheSessionsPeersAreFriendsOnlineAndThePartnersOfWhatIsUnderWay) {
+  PlayerPeerDouble peer(2, "tester2");
   PlayerPeerDouble host(9, "nine");
-  QEMGAMEMSG_FIGHT_Data m;
-  m.type = QEM_FIGHT_HOSTDATA;
-  m.data = std::vector<BYTE>(24, 0);
-  m.data[0] = 24;
-  host.SendMessage(GameAddress(), m.Write());
-  When("the report", Net([&] { return !GotOfType(host, QEM_NET_LINKBROKEN).empty(); }));
+  PlayerPeerDouble invited(10, "ten");
+  FriendRow(peer);
+  SOCKADDR_IN otherPort = peer.Address();
+  otherPort.sin_port = plat::HostToNet16(static_cast<WORD>(plat::NetToHost16(otherPort.sin_port) + 1));
+  EXPECT_TRUE(Panel().IsSessionPeer(peer.Address()));
+  EXPECT_FALSE(Panel().IsSessionPeer(otherPort)) << "another port";
+  EXPECT_FALSE(Panel().IsSessionPeer(host.Address())) << "a stranger";
+  List().UpdateOnline(2, 0, nullptr);
+  EXPECT_FALSE(Panel().IsSessionPeer(peer.Address())) << "the friend offline";
+  Panel().NoteInvitationSent(invited.Address(), "ten", 1);
+  EXPECT_TRUE(Panel().IsSessionPeer(invited.Address())) << "invited";
+  plat::AdvanceVirtualClock(CChatInterface::kInvitationOutMs + 1);
+  EXPECT_FALSE(Panel().IsSessionPeer(invited.Address())) << "invited too long ago";
+  host.SendMessage(GameAddress(), SenderMsg(QEM_TRADE_INVITE, 9, "nine"));
+  When("the invitation", [] { return Top<CInviteDlg>() != nullptr; }, [&] {
+    EXPECT_TRUE(Panel().IsSessionPeer(host.Address())) << "the inviter of the open invitation";
+    Press(Top<CInviteDlg>(), CInviteDlg::IDC_ACCEPT);
+  });
+  When("waiting", [] { return Top<CWaitForMsgDlg>() != nullptr; }, [&] {
+    EXPECT_TRUE(Panel().IsSessionPeer(host.Address())) << "the partner waited for";
+    Press(Top<CWaitForMsgDlg>(), CWaitForMsgDlg::IDC_CANCEL);
+  });
+  When("back", [this] { return g_DialogList.GetTop() == m_pBoard.get(); });
   RunScript();
-  EXPECT_EQ(GotOfType(host, QEM_NET_LINKBROKEN)[0].size(), 24u);
+  EXPECT_FALSE(Panel().IsSessionPeer(host.Address())) << "nothing under way";
+}
+
+// While the player waits for the start of what it accepted, a third player's start
+// of either kind ends nothing: the wait goes on until the player cancels it.
+TEST_F(CommunityDeal, AThirdPlayersStartEndsNoWait) {
+  constexpr const char* kWhy = "not from the partner of the trade or fight";
+  for (const bool trade : {true, false}) {
+    SCOPED_TRACE(trade ? "a trade" : "a fight");
+    ShownMessages().clear();
+    PlayerPeerDouble host(9, "nine");
+    PlayerPeerDouble third(10, "ten");
+    const SOCKADDR_IN game = GameAddress();
+    const unsigned long before = RunLogLimitedCount(kWhy);
+    host.SendMessage(game, SenderMsg(trade ? QEM_TRADE_INVITE : QEM_FIGHT_INVITE, 9, "nine"));
+    When("the invitation", [] { return Top<CInviteDlg>() != nullptr; },
+         [] { Press(Top<CInviteDlg>(), CInviteDlg::IDC_ACCEPT); });
+    When("waiting",
+         Net([&] {
+           return Top<CWaitForMsgDlg>() != nullptr && !GotOfType(host, trade ? QEM_TRADE_REQUEST : QEM_FIGHT_REQUEST).empty();
+         }),
+         [&] {
+           third.SendMessage(game, SenderMsg(QEM_TRADE_START, 10, "ten"));
+           third.SendMessage(game, SenderMsg(QEM_FIGHT_START, 10, "ten"));
+         });
+    When("both dropped", Net([&] { return RunLogLimitedCount(kWhy) >= before + 2; }), [] {
+      ASSERT_NE(Top<CWaitForMsgDlg>(), nullptr) << "still waiting";
+      Press(Top<CWaitForMsgDlg>(), CWaitForMsgDlg::IDC_CANCEL);
+    });
+    When("back", [this] { return g_DialogList.GetTop() == m_pBoard.get(); });
+    RunScript();
+    EXPECT_EQ(List().IsBusy(), 0);
+    EXPECT_TRUE(Boxes().empty());
+  }
+}
+
+// The answer dialog of a request ends only for its asker's own cancel: a cancel in
+// the asker's name from another port ends nothing.
+TEST_F(CommunityDeal, ACancelInTheAskersNameFromAnotherPortEndsNoAnswer) {
+  constexpr const char* kWhy = "not from the player who asked";
+  PlayerPeerDouble asker(9, "nine");
+  PlayerPeerDouble forger(9, "nine");
+  const SOCKADDR_IN game = GameAddress();
+  ShownMessages().clear();
+  const unsigned long before = RunLogLimitedCount(kWhy);
+  asker.SendMessage(game, SenderMsg(QEM_TRADE_REQUEST, 9, "nine"));
+  When("the answer dialog", [] { return Top<CInviteReturnDlg>() != nullptr; },
+       [&] { forger.SendMessage(game, SenderMsg(QEM_TRADE_CANCELREQUEST, 9, "nine")); });
+  When("dropped", Net([&] { return RunLogLimitedCount(kWhy) > before; }), [&] {
+    EXPECT_NE(Top<CInviteReturnDlg>(), nullptr) << "the answer goes on";
+    EXPECT_TRUE(Boxes().empty());
+    asker.SendMessage(game, SenderMsg(QEM_TRADE_CANCELREQUEST, 9, "nine"));
+  });
+  When("ended by the asker", [this] { return g_DialogList.GetTop() == m_pBoard.get(); });
+  RunScript();
+  EXPECT_EQ(Boxes(), std::vector<std::string>{ChatTextWithName(674, "nine")});
 }
 
 // Search pages: the own record is counted but not listed; a full page enables the
@@ -631,6 +780,31 @@ class CommunityFight : public CommunityDeal {
     return m.Write();
   }
   bool OnBoard() const { return g_DialogList.GetTop() == m_pBoard.get(); }
+  // The game's link server listens, as an invitation offering a link to `invited`
+  // starts it: its port.
+  static WORD ListenForLinks(const PlayerPeerDouble& invited) {
+    CNetManager* net = g_NetState.m_pNetManager.load();
+    const SOCKADDR_IN to = invited.Address();
+    EXPECT_TRUE(net->SendFightInvite(&to, net->NextSequence(), TRUE));
+    return net->GetTCPServer().GetListenPort();
+  }
+  // Once another link than the battle's has closed: notes whether the battle goes
+  // on (its screen on top, no loss shown) and closes the battle's own link, once.
+  // True from then on: the frame's work is done.
+  bool AfterOtherLinkClosed(int othersClosed, bool& closedOwn, bool& goesOn, const std::function<void()>& closeOwn) {
+    if (closedOwn) return true;
+    if (othersClosed == 0) return false;
+    goesOn = g_DialogList.GetTop() == m_pScreen && !Shown("The other player is gone");
+    closeOwn();
+    closedOwn = true;
+    return true;
+  }
+  // The double asks for a fight and the game starts it as host.
+  void HostTheRequestOf(PlayerPeerDouble& peer) {
+    peer.SendMessage(GameAddress(), FightRequest(peer));
+    When("the answer", [] { return Top<CInviteReturnDlg>() != nullptr; },
+         [] { Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_START); });
+  }
   // The double starts the fight as host: the game's invitation is accepted and its
   // request (with its record) waits for the double's start.
   void AcceptInvitationFrom(PlayerPeerDouble& host, NET_PLAYERRECORD& request) {
@@ -689,10 +863,7 @@ TEST_F(CommunityFight, AsHostTheEngineRunsForBothAndTheEndGoesToTheGuest) {
   ASSERT_TRUE(sound.on);
   PlayerPeerDouble peer(2, "tester2");
   nettest::FightPeerDouble guest(peer, GameAddress());
-  const SOCKADDR_IN game = GameAddress();
-  peer.SendMessage(game, FightRequest(peer));
-  When("the answer", [] { return Top<CInviteReturnDlg>() != nullptr; },
-       [] { Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_START); });
+  HostTheRequestOf(peer);
   When("the battle", [this] { return g_DialogList.GetTop() == m_pScreen; }, [&] {
     ASSERT_NE(List().GetFightEngine(), nullptr);
     EXPECT_EQ(List().GetFightEngine()->GetTimeLimit(), CFightManager::NO_LIMIT);
@@ -847,15 +1018,228 @@ TEST_F(CommunityFight, ASilentGuestEndsTheHostsFight) {
   PlayerPeerDouble peer(2, "tester2");
   peer.StopAcknowledging(QEM_FIGHT_HOSTDATA);
   GetNetSettings().dwSendResultWaitMs = 300;
-  peer.SendMessage(GameAddress(), FightRequest(peer));
-  When("the answer", [] { return Top<CInviteReturnDlg>() != nullptr; },
-       [] { Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_START); });
+  HostTheRequestOf(peer);
   When("ended", [this] { return OnBoard() && !List().IsBusy() && Shown("The other player is gone"); });
   When("reported", Net([&] { return !GotOfType(peer, QEM_NET_LINKBROKEN).empty(); }));
   RunScript(3000);
   EXPECT_EQ(m_pScreen->GetEndCode(), 0);
   EXPECT_EQ(m_pScreen->m_bOnlineHost, 0);
   EXPECT_TRUE(GotOfType(peer, QEM_FIGHT_END).empty());
+  EXPECT_EQ(g_MainNpc.m_nNetWins + g_MainNpc.m_nNetLosses, 0);
+}
+
+// A battle command without a battle is not answered, so the host hears of a guest
+// who has no battle otherwise: the guest's fight cancel that crossed the start
+// ends the host's fight (704, nothing counted), and a guest without a battle
+// screen reports the lost link itself.
+TEST_F(CommunityFight, AGuestWithoutABattleTellsItsHost) {
+  PlayerPeerDouble guest(2, "tester2");
+  const SOCKADDR_IN game = GameAddress();
+  HostTheRequestOf(guest);
+  When("the battle", [this] { return g_DialogList.GetTop() == m_pScreen; },
+       [&] { guest.SendMessage(game, SenderMsg(QEM_FIGHT_CANCELREQUEST, 2, "tester2")); });
+  When("ended", [this] { return OnBoard() && !List().IsBusy(); });
+  RunScript(3000);
+  EXPECT_TRUE(Shown("The other player is gone"));
+  EXPECT_EQ(m_pScreen->GetEndCode(), 0);
+  EXPECT_TRUE(GotOfType(guest, QEM_FIGHT_END).empty());
+  EXPECT_EQ(g_MainNpc.m_nNetWins + g_MainNpc.m_nNetLosses, 0);
+
+  struct PutBack {
+    CMainProc& board;
+    CDXFightDialog2* screen;
+    ~PutBack() { board.m_pdlgFight = screen; }
+  } putBack{*m_pBoard, m_pBoard->m_pdlgFight};
+  m_pBoard->m_pdlgFight = nullptr;
+  PlayerPeerDouble host(9, "nine");
+  NET_PLAYERRECORD request{};
+  AcceptInvitationFrom(host, request);
+  Do("start", [&] { host.SendMessage(game, SenderMsg(QEM_FIGHT_START, 9, "nine")); });
+  When("reported", Net([&] { return !GotOfType(host, QEM_NET_LINKBROKEN).empty(); }));
+  RunScript(3000);
+  EXPECT_EQ(List().IsBusy(), 0);
+}
+
+// The game hosts a friend's fight: a third player sends the guest's battle command
+// (made from what the guest gets) from its own address. It does not act: the battle
+// waits on until the guest's lost-link report ends it, with nothing counted or sent.
+TEST_F(CommunityFight, AThirdPlayersBattleCommandsDoNotPlayTheHostsFight) {
+  constexpr const char* kWhy = "not from the guest of the fight";
+  PlayerPeerDouble peer(2, "tester2");
+  PlayerPeerDouble third(10, "ten");
+  const SOCKADDR_IN game = GameAddress();
+  nettest::FightPeerDouble forger(
+      [&peer] {
+        std::vector<std::vector<BYTE>> out;
+        for (nettest::Datagram& d : peer.Received()) out.push_back(std::move(d.bytes));
+        return out;
+      },
+      [&third, game](std::vector<BYTE> bytes) { third.SendMessage(game, std::move(bytes)); });
+  const unsigned long before = RunLogLimitedCount(kWhy);
+  HostTheRequestOf(peer);
+  When("the battle", [this] { return g_DialogList.GetTop() == m_pScreen; }, [&] { m_Each = [&] { forger.PlayGuest(); }; });
+  // The guest's first command ends its opening: the engine waits for it.
+  When("the forged command dropped", Net([&] { return RunLogLimitedCount(kWhy) > before; }), [&] {
+    m_Each = nullptr;
+    EXPECT_EQ(g_DialogList.GetTop(), m_pScreen) << "the battle goes on";
+    QEMGAMEMSG_Sender broken;
+    broken.type = QEM_NET_LINKBROKEN;
+    peer.SendMessage(game, broken.Write());
+  });
+  When("ended", [this] { return OnBoard() && !List().IsBusy(); });
+  RunScript(4000);
+  EXPECT_TRUE(Shown("The other player is gone"));
+  EXPECT_TRUE(GotOfType(peer, QEM_FIGHT_END).empty());
+  EXPECT_EQ(g_MainNpc.m_nNetWins + g_MainNpc.m_nNetLosses, 0);
+}
+
+// The game is a friend's guest: a third player's end of the fight (a win) is not
+// taken; the host's own end (an escape) is the one counted.
+TEST_F(CommunityFight, AThirdPlayersFightEndIsNotTheHosts) {
+  constexpr const char* kWhy = "not from the host of the fight";
+  PlayerPeerDouble peer(9, "nine");
+  PlayerPeerDouble third(10, "ten");
+  const SOCKADDR_IN game = GameAddress();
+  NET_PLAYERRECORD request{};
+  NetFightData after;
+  const unsigned long before = RunLogLimitedCount(kWhy);
+  AcceptInvitationFrom(peer, request);
+  Do("start", [&] {
+    ASSERT_TRUE(after.Read(request.data(), request.size()));
+    peer.SendMessage(game, SenderMsg(QEM_FIGHT_START, 9, "nine"));
+  });
+  When("the battle", [this] { return g_DialogList.GetTop() == m_pScreen; },
+       [&] { third.SendMessage(game, FightEndMsg(FIGHT_RESULT_WON, after)); });
+  When("the third's end dropped", Net([&] { return RunLogLimitedCount(kWhy) > before; }), [&] {
+    EXPECT_EQ(g_MainNpc.m_nNetWins + g_MainNpc.m_nNetLosses, 0);
+    QEMGAMEMSG_Sender broken;
+    broken.type = QEM_NET_LINKBROKEN;
+    peer.SendMessage(game, broken.Write());
+  });
+  When("ended", [this] { return OnBoard() && !List().IsBusy(); },
+       [&] { peer.SendMessage(game, FightEndMsg(FIGHT_RESULT_ESCAPED, after)); });
+  When("counted", Net([] { return g_MainNpc.m_nNetWins + g_MainNpc.m_nNetLosses == 1; }));
+  RunScript(4000);
+  EXPECT_EQ(g_MainNpc.m_nNetWins, 0);
+  EXPECT_EQ(g_MainNpc.m_nNetLosses, 1);
+}
+
+// The member list hosts a battle over the link the guest opened. A third program
+// opens a link of its own, plays the guest's side on it (made from what the guest
+// gets) and closes it: nothing it sends acts and the battle goes on. The guest's
+// own link closing then ends it, with nothing counted.
+TEST_F(CommunityFight, AnotherLinkNeitherPlaysNorEndsTheMemberListsBattle) {
+  PlayerPeerDouble peer(2, "tester2");
+  const WORD port = ListenForLinks(peer);
+  nettest::TcpConnector link(nettest::kPlayerHost, port);
+  ASSERT_EQ(link.Connections(), 1u);
+  nettest::TcpConnector third(nettest::kPlayerHost, port);
+  ASSERT_EQ(third.Connections(), 1u);
+  CChatRoomUserListBox members;
+  SOCKET battleLink = INVALID_SOCKET;
+  int forged = 0, othersClosed = 0;
+  // The accepted links' messages go to the list as the room's dispatch hands them.
+  m_pBoard->m_Intercept = [&](UINT msg, WPARAM w, LPARAM l) {
+    if (msg != MSG_NET || w != NET_CHANNEL_ACCEPTED) return false;
+    const NetLinkPacketPtr owned(reinterpret_cast<NET_LINKPACKET*>(l));
+    const BYTE* m = owned->pMsg;
+    const std::size_t len = m ? NetMsgLength(m) : 0;
+    if (len < QEMMSG_HEADER::kSize) return true;
+    const SHORT type = NetMsgType(m);
+    if (type == QEM_FIGHT_REQUEST) {
+      battleLink = owned->link;
+      return true;
+    }
+    const bool other = owned->link != INVALID_SOCKET && owned->link != battleLink;
+    forged += other && type == QEM_FIGHT_GUESTDATA;
+    othersClosed += other && type == QEM_NET_LINKCLOSED;
+    members.OnAcceptedLinkMessage(m, len, owned->link);
+    return true;
+  };
+  nettest::FightPeerDouble forger([&] { return nettest::SplitLinkMessages(link.Received(0)); },
+                                  [&](std::vector<BYTE> bytes) { third.Send(0, bytes); });
+  link.Send(0, FightRequest(peer));
+  bool goesOn = false;
+  When("the link", Net([&] { return battleLink != INVALID_SOCKET; }), [&] {
+    bool closedOwn = false;
+    int framesAfter = 0;
+    m_Each = [&] {
+      if (AfterOtherLinkClosed(othersClosed, closedOwn, goesOn, [&] { link.Close(0); })) return;
+      if (g_DialogList.GetTop() != m_pScreen) return;
+      // The forger plays on for a while after its first command (taken, it would
+      // have ended the battle by then), then closes its link.
+      forger.PlayGuest();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (forged > 0 && ++framesAfter > 300 && !third.PeerClosed(0)) third.Close(0);
+    };
+    members.HostFight(battleLink, FighterRecord());
+    m_Each = nullptr;
+  });
+  RunScript(4000);
+  EXPECT_TRUE(goesOn) << "another link's commands and close left the battle";
+  EXPECT_TRUE(Shown("The other player is gone"));
+  EXPECT_EQ(members.m_bBusy, 0);
+  EXPECT_EQ(g_MainNpc.m_nNetWins + g_MainNpc.m_nNetLosses, 0);
+  for (const auto& m : nettest::SplitLinkMessages(link.Received(0))) EXPECT_NE(DealType(m), QEM_FIGHT_END);
+}
+
+// The member list as guest over the link it opened: a third program opens a link
+// to the game's link server and closes it, and the battle goes on; the inviter's
+// link closing ends it.
+TEST_F(CommunityFight, AnotherLinkClosingEndsNoBattleTheMemberListJoined) {
+  CNetManager* net = g_NetState.m_pNetManager.load();
+  ASSERT_NE(net, nullptr);
+  PlayerPeerDouble peer(2, "tester2");
+  const WORD serverPort = ListenForLinks(peer);
+  nettest::TcpListener inviter(nettest::kPlayerHost);
+  GetNetSettings().nDirectLinkPort = inviter.Port();
+  const SOCKADDR_IN to = GameAddress();
+  ASSERT_TRUE(net->SendFightRequest(&to, FighterRecord(), TRUE, 0));  // opens the link to the inviter
+  ASSERT_TRUE(inviter.WaitForConnections(1));
+  CChatRoomUserListBox members;
+  int starts = 0, othersClosed = 0;
+  m_pBoard->m_Intercept = [&](UINT msg, WPARAM w, LPARAM l) {
+    if (msg != MSG_NET) return false;
+    if (w == NET_CHANNEL_OPENED) {
+      const NetMessagePtr owned(reinterpret_cast<BYTE*>(l));
+      const std::size_t len = owned ? NetMsgLength(owned.get()) : 0;
+      if (len < QEMMSG_HEADER::kSize) return true;
+      if (NetMsgType(owned.get()) == QEM_FIGHT_START)
+        ++starts;
+      else
+        members.OnOpenedLinkMessage(owned.get(), len);
+      return true;
+    }
+    if (w != NET_CHANNEL_ACCEPTED) return false;
+    const NetLinkPacketPtr owned(reinterpret_cast<NET_LINKPACKET*>(l));
+    const std::size_t len = owned->pMsg ? NetMsgLength(owned->pMsg) : 0;
+    if (len < QEMMSG_HEADER::kSize) return true;
+    othersClosed += NetMsgType(owned->pMsg) == QEM_NET_LINKCLOSED;
+    members.OnAcceptedLinkMessage(owned->pMsg, len, owned->link);
+    return true;
+  };
+  QEMGAMEMSG_Sender start;
+  start.type = QEM_FIGHT_START;
+  inviter.Send(0, start.Write());
+  bool goesOn = false;
+  When("the start", Net([&] { return starts == 1; }), [&] {
+    std::unique_ptr<nettest::TcpConnector> third;
+    bool closedOwn = false;
+    m_Each = [&] {
+      if (AfterOtherLinkClosed(othersClosed, closedOwn, goesOn, [&] { inviter.Close(0); })) return;
+      if (g_DialogList.GetTop() == m_pScreen && third == nullptr) {
+        third = std::make_unique<nettest::TcpConnector>(nettest::kPlayerHost, serverPort);
+        third->Close(0);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    members.OnLinkFightStart();
+    m_Each = nullptr;
+  });
+  RunScript(4000);
+  EXPECT_TRUE(goesOn) << "another link's close left the battle";
+  EXPECT_TRUE(Shown("The other player is gone"));
+  EXPECT_EQ(members.m_bBusy, 0);
   EXPECT_EQ(g_MainNpc.m_nNetWins + g_MainNpc.m_nNetLosses, 0);
 }
 

@@ -697,7 +697,7 @@ TEST_F(CommunityPanel, AClickOnARowOpensWhatItHoldsAndTheMenuWaitsForASecondClic
     AddFriend(Panel(), 12, false);
     list.Row(list.FindRow(13))->AddInvitation(1);
     const std::vector<BYTE> chat = ChatFrom(14, "hi");
-    list.OnChatMessage(chat.data() + 8, chat.size() - 8);
+    list.OnChatMessage(chat.data() + 8, chat.size() - 8, list.Row(list.FindRow(14))->GetAddress());
     const std::string opened = c.opened;
     std::vector<std::string> windows;
     Panel().m_bSkipListClick = c.skip;
@@ -937,28 +937,71 @@ TEST_F(CommunityPanel, AFriendComingOnlineFlashesTwiceUnlessTheNoticeIsOff) {
 // ---------------------------------------------------------------------------
 // What other players can make the panel keep
 
-TEST_F(CommunityPanel, MessagesBeyondARowsOrTheStrangersCapAreDroppedAndLogged) {
-  // The message windows that the strangers' messages open are closed as they come.
-  When("never", [] {
-    if (auto* window = dynamic_cast<CSendMsgDlg*>(g_DialogList.GetTop())) window->EndDialog(CSendMsgDlg::IDC_CLOSE);
-    return false;
-  });
+// A friend's row keeps its most messages, the first ones. Strangers' rows recycle
+// the oldest one no window shows: the first stranger's window is open again (the
+// player opened it) while 64 more strangers write, so the second stranger's row
+// makes room, and every later stranger is still heard.
+TEST_F(CommunityPanel, MessagesBeyondARowsCapAreDroppedAndStrangersRowsRecycleTheOldest) {
   Panel().m_bPopupMessage = 0;
   CFriendListItem& row = AddFriend(Panel(), 8, true);
+  CSendMsgDlg* kept = nullptr;
+  // Every window but the kept one is closed as it comes.
+  const auto closeOthers = [&kept] {
+    auto* window = dynamic_cast<CSendMsgDlg*>(g_DialogList.GetTop());
+    if (window && window != kept) window->EndDialog(CSendMsgDlg::IDC_CLOSE);
+    return window;
+  };
   for (std::size_t i = 0; i <= CFriendListItem::kMostMessages; ++i) Deliver(ChatFrom(8, "m" + std::to_string(i)));
-  for (DWORD id = 1; id <= CChatInterface::kMostStrangerRows + 1; ++id) Deliver(ChatFrom(500 + id, "hello"));
-  m_pDriver->RunFrame();
+  Deliver(ChatFrom(501, "hello"));
+  When("the first stranger read", [this, closeOthers] {
+    return closeOthers() == nullptr && Panel().GetStrangerRowCount() == 1 && Panel().GetQueue().empty();
+  });
+  RunScript();
+  CFriendListItem* first = Panel().GetStrangerRow(0);
+  ASSERT_NE(first, nullptr);
+  Do("the first stranger's window again", [this, first] { Panel().GetFriendList().OpenMessageWindow(first, 0, -1); });
+  When("it shows", [] { return dynamic_cast<CSendMsgDlg*>(g_DialogList.GetTop()) != nullptr; }, [&] {
+    kept = dynamic_cast<CSendMsgDlg*>(g_DialogList.GetTop());
+    for (DWORD id = 502; id <= 501 + CChatInterface::kMostStrangerRows; ++id) Deliver(ChatFrom(id, "hello"));
+  });
+  When("every stranger read", [&] {
+    closeOthers();
+    return g_DialogList.GetTop() == kept && Panel().GetQueue().empty() && Panel().GetHeldCount() == 0 &&
+           Panel().GetStrangerRow(Panel().GetStrangerRowCount() - 1)->GetUserId() == 501 + CChatInterface::kMostStrangerRows;
+  }, [&kept] { kept->EndDialog(CSendMsgDlg::IDC_CLOSE); });
+  When("closed", [this] { return g_DialogList.GetTop() == m_pBoard.get(); });
+  RunScript();
   EXPECT_EQ(row.GetMessageCount(), static_cast<int>(CFriendListItem::kMostMessages));
   EXPECT_EQ(row.TakeMessage(0, 0).size(), QEMCHATMSG::kTextAt - 8 + 2u) << "the first ones are kept";
   EXPECT_NE(RunLog().find("Friend row 8: a message dropped"), std::string::npos);
-  EXPECT_EQ(Panel().GetStrangerRowCount(), CChatInterface::kMostStrangerRows);
-  EXPECT_NE(RunLog().find("0x301 dropped"), std::string::npos);
+  ASSERT_EQ(Panel().GetStrangerRowCount(), CChatInterface::kMostStrangerRows);
+  EXPECT_EQ(Panel().GetStrangerRow(0), first) << "the row a window showed stays";
+  EXPECT_EQ(Panel().GetStrangerRow(1)->GetUserId(), 503u) << "the oldest other one made room";
+  EXPECT_EQ(RunLog().find("0x301 dropped"), std::string::npos);
   // A friend's message still reaches a row with room.
   CFriendListItem& other = AddFriend(Panel(), 9, true);
   Deliver(ChatFrom(9, "still"));
   m_pDriver->RunFrame();
   EXPECT_EQ(other.GetMessageCount(), 1);
-  m_Steps.clear();
+}
+
+// The server's pages bring at most the friend list's most friends: no page beyond
+// is asked for, and what a page names beyond is ignored.
+TEST_F(CommunityPanel, FriendPagesStopAtTheFriendListsMost) {
+  constexpr int most = CFriendListBox::kMostFriends;
+  Deliver(FriendPage(most + 45, 0, 20, 100000));
+  m_pDriver->RunFrame();
+  ASSERT_FALSE(Panel().GetPages().empty());
+  EXPECT_EQ(Panel().GetPages().front(), most);
+  EXPECT_EQ(Panel().GetPages().back(), most / 20) << "the last page asked for starts at the most";
+  for (int first = 20; first < most; first += 20) Deliver(FriendPage(most + 45, first, 20, 100000 + first));
+  for (int i = 0; i < 50 && !Panel().GetQueue().empty(); ++i) m_pDriver->RunFrame();
+  EXPECT_EQ(Panel().GetFriendList().GetFriendCount(), most);
+  Deliver(FriendPage(most + 45, most, 20, 100000 + most));
+  m_pDriver->RunFrame();
+  EXPECT_EQ(Panel().GetPages(), (std::vector<WORD>{static_cast<WORD>(most)}));
+  EXPECT_EQ(Panel().GetFriendList().GetFriendCount(), most);
+  EXPECT_EQ(Panel().GetFriendList().FindRow(100000 + most), -1);
 }
 
 // ---------------------------------------------------------------------------
@@ -1264,7 +1307,7 @@ TEST_F(CommunityPanel, DeletingTheFriendFromTheMessageWindowsProfileClosesThatWi
     SCOPED_TRACE(c.what);
     CFriendListItem& row = AddFriend(Panel(), c.id, true);
     row.SetAddress(friendPeer.Address());
-    for (int i = 0; i < c.unread; ++i) Deliver(ChatFrom(c.id, "unread"));
+    for (int i = 0; i < c.unread; ++i) Deliver(ChatFrom(c.id, "unread"), &row.GetAddress());
     m_pDriver->RunFrame();
     ASSERT_EQ(row.GetMessageCount(), c.unread);
     s_pServer->ClearReceived();
@@ -1424,7 +1467,7 @@ TEST_F(CommunityPanel, TheMessageWindowReadsThreeUnreadMessagesThenSendsAnAcknow
   RunScript();
   const std::string path = ChatHistoryPath("tester1", "tester2");
   plat::RemoveFile(path);
-  for (const char* text : {"one", "two", "three"}) Deliver(ChatFrom(2, text));
+  for (const char* text : {"one", "two", "three"}) Deliver(ChatFrom(2, text), &row.GetAddress());
   m_pDriver->RunFrame();
   ASSERT_EQ(row.GetMessageCount(), 3);
   auto window = [] { return dynamic_cast<CSendMsgDlg*>(g_DialogList.GetTop()); };
@@ -1572,7 +1615,7 @@ TEST_F(CommunityPanel, CtrlEnterRepliesAndSendsAndTheMessageLeadsTheViewer) {
       for (int k : {c.ctrl, 0, 0, 0, c.enter, 0, 0, 0, -c.enter, 0, 0, 0, -c.ctrl, 0, 0, 0}) m_Keys.push_back(k);
     };
     auto window = [] { return dynamic_cast<CSendMsgDlg*>(g_DialogList.GetTop()); };
-    Deliver(ChatFrom(2, "hello"));
+    Deliver(ChatFrom(2, "hello"), &row.GetAddress());
     m_pDriver->RunFrame();
     ASSERT_EQ(row.GetMessageCount(), 1);
     Do("open", [&list] { list.OpenMessageWindow(list.Row(list.FindRow(2)), 1, list.FindRow(2)); });

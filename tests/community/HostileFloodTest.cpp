@@ -225,13 +225,17 @@ class HostilePeers : public ::testing::Test, public CommunityScript, public Comm
   bool m_bEnded = false;
 };
 
-// A stranger's message opens its window; then 20,000 fight and trade refusals
-// come. No box opens inside another: the refusals wait, merged into one box for
-// each text, until the window is closed, and the friend is heard at once after.
+// The player invited a stranger to a fight and to a trade; the stranger's message
+// opens its window; then 20,000 fight and trade refusals come. No box opens inside
+// another: the first refusal of each invitation waits until the window is closed,
+// the rest answer nothing, and the friend is heard at once after.
 TEST_F(HostilePeers, RefusalsAfterAStrangersMessageShowOneBoxEachAfterTheWindow) {
   LogIn();
   if (HasFatalFailure()) return;
   nettest::PlayerPeerDouble stranger(77, "visitor");
+  Panel().NoteInvitationSent(stranger.Address(), "visitor", 0);
+  Panel().NoteInvitationSent(stranger.Address(), "visitor", 1);
+  const unsigned long droppedBefore = RunLogLimitedCount("no invitation to that player is out");
   stranger.SendChat(m_Game, 1, "hello there");
   When("the stranger's window", Net([] { return dynamic_cast<CSendMsgDlg*>(g_DialogList.GetTop()) != nullptr; }),
        [this, &stranger] {
@@ -254,6 +258,7 @@ TEST_F(HostilePeers, RefusalsAfterAStrangersMessageShowOneBoxEachAfterTheWindow)
   ASSERT_FALSE(m_bEnded);
   EXPECT_LE(m_nMostScreens, 3u) << "the board, the window and at most one box";
   EXPECT_EQ(boxes, (std::vector<std::string>{ChatTextWithName(703, "visitor"), ChatTextWithName(702, "visitor")}));
+  EXPECT_EQ(RunLogLimitedCount("no invitation to that player is out") - droppedBefore, 19998u);
   m_pDriver->RunFrames(3);
   EXPECT_EQ(TopBox(), nullptr) << "no box more";
   ExpectFriendHeardWithinASecond();

@@ -22,6 +22,7 @@
 #include "community/ChatRoomUserList.h"
 #include "community/FriendList.h"
 #include "community/InviteDlg.h"
+#include "community/SendMsgDlg.h"
 #include "community/TradeDlg.h"
 #include "engine/IniFile.h"
 #include "data/MainNpcData.h"
@@ -319,6 +320,59 @@ TEST_F(HostileSender, ForgedSessionMessagesChangeNothing) {
   // The friend's invitation still reaches its row.
   friendPeer.SendMessage(game, HostileSenderMsg(QEM_TRADE_INVITE, HostileSenderBlock(2, "tester2")));
   When("the friend's invitation", Net([this] { return FriendRow(2) && FriendRow(2)->GetPendingCount() == 1; }));
+  RunScript();
+}
+
+// Messages carrying friend 2's id from another port are a stranger's: each opens a
+// stranger's window and the friend's row takes none. The server's word that the
+// friend's state changed keeps the friend's address, and the friend's own message
+// is its row's.
+TEST_F(HostileSender, AMessageInAFriendsNameFromAnotherPortIsAStrangers) {
+  PlayerPeerDouble friendPeer(2, "tester2");
+  AddFriend(friendPeer);
+  PlayerPeerDouble forger(2, "tester2");
+  const SOCKADDR_IN game = GameAddress();
+  constexpr std::size_t kForged = 3;
+  for (std::size_t i = 0; i < kForged; ++i) forger.SendChat(game, 1, "it is me");
+  When("the forged ones read", Net([this] {
+         if (auto* window = Top<CSendMsgDlg>()) window->EndDialog(CSendMsgDlg::IDC_CLOSE);
+         return Panel().GetStrangerRowCount() == kForged && g_DialogList.GetTop() == m_pBoard.get();
+       }),
+       [this] {
+         EXPECT_EQ(FriendRow(2)->GetMessageCount(), 0);
+         ASSERT_TRUE(s_pServer->SendStatusChange(1, 2, 0));
+       });
+  When("the friend's state", Net([this] { return !FriendRow(2)->IsOnline(); }), [&] {
+    EXPECT_TRUE(plat::SameSockAddr(FriendRow(2)->GetAddress(), friendPeer.Address()));
+    friendPeer.SendChat(game, 1, "it is me");
+  });
+  When("the friend's message", Net([this] { return FriendRow(2)->GetMessageCount() == 1; }));
+  RunScript();
+  EXPECT_EQ(Panel().GetStrangerRowCount(), kForged);
+}
+
+// Two strangers write: the second one's window waits while the first one's shows,
+// and opens once it has closed; never one over the other.
+TEST_F(HostileSender, ASecondStrangersWindowWaitsWhileTheFirstShows) {
+  PlayerPeerDouble first(8, "eight");
+  PlayerPeerDouble second(9, "nine");
+  const SOCKADDR_IN game = GameAddress();
+  first.SendChat(game, 1, "one");
+  CSendMsgDlg* shown = nullptr;
+  When("the first one's window", Net([&shown] { return (shown = Top<CSendMsgDlg>()) != nullptr; }),
+       [&] { second.SendChat(game, 1, "two"); });
+  When("the second one's held", Net([this] { return Panel().GetHeldCount() == 1; }), [&] {
+    EXPECT_EQ(Top<CSendMsgDlg>(), shown);
+    EXPECT_EQ(Panel().GetStrangerRowCount(), 1u);
+    shown->EndDialog(CSendMsgDlg::IDC_CLOSE);
+  });
+  When("the second one's window", [this] { return Top<CSendMsgDlg>() != nullptr && Panel().GetStrangerRowCount() == 2; },
+       [this] {
+         EXPECT_EQ(Panel().GetHeldCount(), 0u);
+         EXPECT_EQ(Panel().GetStrangerRow(1)->GetUserId(), 9u);
+         Top<CSendMsgDlg>()->EndDialog(CSendMsgDlg::IDC_CLOSE);
+       });
+  When("closed", [this] { return g_DialogList.GetTop() == m_pBoard.get(); });
   RunScript();
 }
 
