@@ -236,9 +236,9 @@ TcpListener::TcpListener(const char* host) {
   Begin(s.Release());
 }
 
-TcpConnector::TcpConnector(const char* host, WORD port) {
+TcpConnector::TcpConnector(const char* host, WORD port, const char* from) {
   plat::OwnedSocket s(plat::CreateTcpSocket());
-  if (plat::BindSocket(s.Get(), plat::AddressFromDotted(kPlayerHost), 0) &&
+  if (plat::BindSocket(s.Get(), plat::AddressFromDotted(from), 0) &&
       plat::ConnectSocket(s.Get(), Loopback(host, port), 5000))
     Add(s.Release());
   Begin(INVALID_SOCKET);

@@ -120,8 +120,9 @@ class TcpListener : public TcpEnds {
 
 class TcpConnector : public TcpEnds {
  public:
-  // Connects from 127.0.0.1 to host:port; Connections() is 1 when it succeeded.
-  TcpConnector(const char* host, WORD port);
+  // Connects from `from` (a loopback address) to host:port; Connections() is 1 when
+  // it succeeded.
+  TcpConnector(const char* host, WORD port, const char* from = kPlayerHost);
 };
 
 // The game server's outer frames (net/FrameReader.h) as a double writes them.
