@@ -25,8 +25,8 @@ void CPendingSends::Add(NET_PACKET* record, DWORD dueAfterMs, std::vector<NET_PA
 
 NET_PACKET* CPendingSends::Take(const SOCKADDR_IN& to, WORD sequence) { return Remove(Key(to, sequence)); }
 
-bool CPendingSends::TakeRecord(const NET_PACKET* record) {
-  const std::uint64_t key = Key(record->addr, NetMsgSequence(record->pMsg));
+bool CPendingSends::TakeRecord(const SOCKADDR_IN& to, WORD sequence, const NET_PACKET* record) {
+  const std::uint64_t key = Key(to, sequence);
   const auto it = m_entries.find(key);
   if (it == m_entries.end() || it->second.record != record) return false;
   Remove(key);

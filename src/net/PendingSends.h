@@ -36,8 +36,9 @@ class CPendingSends {
   // Takes out the record sent to that address and port with the sequence; null when
   // none waits.
   NET_PACKET* Take(const SOCKADDR_IN& to, WORD sequence);
-  // Takes out this very record; false when it is not (any longer) in the list.
-  bool TakeRecord(const NET_PACKET* record);
+  // Takes out this very record, sent to `to` with the sequence; false when it is not
+  // (any longer) in the list. The record is only compared: it may be gone.
+  bool TakeRecord(const SOCKADDR_IN& to, WORD sequence, const NET_PACKET* record);
   // Whether any message to that address and port waits.
   bool HasFor(const SOCKADDR_IN& to) const;
   // Moves the list's clock on; the records now due are taken out and appended to

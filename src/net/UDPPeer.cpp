@@ -280,7 +280,7 @@ void CUDPPeer::SendOne(NetPacketPtr record, int& serverFailures) {
       serverFailures = 0;
       return;  // the record stays pending
     }
-    if (!TakePending(raw)) return;  // the aging took it over meanwhile
+    if (!TakePending(raw, to, sequence)) return;  // the aging or an acknowledgement took it meanwhile
     record.reset(raw);
   }
   if (sent || isAck) return;
@@ -301,9 +301,9 @@ bool CUDPPeer::TakeAcknowledged(WORD sequence, const SOCKADDR_IN& from) {
   return acknowledged != nullptr;
 }
 
-bool CUDPPeer::TakePending(NET_PACKET* pRecord) {
+bool CUDPPeer::TakePending(NET_PACKET* pRecord, const SOCKADDR_IN& to, WORD sequence) {
   std::lock_guard lock(m_csPending);
-  return m_pending.TakeRecord(pRecord);
+  return m_pending.TakeRecord(to, sequence, pRecord);
 }
 
 void CUDPPeer::GiveUp(const std::vector<NET_PACKET*>& givenUp) {

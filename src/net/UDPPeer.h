@@ -119,7 +119,9 @@ class CUDPPeer {
   SOCKADDR_IN ServerAddress() const;
   void ReportSendFailed(WORD sequence, const SOCKADDR_IN& to);
   void ReportServerUnreachable();
-  bool TakePending(NET_PACKET* pRecord);
+  // Takes the record, sent to `to` with the sequence, out of the pending list; false
+  // when it is no longer there (then it may be gone: it is only compared).
+  bool TakePending(NET_PACKET* pRecord, const SOCKADDR_IN& to, WORD sequence);
   // For Send: whether a message to a player who is no peer may go now; it then
   // counts against the limits.
   bool MayMessageStranger(const BYTE* pMsg, const SOCKADDR_IN& to);
