@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <memory>
 #include <mutex>
 #include <numeric>
@@ -205,20 +204,11 @@ TEST_F(TCPServerTest, AFloodOnOneLinkKeepsTheWindowsQueueBounded) {
   }
   // A bad size after the flood: the server closes the link once it has read it all.
   flood.insert(flood.end(), {0x0B, 0x06, 4, 0, 0, 0, 0, 0});
-  std::atomic<std::size_t> most{0};
-  std::atomic<bool> done{false};
-  std::thread watch([&] {
-    while (!done) {
-      most = std::max(most.load(), plat::MainThreadQueue().Size());
-      std::this_thread::yield();
-    }
-  });
+  MainQueuePeak peak;
   peer.Send(0, flood);
   EXPECT_TRUE(peer.WaitForPeerClose(0, 20000));
   Pause(200);  // for the last records to be posted
-  done = true;
-  watch.join();
-  EXPECT_LE(most.load(), kMostQueuedNetRecords);
+  EXPECT_LE(peak.Stop(), kMostQueuedNetRecords);
   ASSERT_TRUE(m_window.WaitFor([&](auto&) { return m_window.CountOf(NET_CHANNEL_ACCEPTED, NETMSG_LINK_CLOSED) == 1; }));
   m_window.Drain();
   plat::SetRunLogWriter(saved);

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <memory>
 #include <numeric>
 #include <thread>
@@ -378,14 +377,7 @@ TEST_F(UDPPeerTest, MessagesToStrangersAreLimited) {
 // A flood from the server while the window takes nothing: at most the bound waits
 // in the main thread's queue.
 TEST_F(UDPPeerTest, AFloodKeepsTheWindowsQueueBounded) {
-  std::atomic<std::size_t> most{0};
-  std::atomic<bool> done{false};
-  std::thread watch([&] {
-    while (!done) {
-      most = std::max(most.load(), plat::MainThreadQueue().Size());
-      std::this_thread::yield();
-    }
-  });
+  MainQueuePeak peak;
   constexpr int kFlood = 12000;
   for (int i = 0; i < kFlood; ++i) {
     m_serverEnd.SendTo(m_self, Message(0x20D, static_cast<WORD>(i), 8));
@@ -393,9 +385,7 @@ TEST_F(UDPPeerTest, AFloodKeepsTheWindowsQueueBounded) {
   }
   ASSERT_TRUE(nettest::Eventually([] { return plat::MainThreadQueue().Size() >= kMostQueuedNetRecords; }));
   Pause(200);
-  done = true;
-  watch.join();
-  EXPECT_EQ(most.load(), kMostQueuedNetRecords);
+  EXPECT_EQ(peak.Stop(), kMostQueuedNetRecords);
   m_window.Drain();
   const auto got = Delivered(0x20D);
   EXPECT_LE(got.size(), 2 * kMostQueuedNetRecords);

@@ -1,5 +1,6 @@
 #include "support/net/NetDoubles.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -227,6 +228,20 @@ void TcpEnds::Run() {
       }
     }
   }
+}
+
+MainQueuePeak::MainQueuePeak()
+    : m_thread([this] {
+        while (!m_bStop) {
+          m_most = std::max(m_most.load(), plat::MainThreadQueue().Size());
+          std::this_thread::yield();
+        }
+      }) {}
+
+std::size_t MainQueuePeak::Stop() {
+  m_bStop = true;
+  if (m_thread.joinable()) m_thread.join();
+  return m_most;
 }
 
 TcpListener::TcpListener(const char* host) {

@@ -6,6 +6,7 @@
 // goes away. Servers sit on 127.0.0.2, players on 127.0.0.1.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -164,6 +165,21 @@ class NetWindow {
  private:
   std::vector<NetDelivery> m_net;
   std::vector<plat::QueuedMessage> m_others;
+};
+
+// Watches the main thread's queue from a thread of its own until Stop: the most
+// messages it saw waiting at once.
+class MainQueuePeak {
+ public:
+  MainQueuePeak();
+  ~MainQueuePeak() { Stop(); }
+  MainQueuePeak(const MainQueuePeak&) = delete;
+  MainQueuePeak& operator=(const MainQueuePeak&) = delete;
+  std::size_t Stop();
+ private:
+  std::atomic<std::size_t> m_most{0};
+  std::atomic<bool> m_bStop{false};
+  std::thread m_thread;
 };
 
 // A pause of real time, for the transport's threads to act.
