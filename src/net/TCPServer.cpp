@@ -152,7 +152,6 @@ void CTCPServer::AcceptAll() {
       plat::CloseSocket(s);  // nothing was read from it: the peer sees an orderly close
       ++refused;
     } else if (quietest) {
-      // A link that never delivered anything is unknown to the window: it hears nothing of it.
       EndLink(quietest, quietest->m_bCompletedOne);
       ++replaced;
     }
@@ -177,9 +176,9 @@ bool CTCPServer::EnterLink(SOCKET s, DWORD remoteAddr, NetLinkPtr& replaced) {
   if (static_cast<std::size_t>(sameAddress) >= kMostLinksPerAddress) return false;
   if (m_links.size() >= kMostLinks) {
     auto quietest = m_links.end();
+    const auto quietFor = [now](const NetLinkPtr& l) { return now - l->m_dwLastComplete; };
     for (auto it = m_links.begin(); it != m_links.end(); ++it)
-      if (!(*it)->m_bBusy && (quietest == m_links.end() || now - (*it)->m_dwLastComplete > now - (*quietest)->m_dwLastComplete))
-        quietest = it;
+      if (!(*it)->m_bBusy && (quietest == m_links.end() || quietFor(*it) > quietFor(*quietest))) quietest = it;
     if (quietest == m_links.end()) return false;  // every link carries a trade or battle
     replaced = std::move(*quietest);
     m_links.erase(quietest);
@@ -202,6 +201,7 @@ void CTCPServer::CloseStaleLinks() {
         stale.push_back(link);
     }
   }
+  // A link that never delivered anything is unknown to the window: it hears nothing of it.
   for (const NetLinkPtr& link : stale) DropLink(link, link->m_bCompletedOne);
   if (!stale.empty())
     WriteRunLogLimited("direct links timed out", "Direct links closed: " + std::to_string(stale.size()) +
