@@ -378,12 +378,15 @@ TEST_F(UDPPeerTest, MessagesToStrangersAreLimited) {
 // in the main thread's queue.
 TEST_F(UDPPeerTest, AFloodKeepsTheWindowsQueueBounded) {
   MainQueuePeak peak;
-  constexpr int kFlood = 12000;
-  for (int i = 0; i < kFlood; ++i) {
-    m_serverEnd.SendTo(m_self, Message(0x20D, static_cast<WORD>(i), 8));
-    if (i % 500 == 499) Pause(5);  // for the receiver's socket buffer
-  }
-  ASSERT_TRUE(nettest::Eventually([] { return plat::MainThreadQueue().Size() >= kMostQueuedNetRecords; }));
+  // Bursts with a breath between them (the socket's buffer drops the rest of a burst
+  // too big for it), until the bound is reached, and as many again beyond it.
+  WORD sequence = 0;
+  const auto burst = [&] {
+    for (int i = 0; i < 500; ++i) m_serverEnd.SendTo(m_self, Message(0x20D, sequence++, 8));
+    Pause(5);
+  };
+  while (plat::MainThreadQueue().Size() < kMostQueuedNetRecords && sequence < 60000) burst();
+  for (int i = 0; i < 8; ++i) burst();
   Pause(200);
   EXPECT_EQ(peak.Stop(), kMostQueuedNetRecords);
   m_window.Drain();
