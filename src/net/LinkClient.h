@@ -29,7 +29,9 @@ class CLinkClient {
   DWORD LocalAddress();
 
  protected:
-  explicit CLinkClient(WPARAM channel) : m_channel(channel) {}
+  explicit CLinkClient(WPARAM channel) : m_channel(channel) {
+    m_deliverQueue.SetBound(kMostQueuedNetRecords, "Link records waiting");
+  }
   ~CLinkClient();
 
   // A fresh socket for the next connect, bound to any local address and port.

@@ -30,8 +30,9 @@ class CLinkReader {
 // uses a closed (or reused) handle; Shut ends the connection at once.
 class CNetLink {
  public:
-  explicit CNetLink(SOCKET s) : m_socket(s) {}
+  explicit CNetLink(SOCKET s, DWORD remoteAddr = 0) : m_socket(s), m_dwRemoteAddr(remoteAddr) {}
   SOCKET Socket() const { return m_socket.Get(); }
+  DWORD RemoteAddress() const { return m_dwRemoteAddr; }  // network order
   bool IsShut() const { return m_bShut.load(); }
   void Shut() {
     if (!m_bShut.exchange(true)) plat::ShutdownSocket(m_socket.Get());
@@ -41,15 +42,17 @@ class CNetLink {
   bool ReadAvailable(std::vector<NetMessagePtr>& out);
   CLinkReader& Reader() { return m_reader; }
 
+  // Bound to a running trade or battle: any thread may set it.
+  std::atomic<bool> m_bBusy{false};
   // For a listening side's time limit (its network thread alone uses them): the
-  // tick of the accept or of the last complete message, and whether one came.
+  // tick of the accept or of the last complete message (moved on while the link is
+  // busy), and whether one came.
   DWORD m_dwLastComplete = 0;
   bool m_bCompletedOne = false;
-  // Whether the link owes a message: none came yet, or part of the next is in.
-  bool OwesMessage() const { return !m_bCompletedOne || m_reader.Buffered() > 0; }
 
  private:
   plat::OwnedSocket m_socket;
+  DWORD m_dwRemoteAddr;
   std::atomic<bool> m_bShut{false};
   CLinkReader m_reader;  // only the receiving thread reads
 };

@@ -86,6 +86,10 @@ class CNetManager {
   BOOL SendToServerLink(const BYTE* pMsg, SOCKET link) { return m_TCPServer.SendToLink(pMsg, link); }
   BOOL SendToClientLink(const BYTE* pMsg) { return m_TCPClient.Send(pMsg); }
   void CloseServerLink(SOCKET link) { m_TCPServer.CloseLink(link); }
+  // Marks an accepted link as carrying a running room trade or battle (busy), or
+  // frees it at the end: a busy link is neither closed for its silence nor replaced
+  // by a newcomer. FALSE when no such link is open.
+  BOOL SetLinkBusy(SOCKET link, bool busy) { return m_TCPServer.SetLinkBusy(link, busy); }
   void CloseClientLink() { m_TCPClient.Close(); }
   void LeaveChatRoom() { m_ChatRoom.Close(); }
   // The message with the next sequence number, by UDP to the address.

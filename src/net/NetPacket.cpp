@@ -132,4 +132,14 @@ void FreeNetDelivery(WPARAM channel, LPARAM lParam) {
   }
 }
 
-BOOL PostNetMessage(HWND hWnd, WPARAM channel, LPARAM lParam) { return PostMessage(hWnd, MSG_NET, channel, lParam); }
+// The first post bounds the records waiting in the main thread's queue: a flood
+// drops its oldest there instead of taking memory without end.
+BOOL PostNetMessage(HWND hWnd, WPARAM channel, LPARAM lParam) {
+  static const bool s_bBounded = [] {
+    plat::MainThreadQueue().SetKindBound(
+        {MSG_NET, kMostQueuedNetRecords,
+         [](const plat::QueuedMessage& m) { FreeNetDelivery(m.wParam, m.lParam); }, "Online records posted to the window"});
+    return true;
+  }();
+  return s_bBounded && PostMessage(hWnd, MSG_NET, channel, lParam);
+}

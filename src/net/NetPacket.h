@@ -63,6 +63,7 @@ struct NET_PACKET {
   SOCKADDR_IN addr;      // sender of a received message, destination of a queued one
   int nAddrLen = 0;      // 16 with an address; 0 for a local message without one
   bool bLocal = false;   // an acknowledgement the transport made itself ('F' for a failed send)
+  bool bLimited = false;  // queued to a player who is no peer of the session (at most one such waits there)
 };
 
 // The delivery record of the accepted direct links.
@@ -107,7 +108,13 @@ void LogDroppedNetMessage(SHORT type, const char* why);
 // Frees what a MSG_NET of this channel carried, as the receiver must.
 void FreeNetDelivery(WPARAM channel, LPARAM lParam);
 
+// The most records that wait in any one queue on their way to the window (the
+// network threads' queues and the main thread's): a flood drops the oldest.
+constexpr std::size_t kMostQueuedNetRecords = 4096;
+
 // Posts MSG_NET to the window; FALSE when it could not (the sender still owns lParam).
+// At most kMostQueuedNetRecords of them wait in the main thread's queue: beyond it
+// the oldest is freed unseen, and one run-log line counts the drops of each flood.
 BOOL PostNetMessage(HWND hWnd, WPARAM channel, LPARAM lParam);
 
 // Owning holders for the transport's own queues.

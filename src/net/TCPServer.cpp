@@ -7,6 +7,8 @@
 #include "net/NetSettings.h"
 #include "platform/Clock.h"
 
+CTCPServer::CTCPServer() { m_deliverQueue.SetBound(kMostQueuedNetRecords, "Direct-link records waiting"); }
+
 CTCPServer::~CTCPServer() {
   if (m_bStarted.exchange(false)) Shutdown();
 }
@@ -51,6 +53,13 @@ void CTCPServer::QueueReceived(BYTE* pMsg, SOCKET link) {
   record->pMsg = pMsg;
   record->link = link;
   m_deliverQueue.Push(std::move(record));
+}
+
+BOOL CTCPServer::SetLinkBusy(SOCKET link, bool busy) {
+  const NetLinkPtr found = FindLink(link);
+  if (!found) return FALSE;
+  found->m_bBusy = busy;
+  return TRUE;
 }
 
 void CTCPServer::CloseLink(SOCKET link) {
@@ -134,25 +143,50 @@ void CTCPServer::NetworkThread() {
 
 void CTCPServer::AcceptAll() {
   std::size_t refused = 0;
+  std::size_t replaced = 0;
   for (;;) {
     const SOCKET s = plat::AcceptSocket(m_listener.Get());
     if (s == INVALID_SOCKET) break;
-    std::lock_guard lock(m_csLinks);
-    const bool known = std::any_of(m_links.begin(), m_links.end(), [s](const NetLinkPtr& l) { return l->Socket() == s; });
-    if (known) {
-      plat::CloseSocket(s);  // cannot happen while the known one is open; never enter it twice
-    } else if (m_links.size() >= kMostLinks) {
+    NetLinkPtr quietest;
+    if (!EnterLink(s, plat::RemoteAddress(s), quietest)) {
       plat::CloseSocket(s);  // nothing was read from it: the peer sees an orderly close
       ++refused;
-    } else {
-      auto link = std::make_shared<CNetLink>(s);
-      link->m_dwLastComplete = plat::GetTickCount();
-      m_links.push_back(std::move(link));
+    } else if (quietest) {
+      EndLink(quietest, quietest->m_bCompletedOne);
+      ++replaced;
     }
   }
   if (refused > 0)
-    WriteRunLogLimited("direct links refused", "Direct links refused: " + std::to_string(refused) + " while " +
-                                                   std::to_string(kMostLinks) + " were open");
+    WriteRunLogLimited("direct links refused", "Direct links refused: " + std::to_string(refused) +
+                                                   " came while every link was busy or from an address with " +
+                                                   std::to_string(kMostLinksPerAddress) + " open");
+  if (replaced > 0)
+    WriteRunLogLimited("direct links replaced", "Direct links closed: " + std::to_string(replaced) +
+                                                    " made room for new ones, the quietest first");
+}
+
+bool CTCPServer::EnterLink(SOCKET s, DWORD remoteAddr, NetLinkPtr& replaced) {
+  const DWORD now = plat::GetTickCount();
+  std::lock_guard lock(m_csLinks);
+  // A known handle cannot come while the known one is open; never enter it twice.
+  if (std::any_of(m_links.begin(), m_links.end(), [s](const NetLinkPtr& l) { return l->Socket() == s; }))
+    return false;
+  const auto sameAddress = std::count_if(m_links.begin(), m_links.end(),
+                                         [remoteAddr](const NetLinkPtr& l) { return l->RemoteAddress() == remoteAddr; });
+  if (static_cast<std::size_t>(sameAddress) >= kMostLinksPerAddress) return false;
+  if (m_links.size() >= kMostLinks) {
+    auto quietest = m_links.end();
+    const auto quietFor = [now](const NetLinkPtr& l) { return now - l->m_dwLastComplete; };
+    for (auto it = m_links.begin(); it != m_links.end(); ++it)
+      if (!(*it)->m_bBusy && (quietest == m_links.end() || quietFor(*it) > quietFor(*quietest))) quietest = it;
+    if (quietest == m_links.end()) return false;  // every link carries a trade or battle
+    replaced = std::move(*quietest);
+    m_links.erase(quietest);
+  }
+  auto link = std::make_shared<CNetLink>(s, remoteAddr);
+  link->m_dwLastComplete = now;
+  m_links.push_back(std::move(link));
+  return true;
 }
 
 void CTCPServer::CloseStaleLinks() {
@@ -160,14 +194,18 @@ void CTCPServer::CloseStaleLinks() {
   std::vector<NetLinkPtr> stale;
   {
     std::lock_guard lock(m_csLinks);
-    for (const NetLinkPtr& link : m_links)
-      if (link->OwesMessage() && now - link->m_dwLastComplete >= kMessageLimitMs) stale.push_back(link);
+    for (const NetLinkPtr& link : m_links) {
+      if (link->m_bBusy)
+        link->m_dwLastComplete = now;  // a trade or battle may pause; its silence counts from its end
+      else if (now - link->m_dwLastComplete >= kMessageLimitMs)
+        stale.push_back(link);
+    }
   }
   // A link that never delivered anything is unknown to the window: it hears nothing of it.
   for (const NetLinkPtr& link : stale) DropLink(link, link->m_bCompletedOne);
   if (!stale.empty())
     WriteRunLogLimited("direct links timed out", "Direct links closed: " + std::to_string(stale.size()) +
-                                                     " owed a message for 30 seconds");
+                                                     " completed no message for 30 seconds");
 }
 
 void CTCPServer::OnLinkReady(const NetLinkPtr& link) {
@@ -188,8 +226,11 @@ void CTCPServer::OnLinkReady(const NetLinkPtr& link) {
 // What the link delivered stays queued ahead of the 0x600; what was still to be
 // sent on it is dropped.
 void CTCPServer::DropLink(const NetLinkPtr& link, bool bReport) {
+  if (RemoveLink(link->Socket())) EndLink(link, bReport);
+}
+
+void CTCPServer::EndLink(const NetLinkPtr& link, bool bReport) {
   const SOCKET s = link->Socket();
-  if (!RemoveLink(s)) return;
   link->Shut();
   m_sendQueue.RemoveIf([s](const SendItem& i) { return i.link == s; });
   if (bReport) QueueReceived(NewHeaderMessage(NETMSG_LINK_CLOSED), s);

@@ -5,10 +5,13 @@
 // choosing. A link the peer closes (or that sends a bad size) yields one local
 // 0x600 for that link, after whatever it delivered before.
 //
-// Anyone can connect: at most kMostLinks links are open at once (more are closed
-// as soon as they are accepted), and a link that owes a message (none came since
-// it was accepted, or part of one came) for kMessageLimitMs of the tick counter is
-// closed.
+// Anyone can connect, so no one may hold the links for good: at most kMostLinks
+// links are open at once and at most kMostLinksPerAddress from one remote address
+// (beyond that a new link is closed as soon as it is accepted); a link that has
+// completed no message for kMessageLimitMs of the tick counter, whatever it sent
+// before, is closed. When every slot is taken, a new link takes the place of the
+// one that has been quiet longest. A link the window marks busy (it carries a
+// running room trade or battle) is never closed for its silence nor replaced.
 //
 // A network thread accepts and reads, a delivering thread posts, a sending thread
 // sends; each queue and the list of links has its own lock, and no thread holds two.
@@ -29,9 +32,10 @@ class CTCPServer {
   static constexpr int kBacklog = 3;
   // Enough for a room's battles and trades, each of which takes one link.
   static constexpr std::size_t kMostLinks = 8;
+  static constexpr std::size_t kMostLinksPerAddress = 2;
   static constexpr DWORD kMessageLimitMs = 30000;
 
-  CTCPServer() = default;
+  CTCPServer();
   ~CTCPServer();
   CTCPServer(const CTCPServer&) = delete;
   CTCPServer& operator=(const CTCPServer&) = delete;
@@ -43,6 +47,10 @@ class CTCPServer {
   BOOL SendToLink(const BYTE* pMsg, SOCKET link);
   // Takes the message over and queues it for delivery as coming from the link.
   void QueueReceived(BYTE* pMsg, SOCKET link);
+  // Marks a link as bound to a running trade or battle (busy) or frees it again;
+  // from its release its silence counts anew. Any thread; FALSE when no such link
+  // is open.
+  BOOL SetLinkBusy(SOCKET link, bool busy);
   // Closes one link, dropping what is still queued to or from it; -1 stops the
   // server with all its links.
   void CloseLink(SOCKET link);
@@ -60,11 +68,16 @@ class CTCPServer {
   void SendThread();
   void Shutdown();
   void AcceptAll();
+  // Enters a link just accepted, in place of the quietest free one when every slot
+  // is taken (returned, out of the list); false when it is refused.
+  bool EnterLink(SOCKET s, DWORD remoteAddr, NetLinkPtr& replaced);
   void OnLinkReady(const NetLinkPtr& link);
   void CloseStaleLinks();
   // The network thread's close of a link: the one who takes it out of the list
   // reports it with a 0x600 when bReport.
   void DropLink(const NetLinkPtr& link, bool bReport);
+  // The rest of a close, for a link already out of the list.
+  void EndLink(const NetLinkPtr& link, bool bReport);
   NetLinkPtr FindLink(SOCKET s);
   NetLinkPtr RemoveLink(SOCKET s);
 

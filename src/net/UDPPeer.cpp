@@ -1,5 +1,6 @@
 #include "net/UDPPeer.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "net/NetManager.h"
@@ -23,7 +24,10 @@ NetPacketPtr NewRecord(BYTE* pMsg, const SOCKADDR_IN* pAddr) {
 
 }  // namespace
 
-CUDPPeer::CUDPPeer() { g_NetState.m_pUDPPeer = this; }
+CUDPPeer::CUDPPeer() {
+  g_NetState.m_pUDPPeer = this;
+  m_receiveQueue.SetBound(kMostQueuedNetRecords, "UDP records waiting");
+}
 
 CUDPPeer::~CUDPPeer() {
   Close();
@@ -101,8 +105,44 @@ BOOL CUDPPeer::Send(BYTE* pMsg, const SOCKADDR_IN* pAddr, BOOL bUrgent) {
   SetNetMsgRetry(pMsg, 0);
   BYTE* copy = CopyNetMessage(pMsg);
   if (copy == nullptr) return FALSE;
-  m_sendQueue.Push(NewRecord(copy, pAddr), bUrgent != FALSE);
+  NetPacketPtr record = NewRecord(copy, pAddr);
+  const bool toStranger =
+      NetMsgType(copy) != NETMSG_ACK && !IsServerAddress(*pAddr) && m_peerCheck && !m_peerCheck(*pAddr);
+  if (toStranger) {
+    if (!MayMessageStranger(copy, *pAddr)) return FALSE;
+    record->bLimited = true;
+  }
+  m_sendQueue.Push(std::move(record), bUrgent != FALSE);
   return TRUE;
+}
+
+bool CUDPPeer::MayMessageStranger(const BYTE* pMsg, const SOCKADDR_IN& to) {
+  const char* refused = nullptr;
+  {
+    std::lock_guard lock(m_csPending);
+    const std::uint64_t peer = CPendingSends::PeerKey(to);
+    if (m_pending.HasFor(to) || m_strangersQueued.count(peer) > 0)
+      refused = "to no peer of the session while a message there waits";
+    else if (!TakeStrangerBudget())
+      refused = "to no peer of the session beyond a few a second";
+    else
+      m_strangersQueued.insert(peer);
+  }
+  if (refused) LogDroppedNetMessage(NetMsgType(pMsg), refused);
+  return refused == nullptr;
+}
+
+bool CUDPPeer::TakeStrangerBudget() {
+  const DWORD now = plat::GetTickCount();
+  constexpr DWORD kFull = kStrangerSendBurst * 1000;
+  if (m_bStrangerBudgetStarted)
+    m_dwStrangerBudget = static_cast<DWORD>(std::min<std::uint64_t>(
+        kFull, m_dwStrangerBudget + static_cast<std::uint64_t>(now - m_dwStrangerBudgetTick) * kStrangerSendsPerSecond));
+  m_bStrangerBudgetStarted = true;
+  m_dwStrangerBudgetTick = now;
+  if (m_dwStrangerBudget < 1000) return false;
+  m_dwStrangerBudget -= 1000;
+  return true;
 }
 
 void CUDPPeer::Requeue(NET_PACKET* pRecord, BOOL bAtHead) {
@@ -119,12 +159,13 @@ void CUDPPeer::PostLocal(BYTE* pMsg, const SOCKADDR_IN* pAddr) {
 
 void CUDPPeer::ClearQueues() {
   m_sendQueue.Clear();
-  std::vector<Pending> pending;
+  std::vector<NET_PACKET*> pending;
   {
     std::lock_guard lock(m_csPending);
-    pending.swap(m_pending);
+    pending = m_pending.TakeAll();
+    m_strangersQueued.clear();
   }
-  for (Pending& p : pending) NetPacketDeleter()(p.pRecord);
+  for (NET_PACKET* p : pending) NetPacketDeleter()(p);
 }
 
 void CUDPPeer::Close() {
@@ -189,9 +230,10 @@ void CUDPPeer::DispatchThread() {
       if (Filter(raw) && PostNetMessage(m_hWnd.load(), NET_CHANNEL_UDP, reinterpret_cast<LPARAM>(raw)))
         record.release();  // the window's now
     }
-    // Ages move with the tick counter, whether a message or the time woke us.
+    // Ages move with the tick counter, whether a message or the time woke us; while
+    // it stands still there is nothing to age, however many messages come.
     const DWORD now = plat::GetTickCount();
-    OnTimer(now - m_dwLastAging.exchange(now));
+    if (const DWORD elapsed = now - m_dwLastAging.exchange(now); elapsed > 0) OnTimer(elapsed);
   }
 }
 
@@ -219,8 +261,13 @@ void CUDPPeer::SendOne(NetPacketPtr record, int& serverFailures) {
   // list's, and the bytes sent are this thread's own copy.
   std::vector<BYTE> bytes(raw->pMsg, raw->pMsg + size);
   if (awaitsAck) {
-    std::lock_guard lock(m_csPending);
-    m_pending.push_back({record.release(), 0});
+    std::vector<NET_PACKET*> givenUp;
+    {
+      std::lock_guard lock(m_csPending);
+      if (raw->bLimited) m_strangersQueued.erase(CPendingSends::PeerKey(to));  // from queued to pending at once
+      m_pending.Add(record.release(), kResendAfterMs, givenUp);
+    }
+    GiveUp(givenUp);
   }
   const bool sent = plat::SendTo(m_socket.Get(), bytes.data(), size, to) == size;
   if (toServer) {
@@ -233,7 +280,7 @@ void CUDPPeer::SendOne(NetPacketPtr record, int& serverFailures) {
       serverFailures = 0;
       return;  // the record stays pending
     }
-    if (!TakePending(raw)) return;  // the aging took it over meanwhile
+    if (!TakePending(raw, to, sequence)) return;  // the aging or an acknowledgement took it meanwhile
     record.reset(raw);
   }
   if (sent || isAck) return;
@@ -248,27 +295,28 @@ bool CUDPPeer::TakeAcknowledged(WORD sequence, const SOCKADDR_IN& from) {
   NET_PACKET* acknowledged = nullptr;
   {
     std::lock_guard lock(m_csPending);
-    for (auto it = m_pending.begin(); it != m_pending.end(); ++it) {
-      if (NetMsgSequence(it->pRecord->pMsg) == sequence && SameNetPeer(it->pRecord->addr, from)) {
-        acknowledged = it->pRecord;
-        m_pending.erase(it);
-        break;
-      }
-    }
+    acknowledged = m_pending.Take(from, sequence);
   }
   NetPacketDeleter()(acknowledged);
   return acknowledged != nullptr;
 }
 
-bool CUDPPeer::TakePending(NET_PACKET* pRecord) {
+bool CUDPPeer::TakePending(NET_PACKET* pRecord, const SOCKADDR_IN& to, WORD sequence) {
   std::lock_guard lock(m_csPending);
-  for (auto it = m_pending.begin(); it != m_pending.end(); ++it) {
-    if (it->pRecord == pRecord) {
-      m_pending.erase(it);
-      return true;
-    }
+  return m_pending.TakeRecord(to, sequence, pRecord);
+}
+
+void CUDPPeer::GiveUp(const std::vector<NET_PACKET*>& givenUp) {
+  for (NET_PACKET* p : givenUp) {
+    LogDroppedNetMessage(NetMsgType(p->pMsg), "too many messages wait for their acknowledgement");
+    ReportSendFailed(NetMsgSequence(p->pMsg), p->addr);
+    NetPacketDeleter()(p);
   }
-  return false;
+}
+
+std::uint64_t CUDPPeer::PendingEntriesVisited() {
+  std::lock_guard lock(m_csPending);
+  return m_pending.Visited();
 }
 
 void CUDPPeer::ReportSendFailed(WORD sequence, const SOCKADDR_IN& to) {
@@ -301,7 +349,7 @@ bool CUDPPeer::Filter(NET_PACKET* pRecord) {
   if (IsServerAddress(pRecord->addr)) return true;
   // From a player: acknowledged every time, delivered once.
   Requeue(NewRecord(NewHeaderMessage(NETMSG_ACK, sequence, NET_ACK_DELIVERED), &pRecord->addr).release(), TRUE);
-  const std::uint64_t key = ReceivedKey(pRecord->addr, sequence);
+  const std::uint64_t key = CPendingSends::Key(pRecord->addr, sequence);
   std::lock_guard lock(m_csReceived);
   if (!m_receivedKeys.insert(key).second) return false;
   m_received.push_back({m_dwReceivedClock, key});
@@ -309,22 +357,17 @@ bool CUDPPeer::Filter(NET_PACKET* pRecord) {
 }
 
 void CUDPPeer::OnTimer(DWORD elapsedMs) {
-  std::vector<NET_PACKET*> resend;
-  std::vector<NET_PACKET*> failed;
+  std::vector<NET_PACKET*> due;
   {
     std::lock_guard lock(m_csPending);
-    for (auto it = m_pending.begin(); it != m_pending.end();) {
-      it->ageMs += elapsedMs;
-      if (it->ageMs < kResendAfterMs) {
-        ++it;
-        continue;
-      }
-      BYTE* msg = it->pRecord->pMsg;
-      const BYTE retry = NetMsgRetry(msg);
-      SetNetMsgRetry(msg, static_cast<BYTE>(retry + 1));
-      (retry < kMostResends ? resend : failed).push_back(it->pRecord);
-      it = m_pending.erase(it);
-    }
+    m_pending.Advance(elapsedMs, due);
+  }
+  std::vector<NET_PACKET*> resend;
+  std::vector<NET_PACKET*> failed;
+  for (NET_PACKET* p : due) {
+    const BYTE retry = NetMsgRetry(p->pMsg);
+    SetNetMsgRetry(p->pMsg, static_cast<BYTE>(retry + 1));
+    (retry < kMostResends ? resend : failed).push_back(p);
   }
   for (NET_PACKET* p : resend) Requeue(p, TRUE);
   for (NET_PACKET* p : failed) {
@@ -337,9 +380,4 @@ void CUDPPeer::OnTimer(DWORD elapsedMs) {
     m_receivedKeys.erase(m_received.front().key);
     m_received.pop_front();
   }
-}
-
-std::uint64_t CUDPPeer::ReceivedKey(const SOCKADDR_IN& from, WORD sequence) {
-  return static_cast<std::uint64_t>(from.sin_addr) << 32 | static_cast<std::uint64_t>(from.sin_port) << 16 |
-         sequence;
 }

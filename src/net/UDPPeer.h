@@ -13,6 +13,11 @@
 // acknowledged nor checked for repeats, and more than 10 failed sends to it bring a
 // local 0x213.
 //
+// Anyone can send to the peer, so nothing it keeps grows with what arrives: the
+// receive queue holds at most kMostQueuedNetRecords (the oldest dropped), the list
+// of messages waiting for their acknowledgement is bounded (CPendingSends), and
+// messages to players who are no peers of the session are limited (Send).
+//
 // Ages run on the platform's tick counter: the dispatch thread ages the lists by the
 // ticks since it last did whenever it wakes (a message, or at least every
 // GetNetSettings().dwAgingWakeMs of real time).
@@ -29,6 +34,7 @@
 
 #include "net/NetPacket.h"
 #include "net/NetQueue.h"
+#include "net/PendingSends.h"
 #include "platform/Socket.h"
 #include "platform/Sync.h"
 
@@ -39,6 +45,10 @@ class CUDPPeer {
   static constexpr DWORD kRepeatWindowMs = 18000;
   static constexpr int kServerFailuresAllowed = 10;
   static constexpr DWORD kSendThreadGraceMs = 3000;
+  // Messages to players who are no peers of the session, all of them together: so
+  // many a second, and so many at once after a quiet while.
+  static constexpr DWORD kStrangerSendsPerSecond = 4;
+  static constexpr DWORD kStrangerSendBurst = 4;
 
   // Records itself as the process's UDP peer in g_NetState.
   CUDPPeer();
@@ -56,6 +66,10 @@ class CUDPPeer {
   // Queues a copy of the message for the address (urgent: first in line). The
   // caller's retry byte is set to 0 and the caller keeps its message. FALSE when not
   // open or the message's size field is below 8.
+  // To a player who is no peer of the session (the peer check says so) it is
+  // dropped, with a counted run-log line, while a message to that address and port
+  // waits for its acknowledgement, or when the shared budget of such messages
+  // (kStrangerSendsPerSecond) is spent; FALSE then too.
   BOOL Send(BYTE* pMsg, const SOCKADDR_IN* pAddr, BOOL bUrgent);
   // Puts a record back into the send queue as it is.
   void Requeue(NET_PACKET* pRecord, BOOL bAtHead);
@@ -82,21 +96,19 @@ class CUDPPeer {
   // Decides whether a received or local record goes to the window (true), doing
   // the acknowledgement bookkeeping on the way.
   bool Filter(NET_PACKET* pRecord);
-  // Ages the pending and recently-received lists by elapsed milliseconds.
+  // Ages the pending and recently-received lists by elapsed milliseconds. Its work
+  // grows with what falls due, not with the messages waiting or received.
   void OnTimer(DWORD elapsedMs);
+  // How many pending entries the aging has looked at since the peer was made.
+  std::uint64_t PendingEntriesVisited();
 
  private:
-  struct Pending {
-    NET_PACKET* pRecord;
-    DWORD ageMs;
-  };
   // A message delivered from a player: its sender's address, port and sequence
   // number in one key, and the aging clock when it came.
   struct Received {
     DWORD clockAt;
     std::uint64_t key;
   };
-  static std::uint64_t ReceivedKey(const SOCKADDR_IN& from, WORD sequence);
 
   void ReceiveThread();
   void SendThread();
@@ -107,7 +119,15 @@ class CUDPPeer {
   SOCKADDR_IN ServerAddress() const;
   void ReportSendFailed(WORD sequence, const SOCKADDR_IN& to);
   void ReportServerUnreachable();
-  bool TakePending(NET_PACKET* pRecord);
+  // Takes the record, sent to `to` with the sequence, out of the pending list; false
+  // when it is no longer there (then it may be gone: it is only compared).
+  bool TakePending(NET_PACKET* pRecord, const SOCKADDR_IN& to, WORD sequence);
+  // For Send: whether a message to a player who is no peer may go now; it then
+  // counts against the limits.
+  bool MayMessageStranger(const BYTE* pMsg, const SOCKADDR_IN& to);
+  bool TakeStrangerBudget();
+  // Gives up pending messages pushed out by the list's limits: each is reported failed.
+  void GiveUp(const std::vector<NET_PACKET*>& givenUp);
   // Takes the pending message with the sequence number sent to that address and
   // port; false when there is none.
   bool TakeAcknowledged(WORD sequence, const SOCKADDR_IN& from);
@@ -126,7 +146,10 @@ class CUDPPeer {
   CNetQueue<NetPacketPtr> m_sendQueue;
   CNetQueue<NetPacketPtr> m_receiveQueue;
   std::mutex m_csPending;
-  std::vector<Pending> m_pending;  // sent to players, not yet acknowledged
+  CPendingSends m_pending;  // sent to players, not yet acknowledged
+  // Players who are no peers with a message in the send queue (address and port):
+  // with those pending, at most one message waits for each.
+  std::unordered_set<std::uint64_t> m_strangersQueued;
   std::mutex m_csReceived;
   // From players, delivered in the last 18 seconds: in the order they came (so the
   // oldest age out first) and as a set of keys (so a flood costs no search).
@@ -138,4 +161,9 @@ class CUDPPeer {
   std::atomic<WORD> m_serverPort{0};   // network order
   std::atomic<DWORD> m_dwLastAging{0};
   PeerCheck m_peerCheck;  // main thread only
+  // The budget of messages to players who are no peers: thousandths of a message,
+  // refilled by the tick counter (under the pending list's lock).
+  DWORD m_dwStrangerBudget = kStrangerSendBurst * 1000;
+  DWORD m_dwStrangerBudgetTick = 0;
+  bool m_bStrangerBudgetStarted = false;
 };

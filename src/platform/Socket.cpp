@@ -180,6 +180,13 @@ DWORD LocalAddress(SOCKET s) {
   return a.sin_addr.s_addr;
 }
 
+DWORD RemoteAddress(SOCKET s) {
+  sockaddr_in a{};
+  socklen_t len = sizeof(a);
+  if (s == INVALID_SOCKET || ::getpeername(s, reinterpret_cast<sockaddr*>(&a), &len) != 0) return 0;
+  return a.sin_addr.s_addr;
+}
+
 bool ListenSocket(SOCKET s, int backlog) { return s != INVALID_SOCKET && ::listen(s, backlog) == 0; }
 
 SOCKET AcceptSocket(SOCKET listener) {

@@ -68,6 +68,8 @@ WORD LocalPort(SOCKET s);  // host order; 0 when not bound
 // The local IPv4 address (network order) a socket is bound or connected with; 0 when
 // none.
 DWORD LocalAddress(SOCKET s);
+// The IPv4 address (network order) of a connected socket's other end; 0 when none.
+DWORD RemoteAddress(SOCKET s);
 bool ListenSocket(SOCKET s, int backlog);
 // A waiting connection, or INVALID_SOCKET when there is none.
 SOCKET AcceptSocket(SOCKET listener);

@@ -2,9 +2,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
+#include <string>
 #include <system_error>
 #include <unordered_map>
+#include <utility>
 #include <vector>
+
+#include "platform/System.h"
 
 namespace plat {
 
@@ -226,12 +231,51 @@ bool Thread::Running() const { return m_running; }
 
 bool MessageQueue::HasMessageLocked() const { return !m_queue.empty() || m_quitPending; }
 
+void MessageQueue::SetKindBound(KindBound bound) {
+  std::lock_guard lock(Hub().mutex);
+  m_bound = std::move(bound);
+  m_boundDropped = 0;
+  m_boundWaiting = static_cast<std::size_t>(
+      std::count_if(m_queue.begin(), m_queue.end(), [this](const QueuedMessage& m) { return IsBoundKind(m.message); }));
+}
+
 void MessageQueue::Post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  std::optional<QueuedMessage> dropped;
+  std::function<void(const QueuedMessage&)> drop;
   {
     std::lock_guard lock(Hub().mutex);
     m_queue.push_back(QueuedMessage{hwnd, message, wParam, lParam});
+    if (IsBoundKind(message) && ++m_boundWaiting > m_bound.most) {
+      // The oldest of the kind; it is near the front, since the others come rarely.
+      auto oldest = std::find_if(m_queue.begin(), m_queue.end(), [&](const QueuedMessage& m) { return m.message == message; });
+      dropped = *oldest;
+      m_queue.erase(oldest);
+      --m_boundWaiting;
+      ++m_boundDropped;
+      drop = m_bound.dropped;
+    }
   }
   Hub().changed.notify_all();
+  if (dropped && drop) drop(*dropped);
+}
+
+std::size_t MessageQueue::LeftLocked() {
+  if (--m_boundWaiting > 0 || m_boundDropped == 0) return 0;
+  return std::exchange(m_boundDropped, 0);
+}
+
+void MessageQueue::ReportOverflow(std::size_t dropped) {
+  if (dropped == 0) return;
+  std::string what;
+  std::size_t most = 0;
+  {
+    std::lock_guard lock(Hub().mutex);
+    what = m_bound.what;
+    most = m_bound.most;
+  }
+  RunLogLine(what + ": " + std::to_string(dropped) + " dropped, the oldest first, beyond " + std::to_string(most) +
+             " waiting");
+  ReleaseFreeMemory();
 }
 
 void MessageQueue::PostQuit(int exitCode) {
@@ -244,8 +288,15 @@ void MessageQueue::PostQuit(int exitCode) {
 }
 
 bool MessageQueue::Peek(QueuedMessage& out, bool remove) {
-  std::lock_guard lock(Hub().mutex);
-  return PeekLocked(out, remove);
+  std::size_t overflow = 0;
+  bool got = false;
+  {
+    std::lock_guard lock(Hub().mutex);
+    got = PeekLocked(out, remove);
+    if (got && remove && IsBoundKind(out.message)) overflow = LeftLocked();
+  }
+  ReportOverflow(overflow);
+  return got;
 }
 
 bool MessageQueue::PeekLocked(QueuedMessage& out, bool remove) {
@@ -264,21 +315,31 @@ bool MessageQueue::PeekLocked(QueuedMessage& out, bool remove) {
 }
 
 bool MessageQueue::Get(QueuedMessage& out) {
-  std::unique_lock lock(Hub().mutex);
-  BeginWait({}, INFINITE_WAIT);
-  WaitUntilReady(lock, INFINITE_WAIT, [&] { return HasMessageLocked(); });
-  PeekLocked(out, true);
+  std::size_t overflow = 0;
+  {
+    std::unique_lock lock(Hub().mutex);
+    BeginWait({}, INFINITE_WAIT);
+    WaitUntilReady(lock, INFINITE_WAIT, [&] { return HasMessageLocked(); });
+    PeekLocked(out, true);
+    if (IsBoundKind(out.message)) overflow = LeftLocked();
+  }
+  ReportOverflow(overflow);
   return out.message != WM_QUIT;
 }
 
 std::vector<QueuedMessage> MessageQueue::TakeAll(UINT message) {
   std::vector<QueuedMessage> taken;
-  std::lock_guard lock(Hub().mutex);
-  std::erase_if(m_queue, [&](const QueuedMessage& m) {
-    if (m.message != message) return false;
-    taken.push_back(m);
-    return true;
-  });
+  std::size_t overflow = 0;
+  {
+    std::lock_guard lock(Hub().mutex);
+    std::erase_if(m_queue, [&](const QueuedMessage& m) {
+      if (m.message != message) return false;
+      taken.push_back(m);
+      return true;
+    });
+    for (std::size_t i = 0; i < taken.size() && IsBoundKind(message); ++i) overflow += LeftLocked();
+  }
+  ReportOverflow(overflow);
   return taken;
 }
 

@@ -1,6 +1,9 @@
 #include "platform/System.h"
 
 #include <sys/utsname.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <ctime>
 
@@ -116,6 +119,12 @@ RunLogWriter SetRunLogWriter(RunLogWriter writer) {
   std::lock_guard<std::mutex> lock(d.mutex);
   std::swap(d.runLog, writer);
   return writer;
+}
+
+void ReleaseFreeMemory() {
+#if defined(__GLIBC__)
+  ::malloc_trim(0);
+#endif
 }
 
 void RunLogLine(const std::string& line) {

@@ -47,6 +47,10 @@ using RunLogWriter = std::function<void(const std::string& line)>;
 RunLogWriter SetRunLogWriter(RunLogWriter writer);
 void RunLogLine(const std::string& line);
 
+// Gives the heap's free memory back to the system where the allocator keeps it:
+// after a flood of small records has drained, so that it does not stay resident.
+void ReleaseFreeMemory();
+
 // Message boxes: the desktop backend shows a real one; headless, the text goes to a
 // log line (and to stderr) and the answer is the next scripted one, else the box's
 // first button (IDOK for OK and OK/Cancel boxes, IDYES for yes/no boxes, IDABORT for

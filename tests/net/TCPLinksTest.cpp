@@ -2,13 +2,19 @@
 // chat-room client against loopback TCP doubles on ephemeral ports.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <mutex>
 #include <numeric>
+#include <string>
 #include <thread>
 
 #include "net/ChatRoomClient.h"
 #include "net/NetSettings.h"
 #include "net/TCPClient.h"
 #include "net/TCPServer.h"
+#include "platform/Clock.h"
+#include "platform/System.h"
 #include "support/net/NetDoubles.h"
 
 using namespace nettest;
@@ -53,7 +59,171 @@ class TCPServerTest : public LinkTest {
   CTCPServer m_server;
 };
 
+// The link server's limits on the virtual clock: the server looks at its links
+// every few milliseconds of real time, and the test moves the clock by seconds.
+class LinkLimitsTest : public TCPServerTest {
+ protected:
+  static constexpr DWORD kStart = 500000;
+  // Attackers come from these, two from each.
+  static constexpr const char* kAttackerHosts[] = {"127.0.0.3", "127.0.0.4", "127.0.0.5", "127.0.0.6"};
+
+  void SetUp() override {
+    plat::UseVirtualClock(kStart);
+    GetNetSettings().dwAgingWakeMs = 5;
+    TCPServerTest::SetUp();
+  }
+  void TearDown() override {
+    TCPServerTest::TearDown();
+    plat::UseRealClock();
+  }
+  // A link from `from` that sends one whole record and then stays silent; its
+  // socket on the server, once the record has been delivered.
+  SOCKET Silent(const char* from) {
+    static const std::vector<BYTE> kRecord = {0xff, 0x0f, 0x08, 0x00, 0x01, 0x00, 0x00, 0x00};
+    const std::size_t before = m_window.CountOf(NET_CHANNEL_ACCEPTED, 0x0fff);
+    m_links.push_back(std::make_unique<TcpConnector>(kPlayerHost, m_server.GetListenPort(), from));
+    m_links.back()->Send(0, kRecord);
+    if (!m_window.WaitFor([&](auto&) { return m_window.CountOf(NET_CHANNEL_ACCEPTED, 0x0fff) == before + 1; }))
+      return INVALID_SOCKET;
+    return On(NET_CHANNEL_ACCEPTED).back()->link;
+  }
+  // Eight silent links, two from each attacker address, a second of the clock apart
+  // (the first is the quietest).
+  void EightSilent() {
+    for (std::size_t i = 0; i < CTCPServer::kMostLinks; ++i) {
+      m_attackers.push_back(Silent(kAttackerHosts[i / 2]));
+      ASSERT_NE(m_attackers.back(), INVALID_SOCKET) << i;
+      plat::AdvanceVirtualClock(1000);
+    }
+  }
+  bool Closed(std::size_t i) { return m_links[i]->PeerClosed(0); }
+  std::vector<SOCKET> ClosedLinks() {
+    std::vector<SOCKET> out;
+    for (const NetDelivery* d : On(NET_CHANNEL_ACCEPTED))
+      if (d->Type() == NETMSG_LINK_CLOSED) out.push_back(d->link);
+    return out;
+  }
+
+  std::vector<std::unique_ptr<TcpConnector>> m_links;
+  std::vector<SOCKET> m_attackers;
+};
+
 }  // namespace
+
+// Eight links that each sent one whole record and went silent hold every slot: an
+// honest link from another address still gets in, in place of the quietest, and
+// after 30 seconds of silence the other seven are closed, each with its 0x600,
+// while the honest link, which spoke meanwhile, stays.
+TEST_F(LinkLimitsTest, SilentLinksGiveWayAndCloseAfterThirtySeconds) {
+  EightSilent();
+  if (HasFatalFailure()) return;
+  TcpConnector honest(kPlayerHost, m_server.GetListenPort());
+  honest.Send(0, Message(0x604));
+  ASSERT_TRUE(m_window.WaitFor([&](auto&) { return m_window.CountOf(NET_CHANNEL_ACCEPTED, 0x604) == 1; }))
+      << "the honest link was refused";
+  const SOCKET honestLink = On(NET_CHANNEL_ACCEPTED).back()->link;
+  EXPECT_TRUE(m_links[0]->WaitForPeerClose(0)) << "the quietest made room";
+  ASSERT_TRUE(m_window.WaitFor([&](auto&) { return ClosedLinks().size() == 1; }));
+  EXPECT_EQ(ClosedLinks(), std::vector<SOCKET>{m_attackers[0]});
+
+  plat::AdvanceVirtualClock(CTCPServer::kMessageLimitMs - CTCPServer::kMostLinks * 1000);
+  honest.Send(0, Message(0x605));
+  ASSERT_TRUE(m_window.WaitFor([&](auto&) { return m_window.CountOf(NET_CHANNEL_ACCEPTED, 0x605) == 1; }));
+  Pause(100);
+  for (std::size_t i = 1; i < CTCPServer::kMostLinks; ++i) EXPECT_FALSE(Closed(i)) << i << " is not yet 30 s quiet";
+  plat::AdvanceVirtualClock(CTCPServer::kMostLinks * 1000);
+  for (std::size_t i = 1; i < CTCPServer::kMostLinks; ++i) EXPECT_TRUE(m_links[i]->WaitForPeerClose(0)) << i;
+  ASSERT_TRUE(m_window.WaitFor([&](auto&) { return ClosedLinks().size() == CTCPServer::kMostLinks; }));
+  std::vector<SOCKET> closed = ClosedLinks(), attackers = m_attackers;
+  std::sort(closed.begin(), closed.end());
+  std::sort(attackers.begin(), attackers.end());
+  EXPECT_EQ(closed, attackers);
+  EXPECT_FALSE(honest.PeerClosed(0));
+  ASSERT_TRUE(m_server.SendToLink(Message(0x607).data(), honestLink));
+  EXPECT_TRUE(honest.WaitForBytes(0, 8));
+}
+
+// A third link from one address is closed at once, however many slots are free;
+// another address still gets in.
+TEST_F(LinkLimitsTest, AtMostTwoLinksFromOneAddress) {
+  for (int i = 0; i < 3; ++i)
+    m_links.push_back(std::make_unique<TcpConnector>(kPlayerHost, m_server.GetListenPort(), kAttackerHosts[0]));
+  EXPECT_TRUE(m_links[2]->WaitForPeerClose(0));
+  for (std::size_t i = 0; i < 2; ++i) m_links[i]->Send(0, Message(0x604, static_cast<WORD>(i)));
+  ASSERT_TRUE(WaitOn(NET_CHANNEL_ACCEPTED, 2));
+  EXPECT_NE(On(NET_CHANNEL_ACCEPTED)[0]->link, On(NET_CHANNEL_ACCEPTED)[1]->link);
+  EXPECT_NE(Silent(kAttackerHosts[1]), INVALID_SOCKET);
+  Pause(100);
+  EXPECT_FALSE(Closed(0));
+  EXPECT_FALSE(Closed(1));
+}
+
+// A link marked busy (a running trade or battle) is neither replaced nor closed for
+// its silence: the quietest free one makes room instead. Once freed, its silence
+// counts from then.
+TEST_F(LinkLimitsTest, ABusyLinkIsKeptAndTheQuietestFreeOneMakesRoom) {
+  EightSilent();
+  if (HasFatalFailure()) return;
+  EXPECT_FALSE(m_server.SetLinkBusy(12345, true)) << "no such link";
+  ASSERT_TRUE(m_server.SetLinkBusy(m_attackers[0], true));
+  EXPECT_NE(Silent(kPlayerHost), INVALID_SOCKET);
+  EXPECT_TRUE(m_links[1]->WaitForPeerClose(0)) << "the quietest free link made room";
+  ASSERT_TRUE(m_window.WaitFor([&](auto&) { return ClosedLinks().size() == 1; }));
+  EXPECT_EQ(ClosedLinks(), std::vector<SOCKET>{m_attackers[1]});
+
+  plat::AdvanceVirtualClock(CTCPServer::kMessageLimitMs);
+  for (std::size_t i = 2; i <= CTCPServer::kMostLinks; ++i) EXPECT_TRUE(m_links[i]->WaitForPeerClose(0)) << i;
+  Pause(100);
+  EXPECT_FALSE(Closed(0)) << "busy";
+
+  ASSERT_TRUE(m_server.SetLinkBusy(m_attackers[0], false));
+  Pause(100);
+  plat::AdvanceVirtualClock(CTCPServer::kMessageLimitMs - 1);
+  Pause(100);
+  EXPECT_FALSE(Closed(0)) << "quiet since its release only";
+  plat::AdvanceVirtualClock(1);
+  EXPECT_TRUE(m_links[0]->WaitForPeerClose(0));
+}
+
+// One link floods 20,000 records while the window takes none: at most the bound
+// waits in the main thread's queue, the newest, in order; the rest were freed
+// unseen and one line counts them once the window has taken the rest.
+TEST_F(TCPServerTest, AFloodOnOneLinkKeepsTheWindowsQueueBounded) {
+  std::vector<std::string> lines;
+  const plat::RunLogWriter saved = plat::SetRunLogWriter([&](const std::string& line) {
+    static std::mutex mutex;
+    std::lock_guard lock(mutex);
+    lines.push_back(line);
+  });
+  constexpr WORD kFlood = 20000;
+  TcpConnector peer(kPlayerHost, m_server.GetListenPort());
+  std::vector<BYTE> flood;
+  for (WORD i = 0; i < kFlood; ++i) {
+    const auto m = Message(0x60A, i);
+    flood.insert(flood.end(), m.begin(), m.end());
+  }
+  // A bad size after the flood: the server closes the link once it has read it all.
+  flood.insert(flood.end(), {0x0B, 0x06, 4, 0, 0, 0, 0, 0});
+  MainQueuePeak peak;
+  peer.Send(0, flood);
+  EXPECT_TRUE(peer.WaitForPeerClose(0, 20000));
+  Pause(200);  // for the last records to be posted
+  EXPECT_LE(peak.Stop(), kMostQueuedNetRecords);
+  ASSERT_TRUE(m_window.WaitFor([&](auto&) { return m_window.CountOf(NET_CHANNEL_ACCEPTED, NETMSG_LINK_CLOSED) == 1; }));
+  m_window.Drain();
+  plat::SetRunLogWriter(saved);
+  const auto got = On(NET_CHANNEL_ACCEPTED);
+  ASSERT_GE(got.size(), 2u);
+  EXPECT_LE(got.size(), 2 * kMostQueuedNetRecords + 1) << "what waited on the server's side and in the window's";
+  EXPECT_GE(got.front()->Sequence(), kFlood - 2 * kMostQueuedNetRecords) << "the oldest were dropped";
+  for (std::size_t i = 1; i + 1 < got.size(); ++i) ASSERT_EQ(got[i]->Sequence(), got[i - 1]->Sequence() + 1) << i;
+  EXPECT_EQ(got[got.size() - 2]->Sequence(), kFlood - 1);
+  EXPECT_EQ(got.back()->Type(), NETMSG_LINK_CLOSED);
+  const auto said = std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+    return l.starts_with("Online records posted to the window: ");
+  });
+  EXPECT_EQ(said, 1) << "one line for the flood";
+}
 
 // Two messages in one segment arrive as two, one in three segments as one, each
 // with the link it came on; the caller answers on that link.

@@ -4,8 +4,12 @@
 // milliseconds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <numeric>
 #include <thread>
 
+#include "engine/RunLog.h"
 #include "net/NetManager.h"
 #include "net/NetSettings.h"
 #include "net/UDPPeer.h"
@@ -254,6 +258,143 @@ TEST_F(UDPPeerTest, CloseSendsWhatIsQueuedAndThePeerOpensAgain) {
   const SOCKADDR_IN self = Loopback(kPlayerHost, m_peer.GetLocalPort());
   m_serverEnd.SendTo(self, Message(0x202, 1));
   EXPECT_TRUE(m_window.WaitFor([&](auto&) { return Delivered(0x202).size() == 1; }));
+}
+
+// Messages that wait for their acknowledgement are bounded per destination and in
+// all: beyond a limit the oldest waiting there (or anywhere) is given up at once and
+// reported failed ('F'), the rest wait on as before.
+TEST_F(UDPPeerTest, WaitingMessagesAreBoundedPerDestinationAndInAll) {
+  struct Case {
+    const char* what;
+    std::size_t destinations;
+    std::size_t each;
+    std::size_t givenUp;  // the first ones sent
+  };
+  const Case cases[] = {
+      {"one destination", 1, CPendingSends::kMostPerPeer + 8, 8},
+      {"in all", CPendingSends::kMost / CPendingSends::kMostPerPeer + 1, CPendingSends::kMostPerPeer,
+       CPendingSends::kMostPerPeer},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_peer.ClearQueues();
+    m_window.Clear();
+    // Ports nobody listens on: nothing is ever acknowledged.
+    WORD sequence = 0;
+    for (std::size_t d = 0; d < c.destinations; ++d) {
+      const SOCKADDR_IN to = Loopback(kPlayerHost, static_cast<WORD>(41000 + d));
+      for (std::size_t i = 0; i < c.each; ++i) {
+        auto msg = Message(0x501, ++sequence);
+        ASSERT_TRUE(m_peer.Send(msg.data(), &to, FALSE));
+      }
+    }
+    ASSERT_TRUE(m_window.WaitFor([&](auto&) { return Delivered(NETMSG_ACK).size() >= c.givenUp; }));
+    Pause();
+    m_window.Drain();
+    std::vector<WORD> failed, expected(c.givenUp);
+    for (const NetDelivery* d : Delivered(NETMSG_ACK)) {
+      EXPECT_EQ(d->Status(), 'F');
+      failed.push_back(d->Sequence());
+    }
+    std::iota(expected.begin(), expected.end(), WORD{1});
+    EXPECT_EQ(failed, expected);
+  }
+}
+
+// The aging looks only at what has fallen due: a flood of messages from a player
+// while 200 wait makes it look at nothing more, and their resend time makes it look
+// at those 200 once.
+TEST_F(UDPPeerTest, AgingWorkDoesNotGrowWithTheTraffic) {
+  constexpr std::size_t kWaiting = 200, kFlood = 3000;
+  for (std::size_t i = 0; i < kWaiting; ++i) {
+    const SOCKADDR_IN to = Loopback(kPlayerHost, static_cast<WORD>(42000 + i % 4));
+    auto msg = Message(0x501, static_cast<WORD>(i + 1));
+    ASSERT_TRUE(m_peer.Send(msg.data(), &to, FALSE));
+  }
+  Age(1);
+  const std::uint64_t before = m_peer.PendingEntriesVisited();
+  UdpEndpoint player(kPlayerHost);
+  for (std::size_t i = 0; i < kFlood; ++i) {
+    player.SendTo(m_self, Message(0x301, static_cast<WORD>(i + 1), 20));
+    if (i % 100 == 99) ASSERT_TRUE(player.WaitForCount(i + 1)) << "acknowledged as they come";
+  }
+  ASSERT_TRUE(m_window.WaitFor([&](auto&) { return Delivered(0x301).size() == kFlood; }));
+  EXPECT_EQ(m_peer.PendingEntriesVisited(), before) << "no entry looked at for the traffic";
+  Age(CUDPPeer::kResendAfterMs);
+  EXPECT_EQ(m_peer.PendingEntriesVisited(), before + kWaiting + 1) << "each due entry once, and one look";
+}
+
+// Messages to players who are no peers of the session: one at a time to each, and a
+// few a second among them all, the rest dropped with a counted line; a peer is not
+// limited, nor is the server.
+TEST_F(UDPPeerTest, MessagesToStrangersAreLimited) {
+  ResetRunLogLimits();
+  UdpEndpoint peer(kPlayerHost, /*acknowledge=*/true);
+  UdpEndpoint silent(kPlayerHost);
+  std::vector<std::unique_ptr<UdpEndpoint>> others;
+  for (int i = 0; i < 16; ++i) others.push_back(std::make_unique<UdpEndpoint>(kPlayerHost, /*acknowledge=*/true));
+  const SOCKADDR_IN peerAt = peer.Address();
+  m_peer.SetPeerCheck([peerAt](const SOCKADDR_IN& a) { return SameNetPeer(a, peerAt); });
+  WORD sequence = 0;
+  const auto send = [&](const SOCKADDR_IN& to) {
+    auto answer = Message(0x40C, ++sequence, 40);
+    return m_peer.Send(answer.data(), &to, FALSE) != FALSE;
+  };
+
+  // 2,000 record answers to one stranger who never acknowledges: one goes out.
+  const SOCKADDR_IN silentAt = silent.Address();
+  int sent = 0;
+  for (int i = 0; i < 2000; ++i) sent += send(silentAt) ? 1 : 0;
+  EXPECT_EQ(sent, 1);
+  ASSERT_TRUE(silent.WaitForCount(1));
+  EXPECT_EQ(RunLogLimitedCount("to no peer of the session while a message there waits"), 1999u);
+
+  // The budget is shared: of one answer to each of 8 strangers, the burst's rest goes
+  // out; a second later, a second's worth more.
+  const auto round = [&](std::size_t from) {
+    int n = 0;
+    for (std::size_t i = from; i < from + 8; ++i) n += send(others[i]->Address()) ? 1 : 0;
+    return n;
+  };
+  EXPECT_EQ(round(0), static_cast<int>(CUDPPeer::kStrangerSendBurst) - 1);
+  plat::AdvanceVirtualClock(1000);
+  EXPECT_EQ(round(8), static_cast<int>(CUDPPeer::kStrangerSendsPerSecond));
+  EXPECT_GE(RunLogLimitedCount("to no peer of the session beyond a few a second"), 9u);
+
+  // A peer of the session and the server are not limited.
+  for (int i = 0; i < 50; ++i) EXPECT_TRUE(send(peerAt)) << i;
+  auto keepAlive = Message(0x214, 1, 4);
+  for (int i = 0; i < 20; ++i) EXPECT_TRUE(m_peer.Send(keepAlive.data(), &m_server, FALSE));
+  EXPECT_TRUE(peer.WaitForCount(50));
+  EXPECT_TRUE(m_serverEnd.WaitForCount(20));
+  Pause();
+  EXPECT_EQ(silent.Count(), 1u);
+  std::size_t toOthers = 0;
+  for (const auto& o : others) toOthers += o->Count();
+  EXPECT_EQ(toOthers, CUDPPeer::kStrangerSendBurst - 1 + CUDPPeer::kStrangerSendsPerSecond);
+}
+
+// A flood from the server while the window takes nothing: at most the bound waits
+// in the main thread's queue.
+TEST_F(UDPPeerTest, AFloodKeepsTheWindowsQueueBounded) {
+  MainQueuePeak peak;
+  // Bursts with a breath between them (the socket's buffer drops the rest of a burst
+  // too big for it), until the bound is reached, and as many again beyond it.
+  WORD sequence = 0;
+  const auto burst = [&] {
+    for (int i = 0; i < 500; ++i) m_serverEnd.SendTo(m_self, Message(0x20D, sequence++, 8));
+    Pause(5);
+  };
+  while (plat::MainThreadQueue().Size() < kMostQueuedNetRecords && sequence < 60000) burst();
+  for (int i = 0; i < 8; ++i) burst();
+  Pause(200);
+  EXPECT_EQ(peak.Stop(), kMostQueuedNetRecords);
+  m_window.Drain();
+  const auto got = Delivered(0x20D);
+  EXPECT_LE(got.size(), 2 * kMostQueuedNetRecords);
+  ASSERT_FALSE(got.empty());
+  EXPECT_GT(got.front()->Sequence(), 0) << "the oldest were dropped";
+  for (std::size_t i = 1; i < got.size(); ++i) ASSERT_GT(got[i]->Sequence(), got[i - 1]->Sequence()) << i;
 }
 
 // A server that cannot be sent to: more than 10 failed sends bring a local 0x213

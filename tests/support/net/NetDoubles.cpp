@@ -1,5 +1,6 @@
 #include "support/net/NetDoubles.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -229,6 +230,20 @@ void TcpEnds::Run() {
   }
 }
 
+MainQueuePeak::MainQueuePeak()
+    : m_thread([this] {
+        while (!m_bStop) {
+          m_most = std::max(m_most.load(), plat::MainThreadQueue().Size());
+          std::this_thread::yield();
+        }
+      }) {}
+
+std::size_t MainQueuePeak::Stop() {
+  m_bStop = true;
+  if (m_thread.joinable()) m_thread.join();
+  return m_most;
+}
+
 TcpListener::TcpListener(const char* host) {
   plat::OwnedSocket s(plat::CreateTcpSocket());
   if (!plat::BindSocket(s.Get(), plat::AddressFromDotted(host), 0) || !plat::ListenSocket(s.Get(), 8)) std::abort();
@@ -236,9 +251,9 @@ TcpListener::TcpListener(const char* host) {
   Begin(s.Release());
 }
 
-TcpConnector::TcpConnector(const char* host, WORD port) {
+TcpConnector::TcpConnector(const char* host, WORD port, const char* from) {
   plat::OwnedSocket s(plat::CreateTcpSocket());
-  if (plat::BindSocket(s.Get(), plat::AddressFromDotted(kPlayerHost), 0) &&
+  if (plat::BindSocket(s.Get(), plat::AddressFromDotted(from), 0) &&
       plat::ConnectSocket(s.Get(), Loopback(host, port), 5000))
     Add(s.Release());
   Begin(INVALID_SOCKET);

@@ -6,6 +6,7 @@
 // goes away. Servers sit on 127.0.0.2, players on 127.0.0.1.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -120,8 +121,9 @@ class TcpListener : public TcpEnds {
 
 class TcpConnector : public TcpEnds {
  public:
-  // Connects from 127.0.0.1 to host:port; Connections() is 1 when it succeeded.
-  TcpConnector(const char* host, WORD port);
+  // Connects from `from` (a loopback address) to host:port; Connections() is 1 when
+  // it succeeded.
+  TcpConnector(const char* host, WORD port, const char* from = kPlayerHost);
 };
 
 // The game server's outer frames (net/FrameReader.h) as a double writes them.
@@ -163,6 +165,21 @@ class NetWindow {
  private:
   std::vector<NetDelivery> m_net;
   std::vector<plat::QueuedMessage> m_others;
+};
+
+// Watches the main thread's queue from a thread of its own until Stop: the most
+// messages it saw waiting at once.
+class MainQueuePeak {
+ public:
+  MainQueuePeak();
+  ~MainQueuePeak() { Stop(); }
+  MainQueuePeak(const MainQueuePeak&) = delete;
+  MainQueuePeak& operator=(const MainQueuePeak&) = delete;
+  std::size_t Stop();
+ private:
+  std::atomic<std::size_t> m_most{0};
+  std::atomic<bool> m_bStop{false};
+  std::thread m_thread;
 };
 
 // A pause of real time, for the transport's threads to act.

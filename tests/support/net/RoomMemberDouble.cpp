@@ -105,9 +105,12 @@ WORD RoomMemberDouble::ListenForLink() {
   return port;
 }
 
+// Each member links from a loopback address of its own, as players on machines of
+// their own do: the game's link server keeps at most two links per address.
 bool RoomMemberDouble::ConnectLink(const SOCKADDR_IN& to) {
   const std::string dotted = plat::DottedAddress(to.sin_addr);
-  m_pDirect = std::make_unique<TcpConnector>(dotted.c_str(), plat::NetToHost16(to.sin_port));
+  const std::string from = "127.0.1." + std::to_string(m_Sender.userId % 250 + 1);
+  m_pDirect = std::make_unique<TcpConnector>(dotted.c_str(), plat::NetToHost16(to.sin_port), from.c_str());
   return m_pDirect->Connections() == 1;
 }
 

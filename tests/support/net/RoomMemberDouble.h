@@ -45,7 +45,8 @@ class RoomMemberDouble {
   // --- The direct-link side ---
   // Listens on 127.0.0.1 and an ephemeral port (returned); the game's link comes in there.
   WORD ListenForLink();
-  // Connects to the game's direct-link server; false when that fails.
+  // Connects to the game's direct-link server from 127.0.1.(id % 250 + 1); false when
+  // that fails.
   bool ConnectLink(const SOCKADDR_IN& to);
   bool LinkOpen() const;
   // How many links the direct side has had (a listener counts each one it took).
