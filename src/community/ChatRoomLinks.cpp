@@ -182,7 +182,10 @@ void CChatRoomUserListBox::OpenTrade(SOCKET link, int bHost) {
   dlg.Init(this, 0, 0);
   m_pTradeDlg = &dlg;
   dlg.SetPeerLink(link, m_strPeerName);
+  // The accepted link of a trade this side hosts may stay quiet while a player thinks.
+  if (CNetManager* net = RoomLinkNet(); net && bHost) net->SetLinkBusy(link, true);
   RunRoomLinkModal(dlg);
+  if (CNetManager* net = RoomLinkNet(); net && bHost) net->SetLinkBusy(link, false);
   m_pTradeDlg = nullptr;
   m_bBusy = 0;
 }

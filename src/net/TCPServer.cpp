@@ -62,6 +62,11 @@ BOOL CTCPServer::SetLinkBusy(SOCKET link, bool busy) {
   return TRUE;
 }
 
+bool CTCPServer::IsLinkBusy(SOCKET link) {
+  const NetLinkPtr found = FindLink(link);
+  return found && found->m_bBusy;
+}
+
 void CTCPServer::CloseLink(SOCKET link) {
   if (!m_bStarted) return;
   if (link == INVALID_SOCKET) {

@@ -51,6 +51,8 @@ class CTCPServer {
   // from its release its silence counts anew. Any thread; FALSE when no such link
   // is open.
   BOOL SetLinkBusy(SOCKET link, bool busy);
+  // Whether the link is open and marked busy.
+  bool IsLinkBusy(SOCKET link);
   // Closes one link, dropping what is still queued to or from it; -1 stops the
   // server with all its links.
   void CloseLink(SOCKET link);

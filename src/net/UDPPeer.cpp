@@ -109,7 +109,12 @@ BOOL CUDPPeer::Send(BYTE* pMsg, const SOCKADDR_IN* pAddr, BOOL bUrgent) {
   const bool toStranger =
       NetMsgType(copy) != NETMSG_ACK && !IsServerAddress(*pAddr) && m_peerCheck && !m_peerCheck(*pAddr);
   if (toStranger) {
-    if (!MayMessageStranger(copy, *pAddr)) return FALSE;
+    if (!MayMessageStranger(copy, *pAddr)) {
+      // It goes nowhere: whoever waits for its acknowledgement learns so at once,
+      // as after the last resend, instead of waiting the whole time for nothing.
+      ReportSendFailed(NetMsgSequence(copy), *pAddr);
+      return FALSE;
+    }
     record->bLimited = true;
   }
   m_sendQueue.Push(std::move(record), bUrgent != FALSE);

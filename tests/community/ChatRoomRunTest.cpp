@@ -773,8 +773,10 @@ TEST_F(ChatRoomRun, ATradeRequestOnTheAcceptedLinkIsStartedAndTraded) {
     EXPECT_EQ(Top<CInviteReturnDlg>()->GetRecord().level, 12);
     Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_START);
   });
-  When("the trade", [&trade] { return (trade = Top<CTradeDlg>()) != nullptr; }, [&trade, &mei, &nine, &game] {
+  When("the trade", [&trade] { return (trade = Top<CTradeDlg>()) != nullptr; }, [this, &trade, &mei, &nine, &game] {
     EXPECT_EQ(trade->GetLink() > 0, true);
+    EXPECT_TRUE(Panel().GetNetManager()->GetTCPServer().IsLinkBusy(trade->GetLink()))
+        << "the trade's link is spared while quiet";
     // Requests while the player trades: mei's wait in her row (a record that does
     // not hold is refused), a stranger's are refused.
     ASSERT_TRUE(mei.ConnectLink(game));
@@ -1179,6 +1181,8 @@ TEST_F(ChatRoomRun, AFightRequestOnTheAcceptedLinkIsHostedOverIt) {
     EXPECT_EQ(g_MainNpc.GetCurMV(), 0);
     ASSERT_NE(members.m_pFightEngine, nullptr);
     EXPECT_EQ(members.m_pFightEngine->GetTimeLimit(), CFightManager::NO_LIMIT);
+    EXPECT_TRUE(Panel().GetNetManager()->GetTCPServer().IsLinkBusy(members.m_BattleLink))
+        << "the battle's link is spared while quiet";
     m_Each = [&guest] { guest.PlayGuest(); };
   });
   When("back in the room", [] { return Room() != nullptr; }, [this] {

@@ -348,6 +348,12 @@ TEST_F(UDPPeerTest, MessagesToStrangersAreLimited) {
   EXPECT_EQ(sent, 1);
   ASSERT_TRUE(silent.WaitForCount(1));
   EXPECT_EQ(RunLogLimitedCount("to no peer of the session while a message there waits"), 1999u);
+  // Each one held back is reported failed at once, so that no caller waits for it.
+  ASSERT_TRUE(m_window.WaitFor([&](auto&) { return Delivered(NETMSG_ACK).size() == 1999; }));
+  for (const NetDelivery* d : Delivered(NETMSG_ACK)) {
+    EXPECT_EQ(d->Status(), 'F');
+    EXPECT_NE(d->Sequence(), 1);
+  }
 
   // The budget is shared: of one answer to each of 8 strangers, the burst's rest goes
   // out; a second later, a second's worth more.
