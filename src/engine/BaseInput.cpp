@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 #include "engine/DXTextEditer.h"
 #include "engine/DialogList.h"
@@ -24,6 +25,26 @@ constexpr int kDoubleClickDistance = 3;
 constexpr int kForgottenClick = -10;  // a position no click is near
 
 bool FocusIsEditor() { return g_pFocusWnd && g_pFocusWnd->GetType() == WNDTYPE_TEXTEDITER; }
+
+// The poll's records end with the first of these; the rest wait for the next poll.
+bool IsButtonEvent(const DIDEVICEOBJECTDATA& r) { return r.dwOfs == DIMOFS_BUTTON0 || r.dwOfs == DIMOFS_BUTTON1; }
+// Every key record is an event, but while a text editor has the focus: the window's
+// key messages carry the keys then, and the records are not the windows' events.
+bool IsKeyEvent(const DIDEVICEOBJECTDATA&) { return !FocusIsEditor(); }
+
+// A button or key that the poll's last record presses and whose release waits for
+// the next poll is held in this poll: pressed and released within a frame, it is
+// down for one frame and up in the next. state[i] belongs to offset first + i.
+void HoldUntilTheRelease(const DIDEVICEOBJECTDATA* records, DWORD count, const DIDEVICEOBJECTDATA* held,
+                         DWORD heldCount, BYTE* state, DWORD first, DWORD size) {
+  if (count == 0) return;
+  const DIDEVICEOBJECTDATA& last = records[count - 1];
+  if (!(last.dwData & 0x80) || last.dwOfs < first || last.dwOfs - first >= size) return;
+  const DIDEVICEOBJECTDATA* end = held + heldCount;
+  const DIDEVICEOBJECTDATA* next =
+      std::find_if(held, end, [&](const DIDEVICEOBJECTDATA& r) { return r.dwOfs == last.dwOfs; });
+  if (next != end && !(next->dwData & 0x80)) state[last.dwOfs - first] = 0x80;
+}
 
 bool Contains(const RECT& outer, const RECT& inner) {
   return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
@@ -94,6 +115,30 @@ const DIDEVICEOBJECTDATA* C_BaseInput::LastKeyRecord() const {
   return m_bUseKeyboard && m_nKeyRecords ? &m_KeyData[m_nKeyRecords - 1] : nullptr;
 }
 
+// The records held over from the last poll, then what the device has, 16 at most in
+// all; the poll's records end with the first event among them and the rest are held
+// over again. A failed read (a device that lost its input drops its buffer) drops
+// the held records too.
+HRESULT C_BaseInput::ReadRecords(InputDevice device, DIDEVICEOBJECTDATA* records, DWORD* count, HeldRecords& held,
+                                 EventTest isEvent) {
+  std::copy_n(held.data, held.count, records);
+  DWORD n = plat::INPUT_BUFFER_RECORDS - held.count;
+  const HRESULT hr = m_lpDI->GetDeviceData(device, records + held.count, &n);
+  if (FAILED(hr)) {
+    held.count = 0;
+    *count = 0;
+    return hr;
+  }
+  const DWORD total = held.count + n;
+  DWORD taken = 0;
+  while (taken < total && !isEvent(records[taken])) ++taken;
+  taken = std::min(taken + 1, total);
+  held.count = total - taken;
+  std::copy_n(records + taken, held.count, held.data);
+  *count = taken;
+  return hr;
+}
+
 // The double click belongs to the press the poll before read: it is seen one frame late.
 void C_BaseInput::CheckDoubleClick(DWORD now) {
   const DIDEVICEOBJECTDATA* last = LastMouseRecord();
@@ -146,6 +191,7 @@ void C_BaseInput::Poll() {
     if (!m_lpDI->GetMouseState(m_MouseState)) {
       m_lpDI->Acquire(InputDevice::Mouse);
       m_nMouseRecords = m_nKeyRecords = 0;
+      m_HeldMouse.count = 0;
       return;  // the keyboard is not read in this poll either
     }
     const POINT p = m_lpDI->GetCursorPos();
@@ -155,26 +201,24 @@ void C_BaseInput::Poll() {
     if (m_pCursorWnd) m_pCursorWnd->MoveTo(m_ptCursor.x - m_ptHotSpot.x, m_ptCursor.y - m_ptHotSpot.y, FALSE);
     CheckDoubleClick(now);
     for (int attempt = 0;; ++attempt) {
-      DWORD n = 16;
-      const HRESULT hr = m_lpDI->GetDeviceData(InputDevice::Mouse, m_MouseData, &n);
-      m_nMouseRecords = SUCCEEDED(hr) ? n : 0;
+      const HRESULT hr = ReadRecords(InputDevice::Mouse, m_MouseData, &m_nMouseRecords, m_HeldMouse, IsButtonEvent);
       if (hr != plat::DIERR_INPUTLOST || attempt == 2) break;
       Acquire();
       m_nKeyRecords = 0;
     }
+    HoldUntilTheRelease(m_MouseData, m_nMouseRecords, m_HeldMouse.data, m_HeldMouse.count, m_MouseState.rgbButtons,
+                        DIMOFS_BUTTON0, std::size(m_MouseState.rgbButtons));
   }
   if (m_bUseKeyboard && m_lpKeyboard) {
     if (!m_lpDI->GetKeyboardState(m_KeyState)) {
       m_lpDI->Acquire(InputDevice::Keyboard);
       m_nKeyRecords = 0;
+      m_HeldKeys.count = 0;
       return;
     }
-    DWORD n = 16;
-    if (FAILED(m_lpDI->GetDeviceData(InputDevice::Keyboard, m_KeyData, &n))) {
-      Acquire();
-      n = 0;
-    }
-    m_nKeyRecords = n;
+    if (FAILED(ReadRecords(InputDevice::Keyboard, m_KeyData, &m_nKeyRecords, m_HeldKeys, IsKeyEvent))) Acquire();
+    HoldUntilTheRelease(m_KeyData, m_nKeyRecords, m_HeldKeys.data, m_HeldKeys.count, m_KeyState, 0,
+                        std::size(m_KeyState));
   }
 }
 

@@ -1,10 +1,12 @@
 // C_BaseInput, the one object g_pInput: reads the mouse and the keyboard once per
-// frame (at most 16 buffered records of each), keeps the last record of each
-// device, the held keys and buttons, the cursor position and the double-click
-// flag, and draws the software cursor (any window object) into the back buffer
-// over a saved background. CKeyboardMessage, the one object g_KeyboardMessage,
-// holds the key event the window tree dispatches in the coming frame. Key codes
-// are DirectInput scan codes.
+// frame (at most 16 buffered records of each), keeps the records of the poll, the
+// held keys and buttons, the cursor position and the double-click flag, and draws
+// the software cursor (any window object) into the back buffer over a saved
+// background. A poll's records end with its first button or key event; the
+// records after it wait for the next poll, so that every press and release
+// reaches the windows, each in a frame of its own. CKeyboardMessage, the one
+// object g_KeyboardMessage, holds the key event the window tree dispatches in the
+// coming frame. Key codes are DirectInput scan codes.
 #pragma once
 
 #include "engine/BaseWnd.h"
@@ -41,7 +43,7 @@ class C_BaseInput : public C_InputSeam {
   void Unacquire();
   void SetEnabled(BOOL bEnabled) { m_bEnabled = bEnabled; }
 
-  // The last mouse record of the last poll.
+  // The last mouse record of the last poll: its button event, if any.
   BOOL IsLButtonDownEvent() override;
   BOOL IsLButtonUpEvent() override;
   BOOL IsRButtonDownEvent() override;
@@ -50,18 +52,21 @@ class C_BaseInput : public C_InputSeam {
   // Keys wait while the input method composes; Enter stays with a multi-line editor.
   BOOL IsComposing() override;
   BOOL IsMultiLineEditor(C_BaseWnd* editor) override;
-  // Held buttons of the last poll.
+  // Held buttons of the last poll; one pressed and released within a frame is down
+  // in the frame of its press.
   BOOL IsLButtonDown() const { return (m_MouseState.rgbButtons[0] & 0x80) != 0; }
   BOOL IsRButtonDown() const { return (m_MouseState.rgbButtons[1] & 0x80) != 0; }
   BOOL IsMButtonDown() const { return (m_MouseState.rgbButtons[2] & 0x80) != 0; }
 
-  // The last keyboard record of the last poll; FALSE or 0 while the keyboard is
-  // not in use.
+  // The last keyboard record of the last poll (its only one, but while a text
+  // editor has the focus); FALSE or 0 while the keyboard is not in use.
   BOOL IsKeyPressed(int key);
   int GetPressedKey();
   BOOL TakeKeyRelease(int key);
   int ReadKeyEvent(int* pKey, int* pSequence);
-  BOOL IsKeyDown(int key) override;  // bit 7 of the state of the last poll
+  // Bit 7 of the state of the last poll; a key pressed and released within a frame
+  // is down in the frame of its press.
+  BOOL IsKeyDown(int key) override;
 
   // The software cursor.
   BOOL SetMouseShape(C_BaseWnd* shape, const POINT* hotspot);
@@ -88,6 +93,14 @@ class C_BaseInput : public C_InputSeam {
   const RECT& GetCursorSrcRect() const { return m_rcCursorSrc; }
 
  private:
+  // Records read but not yet a poll's: those after a poll's first event.
+  struct HeldRecords {
+    DIDEVICEOBJECTDATA data[16]{};
+    DWORD count = 0;
+  };
+  using EventTest = bool (*)(const DIDEVICEOBJECTDATA&);
+  HRESULT ReadRecords(plat::InputDevice device, DIDEVICEOBJECTDATA* records, DWORD* count, HeldRecords& held,
+                      EventTest isEvent);
   const DIDEVICEOBJECTDATA* LastMouseRecord() const;
   const DIDEVICEOBJECTDATA* LastKeyRecord() const;
   void RecalcCursorRects();
@@ -120,6 +133,7 @@ class C_BaseInput : public C_InputSeam {
   int m_nMouseSpeed = 10;
   POINT m_ptLastClick{-10, -10};
   bool m_bCreated = false;
+  HeldRecords m_HeldMouse, m_HeldKeys;
 };
 
 class CKeyboardMessage {

@@ -12,7 +12,8 @@ class C_InputSeam {
  public:
   virtual ~C_InputSeam() = default;
 
-  // The mouse event of the last poll: only the last buffered record counts.
+  // The mouse event of the last poll: its last record counts (a poll's records end
+  // with its first button event).
   virtual BOOL IsDblClick() = 0;
   virtual BOOL IsLButtonDownEvent() = 0;
   virtual BOOL IsLButtonUpEvent() = 0;

@@ -73,7 +73,7 @@ TEST_F(BaseWnd, ProcessMouseCallsExactlyOneHandlerInPriorityOrder) {
   const MouseCase cases[] = {
       {1, 1, 0, 0, 0, "w:LDbl 30,40"},      // a double click replaces the frame's event
       {0, 1, 0, 1, 0, "w:LDown 0 30,40"},   // left press before right press
-      {0, 0, 1, 0, 0, "w:LUp 30,40"},       // a press and release in one frame: the release
+      {0, 0, 1, 0, 0, "w:LUp 30,40"},
       {0, 0, 0, 1, 0, "w:RDown 30,40"},
       {0, 0, 0, 0, 1, "w:RUp 30,40"},
       {0, 0, 0, 0, 0, "w:Move 30,40"},      // no record: a move at the cursor

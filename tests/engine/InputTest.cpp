@@ -2,6 +2,10 @@
 // key event of a frame, the key path of the window messages, and the software cursor.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "WindowTestUtil.h"
 #include "engine/BaseInput.h"
 #include "engine/DXBitmap.h"
@@ -187,17 +191,72 @@ TEST_F(InputTest, DoubleClicks) {
   }
 }
 
-TEST_F(InputTest, OnlyTheLastKeyOfAFrameIsItsEvent) {
+// Every button record a poll reads reaches the windows: a poll's event is its first
+// button record, and what came after it waits for the next poll, the held button
+// going along. A press and its release read together are a press in one frame and a
+// release in the next.
+TEST_F(InputTest, NoButtonRecordOfAPollIsLost) {
+  devices.Move(400, 300);
+  Frame();
+  devices.Press();
+  devices.Release();
+  Frame();
+  EXPECT_TRUE(input->IsLButtonDownEvent());
+  EXPECT_TRUE(input->IsLButtonDown()) << "the button is down as of the press";
+  Frame();
+  EXPECT_TRUE(input->IsLButtonUpEvent());
+  EXPECT_FALSE(input->IsLButtonDown());
+  Frame();
+  EXPECT_EQ(Events(), (std::vector<std::string>{"screen:LDown 0 400,300", "screen:LUp 400,300"}));
+  plat::AdvanceVirtualClock(1000);
+
+  struct Case {
+    const char* what;
+    std::function<void()> inject;  // the records of one poll
+    std::vector<std::string> events;
+  };
+  const Case cases[] = {
+      {"a press and a small move", [&] { devices.Press(), devices.Move(402, 300); }, {"screen:LDown 0 402,300"}},
+      {"a left and a right click",
+       [&] { devices.Press(0), devices.Release(0), devices.Press(1), devices.Release(1); },
+       {"screen:LDown 0 400,300", "screen:LUp 400,300", "screen:RDown 400,300", "screen:RUp 400,300"}},
+      {"a double click",
+       [&] { devices.Press(), devices.Release(), devices.Press(), devices.Release(); },
+       {"screen:LDown 0 400,300", "screen:LUp 400,300", "screen:LDown 0 400,300", "screen:LDbl 400,300"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    devices.Move(400, 300);
+    Frame();
+    Events();
+    c.inject();
+    for (int i = 0; i < 6; ++i) Frame();
+    EXPECT_EQ(Events(), c.events);
+    if (input->IsLButtonDown()) devices.Release();
+    Frame();
+    Frame();
+    Events();
+    plat::AdvanceVirtualClock(1000);
+  }
+}
+
+// Every key record of a poll is a key event of its own, in the order they came: a
+// key pressed and released within a frame is pressed in one and released in the next.
+TEST_F(InputTest, EveryKeyRecordOfAPollIsAnEventOfItsOwn) {
   devices.PressKey(30);
   devices.PressKey(48);
   Frame();
   EXPECT_EQ(g_KeyboardMessage.m_nState, 1);
-  EXPECT_EQ(g_KeyboardMessage.m_nKey, 48u);
-  EXPECT_TRUE(input->IsKeyPressed(48));
-  EXPECT_EQ(input->GetPressedKey(), 48);
+  EXPECT_EQ(g_KeyboardMessage.m_nKey, 30u);
+  EXPECT_TRUE(input->IsKeyPressed(30));
+  EXPECT_EQ(input->GetPressedKey(), 30);
   EXPECT_TRUE(g_KeyboardMessage.IsKeyDown(30));
+  EXPECT_TRUE(g_KeyboardMessage.IsKeyDown(48)) << "the held keys are the device's";
   Frame();
-  EXPECT_EQ(Events(), (std::vector<std::string>{"screen:KeyDown 48 2 0"}));  // repeat: the record's sequence
+  EXPECT_EQ(g_KeyboardMessage.m_nKey, 48u);
+  Frame();
+  // repeat: the record's sequence
+  EXPECT_EQ(Events(), (std::vector<std::string>{"screen:KeyDown 30 1 0", "screen:KeyDown 48 2 0"}));
 
   devices.ReleaseKey(48);
   Frame();
@@ -210,6 +269,17 @@ TEST_F(InputTest, OnlyTheLastKeyOfAFrameIsItsEvent) {
   EXPECT_EQ(Events(), (std::vector<std::string>{"screen:KeyUp 48"}));
   Frame();
   EXPECT_EQ(g_KeyboardMessage.m_nState, 0);
+
+  devices.PressKey(57);
+  devices.ReleaseKey(57);
+  Frame();
+  EXPECT_TRUE(g_KeyboardMessage.IsKeyPressed(57));
+  EXPECT_TRUE(g_KeyboardMessage.IsKeyDown(57));
+  Frame();
+  EXPECT_TRUE(g_KeyboardMessage.IsKeyUpEvent());
+  EXPECT_FALSE(g_KeyboardMessage.IsKeyDown(57));
+  Frame();
+  EXPECT_EQ(Events(), (std::vector<std::string>{"screen:KeyDown 57 4 0", "screen:KeyUp 57"}));
 }
 
 // With a text editor focused, the devices' keys are not the frame's events; the
@@ -218,6 +288,8 @@ TEST_F(InputTest, AFocusedEditorTakesTheWindowKeyMessages) {
   RecWnd editor(log, "editor");
   editor.m_nType = WNDTYPE_TEXTEDITER;
   g_pFocusWnd = &editor;
+  devices.PressKey(31);
+  devices.ReleaseKey(31);
   devices.PressKey(30);
   Frame();
   EXPECT_EQ(g_KeyboardMessage.m_nState, 0);
@@ -229,7 +301,9 @@ TEST_F(InputTest, AFocusedEditorTakesTheWindowKeyMessages) {
   // Without a focused editor the devices deliver keys and the messages do nothing.
   g_pFocusWnd = nullptr;
   g_KeyboardMessage.OnKeyMessage(13, 1, 0, TRUE);
-  EXPECT_TRUE(Events().empty());
+  Frame();
+  Frame();
+  EXPECT_TRUE(Events().empty()) << "the keys read while the editor had the focus were its";
   // Without a keyboard device the top screen gets them.
   input->SetDevices(TRUE, FALSE);
   g_KeyboardMessage.OnKeyMessage(0x41, 1, 0, TRUE);
@@ -253,7 +327,10 @@ TEST_F(InputTest, KeysWaitWhileTheInputMethodComposes) {
   devices.PressKey(48);
   Frame();
   Frame();
-  EXPECT_EQ(Events(), (std::vector<std::string>{"screen:KeyDown 48 3 0"}));  // repeat: the record's sequence
+  Frame();
+  // After the commit every key event goes out again, the release of a key pressed
+  // while composing too; repeat: the record's sequence.
+  EXPECT_EQ(Events(), (std::vector<std::string>{"screen:KeyUp 30", "screen:KeyDown 48 3 0"}));
 }
 
 TEST_F(InputTest, LostDevicesDropOnePoll) {

@@ -55,8 +55,12 @@ class GameMessageBox : public widgettest::WidgetWorld {
     });
     const int result = show();
     driver.SetBeforeFrame(nullptr);
-    // Nothing held over into the next run.
-    for (int k : {DIK_ESCAPE, DIK_SPACE, DIK_RETURN}) devices.ReleaseKey(k);
+    // Nothing held over into the next run: every record reaches the windows in a poll
+    // of its own, so each release gets a frame.
+    for (int k : {DIK_ESCAPE, DIK_SPACE, DIK_RETURN}) {
+      devices.ReleaseKey(k);
+      Frame();
+    }
     devices.Release(0);
     devices.Release(1);
     Settle();

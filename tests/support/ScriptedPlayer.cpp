@@ -29,6 +29,14 @@ void ScriptedPlayer::Click(POINT p) {
   Send([](plat::HeadlessInput& in) { in.Button(0, false); });
 }
 
+void ScriptedPlayer::QuickClick(POINT p) {
+  Move(p);
+  Send([](plat::HeadlessInput& in) {
+    in.Button(0, true);
+    in.Button(0, false);
+  });
+}
+
 void ScriptedPlayer::DoubleClick(POINT p) {
   Click(p);
   Send([](plat::HeadlessInput& in) { in.Button(0, true); });

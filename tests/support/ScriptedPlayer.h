@@ -2,10 +2,11 @@
 // waiting until its condition holds and then acting (looking at the screen,
 // clicking, pressing keys). Standing rules answer what may come at any time (a
 // message box) before the next step is looked at. Mouse and key records go out
-// one per frame, so that each reaches a poll of its own. Installed as the headless
-// presenter's pump hook, the script runs before every frame the program runs,
-// modal runs included. When the steps are done, or one waited in vain, the player
-// closes the window: the program leaves every modal run and ends.
+// one per frame, so that each reaches a poll of its own (but for a quick click's
+// two). Installed as the headless presenter's pump hook, the script runs before
+// every frame the program runs, modal runs included. When the steps are done, or
+// one waited in vain, the player closes the window: the program leaves every
+// modal run and ends.
 #pragma once
 
 #include <deque>
@@ -40,6 +41,8 @@ class ScriptedPlayer {
   // Input, sent in frames of its own after what was queued before.
   void Move(POINT p);
   void Click(POINT p);
+  // A click quicker than a frame: the press and the release reach one poll.
+  void QuickClick(POINT p);
   void DoubleClick(POINT p);
   // The left button pressed at `from`, the mouse moved with it held to `to`, and
   // released there: a drag and drop.

@@ -145,7 +145,11 @@ TEST_F(MessageBox, AnswersScriptedClicksAndKeys) {
     ASSERT_TRUE(box.CreateBox(1, nullptr, 0, 0, "question", c.type));
     EXPECT_EQ(Run(box, c.script), c.result);
     EXPECT_FALSE(box.IsVisible());
-    for (int k : {DIK_ESCAPE, DIK_SPACE, DIK_NUMPADENTER}) devices.ReleaseKey(k);
+    // Every record reaches the windows in a poll of its own: a frame for each release.
+    for (int k : {DIK_ESCAPE, DIK_SPACE, DIK_NUMPADENTER}) {
+      devices.ReleaseKey(k);
+      Frame();
+    }
     devices.Release(0);
     devices.Release(1);
     devices.Move(0, 0);

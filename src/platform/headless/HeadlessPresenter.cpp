@@ -19,12 +19,12 @@ bool HeadlessPresenter::Restore() {
 
 std::vector<RECT> HeadlessPresenter::ShownRects() const {
   std::lock_guard<std::mutex> lock(m_lock);
-  return m_shown;
+  return {m_shown.begin(), m_shown.end()};
 }
 
 std::vector<RECT> HeadlessPresenter::ChangedRects() const {
   std::lock_guard<std::mutex> lock(m_lock);
-  return m_changed;
+  return {m_changed.begin(), m_changed.end()};
 }
 
 void HeadlessPresenter::ClearShownRects() {
@@ -33,9 +33,19 @@ void HeadlessPresenter::ClearShownRects() {
   m_changed.clear();
 }
 
+namespace {
+
+void Keep(std::deque<RECT>& kept, const RECT& rc) {
+  kept.push_back(rc);
+  if (kept.size() > HeadlessPresenter::kKeptRects) kept.pop_front();
+}
+
+}  // namespace
+
+// Called with the presenter's lock held.
 void HeadlessPresenter::Display(const Surface&, const RECT& presented, const RECT& changed) {
-  m_shown.push_back(presented);
-  if (!IsRectEmpty(&changed)) m_changed.push_back(changed);
+  Keep(m_shown, presented);
+  if (!IsRectEmpty(&changed)) Keep(m_changed, changed);
 }
 
 bool HeadlessPresenter::SaveFrame(const std::string& gamePath) const {

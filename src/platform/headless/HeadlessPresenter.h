@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -30,10 +31,12 @@ class HeadlessPresenter : public Presenter {
     m_lost = lost;
     m_failRestore = failRestore;
   }
-  // The rectangles shown so far, one per present on the main thread or pending show.
+  // The last rectangles shown (kKeptRects at most, so that a long run does not grow),
+  // one per present on the main thread or pending show.
+  static constexpr std::size_t kKeptRects = 4096;
   std::vector<RECT> ShownRects() const;
   // The parts of them whose pixels changed (what a screen would upload), one per
-  // show that changed anything.
+  // show that changed anything; as many kept.
   std::vector<RECT> ChangedRects() const;
   // Forgets both.
   void ClearShownRects();
@@ -60,8 +63,8 @@ class HeadlessPresenter : public Presenter {
  private:
   PixelFormat m_format;
   std::vector<DisplayMode> m_modes;
-  std::vector<RECT> m_shown;    // guarded by the presenter's lock
-  std::vector<RECT> m_changed;  // guarded by the presenter's lock
+  std::deque<RECT> m_shown;    // guarded by the presenter's lock
+  std::deque<RECT> m_changed;  // guarded by the presenter's lock
   std::atomic<bool> m_lost{false};
   std::atomic<bool> m_failRestore{false};
   WindowEvents m_queued;

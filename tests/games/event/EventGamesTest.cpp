@@ -63,8 +63,9 @@ TEST_F(EventGames, TheWallpaperComesBackToItsGridAfter150ScrollSteps) {
   EXPECT_EQ(stage.m_TalkBox.GetY(), 400);
 }
 
-// The click that picks the bait decides the game; the next release, in the very
-// frame whose update shows the catch, ends it before the push sign ever showed.
+// The click that picks the bait decides the game; the next click, quicker than a
+// frame, presses in the frame whose update shows the catch and releases in the
+// next, which ends the game before the push sign ever showed.
 TEST_F(EventGames, AClickInTheClosingStateEndsTheGameBeforeThePushSignWasShown) {
   int frame = -1;
   bool pushSeen = false;
@@ -84,7 +85,7 @@ TEST_F(EventGames, AClickInTheClosingStateEndsTheGameBeforeThePushSignWasShown) 
     if (frame == 7) m_pDevices->Click(400, 30);
   };
   RunGame("diaoyu");
-  EXPECT_EQ(states, (std::vector<int>{1, 1, 1, 10})) << "ended in the fourth frame";
+  EXPECT_EQ(states, (std::vector<int>{1, 1, 1, 10, 20})) << "ended in the fifth frame";
   EXPECT_FALSE(pushSeen);
   EXPECT_EQ(SetSwitches().size(), 1u) << "the catch was shown in the last frame";
 }

@@ -1,0 +1,51 @@
+// Quick clicks end to end: the real program started headless on the test world,
+// played by a scripted player whose every click is quicker than a frame (its press
+// and release reach the same poll). The title's "New game" opens its panel, the
+// panel's start begins the new game, and the die on the board throws.
+#include <gtest/gtest.h>
+
+#include "app/FirstUI.h"
+#include "data/MainNpcData.h"
+#include "support/ScriptedPlayer.h"
+#include "support/WorldRun.h"
+
+namespace {
+
+using support::BoardWaits;
+using support::ScriptedPlayer;
+using support::Top;
+
+// Frames the new-game panel is given to fade in before its start is clicked.
+constexpr int kPanelSettle = 60;
+
+class QuickClickRun : public support::WorldRun {
+ protected:
+  QuickClickRun() { RunUntilClosed(); }
+  ScriptedPlayer m_Player;
+};
+
+TEST_F(QuickClickRun, TheTitleAndTheBoardTakeClicksQuickerThanAFrame) {
+  ASSERT_TRUE(m_app.InitInstance());
+  ScriptedPlayer& p = m_Player;
+  ASSERT_TRUE(EachFrame([&p] { p.Run(); }));
+  support::ClosePopups(p, [](C_BaseWnd*) { return false; });
+
+  p.Then("the title", [&p] { return Top<C_First_UI>() && p.TopAge() >= 2; },
+         [&p] { p.QuickClick(support::WindowMiddle(Top<C_First_UI>()->m_aMenuButton[0])); });
+  int settle = 0;
+  p.Then("the new-game panel",
+         [&settle] {
+           const C_First_UI* title = Top<C_First_UI>();
+           return title && title->m_nPanel == C_First_UI::PANEL_NEWGAME && title->m_StartButton.IsVisible() &&
+                  ++settle > kPanelSettle;
+         },
+         [&p] { p.QuickClick(support::WindowMiddle(Top<C_First_UI>()->m_StartButton)); });
+  p.Then("the board", [&p] { return BoardWaits() && p.TopAge() >= 2; },
+         [&p] { p.QuickClick(support::DieButtonMiddle()); });
+  p.Then("turn 1", [] { return BoardWaits() && g_MainNpc.m_nBout == 1; });
+
+  m_app.RunMessageLoop();
+  EXPECT_TRUE(p.Finished()) << "after: " << p.LastStep();
+}
+
+}  // namespace
