@@ -4,10 +4,7 @@
 // and marked damaged.
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <span>
-#include <string>
-#include <unistd.h>
 
 #include "FuzzSeeds.h"
 #include "data/GameDoc.h"
@@ -18,15 +15,8 @@ namespace {
 
 void EnsureFolder() {
   static const bool ready = [] {
-    static const auto dir = std::filesystem::temp_directory_path() / ("zr5fuzz_global_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir / "save");
-    std::filesystem::current_path(dir);
+    EnterScratchFolder("global", {"save"});
     QuietMessageBoxes();
-    std::atexit([] {
-      std::error_code ec;
-      std::filesystem::current_path(std::filesystem::temp_directory_path(), ec);
-      std::filesystem::remove_all(dir, ec);
-    });
     return true;
   }();
   (void)ready;

@@ -5,9 +5,7 @@
 // not tried: such a name opens whatever the machine holds there.
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "FuzzSeeds.h"
 #include "engine/DataPath.h"
@@ -18,19 +16,12 @@ namespace {
 
 void EnterFolder() {
   static const bool entered = [] {
-    static const auto dir = std::filesystem::temp_directory_path() / ("zr5fuzz.list." + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir / "data");
-    std::filesystem::current_path(dir);
+    EnterScratchFolder("list", {"data"});
     fixtures::WriteArchiveFile("data/ui.zip", fixtures::WritePackage({{"ui/pic/a.bmp", fixtures::MakeBmp(3, 2, 24)},
                                                                       {"ui/t.txt", "text"}})
                                                   .bytes);
     fixtures::WriteArchiveFile("data/snd.zip", fixtures::WritePackage({{"snd/a.wav", "RIFF"}}).bytes);
     QuietMessageBoxes();
-    std::atexit([] {
-      std::error_code ec;
-      std::filesystem::current_path(std::filesystem::temp_directory_path(), ec);
-      std::filesystem::remove_all(dir, ec);
-    });
     return true;
   }();
   (void)entered;
