@@ -23,7 +23,8 @@ void CFightRecordView::CreateBox(C_DXTextEditer& box, int width, int x, int y, C
 }
 
 void CFightRecordView::LoadFace(BYTE attribute) {
-  m_Face.Create(("netd\\Net\\face\\a" + std::to_string(attribute + 1) + ".bmp").c_str(), m_Face.GetX(), m_Face.GetY(), TRUE);
+  const std::string face = "netd\\Net\\face\\a" + std::to_string(attribute + 1) + ".bmp";
+  m_Face.Create(face.c_str(), m_Face.GetX(), m_Face.GetY(), TRUE);
   m_Face.SetColorKeyColor(kFightFaceKey, TRUE);
 }
 

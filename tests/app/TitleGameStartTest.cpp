@@ -311,7 +311,8 @@ TEST_F(TitleStart, ABoardThatCannotBePlayedOnBringsTheTitleBack) {
       {"mapData/board.map", false, "The board map \"board.map\" cannot be played on: the game returns to the title."},
       {"mapData/board.chp", false,
        "The board map's chip file \"board.chp\" cannot be read: the game returns to the title."},
-      {"mapData/board.chp", true, "The board map's chip file \"board.chp\" cannot be read: the game returns to the title."},
+      {"mapData/board.chp", true,
+       "The board map's chip file \"board.chp\" cannot be read: the game returns to the title."},
   };
   for (const auto& c : cases) {
     const std::string damaged = c.damaged + std::string(c.removed ? " removed" : "");

@@ -82,8 +82,7 @@ void WrapLine(const std::string& line, int columns, std::string& out) {
       wordWidth += CharColumns(line, end);
       end += CharBytes(line, end);
     }
-    const int gap = width > 0 ? 1 : 0;
-    if (width > 0 && width + gap + wordWidth > columns) flush();
+    if (width > 0 && width + 1 + wordWidth > columns) flush();
     if (width > 0) {
       current += ' ';
       ++width;
