@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -36,4 +37,22 @@ inline void QuietMessageBoxes() {
                              }),
                              true);
   (void)quiet;
+}
+
+// A scratch folder of this process's own (tag: "list"), made with its subfolders and
+// made the current folder; it goes, with what it holds, when the process ends. Called
+// once, from a target's first input.
+inline void EnterScratchFolder(const std::string& tag, const std::vector<std::string>& subfolders = {}) {
+  static std::vector<std::filesystem::path> made;
+  if (made.empty())
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::current_path(std::filesystem::temp_directory_path(), ec);
+      for (const auto& dir : made) std::filesystem::remove_all(dir, ec);
+    });
+  const auto dir = std::filesystem::temp_directory_path() / ("zr5fuzz." + tag + "." + std::to_string(::getpid()));
+  made.push_back(dir);
+  for (const std::string& sub : subfolders) std::filesystem::create_directories(dir / sub);
+  std::filesystem::create_directories(dir);
+  std::filesystem::current_path(dir);
 }

@@ -60,7 +60,7 @@ int CMainNpcData::AddTool(int kind, BOOL show) {
   CUnitEntry* end = bag.m_aEntry + used;
   CUnitEntry* entry = std::find_if(bag.m_aEntry, end, [kind](const CUnitEntry& e) { return e.m_nId == kind; });
   if (entry != end) {
-    ++entry->m_nCount;
+    if (entry->m_nCount < CUnitEntry::MAX_COUNT) ++entry->m_nCount;
   } else if (used < CUnitBag::MAX_ENTRIES) {
     *end = CUnitEntry{kind, 1, 0};
     bag.m_nCount = used + 1;

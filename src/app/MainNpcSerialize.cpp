@@ -100,8 +100,10 @@ void StoreBag(CArchive& ar, const CUnitBag& bag, bool extra) {
 void LoadBag(CArchive& ar, CUnitBag& bag, bool extra) {
   const int n = ReadNpcCount(ar, extra ? 12 : 8, CUnitBag::MAX_ENTRIES);
   for (int i = 0; i < n; ++i) {
-    ar >> bag.m_aEntry[i].m_nCount >> bag.m_aEntry[i].m_nId;
-    if (extra) ar >> bag.m_aEntry[i].m_nExtra;
+    CUnitEntry& entry = bag.m_aEntry[i];
+    ar >> entry.m_nCount >> entry.m_nId;
+    if (extra) ar >> entry.m_nExtra;
+    entry.m_nCount = std::clamp(entry.m_nCount, 0, CUnitEntry::MAX_COUNT);
   }
   bag.m_nCount = n;
 }

@@ -132,8 +132,12 @@ BOOL CMainProc::ChangeAct(const std::string& name) {
 }
 
 void CMainProc::LeaveForBadMap() {
+  // The file that is damaged: the map's chip file when that could not be read.
+  const std::string chip = g_pMap ? g_pMap->m_strUnreadChipFile : std::string();
   const std::string text =
-      "The board map \"" + g_CurPass.m_strMapFile + "\" cannot be played on: the game returns to the title.";
+      chip.empty()
+          ? "The board map \"" + g_CurPass.m_strMapFile + "\" cannot be played on: the game returns to the title."
+          : "The board map's chip file \"" + chip + "\" cannot be read: the game returns to the title.";
   WriteRunLogLine(text);
   MessageBoxA(nullptr, text.c_str(), "", MB_OK);
   // The next game reads the map again: it may have been mended meanwhile.

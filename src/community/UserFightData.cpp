@@ -2,17 +2,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
 constexpr COLORREF kFightFaceKey = 0x00FF00;
 constexpr int kFightBarHeight = 13;
-
-std::string FightText(const char* format, long long value) {
-  char text[32];
-  std::snprintf(text, sizeof(text), format, value);
-  return text;
-}
 
 }  // namespace
 
@@ -28,7 +23,8 @@ void CFightRecordView::CreateBox(C_DXTextEditer& box, int width, int x, int y, C
 }
 
 void CFightRecordView::LoadFace(BYTE attribute) {
-  m_Face.Create(FightText("netd\\Net\\face\\a%d.bmp", attribute + 1).c_str(), m_Face.GetX(), m_Face.GetY(), TRUE);
+  const std::string face = "netd\\Net\\face\\a" + std::to_string(attribute + 1) + ".bmp";
+  m_Face.Create(face.c_str(), m_Face.GetX(), m_Face.GetY(), TRUE);
   m_Face.SetColorKeyColor(kFightFaceKey, TRUE);
 }
 
@@ -69,8 +65,8 @@ void CFightRecordView::ShowRecord(const ROOM_PROFILE& record, int barFull) {
   LoadFace(record.sender.attribute);
   m_Name.SetText(name.c_str());
   const long long level = record.level, won = record.won, notWon = record.notWon;
-  m_Level.SetText(FightText("%lld", level).c_str());
-  m_Score.SetText(FightText("%lld", level * (level + 1) / 2 + 3 * won + 3 * notWon).c_str());
+  m_Level.SetText(std::to_string(level).c_str());
+  m_Score.SetText(std::to_string(level * (level + 1) / 2 + 3 * won + 3 * notWon).c_str());
   // Hit points beyond the maximum or below 0 keep the bar inside its picture.
   long long width = record.maxHP > 0 ? static_cast<long long>(record.curHP) * barFull / record.maxHP : 0;
   width = width < 0 ? 0 : width > barFull ? barFull : width;
@@ -80,11 +76,11 @@ void CFightRecordView::ShowRecord(const ROOM_PROFILE& record, int barFull) {
   char hp[32];
   std::snprintf(hp, sizeof(hp), "%d/%d", static_cast<int>(record.curHP), static_cast<int>(record.maxHP));
   m_HpLabel.SetText(hp);
-  m_aRows[kAttack].SetText(FightText("%lld", record.attack).c_str());
-  m_aRows[kDefence].SetText(FightText("%lld", record.defence).c_str());
-  m_aRows[kWins].SetText(FightText("%lld", won).c_str());
-  m_aRows[kNotWon].SetText(FightText("%lld", notWon).c_str());
-  m_aRows[kTotal].SetText(FightText("%lld", won + notWon).c_str());
+  m_aRows[kAttack].SetText(std::to_string(record.attack).c_str());
+  m_aRows[kDefence].SetText(std::to_string(record.defence).c_str());
+  m_aRows[kWins].SetText(std::to_string(won).c_str());
+  m_aRows[kNotWon].SetText(std::to_string(notWon).c_str());
+  m_aRows[kTotal].SetText(std::to_string(won + notWon).c_str());
   char rate[32];
   if (won + notWon == 0)
     std::snprintf(rate, sizeof(rate), "%d%%", 100);

@@ -172,6 +172,7 @@ int CRoleCalcData::AddUnit(int id) {
   CUnitEntry* end = bag.m_aEntry + used;
   CUnitEntry* entry = std::find_if(bag.m_aEntry, end, [id](const CUnitEntry& e) { return e.m_nId == id; });
   if (entry != end) {
+    if (entry->m_nCount >= CUnitEntry::MAX_COUNT) return 0;
     ++entry->m_nCount;
   } else {
     *end = CUnitEntry{id, 1, 0};

@@ -12,6 +12,10 @@
 
 // One entry of an item bag.
 struct CUnitEntry {
+  // The most of one item an entry holds: an item beyond it is refused as by a full
+  // bag, and a count read from a save is cut to it, so that counts and the sums the
+  // screens make of them stay far inside 32 bits.
+  static constexpr int MAX_COUNT = 9999999;
   int m_nId = 0;
   int m_nCount = 0;
   int m_nExtra = 0;

@@ -74,10 +74,13 @@ void CZRMap::Serialize(CArchive& ar) {
   FreeSquares();
   FreeItems();
   m_aCell.assign(CellCount(ar), MAPFILE_CELL{});
-  if (!LoadChipFile(MakeMapPath(ChipFileName(m_Header)).c_str())) {
+  // Named until it has been read: a read that throws leaves it named.
+  m_strUnreadChipFile = ChipFileName(m_Header);
+  if (!LoadChipFile(MakeMapPath(m_strUnreadChipFile).c_str())) {
     WriteRunLogLine("MapInfo: chip file has some error!!\r\n");
     return;
   }
+  m_strUnreadChipFile.clear();
   ReadCells(ar);
   ReadSquares(ar);
   if (m_Header.dwVersion <= 0x10005) SkipEmbeddedBitmap(ar);

@@ -134,6 +134,9 @@ class CZRMap : public C_Map {
   std::vector<std::unique_ptr<ZRSprite>> m_apItem;      // the second item list
   std::vector<int> m_anExtra;
   std::string m_strMapFile;
+  // The chip file the last Init could not read (as the map names it), so that the
+  // board can name the damaged file; empty when the chip file was not what failed.
+  std::string m_strUnreadChipFile;
 
   std::vector<std::unique_ptr<CFloatSpirit>> m_apFloatSpirit;
   QUARTERTREE* m_pStartNode = nullptr;

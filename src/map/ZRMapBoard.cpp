@@ -32,6 +32,7 @@ int CZRMap::Init(const char* file, int id) {
     piece->m_nJumpPhase = JUMP_NONE;
     piece->m_nMoveMode = MOVE_STAND;
   }
+  m_strUnreadChipFile.clear();
   const std::string name = file ? file : "";
   if (name == m_strMapFile) {
     RemoveAllSpirits();

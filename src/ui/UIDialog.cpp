@@ -31,6 +31,21 @@ BOOL CUIDialog::CreateFromBitmap(int id, C_BaseWnd* notify, const std::string& p
   return 1;
 }
 
+void CUIDialog::NeedPicture(const C_BaseWnd* wnd, const std::string& file) {
+  m_aNeededPictures.emplace_back(wnd, file);
+}
+
+int CUIDialog::DoModal() {
+  for (const auto& [wnd, file] : m_aNeededPictures) {
+    if (wnd->m_bCreated) continue;
+    const std::string text = "The picture \"" + file + "\" cannot be loaded: the screen that needs it does not open.";
+    WriteRunLogLine(text);
+    MessageBoxA(nullptr, text.c_str(), "", MB_OK);
+    return -1;
+  }
+  return C_DXDialog::DoModal();
+}
+
 int CUIDialog::AddCreatedControl(C_BaseWnd* control) {
   m_aCreated.push_back(control);
   return static_cast<int>(m_aCreated.size()) - 1;

@@ -30,6 +30,10 @@ class CUIDialog : public C_DXDialog {
   void OnCommand(WPARAM* pW, LPARAM* pL) override {}
   // A layout dialog run modally loses its built widgets when the run returns.
   void OnEndModal() override { DestroyControls(); }
+  // Runs the dialog modally; but when a picture it cannot be used or left without
+  // (NeedPicture) did not load, the missing-file box names the file, the run log
+  // says so, and the dialog does not run: the result is then -1.
+  int DoModal() override;
 
   virtual void DestroyControls();
   // Builds the dialog from dialog record `index` of the layout: its widgets, then
@@ -82,6 +86,11 @@ class CUIDialog : public C_DXDialog {
   int m_nControlCount = 0;
   std::vector<CUIGroupView*> m_aGroupViews;
   std::vector<AttachedWnd> m_aAttached;
+  std::vector<std::pair<const C_BaseWnd*, std::string>> m_aNeededPictures;
+
+  // The dialog cannot be used or left without the picture this widget loads from
+  // the file (a button to leave by, the panel its choices stand on): see DoModal.
+  void NeedPicture(const C_BaseWnd* wnd, const std::string& file);
 
   // Builds one widget from a control record and appends exactly one entry to the
   // list (the built list when none is given): none for a type it does not know.

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "fixtures/ShellWorld.h"
@@ -45,14 +44,18 @@ std::vector<std::string> Lines(const std::string& text) {
 class ProgramRunTest : public ::testing::Test {
  protected:
   std::string RunLog() const { return m_dir.Read("RunLog.txt"); }
-  // Waits (real time) until the running game has finished its start-up.
-  bool WaitForStartUp() const {
-    for (int i = 0; i < 1000; ++i) {
-      if (RunLog().find("Load data from file directly!") != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  // Waits until the running game has finished its start-up (its run log has the
+  // tables' line), while it runs. The time only guards against a hang: a loaded
+  // machine may take a sanitizer build's start many seconds.
+  bool WaitForStartUp(ProgramProcess& game) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kStartUpGuardSeconds);
+    while (RunLog().find("Load data from file directly!") == std::string::npos) {
+      if (!game.Running() || std::chrono::steady_clock::now() > deadline) return false;
+      game.Collect(10);
     }
-    return false;
+    return true;
   }
+  static constexpr int kStartUpGuardSeconds = 120;
   testutil::TempDir m_dir;
 };
 
@@ -103,12 +106,12 @@ TEST_F(ProgramRunTest, ASecondStartRaisesTheFirstAndEnds) {
   env.push_back("ZR5_DEBUG_OUTPUT=1");
   ProgramProcess first;
   ASSERT_TRUE(first.Start("zr5", {"--frames", "100000"}, env, m_dir.Path()));
-  ASSERT_TRUE(WaitForStartUp());
+  ASSERT_TRUE(WaitForStartUp(first)) << first.Errors();
   const std::string logBefore = RunLog();
 
   const ProgramRun second = support::RunBuiltProgram("zr5", {"--frames", "3"}, env, m_dir.Path());
   EXPECT_EQ(second.status, 0) << second.errors;
-  EXPECT_TRUE(first.WaitForOutput("The window was brought to the front.", 5000)) << first.Errors();
+  EXPECT_TRUE(first.WaitForOutput("The window was brought to the front.")) << first.Errors();
   EXPECT_EQ(RunLog().substr(0, logBefore.size()), logBefore) << "the second start left the run log alone";
   first.Signal(SIGTERM);
   first.Wait();
@@ -120,7 +123,7 @@ TEST_F(ProgramRunTest, AFaultWritesTheCrashReport) {
   m_dir.Write("exception.txt", "an earlier crash");
   ProgramProcess game;
   ASSERT_TRUE(game.Start("zr5", {"--frames", "100000"}, support::kHeadlessEnv, m_dir.Path()));
-  ASSERT_TRUE(WaitForStartUp());
+  ASSERT_TRUE(WaitForStartUp(game)) << game.Errors();
   game.Signal(SIGSEGV);
   const ProgramRun run = game.Wait();
   EXPECT_EQ(run.status, 255);

@@ -12,6 +12,7 @@
 #include "app/GameBaseUI.h"
 #include "event/TalkDialog.h"
 #include "fixtures/BmpWriter.h"
+#include "fixtures/ClerkBoardArt.h"
 #include "fixtures/FrameFileWriter.h"
 #include "fixtures/GameTables.h"
 #include "games/timed/EndGame.h"
@@ -63,6 +64,8 @@ class SquareWorld : public BoardWorld {
     std::map<DWORD, DWORD> types;
     for (DWORD id = 2; id <= 16; ++id) types[id] = Kind;
     fixtures::WriteMainBoardWorld(m_Dir.Path(), types);
+    // The shop clerk's boards open only with their pictures.
+    fixtures::WriteClerkBoardArt(m_Dir.Path());
     fixtures::SetMainBoardTexts();
     support::AddResStrings(kScreenTexts);
   }

@@ -3,6 +3,8 @@
 // set-up (the choices, the table of starting gains, the name and the start).
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "TitleTestSupport.h"
 #include "app/PlayWnd.h"
 #include "data/ZR5Data.h"
@@ -296,14 +298,29 @@ TEST_F(TitleStart, F2StartsANewGameOnTheFirstPass) {
   EXPECT_FALSE(driver.Window().m_bLoading);
 }
 
-// A board map that cannot be read, or one without squares (its chip file damaged),
-// ends the new game with a message: a fresh title takes the old one's place, the
-// loading screen closes and the piece is not left busy.
+// A board map that cannot be read, or one without squares (its chip file damaged
+// or missing), ends the new game with a message that names the file: a fresh title
+// takes the old one's place, the loading screen closes and the piece is not left busy.
 TEST_F(TitleStart, ABoardThatCannotBePlayedOnBringsTheTitleBack) {
   WriteVideo("SO.avi", RGB(0, 0, 255));
-  for (const char* damaged : {"mapData/board.map", "mapData/board.chp"}) {
+  const struct {
+    const char* damaged;
+    bool removed;
+    const char* message;
+  } cases[] = {
+      {"mapData/board.map", false, "The board map \"board.map\" cannot be played on: the game returns to the title."},
+      {"mapData/board.chp", false,
+       "The board map's chip file \"board.chp\" cannot be read: the game returns to the title."},
+      {"mapData/board.chp", true,
+       "The board map's chip file \"board.chp\" cannot be read: the game returns to the title."},
+  };
+  for (const auto& c : cases) {
+    const std::string damaged = c.damaged + std::string(c.removed ? " removed" : "");
     fixtures::WriteBoardFiles(folder.Path().string(), fixtures::DefaultBoard());
-    folder.Write(damaged, std::string(200, 'Z'));
+    if (c.removed)
+      std::filesystem::remove(folder.Path() / c.damaged);
+    else
+      folder.Write(c.damaged, std::string(200, 'Z'));
     C_First_UI& t = Make();
     plat::ClearMessageBoxLog();
     t.StartNewGame();
@@ -315,8 +332,7 @@ TEST_F(TitleStart, ABoardThatCannotBePlayedOnBringsTheTitleBack) {
     EXPECT_FALSE(driver.Window().m_bLoading) << damaged;
     EXPECT_EQ(g_bPieceBusy, 0) << damaged;
     ASSERT_FALSE(plat::MessageBoxLog().empty()) << damaged;
-    EXPECT_EQ(plat::MessageBoxLog().back(),
-              "The board map \"board.map\" cannot be played on: the game returns to the title.");
+    EXPECT_EQ(plat::MessageBoxLog().back(), c.message) << damaged;
   }
 }
 

@@ -267,6 +267,13 @@ TEST_F(FighterTest, ItemsGoToTheBagOfTheirKind) {
   EXPECT_EQ(full.AddUnit(7 + 99), 0);
   EXPECT_EQ(full.AddUnit(7), 0) << "a full bag refuses an item it holds too";
   EXPECT_EQ(full.m_aBag[CRoleCalcData::BAG_KIND0].m_aEntry[0].m_nCount, 1);
+
+  // An entry that holds the most of its item takes no more of it.
+  CUnitEntry& most = r.m_aBag[CRoleCalcData::BAG_KIND0].m_aEntry[0];
+  most.m_nCount = CUnitEntry::MAX_COUNT - 1;
+  EXPECT_EQ(r.AddUnit(10), 1);
+  EXPECT_EQ(r.AddUnit(10), 0);
+  EXPECT_EQ(most.m_nCount, CUnitEntry::MAX_COUNT);
 }
 
 TEST_F(FighterTest, MonsterValuesByRecordAndLevel) {

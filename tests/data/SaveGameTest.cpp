@@ -2,6 +2,8 @@
 // the header's bytes, interrupted and refused saves, and damaged slots that leave
 // the running game as it was.
 #include <gtest/gtest.h>
+
+#include <climits>
 #include <unistd.h>
 
 #include <algorithm>
@@ -545,6 +547,24 @@ TEST_F(SaveGame, LoadingRestartsSpiritsRepairsValuesAndReloadsThePass) {
   EXPECT_EQ(p.GetWorkLevel(6), 4);
   // Hidden passes are looked up first.
   EXPECT_EQ(playertest::PoolFlags(g_PassEventPool), (std::vector<std::string>{"in the hidden pass=1"}));
+}
+
+// An item count read from a save is cut to what an entry holds, and a negative
+// one to none: every bag, the tool bag too.
+TEST_F(SaveGame, ItemCountsAreCutToWhatAnEntryHolds) {
+  const int counts[] = {INT_MAX, -5, 7};
+  for (CUnitBag& bag : p.m_aBag) {
+    bag.m_nCount = 3;
+    for (int i = 0; i < 3; ++i) bag.m_aEntry[i] = {i + 1, counts[i], 0};
+  }
+  ASSERT_TRUE(m_Doc.SaveGame(3));
+  ASSERT_TRUE(m_Doc.LoadGame(3));
+  for (const CUnitBag& bag : p.m_aBag) {
+    ASSERT_EQ(bag.m_nCount, 3);
+    EXPECT_EQ(bag.m_aEntry[0].m_nCount, CUnitEntry::MAX_COUNT);
+    EXPECT_EQ(bag.m_aEntry[1].m_nCount, 0);
+    EXPECT_EQ(bag.m_aEntry[2].m_nCount, 7);
+  }
 }
 
 // Switches come back through the switch tests of the common pool; the other switches

@@ -27,10 +27,13 @@
 #include "games/timed/GamePrev.h"
 #include "games/timed/SGame1.h"
 #include "app/GridScreens.h"
+#include "platform/Files.h"
 #include "platform/KeyCodes.h"
 #include "platform/Rand.h"
+#include "platform/System.h"
 #include "screens/activity/BoardActivities.h"
 #include "screens/activity/SquareActivities.h"
+#include "screens/activity/ClerkBoard.h"
 #include "screens/character/jobs/OtherListDlg.h"
 #include "support/ScriptedPlayer.h"
 #include "support/WorldRun.h"
@@ -350,5 +353,39 @@ TEST_P(SquareRun, TheSquareIsReachedAndItsScreenPlayed) {
 
 INSTANTIATE_TEST_SUITE_P(Squares, SquareRun, ::testing::ValuesIn(kSquareCases),
                          [](const ::testing::TestParamInfo<SquareCase>& info) { return std::string(info.param.name); });
+
+// The shop clerk's board in a game folder without a picture it cannot be used or
+// left without (its panel, its accept or its cancel button): a click on the clerk
+// shows the missing-file box naming the picture, and the shop room stays on top,
+// ready for input, until Escape leaves it.
+class ClerkBoardWithoutItsPictures : public SquareRun {};
+
+TEST_F(ClerkBoardWithoutItsPictures, TheBoardDoesNotOpenAndTheShopIsLeft) {
+  for (const char* picture : {"uidata\\pvd\\risk_ui\\dikuang1.bmp", "uidata\\pvd\\risk_ui\\ICON-jieshourenwu.BMP",
+                              "uidata\\pvd\\risk_ui\\icon-quxiao2.bmp"})
+    plat::RemoveFile(s_pWorld->Path() + "\\" + picture);  // the suite's links: the shared world keeps it
+  bool boardShown = false;
+  Start([&boardShown](C_BaseWnd* w) {
+    boardShown = boardShown || Is<CClerkBoard>(w);
+    return Is<CShopGrid>(w) || Is<CClerkBoard>(w);
+  });
+  WalkTo(SquareCount(4));
+  ScriptedPlayer& p = m_Player;
+  p.Then("the shop", [&p] { return RoomUp<CShopGrid>(p); }, [&p] {
+    plat::ClearMessageBoxLog();
+    p.Click(support::PersonOnScreen(45));
+  });
+  p.Then("the shop after the clerk", [&p] { return !plat::MessageBoxLog().empty() && RoomUp<CShopGrid>(p); },
+         [&p] {
+           EXPECT_EQ(plat::MessageBoxLog().front(),
+                     "The picture \"uidata\\pvd\\risk_ui\\dikuang1.bmp\" cannot be loaded: the screen that needs it "
+                     "does not open.");
+           p.Key(DIK_ESCAPE);
+         });
+  BackOnTheBoard();
+  m_app.RunMessageLoop();
+  EXPECT_TRUE(m_Player.Finished()) << "after: " << m_Player.LastStep();
+  EXPECT_FALSE(boardShown);
+}
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
@@ -125,6 +126,41 @@ TEST(MessageBoxTest, DesktopBoxFallsBackWithoutADisplay) {
   EXPECT_EQ(plat::MessageBoxLog(), std::vector<std::string>{"\xC4\xE3\xBA\xC3"});
   plat::SetMessageBoxHandler(nullptr);
   plat::ClearMessageBoxLog();
+}
+
+// The desktop's box is as wide as its longest line: lines are broken between words
+// to fit the columns, the line ends of the text stay, a word wider than a line (a
+// long folder name) is broken within it and a Chinese character counts two columns
+// and is never split.
+TEST(MessageBoxText, LinesAreWrappedToTheBoxsColumns) {
+  struct Case {
+    std::string text, wrapped;
+  };
+  const Case cases[] = {
+      {"one two three four", "one two\nthree four"},
+      {"one two\n\nthree   four five", "one two\n\nthree four\nfive"},
+      {"/a/very/long/folder/name is not", "/a/very/lo\nng/folder/\nname is\nnot"},
+      {"\xE4\xBD\xA0\xE5\xA5\xBD\xE4\xBD\xA0\xE5\xA5\xBD\xE4\xBD\xA0\xE5\xA5\xBD",
+       "\xE4\xBD\xA0\xE5\xA5\xBD\xE4\xBD\xA0\xE5\xA5\xBD\xE4\xBD\xA0\n\xE5\xA5\xBD"},
+      {"short", "short"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(plat::sdl::WrapBoxText(c.text, 10), c.wrapped) << c.text;
+
+  // The start's box without a game folder, on a long folder name: every line fits.
+  const std::string text =
+      "\"/home/someone/games/a-folder-with-a-rather-long-name/and-another-one-below-it\" is not a game folder: it "
+      "holds no \"Language.dll\".\n\nName the game folder with --game DIR (or ZR5_GAME_DIR), or start the game "
+      "with scripts/zr5, which starts it on the test world when no game folder is given.";
+  const std::string wrapped = plat::sdl::WrapBoxText(text, plat::sdl::kBoxColumns);
+  std::size_t start = 0, lines = 0;
+  for (std::size_t end; start <= wrapped.size(); start = end + 1, ++lines) {
+    end = std::min(wrapped.find('\n', start), wrapped.size());
+    EXPECT_LE(end - start, static_cast<std::size_t>(plat::sdl::kBoxColumns)) << wrapped.substr(start, end - start);
+  }
+  EXPECT_GE(lines, 5u);
+  std::string words = wrapped, original = text;
+  for (std::string* s : {&words, &original}) std::erase_if(*s, [](char ch) { return ch == ' ' || ch == '\n'; });
+  EXPECT_EQ(words, original) << "nothing but blanks and line ends changes";
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "fixtures/GameTables.h"
 #include "platform/Files.h"
 #include "platform/Rand.h"
+#include "platform/System.h"
 #include "screens/activity/ExploreOne.h"
 #include "screens/activity/ExploreSettlement.h"
 #include "screens/activity/ListEventDlg.h"
@@ -374,6 +375,44 @@ TEST_F(ClerkBoard, TheWorkBoardRefusesOrHasNothing) {
   EXPECT_NE(m_aShown[0].find("busy"), std::string::npos) << m_aShown[0];
   ASSERT_EQ(ShownMessages().size(), 1u);
   EXPECT_EQ(ShownMessages()[0].text, "nothing");
+}
+
+// Without its panel or a button the board cannot be used or left: for either board
+// and each of the three pictures taken away, the run does not start, the
+// missing-file box names the picture and the result is -1. With all of them the
+// board runs and Escape ends it.
+TEST_F(ClerkBoard, WithoutAPictureItNeedsTheBoardDoesNotOpen) {
+  const char* const pictures[] = {"uidata\\pvd\\risk_ui\\dikuang1.bmp", "uidata\\pvd\\risk_ui\\ICON-jieshourenwu.BMP",
+                                  "uidata\\pvd\\risk_ui\\icon-quxiao2.bmp"};
+  const auto run = [this](CClerkBoard& board) {
+    Tasks({1, 2});
+    Works({1, 2});
+    g_MainNpc.m_nPassType = 2;
+    if (!board.Create(0, &screen, 0, 0)) return -100;
+    return RunModal(board, {screentest::KeyPress(1)});
+  };
+  for (const char* missing : pictures) {
+    SCOPED_TRACE(missing);
+    fixtures::WriteClerkBoardArt(folder.Path().string());
+    ASSERT_TRUE(plat::RemoveFile(folder.Path().string() + "\\" + missing));
+    for (int kind = 0; kind < 2; ++kind) {
+      plat::ClearMessageBoxLog();
+      std::unique_ptr<CClerkBoard> board;
+      if (kind == 0) board = std::make_unique<CExploreOne>();
+      else board = std::make_unique<CListEventDlg>();
+      EXPECT_EQ(run(*board), -1) << kind;
+      EXPECT_EQ(plat::MessageBoxLog(),
+                std::vector<std::string>{std::string("The picture \"") + missing +
+                                         "\" cannot be loaded: the screen that needs it does not open."});
+    }
+  }
+  fixtures::WriteClerkBoardArt(folder.Path().string());
+  plat::ClearMessageBoxLog();
+  CExploreOne explore;
+  EXPECT_EQ(run(explore), 0);
+  CListEventDlg works;
+  EXPECT_EQ(run(works), 0);
+  EXPECT_EQ(plat::MessageBoxLog(), std::vector<std::string>{});
 }
 
 }  // namespace

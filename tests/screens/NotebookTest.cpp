@@ -126,7 +126,7 @@ TEST_F(NotebookWorld, BeginnerWorkInTheFirstRoundHasNoSlots) {
 
 // Group b takes one: one on blocks the other three, off frees them. On work 10 two
 // chosen skills reach the total limit and block the rest; one off frees the groups
-// below their own limit. On work 29 the limit is four.
+// below their own limit. On works 27 to 30 the limit is four.
 TEST_F(NotebookWorld, GroupAndTotalLimitsBlockAndFree) {
   PutInWork(10, {-1, -1, -1}, {});
   Skills dlg;
@@ -145,17 +145,24 @@ TEST_F(NotebookWorld, GroupAndTotalLimitsBlockAndFree) {
   for (int s : {21, 16, 6, 9, 11}) EXPECT_EQ(dlg.GetState(s), Skills::SKILL_OFF) << s;
   EXPECT_EQ(dlg.GetState(7), Skills::SKILL_CHOSEN);
 
-  // Works 27 to 30 take four chosen skills: the third leaves the others free, the
-  // fourth blocks them.
-  PutInWork(29, {-1, -1, -1}, {});
-  Skills high;
-  high.Create(0, &screen, 0, 0);
-  for (int s : {21, 16, 6}) Command(high, s);
-  EXPECT_EQ(high.GetState(7), Skills::SKILL_OFF);
-  Command(high, 5);
-  EXPECT_EQ(high.GetState(5), Skills::SKILL_CHOSEN);
-  for (int s : {7, 11, 35, 12}) EXPECT_EQ(high.GetState(s), Skills::SKILL_BLOCKED) << s;
-  EXPECT_EQ(high.SlotTotalText().GetText(), "4/5");
+  // Works 27 to 30 take four chosen skills, the works on either side of them two:
+  // one below the limit leaves the others free, the limit blocks them.
+  const struct {
+    int work, limit;
+  } limits[] = {{26, 2}, {27, 4}, {28, 4}, {29, 4}, {30, 4}, {31, 2}};
+  const int chosen[] = {21, 16, 6, 5};
+  for (const auto& c : limits) {
+    SCOPED_TRACE(c.work);
+    PutInWork(c.work, {-1, -1, -1}, {});
+    Skills high;
+    high.Create(0, &screen, 0, 0);
+    for (int i = 0; i + 1 < c.limit; ++i) Command(high, chosen[i]);
+    EXPECT_EQ(high.GetState(7), Skills::SKILL_OFF);
+    Command(high, chosen[c.limit - 1]);
+    EXPECT_EQ(high.GetState(chosen[c.limit - 1]), Skills::SKILL_CHOSEN);
+    for (int s : {7, 11, 35, 12}) EXPECT_EQ(high.GetState(s), Skills::SKILL_BLOCKED) << s;
+    if (c.limit == 4) EXPECT_EQ(high.SlotTotalText().GetText(), "4/5");
+  }
 }
 
 // Escape and the right button close and apply; skills 48 and 49 have no button

@@ -123,9 +123,10 @@ TEST_F(Shop, ThePriceFactorAndTheMysteryCard) {
 
 // The mystery card's description is text 535 with the card's price. The text is
 // data: a conversion in it with no argument left gets nothing, where printf would
-// have read a text from whatever followed the price.
+// have read a number from whatever followed the price (a number always shows some
+// digits, so that such a read cannot pass unseen).
 TEST_F(Shop, TheMysteryCardsTextTakesOnlyItsPrice) {
-  support::AddResStrings({{535, "Mystery card: %d gold%s"}});
+  support::AddResStrings({{535, "Mystery card: %d gold%d"}});
   CShopDialog shop;
   ASSERT_TRUE(shop.Create(0, nullptr, 0, 0));
   for (int i = 0; i < CShopDialog::kMysterySlot; ++i) shop.m_aBuyCardSlot[i].m_bUsed = 0;

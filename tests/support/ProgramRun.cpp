@@ -28,7 +28,7 @@ std::vector<std::string> ChangedEnvironment(const std::vector<std::string>& chan
 }  // namespace
 
 ProgramProcess::~ProgramProcess() {
-  if (m_pid > 0) {
+  if (m_pid > 0 && !m_bEnded) {
     kill(m_pid, SIGKILL);
     waitpid(m_pid, nullptr, 0);
   }
@@ -82,21 +82,33 @@ void ProgramProcess::Collect(int waitMs) {
 bool ProgramProcess::WaitForOutput(const std::string& text, int timeoutMs) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (m_run.errors.find(text) == std::string::npos) {
+    if (!Running()) {
+      Collect(0);
+      return m_run.errors.find(text) != std::string::npos;
+    }
     if (std::chrono::steady_clock::now() > deadline) return false;
     Collect(10);
   }
   return true;
 }
 
+bool ProgramProcess::Running() {
+  if (m_pid <= 0 || m_bEnded) return false;
+  m_bEnded = waitpid(m_pid, &m_nStatus, WNOHANG) == m_pid;
+  return !m_bEnded;
+}
+
 void ProgramProcess::Signal(int signal) {
-  if (m_pid > 0) kill(m_pid, signal);
+  // An ended program's id may already be another's.
+  if (m_pid > 0 && !m_bEnded) kill(m_pid, signal);
 }
 
 ProgramRun ProgramProcess::Wait(int timeoutSeconds) {
   int status = 0;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
   bool ended = true;
-  while (m_pid > 0 && waitpid(m_pid, &status, WNOHANG) == 0) {
+  if (m_bEnded) status = m_nStatus;
+  while (m_pid > 0 && !m_bEnded && waitpid(m_pid, &status, WNOHANG) == 0) {
     if (std::chrono::steady_clock::now() > deadline) {
       kill(m_pid, SIGKILL);
       waitpid(m_pid, &status, 0);

@@ -31,8 +31,11 @@ class ProgramProcess {
   void Collect(int waitMs = 0);
   // What it wrote so far.
   const std::string& Errors() const { return m_run.errors; }
-  // Collects until the text appears in the error output or the time is up.
-  bool WaitForOutput(const std::string& text, int timeoutMs);
+  // Collects until the text appears in the error output, the program ends or the
+  // time is up (a guard against a hang, as Wait's is: 120 s by default).
+  bool WaitForOutput(const std::string& text, int timeoutMs = 120000);
+  // False once the program has ended (its status is kept for Wait).
+  bool Running();
   void Signal(int signal);
   // Waits for the end (killing it after timeoutSeconds) and returns how it ended. The
   // time only guards against a hang: on a busy two-processor machine running two test
@@ -42,6 +45,8 @@ class ProgramProcess {
  private:
   int m_pid = -1;
   int m_fd = -1;
+  bool m_bEnded = false;  // reaped by Running, its status in m_nStatus
+  int m_nStatus = 0;
   ProgramRun m_run;
 };
 

@@ -77,6 +77,9 @@ void CMinGameMap::Serialize(CArchive& ar) {
   // A size whose cells the file cannot hold is a damaged file: nothing is made for it.
   if (std::uint64_t{width} * height > ar.BytesLeft() / MINMAPCELL_SIZE)
     throw CArchiveException(CArchiveException::endOfFile, ar.m_strFileName);
+  // So is one side of no cells beside another that is not empty: rows or columns
+  // without cells, which only a damaged file has (and up to four billion of them).
+  if ((width == 0) != (height == 0)) throw CArchiveException(CArchiveException::badIndex, ar.m_strFileName);
   if (!Allocate(width, height)) throw CArchiveException(CArchiveException::genericException, ar.m_strFileName);
   ReadCells(ar);
   ReadObjects(ar);

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,73 @@ int EscapeAnswer(const std::vector<Button>& buttons) {
   return buttons.size() == 1 ? buttons.front().id : IDCANCEL;
 }
 
+// The bytes of the UTF-8 character at p and the columns it takes.
+std::size_t CharBytes(const std::string& s, std::size_t p) {
+  const auto b = static_cast<unsigned char>(s[p]);
+  const std::size_t n = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+  return std::min(n, s.size() - p);
+}
+int CharColumns(const std::string& s, std::size_t p) {
+  const auto b = static_cast<unsigned char>(s[p]);
+  // Two-byte sequences reach U+07FF only; three bytes from 0xE1 up start at U+1000,
+  // close enough to the wide scripts that begin at U+1100.
+  return b >= 0xE1 ? 2 : 1;
+}
+
+// One line without line ends, wrapped.
+void WrapLine(const std::string& line, int columns, std::string& out) {
+  std::string current;
+  int width = 0;
+  const auto flush = [&] {
+    out += current;
+    out += '\n';
+    current.clear();
+    width = 0;
+  };
+  std::size_t p = 0;
+  while (p < line.size()) {
+    if (line[p] == ' ') {
+      ++p;
+      continue;
+    }
+    std::size_t end = p;
+    int wordWidth = 0;
+    while (end < line.size() && line[end] != ' ') {
+      wordWidth += CharColumns(line, end);
+      end += CharBytes(line, end);
+    }
+    if (width > 0 && width + 1 + wordWidth > columns) flush();
+    if (width > 0) {
+      current += ' ';
+      ++width;
+    }
+    for (; p < end; p += CharBytes(line, p)) {
+      const int w = CharColumns(line, p);
+      if (width > 0 && width + w > columns) flush();
+      current.append(line, p, CharBytes(line, p));
+      width += w;
+    }
+  }
+  out += current;
+}
+
+}  // namespace
+
+std::string WrapBoxText(const std::string& utf8, int columns) {
+  std::string out;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t end = utf8.find('\n', start);
+    WrapLine(utf8.substr(start, end == std::string::npos ? std::string::npos : end - start), columns, out);
+    if (end == std::string::npos) break;
+    out += '\n';
+    start = end + 1;
+  }
+  return out;
+}
+
+namespace {
+
 int ShowBox(const std::string& text, const std::string& caption, UINT type) {
   const std::vector<Button> buttons = ButtonsOf(type);
   const int escape = EscapeAnswer(buttons);
@@ -57,7 +125,7 @@ int ShowBox(const std::string& text, const std::string& caption, UINT type) {
     data.push_back({flags, buttons[i].id, buttons[i].label});
   }
   // The game's texts are in its ANSI code page; the box wants UTF-8.
-  const std::string utf8Text = AnsiToUtf8(text);
+  const std::string utf8Text = WrapBoxText(AnsiToUtf8(text), kBoxColumns);
   const std::string utf8Caption = AnsiToUtf8(caption);
   Uint32 flags = IconFlags(type);
 #if SDL_VERSION_ATLEAST(2, 0, 12)

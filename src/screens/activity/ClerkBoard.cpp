@@ -21,6 +21,9 @@ constexpr UINT kClerkNoOfferText = 531;
 constexpr UINT kClerkFirstDescription = 264;
 constexpr COLORREF kRowBlack = 0x000000, kRowHover = 0x0000FF, kRowSelected = 0xFFFFFF;
 constexpr int kRowLeft = 388, kRowTop = 149, kRowStep = 27;
+constexpr const char* kClerkFrame = "uidata\\pvd\\risk_ui\\dikuang1.bmp";
+constexpr const char* kClerkAccept = "uidata\\pvd\\risk_ui\\ICON-jieshourenwu.BMP";
+constexpr const char* kClerkCancel = "uidata\\pvd\\risk_ui\\icon-quxiao2.bmp";
 // Draws of one row before the board gives up on filling it.
 constexpr int kOfferDrawBound = 1000;
 
@@ -71,13 +74,17 @@ void CClerkBoard::CreatePanel() {
   m_Description.SetTextColor(0x7DFFFF);
   m_Description.SetLineSpace(m_nLineSpace);
   m_Description.SetAlign(0);
-  m_Frame.CreateKeyed("uidata\\pvd\\risk_ui\\dikuang1.bmp", 356, 95);
+  m_Frame.CreateKeyed(kClerkFrame, 356, 95);
   m_Speech.Load("UIData\\pvd\\comm_dialog\\duihuakuang.tgl", FALSE);
   m_Speech.MoveTo(20, 462, FALSE);
-  m_btnAccept.CreateButton(ID_ACCEPT, this, 464, 426, "uidata\\pvd\\risk_ui\\ICON-jieshourenwu.BMP", FALSE);
+  m_btnAccept.CreateButton(ID_ACCEPT, this, 464, 426, kClerkAccept, FALSE);
   m_btnAccept.SetColorKey(TRUE, 0, 0);
-  m_btnCancel.CreateButton(ID_CANCEL, this, 613, 426, "uidata\\pvd\\risk_ui\\icon-quxiao2.bmp", FALSE);
+  m_btnCancel.CreateButton(ID_CANCEL, this, 613, 426, kClerkCancel, FALSE);
   m_btnCancel.SetColorKey(TRUE, 0, 0);
+  // The offers stand on the panel, and the buttons take and leave them.
+  NeedPicture(&m_Frame, kClerkFrame);
+  NeedPicture(&m_btnAccept, kClerkAccept);
+  NeedPicture(&m_btnCancel, kClerkCancel);
 }
 
 void CClerkBoard::ClearRows() {
@@ -131,7 +138,7 @@ int CClerkBoard::DoModal() {
     ShowMessage(LoadResString(kClerkNoOfferText), 0);
     return 0;
   }
-  return C_DXDialog::DoModal();
+  return CDXDialog::DoModal();
 }
 
 void CClerkBoard::Update(int* pElapsedMs) {

@@ -32,9 +32,8 @@ constexpr int kTradeTextX[5] = {228, 318, 408, 498, 588};
 constexpr COLORREF kTradeNameColour = 0x6CECFF, kTradeMoneyColour = 0xB6FFC2;
 constexpr COLORREF kTradeNumberColour[5] = {0x00C6FF, 0xFFD496, C_Trade_Dlg::kSellColour, 0xF0FFFF, 0xF0FFFF};
 constexpr int kTradeMoneyCap = 9999999;
-// The most units of a good the player holds: a count read from a save is cut to it
-// and buying stops there, so that the counts and their sums stay far inside 32 bits.
-constexpr int kTradeOwnedCap = 9999999;
+// The most units of a good the player holds (as a bag's entry): buying stops there.
+constexpr int kTradeOwnedCap = CUnitEntry::MAX_COUNT;
 constexpr const char* kTradeFolder = "uidata\\pvd\\trade_grid\\";
 
 std::string TradeFile(const char* name) { return std::string(kTradeFolder) + name; }

@@ -262,6 +262,11 @@ TEST_F(RunMapFiles, DamagedMapsFailTheLoadButShortObjectListsKeepWhatWasRead) {
     huge.height = h;
     cases.push_back({"a size the cells do not fill", fixtures::RunMapBytes(huge)});
   }
+  for (auto [w, h] : {std::pair<DWORD, DWORD>{0, 0xFFFFFFFF}, {0xFFFFFFFF, 0}, {0, 1}, {1, 0}}) {
+    huge.width = w;
+    huge.height = h;
+    cases.push_back({"rows or columns of no cells", fixtures::RunMapBytes(huge)});
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.what) + " " + std::to_string(c.bytes.size()));
     ASSERT_EQ(map.Load(Put("bad.mip", c.bytes).c_str()), 0);
