@@ -375,6 +375,19 @@ std::vector<std::string> Arguments(const std::string& list) {
   return args;
 }
 
+// The last word of a piece of code, brackets and what follows "=" left out.
+std::string LastWord(std::string part) {
+  const std::size_t eq = part.find('=');
+  if (eq != std::string::npos) part.erase(eq);
+  const std::size_t bracket = part.find('[');
+  if (bracket != std::string::npos) part.erase(bracket);
+  std::size_t end = part.size();
+  while (end > 0 && !IsWordChar(part[end - 1])) --end;
+  std::size_t begin = end;
+  while (begin > 0 && IsWordChar(part[begin - 1])) --begin;
+  return part.substr(begin, end - begin);
+}
+
 // The fields of a record's definition in order: "struct Name { UINT a; int b, c; ... };".
 std::map<std::string, std::vector<std::string>> RecordFields(const std::string& code) {
   std::map<std::string, std::vector<std::string>> records;
@@ -397,15 +410,8 @@ std::map<std::string, std::vector<std::string>> RecordFields(const std::string& 
       const std::size_t eq = declaration.find('=');
       if (eq != std::string::npos) declaration.erase(eq);
       // The type comes first; the names follow, split by commas.
-      for (std::string part : Arguments(declaration)) {
-        const std::size_t bracket = part.find('[');
-        if (bracket != std::string::npos) part.erase(bracket);
-        std::size_t end = part.size();
-        while (end > 0 && !IsWordChar(part[end - 1])) --end;
-        std::size_t begin = end;
-        while (begin > 0 && IsWordChar(part[begin - 1])) --begin;
-        if (begin < end) fields.push_back(part.substr(begin, end - begin));
-      }
+      for (const std::string& part : Arguments(declaration))
+        if (std::string name = LastWord(part); !name.empty()) fields.push_back(name);
     }
   }
   return records;
@@ -462,18 +468,6 @@ struct Definition {
   std::vector<std::string> params;
 };
 
-// The last word of a piece of code, brackets and what follows "=" left out.
-std::string LastWord(std::string part) {
-  const std::size_t eq = part.find('=');
-  if (eq != std::string::npos) part.erase(eq);
-  const std::size_t bracket = part.find('[');
-  if (bracket != std::string::npos) part.erase(bracket);
-  std::size_t end = part.size();
-  while (end > 0 && !IsWordChar(part[end - 1])) --end;
-  std::size_t begin = end;
-  while (begin > 0 && IsWordChar(part[begin - 1])) --begin;
-  return part.substr(begin, end - begin);
-}
 
 // The function definitions of a source, in order: "name(params) [const ...] {".
 std::vector<Definition> Definitions(const std::string& code) {
@@ -506,8 +500,7 @@ std::vector<Definition> Definitions(const std::string& code) {
 
 // What one argument expression of a fetch names: the constants of the unit it uses
 // (all of an array's numbers), its leading number or that of each choice of a
-// "? :", a record field's column of the unit's tables, and the loop variable's
-// range or list.
+// "? :", and a record field's column of the unit's tables.
 void AddFetched(const std::string& arg, const std::string& code, const std::map<std::string, std::vector<UINT>>& constants,
                 const std::map<std::string, std::vector<std::string>>& records, std::set<UINT>& out) {
   static const std::regex kWord(R"([A-Za-z_]\w*)");
@@ -529,8 +522,8 @@ void AddFetched(const std::string& arg, const std::string& code, const std::map<
           for (UINT n : TableColumn(code, type, i)) out.insert(n);
 }
 
-// A plain variable as the argument: the numbers of the loop it counts in, if any:
-// "for (UINT s = A; s <= B; ...)" or "for (UINT s : {A, B})".
+// A plain variable as the argument: the numbers of the loop it counts in, if any,
+// in the code just before: "for (UINT s = A; s <= B; ...)" or "for (UINT s : {A, B})".
 void AddLoopNumbers(const std::string& arg, const std::string& before, std::set<UINT>& out) {
   static const std::regex kVariable(R"(^\s*(?:static_cast<\w+>\()?\s*(\w+)\s*\)?\s*$)");
   std::smatch v;
@@ -539,13 +532,12 @@ void AddLoopNumbers(const std::string& arg, const std::string& before, std::set<
   const std::regex range("for\\s*\\(\\s*\\w+\\s+" + var + "\\s*=\\s*(\\d+)\\s*;\\s*" + var + "\\s*(<=?)\\s*(\\d+)");
   const std::regex list("for\\s*\\(\\s*\\w+\\s+" + var + "\\s*:\\s*\\{([^}]*)\\}");
   std::smatch m;
-  const std::string& tail = before;
-  if (std::regex_search(tail, m, range)) {
+  if (std::regex_search(before, m, range)) {
     const long first = std::stol(m[1]), last = std::stol(m[3]) - (m[2] == "<" ? 1 : 0);
     // A loop over texts counts a few of them; a longer one counts something else.
     if (last >= first && last - first < 100)
       for (long n = first; n <= last; ++n) out.insert(static_cast<UINT>(n));
-  } else if (std::regex_search(tail, m, list)) {
+  } else if (std::regex_search(before, m, list)) {
     const std::string numbers = m[1];
     static const std::regex kNumber(R"(\b\d+\b)");
     for (std::sregex_iterator n(numbers.begin(), numbers.end(), kNumber), end; n != end; ++n)
