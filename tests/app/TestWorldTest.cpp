@@ -1,17 +1,15 @@
 // The test world: the real start-up on it (the opening plays, the title comes, no
 // question about a missing file), its files read by the game's own readers under
 // the names the game gives them, the program that writes it and keeps it up to
-// date, the folding of folders whose names differ only in case, and the texts of
-// every number the program's sources fetch.
+// date, and the folding of folders whose names differ only in case. (That the
+// world holds every file and text the sources name: e2e/WorldCompletenessTest.)
 #include <gtest/gtest.h>
 
 #include <strings.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -352,70 +350,6 @@ TEST(TestWorldCaptions, ALabelFitsItsPictureAwayFromTheEdge) {
   }
   const std::vector<bool> none = fixtures::CaptionMask(40, 40, "");
   EXPECT_EQ(std::count(none.begin(), none.end(), true), 0);
-}
-
-// The numbers of the texts the program fetches by number where the sources say
-// which: LoadResString with a number, a constant of the same file, or a choice of
-// two of those. Texts chosen by computation (a table's entry, a base plus an
-// offset) are not found this way.
-std::map<UINT, std::string> TextNumbersInSources() {
-  static const std::regex kConstant(R"(constexpr\s+(?:UINT|unsigned|int|WORD|DWORD)\s+(k\w+)\s*=\s*(\d+)\s*;)");
-  static const std::regex kSimple(R"(\s*(\w+)\s*)");
-  static const std::regex kChoice(R"([^?()]*\?\s*(\w+)\s*:\s*(\w+)\s*)");
-  std::map<UINT, std::string> numbers;
-  for (const auto& e : fs::recursive_directory_iterator(fs::path(ZR5_SOURCE_DIR) / "src")) {
-    const std::string ext = e.path().extension().string();
-    if (!e.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
-    std::ifstream in(e.path());
-    const std::string text((std::istreambuf_iterator<char>(in)), {});
-    std::map<std::string, UINT> constants;
-    for (std::sregex_iterator m(text.begin(), text.end(), kConstant), end; m != end; ++m)
-      constants[(*m)[1]] = static_cast<UINT>(std::stoul((*m)[2]));
-    const auto number = [&](const std::string& word, UINT& out) {
-      if (std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-        out = static_cast<UINT>(std::stoul(word));
-        return true;
-      }
-      const auto it = constants.find(word);
-      if (it != constants.end()) out = it->second;
-      return it != constants.end();
-    };
-    static const std::string kCall = "LoadResString(";
-    for (std::size_t at = text.find(kCall); at != std::string::npos; at = text.find(kCall, at + 1)) {
-      std::size_t close = at + kCall.size();
-      for (int depth = 1; close < text.size() && depth > 0; ++close) depth += text[close] == '(' ? 1 : text[close] == ')' ? -1 : 0;
-      const std::string argument = text.substr(at + kCall.size(), close - at - kCall.size() - 1);
-      std::smatch m;
-      std::vector<std::string> words;
-      if (std::regex_match(argument, m, kSimple))
-        words = {m[1]};
-      else if (std::regex_match(argument, m, kChoice))
-        words = {m[1], m[2]};
-      for (const std::string& word : words)
-        if (UINT n = 0; number(word, n)) numbers.emplace(n, fs::relative(e.path(), ZR5_SOURCE_DIR).string());
-    }
-  }
-  return numbers;
-}
-
-// Every text the program fetches by a number its sources name is in the test
-// world's resource library: no box or label on the world stays empty.
-TEST(TestWorldTexts, EveryTextNumberTheSourcesNameIsThere) {
-  const std::map<UINT, std::string> numbers = TextNumbersInSources();
-  // The scan itself works: it finds the texts of a failed save among many others.
-  ASSERT_GT(numbers.size(), 100u);
-  ASSERT_TRUE(numbers.count(221) && numbers.count(222));
-  testutil::TempDir dir;
-  ASSERT_TRUE(fixtures::TestWorldLanguageDll().Write(dir / "Language.dll"));
-  std::string message;
-  ASSERT_TRUE(LoadLanguageLibrary(message, dir / "Language.dll")) << message;
-  // Texts the program compares with data and never shows: the keyword of an event
-  // test, the default face of a speaker, and the marks that end and divide the
-  // replay lists' names.
-  const std::set<UINT> kCompared = {48, 484, 916, 1007};
-  for (const auto& [n, source] : numbers)
-    if (!kCompared.count(n)) EXPECT_FALSE(LoadResString(n).empty()) << "text " << n << " of " << source;
-  FreeLanguageLibrary();
 }
 
 }  // namespace
