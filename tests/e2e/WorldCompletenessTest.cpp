@@ -141,8 +141,6 @@ const std::set<std::string> kDataExtensions = {
 // Names the sources give that are no file of the world, each with its reason.
 // A name matches an entry when it equals it or starts with it (folders end in "/").
 const char* const kNotInTheWorld[] = {
-    // online dialogs: written by the online art
-    "netd/",
     // The server list names a live server: a world without one plays offline (the
     // online tests write their own list, pointing at their server doubles).
     "server.dat",
