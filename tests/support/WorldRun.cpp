@@ -1,6 +1,12 @@
 #include "support/WorldRun.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
 #include <iterator>
+#include <mutex>
+#include <set>
+#include <typeinfo>
 #include <memory>
 #include <new>
 #include <utility>
@@ -198,6 +204,41 @@ void MakeTheClothesChoice(ScriptedPlayer& p) {
          [&p] { p.Click(kEventGameCloseClick); });
 }
 
+std::filesystem::path ScreenKeeper::Folder() {
+  const char* home = std::getenv("HOME");
+  return std::filesystem::path(home && *home ? home : ".") / "screens";
+}
+
+std::string ScreenKeeper::KindOf(const C_BaseWnd& screen) {
+  const char* mangled = typeid(screen).name();
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+  return status == 0 && name ? name.get() : mangled;
+}
+
+// A screen is kept once it has been drawn a few times, and kept again later when
+// it is still on top, so that what fades or slides in has arrived.
+constexpr int kScreenKeptAtAge = 6, kScreenKeptAgainAtAge = 40;
+
+void ScreenKeeper::BeforeFrame() {
+  const C_BaseWnd* top = g_DialogList.GetTop();
+  m_nAge = top == m_pTop ? m_nAge + 1 : 0;
+  if (top != m_pTop) m_bKeeping = false;
+  m_pTop = top;
+  if (!top) return;
+  if (m_nAge == kScreenKeptAtAge) {
+    static std::mutex lock;
+    static std::set<std::string> kept;
+    std::lock_guard<std::mutex> guard(lock);
+    m_bKeeping = kept.insert(KindOf(*top)).second;
+  }
+  if (!m_bKeeping || (m_nAge != kScreenKeptAtAge && m_nAge != kScreenKeptAgainAtAge)) return;
+  auto* screen = dynamic_cast<plat::HeadlessPresenter*>(g_lpDD ? g_lpDD->GetPresenter() : nullptr);
+  std::error_code ec;
+  std::filesystem::create_directories(Folder(), ec);
+  if (screen) screen->SaveFrame((Folder() / (KindOf(*top) + ".bmp")).string());
+}
+
 std::vector<std::string> FileFailures(const std::string& log) {
   std::vector<std::string> found;
   std::size_t at = 0;
@@ -273,7 +314,10 @@ void WorldRun::RunUntilClosed() {
 ::testing::AssertionResult WorldRun::EachFrame(std::function<void()> eachFrame) {
   auto* screen = dynamic_cast<plat::HeadlessPresenter*>(g_lpDD ? g_lpDD->GetPresenter() : nullptr);
   if (screen == nullptr) return ::testing::AssertionFailure() << "the program has no headless screen";
-  screen->SetPumpHook(std::move(eachFrame));
+  screen->SetPumpHook([eachFrame = std::move(eachFrame), keeper = ScreenKeeper()]() mutable {
+    keeper.BeforeFrame();
+    eachFrame();
+  });
   return ::testing::AssertionSuccess();
 }
 
