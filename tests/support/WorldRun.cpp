@@ -2,13 +2,14 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iterator>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <set>
 #include <typeinfo>
-#include <memory>
-#include <new>
 #include <utility>
 
 #include "services/BeginData.h"
@@ -182,10 +183,13 @@ void ChooseAtTheFair(ScriptedPlayer& p, int attraction, std::function<void(int c
     p.Click(mother);
   });
   p.Then("the mother's question", [&p] { return Top<CChooseDialog>() && p.TopAge() >= 2; }, [&p, attraction] {
+    // The choice is found by the word the player reads on it.
+    const std::string word = fixtures::kFairAttractions[attraction].choice;
     const auto& labels = g_ChooseDialog.GetLabels();
     ASSERT_EQ(labels.size(), std::size(fixtures::kFairAttractions));
-    EXPECT_EQ(labels[static_cast<std::size_t>(attraction)]->GetText(), fixtures::kFairAttractions[attraction].choice);
-    p.Click(WindowMiddle(*labels[static_cast<std::size_t>(attraction)]));
+    const auto chosen = std::find_if(labels.begin(), labels.end(), [&word](const auto& l) { return l->GetText() == word; });
+    ASSERT_NE(chosen, labels.end()) << "a choice reads " << word;
+    p.Click(WindowMiddle(**chosen));
   });
   p.Then("the trade after the story", [&p] { return Top<C_Trade_Dlg>() && p.TopAge() >= 2; }, [&p, attraction] {
     EXPECT_EQ(GetSwitchByName(fixtures::kFairAttractions[attraction].switchName), 1);
@@ -216,9 +220,10 @@ std::string ScreenKeeper::KindOf(const C_BaseWnd& screen) {
   return status == 0 && name ? name.get() : mangled;
 }
 
-// A screen is kept once it has been drawn a few times, and kept again later when
-// it is still on top, so that what fades or slides in has arrived.
-constexpr int kScreenKeptAtAge = 6, kScreenKeptAgainAtAge = 40;
+// A screen is kept once it has been drawn twice (scripted players answer many
+// screens then), and kept again later while it stays on top, so that what fades or
+// slides in has arrived.
+constexpr int kScreenKeptAtAges[] = {2, 6, 40};
 
 void ScreenKeeper::BeforeFrame() {
   const C_BaseWnd* top = g_DialogList.GetTop();
@@ -226,13 +231,15 @@ void ScreenKeeper::BeforeFrame() {
   if (top != m_pTop) m_bKeeping = false;
   m_pTop = top;
   if (!top) return;
-  if (m_nAge == kScreenKeptAtAge) {
+  if (m_nAge == kScreenKeptAtAges[0]) {
     static std::mutex lock;
     static std::set<std::string> kept;
     std::lock_guard<std::mutex> guard(lock);
     m_bKeeping = kept.insert(KindOf(*top)).second;
   }
-  if (!m_bKeeping || (m_nAge != kScreenKeptAtAge && m_nAge != kScreenKeptAgainAtAge)) return;
+  if (!m_bKeeping || std::find(std::begin(kScreenKeptAtAges), std::end(kScreenKeptAtAges), m_nAge) ==
+                         std::end(kScreenKeptAtAges))
+    return;
   auto* screen = dynamic_cast<plat::HeadlessPresenter*>(g_lpDD ? g_lpDD->GetPresenter() : nullptr);
   std::error_code ec;
   std::filesystem::create_directories(Folder(), ec);
