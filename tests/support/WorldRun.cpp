@@ -225,6 +225,26 @@ std::string ScreenKeeper::KindOf(const C_BaseWnd& screen) {
 // slides in has arrived.
 constexpr int kScreenKeptAtAges[] = {2, 6, 40};
 
+namespace {
+
+// The kinds kept by this process.
+std::set<std::string>& KeptKinds() {
+  static std::set<std::string> kept;
+  return kept;
+}
+std::mutex g_KeptKindsLock;
+
+}  // namespace
+
+bool ScreenKeeper::Kept(const std::string& kind) {
+  {
+    std::lock_guard<std::mutex> guard(g_KeptKindsLock);
+    if (KeptKinds().count(kind) == 0) return false;
+  }
+  std::error_code ec;
+  return std::filesystem::is_regular_file(Folder() / (kind + ".bmp"), ec);
+}
+
 void ScreenKeeper::BeforeFrame() {
   const C_BaseWnd* top = g_DialogList.GetTop();
   m_nAge = top == m_pTop ? m_nAge + 1 : 0;
@@ -232,10 +252,8 @@ void ScreenKeeper::BeforeFrame() {
   m_pTop = top;
   if (!top) return;
   if (m_nAge == kScreenKeptAtAges[0]) {
-    static std::mutex lock;
-    static std::set<std::string> kept;
-    std::lock_guard<std::mutex> guard(lock);
-    m_bKeeping = kept.insert(KindOf(*top)).second;
+    std::lock_guard<std::mutex> guard(g_KeptKindsLock);
+    m_bKeeping = KeptKinds().insert(KindOf(*top)).second;
   }
   if (!m_bKeeping || std::find(std::begin(kScreenKeptAtAges), std::end(kScreenKeptAtAges), m_nAge) ==
                          std::end(kScreenKeptAtAges))

@@ -105,6 +105,8 @@ class ScreenKeeper {
   static std::filesystem::path Folder();
   // The name a screen's picture takes: its kind.
   static std::string KindOf(const C_BaseWnd& screen);
+  // Whether this process kept a picture of a screen of the kind, and it is there.
+  static bool Kept(const std::string& kind);
 
  private:
   const C_BaseWnd* m_pTop = nullptr;
