@@ -137,6 +137,8 @@ class FairRun : public support::WorldRun {
   void Play() {
     m_app.RunMessageLoop();
     EXPECT_TRUE(m_Player.Finished()) << "after: " << m_Player.LastStep();
+    // A person can look at the mother's choices as the run saw them.
+    EXPECT_TRUE(support::ScreenKeeper::Kept("CChooseDialog"));
     // Every file the screens under test load is there.
     ASSERT_TRUE(m_bTestedShown) << "the screen under test showed";
     ASSERT_NE(m_nLogEnd, std::string::npos) << "the screen under test closed";

@@ -439,6 +439,9 @@ TEST_F(MazeRun, TheMazeIsWonAndItsBadgesBuyTheUpgradeToolThatForgesACard) {
 
   m_app.RunMessageLoop();
   EXPECT_TRUE(p.Finished()) << "after: " << p.LastStep();
+  // A person can look at the maze and the forging screen as the run saw them.
+  for (const char* screen : {"CGame_Love", "CSelectUpdataCard"})
+    EXPECT_TRUE(support::ScreenKeeper::Kept(screen)) << screen;
   EXPECT_EQ(plat::MessageBoxLog(), std::vector<std::string>{});
   for (const std::string& line : support::FileFailures(RunLog()))
     // (An animation is looked for under its other extension first.)

@@ -284,6 +284,7 @@ TEST_F(PartyRun, TheQuizOfThePartyDateIsWonAndItsPrizeReachesTheBoard) {
   m_app.RunMessageLoop();
   EXPECT_TRUE(p.Finished()) << "after: " << p.LastStep();
   EXPECT_EQ(sceneWidth, 640) << "the hall's scene is there";
+  EXPECT_TRUE(support::ScreenKeeper::Kept("CWenDaGameDialog")) << "a picture of the quiz for a person to look at";
   EXPECT_GT(posterPixels, 1000) << "the poster shows through its frame";
   EXPECT_GT(captionPixels, 50) << "the poster's caption shows";
   EXPECT_EQ(playerScore, CWenDaGameDialog::kWinningScore);

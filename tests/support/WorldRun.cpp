@@ -1,8 +1,15 @@
 #include "support/WorldRun.h"
 
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <cstdlib>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <set>
+#include <typeinfo>
 #include <utility>
 
 #include "services/BeginData.h"
@@ -176,10 +183,13 @@ void ChooseAtTheFair(ScriptedPlayer& p, int attraction, std::function<void(int c
     p.Click(mother);
   });
   p.Then("the mother's question", [&p] { return Top<CChooseDialog>() && p.TopAge() >= 2; }, [&p, attraction] {
+    // The choice is found by the word the player reads on it.
+    const std::string word = fixtures::kFairAttractions[attraction].choice;
     const auto& labels = g_ChooseDialog.GetLabels();
     ASSERT_EQ(labels.size(), std::size(fixtures::kFairAttractions));
-    EXPECT_EQ(labels[static_cast<std::size_t>(attraction)]->GetText(), fixtures::kFairAttractions[attraction].choice);
-    p.Click(WindowMiddle(*labels[static_cast<std::size_t>(attraction)]));
+    const auto chosen = std::find_if(labels.begin(), labels.end(), [&word](const auto& l) { return l->GetText() == word; });
+    ASSERT_NE(chosen, labels.end()) << "a choice reads " << word;
+    p.Click(WindowMiddle(**chosen));
   });
   p.Then("the trade after the story", [&p] { return Top<C_Trade_Dlg>() && p.TopAge() >= 2; }, [&p, attraction] {
     EXPECT_EQ(GetSwitchByName(fixtures::kFairAttractions[attraction].switchName), 1);
@@ -196,6 +206,62 @@ void MakeTheClothesChoice(ScriptedPlayer& p) {
   p.Then("the choice made",
          [] { return Top<CSellectClothes>() && Top<CSellectClothes>()->GetStage().m_Push.IsVisible(); },
          [&p] { p.Click(kEventGameCloseClick); });
+}
+
+std::filesystem::path ScreenKeeper::Folder() {
+  const char* home = std::getenv("HOME");
+  return std::filesystem::path(home && *home ? home : ".") / "screens";
+}
+
+std::string ScreenKeeper::KindOf(const C_BaseWnd& screen) {
+  const char* mangled = typeid(screen).name();
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+  return status == 0 && name ? name.get() : mangled;
+}
+
+// A screen is kept once it has been drawn twice (scripted players answer many
+// screens then), and kept again later while it stays on top, so that what fades or
+// slides in has arrived.
+constexpr int kScreenKeptAtAges[] = {2, 6, 40};
+
+namespace {
+
+// The kinds kept by this process.
+std::set<std::string>& KeptKinds() {
+  static std::set<std::string> kept;
+  return kept;
+}
+std::mutex g_KeptKindsLock;
+
+}  // namespace
+
+bool ScreenKeeper::Kept(const std::string& kind) {
+  {
+    std::lock_guard<std::mutex> guard(g_KeptKindsLock);
+    if (KeptKinds().count(kind) == 0) return false;
+  }
+  std::error_code ec;
+  return std::filesystem::is_regular_file(Folder() / (kind + ".bmp"), ec);
+}
+
+void ScreenKeeper::BeforeFrame() {
+  const C_BaseWnd* top = g_DialogList.GetTop();
+  m_nAge = top == m_pTop ? m_nAge + 1 : 0;
+  if (top != m_pTop) m_bKeeping = false;
+  m_pTop = top;
+  if (!top) return;
+  if (m_nAge == kScreenKeptAtAges[0]) {
+    std::lock_guard<std::mutex> guard(g_KeptKindsLock);
+    m_bKeeping = KeptKinds().insert(KindOf(*top)).second;
+  }
+  if (!m_bKeeping || std::find(std::begin(kScreenKeptAtAges), std::end(kScreenKeptAtAges), m_nAge) ==
+                         std::end(kScreenKeptAtAges))
+    return;
+  auto* screen = dynamic_cast<plat::HeadlessPresenter*>(g_lpDD ? g_lpDD->GetPresenter() : nullptr);
+  std::error_code ec;
+  std::filesystem::create_directories(Folder(), ec);
+  if (screen) screen->SaveFrame((Folder() / (KindOf(*top) + ".bmp")).string());
 }
 
 std::vector<std::string> FileFailures(const std::string& log) {
@@ -273,7 +339,10 @@ void WorldRun::RunUntilClosed() {
 ::testing::AssertionResult WorldRun::EachFrame(std::function<void()> eachFrame) {
   auto* screen = dynamic_cast<plat::HeadlessPresenter*>(g_lpDD ? g_lpDD->GetPresenter() : nullptr);
   if (screen == nullptr) return ::testing::AssertionFailure() << "the program has no headless screen";
-  screen->SetPumpHook(std::move(eachFrame));
+  screen->SetPumpHook([eachFrame = std::move(eachFrame), keeper = ScreenKeeper()]() mutable {
+    keeper.BeforeFrame();
+    eachFrame();
+  });
   return ::testing::AssertionSuccess();
 }
 

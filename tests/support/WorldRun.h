@@ -93,6 +93,27 @@ void ChooseAtTheFair(ScriptedPlayer& p, int attraction, std::function<void(int c
 // closing click.
 void MakeTheClothesChoice(ScriptedPlayer& p);
 
+// Keeps a picture of the first screen of each kind that comes on top during the
+// run, for a person to look at: the frame shown after it has been on top for a
+// few frames (and again later while it stays), as <kind>.bmp in the folder
+// "screens" of the test home ($HOME); each kind once a process. Called before each
+// frame (WorldRun::EachFrame does).
+class ScreenKeeper {
+ public:
+  void BeforeFrame();
+  // The folder the pictures go to.
+  static std::filesystem::path Folder();
+  // The name a screen's picture takes: its kind.
+  static std::string KindOf(const C_BaseWnd& screen);
+  // Whether this process kept a picture of a screen of the kind, and it is there.
+  static bool Kept(const std::string& kind);
+
+ private:
+  const C_BaseWnd* m_pTop = nullptr;
+  int m_nAge = 0;
+  bool m_bKeeping = false;  // the screen on top is the one kept of its kind
+};
+
 // Run-log lines that tell of a file the game could not find or read (in the
 // spellings of the game's own lines).
 std::vector<std::string> FileFailures(const std::string& log);

@@ -1,0 +1,112 @@
+// The test world's pictures as a newcomer sees them: each button a player must
+// press, each square kind, each panel title and the maze's walls carry drawn content
+// (a caption, or the walls), not one flat colour.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/Bmp.h"
+#include "platform/Files.h"
+#include "support/WorldRun.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// A path under the folder, its parts found without regard to case (as the game
+// finds them); empty when a part is missing.
+fs::path FindFolded(const fs::path& root, const std::string& rel) {
+  fs::path at = root;
+  for (const fs::path& part : fs::path(rel)) {
+    fs::path found;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(at, ec))
+      if (Lower(e.path().filename().string()) == Lower(part.string())) found = e.path();
+    if (found.empty()) return {};
+    at = found;
+  }
+  return at;
+}
+
+// The most pixels in one state (a band of stateHeight rows; the whole picture for
+// 0) that differ from that state's commonest colour: the ink of what is drawn on it.
+int LeastDrawnInAState(const plat::Surface& picture, int stateHeight) {
+  const int band = stateHeight > 0 ? stateHeight : picture.Height();
+  int least = picture.Width() * band;
+  for (int top = 0; top + band <= picture.Height(); top += band) {
+    std::map<std::uint16_t, int> counts;
+    // Row 0 and column 0 may carry the colour key: left out.
+    for (int y = top + 1; y < top + band; ++y)
+      for (int x = 1; x < picture.Width(); ++x) ++counts[picture.Row(y)[x]];
+    int commonest = 0, all = 0;
+    for (const auto& [colour, n] : counts) {
+      commonest = std::max(commonest, n);
+      all += n;
+    }
+    least = std::min(least, all - commonest);
+  }
+  return least;
+}
+
+class WorldPictures : public support::WorldRun {};
+
+TEST_F(WorldPictures, WhatAPlayerMustReadIsDrawnOnThePictures) {
+  const struct {
+    const char* path;
+    int stateHeight;  // a button's state; 0: the whole picture
+  } pictures[] = {
+      // The board: the die, the bag, a count chosen, the squares' kinds.
+      {"data/main/board/die.bmp", 60},
+      {"data/main/board/item.bmp", 40},
+      {"data/main/specialpoint/icon-3.bmp", 20},
+      {"mapdata/r0.bmp", 0},
+      {"mapdata/r5.bmp", 0},
+      // The battle's buttons.
+      {"data/trw/fight/icon-chupai.bmp", 30},
+      {"data/trw/fight/icon-taopao.bmp", 30},
+      // The bag, training, the forging and upgrade screens, the notebook.
+      {"uidata/pvd/blood/ditu-1.bmp", 0},
+      {"uidata/pvd/blood/icon-buxie.bmp", 26},
+      {"uidata/pvd/train_grid/icon-mingwang.bmp", 20},
+      {"uidata/pvd/make_new_card/icon-dazao.bmp", 30},
+      {"uidata/pvd/game_grid/icon-shenji.bmp", 30},
+      {"uidata/pvd/game_grid/dikuangtu.bmp", 0},
+      {"uidata/pvd/playinfo/playinfo/icon-ziilao.bmp", 20},
+      // The save dialog's title, the stage picture of a new game, the rooms.
+      {"uidata/pvd/systerm_ui/save/cunchu-1.bmp", 0},
+      {"data/bitmap/trw/guanka/s001b.bmp", 0},
+      {"mapdata/square.bmp", 0},
+      {"mapdata/home.bmp", 0},
+      // The run game's first page, the job tree, the maze's walls.
+      {"data/event/sgame/sonic/start.bmp", 0},
+      {"uidata/pvd/_secondlist_gird/bg.bmp", 0},
+      {"data/event/sgame/game_love/di biao2.bmp", 0},
+  };
+  for (const auto& p : pictures) {
+    SCOPED_TRACE(p.path);
+    const fs::path file = FindFolded(s_pWorld->Path(), p.path);
+    ASSERT_FALSE(file.empty()) << "in the world";
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(plat::ReadWholeFile(file.string(), bytes));
+    plat::DibInfo info;
+    const std::uint8_t *header = nullptr, *bits = nullptr;
+    std::size_t headerSize = 0, bitsSize = 0;
+    ASSERT_EQ(plat::ParseBmpFile(bytes.data(), bytes.size(), info, header, headerSize, bits, bitsSize),
+              plat::BmpStatus::Ok);
+    plat::Surface picture(info.width, info.height);
+    ASSERT_EQ(plat::DecodeDibRows(info, bits, bitsSize, picture), plat::BmpStatus::Ok);
+    EXPECT_GE(LeastDrawnInAState(picture, p.stateHeight), 12) << "drawn content in every state";
+  }
+}
+
+}  // namespace
