@@ -244,6 +244,19 @@ class HostileSender : public ::testing::Test, public CommunityScript, public Com
     List().UpdateOnline(peer.Id(), 1, nullptr);
     List().Row(List().FindRow(peer.Id()))->SetAddress(peer.Address());
   }
+  // The same, once the server's answer about the new row came: it says the friend
+  // is offline (tester2 is not logged in there), and the friend then comes online as
+  // a 0x20D says.
+  void AddFriendOnline(const PlayerPeerDouble& peer) {
+    AddFriend(peer);
+    int frames = 0;
+    When("the server's answer", Net([&frames] { return s_pServer->CountOf(QEM_FRIEND_USERINFO) >= 1 && ++frames > 20; }),
+         [&] {
+           List().UpdateOnline(peer.Id(), 1, nullptr);
+           FriendRow(peer.Id())->SetAddress(peer.Address());
+         });
+    RunScript();
+  }
   CFriendListItem* FriendRow(DWORD id) {
     const int i = List().FindRow(id);
     return i >= 0 ? List().Row(i) : nullptr;
@@ -283,16 +296,7 @@ class HostileSender : public ::testing::Test, public CommunityScript, public Com
 // its state and address, nothing is added; the friend is still heard.
 TEST_F(HostileSender, ForgedSessionMessagesChangeNothing) {
   PlayerPeerDouble friendPeer(2, "tester2");
-  AddFriend(friendPeer);
-  // The server's answer about the new row says the friend is offline (tester2 is
-  // not logged in there): once it is in, the friend comes online as a 0x20D says.
-  int frames = 0;
-  When("the server's answer", Net([&frames] { return s_pServer->CountOf(QEM_FRIEND_USERINFO) >= 1 && ++frames > 20; }),
-       [&] {
-         List().UpdateOnline(2, 1, nullptr);
-         FriendRow(2)->SetAddress(friendPeer.Address());
-       });
-  RunScript();
+  AddFriendOnline(friendPeer);
   const SOCKADDR_IN game = GameAddress();
   const DWORD ownId = Manager().GetUserId();
   PlayerPeerDouble stranger(9, "nine");
@@ -570,20 +574,11 @@ TEST_F(HostileSender, AnotherLinksTradeMessagesChangeNothingInARoomTrade) {
   EXPECT_EQ(g_nChatModal, 0);
 }
 
-}  // namespace
-
 // The board hidden (the world map, an event's screens, the ending): the panel still
 // takes what the network brings, and a friend's invitation reaches its row at once.
 TEST_F(HostileSender, MessagesAreTakenWhileTheBoardIsHidden) {
   PlayerPeerDouble friendPeer(2, "tester2");
-  AddFriend(friendPeer);
-  int frames = 0;
-  When("the server's answer", Net([&frames] { return s_pServer->CountOf(QEM_FRIEND_USERINFO) >= 1 && ++frames > 20; }),
-       [&] {
-         List().UpdateOnline(2, 1, nullptr);
-         FriendRow(2)->SetAddress(friendPeer.Address());
-       });
-  RunScript();
+  AddFriendOnline(friendPeer);
   m_pBoard->Show(FALSE);
   ASSERT_FALSE(m_pBoard->IsVisible());
   friendPeer.SendMessage(GameAddress(), HostileSenderMsg(QEM_TRADE_INVITE, HostileSenderBlock(2, "tester2")));
@@ -591,3 +586,5 @@ TEST_F(HostileSender, MessagesAreTakenWhileTheBoardIsHidden) {
   RunScript();
   m_pBoard->Show(TRUE);
 }
+
+}  // namespace
