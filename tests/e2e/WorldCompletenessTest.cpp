@@ -151,9 +151,26 @@ const char* const kNotInTheWorld[] = {
     // A developer's switch: its mere presence turns on the god mode, so a player's
     // world must not have it.
     "godmodeflag.txt",
-    // The package list's index inside a zip package, not a file of the folder.
-    "res_index.idx",
+    // The package list's index inside a zip package, not a file of the folder; the
+    // loading screen's picture is an entry of Data/loading.zip.
+    "res_index.idx", "data/loading/loading.tgl",
+    // Ends of names the code builds: a layer's picture name with "b.bmp" put on for
+    // its other picture, a job's animation "zs<work>010000.flk".
+    "b.bmp", "010000.flk",
 };
+
+// What else a name is read as: the flic reader opens the converted ".flk" of a
+// ".flc" first, and the work-skill pop-up reads a ".tga" as its converted ".tgl".
+std::vector<std::string> AsTheGameReadsIt(const std::string& name) {
+  std::vector<std::string> names = {name};
+  const auto swapped = [&name](const char* from, const char* to) {
+    if (name.ends_with(from)) return name.substr(0, name.size() - 4) + to;
+    return std::string();
+  };
+  for (const std::string& other : {swapped(".flc", ".flk"), swapped(".tga", ".tgl")})
+    if (!other.empty()) names.push_back(other);
+  return names;
+}
 
 bool NotInTheWorld(const std::string& name) {
   return std::any_of(std::begin(kNotInTheWorld), std::end(kNotInTheWorld), [&name](const char* entry) {
@@ -273,8 +290,10 @@ std::vector<std::string> MissingFiles(const WorldFiles& world) {
         }
       } else if (IsPattern(name)) {
         if (!world.HasMatch(PatternRegex(name, !world.FromTheTop(name)))) note(text);
-      } else if (!world.Has(name)) {
-        note(text);
+      } else {
+        const std::vector<std::string> names = AsTheGameReadsIt(name);
+        if (std::none_of(names.begin(), names.end(), [&world](const std::string& n) { return world.Has(n); }))
+          note(text);
       }
     }
   }
@@ -668,6 +687,8 @@ TEST_F(WorldCompleteness, TheFileScanReadsPathsNamesAndPatterns) {
   EXPECT_TRUE(world.HasMatch(PatternRegex(WorldName("Data\\Shadow\\%d.bmp"), false)));
   EXPECT_TRUE(world.HasMatch(PatternRegex(WorldName("%s%c.TGL"), true)));
   EXPECT_FALSE(world.HasMatch(PatternRegex(WorldName("Data\\Shadow\\a%02d.bmp"), false)));
+  EXPECT_EQ(AsTheGameReadsIt("a/arrow.flc"), (std::vector<std::string>{"a/arrow.flc", "a/arrow.flk"}));
+  EXPECT_EQ(AsTheGameReadsIt("s.tga"), (std::vector<std::string>{"s.tga", "s.tgl"}));
   EXPECT_TRUE(IsDataFileName("uidata\\pvd\\systerm_ui\\load\\icon-zai copy.bmp"));
   EXPECT_FALSE(IsDataFileName("Unable to read map.ini"));
   EXPECT_FALSE(IsDataFileName(".tgl"));
