@@ -363,7 +363,7 @@ class ClerkBoardWithoutItsPictures : public SquareRun {};
 TEST_F(ClerkBoardWithoutItsPictures, TheBoardDoesNotOpenAndTheShopIsLeft) {
   for (const char* picture : {"uidata\\pvd\\risk_ui\\dikuang1.bmp", "uidata\\pvd\\risk_ui\\ICON-jieshourenwu.BMP",
                               "uidata\\pvd\\risk_ui\\icon-quxiao2.bmp"})
-    plat::RemoveFile(s_pWorld->Path() + "\\" + picture);  // the suite's links: the shared world keeps it
+    RemoveWorldFile(picture);
   bool boardShown = false;
   Start([&boardShown](C_BaseWnd* w) {
     boardShown = boardShown || Is<CClerkBoard>(w);

@@ -313,6 +313,9 @@ InProcessRun::~InProcessRun() {
 }
 
 WorldRun::WorldRun() {
+  // The run log is this test's own: not one an earlier test of the suite left.
+  std::error_code ec;
+  std::filesystem::remove(s_pWorld->Path() + "/RunLog.txt", ec);
   ShownMessages().clear();
   plat::ClearMessageBoxLog();
   g_bGameDataLoaded = 0;
@@ -326,6 +329,23 @@ WorldRun::WorldRun() {
 WorldRun::~WorldRun() {
   m_app.ExitInstance();
   g_bGameDataLoaded = 0;
+}
+
+void WorldRun::TearDown() {
+  // An animation not found under its first name is looked for under its other
+  // extension: only the line of that second try failing counts.
+  const auto expected = [this](const std::string& line) {
+    return line.find(") now ") != std::string::npos ||
+           std::any_of(m_astrRemoved.begin(), m_astrRemoved.end(),
+                       [&line](const std::string& file) { return line.find(file) != std::string::npos; });
+  };
+  for (const std::string& line : FileFailures(RunLog()))
+    if (!expected(line)) ADD_FAILURE() << "a file the run could not have: " << line;
+}
+
+void WorldRun::RemoveWorldFile(const std::string& file) {
+  plat::RemoveFile(s_pWorld->Path() + "\\" + file);
+  m_astrRemoved.push_back(file);
 }
 
 std::string WorldRun::RunLog() const { return s_pWorld->Read("RunLog.txt"); }

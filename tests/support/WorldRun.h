@@ -141,6 +141,12 @@ class WorldRun : public ::testing::Test {
 
   WorldRun();
   ~WorldRun() override;
+  // Every run fails on a run-log line of a file the game could not find or read,
+  // but for the lines naming a file the test took away itself.
+  void TearDown() override;
+  // Takes a file (a game path) away from the world for this test: the suite's
+  // world is links, so the file of the shared world stays.
+  void RemoveWorldFile(const std::string& file);
 
   std::string RunLog() const;
   // The program runs until its window closes or the player ends it, not for a count
@@ -151,6 +157,7 @@ class WorldRun : public ::testing::Test {
   static ::testing::AssertionResult EachFrame(std::function<void()> eachFrame);
 
   inline static testutil::TempDir* s_pWorld = nullptr;
+  std::vector<std::string> m_astrRemoved;  // the files RemoveWorldFile took away
   InProcessRun m_run;
   CBasicApp m_app;
 };
