@@ -663,10 +663,8 @@ class WorldCompleteness : public ::testing::Test {
   inline static testutil::TempDir* s_pWorld = nullptr;
 };
 
-// Every data file the sources name is in the world, under any case. Disabled
-// while the world still lacks files it names (pictures of screens the test world
-// does not draw yet): enabled once the world holds them.
-TEST_F(WorldCompleteness, DISABLED_EveryFileTheSourcesNameIsThere) {
+// Every data file the sources name is in the world, under any case.
+TEST_F(WorldCompleteness, EveryFileTheSourcesNameIsThere) {
   const WorldFiles world = ListWorld(s_pWorld->Path());
   ASSERT_GT(world.paths.size(), 1000u);
   for (const std::string& missing : MissingFiles(world)) ADD_FAILURE() << "no file " << missing;
