@@ -680,6 +680,14 @@ TEST_F(CommunityDeal, SearchPagesListOthersAndEnableNextOnAFullPage) {
 // replays a stream its own engine made.
 class CommunityFight : public CommunityDeal {
  protected:
+  // A room battle that another link tried to play or end went on, and ended only
+  // when its own link was lost: nobody counted a result.
+  void ExpectRoomBattleLostByItsOwnLink(bool goesOn, const CChatRoomUserListBox& members) const {
+    EXPECT_TRUE(goesOn) << "another link's commands or close left the battle";
+    EXPECT_TRUE(Shown("The other player is gone"));
+    EXPECT_EQ(members.m_bBusy, 0);
+    EXPECT_EQ(g_MainNpc.m_nNetWins + g_MainNpc.m_nNetLosses, 0);
+  }
   // The board's music, at a rate of its own so that it is told from the battle's.
   static constexpr const char* kFightBoardMusic = "sound\\music\\pass1.mp3";
   static constexpr int kFightBoardMusicRate = 11025;
@@ -1176,10 +1184,7 @@ TEST_F(CommunityFight, AnotherLinkNeitherPlaysNorEndsTheMemberListsBattle) {
     m_Each = nullptr;
   });
   RunScript(4000);
-  EXPECT_TRUE(goesOn) << "another link's commands and close left the battle";
-  EXPECT_TRUE(Shown("The other player is gone"));
-  EXPECT_EQ(members.m_bBusy, 0);
-  EXPECT_EQ(g_MainNpc.m_nNetWins + g_MainNpc.m_nNetLosses, 0);
+  ExpectRoomBattleLostByItsOwnLink(goesOn, members);
   for (const auto& m : nettest::SplitLinkMessages(link.Received(0))) EXPECT_NE(DealType(m), QEM_FIGHT_END);
 }
 
@@ -1237,10 +1242,7 @@ TEST_F(CommunityFight, AnotherLinkClosingEndsNoBattleTheMemberListJoined) {
     m_Each = nullptr;
   });
   RunScript(4000);
-  EXPECT_TRUE(goesOn) << "another link's close left the battle";
-  EXPECT_TRUE(Shown("The other player is gone"));
-  EXPECT_EQ(members.m_bBusy, 0);
-  EXPECT_EQ(g_MainNpc.m_nNetWins + g_MainNpc.m_nNetLosses, 0);
+  ExpectRoomBattleLostByItsOwnLink(goesOn, members);
 }
 
 // The chat room's member list hosts a battle over the direct link the double
