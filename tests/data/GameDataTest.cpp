@@ -132,6 +132,10 @@ TEST_F(GameDataTest, TableTextsAreNormalisedToTheCodePage) {
   events[1]->m_strLetter = bad;
   events[1]->m_strNote = bad;
   fixtures::WriteHostFile(m_dir.Host("data/WorkEvent/WorkEvent.wep"), fixtures::WorkEventBytes(events));
+  auto questions = fixtures::MakeMany<CQuesAData>(4, fixtures::MakeQuesA);
+  const std::string doubleByte = questions[3]->m_strQuestion + "\xBF\xA8\xC5\xC6";
+  questions[3]->m_strQuestion = doubleByte;
+  fixtures::WriteHostFile(fixtures::HostPath(m_dir.Path(), g_szQuesAFile), fixtures::QuesABytes(questions));
 
   ASSERT_EQ(InitGameData(), 1);
   const std::string shown = plat::Utf16ToAnsi(plat::AnsiToUtf16(bad));
@@ -148,7 +152,7 @@ TEST_F(GameDataTest, TableTextsAreNormalisedToTheCodePage) {
   EXPECT_EQ(g_apWorkEvent[1]->m_strNote, bad);
   // Valid double-byte texts pass unchanged.
   EXPECT_EQ(g_ZR5Data.m_apCardInfor[1]->m_astrName[0], fixtures::MakeCard(1)->m_astrName[0]);
-  EXPECT_EQ(g_apQuesAData[3]->m_strQuestion, fixtures::MakeQuesA(3)->m_strQuestion);
+  EXPECT_EQ(g_apQuesAData[3]->m_strQuestion, doubleByte);
 }
 
 TEST(SafeDelete, DeletesAndClears) {

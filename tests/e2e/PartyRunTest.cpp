@@ -5,12 +5,16 @@
 // played with the number keys to the player's win (the prize reaches the board) or
 // loss. Two turns more end the test world's short school stages: the second stage
 // begins, then the exam is set and answered with the mouse, and its pass reaches
-// the board.
+// the board. The player reads each question and its answers as the screen shows
+// them and works the answer out.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <optional>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,6 +48,7 @@
 #include "platform/KeyCodes.h"
 #include "platform/Rand.h"
 #include "platform/System.h"
+#include "platform/headless/HeadlessPresenter.h"
 #include "screens/activity/TestDlg.h"
 #include "screens/character/common/PlayPropertyAnimation.h"
 #include "support/ScriptedPlayer.h"
@@ -64,6 +69,8 @@ constexpr DWORD kPartyFrameMs = 100;
 constexpr int kPartyPatience = 3000;
 // The quiz's answer keys: the digits 1 to 4 of the main keyboard.
 constexpr int kQuizAnswerKeys[4] = {2, 3, 4, 5};
+// The picture of the quiz's first question, beside the kept pictures of the screens.
+constexpr const char* kQuizQuestionPicture = "CWenDaGameDialog.question.bmp";
 // Frames after a click on the die that the board did not take before it is clicked again.
 constexpr int kPartyClickAgain = 20;
 // The exam after the party: the first question answered wrong, the others right.
@@ -95,6 +102,52 @@ const QUARTERTREE* PartyRunLanding(int n) {
     }
   }
   return at->pGrid->m_pLink ? nullptr : at;
+}
+
+// The number a question of the test world's bank asks for ("What is 7 + 5?",
+// after the exam's "3. " maybe), worked out from its shown text as a player would;
+// none for a question of another form.
+std::optional<int> WorkOut(const std::string& question) {
+  static const std::regex form(R"((?:\d+\. )?What is (\d+) ([-+x]) (\d+)\?)");
+  std::smatch m;
+  if (!std::regex_match(question, m, form)) return std::nullopt;
+  const int a = std::stoi(m[1]), b = std::stoi(m[3]);
+  switch (m[2].str()[0]) {
+    case '+': return a + b;
+    case '-': return a - b;
+    default: return a * b;
+  }
+}
+
+// The number an answer's shown text says ("12", or the quiz's "2.  12").
+std::optional<int> AnswerSays(const std::string& answer) {
+  static const std::regex form(R"((?:\d\.\s+)?(\d+))");
+  std::smatch m;
+  if (!std::regex_match(answer, m, form)) return std::nullopt;
+  return std::stoi(m[1]);
+}
+
+// Of answers 0..3 as shown (`text` gives each one's text), the first that reads
+// right (or, for `right` false, the first that reads wrong and `open` says may
+// still be chosen). None, and a test failure, when the question or an answer
+// cannot be read or no answer fits.
+std::optional<int> ChooseAnswer(const std::string& question, const std::function<std::string(int)>& text,
+                                bool right, const std::function<bool(int)>& open) {
+  const std::optional<int> value = WorkOut(question);
+  if (!value) {
+    ADD_FAILURE() << "a question the player cannot read: " << question;
+    return std::nullopt;
+  }
+  for (int k = 0; k < 4; ++k) {
+    const std::optional<int> says = AnswerSays(text(k));
+    if (!says) {
+      ADD_FAILURE() << "an answer the player cannot read: " << text(k);
+      return std::nullopt;
+    }
+    if ((*says == *value) == right && (right || open(k))) return k;
+  }
+  ADD_FAILURE() << "no answer reads " << (right ? "right" : "wrong") << " for: " << question;
+  return std::nullopt;
 }
 
 int SquareType(const QUARTERTREE* node) {
@@ -220,8 +273,9 @@ class PartyRun : public support::WorldRun {
            [&p] { p.Click(POINT{400, 300}); });
   }
 
-  // Every question of the quiz answered with its key as soon as it shows: right,
-  // or wrong.
+  // Every question of the quiz answered with its key as soon as it shows, read from
+  // the board: the answer that reads right, or one that reads wrong and is not
+  // greyed (its text as bright as the question's).
   void AnswerTheQuiz(bool right) {
     m_Player.Whenever(
         [this] {
@@ -231,8 +285,15 @@ class PartyRun : public support::WorldRun {
         },
         [this, right] {
           m_nAnswered = m_pQuiz->GetRound();
-          const int rightAnswer = m_pQuiz->GetBoard().GetRightAnswer();
-          m_Player.Key(kQuizAnswerKeys[right ? rightAnswer : (rightAnswer + 1) % 4]);
+          // The first question as the player read it, kept for a person to look at.
+          auto* screen = dynamic_cast<plat::HeadlessPresenter*>(g_lpDD->GetPresenter());
+          if (screen && m_nAnswered == 1)
+            screen->SaveFrame((support::ScreenKeeper::Folder() / kQuizQuestionPicture).string());
+          CQuestionBoard& board = m_pQuiz->GetBoard();
+          const std::optional<int> chosen = ChooseAnswer(
+              board.GetQuestionText().GetText(), [&board](int k) { return board.GetAnswerText(k).GetText(); },
+              right, [&board](int k) { return board.GetAnswerText(k).m_crText == board.GetQuestionText().m_crText; });
+          if (chosen) m_Player.Key(kQuizAnswerKeys[*chosen]);
         });
   }
   // The quiz's scores, while a screen of the quiz is on top (it lives then).
@@ -285,6 +346,7 @@ TEST_F(PartyRun, TheQuizOfThePartyDateIsWonAndItsPrizeReachesTheBoard) {
   EXPECT_TRUE(p.Finished()) << "after: " << p.LastStep();
   EXPECT_EQ(sceneWidth, 640) << "the hall's scene is there";
   EXPECT_TRUE(support::ScreenKeeper::Kept("CWenDaGameDialog")) << "a picture of the quiz for a person to look at";
+  EXPECT_TRUE(std::filesystem::is_regular_file(support::ScreenKeeper::Folder() / kQuizQuestionPicture));
   EXPECT_GT(posterPixels, 1000) << "the poster shows through its frame";
   EXPECT_GT(captionPixels, 50) << "the poster's caption shows";
   EXPECT_EQ(playerScore, CWenDaGameDialog::kWinningScore);
@@ -358,7 +420,12 @@ TEST_F(PartyRun, TheShortSchoolStagesEndInTheExamWhosePassReachesTheBoard) {
              exam = Top<CTestDlg>();
              return exam && exam->IsAwaiting() && exam->GetAsked() == n;
            },
-           [&p, &exam, n] { p.Click(support::ExamAnswerPoint(*exam, n > 10 - kExamRightAnswers)); });
+           [&p, &exam, n] {
+             const std::optional<int> chosen = ChooseAnswer(
+                 exam->GetQuestionText().GetText(), [&exam](int k) { return exam->GetAnswerText(k).GetText(); },
+                 n > 10 - kExamRightAnswers, [](int) { return true; });
+             if (chosen) p.Click(support::RectMiddle(exam->GetAnswerRect(*chosen)));
+           });
   int result = -1, right = -1;
   std::vector<std::string> digits;
   p.Then("the result scene", [] { return Top<CTestResult>() != nullptr; }, [&] {

@@ -3,9 +3,13 @@
 // an answer's text, and a bank too small to give ten questions.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "HeroineTestUtil.h"
 #include "services/BackgroundLoader.h"
 #include "battle/AniShowDlg.h"
+#include "fixtures/AssetSet.h"
 #include "fixtures/ExamScreensArt.h"
 #include "screens/activity/SchollTest.h"
 #include "screens/activity/TestDlg.h"
@@ -13,6 +17,7 @@
 namespace {
 
 constexpr UINT kPerfectText = 1044;
+constexpr COLORREF kExamText = 0xFEE2B4;  // the question's and the answers'
 
 class Exam : public heroinetest::HeroineWorld {
  protected:
@@ -43,14 +48,25 @@ class Exam : public heroinetest::HeroineWorld {
     exam.OnCommand(&w, &l);
   }
 
+  // The pixels of a rectangle of the screen that show the exam's text colour.
+  int TextPixels(const RECT& r) {
+    const plat::Surface& back = driver.BackBuffer();
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) n += fixtures::ShowsColour(back.Row(y)[x], back.Format(), kExamText);
+    return n;
+  }
+
   // Runs the exam to its end answering `right` questions right (the first ones) by
   // the answers' buttons; anything else on top (message, card box, result scene)
   // is clicked or left to run. Returns the run's code.
-  int RunExam(CTestDlg& exam, int right) {
+  // `ready`, when given, is asked before each answer with the exam's age on top;
+  // the answer waits while it says false.
+  int RunExam(CTestDlg& exam, int right, const std::function<bool(int)>& ready = nullptr) {
     int answered = 0;
     m_Script = [&, phase = 0](C_BaseWnd* top, int age) mutable {
       if (top == &exam) {
-        if (!exam.IsAwaiting()) return;
+        if (!exam.IsAwaiting() || (ready && !ready(age))) return;
         const int r = RightAnswer(exam);
         Command(exam, answered++ < right ? r : (r + 1) % CTestDlg::kAnswers);
         return;
@@ -125,6 +141,26 @@ TEST_F(Exam, ASecondClickWhileTheTickPlaysCountsNothing) {
   EXPECT_TRUE(second.IsAwaiting());
   second.OnLButtonDown(&flags, &inside);
   EXPECT_EQ(second.GetRight(), 1);
+}
+
+// The first question and its answers are drawn from their places down and right:
+// each answer's text in the rectangle where a press chooses it, beside its button.
+TEST_F(Exam, EachTextStandsWhereItIsPressed) {
+  CTestDlg exam;
+  ASSERT_EQ(exam.Create(0, &screen, 0, 0), 1);
+  std::vector<int> pixels;  // the first question's own, then each answer's
+  RunExam(exam, 10, [&](int age) {
+    if (age < 2) return false;  // drawn by then
+    if (!pixels.empty()) return true;
+    C_DXStaticText& question = exam.GetQuestionText();
+    const SIZE size = question.CalcTextSize(question.GetText().c_str(), 307, 480);
+    pixels.push_back(
+        TextPixels(RECT{question.GetX(), question.GetY(), question.GetX() + size.cx, question.GetY() + size.cy}));
+    for (int i = 0; i < CTestDlg::kAnswers; ++i) pixels.push_back(TextPixels(exam.GetAnswerRect(i)));
+    return true;
+  });
+  ASSERT_EQ(pixels.size(), 1u + CTestDlg::kAnswers);
+  for (std::size_t i = 0; i < pixels.size(); ++i) EXPECT_GT(pixels[i], 5) << (i == 0 ? "the question" : "an answer");
 }
 
 // The help shows while its flag is set and clears it: the next exam has none.

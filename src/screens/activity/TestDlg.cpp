@@ -158,6 +158,9 @@ bool CTestDlg::BuildScreen(int id, C_BaseWnd* notify, int x, int y) {
   m_txtProgress.Create("", 75, 20, m_ptOrigin.x + 311, m_ptOrigin.y + 111, 0, this);
   m_txtProgress.SetTextColor(kExamLabelColour);
   m_txtQuestion.Create("", 307, 480, m_ptOrigin.x + 174, m_ptOrigin.y + 143, 0, this);
+  // The question and the answers stand from their places down and right: an
+  // answer's text where its hit rectangle is.
+  m_txtQuestion.SetAlign(0);
   m_txtQuestion.SetFont("Arial", 400, 15, 0);
   m_txtQuestion.SetTextColor(kExamTextColour);
   m_txtQuestion.SetLineSpace(TextLineSpace());
@@ -166,6 +169,7 @@ bool CTestDlg::BuildScreen(int id, C_BaseWnd* notify, int x, int y) {
     row.button.CreateButton(i, this, 254, 223, ExamPath("xuankuang.bmp").c_str(), FALSE);
     row.button.SetColorKey(TRUE, 0, 0);
     row.text.Create("", 300, 480, 278, 223, 0, this);
+    row.text.SetAlign(0);
     row.text.SetFont("Arial", 400, 12, 0);
     row.text.SetTextColor(kExamTextColour);
     row.text.SetLineSpace(TextLineSpace());

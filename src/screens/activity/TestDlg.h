@@ -76,6 +76,7 @@ class CTestDlg : public CDXDialog {
   std::string GetScoreDigit(int i) const;
   RECT GetAnswerRect(int i) const { return m_aRow[i].rcHit; }
   C_DXButton& GetAnswerButton(int i) { return m_aRow[i].button; }
+  C_DXStaticText& GetAnswerText(int i) { return m_aRow[i].text; }
   C_DXStaticText& GetQuestionText() { return m_txtQuestion; }
   C_DXStaticText& GetProgressText() { return m_txtProgress; }
   C_DXFlic& GetTick() { return m_flicTick; }
