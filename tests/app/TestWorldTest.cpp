@@ -120,6 +120,10 @@ TEST_F(TestWorldStart, ThePicturesLoadUnderTheGamesNames) {
       {"UIData\\zoq\\mathquestion\\6.bmp", 120, 144, true},
       {"UIData\\zoq\\clothes\\btn3.bmp", 110, 120, true},
       {"UIData\\zoq\\boxing\\jishi.bmp", 80, 120, true},
+      {"Data\\event\\SGame\\g1\\background.bmp", 640, 480, true},
+      {"Data\\event\\SGame\\game_love\\mei li.bmp", 50, 40, true},
+      {"uidata\\pvd\\shop_grid\\icon-goumaidaoju.bmp", 70, 112, true},
+      {"uidata\\pvd\\money_ani\\pan.bmp", 160, 150, true},
   };
   for (const auto& p : pictures) {
     SIZE size{};
