@@ -78,12 +78,17 @@ TEST_F(WorldPictures, WhatAPlayerMustReadIsDrawnOnThePictures) {
       {"uidata/pvd/blood/ditu-1.bmp", 0},
       {"uidata/pvd/blood/icon-buxie.bmp", 26},
       {"uidata/pvd/train_grid/icon-mingwang.bmp", 20},
+      {"uidata/pvd/train_grid/spendmoney/icon-kaishi.bmp", 24},
+      {"uidata/pvd/train_grid/spendmoney/icon-fanhui.bmp", 24},
       {"uidata/pvd/make_new_card/icon-dazao.bmp", 30},
       {"uidata/pvd/game_grid/icon-shenji.bmp", 30},
       {"uidata/pvd/game_grid/dikuangtu.bmp", 0},
       {"uidata/pvd/playinfo/playinfo/icon-ziilao.bmp", 20},
-      // The save dialog's title, the stage picture of a new game, the rooms.
+      // The save dialog's title and its empty slots, the stage picture of a new
+      // game, the rooms.
       {"uidata/pvd/systerm_ui/save/cunchu-1.bmp", 0},
+      {"uidata/pvd/systerm_ui/save/kuang1.bmp", 0},
+      {"uidata/pvd/systerm_ui/save/kuang2.bmp", 0},
       {"data/bitmap/trw/guanka/s001b.bmp", 0},
       {"mapdata/square.bmp", 0},
       {"mapdata/home.bmp", 0},
