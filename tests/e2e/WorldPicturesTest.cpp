@@ -87,15 +87,21 @@ TEST_F(WorldPictures, WhatAPlayerMustReadIsDrawnOnThePictures) {
       {"data/main/specialpoint/icon-3.bmp", 20},
       {"mapdata/r0.bmp", 0},
       {"mapdata/r5.bmp", 0},
-      // The battle's buttons.
+      // The battle's buttons, the title of its card upgrades.
       {"data/trw/fight/icon-chupai.bmp", 30},
       {"data/trw/fight/icon-taopao.bmp", 30},
+      {"data/trw/cardupgrade/wenzi.bmp", 0},
       // The bag, training, the forging and upgrade screens, the notebook.
       {"uidata/pvd/blood/ditu-1.bmp", 0},
       {"uidata/pvd/blood/icon-buxie.bmp", 26},
       {"uidata/pvd/train_grid/icon-mingwang.bmp", 20},
       {"uidata/pvd/train_grid/spendmoney/icon-kaishi.bmp", 24},
       {"uidata/pvd/train_grid/spendmoney/icon-fanhui.bmp", 24},
+      // The clerk's boards, the attribute exchange.
+      {"uidata/pvd/risk_ui/icon-jieshourenwu.bmp", 24},
+      {"uidata/pvd/risk_ui/icon-quxiao2.bmp", 24},
+      {"uidata/pvd/risk_ui/l-icon.bmp", 40},
+      {"uidata/pvd/convertproperty_ui/icon-zhuanhuan.bmp", 20},
       {"uidata/pvd/make_new_card/icon-dazao.bmp", 30},
       {"uidata/pvd/game_grid/icon-shenji.bmp", 30},
       {"uidata/pvd/game_grid/dikuangtu.bmp", 0},
