@@ -1,12 +1,14 @@
 // The test world's pictures as a newcomer sees them: each button a player must
 // press, each square kind, each panel title and the maze's walls carry drawn content
-// (a caption, or the walls), not one flat colour.
+// (a caption, or the walls), not one flat colour; every battle field covers the
+// screen; every animation is there in the form the game looks for first.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,20 @@ int LeastDrawnInAState(const plat::Surface& picture, int stateHeight) {
   return least;
 }
 
+// A BMP of the world read as the game reads it; null when it cannot be.
+std::unique_ptr<plat::Surface> ReadPicture(const fs::path& file) {
+  std::vector<std::uint8_t> bytes;
+  if (!plat::ReadWholeFile(file.string(), bytes)) return nullptr;
+  plat::DibInfo info;
+  const std::uint8_t *header = nullptr, *bits = nullptr;
+  std::size_t headerSize = 0, bitsSize = 0;
+  if (plat::ParseBmpFile(bytes.data(), bytes.size(), info, header, headerSize, bits, bitsSize) != plat::BmpStatus::Ok)
+    return nullptr;
+  auto picture = std::make_unique<plat::Surface>(info.width, info.height);
+  if (plat::DecodeDibRows(info, bits, bitsSize, *picture) != plat::BmpStatus::Ok) return nullptr;
+  return picture;
+}
+
 class WorldPictures : public support::WorldRun {};
 
 TEST_F(WorldPictures, WhatAPlayerMustReadIsDrawnOnThePictures) {
@@ -71,19 +87,30 @@ TEST_F(WorldPictures, WhatAPlayerMustReadIsDrawnOnThePictures) {
       {"data/main/specialpoint/icon-3.bmp", 20},
       {"mapdata/r0.bmp", 0},
       {"mapdata/r5.bmp", 0},
-      // The battle's buttons.
+      // The battle's buttons, the title of its card upgrades.
       {"data/trw/fight/icon-chupai.bmp", 30},
       {"data/trw/fight/icon-taopao.bmp", 30},
+      {"data/trw/cardupgrade/wenzi.bmp", 0},
       // The bag, training, the forging and upgrade screens, the notebook.
       {"uidata/pvd/blood/ditu-1.bmp", 0},
       {"uidata/pvd/blood/icon-buxie.bmp", 26},
       {"uidata/pvd/train_grid/icon-mingwang.bmp", 20},
+      {"uidata/pvd/train_grid/spendmoney/icon-kaishi.bmp", 24},
+      {"uidata/pvd/train_grid/spendmoney/icon-fanhui.bmp", 24},
+      // The clerk's boards, the attribute exchange.
+      {"uidata/pvd/risk_ui/icon-jieshourenwu.bmp", 24},
+      {"uidata/pvd/risk_ui/icon-quxiao2.bmp", 24},
+      {"uidata/pvd/risk_ui/l-icon.bmp", 40},
+      {"uidata/pvd/convertproperty_ui/icon-zhuanhuan.bmp", 20},
       {"uidata/pvd/make_new_card/icon-dazao.bmp", 30},
       {"uidata/pvd/game_grid/icon-shenji.bmp", 30},
       {"uidata/pvd/game_grid/dikuangtu.bmp", 0},
       {"uidata/pvd/playinfo/playinfo/icon-ziilao.bmp", 20},
-      // The save dialog's title, the stage picture of a new game, the rooms.
+      // The save dialog's title and its empty slots, the stage picture of a new
+      // game, the rooms.
       {"uidata/pvd/systerm_ui/save/cunchu-1.bmp", 0},
+      {"uidata/pvd/systerm_ui/save/kuang1.bmp", 0},
+      {"uidata/pvd/systerm_ui/save/kuang2.bmp", 0},
       {"data/bitmap/trw/guanka/s001b.bmp", 0},
       {"mapdata/square.bmp", 0},
       {"mapdata/home.bmp", 0},
@@ -96,17 +123,43 @@ TEST_F(WorldPictures, WhatAPlayerMustReadIsDrawnOnThePictures) {
     SCOPED_TRACE(p.path);
     const fs::path file = FindFolded(s_pWorld->Path(), p.path);
     ASSERT_FALSE(file.empty()) << "in the world";
-    std::vector<std::uint8_t> bytes;
-    ASSERT_TRUE(plat::ReadWholeFile(file.string(), bytes));
-    plat::DibInfo info;
-    const std::uint8_t *header = nullptr, *bits = nullptr;
-    std::size_t headerSize = 0, bitsSize = 0;
-    ASSERT_EQ(plat::ParseBmpFile(bytes.data(), bytes.size(), info, header, headerSize, bits, bitsSize),
-              plat::BmpStatus::Ok);
-    plat::Surface picture(info.width, info.height);
-    ASSERT_EQ(plat::DecodeDibRows(info, bits, bitsSize, picture), plat::BmpStatus::Ok);
-    EXPECT_GE(LeastDrawnInAState(picture, p.stateHeight), 12) << "drawn content in every state";
+    const std::unique_ptr<plat::Surface> picture = ReadPicture(file);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_GE(LeastDrawnInAState(*picture, p.stateHeight), 12) << "drawn content in every state";
   }
+}
+
+// A battle's scene covers the board behind it and names the field.
+TEST_F(WorldPictures, EveryBattleFieldCoversTheScreen) {
+  const fs::path scenes = FindFolded(s_pWorld->Path(), "data/trw/fight/bg");
+  ASSERT_FALSE(scenes.empty());
+  int count = 0;
+  for (const auto& folder : fs::directory_iterator(scenes)) {
+    SCOPED_TRACE(folder.path().filename().string());
+    const fs::path file = FindFolded(folder.path(), "beijing.bmp");
+    ASSERT_FALSE(file.empty());
+    const std::unique_ptr<plat::Surface> picture = ReadPicture(file);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->Width(), 800);
+    EXPECT_EQ(picture->Height(), 600);
+    EXPECT_GE(LeastDrawnInAState(*picture, 0), 12) << "the field's name";
+    ++count;
+  }
+  EXPECT_EQ(count, 14);
+}
+
+// The game looks for an animation named ".flc" first as the converted ".flk"
+// beside it: the world holds that form of every one, so no run looks twice.
+TEST_F(WorldPictures, EveryFlicIsAlsoInTheFormTheGameLooksForFirst) {
+  std::vector<std::string> missing;
+  for (const auto& e : fs::recursive_directory_iterator(s_pWorld->Path())) {
+    if (!e.is_regular_file() || Lower(e.path().extension().string()) != ".flc") continue;
+    fs::path flk = e.path();
+    flk.replace_extension(".flk");
+    if (FindFolded(e.path().parent_path(), flk.filename().string()).empty())
+      missing.push_back(fs::relative(e.path(), s_pWorld->Path()).string());
+  }
+  EXPECT_EQ(missing, std::vector<std::string>{});
 }
 
 }  // namespace
