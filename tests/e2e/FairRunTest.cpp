@@ -8,8 +8,11 @@
 // player at the title.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/EndScreens.h"
 #include "app/FirstUI.h"
@@ -26,6 +29,7 @@
 #include "platform/Files.h"
 #include "platform/KeyCodes.h"
 #include "platform/Rand.h"
+#include "support/ScreenReader.h"
 #include "support/ScriptedPlayer.h"
 #include "support/WorldRun.h"
 
@@ -37,10 +41,44 @@ using support::Top;
 
 // The seed of every frame before the board is made (the new game's draws).
 constexpr unsigned kFairRunStartSeed = 1;
-// The arithmetic quiz's right button for each of its nine questions.
-constexpr int kMathRightButton[CMathQuestion::kQuestions] = {2, 1, 6, 1, 1, 6, 3, 4, 6};
+// What the arithmetic quiz's question could ask: a sum of two numbers up to this.
+constexpr int kFairRunLargestAddend = 12;
+// What its answer buttons could say: a number up to this, or that number "or more".
+constexpr int kFairRunLargestAnswer = 30;
 // While the ending runs, each frame moves the clock this much further.
 constexpr DWORD kEndingFrameMs = 250;
+
+// Every sum the quiz's question could show, as "a + b = ?".
+std::vector<std::string> FairRunSums() {
+  std::vector<std::string> sums;
+  for (int a = 0; a <= kFairRunLargestAddend; ++a)
+    for (int b = 0; b <= kFairRunLargestAddend; ++b)
+      sums.push_back(std::to_string(a) + " + " + std::to_string(b) + " = ?");
+  return sums;
+}
+
+// Every caption an answer button could show: "n", or "n or more".
+std::vector<std::string> FairRunAnswerCaptions() {
+  std::vector<std::string> captions;
+  for (int n = 0; n <= kFairRunLargestAnswer; ++n) {
+    captions.push_back(std::to_string(n));
+    captions.push_back(std::to_string(n) + " or more");
+  }
+  return captions;
+}
+
+// The value of a sum read as "a + b = ?".
+int FairRunSumOf(const std::string& sum) {
+  int a = 0, b = 0;
+  EXPECT_EQ(std::sscanf(sum.c_str(), "%d + %d = ?", &a, &b), 2) << sum;
+  return a + b;
+}
+
+// Whether a button's caption ("n" or "n or more") answers the value.
+bool FairRunAnswers(const std::string& caption, int value) {
+  const int n = std::stoi(caption);
+  return caption.find("or more") != std::string::npos ? value >= n : value == n;
+}
 
 class FairRun : public support::WorldRun {
  protected:
@@ -185,20 +223,40 @@ TEST_F(FairRun, TheBoxingMatchOfTheFairIsFoughtToItsEndAndPaysItsPrize) {
   EXPECT_EQ(GetSwitchByName("fair boxing"), 0);
 }
 
-// The arithmetic quiz: the button of the asked question's answer, then the closing
-// click; a right answer's prize is wits.
+// The arithmetic quiz as a player who reads it: the sum its question shows is
+// worked out, and the button whose caption answers it is clicked; then the
+// closing click. A right answer's prize is wits.
 TEST_F(FairRun, TheQuizOfTheFairIsAnsweredAndPaysItsPrize) {
   ASSERT_TRUE(m_app.InitInstance());
   Start();
   ScriptedPlayer& p = m_Player;
   StandingRules([](C_BaseWnd* top) { return dynamic_cast<CMathQuestion*>(top) != nullptr; });
   ChooseAtTheFair(1);
-  p.Then("the quiz", [&p] { return Top<CMathQuestion>() && p.TopAge() >= 2; }, [&p] {
-    CMathQuestion& quiz = *Top<CMathQuestion>();
-    ASSERT_GE(quiz.m_nQuestion, 1);
-    ASSERT_LE(quiz.m_nQuestion, CMathQuestion::kQuestions);
-    p.Click(support::WindowMiddle(quiz.m_aAnswer[kMathRightButton[quiz.m_nQuestion - 1] - 1]));
-  });
+  std::string question;
+  p.Then("the quiz's question read",
+         [&p, &question] {
+           if (!Top<CMathQuestion>() || p.TopAge() < 2) return false;
+           static const std::vector<std::string> sums = FairRunSums();
+           question = support::ShownCaption(support::ShownRect(Top<CMathQuestion>()->m_Question), sums).value_or("");
+           return !question.empty();
+         },
+         [&p, &question] {
+           CMathQuestion& quiz = *Top<CMathQuestion>();
+           const int value = FairRunSumOf(question);
+           EXPECT_EQ(value, CMathQuestion::AnswerOf(quiz.m_nQuestion)) << "the question shows its own answer's sum";
+           static const std::vector<std::string> captions = FairRunAnswerCaptions();
+           const C_DXButton* answer = nullptr;
+           for (const C_DXButton& button : quiz.m_aAnswer) {
+             const std::optional<std::string> read = support::ShownCaption(support::ShownRect(button), captions);
+             ASSERT_TRUE(read) << "every answer button says what it answers";
+             if (FairRunAnswers(*read, value)) {
+               EXPECT_EQ(answer, nullptr) << "one button answers " << question;
+               answer = &button;
+             }
+           }
+           ASSERT_NE(answer, nullptr) << "a button answers " << question;
+           p.Click(support::WindowMiddle(*answer));
+         });
   p.Then("the right answer", [] { return Top<CMathQuestion>() && Top<CMathQuestion>()->GetStage().m_Push.IsVisible(); },
          [&p] {
            EXPECT_EQ(Top<CMathQuestion>()->GetState(), 10) << "right";
@@ -208,6 +266,7 @@ TEST_F(FairRun, TheQuizOfTheFairIsAnsweredAndPaysItsPrize) {
     EXPECT_EQ(after.wits, before.wits + 10) << "the quiz's prize";
   });
   Play();
+  EXPECT_TRUE(support::ScreenKeeper::Kept("CMathQuestion")) << "a picture of the quiz for a person to look at";
 }
 
 // The clothes choice: one of the clothes, then the closing click; any choice's

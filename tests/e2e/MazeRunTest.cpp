@@ -12,6 +12,7 @@
 #include <array>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,7 @@
 #include "platform/System.h"
 #include "screens/activity/IncreaseBlood.h"
 #include "screens/character/cards/UpdataCard.h"
+#include "support/ScreenReader.h"
 #include "support/ScriptedPlayer.h"
 #include "support/WorldRun.h"
 
@@ -58,8 +60,6 @@ constexpr int kMazeRunGameRoomKind = 6;
 constexpr int kMazeArea = 0;
 // Frames a step may wait: a walk of two turns, or the whole maze game.
 constexpr int kMazeRunPatience = 24000;
-// The host's tool panel: the buy button's middle (its picture 60 by 20).
-constexpr POINT kMazeRunBuy{520 + 30, 263 + 10};
 
 // ---------------------------------------------------------------------------
 // The player of the maze: at each place where a turn can be made (the feet square
@@ -264,17 +264,15 @@ class MazeRun : public support::WorldRun {
     }));
     ScriptedPlayer& p = m_Player;
     p.SetPatience(kMazeRunPatience, true);
-    // A question (OK and Cancel) is answered OK with a click on its button: its keys
-    // do not answer it.
+    // A question (OK and Cancel) is answered OK with a click on the button that
+    // says so: its keys do not answer it.
     p.Whenever(
-        [&p] {
+        [this, &p] {
           CDXMessageBox* box = Top<CDXMessageBox>();
-          return box && box->GetBoxType() == CDXMessageBox::TYPE_OKCANCEL && p.TopAge() % 10 == 2;
+          return box && box->GetBoxType() == CDXMessageBox::TYPE_OKCANCEL && p.TopAge() % 10 == 2 &&
+                 (m_OK = support::FindCaption(support::ShownRect(*box), "OK"));
         },
-        [&p] {
-          CDXMessageBox& box = *Top<CDXMessageBox>();
-          p.Click(POINT{box.GetX() + box.GetOKPos().x + 8, box.GetY() + box.GetOKPos().y + 4});
-        });
+        [this, &p] { p.Click(support::RectMiddle(*m_OK)); });
     support::ClosePopups(p, underTest, true);
     p.Then("the title", [&p] { return Top<C_First_UI>() && p.TopAge() >= 2; }, [&p] { p.Key(support::kScanF2); });
   }
@@ -285,13 +283,17 @@ class MazeRun : public support::WorldRun {
     ScriptedPlayer& p = m_Player;
     int turn = 0;
     for (int thrown : kMazeRunThrows) {
-      p.Whenever([&p, turn] { return BoardWaits() && g_MainNpc.m_nBout == turn && p.TopAge() >= 4; },
-                 [this, thrown] {
-                   m_nBoutBefore = g_MainNpc.m_nBout;
-                   m_nThrowSeed = support::ThrowSeed(thrown);
-                   plat::srand(m_nThrowSeed);
-                   m_Player.Click(support::DieButtonMiddle());
-                 });
+      p.Whenever(
+          [this, &p, turn] {
+            return BoardWaits() && g_MainNpc.m_nBout == turn && p.TopAge() >= 4 &&
+                   (m_Die = support::FindCaption("Throw"));
+          },
+          [this, thrown] {
+            m_nBoutBefore = g_MainNpc.m_nBout;
+            m_nThrowSeed = support::ThrowSeed(thrown);
+            plat::srand(m_nThrowSeed);
+            m_Player.Click(support::RectMiddle(*m_Die));
+          });
       ++turn;
     }
   }
@@ -323,6 +325,7 @@ class MazeRun : public support::WorldRun {
   int m_nBoutBefore = 0;
   bool m_bInTheRoom = false;
   int m_nHeld = 0, m_nWanted = 0;
+  std::optional<RECT> m_OK, m_Die;
 };
 
 
@@ -356,13 +359,19 @@ TEST_F(MazeRun, TheMazeIsWonAndItsBadgesBuyTheUpgradeToolThatForgesACard) {
   ScriptedPlayer& p = m_Player;
 
   int badges = -1, charm = -1, smallStars = -1, followers = -1;
-  p.Then("the game room", [&p] { return RoomUp<CGameGrid>(p); }, [&] {
+  // The room's area of the maze game, found by its caption.
+  std::optional<RECT> maze;
+  p.Then("the game room", [&p, &maze] {
+    return RoomUp<CGameGrid>(p) && (maze = support::FindCaption("Maze chase"));
+  }, [&] {
     EXPECT_EQ(g_MainNpc.m_nCurGridType, kMazeRunGameRoomKind);
     m_bInTheRoom = true;
     badges = g_MainNpc.m_nExtraParam;
     charm = g_MainNpc.m_nCharm;
     plat::srand(kMazeRunGameSeed);
-    p.Click(support::RectMiddle(fixtures::kGameRoomAreas[kMazeArea]));
+    const POINT area = support::RectMiddle(*maze);
+    EXPECT_TRUE(PtInRect(&fixtures::kGameRoomAreas[kMazeArea], area)) << "the maze game's area";
+    p.Click(area);
   });
   p.Then("the maze game's intro", [&p] { return Top<CGamePrev>() && p.TopAge() >= 4; }, [&p] { p.Key(DIK_RETURN); });
   p.Then("the maze game", [] { return Top<CGame_Love>() != nullptr; });
@@ -388,10 +397,12 @@ TEST_F(MazeRun, TheMazeIsWonAndItsBadgesBuyTheUpgradeToolThatForgesACard) {
     EXPECT_EQ(tools.GetPrice(fixtures::kUpgradeTool), fixtures::kUpgradeToolPrice);
     p.Click(support::RectMiddle(tools.GetHitRect(fixtures::kUpgradeTool)));
   });
-  p.Then("the upgrade tool chosen", [] {
+  // The buy button, found by its caption.
+  std::optional<RECT> buy;
+  p.Then("the upgrade tool chosen", [&buy] {
     C_Game_Base_UI* host = Top<C_Game_Base_UI>();
-    return host && host->m_Tools.GetSelected() == fixtures::kUpgradeTool;
-  }, [&p] { p.Click(kMazeRunBuy); });
+    return host && host->m_Tools.GetSelected() == fixtures::kUpgradeTool && (buy = support::FindCaption("Buy"));
+  }, [&p, &buy] { p.Click(support::RectMiddle(*buy)); });
   // The question is answered OK.
   p.Then("the upgrade tool bought", [] { return Top<C_Game_Base_UI>() && ToolsHeld(fixtures::kUpgradeTool) == 1; },
          [&] {
@@ -399,8 +410,11 @@ TEST_F(MazeRun, TheMazeIsWonAndItsBadgesBuyTheUpgradeToolThatForgesACard) {
            p.Key(DIK_ESCAPE);
          });
   p.Then("the game room after the host", [&p] { return RoomUp<CGameGrid>(p); }, [&p] { p.Key(DIK_ESCAPE); });
-  p.Then("the board", [&p] { return BoardWaits() && p.TopAge() >= 4; },
-         [&p] { p.Click(support::RectMiddle(fixtures::kBoardItemButton)); });
+  // The board's bag button, found by its caption.
+  std::optional<RECT> bagButton;
+  p.Then("the board",
+         [&p, &bagButton] { return BoardWaits() && p.TopAge() >= 4 && (bagButton = support::FindCaption("Bag")); },
+         [&p, &bagButton] { p.Click(support::RectMiddle(*bagButton)); });
   p.Then("the bag", [] { return Top<CIncreaseBlood>() && Top<CIncreaseBlood>()->IsArrived(); }, [&p] {
     CIncreaseBlood& bag = *Top<CIncreaseBlood>();
     // The tools follow the items; the upgrade tool is the only one.
@@ -409,28 +423,41 @@ TEST_F(MazeRun, TheMazeIsWonAndItsBadgesBuyTheUpgradeToolThatForgesACard) {
     ASSERT_EQ(bag.ToolCount(), 1);
     p.DoubleClick(support::RectMiddle(bag.GetCell(cell).rect));
   });
+  // On the forging screen the player picks the first of its cards whose name shows,
+  // and presses the button that says "Upgrade".
   const CCardCalcData* card = nullptr;
+  std::string name;
+  std::optional<RECT> shown;
   int stage = -1, level = -1;
-  p.Then("the forging screen", [&p] { return Top<CSelectUpdataCard>() && p.TopAge() >= 10; }, [&] {
-    CSelectUpdataCard& forge = *Top<CSelectUpdataCard>();
-    EXPECT_EQ(ToolsHeld(fixtures::kUpgradeTool), 0) << "the tool is spent";
-    ASSERT_NE(forge.GetBackground(), nullptr);
-    EXPECT_NE(forge.GetBackground()->GetBmp(), nullptr) << "the screen's picture";
-    EXPECT_TRUE(forge.m_btnUpgrade.IsVisible());
-    ASSERT_NE(forge.m_aCell[0].m_pCard, nullptr) << "the player's cards are listed";
-    ASSERT_NE(forge.m_aCell[0].m_pPicture, nullptr);
-    card = forge.m_aCell[0].m_pCard;
-    stage = card->GetStage();
-    level = card->GetLevel();
-    CCardBitmap& picture = *forge.m_aCell[0].m_pPicture;
-    const SIZE size = picture.GetSize();
-    p.Click(POINT{picture.GetX() + size.cx / 2, picture.GetY() + size.cy / 2});
-  });
-  p.Then("the card chosen", [] { return Top<CSelectUpdataCard>() && Top<CSelectUpdataCard>()->m_nSelected == 0; },
-         [&p] {
-           C_DXButton& upgrade = Top<CSelectUpdataCard>()->m_btnUpgrade;
-           const SIZE size = upgrade.GetSize();
-           p.Click(POINT{upgrade.GetX() + size.cx / 2, upgrade.GetY() + size.cy / 2});
+  p.Then("the forging screen",
+         [&] {
+           if (!Top<CSelectUpdataCard>() || p.TopAge() < 10) return false;
+           for (const CCardCalcData& owned : g_MainNpc.m_aCard)
+             if ((shown = support::FindCaption(owned.GetName()))) {
+               name = owned.GetName();
+               return true;
+             }
+           return false;
+         },
+         [&] {
+           CSelectUpdataCard& forge = *Top<CSelectUpdataCard>();
+           EXPECT_EQ(ToolsHeld(fixtures::kUpgradeTool), 0) << "the tool is spent";
+           ASSERT_NE(forge.GetBackground(), nullptr);
+           EXPECT_NE(forge.GetBackground()->GetBmp(), nullptr) << "the screen's picture";
+           p.Click(support::RectMiddle(*shown));
+         });
+  p.Then("the card chosen",
+         [&] {
+           CSelectUpdataCard* forge = Top<CSelectUpdataCard>();
+           return forge && forge->m_nSelected >= 0 && forge->m_nSelected < C_Make_New_Card::kCells &&
+                  forge->m_aCell[forge->m_nSelected].m_pCard && (shown = support::FindCaption("Upgrade"));
+         },
+         [&] {
+           card = Top<CSelectUpdataCard>()->m_aCell[Top<CSelectUpdataCard>()->m_nSelected].m_pCard;
+           EXPECT_EQ(card->GetName(), name) << "the card clicked is the one chosen";
+           stage = card->GetStage();
+           level = card->GetLevel();
+           p.Click(support::RectMiddle(*shown));
          });
   p.Then("the board after forging", [&p] { return BoardWaits() && p.TopAge() >= 4; }, [&] {
     ASSERT_NE(card, nullptr);

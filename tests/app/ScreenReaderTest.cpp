@@ -1,0 +1,129 @@
+// The tests' screen reader on a screen drawn here: captions as the test world draws
+// them, at several sizes, in black and in white, read among near misses.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fixtures/PictureCaption.h"
+#include "platform/Surface.h"
+#include "support/ScreenReader.h"
+
+namespace {
+
+// A picture of one colour at the rectangle, carrying the caption as the test
+// world's pictures do; its ink a step off white where the picture came through a
+// format of fewer bits.
+void ScreenReaderPicture(plat::Surface& screen, const RECT& r, COLORREF colour, const std::string& caption,
+                         bool fewerBits) {
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  const std::vector<bool> mask = fixtures::CaptionMask(width, height, caption);
+  const std::uint16_t ground = screen.Format().FromColor(colour),
+                      ink = fewerBits ? screen.Format().FromColor(RGB(247, 251, 247))
+                                      : screen.Format().FromColor(fixtures::CaptionInk(colour));
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      screen.Row(r.top + y)[r.left + x] = mask[static_cast<std::size_t>(y) * width + x] ? ink : ground;
+}
+
+struct ShownPicture {
+  RECT rect;
+  COLORREF colour;
+  const char* caption;
+  bool fewerBits = false;
+};
+
+// Buttons and questions of three sizes (the largest face, a middle one, the least),
+// dark and light, beside each other, and a picture with no caption.
+constexpr ShownPicture kShown[] = {
+    {{10, 10, 130, 46}, RGB(40, 60, 160), "11"},          {{140, 10, 260, 46}, RGB(230, 200, 60), "17"},
+    {{10, 60, 310, 260}, RGB(200, 80, 40), "12 + 5 = ?"}, {{320, 60, 440, 74}, RGB(20, 20, 20), "12 + 6 = ?"},
+    {{320, 80, 380, 92}, RGB(240, 240, 240), "16 or more"}, {{320, 100, 380, 120}, RGB(230, 120, 0), "Buy"},
+    {{320, 130, 440, 170}, RGB(90, 160, 90), ""},          {{390, 180, 438, 270}, RGB(40, 90, 170), "Card 1\nA7 D6"},
+    {{10, 262, 100, 277}, RGB(57, 158, 57), "OK", true},
+};
+// The card's caption is too wide for it: its name is broken into two lines.
+constexpr std::size_t kCard = 7;
+
+class ScreenReaderTest : public testing::Test {
+ protected:
+  ScreenReaderTest() : m_screen(480, 280) {
+    for (int y = 0; y < m_screen.Height(); ++y)
+      for (int x = 0; x < m_screen.Width(); ++x) m_screen.Row(y)[x] = m_screen.Format().FromColor(RGB(0, 0, 0));
+    for (const ShownPicture& p : kShown) ScreenReaderPicture(m_screen, p.rect, p.colour, p.caption, p.fewerBits);
+  }
+  plat::Surface m_screen;
+};
+
+// Each picture reads as its own caption among near misses (a digit apart, a part of
+// it, the same text without a word); the one with none reads as nothing.
+TEST_F(ScreenReaderTest, EachPictureReadsAsItsCaptionAmongNearMisses) {
+  const std::vector<std::string> candidates = {"11",         "17",         "1",         "7",         "71",
+                                               "12 + 5 = ?", "12 + 6 = ?", "12 + 5",    "12",        "16",
+                                               "16 or more", "15 or more", "Buy",       "Bu",        "uy",
+                                               "Card 1\nA7 D6", "Card 11\nA7 D6", "Card 1 A7",
+                                               "OK",         "0K"};
+  for (const ShownPicture& p : kShown) {
+    const std::optional<std::string> read = support::ShownCaption(m_screen, p.rect, candidates);
+    if (*p.caption)
+      EXPECT_EQ(read, std::optional<std::string>(p.caption)) << p.caption;
+    else
+      EXPECT_EQ(read, std::nullopt) << "an uncaptioned picture reads " << read.value_or("");
+  }
+}
+
+// A caption that is not among the candidates is not read as the nearest of them.
+TEST_F(ScreenReaderTest, ACaptionNotAskedForReadsAsNothing) {
+  EXPECT_EQ(support::ShownCaption(m_screen, kShown[0].rect, {"17", "1", "12"}), std::nullopt);
+  EXPECT_EQ(support::ShownCaption(m_screen, kShown[2].rect, {"12 + 6 = ?", "12", "5 = ?"}), std::nullopt);
+  EXPECT_EQ(support::ShownCaption(m_screen, kShown[5].rect, {"Bug", "Buy!", "Bu"}), std::nullopt);
+}
+
+// A caption is found in a larger area, inside its picture; one that shows nowhere,
+// or only as a part of a longer one, is not.
+TEST_F(ScreenReaderTest, ACaptionIsFoundWhereItShows) {
+  const RECT whole{0, 0, m_screen.Width(), m_screen.Height()};
+  for (const ShownPicture& p : kShown) {
+    if (!*p.caption) continue;
+    const std::optional<RECT> box = support::FindCaption(m_screen, whole, p.caption);
+    ASSERT_TRUE(box) << p.caption;
+    EXPECT_TRUE(box->left >= p.rect.left && box->top >= p.rect.top && box->right <= p.rect.right &&
+                box->bottom <= p.rect.bottom)
+        << p.caption;
+  }
+  const std::optional<RECT> name = support::FindCaption(m_screen, whole, "Card 1");
+  ASSERT_TRUE(name) << "a name broken into lines";
+  EXPECT_TRUE(name->left >= kShown[kCard].rect.left && name->right <= kShown[kCard].rect.right &&
+              name->bottom - name->top > 20)
+      << "both lines";
+  for (const char* nowhere : {"Sell", "12 + 7 = ?", "Bu", "or more", "7", "Card 11", "A7 D6 Card 1"})
+    EXPECT_FALSE(support::FindCaption(m_screen, whole, nowhere)) << nowhere;
+  EXPECT_FALSE(support::FindCaption(m_screen, kShown[0].rect, "Buy")) << "only inside the area";
+}
+
+// Under the pointer, which the game draws over the screen, nothing is read: a caption
+// it covers in part still reads when that part is set aside (before a shorter
+// candidate that shows whole), and one it covers mostly does not.
+TEST_F(ScreenReaderTest, ACaptionUnderThePointerReadsWhereHalfOfItShows) {
+  const std::vector<std::string> candidates = {"11", "17", "1", "Buy", "Bu"};
+  for (std::size_t shown : {std::size_t{0}, std::size_t{5}}) {
+    const ShownPicture& p = kShown[shown];
+    const std::optional<RECT> box = support::FindCaption(m_screen, p.rect, p.caption);
+    ASSERT_TRUE(box) << p.caption;
+    // A white pointer over the caption's right third.
+    const int third = (box->right - box->left) / 3;
+    const RECT pointer{box->right - third, box->top - 2, box->right - third + 12, box->top + 12};
+    for (int y = pointer.top; y < pointer.bottom; ++y)
+      for (int x = pointer.left; x < pointer.right; ++x)
+        m_screen.Row(y)[x] = m_screen.Format().FromColor(RGB(255, 255, 255));
+    EXPECT_NE(support::ShownCaption(m_screen, p.rect, candidates), std::optional<std::string>(p.caption))
+        << "read with the pointer";
+    EXPECT_EQ(support::ShownCaption(m_screen, p.rect, candidates, pointer), std::optional<std::string>(p.caption));
+    EXPECT_EQ(support::FindCaption(m_screen, p.rect, p.caption, pointer), box);
+    const RECT most{box->left + third, box->top - 2, box->right + 2, box->bottom + 2};
+    EXPECT_NE(support::ShownCaption(m_screen, p.rect, candidates, most), std::optional<std::string>(p.caption))
+        << "mostly hidden";
+  }
+}
+
+}  // namespace

@@ -1,0 +1,241 @@
+#include "support/ScreenReader.h"
+
+#include <algorithm>
+#include <bit>
+#include <map>
+#include <mutex>
+#include <utility>
+
+#include "engine/BaseInput.h"
+#include "engine/BaseWnd.h"
+#include "engine/DirectDraw.h"
+#include "fixtures/PictureCaption.h"
+#include "platform/Surface.h"
+
+namespace support {
+
+namespace {
+
+// The inks the test world's captions are drawn in.
+constexpr COLORREF kReaderInks[] = {RGB(0, 0, 0), RGB(255, 255, 255)};
+
+// The glyphs of a line at a size, drawn once for the whole run.
+const fixtures::CaptionGlyphs& ReaderGlyphs(const std::string& text, int size) {
+  static std::mutex guard;
+  static std::map<std::pair<std::string, int>, fixtures::CaptionGlyphs> drawn;
+  const std::lock_guard<std::mutex> lock(guard);
+  auto [at, fresh] = drawn.try_emplace({text, size});
+  if (fresh) at->second = fixtures::LineGlyphs(text, size);
+  return at->second;
+}
+
+// The pixels of one ink in an area of the screen (cut to the screen), and where
+// they are.
+struct InkMap {
+  RECT area{0, 0, 0, 0};
+  RECT hidden{0, 0, 0, 0};  // area coordinates: not read (no ink; a glyph pixel matches there)
+  int width = 0, height = 0;
+  std::vector<char> ink;
+  // The ink pixels with none above them, where a caption's top may be (area
+  // coordinates, row by row): in a field of the ink only its top row.
+  std::vector<POINT> tops;
+  bool At(int x, int y) const {
+    return x >= 0 && y >= 0 && x < width && y < height && ink[static_cast<std::size_t>(y) * width + x];
+  }
+  bool Hidden(int x, int y) const {
+    return x >= hidden.left && x < hidden.right && y >= hidden.top && y < hidden.bottom;
+  }
+};
+
+// Whether a pixel is of the ink: each channel within a step of it (pictures stored
+// in fewer bits per channel come back a step off).
+bool InkLike(const plat::PixelFormat& format, std::uint16_t pixel, std::uint16_t ink) {
+  for (std::uint16_t mask : {format.red, format.green, format.blue}) {
+    const int shift = std::countr_zero(mask);
+    const int a = (pixel & mask) >> shift, b = (ink & mask) >> shift;
+    if (a - b > 1 || b - a > 1) return false;
+  }
+  return true;
+}
+
+InkMap ReadInk(const plat::Surface& screen, const RECT& area, COLORREF colour, const RECT& hidden) {
+  InkMap map;
+  map.area = RECT{std::max<LONG>(area.left, 0), std::max<LONG>(area.top, 0), std::min<LONG>(area.right, screen.Width()),
+                  std::min<LONG>(area.bottom, screen.Height())};
+  map.width = std::max<int>(map.area.right - map.area.left, 0);
+  map.height = std::max<int>(map.area.bottom - map.area.top, 0);
+  map.ink.assign(static_cast<std::size_t>(map.width) * map.height, 0);
+  map.hidden = hidden;
+  OffsetRect(&map.hidden, -map.area.left, -map.area.top);
+  const std::uint16_t want = screen.Format().FromColor(colour);
+  for (int y = 0; y < map.height; ++y) {
+    const std::uint16_t* row = screen.Row(map.area.top + y) + map.area.left;
+    for (int x = 0; x < map.width; ++x)
+      if (InkLike(screen.Format(), row[x], want) && !map.Hidden(x, y)) {
+        map.ink[static_cast<std::size_t>(y) * map.width + x] = 1;
+        if (!map.At(x, y - 1)) map.tops.push_back(POINT{x, y});
+      }
+  }
+  return map;
+}
+
+// Whether the glyphs lie at (left, top) of the map: ink on each of their pixels,
+// none on the others, and none beside them within the gap that parts words (a
+// caption is not read in a longer one) or on the rows above and below. Hidden
+// pixels match either way, but at least half the glyphs' ink must show.
+bool GlyphsLieAt(const InkMap& map, const fixtures::CaptionGlyphs& glyphs, int size, int ink, int left, int top) {
+  int shown = 0;
+  for (int y = 0; y < glyphs.height; ++y)
+    for (int x = 0; x < glyphs.width; ++x) {
+      if (map.Hidden(left + x, top + y)) continue;
+      const bool glyph = glyphs.At(x, y);
+      if (glyph != map.At(left + x, top + y)) return false;
+      shown += glyph;
+    }
+  if (2 * shown < ink) return false;
+  const int beside = std::max(2, size * 2 / 3);
+  for (int y = top - 1; y <= top + glyphs.height; ++y)
+    for (int x = left - beside; x < left + glyphs.width + beside; ++x) {
+      const bool inside = y >= top && y < top + glyphs.height && x >= left && x < left + glyphs.width;
+      if (!inside && map.At(x, y)) return false;
+    }
+  return true;
+}
+
+struct Sighting {
+  RECT box;  // map coordinates
+  int ink = 0;
+};
+
+// A caption's words, and after each whether the text breaks the line there.
+struct CaptionWords {
+  std::vector<std::string> words;
+  std::vector<bool> breaks;
+};
+
+CaptionWords SplitWords(const std::string& text) {
+  CaptionWords split;
+  std::string word;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    const char c = i < text.size() ? text[i] : '\n';
+    if (c != ' ' && c != '\n') {
+      word += c;
+      continue;
+    }
+    if (!word.empty()) {
+      split.words.push_back(word);
+      split.breaks.push_back(false);
+      word.clear();
+    }
+    if (c == '\n' && !split.breaks.empty()) split.breaks.back() = true;
+  }
+  return split;
+}
+
+// Each place, top to bottom, where the line shows at the size with its top on one
+// of the rows [fromRow, toRow).
+std::vector<Sighting> LinePlaces(const InkMap& map, const std::string& line, int size, int fromRow, int toRow) {
+  std::vector<Sighting> places;
+  const fixtures::CaptionGlyphs& glyphs = ReaderGlyphs(line, size);
+  if (glyphs.width == 0 || glyphs.width > map.width || glyphs.height > map.height) return places;
+  const int ink = static_cast<int>(std::count(glyphs.ink.begin(), glyphs.ink.end(), true));
+  // Each ink pixel is tried as the glyphs' first pixel of their top row.
+  int anchor = 0;
+  while (!glyphs.At(anchor, 0)) ++anchor;
+  auto p = std::lower_bound(map.tops.begin(), map.tops.end(), fromRow,
+                            [](const POINT& point, int row) { return point.y < row; });
+  for (; p != map.tops.end() && p->y < toRow; ++p) {
+    const int left = p->x - anchor, top = p->y;
+    if (left < 0 || left + glyphs.width > map.width || top + glyphs.height > map.height) continue;
+    if (GlyphsLieAt(map, glyphs, size, ink, left, top))
+      places.push_back(Sighting{RECT{left, top, left + glyphs.width, top + glyphs.height}, ink});
+  }
+  return places;
+}
+
+// Where the words from `first` on show at the size, broken into lines as a caption
+// too wide for its picture is (between words, and where the text breaks): the first
+// line's top on one of the rows [fromRow, toRow), each next line's within a line
+// below the one before, and under it.
+std::optional<Sighting> WordsPlace(const InkMap& map, const CaptionWords& split, std::size_t first, int size,
+                                   int fromRow, int toRow) {
+  std::string line;
+  for (std::size_t last = first; last < split.words.size(); ++last) {
+    line += (last > first ? " " : "") + split.words[last];
+    for (const Sighting& here : LinePlaces(map, line, size, fromRow, toRow)) {
+      if (last + 1 == split.words.size()) return here;
+      const std::optional<Sighting> rest =
+          WordsPlace(map, split, last + 1, size, here.box.bottom, here.box.bottom + size);
+      if (rest && rest->box.left < here.box.right && rest->box.right > here.box.left) {
+        RECT both{};
+        UnionRect(&both, &here.box, &rest->box);
+        return Sighting{both, here.ink + rest->ink};
+      }
+    }
+    if (split.breaks[last]) break;
+  }
+  return std::nullopt;
+}
+
+// The first place from the top where the text shows in the map, at any of the
+// captions' sizes, in screen coordinates.
+std::optional<Sighting> Sight(const InkMap& map, const std::string& text) {
+  const CaptionWords split = SplitWords(text);
+  if (split.words.empty() || map.tops.empty()) return std::nullopt;
+  std::optional<Sighting> first;
+  for (int size = fixtures::kLargestCaptionSize; size >= fixtures::kSmallestCaptionSize; --size)
+    if (const std::optional<Sighting> seen = WordsPlace(map, split, 0, size, 0, map.height);
+        seen && (!first || seen->box.top < first->box.top))
+      first = seen;
+  if (first) OffsetRect(&first->box, map.area.left, map.area.top);
+  return first;
+}
+
+}  // namespace
+
+RECT ShownRect(const C_BaseWnd& w) { return RECT{w.GetX(), w.GetY(), w.GetX() + w.m_nWidth, w.GetY() + w.m_nHeight}; }
+
+std::optional<std::string> ShownCaption(const plat::Surface& screen, RECT onScreen,
+                                        const std::vector<std::string>& candidates, const RECT& hidden) {
+  std::optional<std::string> read;
+  int most = 0;
+  for (COLORREF colour : kReaderInks) {
+    const InkMap map = ReadInk(screen, onScreen, colour, hidden);
+    for (const std::string& text : candidates)
+      if (const std::optional<Sighting> seen = Sight(map, text); seen && seen->ink > most) {
+        most = seen->ink;
+        read = text;
+      }
+  }
+  return read;
+}
+
+std::optional<RECT> FindCaption(const plat::Surface& screen, RECT area, const std::string& text, const RECT& hidden) {
+  std::optional<RECT> found;
+  for (COLORREF colour : kReaderInks)
+    if (const std::optional<Sighting> seen = Sight(ReadInk(screen, area, colour, hidden), text);
+        seen && (!found || seen->box.top < found->top))
+      found = seen->box;
+  return found;
+}
+
+RECT PointerRect() {
+  return g_pInput && g_pInput->IsMouseShown() ? g_pInput->GetCursorDstRect() : RECT{0, 0, 0, 0};
+}
+
+std::optional<std::string> ShownCaption(RECT onScreen, const std::vector<std::string>& candidates) {
+  return ShownCaption(*g_lpDD->GetBackBuffer(), onScreen, candidates, PointerRect());
+}
+
+bool ReadsAs(RECT onScreen, const std::string& text) { return ShownCaption(onScreen, {text}) == text; }
+
+std::optional<RECT> FindCaption(RECT area, const std::string& text) {
+  return FindCaption(*g_lpDD->GetBackBuffer(), area, text, PointerRect());
+}
+
+std::optional<RECT> FindCaption(const std::string& text) {
+  const plat::Surface& screen = *g_lpDD->GetBackBuffer();
+  return FindCaption(screen, RECT{0, 0, screen.Width(), screen.Height()}, text, PointerRect());
+}
+
+}  // namespace support

@@ -1,0 +1,53 @@
+// Reading the screen as a player does: which caption a picture on the screen shows,
+// and where a caption shows. The test world draws its captions in black or white
+// (whichever reads on the picture's colour; a step off in each channel where a
+// picture's format kept fewer bits) with the captions' own face and sizes
+// (fixtures/PictureCaption.h); the reader looks for those glyphs in the pixels, so a
+// run finds a button by what it says rather than by where the code put it.
+//
+//   const auto sum = support::ShownCaption(support::ShownRect(quiz.m_Question), sums);
+//   if (const auto buy = support::FindCaption(panel, "Buy")) p.Click(support::RectMiddle(*buy));
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/WinTypes.h"
+
+class C_BaseWnd;
+namespace plat {
+class Surface;
+}
+
+namespace support {
+
+// Where a window (a picture, a button) shows on the screen.
+RECT ShownRect(const C_BaseWnd& w);
+
+// The caption of those given that shows inside the rectangle of the screen: its
+// glyphs at one of the captions' sizes, in black or in white, with no more of that
+// ink beside them (so "1" is not read in "11", nor "12" in "12 + 5 = ?"). Of two
+// that show, the one of more ink. Nothing where none shows. A caption's words may
+// show on one line or broken into lines between them, as a caption too wide for its
+// picture is drawn. The pixels of the hidden rectangle (what the pointer covers) are
+// not read: a caption shows if at least half its ink does and the rest may lie there.
+std::optional<std::string> ShownCaption(const plat::Surface& screen, RECT onScreen,
+                                        const std::vector<std::string>& candidates, const RECT& hidden = {});
+// Where the caption shows inside the area: the box of its glyphs (the first from the
+// top). Nothing where it does not show.
+std::optional<RECT> FindCaption(const plat::Surface& screen, RECT area, const std::string& text,
+                                const RECT& hidden = {});
+
+// The rectangle the mouse pointer is drawn over; empty while it is not shown.
+RECT PointerRect();
+
+// The same on the back buffer, the frame the player sees, without what the pointer
+// covers.
+std::optional<std::string> ShownCaption(RECT onScreen, const std::vector<std::string>& candidates);
+bool ReadsAs(RECT onScreen, const std::string& text);
+std::optional<RECT> FindCaption(RECT area, const std::string& text);
+// Anywhere on the screen.
+std::optional<RECT> FindCaption(const std::string& text);
+
+}  // namespace support
