@@ -222,8 +222,10 @@ void CMainNpcData::LoadReplayEvents() {
   const std::string end = LoadResString(1007);
   const std::string next = LoadResString(916);
   int list = 0;
-  for (UINT id = 906; id < 0x10000 && list < REPLAY_FOLDERS; ++id) {
-    std::string name = LoadResString(id);
+  // The names run up to the end text; a library without it ends them at their
+  // first missing text.
+  std::string name;
+  for (UINT id = 906; id < 0x10000 && list < REPLAY_FOLDERS && TryLoadResString(id, name); ++id) {
     if (name == end) break;
     if (name == next) {
       ++list;

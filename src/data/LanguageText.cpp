@@ -2,8 +2,10 @@
 
 #include <memory>
 #include <mutex>
+#include <unordered_set>
 
 #include "engine/RunLog.h"
+#include "platform/CodePage.h"
 
 namespace {
 
@@ -11,10 +13,24 @@ constexpr WORD kMaskFaceId = 1002;
 
 std::mutex g_libraryLock;
 std::shared_ptr<const plat::ResourceLibrary> g_pLibrary;
+std::unordered_set<UINT> g_setReportedTexts;  // missing texts logged, under the lock
+
+// Whether the missing text `id` is yet to be logged; from now on it counts as logged.
+bool FirstReportOf(UINT id) {
+  std::lock_guard<std::mutex> hold(g_libraryLock);
+  return g_setReportedTexts.insert(id).second;
+}
 
 std::shared_ptr<const plat::ResourceLibrary> Library() {
   std::lock_guard<std::mutex> hold(g_libraryLock);
   return g_pLibrary;
+}
+
+bool TextOf(const plat::ResourceLibrary& lib, UINT id, std::string& out) {
+  std::u16string text;
+  if (!lib.LoadString(id, text)) return false;
+  out = plat::Utf16ToAnsi(text);
+  return true;
 }
 
 }  // namespace
@@ -26,6 +42,7 @@ bool LoadLanguageLibrary(std::string& message, const std::string& path, plat::Re
   message = lib ? std::string() : kLanguageLoadError;
   std::lock_guard<std::mutex> hold(g_libraryLock);
   g_pLibrary = std::move(lib);
+  g_setReportedTexts.clear();  // a new library: its own lacks are news
   return g_pLibrary != nullptr;
 }
 
@@ -38,7 +55,16 @@ bool IsLanguageLibraryLoaded() { return Library() != nullptr; }
 
 std::string LoadResString(UINT id) {
   const auto lib = Library();
-  return lib ? lib->LoadStringA(id) : std::string();
+  std::string text;
+  if (lib && !TextOf(*lib, id, text) && FirstReportOf(id))
+    WriteRunLogLine("Can't find string <" + std::to_string(id) + ">!");
+  return text;
+}
+
+bool TryLoadResString(UINT id, std::string& out) {
+  const auto lib = Library();
+  out.clear();
+  return lib && TextOf(*lib, id, out);
 }
 
 bool LoadResDialog(UINT id, plat::DialogTemplate& out) {

@@ -27,7 +27,12 @@ void FreeLanguageLibrary();
 bool IsLanguageLibraryLoaded();
 
 // Text number `id` in the ANSI code page in use; empty when the library has none.
+// A text a loaded library lacks is a fault of the library: its first look-up since
+// the library was loaded writes the run-log line "Can't find string <id>!".
 std::string LoadResString(UINT id);
+// The same without the line, for a caller that asks whether a text is there (a
+// list read up to its first missing text): false when the library has none.
+bool TryLoadResString(UINT id, std::string& out);
 // Dialog template `id`; false when there is none or it is damaged.
 bool LoadResDialog(UINT id, plat::DialogTemplate& out);
 // The image of icon group `id` that suits `size` pixels best.

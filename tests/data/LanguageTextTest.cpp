@@ -1,11 +1,13 @@
 // The resource library as start-up and the game use it: loading it from the
 // program folder (or the start-up's message when it cannot be used), texts by
-// number, the screen mask with its run-log lines, the dialog templates and the
+// number (a missing one with its run-log line), the screen mask with its run-log lines, the dialog templates and the
 // window's icon.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <functional>
+#include <thread>
+#include <vector>
 
 #include "data/LanguageText.h"
 #include "engine/RunLog.h"
@@ -72,11 +74,45 @@ TEST_F(LanguageText, TheProgramFoldersLibraryAnswersEveryLookUp) {
   EXPECT_FALSE(covered(400, 116));
   EXPECT_FALSE(covered(3, 553));
   EXPECT_TRUE(covered(3, 554));
-  EXPECT_EQ(RunLog(), "") << "a mask that loads writes no line";
+  EXPECT_EQ(RunLog(), "Can't find string <37>!\r\n") << "the missing text's line only: a mask that loads writes none";
 
   FreeLanguageLibrary();
   EXPECT_FALSE(IsLanguageLibraryLoaded());
   EXPECT_EQ(LoadResString(1), "");
+}
+
+// A text the library lacks writes one line, however often and from however many
+// threads it is asked for, until a library is loaded again; the quiet look-up and
+// a look-up with no library write none.
+TEST_F(LanguageText, AMissingTextIsLoggedOnce) {
+  std::string message, text = "old";
+  EXPECT_EQ(LoadResString(37), "");
+  EXPECT_FALSE(TryLoadResString(1, text));
+  EXPECT_EQ(RunLog(), "") << "no library: nothing is missing from it";
+
+  ASSERT_TRUE(Library().Write(m_dir / "Language.dll"));
+  ASSERT_TRUE(LoadLanguageLibrary(message));
+  EXPECT_FALSE(TryLoadResString(37, text));
+  EXPECT_EQ(text, "");
+  EXPECT_TRUE(TryLoadResString(36, text));
+  EXPECT_EQ(text, "Level %d to %d");
+  EXPECT_EQ(RunLog(), "") << "the quiet look-up";
+
+  std::vector<std::thread> askers;
+  for (int t = 0; t < 4; ++t)
+    askers.emplace_back([] {
+      for (int i = 0; i < 50; ++i) EXPECT_EQ(LoadResString(37 + i % 2), "");
+    });
+  for (std::thread& asker : askers) asker.join();
+  EXPECT_EQ(LoadResString(320), "You got %s");
+  std::string log = RunLog();
+  EXPECT_TRUE(log == "Can't find string <37>!\r\nCan't find string <38>!\r\n" ||
+              log == "Can't find string <38>!\r\nCan't find string <37>!\r\n")
+      << log;
+
+  ASSERT_TRUE(LoadLanguageLibrary(message));
+  EXPECT_EQ(LoadResString(38), "");
+  EXPECT_EQ(RunLog(), log + "Can't find string <38>!\r\n") << "the library loaded again";
 }
 
 // A library that is missing, cut short, not a PE file, or whose resource

@@ -330,6 +330,21 @@ TEST_F(MainNpc, ReplayNamesComeFromTheStringTable) {
   EXPECT_EQ(p.m_aReplayEvent[0][0].m_strName, "A");
 }
 
+// The names end at the first text the library lacks, which is no fault of it: the
+// look-up writes no line.
+TEST_F(MainNpc, ReplayNamesEndAtAMissingText) {
+  support::SetResString(906, "A");
+  support::SetResString(916, "--next--");
+  support::SetResString(1007, "END");
+  for (auto& list : p.m_aReplayEvent) list.clear();
+  const std::size_t logLines = m_Dir.LogLines().size();
+  p.LoadReplayEvents();
+  ASSERT_EQ(p.m_aReplayEvent[0].size(), 1u);
+  EXPECT_EQ(p.m_aReplayEvent[0][0].m_strName, "A");
+  for (int i = 1; i < CMainNpcData::REPLAY_FOLDERS; ++i) EXPECT_TRUE(p.m_aReplayEvent[i].empty()) << i;
+  EXPECT_EQ(m_Dir.LogLines().size(), logLines);
+}
+
 TEST_F(MainNpc, AnOnlineOpponentLeavesTheStoryAlone) {
   g_strPendingPass = "next pass";
   g_aHearsayKind[2].m_strName = "Places";

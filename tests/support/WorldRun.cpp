@@ -264,6 +264,7 @@ void ScreenKeeper::BeforeFrame() {
   if (screen) screen->SaveFrame((Folder() / (KindOf(*top) + ".bmp")).string());
 }
 
+// "Can't" takes in a text the language library lacks ("Can't find string <N>!") too.
 std::vector<std::string> FileFailures(const std::string& log) {
   std::vector<std::string> found;
   std::size_t at = 0;
