@@ -246,10 +246,9 @@ TEST_F(ActivityRun, TheExamAtTheEndOfTheSecondStageIsAnsweredToItsPass) {
   EXPECT_EQ(result, 0) << "passed";
   EXPECT_EQ(right, kExamRight);
   EXPECT_EQ(digits, (std::vector<std::string>{"", "6.bmp", "0.bmp"}));
-  // Every picture of the exam and its result scene was there (an animation is
-  // looked for under its other extension first).
+  // Every picture of the exam and its result scene was there.
   for (const std::string& line : support::FileFailures(RunLog()))
-    if (line.find(") now ") == std::string::npos) EXPECT_EQ(line.find("examination_grid"), std::string::npos) << line;
+    EXPECT_EQ(line.find("examination_grid"), std::string::npos) << line;
 }
 
 }  // namespace

@@ -150,13 +150,10 @@ class BoardBattle : public support::WorldRun {
         });
   }
 
-  // The run-log lines of files the game could not load, but for an animation's
-  // look under its other extension.
+  // The run-log lines of files the game could not load.
   static std::set<std::string> BattleFileFailures(const std::string& log) {
-    std::set<std::string> failures;
-    for (const std::string& line : support::FileFailures(log))
-      if (line.find(") now ") == std::string::npos) failures.insert(line);
-    return failures;
+    const std::vector<std::string> failures = support::FileFailures(log);
+    return std::set<std::string>(failures.begin(), failures.end());
   }
 
   // The card index in a hand slot of the player (0 for the empty card).
@@ -286,8 +283,8 @@ TEST_F(BoardBattle, TheMonsterSquaresBattleIsFoughtWithTheHandsKeysAndTheBoardTa
     default:
       ADD_FAILURE() << "the battle ended with " << result;
   }
-  // Every picture and sound the battle loads is there (an animation is looked for
-  // under its other extension first): no card play writes a missing sound.
+  // Every picture and sound the battle loads is there: no card play writes a
+  // missing sound.
   EXPECT_EQ(BattleFileFailures(RunLog()), std::set<std::string>{});
   EXPECT_EQ(RunLog().find("without its end"), std::string::npos) << "every action's pictures reported its end";
 }

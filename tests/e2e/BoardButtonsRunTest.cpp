@@ -139,11 +139,7 @@ TEST_F(BoardButtonsRun, EachButtonOfTheBoardOpensItsScreenWhichShowsAndClosesBac
   EXPECT_EQ(opened, all);
   EXPECT_EQ(captioned, all);
   EXPECT_EQ(plat::MessageBoxLog(), std::vector<std::string>{});
-  // An animation is looked for under its other extension first.
-  std::vector<std::string> failures;
-  for (const std::string& line : support::FileFailures(RunLog()))
-    if (line.find(") now ") == std::string::npos) failures.push_back(line);
-  EXPECT_EQ(failures, std::vector<std::string>{});
+  EXPECT_EQ(support::FileFailures(RunLog()), std::vector<std::string>{});
 }
 
 }  // namespace

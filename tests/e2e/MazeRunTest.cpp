@@ -470,9 +470,7 @@ TEST_F(MazeRun, TheMazeIsWonAndItsBadgesBuyTheUpgradeToolThatForgesACard) {
   for (const char* screen : {"CGame_Love", "CSelectUpdataCard"})
     EXPECT_TRUE(support::ScreenKeeper::Kept(screen)) << screen;
   EXPECT_EQ(plat::MessageBoxLog(), std::vector<std::string>{});
-  for (const std::string& line : support::FileFailures(RunLog()))
-    // (An animation is looked for under its other extension first.)
-    if (line.find(") now ") == std::string::npos) ADD_FAILURE() << line;
+  EXPECT_EQ(support::FileFailures(RunLog()), std::vector<std::string>{});
 }
 
 }  // namespace

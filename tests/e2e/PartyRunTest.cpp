@@ -357,11 +357,9 @@ TEST_F(PartyRun, TheQuizOfThePartyDateIsWonAndItsPrizeReachesTheBoard) {
   EXPECT_TRUE(after.size() == cards.size() + 1 || (after.size() == cards.size() && after != cards))
       << "the prize's card: " << cards.size() << " cards before, " << after.size() << " after";
   // Every file of the way there, the hall and the quiz was there: no missing-file
-  // box, no run-log line of a file that could not be loaded (an animation is looked
-  // for under its other extension first).
+  // box, no run-log line of a file that could not be loaded.
   for (const std::string& box : plat::MessageBoxLog()) ADD_FAILURE() << "a box: " << box;
-  for (const std::string& line : support::FileFailures(RunLog()))
-    if (line.find(") now ") == std::string::npos) ADD_FAILURE() << line;
+  EXPECT_EQ(support::FileFailures(RunLog()), std::vector<std::string>{});
 }
 
 // A new game through the test world's short school stages by seeded throws onto
@@ -462,8 +460,7 @@ TEST_F(PartyRun, TheShortSchoolStagesEndInTheExamWhosePassReachesTheBoard) {
   EXPECT_EQ(lines, (std::vector<std::string>{FormatResText(LoadResString(370), {week}),
                                              FormatResText(LoadResString(371), {week})}));
   for (const std::string& box : plat::MessageBoxLog()) ADD_FAILURE() << "a box: " << box;
-  for (const std::string& line : support::FileFailures(RunLog()))
-    if (line.find(") now ") == std::string::npos) ADD_FAILURE() << line;
+  EXPECT_EQ(support::FileFailures(RunLog()), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -159,9 +159,7 @@ class SquareRun : public support::WorldRun, public ::testing::WithParamInterface
   void Play() {
     m_app.RunMessageLoop();
     EXPECT_TRUE(m_Player.Finished()) << "after: " << m_Player.LastStep();
-    for (const std::string& line : support::FileFailures(RunLog()))
-      // (An animation is looked for under its other extension first.)
-      if (line.find(") now ") == std::string::npos) ADD_FAILURE() << line;
+    EXPECT_EQ(support::FileFailures(RunLog()), std::vector<std::string>{});
   }
 
  public:

@@ -333,15 +333,12 @@ WorldRun::~WorldRun() {
 }
 
 void WorldRun::TearDown() {
-  // An animation not found under its first name is looked for under its other
-  // extension: only the line of that second try failing counts.
   const auto expected = [this](const std::string& line) {
-    return line.find(") now ") != std::string::npos ||
-           std::any_of(m_astrRemoved.begin(), m_astrRemoved.end(),
+    return std::any_of(m_astrRemoved.begin(), m_astrRemoved.end(),
                        [&line](const std::string& file) { return line.find(file) != std::string::npos; });
   };
   for (const std::string& line : FileFailures(RunLog()))
-    if (!expected(line)) ADD_FAILURE() << "a file the run could not have: " << line;
+    if (!expected(line)) ADD_FAILURE() << "a file or text the run could not have: " << line;
 }
 
 void WorldRun::RemoveWorldFile(const std::string& file) {

@@ -142,7 +142,8 @@ class WorldRun : public ::testing::Test {
   WorldRun();
   ~WorldRun() override;
   // Every run fails on a run-log line of a file the game could not find or read,
-  // but for the lines naming a file the test took away itself.
+  // or of a text it could not find, but for the lines naming a file the test took
+  // away itself.
   void TearDown() override;
   // Takes a file (a game path) away from the world for this test: the suite's
   // world is links, so the file of the shared world stays.
