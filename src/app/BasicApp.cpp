@@ -12,6 +12,7 @@
 #include "engine/ProgramFolder.h"
 #include "battle/screen/FightDialog2.h"
 #include "battle/widgets/FightCardDeclare.h"
+#include "app/GameTables.h"
 #include "data/GameData.h"
 #include "data/GameDoc.h"
 #include "engine/IniFile.h"

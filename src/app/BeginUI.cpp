@@ -11,6 +11,7 @@
 #include "app/PlayWnd.h"
 #include "engine/ProgramFolder.h"
 #include "data/ArchiveTable.h"
+#include "app/GameTables.h"
 #include "data/GameData.h"
 #include "data/GameDoc.h"
 #include "engine/IniFile.h"

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/TransformTransparence.h"
+#include "app/GameTables.h"
 #include "data/GameData.h"
 #include "engine/DXBGWavePlayer.h"
 #include "event/EventVideo.h"

@@ -8,6 +8,7 @@
 #include "services/BeginData.h"
 #include "services/GameMessageBox.h"
 #include "app/MainProc.h"
+#include "app/GameTables.h"
 #include "data/GameData.h"
 #include "data/GameDoc.h"
 #include "data/MainNpcData.h"

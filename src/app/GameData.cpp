@@ -1,9 +1,10 @@
 // The first load of the game tables: the editor tables, the question banks and the
 // events, their texts normalised, and the background loader started on them.
-#include "data/GameData.h"
+#include "app/GameTables.h"
 
 #include <string>
 
+#include "data/GameData.h"
 #include "services/BackgroundLoader.h"
 #include "services/Board.h"
 #include "data/EventTables.h"

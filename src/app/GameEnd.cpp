@@ -2,7 +2,7 @@
 // change that waits for the board.
 #include "app/EndScreens.h"
 #include "app/FirstUI.h"
-#include "services/Board.h"
+#include "app/MainProc.h"
 #include "data/GameDoc.h"
 #include "engine/DXBGWavePlayer.h"
 #include "engine/DialogList.h"
@@ -43,7 +43,7 @@ void LoopEnding() {
     RunEndingScreen<C_LoopGame_UI>(bottom);
     bottom->Show(TRUE);
   }
-  if (g_pMainProc) g_pMainProc->NewGame(1);
+  if (g_pMainProc) MainProc()->NewGame(1);
 }
 
 void RunGameEnding() {

@@ -18,6 +18,7 @@
 #include "map/FSGroup.h"
 #include "map/ZRMap.h"
 #include "screens/character/cards/MixCard.h"
+#include "app/MainProc.h"
 #include "services/Board.h"
 #include "services/GameMessageBox.h"
 
@@ -156,8 +157,8 @@ void CMainNpcData::PlaySpiritAnims(int type, int first) {
 
 void CMainNpcData::AddSpirit(int type, CFloatSpirit* sprite) {
   if (type < 0 || type >= SPIRIT_TYPES) return;
-  if (type == 0 && g_pMainProc && g_pMainProc->m_bDieControl) {
-    g_pMainProc->m_bDieControl = 0;
+  if (type == 0 && g_pMainProc && MainProc()->m_bDieControl) {
+    MainProc()->m_bDieControl = 0;
     m_nThiefCount = 0;
   }
   const SpiritType& t = kSpiritTypes[type];

@@ -151,7 +151,7 @@ void CMainNpcData::StoreRecord(CArchive& ar) {
   ar << static_cast<int>(m_aPriest.size());
   for (const auto& p : m_aPriest) {
     ar << p.m_nType << p.m_nTurns << p.m_bStarted;
-    if (p.m_nType == 0 && g_pMainProc) g_pMainProc->m_bDieControl = 1;
+    if (p.m_nType == 0 && g_pMainProc) MainProc()->m_bDieControl = 1;
   }
   ar << m_strName << m_nIndex << m_nExp << m_nMaxHP << m_nCurHP << m_nCurMV;
   ar << m_nReputation << m_nIntelligence << m_nStamina << m_nCharm << m_nMoney;
@@ -406,7 +406,7 @@ void CPlayerRecordLoad::Commit() {
   g_AllEventPool.ApplyState(w.m_AllState);
   std::swap(g_PassEventPool, w.m_PassPool);
   g_PassEventPool.ApplyState(w.m_PassState);
-  if (w.m_bThief && g_pMainProc) g_pMainProc->m_bDieControl = 0;
+  if (w.m_bThief && g_pMainProc) MainProc()->m_bDieControl = 0;
   g_nGameEnd = g_nGameEndValue = 0;
   g_strPendingPass.clear();
   delete g_pSceneBitmap;

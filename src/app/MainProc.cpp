@@ -25,6 +25,11 @@ constexpr int kDieButtonPeriod = 400;  // the die button's two pictures
 
 }  // namespace
 
+CWalkGrid* g_pCurGridDlg = nullptr;
+int g_nRethrowCount = 0;
+int g_bJumpCancelled = 1;
+int g_nLastFightMonster = -1;
+
 CMainProc::CMainProc() {
   m_bVisible = 1;
   m_bCreated = 0;

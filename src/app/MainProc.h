@@ -99,7 +99,10 @@ class CMainProc : public CBoard {
   // The game cannot go on without its board: says so, forgets the map and puts the
   // title over the board (a screen without a way out is never left).
   void LeaveForBadMap();
-  void NewGame(int bContinue) override;
+  // Starts a game on the board: bContinue 1 keeps what an ending carries over.
+  virtual void NewGame(int bContinue);
+  // 1 while the die control's count buttons show (the player chooses the count).
+  int m_bDieControl = 0;
   // Slot 0 to 8, or -1 for the autosave.
   void LoadGame(int slot);
   void OpenSystemMenu();
@@ -245,6 +248,15 @@ class CMainProc : public CBoard {
   void ExchangeSpirit(CFloatSpirit* spirit);
   void FlyWithTool();
 };
+
+// The square screen running for the current square, none when none runs.
+extern CWalkGrid* g_pCurGridDlg;
+// Re-throws granted this turn by the re-throw skill (0 or 1).
+extern int g_nRethrowCount;
+// 1 when no flight of the fly square is under way.
+extern int g_bJumpCancelled;
+// The opponent of the last board fight, -1 at start.
+extern int g_nLastFightMonster;
 
 // The board, once the first game made it, as the shell's board.
 inline CMainProc* MainProc() { return static_cast<CMainProc*>(g_pMainProc); }

@@ -41,7 +41,7 @@ void SetBattleModifiers(float value) { g_MainNpc.m_fAttackMod = g_MainNpc.m_fDef
 
 void PriestShenTou(int start) {
   if (!g_pMainProc) return;
-  g_pMainProc->m_bDieControl = start ? 1 : 0;
+  MainProc()->m_bDieControl = start ? 1 : 0;
   MainProc()->m_bmpCountBack.Invalidate();
 }
 

@@ -7,6 +7,7 @@
 // saved state in EventPoolState.cpp.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,7 +20,6 @@
 #include "data/TrigEvent.h"
 
 class CArchive;
-class CTestEventDlg;
 
 constexpr int EVENT_KINDS = 7;
 
@@ -69,8 +69,10 @@ class CEventPool {
   // 3, stopping after the first list in which one fired. 1 when one fired.
   int TriggerEvent(int kind);
   // The event-test dialog's firing: other kinds walk lists 0 to 4; no replay mark;
-  // every fired event with a name gets a row in the dialog and the event-log block.
-  int TriggerEventForTest(int kind, CTestEventDlg* dialog);
+  // every fired event with a name is handed to fired (the dialog's row) and gets the
+  // event-log block.
+  using FiredForTest = std::function<void(const CGameEvent& event)>;
+  int TriggerEventForTest(int kind, const FiredForTest& fired);
 
   // Writes or reads the enabled flags of the seven lists and the switch-test values.
   // Archive errors are reported and passed on.
@@ -114,8 +116,8 @@ class CEventPool {
   std::vector<std::unique_ptr<BelongTools>> m_aBelongTools;
 
  private:
-  int FireList(int kind, CTestEventDlg* dialog, bool forTest);
-  int FireEntry(CGameEvent& entry, CTestEventDlg* dialog, bool forTest);
+  int FireList(int kind, const FiredForTest* fired, bool forTest);
+  int FireEntry(CGameEvent& entry, const FiredForTest* fired, bool forTest);
 };
 
 extern CEventPool g_AllEventPool;   // the common events

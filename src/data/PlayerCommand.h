@@ -209,3 +209,9 @@ class CPlay_Bmp : public GAMEMSG_PLAYERCOMMAND {
   CPlay_Bmp() : GAMEMSG_PLAYERCOMMAND(PLAYERCMD_PLAY_BMP) {}
   std::string m_strFile;
 };
+
+// Runs the command at the address (a GAMEMSG_PLAYERCOMMAND): the function of every
+// command entry of a compiled event's actions. 1, or 0 when a background picture
+// cannot be made. Defined by the story's command runner (event/CommandRunner.cpp),
+// which shows what the commands ask for.
+int RunPlayerCommand(LPARAM command);

@@ -24,9 +24,6 @@ extern C_DXBitmap* g_pEventBackground;
 // present and change nothing.
 extern int g_bEventReplay;
 
-// Runs the command at the address (a GAMEMSG_PLAYERCOMMAND); 1, or 0 when a
-// background picture cannot be made.
-int RunPlayerCommand(LPARAM command);
 // After each turn: carries out an ending that was asked for, or queues a pending
 // pass change for the board. Defined by the shell (app/GameEnd.cpp).
 void CheckGameEnd();

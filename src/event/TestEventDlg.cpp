@@ -71,10 +71,11 @@ void CTestEventDlg::OnTimer(UINT* pTimerID) {
 }
 
 void CTestEventDlg::PlayTurn() {
+  const CEventPool::FiredForTest addRow = [this](const CGameEvent& event) { AddRow(event); };
   for (int type = 0; type < kSquareTypes; ++type) {
-    g_AllEventPool.TriggerEventForTest(4, this);
+    g_AllEventPool.TriggerEventForTest(4, addRow);
     g_MainNpc.m_nCurGridType = type;
-    if (!g_PassEventPool.TriggerEventForTest(-1, this)) g_AllEventPool.TriggerEventForTest(-1, this);
+    if (!g_PassEventPool.TriggerEventForTest(-1, addRow)) g_AllEventPool.TriggerEventForTest(-1, addRow);
   }
   ++g_MainNpc.m_nBout;
   CheckGameEnd();

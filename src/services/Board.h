@@ -1,8 +1,8 @@
 // The board as the rest of the game sees it. The board itself (CMainProc) belongs to the
 // shell, which plays the turn on it and opens the screens of its squares; the screens,
 // maps, events and games below the shell reach it only through this: they refresh its
-// status bar after changing the player, show, hide or redraw it, post it notices, start
-// a new game from an ending, and share the few values below.
+// status bar after changing the player, show, hide or redraw it, post it notices, and
+// share the few values below.
 #pragma once
 
 #include <string>
@@ -11,18 +11,13 @@
 #include "ui/UIDialog.h"
 
 class CDXFightDialog2;
-class CWalkGrid;
 
 class CBoard : public CDXDialog {
  public:
   // Refreshes the status bar from the player; everything that changes the player
   // calls it.
   virtual void UpdateStatus() = 0;
-  // Starts a game on the board: bContinue 1 keeps what an ending carries over.
-  virtual void NewGame(int bContinue) = 0;
 
-  // 1 while the die control's count buttons show (the player chooses the count).
-  int m_bDieControl = 0;
   // The board's battle screen, shared by the board's fights and the online fights.
   CDXFightDialog2* m_pdlgFight = nullptr;
   // The current pass's music, which screens with music of their own play again
@@ -34,13 +29,5 @@ class CBoard : public CDXDialog {
 extern CBoard* g_pMainProc;
 // The window that event dialogs report to: the board or the running square screen.
 extern C_BaseWnd* g_pEventWnd;
-// The square screen running for the current square, none when none runs.
-extern CWalkGrid* g_pCurGridDlg;
-// Re-throws granted this turn by the re-throw skill (0 or 1).
-extern int g_nRethrowCount;
 // 2 after a board fight that was won, 3 after one that was lost.
 extern BYTE g_byLastFightResult;
-// 1 when no flight of the fly square is under way.
-extern int g_bJumpCancelled;
-// The opponent of the last board fight, -1 at start.
-extern int g_nLastFightMonster;

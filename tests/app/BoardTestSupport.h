@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "app/BoardPopups.h"
-#include "services/EventLog.h"
+#include "data/EventLog.h"
 #include "services/GameMessageBox.h"
 #include "services/HelpShow.h"
 #include "data/LanguageText.h"
@@ -25,6 +25,7 @@
 #include "app/PlayWnd.h"
 #include "battle/screen/FightDialog2.h"
 #include "data/DataTestSupport.h"
+#include "app/GameTables.h"
 #include "data/GameData.h"
 #include "data/GameDoc.h"
 #include "engine/IniFile.h"

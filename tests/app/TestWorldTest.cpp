@@ -20,6 +20,7 @@
 #include "services/GameMessageBox.h"
 #include "data/LanguageText.h"
 #include "engine/DataPath.h"
+#include "app/GameTables.h"
 #include "data/GameData.h"
 #include "data/ZR5Data.h"
 #include "engine/DXBitmap.h"

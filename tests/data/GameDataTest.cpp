@@ -6,6 +6,7 @@
 #include "DataTestSupport.h"
 #include "services/BackgroundLoader.h"
 #include "data/EventTables.h"
+#include "app/GameTables.h"
 #include "data/GameData.h"
 #include "engine/IniFile.h"
 #include "data/QuestionBank.h"

@@ -123,7 +123,7 @@ class SquareRun : public support::WorldRun, public ::testing::WithParamInterface
     m_nBoutBefore = g_MainNpc.m_nBout;
     m_nThrowSeed = support::ThrowSeed(count);
     plat::srand(m_nThrowSeed);
-    if (g_pMainProc->m_bDieControl)
+    if (MainProc()->m_bDieControl)
       m_Player.Click(POINT{kCountButtons.x + kCountButtonStep * (count - 1), kCountButtons.y});
     else
       m_Player.Click(support::DieButtonMiddle());

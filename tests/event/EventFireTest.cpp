@@ -159,7 +159,7 @@ TEST_F(EventFiring, TheTestDialogsFiring) {
   m_Pool.AddEvent({Event("On the square", "Square", 4), Event("Again", "Again", 4, 1), Event("", "Quiet", 4)});
   CTestEventDlg dialog;
   // Other kinds walk list 4 too; every named pick gets a row and a log block.
-  EXPECT_EQ(m_Pool.TriggerEventForTest(-1, &dialog), 1);
+  EXPECT_EQ(m_Pool.TriggerEventForTest(-1, [&dialog](const CGameEvent& event) { dialog.AddRow(event); }), 1);
   EXPECT_EQ(dialog.m_aRow, (std::vector<std::pair<std::string, std::string>>{{"On the square", ""}, {"Again", ""}}));
   EXPECT_EQ(EventLogLines(), (Texts{kHeader, kDots, "On the square", "Square", kDots, "Again", "Again"}));
   EXPECT_EQ(BackgroundsRun(), (Texts{"On the square", "Again", ""}));

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "SceneTestSupport.h"
-#include "services/EventLog.h"
+#include "data/EventLog.h"
 #include "app/MainProc.h"
 #include "data/MainNpcData.h"
 #include "event/CommandRunner.h"

@@ -2,7 +2,7 @@
 // lines as given, earlier runs kept, and nothing for a run without events.
 #include <gtest/gtest.h>
 
-#include "services/EventLog.h"
+#include "data/EventLog.h"
 #include "platform/System.h"
 #include "support/TempDir.h"
 

@@ -14,7 +14,7 @@
 
 #include "services/BeginData.h"
 #include "app/BoardPopups.h"
-#include "services/EventLog.h"
+#include "data/EventLog.h"
 #include "app/FirstUI.h"
 #include "services/GameMessageBox.h"
 #include "services/HelpShow.h"

@@ -1,4 +1,4 @@
-#include "services/EventLog.h"
+#include "data/EventLog.h"
 
 #include <memory>
 #include <mutex>

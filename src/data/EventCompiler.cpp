@@ -10,7 +10,6 @@
 
 #include "data/LanguageText.h"
 #include "engine/RunLog.h"
-#include "event/CommandRunner.h"
 #include "data/EventPool.h"
 #include "data/SceneData.h"
 #include "data/SceneLookup.h"

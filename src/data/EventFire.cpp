@@ -2,9 +2,8 @@
 // enabled members whose tests pass is drawn with the game's generator; its tests run
 // again, its actions run, a one-shot event is disabled (a head with its group) and
 // logged, and its replay record is marked.
-#include "services/EventLog.h"
+#include "data/EventLog.h"
 #include "data/EventPool.h"
-#include "event/TestEventDlg.h"
 #include "platform/Rand.h"
 
 namespace {
@@ -28,22 +27,22 @@ int CEventPool::TriggerEvent(int kind) {
   return 0;
 }
 
-int CEventPool::TriggerEventForTest(int kind, CTestEventDlg* dialog) {
-  if (kind >= 0 && kind < EVENT_KINDS) return FireList(kind, dialog, true);
+int CEventPool::TriggerEventForTest(int kind, const FiredForTest& fired) {
+  if (kind >= 0 && kind < EVENT_KINDS) return FireList(kind, &fired, true);
   for (int list = 0; list < kTestDialogKinds; ++list)
-    if (FireList(list, dialog, true)) return 1;
+    if (FireList(list, &fired, true)) return 1;
   return 0;
 }
 
-int CEventPool::FireList(int kind, CTestEventDlg* dialog, bool forTest) {
-  int fired = 0;
+int CEventPool::FireList(int kind, const FiredForTest* fired, bool forTest) {
+  int any = 0;
   // By index: an entry's actions run modal screens, and the list is read afresh.
   for (std::size_t i = 0; i < m_aEvent[kind].size(); ++i)
-    if (FireEntry(*m_aEvent[kind][i], dialog, forTest)) fired = 1;
-  return fired;
+    if (FireEntry(*m_aEvent[kind][i], fired, forTest)) any = 1;
+  return any;
 }
 
-int CEventPool::FireEntry(CGameEvent& entry, CTestEventDlg* dialog, bool forTest) {
+int CEventPool::FireEntry(CGameEvent& entry, const FiredForTest* fired, bool forTest) {
   const std::vector<CGameEvent*> candidates = entry.GatherCandidates();
   if (candidates.empty()) return 0;
   CGameEvent& chosen = *candidates[static_cast<std::size_t>(plat::rand()) % candidates.size()];
@@ -53,7 +52,7 @@ int CEventPool::FireEntry(CGameEvent& entry, CTestEventDlg* dialog, bool forTest
   if (!chosen.m_bRepeat) chosen.Disable();
   if (forTest) {
     if (chosen.m_strName.empty()) return 1;
-    if (dialog) dialog->AddRow(chosen);
+    if (fired && *fired) (*fired)(chosen);
     WriteEventLogBlock(chosen);
     return 1;
   }
