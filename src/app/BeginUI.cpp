@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/FirstUI.h"
+#include "platform/KeyCodes.h"
 #include "services/GameMessageBox.h"
 #include "data/LanguageText.h"
 #include "app/MainProc.h"
@@ -45,7 +46,6 @@ namespace {
 
 constexpr const char* kBeginFolder = "uidata\\pvd\\begin_ui\\";
 constexpr POINT kBeginPanelAt{40, 150};
-constexpr int kBeginEscape = 1;
 constexpr UINT kBeginEmptyName = 456;
 constexpr UINT kBeginSecondChoiceText = 173;
 constexpr COLORREF kBeginChoiceColour = RGB(45, 228, 255);
@@ -54,11 +54,6 @@ constexpr int kBeginGalleryEnd = 74;
 constexpr COLORREF kBeginSelectedRow = RGB(255, 255, 255);
 constexpr UINT kBeginQuickName = 773;
 constexpr POINT kBeginBarsAt{565, 60};
-// The online page's keys (scan codes): Tab, and Enter of both key pads.
-constexpr int kBeginTab = 15, kBeginEnter = 28, kBeginPadEnter = 156;
-// The developer keys: F1 to F4, F6, F7 and F9 run a mini-game, F8 starts at once.
-constexpr int kBeginF1 = 59, kBeginF2 = 60, kBeginF3 = 61, kBeginF4 = 62, kBeginF6 = 64, kBeginF7 = 65,
-              kBeginF8 = 66, kBeginF9 = 67;
 
 struct BeginMenuButton {
   int id;
@@ -333,7 +328,7 @@ void C_Begin_UI::ProcessMouse() {
       RunOnlineKeys();
     }
   }
-  if (g_pInput && g_pInput->IsKeyPressed(kBeginEscape)) {
+  if (g_pInput && g_pInput->IsKeyPressed(DIK_ESCAPE)) {
     if (m_nOpenPanel == PANEL_NONE) {
       OpenPanel(PANEL_QUIT);
     } else if (IsLoadPageShown()) {
@@ -351,12 +346,12 @@ void C_Begin_UI::ProcessMouse() {
 // handler sees only what that editor passes on (the name box's passes nothing).
 void C_Begin_UI::RunOnlineKeys() {
   if (g_pInput == nullptr || !IsOnlinePageShown()) return;
-  if (g_pInput->IsKeyPressed(kBeginTab)) {
+  if (g_pInput->IsKeyPressed(DIK_TAB)) {
     if (m_comboName.IsEditorFocus())
       m_editPassword.SetFocus(TRUE);
     else
       m_comboName.SetFocus(TRUE);
-  } else if ((g_pInput->IsKeyPressed(kBeginEnter) || g_pInput->IsKeyPressed(kBeginPadEnter)) &&
+  } else if ((g_pInput->IsKeyPressed(DIK_RETURN) || g_pInput->IsKeyPressed(DIK_NUMPADENTER)) &&
              m_editPassword.IsFocus()) {
     LogIn();
   }
@@ -374,28 +369,28 @@ void C_Begin_UI::RunGame(C_DXDialog& game, int x, int y, bool loadTables) {
 void C_Begin_UI::RunDeveloperKeys() {
   if (g_pInput == nullptr) return;
   const auto pressed = [](int key) { return g_pInput->IsKeyPressed(key) != 0; };
-  if (pressed(kBeginF9)) {
+  if (pressed(DIK_F9)) {
     CFNGameMainDialog hall;
     RunGame(hall, 80, 60, true);
-  } else if (pressed(kBeginF1)) {
+  } else if (pressed(DIK_F1)) {
     CGame_Love game;
     RunGame(game, 0, 0, true);
-  } else if (pressed(kBeginF2)) {
+  } else if (pressed(DIK_F2)) {
     CGame_kiss game;
     RunGame(game, 0, 0, false);
-  } else if (pressed(kBeginF3)) {
+  } else if (pressed(DIK_F3)) {
     CGame_Sword game;
     RunGame(game, 0, 0, false);
-  } else if (pressed(kBeginF4)) {
+  } else if (pressed(DIK_F4)) {
     CSGame_2 game;
     RunGame(game, 0, 0, false);
-  } else if (pressed(kBeginF6)) {
+  } else if (pressed(DIK_F6)) {
     CSGame_1 game;
     RunGame(game, 0, 0, false);
-  } else if (pressed(kBeginF7)) {
+  } else if (pressed(DIK_F7)) {
     C_GameRisk game;
     RunGame(game, 0, 0, false);
-  } else if (pressed(kBeginF8)) {
+  } else if (pressed(DIK_F8)) {
     StartQuickGame();
   }
 }

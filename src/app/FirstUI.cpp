@@ -9,14 +9,13 @@
 #include "data/GameData.h"
 #include "engine/DXBGWavePlayer.h"
 #include "event/EventVideo.h"
+#include "platform/KeyCodes.h"
 #include "platform/Shell.h"
 #include "platform/Sync.h"
 #include "screens/character/collection/GatherRoom.h"
 
 namespace {
 
-constexpr int kEscape = 1;
-constexpr int kF2 = 60;
 constexpr UINT kMouseWheel = 522;
 constexpr UINT kScrollReport = 1224;
 constexpr const char* kTitleMusic = "sound\\music\\bjyymr01.wav";
@@ -178,9 +177,9 @@ BOOL C_First_UI::WindowProc(UINT* pMsg, WPARAM* pW, LPARAM* pL) {
 
 void C_First_UI::OnKeyDown(UINT* pKey, UINT* pRepeat, UINT* pFlags) {
   C_BaseWnd::OnKeyDown(pKey, pRepeat, pFlags);
-  if (*pKey == kEscape)
+  if (*pKey == DIK_ESCAPE)
     OnExitButton();
-  else if (*pKey == kF2)
+  else if (*pKey == DIK_F2)
     StartNewGame();
 }
 

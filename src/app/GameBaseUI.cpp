@@ -1,5 +1,6 @@
 #include "app/GameBaseUI.h"
 
+#include "platform/KeyCodes.h"
 #include "services/BackgroundLoader.h"
 #include "data/LanguageText.h"
 #include "data/TextFormat.h"
@@ -7,7 +8,6 @@
 #include "engine/DirtyRect.h"
 
 namespace {
-constexpr int kGameBaseEscape = 1;
 }  // namespace
 
 C_Game_Base_UI::~C_Game_Base_UI() {
@@ -75,7 +75,7 @@ void C_Game_Base_UI::Close() {
 void C_Game_Base_UI::ProcessMouse() {
   CDXDialog::ProcessMouse();
   if (m_bEndModal) return;
-  if (g_pInput && g_pInput->IsKeyPressed(kGameBaseEscape)) {
+  if (g_pInput && g_pInput->IsKeyPressed(DIK_ESCAPE)) {
     Close();
     return;
   }

@@ -1,7 +1,6 @@
 #include "app/MainProcSquares.h"
 
 #include <cstdio>
-#include <memory>
 #include <string>
 
 #include "services/BackgroundLoader.h"
@@ -120,22 +119,91 @@ void ReportFightFault(const char* text) {
   ShowMessage(text, 0);
 }
 
+// A square's sound: the entry and leave sounds of its screen, on one buffer bound
+// to the shared effect volume.
+class SquareSound {
+ public:
+  explicit SquareSound(C_BaseWnd* board) {
+    m_Buffer.Init(0, &g_DXSound, board);
+    m_Buffer.SetVolumePtr(&g_docGame.m_nSoundVolume);
+  }
+  void Play(const char* file) {
+    if (!file) return;
+    m_Buffer.LoadSound(file, 0);
+    m_Buffer.Play(FALSE, FALSE);
+  }
+
+ private:
+  C_DXSoundBuffer m_Buffer;
+};
+
+// How a screen is run under the scene-change effect; what the kinds differ in.
+struct EffectRun {
+  SquareSound* sound = nullptr;  // with `file`: played once the board is hidden
+  const char* file = nullptr;
+  bool hideFirst = false;  // the board is hidden before it is drawn, and not again
+  enum ShowAgain { kNever, kBeforeEffectOut, kAfterEffectOut } show = kNever;
+};
+
+// Runs a screen under the scene-change effect: the board drawn (the effect's first
+// picture), the screen created (create() false: nothing runs, -1), the effect in,
+// the board hidden, the sound, the run, the effect out. Returns the run's result.
+template <class Create>
+int RunUnderEffect(C_BaseWnd& board, C_DXDialog& screen, Create create, const EffectRun& run) {
+  if (run.hideFirst) board.Show(FALSE);
+  AddDirtyRect(nullptr);
+  board.Draw();
+  if (!create()) return -1;
+  BeginSceneExchange();
+  if (!run.hideFirst) board.Show(FALSE);
+  if (run.sound) run.sound->Play(run.file);
+  const int result = screen.DoModal();
+  if (run.show == EffectRun::kBeforeEffectOut) board.Show(TRUE);
+  EndSceneExchange();
+  if (run.show == EffectRun::kAfterEffectOut) board.Show(TRUE);
+  return result;
+}
+
+// Runs a square's walk screen that entering opened: the board captured (the
+// closing effect's first picture), the screen the current one, the board hidden,
+// the entry sound, the run, then the leave sound and the effect out, in that order
+// or (`leaveLast`) the other.
+void RunWalkScreen(C_BaseWnd& board, CWalkGrid& screen, SquareSound& sound, bool leaveLast) {
+  CaptureSceneBitmap();
+  g_pCurGridDlg = &screen;
+  board.Show(FALSE);
+  sound.Play(kEnterSound);
+  screen.DoModal();
+  if (!leaveLast) sound.Play(kLeaveSound);
+  EndSceneExchange();
+  if (leaveLast) sound.Play(kLeaveSound);
+}
+
+// Creates a screen notifying the board; it runs whether or not it was created.
+template <class Screen>
+auto CreateAt(Screen& screen, C_BaseWnd* board, int x = 0, int y = 0) {
+  return [&screen, board, x, y] {
+    screen.Create(0, board, x, y);
+    return true;
+  };
+}
+
+// Creates a walk screen that notifies the board.
+void CreateWalkScreen(CWalkGrid& screen, C_BaseWnd* board) {
+  screen.SetNotifyWnd(board);
+  screen.Create(0, board, 0, 0);
+}
+
 }  // namespace
 
 void CMainProc::EnterSquare(int kind) {
-  auto sound = std::make_unique<C_DXSoundBuffer>();
-  sound->Init(0, &g_DXSound, this);
-  sound->SetVolumePtr(&g_docGame.m_nSoundVolume);
-  const auto play = [&](const char* file) {
-    sound->LoadSound(file, 0);
-    sound->Play(FALSE, FALSE);
-  };
+  SquareSound sound(this);
   g_pCurGridDlg = nullptr;
   switch (kind) {
-    case 1:
+    case GRIDTYPE_MONSTER:
       Fight(-1);
       break;
-    case 2: {
+    case GRIDTYPE_SHOP: {
       ApplyWorkSkillBonus(21);
       CShopDialog shop;
       shop.Create(0, this, 0, 0);
@@ -143,31 +211,20 @@ void CMainProc::EnterSquare(int kind) {
       g_fVariable[1] = 1.0f;
       break;
     }
-    case 3: {
+    case GRIDTYPE_FORTUNE: {
       C_Sprit_UI fortune;
-      AddDirtyRect(nullptr);
-      Draw();
       // Without a question to ask (an empty bank) the fortune teller could never
       // be left: nothing runs.
-      if (!fortune.Create(0, this, 0, 0)) break;
-      BeginSceneExchange();
-      Show(FALSE);
-      fortune.DoModal();
-      EndSceneExchange();
+      const auto create = [&] { return fortune.Create(0, this, 0, 0) != 0; };
+      RunUnderEffect(*this, fortune, create, {});
       break;
     }
-    case 4: {
+    case GRIDTYPE_SHOPROOM: {
       CShopGrid shop;
-      shop.SetNotifyWnd(this);
-      shop.Create(0, this, 0, 0);
+      CreateWalkScreen(shop, this);
       g_pCurGridDlg = &shop;
       if (shop.EnterGrid(plat::rand() % 2)) {
-        CaptureSceneBitmap();
-        Show(FALSE);
-        play(kEnterSound);
-        shop.DoModal();
-        play(kLeaveSound);
-        EndSceneExchange();
+        RunWalkScreen(*this, shop, sound, false);
         Show(TRUE);
         // A work event accepted in this very turn brings its letter now.
         if (!g_apWorkContent.empty() && g_apWorkContent.back()->m_nStartBout == g_MainNpc.m_nBout) {
@@ -181,16 +238,9 @@ void CMainProc::EnterSquare(int kind) {
       }
       break;
     }
-    case 5: {
-      AddDirtyRect(nullptr);
-      Draw();
+    case GRIDTYPE_JUMP: {
       CJumpDialog jump;
-      jump.Create(0, this, 0, 0);
-      BeginSceneExchange();
-      Show(FALSE);
-      play(kJumpSound);
-      jump.DoModal();
-      EndSceneExchange();
+      RunUnderEffect(*this, jump, CreateAt(jump, this), {.sound = &sound, .file = kJumpSound});
       CFloatSprite* piece = g_FSGroup.GetAt(0);
       if (jump.m_pChosenNode && piece && g_pMap) {
         SettleWorkEvents();
@@ -201,63 +251,34 @@ void CMainProc::EnterSquare(int kind) {
       }
       break;
     }
-    case 6: {
+    case GRIDTYPE_GAMES: {
       CGameGrid games;
-      games.SetNotifyWnd(this);
-      games.Create(0, this, 0, 0);
+      CreateWalkScreen(games, this);
       g_pCurGridDlg = &games;
-      if (games.EnterGrid(0)) {
-        CaptureSceneBitmap();
-        Show(FALSE);
-        play(kEnterSound);
-        games.DoModal();
-        play(kLeaveSound);
-        EndSceneExchange();
-      }
+      if (games.EnterGrid(0)) RunWalkScreen(*this, games, sound, false);
       break;
     }
-    case 9: {
-      AddDirtyRect(nullptr);
-      Draw();
+    case GRIDTYPE_RUN: {
       CSonicGame run;
-      run.Create(0, this, 0, 0);
-      BeginSceneExchange();
-      Show(FALSE);
-      run.DoModal();
-      EndSceneExchange();
+      RunUnderEffect(*this, run, CreateAt(run, this), {});
       break;
     }
-    case 10:
+    case GRIDTYPE_JOBS:
       EnterJobSquare();
       break;
-    case 14: {
+    case GRIDTYPE_START: {
       for (int bonus : {1, 3}) ApplyWorkSkillBonus(bonus);
       CHomeGrid home;
-      home.SetNotifyWnd(this);
-      home.Create(0, this, 0, 0);
-      if (home.EnterMap(CMapRecord{kHomeMap, 1})) {
-        CaptureSceneBitmap();
-        g_pCurGridDlg = &home;
-        Show(FALSE);
-        play(kEnterSound);
-        home.DoModal();
-        EndSceneExchange();
-        play(kLeaveSound);
-      }
+      CreateWalkScreen(home, this);
+      if (home.EnterMap(CMapRecord{kHomeMap, 1})) RunWalkScreen(*this, home, sound, true);
       break;
     }
-    case 19:
+    case GRIDTYPE_WORK:
       EnterWorkSquare();
       break;
-    case 20: {
-      Show(FALSE);
-      AddDirtyRect(nullptr);
-      Draw();
+    case GRIDTYPE_TRAINING: {
       C_Train_UI training;
-      training.Create(0, this, 0, 0);
-      BeginSceneExchange();
-      training.DoModal();
-      EndSceneExchange();
+      RunUnderEffect(*this, training, CreateAt(training, this), {.hideFirst = true});
       UpdateStatus();
       g_fVariable[0] = 1.0f;
       break;
@@ -269,15 +290,8 @@ void CMainProc::EnterSquare(int kind) {
 }
 
 void CMainProc::EnterJobSquare() {
-  AddDirtyRect(nullptr);
-  Draw();
   C_List_Second_Dlg jobs;
-  jobs.Create(0, this, 0, 0);
-  BeginSceneExchange();
-  Show(FALSE);
-  const int job = jobs.DoModal();
-  Show(TRUE);
-  EndSceneExchange();
+  const int job = RunUnderEffect(*this, jobs, CreateAt(jobs, this), {.show = EffectRun::kBeforeEffectOut});
   if (job == -1) return;
   TakeWork(job);
   if (CFloatSprite* piece = g_FSGroup.GetAt(0)) piece->m_szName[0] = '\0';
@@ -330,16 +344,16 @@ void CMainProc::EnterWorkSquare() {
 
 void CMainProc::PassSquare(int, CGrid* square) {
   switch (square ? static_cast<int>(square->m_nType) : -1) {
-    case 14:
+    case GRIDTYPE_START:
       for (int bonus : {1, 3}) ApplyWorkSkillBonus(bonus);
       break;
-    case 19: {
+    case GRIDTYPE_WORK: {
       const int work = g_MainNpc.GetIndex();
       if (work == 0 || work == 1) break;
       if (work == 3)
         RaiseWork(FALSE);
       else
-        EnterSquare(19);
+        EnterSquare(GRIDTYPE_WORK);
       break;
     }
     default:
@@ -606,15 +620,8 @@ void CMainProc::CheckPartyDate() {
   plat::rand();
   const int work = g_MainNpc.GetIndex(), turn = g_MainNpc.m_nBout;
   if (!((work == 0 && turn == 9) || (work == 1 && turn == 21) || (work == 2 && turn == 33))) return;
-  AddDirtyRect(nullptr);
-  Draw();
   CFNGameMainDialog hall;
-  hall.Create(0, this, 80, 60);
-  BeginSceneExchange();
-  Show(FALSE);
-  hall.DoModal();
-  EndSceneExchange();
-  Show(TRUE);
+  RunUnderEffect(*this, hall, CreateAt(hall, this, 80, 60), {.show = EffectRun::kAfterEffectOut});
   g_BGWavePlayer.Play(m_strMusic.c_str(), TRUE, nullptr, C_DXBGWavePlayer::FLAG_FADEIN);
 }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "app/BoardPopups.h"
+#include "platform/KeyCodes.h"
 #include "services/HelpShow.h"
 #include "data/LanguageText.h"
 #include "app/MainProc.h"
@@ -35,12 +36,6 @@ constexpr int kScrollStep = 25;
 constexpr RECT kJobTipArea{165, 5, 282, 47};
 constexpr int kLevelMarkX[3] = {178, 215, 252};
 constexpr int kMaxAttribute = 9999;
-
-// Scan codes.
-constexpr UINT kKeyEscape = 1, kKeySpace = 57, kKeyF3 = 61, kKeyF11 = 87;
-constexpr UINT kKeyLeftControl = 29, kKeyRightControl = 157;
-constexpr UINT kKeyLeftAlt = 56;
-constexpr UINT kKeyUp = 200, kKeyDown = 208, kKeyLeft = 203, kKeyRight = 205;
 
 // The player's flags that a new game sets: the welcome text and the help viewer.
 int* WelcomeFlag() { return &g_MainNpc.m_bShowWelcome; }
@@ -74,19 +69,7 @@ std::string JobTitle() {
 
 BOOL KeyHeld(UINT key) { return g_pInput && g_pInput->IsKeyDown(static_cast<int>(key)); }
 BOOL KeyPressed(UINT key) { return g_pInput && g_pInput->IsKeyPressed(static_cast<int>(key)); }
-BOOL ControlHeld() { return KeyHeld(kKeyLeftControl) || KeyHeld(kKeyRightControl); }
-
-// The keypad's keys as their twins of the main keyboard.
-UINT MainKeyboardKey(UINT key) {
-  struct Twin {
-    UINT pad, main;
-  };
-  static constexpr Twin kTwins[] = {{156, 28}, {82, 11}, {79, 2}, {80, 3}, {81, 4}, {75, 5},
-                                    {76, 6},   {77, 7},  {71, 8}, {72, 9}, {73, 10}};
-  for (const Twin& t : kTwins)
-    if (t.pad == key) return t.main;
-  return key;
-}
+BOOL ControlHeld() { return KeyHeld(DIK_LCONTROL) || KeyHeld(DIK_RCONTROL); }
 
 void AddAffection(int code, int amount) {
   if (int* value = g_MainNpc.GetParam(code)) *value = std::min(*value + amount, kMaxAttribute);
@@ -188,17 +171,17 @@ void CMainProc::ProcessMouse() {
     *help = 0;
   }
   if (MapReady()) {
-    if (KeyHeld(kKeyUp)) ScrollMap(0, -kScrollStep);
-    if (KeyHeld(kKeyDown)) ScrollMap(0, kScrollStep);
-    if (KeyHeld(kKeyLeft)) ScrollMap(-kScrollStep, 0);
-    if (KeyHeld(kKeyRight)) ScrollMap(kScrollStep, 0);
+    if (KeyHeld(DIK_UP)) ScrollMap(0, -kScrollStep);
+    if (KeyHeld(DIK_DOWN)) ScrollMap(0, kScrollStep);
+    if (KeyHeld(DIK_LEFT)) ScrollMap(-kScrollStep, 0);
+    if (KeyHeld(DIK_RIGHT)) ScrollMap(kScrollStep, 0);
   }
-  if (KeyPressed(kKeyEscape)) {
+  if (KeyPressed(DIK_ESCAPE)) {
     OpenSystemMenu();
     return;
   }
   // The frame loop opens the access-code prompt at the end of the frame.
-  if (KeyPressed(kKeyF11)) g_bCheatPrompt = 1;
+  if (KeyPressed(DIK_F11)) g_bCheatPrompt = 1;
   const C_WndWatch watch(this);
   CDXDialog::ProcessMouse();
   if (watch.Gone()) return;
@@ -362,22 +345,22 @@ BOOL CMainProc::HandleDeveloperKey(UINT key) {
     void (*apply)();
   };
   static constexpr CheatKey kCheats[] = {
-      {59, [] { g_MainNpc.AddReputation(100); }},
-      {60, [] { g_MainNpc.AddStamina(100); }},
-      {61, [] { g_MainNpc.AddIntelligence(100); }},
-      {62, [] { g_MainNpc.AddCharm(100); }},
-      {63, [] { g_MainNpc.AddMoney(100); }},
-      {88, [] { g_MainNpc.AddMoney(10000); }},
-      {64, [] { AddAffection(PARAM_AFFECTION_A, 25); }},
-      {65, [] { AddAffection(PARAM_AFFECTION_D, 25); }},
-      {66, [] { AddAffection(PARAM_AFFECTION_C, 25); }},
-      {67, [] { AddAffection(PARAM_AFFECTION_B, 25); }},
+      {DIK_F1, [] { g_MainNpc.AddReputation(100); }},
+      {DIK_F2, [] { g_MainNpc.AddStamina(100); }},
+      {DIK_F3, [] { g_MainNpc.AddIntelligence(100); }},
+      {DIK_F4, [] { g_MainNpc.AddCharm(100); }},
+      {DIK_F5, [] { g_MainNpc.AddMoney(100); }},
+      {DIK_F12, [] { g_MainNpc.AddMoney(10000); }},
+      {DIK_F6, [] { AddAffection(PARAM_AFFECTION_A, 25); }},
+      {DIK_F7, [] { AddAffection(PARAM_AFFECTION_D, 25); }},
+      {DIK_F8, [] { AddAffection(PARAM_AFFECTION_C, 25); }},
+      {DIK_F9, [] { AddAffection(PARAM_AFFECTION_B, 25); }},
   };
   for (const CheatKey& c : kCheats) {
     if (c.key != key) continue;
     if (g_docGame.m_bCheat) c.apply();
     // The money keys refresh the status also outside the cheat mode.
-    if (g_docGame.m_bCheat || key == 63 || key == 88) UpdateStatus();
+    if (g_docGame.m_bCheat || key == DIK_F5 || key == DIK_F12) UpdateStatus();
     return TRUE;
   }
   return FALSE;
@@ -385,16 +368,16 @@ BOOL CMainProc::HandleDeveloperKey(UINT key) {
 
 void CMainProc::OnKeyDown(UINT* pKey, UINT*, UINT*) {
   UINT key = *pKey;
-  if (key == kKeySpace) {
+  if (key == DIK_SPACE) {
     CFloatSprite* piece = g_FSGroup.GetAt(0);
     if (MapReady() && piece) g_pMap->CenterOn(piece->ItemPos(), TRUE);
   }
-  if (key == kKeyF3 && ControlHeld()) {
+  if (key == DIK_F3 && ControlHeld()) {
     LoadGame(-1);
     return;
   }
   HandleDeveloperKey(key);
-  key = MainKeyboardKey(key);
+  key = static_cast<UINT>(plat::KeypadAsMainKey(static_cast<int>(key)));
   const BYTE* hot = g_docGame.m_abyHotKey;
   if (key == hot[CGameDoc::HK_CURRENT1]) {
     WPARAM w = IDC_ITEM;
@@ -416,13 +399,14 @@ void CMainProc::OnKeyDown(UINT* pKey, UINT*, UINT*) {
 }
 
 void CMainProc::DebugJumpKeys() {
-  const BOOL alt = KeyHeld(kKeyLeftAlt);
-  if (!alt && !KeyHeld(kKeyLeftControl)) return;
+  const BOOL alt = KeyHeld(DIK_LMENU);
+  if (!alt && !KeyHeld(DIK_LCONTROL)) return;
   int digit = -1;
   while (digit < 0 && !g_bAppQuit && g_pPlayWnd && g_pPlayWnd->m_bActive && g_pInput) {
     g_pInput->Poll();
-    for (int key = 2; key <= 11 && digit < 0; ++key)
-      if (g_pInput->IsKeyDown(key)) digit = key == 11 ? 10 : key - 1;
+    // The digit row: 1 to 9, then 0 for 10.
+    for (int key = DIK_1; key <= DIK_0 && digit < 0; ++key)
+      if (g_pInput->IsKeyDown(key)) digit = key - DIK_1 + 1;
     if (digit < 0) plat::Sleep(10);
   }
   if (digit < 0) return;

@@ -40,8 +40,6 @@ constexpr int kSkillOddEven = 43;   // the count made odd or even
 // The mouse buttons held with a wheel turn.
 constexpr WPARAM kWheelLeftButton = 0x1, kWheelRightButton = 0x2;
 
-constexpr int kJumpSquare = 5;
-constexpr int kEventSquare = 11;
 // Squares are named to the spirits and the square handlers by this base and the
 // low word of their report.
 constexpr int kSquareIdBase = 0xB0000;
@@ -244,10 +242,10 @@ void CMainProc::OnStopSquare(WPARAM w, CGrid* square) {
   SetSwitchByName("limit", 0);
   EndMove(ReportedSquareId(w), square);
   // A flight of the jump square reports its own stop at the target.
-  if (kind == kJumpSquare && !g_bJumpCancelled && HIWORD(w) == 0) return;
+  if (kind == GRIDTYPE_JUMP && !g_bJumpCancelled && HIWORD(w) == 0) return;
 
   ClearTalk();
-  if (!FireRandomEvents() && kind == kEventSquare) {
+  if (!FireRandomEvents() && kind == GRIDTYPE_EVENT) {
     WriteRunLogLine("*****************************************************");
     WriteRunLogLine("neither primary event happend, nor random event happend, please checked it!");
     WriteRunLogLine("*****************************************************");

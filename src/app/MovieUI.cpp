@@ -8,6 +8,7 @@
 #include "engine/DirectDraw.h"
 #include "engine/DirtyRect.h"
 #include "engine/WndWatch.h"
+#include "platform/KeyCodes.h"
 #include "screens/character/collection/GatherRoom.h"
 
 namespace {
@@ -15,7 +16,6 @@ namespace {
 constexpr const char* kMovieFolder = "uidata\\pvd\\movie_ui\\";
 constexpr const char* kMovieCaptions[C_Movie_UI::kVideos] = {"piantou", "cg1", "cg2", "cg3", "cg4", "cg5"};
 constexpr int kMovieChoiceX = 550, kMovieChoiceY = 80, kMovieChoiceStep = 74;
-constexpr int kMovieEscape = 1;
 constexpr int kMovieFadeOut = 4;
 
 std::string MoviePicture(const char* name) { return std::string(kMovieFolder) + name; }
@@ -162,7 +162,7 @@ void C_Movie_UI::ProcessMouse() {
   CDXDialog::ProcessMouse();
   if (watch.Gone()) return;
   if (fullScreen) {
-    if (m_bFullScreen && g_pInput && g_pInput->IsKeyPressed(kMovieEscape)) LeaveFullScreen();
+    if (m_bFullScreen && g_pInput && g_pInput->IsKeyPressed(DIK_ESCAPE)) LeaveFullScreen();
     return;
   }
   for (int k = 0; k < kVideos && !watch.Gone(); ++k)
@@ -170,7 +170,7 @@ void C_Movie_UI::ProcessMouse() {
   for (C_DXButton* b : {&m_btnPlay, &m_btnFullScreen, &m_btnLibrary, &m_btnReturn})
     if (!watch.Gone()) b->ProcessMouse();
   if (watch.Gone()) return;
-  if (g_pInput && g_pInput->IsKeyPressed(kMovieEscape)) EndGallery(0);
+  if (g_pInput && g_pInput->IsKeyPressed(DIK_ESCAPE)) EndGallery(0);
 }
 
 void C_Movie_UI::OnKeyDown(UINT*, UINT*, UINT*) {

@@ -1,5 +1,6 @@
 #include "app/SaveLoadDialog.h"
 
+#include "platform/KeyCodes.h"
 #include "services/BeginData.h"
 #include "services/GameMessageBox.h"
 #include "data/LanguageText.h"
@@ -11,7 +12,6 @@
 
 namespace {
 
-constexpr int kSaveLoadEscape = 1;
 constexpr int kDialogX = 171, kDialogY = 181;
 constexpr int kPanelLevel = 20;
 constexpr const char* kFolder = "uidata\\pvd\\systerm_ui\\";
@@ -164,7 +164,7 @@ void CSaveDialog::ProcessMouse() {
   CDXDialog::ProcessMouse();
   if (m_bEndModal) return;
   ProcessButtons();
-  if (!m_bEndModal && g_pInput && g_pInput->IsKeyPressed(kSaveLoadEscape)) EndDialog(ID_BACK);
+  if (!m_bEndModal && g_pInput && g_pInput->IsKeyPressed(DIK_ESCAPE)) EndDialog(ID_BACK);
 }
 
 void CSaveDialog::OnRButtonUp(UINT* pFlags, POINT* pPoint) {
@@ -208,7 +208,7 @@ void CSaveDialog::Confirm() {
 // Load
 
 void CLoadDialog::ProcessMouse() {
-  if (g_pInput && g_pInput->IsKeyPressed(kSaveLoadEscape)) {
+  if (g_pInput && g_pInput->IsKeyPressed(DIK_ESCAPE)) {
     EndDialog(0);
     return;
   }

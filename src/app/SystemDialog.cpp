@@ -7,11 +7,11 @@
 #include "engine/DXSound.h"
 #include "engine/DirectDraw.h"
 #include "engine/DirtyRect.h"
+#include "platform/KeyCodes.h"
 #include "screens/activity/HelpDialog.h"
 
 namespace {
 
-constexpr int kSystemEscape = 1;
 constexpr int kSystemPanelLevel = 20;
 constexpr const char* kStartFolder = "uidata\\pvd\\systerm_ui\\gamestart\\";
 constexpr const char* kVolumeSound = "sound\\icon04.wav";
@@ -84,7 +84,7 @@ BOOL CSystemDialog::Create(int id, C_BaseWnd* notify, int x, int y) {
 }
 
 void CSystemDialog::ProcessMouse() {
-  if (g_pInput && g_pInput->IsKeyPressed(kSystemEscape)) {
+  if (g_pInput && g_pInput->IsKeyPressed(DIK_ESCAPE)) {
     EndDialog(-1);
     return;
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/KeyCodes.h"
 #include "services/GameMessageBox.h"
 #include "data/LanguageText.h"
 #include "community/ChatInterface.h"
@@ -419,7 +420,7 @@ int CChatRoom::Draw() {
 
 void CChatRoom::OnKeyDown(UINT* pKey, UINT* pRepeat, UINT* pFlags) {
   C_DXDialog::OnKeyDown(pKey, pRepeat, pFlags);
-  if (*pKey == 28 || *pKey == 156) SendText();
+  if (*pKey == DIK_RETURN || *pKey == DIK_NUMPADENTER) SendText();
 }
 
 void CChatRoom::OnCommand(WPARAM* pW, LPARAM*) {

@@ -12,6 +12,7 @@
 #include "engine/RunLog.h"
 #include "data/StoryServices.h"
 #include "platform/Decimal.h"
+#include "platform/KeyCodes.h"
 
 const char* const g_szRegistryKey = "Software\\Korvant\\Zarvelle3\\1.00.000";
 
@@ -20,8 +21,9 @@ int g_bPassEventsRestored = 0;
 
 namespace {
 
-// Default codes of "HotKey1".."HotKey17" (scan codes: B, T, Enter, 1..5, A, S, H, M, R, C, E, Z, X).
-constexpr BYTE kHotKeyDefault[CGameDoc::HOTKEYS] = {48, 20, 28, 2, 3, 4, 5, 6, 30, 31, 35, 50, 19, 46, 18, 44, 45};
+// Default codes of "HotKey1".."HotKey17".
+constexpr BYTE kHotKeyDefault[CGameDoc::HOTKEYS] = {DIK_B, DIK_T, DIK_RETURN, DIK_1, DIK_2, DIK_3, DIK_4, DIK_5, DIK_A,
+                                                    DIK_S, DIK_H, DIK_M,      DIK_R, DIK_C, DIK_E, DIK_Z, DIK_X};
 
 constexpr const char* kColorNames[5] = {"ColorSystemMsg", "ColorSendMsg", "ColorSender", "ColorReceiveMsg",
                                         "ColorReceiver"};

@@ -6,15 +6,15 @@
 #include "engine/InputSeam.h"
 #include "engine/MessageBuffer.h"
 #include "engine/WndWatch.h"
+#include "platform/KeyCodes.h"
 
 C_BaseWnd* g_pFocusWnd = nullptr;
 C_InputSeam* g_pInputSeam = nullptr;
 
 namespace {
 
-// Scan codes of the keys that let Enter past a focused multi-line editor.
-constexpr int kEnterModifiers[] = {29, 157, 56, 184, 219, 220, 221};
-constexpr UINT kEnterKey = 28;
+// The keys that let Enter past a focused multi-line editor.
+constexpr int kEnterModifiers[] = {DIK_LCONTROL, DIK_RCONTROL, DIK_LMENU, DIK_RMENU, DIK_LWIN, DIK_RWIN, DIK_APPS};
 
 POINT PointFromLParam(LPARAM l) {
   return POINT{(LONG)(SHORT)LOWORD((std::uintptr_t)l), (LONG)(SHORT)HIWORD((std::uintptr_t)l)};
@@ -188,7 +188,7 @@ void C_BaseWnd::ProcessKeyboard() {
   // instead; its releases still reach it here.
   if (kind == 1 && focusIsEditor && focus == this) return;
   // Enter stays with a focused multi-line editor unless a modifier is held.
-  if (focusIsEditor && focus != this && g_pInputSeam->IsMultiLineEditor(focus) && key == kEnterKey &&
+  if (focusIsEditor && focus != this && g_pInputSeam->IsMultiLineEditor(focus) && key == DIK_RETURN &&
       !EnterModifierHeld())
     return;
   if (g_pInputSeam->IsComposing()) return;

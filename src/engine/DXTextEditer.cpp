@@ -8,32 +8,19 @@
 #include "engine/DirtyRect.h"
 #include "engine/BaseInput.h"
 #include "platform/CodePage.h"
+#include "platform/KeyCodes.h"
 
 namespace {
 
 constexpr int kCaretWidth = 2;
 constexpr int kBlinkMs = 300;
 
-// Scan codes of the keys the editor handles.
-enum : UINT {
-  KEY_ENTER = 28,
-  KEY_LCONTROL = 29,
-  KEY_LALT = 56,
-  KEY_RCONTROL = 157,
-  KEY_RALT = 184,
-  KEY_HOME = 199,
-  KEY_UP = 200,
-  KEY_LEFT = 203,
-  KEY_RIGHT = 205,
-  KEY_END = 207,
-  KEY_DOWN = 208,
-  KEY_DELETE = 211,
-  KEY_IME_PROCESS = 229,
-};
+// The scan code of the input method's processing key.
+constexpr UINT kImeProcessKey = 229;
 
 bool IsMovementKey(UINT key) {
   switch (key) {
-    case KEY_HOME: case KEY_END: case KEY_UP: case KEY_DOWN: case KEY_LEFT: case KEY_RIGHT:
+    case DIK_HOME: case DIK_END: case DIK_UP: case DIK_DOWN: case DIK_LEFT: case DIK_RIGHT:
       return true;
     default:
       return false;
@@ -210,24 +197,24 @@ void C_DXTextEditer::OnKeyDown(UINT* pKey, UINT* pRepeat, UINT* pFlags) {
   if (IsMovementKey(*pKey) && CancelPendingLead()) Notify(MSG_EDIT_CHANGE);
   bool moved = true;
   switch (*pKey) {
-    case KEY_ENTER:
-      if (m_bSingleLine || ModifierHeld(KEY_LCONTROL, KEY_RCONTROL)) Notify(MSG_EDIT_ENTER);
+    case DIK_RETURN:
+      if (m_bSingleLine || ModifierHeld(DIK_LCONTROL, DIK_RCONTROL)) Notify(MSG_EDIT_ENTER);
       if (m_bSingleLine) PassKey(pKey, pRepeat, pFlags);
       return;
-    case KEY_HOME: moved = MoveHome(); break;
-    case KEY_END: moved = MoveEnd(); break;
-    case KEY_UP: moved = MoveVertical(-1); break;
-    case KEY_DOWN: moved = MoveVertical(+1); break;
-    case KEY_LEFT: moved = MoveLeft(); break;
-    case KEY_RIGHT: moved = MoveRight(); break;
-    case KEY_DELETE: {
+    case DIK_HOME: moved = MoveHome(); break;
+    case DIK_END: moved = MoveEnd(); break;
+    case DIK_UP: moved = MoveVertical(-1); break;
+    case DIK_DOWN: moved = MoveVertical(+1); break;
+    case DIK_LEFT: moved = MoveLeft(); break;
+    case DIK_RIGHT: moved = MoveRight(); break;
+    case DIK_DELETE: {
       const size_t before = m_strText.size();
       DeleteChar(false);
       if (m_strText.size() != before) Notify(MSG_EDIT_CHANGE);
       PassKey(pKey, pRepeat, pFlags);
       return;
     }
-    case KEY_IME_PROCESS:
+    case kImeProcessKey:
       AddDirtyRect(nullptr);
       return;
     default:
@@ -238,7 +225,7 @@ void C_DXTextEditer::OnKeyDown(UINT* pKey, UINT* pRepeat, UINT* pFlags) {
 }
 
 void C_DXTextEditer::OnChar(UINT* pChar, UINT*, UINT*) {
-  if (!pChar || m_bReadOnly || ModifierHeld(KEY_LCONTROL, KEY_RCONTROL) || ModifierHeld(KEY_LALT, KEY_RALT)) return;
+  if (!pChar || m_bReadOnly || ModifierHeld(DIK_LCONTROL, DIK_RCONTROL) || ModifierHeld(DIK_LMENU, DIK_RMENU)) return;
   const BYTE c = (BYTE)*pChar;
   const size_t before = m_strText.size();
   if (c == 8)

@@ -1,5 +1,6 @@
 #include "event/PictureDialogs.h"
 
+#include "platform/KeyCodes.h"
 #include "services/BeginData.h"
 #include "engine/DXSound.h"
 #include "engine/DirtyRect.h"
@@ -7,7 +8,7 @@
 
 namespace {
 
-constexpr UINT kEndKeys[] = {1, 28, 156};  // Escape, Enter, keypad Enter
+constexpr UINT kEndKeys[] = {DIK_ESCAPE, DIK_RETURN, DIK_NUMPADENTER};
 
 // A shared sound from its start, when start-up loaded it.
 void PlayFromStart(C_DXSoundBuffer* sound) {

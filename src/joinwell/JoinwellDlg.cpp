@@ -25,7 +25,7 @@ constexpr int kJwScreenW = 800, kJwScreenH = 600;
 constexpr int kJwCellW = 7, kJwCellH = 13, kJwTextHeight = 12;
 constexpr WORD kJwDefaultPort = 9797;
 constexpr int kJwHostChars = 260;
-constexpr UINT kJwAboutKey = 0x3B;  // F1: the about box
+constexpr UINT kJwAboutKey = DIK_F1;  // the about box
 
 // The five fields of the basic-data page in tab order.
 constexpr int kJwAccountFields[] = {IDC_JW_NAME, IDC_JW_PASSWORD, IDC_JW_CONFIRM, IDC_JW_QUESTION, IDC_JW_ANSWER};

@@ -52,9 +52,24 @@ struct GRIDTYPE_RULE {
 };
 GRIDTYPE_RULE GetGridTypeRule(DWORD type);
 
-// The start square's type, and the type that never receives a floating spirit.
-constexpr DWORD GRIDTYPE_START = 14;
-constexpr DWORD GRIDTYPE_NOSPIRIT = 7;
+// The square types (a square kind's m_nType) that the board, the walk or the map
+// treat by themselves; the others do nothing of their own.
+enum GridType : DWORD {
+  GRIDTYPE_MONSTER = 1,    // a card battle against a monster of the pass
+  GRIDTYPE_SHOP = 2,       // the shop dialog
+  GRIDTYPE_FORTUNE = 3,    // the fortune teller
+  GRIDTYPE_SHOPROOM = 4,   // the shop square: a walk screen with the trader and the boards
+  GRIDTYPE_JUMP = 5,       // the jump dialog, which flies the piece to a square
+  GRIDTYPE_GAMES = 6,      // the game square: a walk screen with the mini games
+  GRIDTYPE_NOSPIRIT = 7,   // never receives a floating spirit; its link carries the piece on
+  GRIDTYPE_RUN = 9,        // the run game
+  GRIDTYPE_JOBS = 10,      // the job list
+  GRIDTYPE_EVENT = 11,     // a square that should fire an event of its own
+  GRIDTYPE_CROSSING = 13,  // reported when passed with the crossing work skill
+  GRIDTYPE_START = 14,     // the start square, the player's home
+  GRIDTYPE_WORK = 19,      // the work level-up and pay
+  GRIDTYPE_TRAINING = 20,  // training
+};
 
 // A square kind of the board.
 class CGrid : public CChip {

@@ -46,7 +46,6 @@ constexpr POINT kHopLine[CFloatSprite::HOP_STEPS] = {
 
 constexpr int kSkillBonusWalk = 16;
 constexpr int kSkillCrossing = 36;
-constexpr DWORD kCrossingType = 13;
 constexpr DWORD kTeleportFlag = 0x10000;
 
 bool IsBoardDir(int dir) { return dir >= 0 && dir < 4; }
@@ -268,7 +267,8 @@ void CFloatSprite::ReportPassing(CGrid* kind) {
 void CFloatSprite::ReportSquarePassed() {
   CGrid* kind = CurrentKind();
   int value = 0;
-  const bool crossing = kind && kind->m_nType == kCrossingType && g_MainNpc.GetWorkSkillValue(kSkillCrossing, &value);
+  const bool crossing =
+      kind && kind->m_nType == GRIDTYPE_CROSSING && g_MainNpc.GetWorkSkillValue(kSkillCrossing, &value);
   if (!crossing && !(kind && (kind->m_nGridFlags & 2))) return;
   g_bPieceReporting = 1;
   if (m_pStepSound) m_pStepSound->Pause();

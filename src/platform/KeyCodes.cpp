@@ -52,4 +52,17 @@ int VkToScanCode(int vk) {
   return 0;
 }
 
+int KeypadAsMainKey(int scanCode) {
+  struct Twin {
+    int pad, main;
+  };
+  static constexpr Twin kTwins[] = {
+      {DIK_NUMPADENTER, DIK_RETURN}, {DIK_NUMPAD0, DIK_0}, {DIK_NUMPAD1, DIK_1}, {DIK_NUMPAD2, DIK_2},
+      {DIK_NUMPAD3, DIK_3},          {DIK_NUMPAD4, DIK_4}, {DIK_NUMPAD5, DIK_5}, {DIK_NUMPAD6, DIK_6},
+      {DIK_NUMPAD7, DIK_7},          {DIK_NUMPAD8, DIK_8}, {DIK_NUMPAD9, DIK_9}};
+  for (const Twin& t : kTwins)
+    if (t.pad == scanCode) return t.main;
+  return scanCode;
+}
+
 }  // namespace plat

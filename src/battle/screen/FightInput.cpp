@@ -17,22 +17,6 @@ constexpr int kFirstBattleHotKey = 4;
 constexpr int kBattleHotKeys = 13;
 enum : int { HOTKEY_PLAY = 5, HOTKEY_ESCAPE = 11, HOTKEY_CHARGE = 12 };
 
-// The numeric keypad's keys as the main row's.
-struct FightKeypadKey {
-  UINT keypad, main;
-};
-constexpr FightKeypadKey kFightKeypad[] = {{71, 8},
-                                           {72, 9},
-                                           {73, 10},
-                                           {75, 5},
-                                           {76, 6},
-                                           {77, 7},
-                                           {79, 2},
-                                           {80, 3},
-                                           {81, 4},
-                                           {82, 11},
-                                           {DIK_NUMPADENTER, DIK_RETURN}};
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -120,12 +104,7 @@ void CDXFightDialog2::OnMouseMove(UINT* pFlags, POINT* pPoint) {
 }
 
 int CDXFightDialog2::KeyToHotKey(UINT key) {
-  for (const FightKeypadKey& k : kFightKeypad) {
-    if (k.keypad == key) {
-      key = k.main;
-      break;
-    }
-  }
+  key = static_cast<UINT>(plat::KeypadAsMainKey(static_cast<int>(key)));
   for (int i = 0; i < kBattleHotKeys; ++i)
     if (g_docGame.GetHotKey(kFirstBattleHotKey + i) == key) return i;
   return -1;

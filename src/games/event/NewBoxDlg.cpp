@@ -8,6 +8,7 @@
 #include "engine/BaseInput.h"
 #include "engine/ImageList.h"
 #include "data/Switch.h"
+#include "platform/KeyCodes.h"
 #include "platform/Rand.h"
 
 namespace {
@@ -18,7 +19,6 @@ constexpr const char* kBoxLamp = "UIData\\zoq\\guess\\light.tgl";
 constexpr const char* kBoxLitLamp = "UIData\\zoq\\guess\\victory.tgl";
 constexpr const char* kNoClashSound = "sound\\quanji02.wav";
 constexpr const char* kClashSound = "sound\\quanji01.wav";
-constexpr UINT kBoxEscapeKey = 1;
 constexpr COLORREF kChangeColour = 0x000080D9;
 
 constexpr const char* kPoseNames[2][4] = {{"normal1.TGL", "hit1.TGL", "yun1.TGL", "dao1.TGL"},
@@ -327,7 +327,7 @@ void C_NewBoxDlg::Update(int* pElapsedMs) {
 
 void C_NewBoxDlg::ProcessMouse() {
   if (!m_bVisible) return;
-  if (g_pInput && g_pInput->IsKeyPressed(kBoxEscapeKey)) EndGame(0);
+  if (g_pInput && g_pInput->IsKeyPressed(DIK_ESCAPE)) EndGame(0);
   CDXDialog::ProcessMouse();
   if (m_nPhase >= PHASE_FIGHTING)
     for (C_TigerMechine& reel : m_aReel) reel.ProcessMouse();

@@ -13,6 +13,7 @@
 
 #include "engine/DXBitmap.h"
 #include "engine/DXTGA.h"
+#include "platform/KeyCodes.h"
 
 // The picture of a boxing move (0 to 3), which the reels and the bout show.
 std::string BoxingMovePicture(int move);
@@ -21,7 +22,7 @@ class C_TigerMechine : public C_BaseWnd {
  public:
   static constexpr int kMoves = 4;
   static constexpr UINT kStopMessage = 1000;
-  static constexpr UINT kStopKey = 57;  // Space
+  static constexpr UINT kStopKey = DIK_SPACE;
   // The window size when the first move picture gives none.
   static constexpr int kDefaultWidth = 82, kDefaultHeight = 33;
 

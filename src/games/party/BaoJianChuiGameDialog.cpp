@@ -5,6 +5,7 @@
 #include "event/PictureDialogs.h"
 #include "games/party/PartyChance.h"
 #include "games/party/PartyReward.h"
+#include "platform/KeyCodes.h"
 #include "screens/character/common/PlayPropertyAnimation.h"
 
 namespace {
@@ -34,8 +35,8 @@ BOOL CBaoJianChuiGameDialog::Create(int id, C_BaseWnd* notify, int x, int y) {
   m_HostIn.Init(&m_HostView, kBjcHostOff, kBjcHostOn, 500, EaseSquare);
   m_HostOut.Init(&m_HostView, kBjcHostOn, kBjcHostGone, 500, EaseSquare);
   m_HostIn.SetEndCallback(make_callback(this, &CBaoJianChuiGameDialog::OnHostArrived));
-  m_HostView.SetOpeningEndCallback(make_callback(this, &CBaoJianChuiGameDialog::OnOpeningDone));
-  m_HostView.SetClosingEndCallback(make_callback(this, &CBaoJianChuiGameDialog::OnClosingDone));
+  m_HostView.SetAfterIntro(make_callback(this, &CBaoJianChuiGameDialog::OnOpeningDone));
+  m_HostView.SetAfterClosing(make_callback(this, &CBaoJianChuiGameDialog::OnClosingDone));
   // Its time counts only once updates run, after the intro picture.
   m_HostIn.Start();
   m_Host.Init(&m_Bout, &m_Game);
@@ -62,7 +63,7 @@ void CBaoJianChuiGameDialog::Update(int* pElapsedMs) {
 }
 
 void CBaoJianChuiGameDialog::OnKeyDown(UINT* pKey, UINT* pRepeat, UINT* pFlags) {
-  if (*pKey == 28 || *pKey == 156) return;
+  if (*pKey == DIK_RETURN || *pKey == DIK_NUMPADENTER) return;
   m_Bout.OnKeyDown(pKey, pRepeat, pFlags);
 }
 

@@ -2,6 +2,7 @@
 
 #include "games/party/BaoJianChuiGame.h"
 #include "games/party/PartyChance.h"
+#include "platform/KeyCodes.h"
 #include "ui/DXBmpBox.h"
 
 namespace {
@@ -19,8 +20,9 @@ struct BjcKey {
   int answer;
 };
 constexpr BjcKey kBjcKeys[] = {
-    {44, true, 3, 0}, {45, true, 2, 0}, {46, true, 1, 0}, {16, true, 0, 1}, {30, true, 0, 2},
-    {79, false, 3, 0}, {80, false, 2, 0}, {81, false, 1, 0}, {71, false, 0, 1}, {75, false, 0, 2},
+    {DIK_Z, true, 3, 0},        {DIK_X, true, 2, 0},        {DIK_C, true, 1, 0},        {DIK_Q, true, 0, 1},
+    {DIK_A, true, 0, 2},        {DIK_NUMPAD1, false, 3, 0}, {DIK_NUMPAD2, false, 2, 0}, {DIK_NUMPAD3, false, 1, 0},
+    {DIK_NUMPAD7, false, 0, 1}, {DIK_NUMPAD4, false, 0, 2},
 };
 
 }  // namespace

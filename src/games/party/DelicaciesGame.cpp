@@ -2,11 +2,10 @@
 
 #include "event/PictureDialogs.h"
 #include "games/party/PartyReward.h"
+#include "platform/KeyCodes.h"
 
 namespace {
 
-constexpr UINT kContestKeyEnter = 28;
-constexpr UINT kContestKeyPadEnter = 156;
 constexpr unsigned kContestIntroMs = 30000;
 constexpr int kBigHostMoveMs = 500;
 constexpr int kSmallHostMoveMs = 250;
@@ -102,7 +101,7 @@ void CDelicaciesGame::Update(int* pElapsedMs) {
 }
 
 void CDelicaciesGame::OnKeyDown(UINT* pKey, UINT* pRepeat, UINT* pFlags) {
-  if (*pKey != kContestKeyEnter && *pKey != kContestKeyPadEnter) {
+  if (*pKey != DIK_RETURN && *pKey != DIK_NUMPADENTER) {
     C_DXDialog::OnKeyDown(pKey, pRepeat, pFlags);
     return;
   }

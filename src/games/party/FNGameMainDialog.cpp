@@ -10,11 +10,11 @@
 #include "games/party/BaoJianChuiGameDialog.h"
 #include "games/party/DelicaciesGame.h"
 #include "games/party/WenDaGameDialog.h"
+#include "platform/KeyCodes.h"
 #include "ui/TimerControl.h"
 
 namespace {
 
-constexpr UINT kHallKeyEnter = 28, kHallKeyPadEnter = 156, kHallKeyUp = 200, kHallKeyDown = 208;
 constexpr int kHallTitleX[3] = {30, 132, 237};
 // The host texts of the selections 0, 1 and 2.
 constexpr UINT kHallHostText[3] = {663, 664, 662};
@@ -162,12 +162,12 @@ void CFNGameMainDialog::Update(int* pElapsedMs) {
 void CFNGameMainDialog::OnKeyDown(UINT* pKey, UINT* pRepeat, UINT* pFlags) {
   if (m_Intro.IsRunning() || m_aUp[0].IsRunning() || m_aDown[0].IsRunning()) return;
   switch (*pKey) {
-    case kHallKeyEnter:
-    case kHallKeyPadEnter:
+    case DIK_RETURN:
+    case DIK_NUMPADENTER:
       StartSelectedGame();
       return;
-    case kHallKeyUp:
-    case kHallKeyDown:
+    case DIK_UP:
+    case DIK_DOWN:
       return;
     default:
       C_DXDialog::OnKeyDown(pKey, pRepeat, pFlags);

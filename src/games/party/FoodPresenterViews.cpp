@@ -77,11 +77,12 @@ int CPresenterView::OnLineTimer(unsigned, unsigned) {
 // FoodPresenterView
 
 FoodPresenterView::FoodPresenterView()
-    : WenDaPresenterView(HostLineNumbers{Presenter::kLineWelcome, Presenter::kLineRule2, Presenter::kLineStart,
-                                         Presenter::kLineLastOneWins, Presenter::kLineTimeUp}) {}
+    : PartyHostView(HostLineNumbers{Presenter::kLineWelcome, Presenter::kLineRule2, Presenter::kLineStart,
+                                    Presenter::kLineLastOneWins, Presenter::kLineTimeUp},
+                    HostTextPlace{62, true}) {}
 
 BOOL FoodPresenterView::Create(int id, C_BaseWnd* notify, int x, int y, Presenter* script) {
-  WenDaPresenterView::Create(id, notify, x, y, nullptr);
+  PartyHostView::Create(id, notify, x, y, nullptr);
   m_pScript = script;
   if (script) script->SetListener(this, &FoodPresenterView::OnSay);
   return 1;

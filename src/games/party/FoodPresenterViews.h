@@ -13,7 +13,7 @@
 #include "engine/DXDialog.h"
 #include "engine/DXStaticText.h"
 #include "engine/DXTGA.h"
-#include "games/party/WenDaPresenter.h"
+#include "games/party/PartyHostView.h"
 #include "ui/KXTimer.h"
 
 class Presenter;
@@ -68,11 +68,11 @@ class CPresenterView : public C_DXDialog {
   int m_nShown = 0;
 };
 
-class FoodPresenterView : public WenDaPresenterView {
+class FoodPresenterView : public PartyHostView {
  public:
   FoodPresenterView();
   ~FoodPresenterView() override = default;
-  using WenDaPresenterView::Create;
+  using PartyHostView::Create;
 
   // The host at (x, y), listening to the script. Returns 1.
   BOOL Create(int id, C_BaseWnd* notify, int x, int y, Presenter* script);
@@ -81,8 +81,6 @@ class FoodPresenterView : public WenDaPresenterView {
     QueueLine(line, std::move(text));
     return true;
   }
-  // The next queued line at once: 2000 ms for line 601, else 5000.
-  void ShowNext() { ShowNextLine(); }
   // Owned; called when line 601 has been shown.
   void SetIntroDoneCallback(callback_base* callback) { SetAfterIntro(callback); }
   // Owned; called when line 618 or 619 has been shown.

@@ -3,10 +3,10 @@
 #include <cstdio>
 
 #include "engine/DirtyRect.h"
+#include "platform/KeyCodes.h"
 
 namespace {
 
-constexpr UINT kMainViewKeyUp = 200, kMainViewKeyDown = 208;
 constexpr POINT kMainViewPosters[3] = {{502, 71}, {502, 226}, {502, 382}};
 constexpr POINT kMainViewTitles[3] = {{110, 62}, {212, 62}, {317, 62}};
 // The posters on the titles' row, left to right, for the selections 0, 1 and 2.
@@ -106,9 +106,9 @@ void CMainView::OnTimer(UINT* pTimerID) {
 
 void CMainView::OnKeyDown(UINT* pKey, UINT* pRepeat, UINT* pFlags) {
   C_DXDialog::OnKeyDown(pKey, pRepeat, pFlags);
-  if (*pKey == kMainViewKeyUp) {
+  if (*pKey == DIK_UP) {
     m_nSelection = m_nSelection - 1 < 0 ? 2 : m_nSelection - 1;
-  } else if (*pKey == kMainViewKeyDown) {
+  } else if (*pKey == DIK_DOWN) {
     m_nSelection = m_nSelection + 1 > 2 ? 0 : m_nSelection + 1;
   } else {
     return;

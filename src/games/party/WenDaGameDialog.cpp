@@ -11,6 +11,7 @@
 #include "games/party/PartyChance.h"
 #include "games/party/PartyReward.h"
 #include "games/party/WenDaDialogs.h"
+#include "platform/KeyCodes.h"
 #include "platform/Rand.h"
 
 namespace {
@@ -24,7 +25,8 @@ struct WenDaKey {
   int answer;
 };
 // The digits 1 to 4 of the main keyboard and of the keypad.
-constexpr WenDaKey kWenDaKeys[] = {{2, 0}, {79, 0}, {3, 1}, {80, 1}, {4, 2}, {81, 2}, {5, 3}, {75, 3}};
+constexpr WenDaKey kWenDaKeys[] = {{DIK_1, 0}, {DIK_NUMPAD1, 0}, {DIK_2, 1}, {DIK_NUMPAD2, 1},
+                                   {DIK_3, 2}, {DIK_NUMPAD3, 2}, {DIK_4, 3}, {DIK_NUMPAD4, 3}};
 
 }  // namespace
 
@@ -98,7 +100,7 @@ void CWenDaGameDialog::OnKeyDown(UINT* pKey, UINT* pRepeat, UINT* pFlags) {
 }
 
 void CWenDaGameDialog::OnLButtonUp(UINT*, POINT* pPoint) {
-  m_HostView.ShowNextLine();
+  m_HostView.ShowNext();
   int answer = 0;
   if (m_bQuestionOpen && m_Board.AnswerAt(*pPoint, &answer)) PlayerAnswer(answer);
 }

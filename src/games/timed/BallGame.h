@@ -13,6 +13,7 @@
 #include "engine/DXBitmap.h"
 #include "engine/DXFlic.h"
 #include "engine/DXTimer.h"
+#include "platform/KeyCodes.h"
 #include "ui/UIDialog.h"
 
 class CBallGame : public CDXDialog {
@@ -22,7 +23,7 @@ class CBallGame : public CDXDialog {
   enum { TIMER_PIG = 33, TIMER_BEAR = 34 };
   static constexpr int kMaxPower = 10;
   static constexpr int kCountFrames = 10;  // the counter's last value: each number shows 11 updates
-  static constexpr UINT kPigKey = 57, kBearKey = 156;
+  static constexpr UINT kPigKey = DIK_SPACE, kBearKey = DIK_NUMPADENTER;
 
   CBallGame();
   ~CBallGame() override;

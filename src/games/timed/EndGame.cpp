@@ -6,6 +6,7 @@
 #include "engine/DirtyRect.h"
 #include "data/PlayerCommand.h"
 #include "games/timed/SGameBase.h"
+#include "platform/KeyCodes.h"
 
 namespace {
 
@@ -17,7 +18,6 @@ constexpr int kRowX = 180, kNumberX = 480, kFirstRowY = 260;
 // Rows of the coin and sea screens: picture at x 280 (10 above the row), from y 270.
 constexpr int kPictureRowX = 280, kFirstPictureRowY = 270, kPictureRaise = 10;
 constexpr int kResultRaise = 20;
-constexpr UINT kEnterKey = 28, kPadEnterKey = 156;
 
 // The row animation and the attribute animation of each change type.
 struct ChangeArt {
@@ -178,7 +178,7 @@ void CEndGame::ProcessMouse() {
 void CEndGame::OnLButtonDown(UINT*, POINT*) { NextStep(); }
 
 void CEndGame::OnKeyUp(UINT* pKey, UINT*, UINT*) {
-  if (pKey && (*pKey == kEnterKey || *pKey == kPadEnterKey)) NextStep();
+  if (pKey && (*pKey == DIK_RETURN || *pKey == DIK_NUMPADENTER)) NextStep();
 }
 
 int CEndGame::Draw() {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/KeyCodes.h"
 #include "services/BeginData.h"
 #include "data/MainNpcData.h"
 #include "engine/BaseInput.h"
@@ -15,7 +16,6 @@
 namespace {
 
 constexpr const char* kKissFolder = "Data\\event\\SGame\\game_kiss\\";
-constexpr int kKissKeyEscape = 1, kKissKeyLeft = 203, kKissKeyRight = 205;
 constexpr int kKissDecayInterval = 180;
 constexpr int kKissInputMs = 20;
 constexpr int kKissMarker = 3;
@@ -231,11 +231,11 @@ void CGame_kiss::OnCountdownEnd() {
 
 void CGame_kiss::ProcessMouse() {
   if (!m_bVisible || !g_pInput) return;
-  if (g_pInput->IsKeyPressed(kKissKeyEscape)) EndGame(CEndGame::RESULT_LOST);
+  if (g_pInput->IsKeyPressed(DIK_ESCAPE)) EndGame(CEndGame::RESULT_LOST);
   if (!m_bInput) return;
   CDXDialog::ProcessMouse();
   if (!m_bActive) return;
-  TakeArrowPresses(g_pInput->IsKeyPressed(kKissKeyLeft), g_pInput->IsKeyPressed(kKissKeyRight));
+  TakeArrowPresses(g_pInput->IsKeyPressed(DIK_LEFT), g_pInput->IsKeyPressed(DIK_RIGHT));
 }
 
 void CGame_kiss::TakeArrowPresses(bool left, bool right) {

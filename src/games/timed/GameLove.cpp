@@ -5,6 +5,7 @@
 #include <iterator>
 #include <string>
 
+#include "platform/KeyCodes.h"
 #include "services/BeginData.h"
 #include "data/GameDoc.h"
 #include "data/MainNpcData.h"
@@ -21,7 +22,6 @@ constexpr const char* kLoveFolder = "Data\\event\\SGame\\game_love\\";
 constexpr const char* kLoveFrameFolder = "Data\\event\\SGame\\g3\\";
 constexpr const char* kLoveCommonFolder = "Data\\event\\SGame\\g\\";
 constexpr int kMazeX = 80, kMazeY = 60;
-constexpr int kLoveKeyEscape = 1;
 constexpr int kWallProbe = 5, kAheadProbe = 16;
 constexpr int kExitBarGrowth = 5;
 constexpr int kTimeBarX = 144, kTimeBarY = 71, kTimeBarMsPerPixel = 400;
@@ -504,7 +504,7 @@ void CGame_Love::ProcessMouse() {
       DirectionVelocity(d, m_nPlayerSpeed, &player->nVX, &player->nVY);
       SetAnimSprite(player, GetAnimation(ID_PLAYER, d), 1, -1, 0, 0, 0, 0, 0, 0);
     }
-    if (g_pInput->IsKeyPressed(kLoveKeyEscape)) EndGame(CODE_LOST);
+    if (g_pInput->IsKeyPressed(DIK_ESCAPE)) EndGame(CODE_LOST);
   }
   CDXDialog::ProcessMouse();
 }

@@ -1,11 +1,11 @@
 #include "games/timed/GamePrev.h"
 
+#include "platform/KeyCodes.h"
 #include "services/BeginData.h"
 #include "engine/DirectDraw.h"
 
 namespace {
 constexpr int kGamePrevShadeLevel = 15;
-constexpr UINT kGamePrevEnterKey = 28, kGamePrevPadEnterKey = 156;
 }  // namespace
 
 BOOL CGamePrev::Create(int id, C_BaseWnd* notify, int x, int y) {
@@ -66,7 +66,7 @@ void CGamePrev::OnLButtonUp(UINT*, POINT*) {
 }
 
 void CGamePrev::OnKeyUp(UINT* pKey, UINT*, UINT*) {
-  if (pKey && (*pKey == kGamePrevEnterKey || *pKey == kGamePrevPadEnterKey)) OnLButtonUp(nullptr, nullptr);
+  if (pKey && (*pKey == DIK_RETURN || *pKey == DIK_NUMPADENTER)) OnLButtonUp(nullptr, nullptr);
 }
 
 void CGamePrev::OnSpriteFinished(int id, struct_HSPRITE*) {

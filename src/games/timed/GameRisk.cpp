@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/KeyCodes.h"
 #include "services/BeginData.h"
 #include "data/MainNpcData.h"
 #include "engine/BaseInput.h"
@@ -16,7 +17,6 @@ namespace {
 
 constexpr const char* kRiskFolder = "Data\\event\\SGame\\game_risk\\";
 constexpr const char* kRiskSeaFolder = "Data\\event\\SGame\\g2\\";
-constexpr int kRiskKeyEscape = 1, kRiskKeyUp = 200, kRiskKeyDown = 208, kRiskKeyLeft = 203, kRiskKeyRight = 205;
 constexpr int kRiskKeySpeed = 6, kRiskRise = -2, kRiskSink = 10;
 constexpr int kRiskFishSpeed = 8;
 constexpr int kRiskCatchPoints = 10;
@@ -174,7 +174,7 @@ void C_GameRisk::Update(int* pElapsedMs) {
 
 void C_GameRisk::ProcessMouse() {
   if (!m_bVisible || !g_pInput) return;
-  if (g_pInput->IsKeyPressed(kRiskKeyEscape)) EndGame(2);
+  if (g_pInput->IsKeyPressed(DIK_ESCAPE)) EndGame(2);
   struct_HSPRITE* diver = FindSprite(ID_DIVER);
   if (!diver) return;
   // A speed set here stays until a step or another key changes it.
@@ -183,15 +183,15 @@ void C_GameRisk::ProcessMouse() {
     diver->nUser0 = facing;
     SetFlicSprite(diver, &m_atgaDiver[facing], 1, -1, 0, 0, 0, 0, 0, 0);
   };
-  if (g_pInput->IsKeyDown(kRiskKeyLeft) && !IsMoveBlocked(MOVE_LEFT)) {
+  if (g_pInput->IsKeyDown(DIK_LEFT) && !IsMoveBlocked(MOVE_LEFT)) {
     diver->nVX = ToFixed(-kRiskKeySpeed);
     face(1);
-  } else if (g_pInput->IsKeyDown(kRiskKeyRight) && !IsMoveBlocked(MOVE_RIGHT)) {
+  } else if (g_pInput->IsKeyDown(DIK_RIGHT) && !IsMoveBlocked(MOVE_RIGHT)) {
     diver->nVX = ToFixed(kRiskKeySpeed);
     face(0);
-  } else if (g_pInput->IsKeyDown(kRiskKeyUp) && !IsMoveBlocked(MOVE_UP)) {
+  } else if (g_pInput->IsKeyDown(DIK_UP) && !IsMoveBlocked(MOVE_UP)) {
     diver->nVY = ToFixed(-kRiskKeySpeed);
-  } else if (g_pInput->IsKeyDown(kRiskKeyDown) && !IsMoveBlocked(MOVE_DOWN)) {
+  } else if (g_pInput->IsKeyDown(DIK_DOWN) && !IsMoveBlocked(MOVE_DOWN)) {
     diver->nVY = ToFixed(kRiskKeySpeed);
   } else {
     CDXDialog::ProcessMouse();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/KeyCodes.h"
 #include "services/BeginData.h"
 #include "data/MainNpcData.h"
 #include "engine/BaseInput.h"
@@ -14,8 +15,7 @@
 namespace {
 
 constexpr const char* kSwordFolder = "Data\\event\\SGame\\game_sword\\";
-constexpr int kSwordKeyEscape = 1;
-constexpr int kSwordArrowKeys[4] = {200, 208, 203, 205};  // by symbol code
+constexpr int kSwordArrowKeys[4] = {DIK_UP, DIK_DOWN, DIK_LEFT, DIK_RIGHT};  // by symbol code
 constexpr int kSwordReadySoundFrame = 15;
 // The melon slides in from x 550 and stops at 128; the panel drops from y -350 and
 // stops at 67; a falling panel breaks at 172.
@@ -214,7 +214,7 @@ void CGame_Sword::DrawSymbolOnPanel(C_DXBitmap& strip, unsigned c, int x, int y)
 
 void CGame_Sword::ProcessMouse() {
   if (!m_bVisible || !g_pInput) return;
-  if (g_pInput->IsKeyPressed(kSwordKeyEscape)) EndGame(CEndGame::RESULT_LOST);
+  if (g_pInput->IsKeyPressed(DIK_ESCAPE)) EndGame(CEndGame::RESULT_LOST);
   CDXDialog::ProcessMouse();
   bool pressed[4];
   for (int c = 0; c < 4; ++c) pressed[c] = g_pInput->IsKeyPressed(kSwordArrowKeys[c]) != 0;

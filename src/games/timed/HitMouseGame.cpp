@@ -11,6 +11,7 @@
 #include "engine/DirtyRect.h"
 #include "games/timed/EndGame.h"
 #include "games/timed/SGameBase.h"
+#include "platform/KeyCodes.h"
 #include "platform/Rand.h"
 
 namespace {
@@ -21,7 +22,6 @@ const std::string kMouseDigitFolder = "data\\Event\\SGame\\game_ball\\";
 constexpr const char* kMouseSignFolder = "Data\\event\\SGame\\g";
 constexpr const char* kMouseBackground = "uidata\\pvd\\dig_resource_grid\\XX1.bmp";
 constexpr int kMouseCountFrames = 10;  // the counter's last value: each number shows 11 updates
-constexpr UINT kMouseEscapeKey = 1;
 constexpr int kPoseDelayMs = 40;
 constexpr int kMinCharacterDelay = 5;
 // Where the ball flies straight up, and how near a next point must come to land.
@@ -216,7 +216,7 @@ void CHitMouseGame::OnTimer(UINT* pTimerID) {
 
 void CHitMouseGame::ProcessMouse() {
   CDXDialog::ProcessMouse();
-  if (g_pInput && g_pInput->IsKeyPressed(kMouseEscapeKey)) EndDialog(0);
+  if (g_pInput && g_pInput->IsKeyPressed(DIK_ESCAPE)) EndDialog(0);
 }
 
 // ---------------------------------------------------------------------------

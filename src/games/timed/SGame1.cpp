@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/KeyCodes.h"
 #include "services/BeginData.h"
 #include "data/MainNpcData.h"
 #include "engine/BaseInput.h"
@@ -15,7 +16,6 @@ namespace {
 
 constexpr const char* kFolder = "Data\\event\\SGame\\g1\\";
 constexpr int kLeft = 2, kRight = 3;  // DirectionIndex of the two running directions
-constexpr int kKeyEscape = 1, kKeyLeft = 203, kKeyRight = 205;
 constexpr int kStepPixels = 8;
 constexpr int kRunnerStartSpeed = -10;
 constexpr int kItemWait = 500;      // ms an item waits at the top
@@ -300,17 +300,17 @@ void CSGame_1::ProcessMouse() {
   struct_HSPRITE* runner = FindSprite(ID_RUNNER);
   if (!runner || !IsRunPicture(runner->pImage)) return;
   const bool super = runner->nState == RUNNER_RECOVERING;
-  if (g_pInput->IsKeyDown(kKeyLeft) && GetDirectionBit(runner) != 4 && FixedToPixel(runner->nX) > m_nRunnerMinX) {
+  if (g_pInput->IsKeyDown(DIK_LEFT) && GetDirectionBit(runner) != 4 && FixedToPixel(runner->nX) > m_nRunnerMinX) {
     runner->nX -= ToFixed(kStepPixels);
     runner->nVX = -ToFixed(kStepPixels);
     SetAnimSprite(runner, super ? &m_aflicSuperRun[kLeft] : &m_aflicRun[kLeft], 1, -1, 0, 0, 0, 0, 0, 0);
   }
-  if (g_pInput->IsKeyDown(kKeyRight) && GetDirectionBit(runner) != 8 && FixedToPixel(runner->nX) < m_nRunnerStartX) {
+  if (g_pInput->IsKeyDown(DIK_RIGHT) && GetDirectionBit(runner) != 8 && FixedToPixel(runner->nX) < m_nRunnerStartX) {
     runner->nX += ToFixed(kStepPixels);
     runner->nVX = ToFixed(kStepPixels);
     SetAnimSprite(runner, super ? &m_aflicSuperRun[kRight] : &m_aflicRun[kRight], 1, -1, 0, 0, 0, 0, 0, 0);
   }
-  if (g_pInput->IsKeyDown(kKeyEscape)) EndGame(2);
+  if (g_pInput->IsKeyDown(DIK_ESCAPE)) EndGame(2);
 }
 
 int CSGame_1::Draw() {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/KeyCodes.h"
 #include "services/BeginData.h"
 #include "data/MainNpcData.h"
 #include "engine/BaseInput.h"
@@ -17,7 +18,6 @@
 namespace {
 
 constexpr const char* kSeaFolder = "Data\\event\\SGame\\g2\\";
-constexpr int kSeaKeyEscape = 1;
 constexpr int kSeaFishEvery = 10;  // steps between fish, less one
 constexpr int kSeaBackMs = 50;
 constexpr int kSeaShake = 10;  // the crosshair moves by up to 9 pixels each way
@@ -311,7 +311,7 @@ void CSGame_2::OnSpriteFinished(int id, struct_HSPRITE* sprite) {
 
 void CSGame_2::ProcessMouse() {
   if (!m_bVisible) return;
-  if (g_pInput && g_pInput->IsKeyPressed(kSeaKeyEscape)) EndGame(2);
+  if (g_pInput && g_pInput->IsKeyPressed(DIK_ESCAPE)) EndGame(2);
   CDXDialog::ProcessMouse();
 }
 

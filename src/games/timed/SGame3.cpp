@@ -10,12 +10,12 @@
 #include "engine/DirtyRect.h"
 #include "games/timed/EndGame.h"
 #include "games/timed/GamePrevInter.h"
+#include "platform/KeyCodes.h"
 #include "platform/Rand.h"
 
 namespace {
 
 constexpr const char* kGloveFolder = "Data\\event\\SGame\\g3\\";
-constexpr int kGloveKeyEscape = 1;
 constexpr int kGloveTrialSpeed = 10;
 constexpr int kGloveInset = 5, kGloveMonsterReach = 10;
 constexpr int kGloveMonstersWaitMs = 1000;
@@ -264,7 +264,7 @@ void CSGame_3::ProcessMouse() {
       glove->nState = GLOVE_QUICK_START;
     }
   }
-  if (g_pInput->IsKeyPressed(kGloveKeyEscape)) EndGame(2);
+  if (g_pInput->IsKeyPressed(DIK_ESCAPE)) EndGame(2);
 }
 
 void CSGame_3::MoveMonsters() {

@@ -1,10 +1,10 @@
 #include "games/timed/TestGame.h"
 
 #include "engine/BaseInput.h"
+#include "platform/KeyCodes.h"
 
 namespace {
 constexpr const char* kTestGameFolder = "Data\\event\\SGame\\game_kiss\\";
-constexpr int kTestGameKeyEscape = 1, kTestGameKeyLeft = 203, kTestGameKeyRight = 205;
 constexpr int kAnimationX = 80, kAnimationY = 60;  // in the field
 }  // namespace
 
@@ -44,15 +44,15 @@ void CTestGame::OnSpriteFinished(int id, struct_HSPRITE*) {
 
 void CTestGame::ProcessMouse() {
   if (g_pInput) {
-    if (g_pInput->IsKeyPressed(kTestGameKeyEscape)) EndGame(2);
-    if (g_pInput->IsKeyPressed(kTestGameKeyLeft)) {
+    if (g_pInput->IsKeyPressed(DIK_ESCAPE)) EndGame(2);
+    if (g_pInput->IsKeyPressed(DIK_LEFT)) {
       m_bLeftPressed = 1;
       if (m_bRightPressed) {
         m_bLeftPressed = m_bRightPressed = 0;
         ++m_nPairs;
       }
     }
-    if (g_pInput->IsKeyPressed(kTestGameKeyRight)) {
+    if (g_pInput->IsKeyPressed(DIK_RIGHT)) {
       m_bRightPressed = 1;
       if (m_bLeftPressed) {
         m_bLeftPressed = m_bRightPressed = 0;

@@ -6,11 +6,11 @@
 #include "engine/BaseInput.h"
 #include "engine/DirectDraw.h"
 #include "engine/DirtyRect.h"
+#include "platform/KeyCodes.h"
 #include "screens/activity/Heroines.h"
 
 namespace {
 
-constexpr int kEscape = 1;
 constexpr int kPerson[4] = {HEROINE_A, HEROINE_B, HEROINE_C, HEROINE_D};
 
 // A heroine's button answers only when the player has met her and the opponent
@@ -36,7 +36,7 @@ void ProcessButtons(C_DXDialog& screen, C_DXButton (&buttons)[4]) {
     if (screen.m_bEndModal) return;
     b.ProcessMouse();
   }
-  if (!screen.m_bEndModal && g_pInput && g_pInput->IsKeyPressed(kEscape)) screen.EndDialog(0);
+  if (!screen.m_bEndModal && g_pInput && g_pInput->IsKeyPressed(DIK_ESCAPE)) screen.EndDialog(0);
 }
 
 }  // namespace

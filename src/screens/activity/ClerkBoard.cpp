@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/KeyCodes.h"
 #include "services/GameMessageBox.h"
 #include "data/LanguageText.h"
 #include "data/GameDoc.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr int kClerkEscape = 1;
 constexpr int kClerkPerson = 46;
 constexpr UINT kClerkNameText = 404;
 constexpr UINT kClerkBusyText = 393;
@@ -155,7 +155,7 @@ void CClerkBoard::ProcessMouse() {
     if (m_bEndModal) return;
     w->ProcessMouse();
   }
-  if (!m_bEndModal && g_pInput && g_pInput->IsKeyPressed(kClerkEscape)) EndDialog(0);
+  if (!m_bEndModal && g_pInput && g_pInput->IsKeyPressed(DIK_ESCAPE)) EndDialog(0);
 }
 
 int CClerkBoard::Draw() {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "data/LanguageText.h"
+#include "platform/KeyCodes.h"
 #include "services/Board.h"
 #include "screens/activity/TradeNumberDialog.h"
 #include "data/MainNpcData.h"
@@ -12,7 +13,6 @@
 namespace {
 
 constexpr const char* kConvertFolder = "uidata\\pvd\\convertproperty_ui\\";
-constexpr int kConvertEscape = 1;
 constexpr int kConvertRowStep = 50;
 constexpr int kConvertTextWidth = 36, kConvertTextHeight = 13;
 constexpr COLORREF kConvertNumberColour = 0x585858;
@@ -234,7 +234,7 @@ void CConvertPropertyDlg::ProcessMouse() {
     for (C_DXButton* b : {&row.costUp, &row.costDown, &row.nextTarget, &row.prevTarget}) b->ProcessMouse();
   m_btnConvert.ProcessMouse();
   m_btnExit.ProcessMouse();
-  if (!m_bEndModal && g_pInput && g_pInput->IsKeyPressed(kConvertEscape)) EndDialog(0);
+  if (!m_bEndModal && g_pInput && g_pInput->IsKeyPressed(DIK_ESCAPE)) EndDialog(0);
 }
 
 int CConvertPropertyDlg::Draw() {

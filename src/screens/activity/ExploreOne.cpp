@@ -1,5 +1,6 @@
 #include "screens/activity/ExploreOne.h"
 
+#include "platform/KeyCodes.h"
 #include "services/GameMessageBox.h"
 #include "data/LanguageText.h"
 #include "data/EventTables.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr int kExploreBoardEscape = 1;
 constexpr UINT kNoFreeCardText = 80;
 constexpr UINT kSendCardText = 728;
 
@@ -185,7 +185,7 @@ void CExploreTwo::ProcessMouse() {
     if (m_bEndModal) return;
     b.ProcessMouse();
   }
-  if (!m_bEndModal && g_pInput && g_pInput->IsKeyPressed(kExploreBoardEscape)) EndDialog(0);
+  if (!m_bEndModal && g_pInput && g_pInput->IsKeyPressed(DIK_ESCAPE)) EndDialog(0);
 }
 
 int CExploreTwo::Draw() {

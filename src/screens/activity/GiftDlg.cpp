@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/KeyCodes.h"
 #include "services/BackgroundLoader.h"
 #include "services/GameMessageBox.h"
 #include "data/LanguageText.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr int kGiftEscape = 1;
 constexpr COLORREF kGrey = 0xB3B3B3;
 
 CUnitBag& GiftBag() { return g_MainNpc.m_aBag[CRoleCalcData::BAG_KIND1]; }
@@ -199,7 +199,7 @@ void CGiftDlg::ProcessMouse() {
     if (!m_bGiftMode && (id == ID_PREV || id == ID_NEXT)) continue;
     GetButton(id).ProcessMouse();
   }
-  if (!m_bEndModal && g_pInput && g_pInput->IsKeyPressed(kGiftEscape)) Close(-1);
+  if (!m_bEndModal && g_pInput && g_pInput->IsKeyPressed(DIK_ESCAPE)) Close(-1);
 }
 
 int CGiftDlg::Draw() {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/KeyCodes.h"
 #include "services/HelpShow.h"
 #include "data/LanguageText.h"
 #include "engine/DataPath.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr int kHelpEscape = 1;
 constexpr const char* kFolder = "uidata\\pvd\\help\\";
 constexpr const char* kPageBackground[CHelpDialog::PAGES] = {"a01.bmp", "DI.bmp", "a02.bmp"};
 constexpr const char* kGuidePicture[CHelpDialog::kGuides] = {"DI-1.tgl", "DI-2.tgl", "DI-3.tgl", "DI-4.tgl"};
@@ -253,7 +253,7 @@ void CHelpDialog::ProcessMouse() {
     w->ProcessMouse();
     if (m_bEndModal) return;
   }
-  if (g_pInput && g_pInput->IsKeyPressed(kHelpEscape)) {
+  if (g_pInput && g_pInput->IsKeyPressed(DIK_ESCAPE)) {
     Close();
     return;
   }

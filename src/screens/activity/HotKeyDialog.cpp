@@ -6,10 +6,10 @@
 #include "engine/BaseInput.h"
 #include "engine/DirectDraw.h"
 #include "engine/RunLog.h"
+#include "platform/KeyCodes.h"
 
 namespace {
 
-constexpr int kHotKeyEscape = 1;
 constexpr int kBlinkMs = 500;
 constexpr int kPanelLevel = 20;
 constexpr COLORREF kKeyColour = RGB(0x48, 0xFE, 0x00);
@@ -17,24 +17,6 @@ constexpr const char* kBackground = "uidata\\pvd\\systerm_ui\\save\\ditu.bmp";
 constexpr const char* kHotKeyFolder = "uidata\\pvd\\systerm_ui\\hotkey\\";
 
 std::string HotKeyPath(const char* name) { return std::string(kHotKeyFolder) + name; }
-
-// The keypad keys stand for the main keys of these codes.
-int MainKeyOf(int code) {
-  switch (code) {
-    case 71: return 8;
-    case 72: return 9;
-    case 73: return 10;
-    case 75: return 5;
-    case 76: return 6;
-    case 77: return 7;
-    case 79: return 2;
-    case 80: return 3;
-    case 81: return 4;
-    case 82: return 11;
-    case 156: return 28;
-    default: return code;
-  }
-}
 
 // Names by scan code, 0 to 88; null where a key has no name.
 constexpr const char* kKeyNames[89] = {
@@ -58,7 +40,7 @@ POINT KeyTextAt(int row) { return row < 6 ? POINT{339, 227 + 34 * row} : POINT{5
 }  // namespace
 
 std::string GetKeyName(int scanCode) {
-  const int code = MainKeyOf(scanCode);
+  const int code = plat::KeypadAsMainKey(scanCode);
   if (code < 0 || code >= static_cast<int>(std::size(kKeyNames)) || !kKeyNames[code]) return {};
   char text[16];
   std::snprintf(text, sizeof text, "%s", kKeyNames[code]);
@@ -146,7 +128,7 @@ void CHotKeyDialog::ProcessMouse() {
     b->ProcessMouse();
   }
   if (m_bEndModal || !g_pInput) return;
-  if (g_pInput->IsKeyPressed(kHotKeyEscape)) {
+  if (g_pInput->IsKeyPressed(DIK_ESCAPE)) {
     if (m_bWaiting)
       StopWaiting();
     else
@@ -187,7 +169,7 @@ void CHotKeyDialog::OnTimer(UINT* pTimerID) {
 
 void CHotKeyDialog::Save() {
   for (int row = 0; row < kRows; ++row) g_docGame.SetHotKey(kRowSetting[row], m_abyKey[row]);
-  g_docGame.SetHotKey(2, static_cast<BYTE>(kHotKeyEscape));
+  g_docGame.SetHotKey(2, static_cast<BYTE>(DIK_ESCAPE));
   if (!g_docGame.SaveSettings()) WriteRunLogLine("CHotKeyDialog: the hot keys could not be written to the registry");
 }
 

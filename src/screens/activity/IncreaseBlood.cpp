@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/KeyCodes.h"
 #include "services/BackgroundLoader.h"
 #include "services/GameMessageBox.h"
 #include "data/LanguageText.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr int kIncreaseBloodEscape = 1;
 constexpr int kSlideMs = 20;
 constexpr int kTipLevel = 20;
 constexpr UINT kToolEffect = 583, kNoWorkForTool = 590, kWorkTooHigh = 591;
@@ -383,7 +383,7 @@ void CIncreaseBlood::ProcessMouse() {
     w->ProcessMouse();
     if (!m_bArrived || m_bEndModal) return;
   }
-  if (g_pInput && g_pInput->IsKeyPressed(kIncreaseBloodEscape)) Close();
+  if (g_pInput && g_pInput->IsKeyPressed(DIK_ESCAPE)) Close();
 }
 
 void CIncreaseBlood::OnMouseMove(UINT* pFlags, POINT* pPoint) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/KeyCodes.h"
 #include "services/BeginData.h"
 #include "engine/BaseInput.h"
 #include "engine/DirectDraw.h"
@@ -20,8 +21,6 @@ constexpr const char* kJumpFolder = "uidata\\pvd\\fly_grid\\";
 constexpr const char* kFlyCursor = "Data\\mouse\\fly.tgl";
 constexpr int kFlyCursorDelay = 150;
 constexpr POINT kFlyHotSpot{7, 8}, kNormalHotSpot{6, 7};
-constexpr int kJumpEscape = 1;
-constexpr int kKeyUp = 200, kKeyLeft = 203, kKeyRight = 205, kKeyDown = 208;
 constexpr COLORREF kChanceColour = 0xB2EDE1, kNameColour = 0x88C4B8;
 constexpr POINT kChosenGridAt{676, 207};
 
@@ -57,7 +56,7 @@ BOOL CJumpDialog::Create(int sure, C_BaseWnd* notify, int x, int y) {
     if (d.keyed) d.button.SetColorKey(TRUE, 0, 0);
   }
   m_btnFly.Enable(FALSE);
-  m_btnCancel.AddHotKey(kJumpEscape);
+  m_btnCancel.AddHotKey(DIK_ESCAPE);
 
   m_nDifficulty = plat::rand() % 3;
   char chance[32];
@@ -150,13 +149,13 @@ void CJumpDialog::ProcessMouse() {
   }
   if (m_bEndModal || !g_pInput) return;
   // One direction a frame, in this order.
-  if (g_pInput->IsKeyDown(kKeyLeft))
+  if (g_pInput->IsKeyDown(DIK_LEFT))
     ScrollView(-1, 0);
-  else if (g_pInput->IsKeyDown(kKeyRight))
+  else if (g_pInput->IsKeyDown(DIK_RIGHT))
     ScrollView(1, 0);
-  else if (g_pInput->IsKeyDown(kKeyUp))
+  else if (g_pInput->IsKeyDown(DIK_UP))
     ScrollView(0, -1);
-  else if (g_pInput->IsKeyDown(kKeyDown))
+  else if (g_pInput->IsKeyDown(DIK_DOWN))
     ScrollView(0, 1);
 }
 

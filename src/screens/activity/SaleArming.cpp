@@ -6,6 +6,7 @@
 
 #include "data/MainNpcData.h"
 #include "engine/DirtyRect.h"
+#include "platform/KeyCodes.h"
 
 namespace {
 
@@ -26,11 +27,12 @@ struct KeyCommand {
   int command;
 };
 constexpr KeyCommand kKeys[] = {
-    {2, 1},  {3, 2},  {4, 3},  {5, 4},  {6, 5},  {7, 6},  {8, 7},  {9, 8},  {10, 9}, {11, 0},
-    {82, 0}, {71, 7}, {72, 8}, {73, 9}, {75, 4}, {76, 5}, {77, 6}, {79, 1}, {80, 2}, {81, 3},
-    {28, CDXSaleArming::ID_ENTER}, {156, CDXSaleArming::ID_ENTER},
+    {DIK_1, 1},       {DIK_2, 2},       {DIK_3, 3},       {DIK_4, 4},       {DIK_5, 5},
+    {DIK_6, 6},       {DIK_7, 7},       {DIK_8, 8},       {DIK_9, 9},       {DIK_0, 0},
+    {DIK_NUMPAD0, 0}, {DIK_NUMPAD7, 7}, {DIK_NUMPAD8, 8}, {DIK_NUMPAD9, 9}, {DIK_NUMPAD4, 4},
+    {DIK_NUMPAD5, 5}, {DIK_NUMPAD6, 6}, {DIK_NUMPAD1, 1}, {DIK_NUMPAD2, 2}, {DIK_NUMPAD3, 3},
+    {DIK_RETURN, CDXSaleArming::ID_ENTER}, {DIK_NUMPADENTER, CDXSaleArming::ID_ENTER},
 };
-constexpr UINT kSaleArmingEscape = 1;
 
 int& SaleArmingBadges() { return g_MainNpc.m_nExtraParam; }
 
@@ -122,7 +124,7 @@ void CDXSaleArming::OnCommand(WPARAM* pW, LPARAM*) {
 
 void CDXSaleArming::OnKeyDown(UINT* pKey, UINT*, UINT*) {
   if (!pKey) return;
-  if (*pKey == kSaleArmingEscape) {
+  if (*pKey == DIK_ESCAPE) {
     EndDialog(0);
     AddDirtyRect(nullptr);
     return;

@@ -6,11 +6,12 @@
 // id 0 and runs it like the exam (1 pass, 0 fail).
 #pragma once
 
+#include "platform/KeyCodes.h"
 #include "screens/activity/TestDlg.h"
 
 class C_SchollTest : public CTestDlg {
  public:
-  static constexpr int kKeyC = 46;
+  static constexpr int kKeyC = DIK_C;
 
   // The exam's screen and first question, without the help.
   BOOL Create(int id, C_BaseWnd* notify, int x, int y) override;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/KeyCodes.h"
 #include "services/GameMessageBox.h"
 #include "data/LanguageText.h"
 #include "data/MainNpcData.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr int kSelfRoomEscape = 1;
 
 
 bool Holds(const RECT& r, const POINT* pt) { return pt && PtInRect(&r, *pt); }
@@ -182,7 +182,7 @@ void CSelfRoom::ProcessMouse() {
     if (m_bEndModal) return;
     b.ProcessMouse();
   }
-  if (!m_bEndModal && g_pInput && g_pInput->IsKeyPressed(kSelfRoomEscape)) Close();
+  if (!m_bEndModal && g_pInput && g_pInput->IsKeyPressed(DIK_ESCAPE)) Close();
 }
 
 int CSelfRoom::Draw() {
@@ -423,7 +423,7 @@ void CSelfRoomTwo::ProcessMouse() {
     if (m_bEndModal) return;
     GetButton(id).ProcessMouse();
   }
-  if (!m_bEndModal && g_pInput && g_pInput->IsKeyPressed(kSelfRoomEscape)) Close();
+  if (!m_bEndModal && g_pInput && g_pInput->IsKeyPressed(DIK_ESCAPE)) Close();
 }
 
 int CSelfRoomTwo::Draw() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/KeyCodes.h"
 #include "services/BackgroundLoader.h"
 #include "services/GameMessageBox.h"
 #include "data/LanguageText.h"
@@ -25,9 +26,6 @@ namespace {
 
 constexpr const char* kShopFolder = "uidata\\pvd\\shop_grid\\";
 constexpr int kShopSlideMs = 20;
-constexpr int kShopEscape = 1;
-constexpr int kShopKeyLeft = 203;
-constexpr int kShopKeyRight = 205;
 constexpr int kShopSkillCheap = 12;
 constexpr int kShopSkillSteal = 19;
 constexpr int kShopSkillBonus = 21;
@@ -775,8 +773,8 @@ void CShopDialog::OnMouseMove(UINT* pFlags, POINT* pPoint) {
 void CShopDialog::OnKeyDown(UINT* pKey, UINT* pRepeat, UINT* pFlags) {
   CDXDialog::OnKeyDown(pKey, pRepeat, pFlags);
   if (!m_bArrived || m_nTab != TAB_SELL) return;
-  if (*pKey == kShopKeyLeft) Command(ID_PAGE_LEFT);
-  if (*pKey == kShopKeyRight) Command(ID_PAGE_RIGHT);
+  if (*pKey == DIK_LEFT) Command(ID_PAGE_LEFT);
+  if (*pKey == DIK_RIGHT) Command(ID_PAGE_RIGHT);
 }
 
 void CShopDialog::OnRButtonUp(UINT* pFlags, POINT* pPoint) {
@@ -787,7 +785,7 @@ void CShopDialog::OnRButtonUp(UINT* pFlags, POINT* pPoint) {
 void CShopDialog::ProcessMouse() {
   CDXDialog::ProcessMouse();
   if (!m_bArrived || m_bEndModal) return;
-  if (g_pInput && g_pInput->IsKeyPressed(kShopEscape)) {
+  if (g_pInput && g_pInput->IsKeyPressed(DIK_ESCAPE)) {
     StartSlideOut();
     return;
   }

@@ -7,10 +7,10 @@
 #include "engine/BaseInput.h"
 #include "engine/DirtyRect.h"
 #include "engine/ImageList.h"
+#include "platform/KeyCodes.h"
 
 namespace {
 
-constexpr int kShowLetterEscape = 1;
 constexpr const char* kShowLetterFolder = "uidata\\pvd\\task_ui\\";
 constexpr UINT kAcceptedNow = 746, kTurnsLeft = 585, kNothing = 380, kDefaultName = 16;
 constexpr COLORREF kTextColour = 0x880A14;
@@ -212,7 +212,7 @@ void CShowLetter::ProcessMouse() {
     b->ProcessMouse();
     if (m_bEndModal) return;
   }
-  if (g_pInput && g_pInput->IsKeyPressed(kShowLetterEscape)) StartClosing();
+  if (g_pInput && g_pInput->IsKeyPressed(DIK_ESCAPE)) StartClosing();
 }
 
 void CShowLetter::OnLButtonDown(UINT* pFlags, POINT* pPoint) {

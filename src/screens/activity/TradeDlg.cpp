@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/KeyCodes.h"
 #include "services/GameMessageBox.h"
 #include "data/LanguageText.h"
 #include "services/Board.h"
@@ -24,8 +25,6 @@ constexpr int kTradeGoodIds[] = {3, 4, 9, 10, 18, 19};
 constexpr int kTradeKind = 3;
 // Draws of the roll before it gives up on the records still empty.
 constexpr int kTradeRollBound = 1000;
-constexpr int kTradeEscape = 1, kTradeKeyS = 31, kTradeKeyB = 48, kTradeHome = 199, kTradeUp = 200,
-              kTradePgUp = 201, kTradeEnd = 207, kTradeDown = 208, kTradePgDn = 209;
 constexpr UINT kTradeNoMoneyText = 425;
 constexpr int kTradeRowY0 = 87, kTradeRowStep = 83;
 constexpr int kTradeTextX[5] = {228, 318, 408, 498, 588};
@@ -305,17 +304,17 @@ void C_Trade_Dlg::MoveKey(int key) {
   const int n = LineCount();
   const int last = std::max(n - kRows, 0);
   switch (key) {
-    case kTradeHome:
+    case DIK_HOME:
       Select(0);
       ScrollTo(0);
       break;
-    case kTradeUp:
+    case DIK_UP:
       if (m_nSelected > 0)
         Select(m_nSelected - 1);
       else
         ScrollTo(m_nFirst - 1);
       break;
-    case kTradePgUp:
+    case DIK_PRIOR:
       if (m_nFirst >= kRows) {
         ScrollTo(m_nFirst - kRows);
       } else {
@@ -323,17 +322,17 @@ void C_Trade_Dlg::MoveKey(int key) {
         ScrollTo(0);
       }
       break;
-    case kTradeEnd:
+    case DIK_END:
       Select(n <= 5 ? std::max(n - 1, 0) : kRows - 1);
       if (n > kRows) ScrollTo(last);
       break;
-    case kTradeDown:
+    case DIK_DOWN:
       if (m_nSelected < kRows - 1 && CurrentLine() + 1 < n)
         Select(m_nSelected + 1);
       else if (m_nSelected == kRows - 1 && m_nFirst + kRows < n)
         ScrollTo(m_nFirst + 1);
       break;
-    case kTradePgDn:
+    case DIK_NEXT:
       if (n - m_nFirst - 1 < kRows) return;  // fewer than six lines follow the first shown
       if (m_nFirst + kRows > last) {
         Select(kRows - 1);
@@ -352,9 +351,9 @@ void C_Trade_Dlg::OnKeyDown(UINT* pKey, UINT* pRepeat, UINT* pFlags) {
   CDXDialog::OnKeyDown(pKey, pRepeat, pFlags);
   if (!pKey) return;
   switch (*pKey) {
-    case kTradeEscape: EndDialog(0); break;
-    case kTradeKeyS: Sell(); break;
-    case kTradeKeyB: Buy(); break;
+    case DIK_ESCAPE: EndDialog(0); break;
+    case DIK_S: Sell(); break;
+    case DIK_B: Buy(); break;
     default: MoveKey(static_cast<int>(*pKey)); break;
   }
 }
@@ -387,7 +386,7 @@ void C_Trade_Dlg::ProcessMouse() {
   }
   if (!watch.Gone() && !m_bEndModal) m_btnExit.ProcessMouse();
   if (!watch.Gone() && !m_bEndModal) m_ScrollBar.ProcessMouse();
-  if (!watch.Gone() && !m_bEndModal && g_pInput && g_pInput->IsKeyPressed(kTradeEscape)) EndDialog(0);
+  if (!watch.Gone() && !m_bEndModal && g_pInput && g_pInput->IsKeyPressed(DIK_ESCAPE)) EndDialog(0);
 }
 
 int C_Trade_Dlg::Draw() {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/KeyCodes.h"
 #include "services/Board.h"
 #include "data/MainNpcData.h"
 #include "engine/BaseInput.h"
@@ -15,7 +16,6 @@ namespace {
 
 constexpr const char* kCounterFolder = "uidata\\pvd\\game_grid\\";
 constexpr const char* kCounterDigitStrip = "uidata\\pvd\\game_grid\\221.bmp";
-constexpr int kCounterEscape = 1;
 constexpr int kCounterSalePrice = 1000;
 
 // The digit buttons' offsets and keys (main row, keypad), digit 0 first.
@@ -87,7 +87,7 @@ BOOL CDXTradeNumberDialog::Create(int id, C_BaseWnd* notify, int, int) {
   m_btnEnter.AddHotKey(156);
   m_btnMax.CreateButton(ID_MAX, this, 0, 0, CounterPicture("icon-max.bmp").c_str(), FALSE);
   m_btnCancel.CreateButton(ID_CANCEL, this, 0, 0, "uidata\\pvd\\trade_grid\\icon-quxiao.bmp", FALSE);
-  m_btnCancel.AddHotKey(kCounterEscape);
+  m_btnCancel.AddHotKey(DIK_ESCAPE);
   SetupCounterNumber(m_numCount, m_nCount);
   SetupCounterNumber(m_numTotal, m_nTotal);
   PlaceMembers(kHomeX, kHomeY);
@@ -125,7 +125,7 @@ void CDXTradeNumberDialog::ProcessMouse() {
     if (!watch.Gone()) b.ProcessMouse();
   });
   if (watch.Gone()) return;
-  if (g_pInput && g_pInput->IsKeyPressed(kCounterEscape)) Cancel();
+  if (g_pInput && g_pInput->IsKeyPressed(DIK_ESCAPE)) Cancel();
 }
 
 int CDXTradeNumberDialog::Draw() {

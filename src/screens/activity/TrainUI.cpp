@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/KeyCodes.h"
 #include "services/BackgroundLoader.h"
 #include "data/LanguageText.h"
 #include "services/Board.h"
@@ -18,8 +19,6 @@
 namespace {
 
 constexpr const char* kTrainFolder = "uidata\\pvd\\train_grid\\";
-constexpr int kTrainEscape = 1;
-constexpr int kTrainEnter = 28;
 constexpr COLORREF kTrainEditColour = 0x01CCFE;
 constexpr UINT kTrainIntroText = 362;
 constexpr UINT kTrainSmallText = 311;
@@ -206,7 +205,7 @@ void CSpendMoneyToTrain::OnMouseMove(UINT*, POINT* pPoint) {
 
 void CSpendMoneyToTrain::OnKeyDown(UINT* pKey, UINT* pRepeat, UINT* pFlags) {
   CDXDialog::OnKeyDown(pKey, pRepeat, pFlags);
-  if (pKey && *pKey == kTrainEscape) EndDialog(-1);
+  if (pKey && *pKey == DIK_ESCAPE) EndDialog(-1);
 }
 
 // The training screen.
@@ -530,7 +529,7 @@ void C_Train_UI::End() {
 
 void C_Train_UI::ProcessMouse() {
   CDXDialog::ProcessMouse();
-  if (!m_bEndModal && g_pInput && g_pInput->IsKeyPressed(kTrainEscape)) {
+  if (!m_bEndModal && g_pInput && g_pInput->IsKeyPressed(DIK_ESCAPE)) {
     if (g_pMainProc) g_pMainProc->UpdateStatus();
     End();
     return;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/KeyCodes.h"
 #include "services/BackgroundLoader.h"
 #include "services/GameMessageBox.h"
 #include "data/LanguageText.h"
@@ -323,7 +324,7 @@ void C_Make_New_Card::ProcessMouse() {
   for (Cell& cell : m_aCell)
     if (cell.m_pPicture) cell.m_pPicture->ProcessMouse();
   m_ScrollBar.ProcessMouse();
-  if (g_pInput && g_pInput->IsKeyDown(1)) EndRun(-1);
+  if (g_pInput && g_pInput->IsKeyDown(DIK_ESCAPE)) EndRun(-1);
 }
 
 int C_Make_New_Card::Draw() {

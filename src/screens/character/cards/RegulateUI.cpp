@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/KeyCodes.h"
 #include "services/BackgroundLoader.h"
 #include "services/HelpShow.h"
 #include "data/GameDoc.h"
@@ -418,7 +419,7 @@ void C_Regulate_UI::ProcessCardTips(std::vector<int>& list, int from, int to) {
 void C_Regulate_UI::ProcessMouse() {
   CDXDialog::ProcessMouse();
   if (m_Drag.flag) return;
-  const bool escape = g_pInput && g_pInput->IsKeyPressed(1);
+  const bool escape = g_pInput && g_pInput->IsKeyPressed(DIK_ESCAPE);
   if (m_bSortBar) {
     m_tgaSortBar.ProcessMouse();
     for (C_DXButton& b : m_btnKey) b.ProcessMouse();

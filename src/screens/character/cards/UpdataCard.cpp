@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/KeyCodes.h"
 #include "services/GameMessageBox.h"
 #include "data/LanguageText.h"
 #include "screens/activity/TradeNumberDialog.h"
@@ -82,7 +83,7 @@ int CSelectUpdataCard::Draw() {
 }
 
 void CSelectUpdataCard::ProcessMouse() {
-  if (g_pInput && g_pInput->IsKeyPressed(1)) EndRun(-1);
+  if (g_pInput && g_pInput->IsKeyPressed(DIK_ESCAPE)) EndRun(-1);
   CDXDialog::ProcessMouse();
   for (C_DXButton* b : CreatedButtons())
     if (b->IsVisible()) b->ProcessMouse();

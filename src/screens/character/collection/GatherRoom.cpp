@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "data/LanguageText.h"
+#include "platform/KeyCodes.h"
 #include "services/CardBitmap.h"
 #include "data/CardData.h"
 #include "engine/DataPath.h"
@@ -396,7 +397,7 @@ void CGatherRoom::ProcessMouse() {
   }
   for (C_DXButton& b : m_btnPage) b.ProcessMouse();
   m_btnReturn.ProcessMouse();
-  if (g_pInput && g_pInput->IsKeyPressed(1)) EndDialog(0);
+  if (g_pInput && g_pInput->IsKeyPressed(DIK_ESCAPE)) EndDialog(0);
 }
 
 int CGatherRoom::Draw() {

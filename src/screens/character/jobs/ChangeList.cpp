@@ -14,12 +14,12 @@
 #include "engine/DirectDraw.h"
 #include "engine/DirtyRect.h"
 #include "engine/WndWatch.h"
+#include "platform/KeyCodes.h"
 #include "screens/character/jobs/ListInfo.h"
 #include "screens/character/jobs/WorkLookup.h"
 
 namespace {
 
-constexpr int kChangeListEscape = 1;
 constexpr const char* kChangeListFolder = "uidata\\pvd\\userinfo_ui\\occupation-list";
 constexpr const char* kChangeListFile = "uidata\\pvd\\userinfo_ui\\occupation-list\\filename.inf";
 constexpr const char* kChangeListArt = "uidata\\pvd\\userinfo_ui\\occupation-list\\";
@@ -393,7 +393,7 @@ void CChangeList::ProcessMouse() {
     if (watch.Gone() || m_bEndModal) return;
     b->ProcessMouse();
   }
-  if (!watch.Gone() && !m_bEndModal && g_pInput && g_pInput->IsKeyPressed(kChangeListEscape)) Close(-1);
+  if (!watch.Gone() && !m_bEndModal && g_pInput && g_pInput->IsKeyPressed(DIK_ESCAPE)) Close(-1);
 }
 
 int CChangeList::Draw() {

@@ -11,11 +11,11 @@
 #include "engine/DirtyRect.h"
 #include "engine/RunLog.h"
 #include "engine/WndWatch.h"
+#include "platform/KeyCodes.h"
 #include "screens/character/jobs/WorkLookup.h"
 
 namespace {
 
-constexpr int kListInfoEscape = 1;
 constexpr const char* kListInfoBack = "uidata\\pvd\\list_grid\\ditu-zhiye.bmp";
 constexpr const char* kListInfoChangeBack = "uidata\\pvd\\change_list\\dikuang.bmp";
 constexpr COLORREF kListInfoTextColour = RGB(140, 140, 140);
@@ -225,7 +225,7 @@ void CListInfo::ProcessMouse() {
     if (watch.Gone() || m_bEndModal) return;
     b->ProcessMouse();
   }
-  if (!watch.Gone() && !m_bEndModal && g_pInput && g_pInput->IsKeyPressed(kListInfoEscape)) Close();
+  if (!watch.Gone() && !m_bEndModal && g_pInput && g_pInput->IsKeyPressed(DIK_ESCAPE)) Close();
 }
 
 void CListInfo::OnRButtonUp(UINT* pFlags, POINT* pPoint) { Close(); }

@@ -9,13 +9,13 @@
 #include "data/TextFormat.h"
 #include "data/ZR5Data.h"
 #include "engine/BaseInput.h"
+#include "platform/KeyCodes.h"
 #include "screens/character/jobs/WorkDetail.h"
 #include "engine/Callback.h"
 #include "screens/character/jobs/WorkLookup.h"
 
 namespace {
 
-constexpr int kTreeEscape = 1;
 constexpr int kTreeLastWork = 30;
 constexpr const char* kTreeFolder = "uidata\\pvd\\_secondlist_gird\\";
 constexpr UINT kTreeUnknownText = 888, kTreeMasteredText = 887, kTreeWork1Text = 126, kTreeWork2Text = 127;
@@ -397,7 +397,7 @@ BOOL C_OtherListDlg::WindowProc(UINT* pMsg, WPARAM* pW, LPARAM* pL) {
 void C_OtherListDlg::ProcessMouse() {
   if (!m_bCreated) return;
   CDXDialog::ProcessMouse();
-  if (!m_bEndModal && g_pInput && g_pInput->IsKeyPressed(kTreeEscape)) Close(-1);
+  if (!m_bEndModal && g_pInput && g_pInput->IsKeyPressed(DIK_ESCAPE)) Close(-1);
 }
 
 void C_OtherListDlg::OnRButtonUp(UINT* pFlags, POINT* pPoint) {
@@ -528,7 +528,7 @@ void C_List_Third_Dlg::SlideStep() {
 void C_List_Third_Dlg::ProcessMouse() {
   if (!m_bCreated) return;
   CDXDialog::ProcessMouse();
-  if (!m_bEndModal && g_pInput && g_pInput->IsKeyPressed(kTreeEscape)) StartClose();
+  if (!m_bEndModal && g_pInput && g_pInput->IsKeyPressed(DIK_ESCAPE)) StartClose();
 }
 
 void C_List_Third_Dlg::OnRButtonUp(UINT* pFlags, POINT* pPoint) {

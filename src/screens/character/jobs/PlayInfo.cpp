@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/KeyCodes.h"
 #include "services/GameMessageBox.h"
 #include "data/GameDoc.h"
 #include "data/MainNpcData.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr int kPlayInfoEscape = 1;
 constexpr const char* kPlayInfoArt = "uidata\\pvd\\userinfo_ui\\occupation-list\\";
 constexpr const char* kPlayInfoGrid = "uidata\\pvd\\list_grid\\lie4biao3-beijing.bmp";
 
@@ -179,7 +179,7 @@ void CPlayInfo::ProcessMouse() {
     m_scroll.ProcessMouse();
     if (watch.Gone() || m_bEndModal) return;
   }
-  if (m_bOpened && g_pInput && g_pInput->IsKeyPressed(kPlayInfoEscape)) StartClose();
+  if (m_bOpened && g_pInput && g_pInput->IsKeyPressed(DIK_ESCAPE)) StartClose();
 }
 
 void CPlayInfo::OnRButtonUp(UINT* pFlags, POINT* pPoint) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <iterator>
 
+#include "platform/KeyCodes.h"
 #include "services/HelpShow.h"
 #include "data/LanguageText.h"
 #include "data/MainNpcData.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr int kListSkillEscape = 1;
 constexpr int kListSkillHelpKind = 3;
 // The player's start flag that says the help of this screen is still to show.
 constexpr std::size_t kListSkillHelpFlag = 2;
@@ -362,7 +362,7 @@ void C_Regulate_ListSkill_UI::Update(int* pElapsedMs) { CDXDialog::Update(pElaps
 
 void C_Regulate_ListSkill_UI::ProcessMouse() {
   CDXDialog::ProcessMouse();
-  if (g_pInput && g_pInput->IsKeyPressed(kListSkillEscape)) ApplyAndClose();
+  if (g_pInput && g_pInput->IsKeyPressed(DIK_ESCAPE)) ApplyAndClose();
   if (m_bEndModal) return;
   m_btnClose.ProcessMouse();
   for (C_DXButton* b : m_apShown) {

@@ -8,13 +8,13 @@
 #include "data/MainNpcData.h"
 #include "data/ZR5Data.h"
 #include "engine/BaseInput.h"
+#include "platform/KeyCodes.h"
 #include "screens/character/jobs/RegulateListSkill.h"
 #include "engine/Callback.h"
 #include "screens/character/jobs/WorkLookup.h"
 
 namespace {
 
-constexpr int kDetailEscape = 1;
 constexpr int kDetailLastWork = 30;
 constexpr COLORREF kDetailTextColour = RGB(140, 140, 140);
 constexpr COLORREF kDetailCaptionColour = RGB(81, 81, 81);
@@ -250,7 +250,7 @@ void C_NewListInfo::OpenSkillArrangement() {
 void C_NewListInfo::ProcessMouse() {
   if (!m_bCreated) return;
   CDXDialog::ProcessMouse();
-  if (!m_bEndModal && g_pInput && g_pInput->IsKeyPressed(kDetailEscape)) OnExit();
+  if (!m_bEndModal && g_pInput && g_pInput->IsKeyPressed(DIK_ESCAPE)) OnExit();
 }
 
 void C_NewListInfo::OnRButtonUp(UINT* pFlags, POINT* pPoint) {

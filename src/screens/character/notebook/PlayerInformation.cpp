@@ -7,11 +7,11 @@
 #include "data/ZR5Data.h"
 #include "engine/BaseInput.h"
 #include "engine/DirtyRect.h"
+#include "platform/KeyCodes.h"
 #include "screens/character/jobs/RegulateListSkill.h"
 
 namespace {
 
-constexpr int kNotebookEscape = 1;
 constexpr UINT kNotebookWheel = 522;
 constexpr COLORREF kInfoTextColour = 0x454545;
 constexpr COLORREF kSkillCaptionColour = 0x515151;
@@ -320,7 +320,7 @@ void CPlayer_Information::ProcessMouse() {
     if (m_nCurCategory == 0) ProcessEventMap();
     m_ScrollBar.ProcessMouse();
   }
-  if (g_pInput && g_pInput->IsKeyPressed(kNotebookEscape)) Close();
+  if (g_pInput && g_pInput->IsKeyPressed(DIK_ESCAPE)) Close();
 }
 
 void CPlayer_Information::SelectTab(int page) {
