@@ -45,7 +45,7 @@
 #include "platform/Rand.h"
 #include "platform/System.h"
 #include "screens/activity/TestDlg.h"
-#include "screens/character/common/PlayPropertyAnimation.h"
+#include "screens/common/PlayPropertyAnimation.h"
 #include "support/ScriptedPlayer.h"
 #include "support/WorldRun.h"
 

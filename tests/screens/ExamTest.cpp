@@ -5,7 +5,7 @@
 
 #include "HeroineTestUtil.h"
 #include "services/BackgroundLoader.h"
-#include "battle/AniShowDlg.h"
+#include "ui/AniShowDlg.h"
 #include "fixtures/ExamScreensArt.h"
 #include "screens/activity/SchollTest.h"
 #include "screens/activity/TestDlg.h"

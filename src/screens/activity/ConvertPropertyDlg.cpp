@@ -4,7 +4,7 @@
 
 #include "data/LanguageText.h"
 #include "services/Board.h"
-#include "screens/activity/TradeNumberDialog.h"
+#include "screens/common/TradeNumberDialog.h"
 #include "data/MainNpcData.h"
 #include "engine/BaseInput.h"
 #include "engine/DirtyRect.h"
