@@ -5,7 +5,7 @@
 
 #include "data/LanguageText.h"
 #include "app/TransformTransparence.h"
-#include "battle/AniShowDlg.h"
+#include "ui/AniShowDlg.h"
 #include "services/CardBitmap.h"
 #include "engine/DataPath.h"
 #include "engine/IniFile.h"

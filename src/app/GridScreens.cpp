@@ -10,7 +10,7 @@
 #include "services/GameMessageBox.h"
 #include "data/LanguageText.h"
 #include "app/MainProc.h"
-#include "battle/AniShowDlg.h"
+#include "ui/AniShowDlg.h"
 #include "data/MainNpcData.h"
 #include "data/ZR5Data.h"
 #include "engine/BaseInput.h"

@@ -11,7 +11,7 @@
 #include "data/MainNpcData.h"
 #include "data/TextFormat.h"
 #include "engine/DialogList.h"
-#include "screens/character/common/PlayPropertyAnimation.h"
+#include "screens/common/PlayPropertyAnimation.h"
 #include "event/PictureDialogs.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "app/EndScreens.h"
 #include "app/FirstUI.h"
 #include "app/TransformTransparence.h"
-#include "battle/AniShowDlg.h"
+#include "ui/AniShowDlg.h"
 #include "event/GameEndDlg.h"
 #include "event/PlayTextDlg.h"
 #include "data/PlayerCommand.h"

@@ -9,7 +9,7 @@
 #include "data/EventTables.h"
 #include "fixtures/SettlementArt.h"
 #include "screens/activity/ExploreSettlement.h"
-#include "screens/character/cards/GameHeadBase.h"
+#include "screens/common/GameHeadBase.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "platform/KeyCodes.h"
 #include "screens/activity/BoardActivities.h"
 #include "screens/character/cards/UpdataCard.h"
-#include "screens/character/common/PlayPropertyAnimation.h"
+#include "screens/common/PlayPropertyAnimation.h"
 
 namespace {
 

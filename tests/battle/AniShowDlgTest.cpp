@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../engine/WidgetTestUtil.h"
-#include "battle/AniShowDlg.h"
+#include "ui/AniShowDlg.h"
 #include "fixtures/FlicWriter.h"
 
 namespace {

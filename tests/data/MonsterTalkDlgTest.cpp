@@ -12,7 +12,7 @@
 #include "../engine/WidgetTestUtil.h"
 #include "engine/IniFile.h"
 #include "data/MainNpcData.h"
-#include "data/MonsterTalkDlg.h"
+#include "screens/character/cards/MonsterTalkDlg.h"
 #include "data/ZR5Data.h"
 #include "fixtures/FlicWriter.h"
 #include "support/ResourceTexts.h"

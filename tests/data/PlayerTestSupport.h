@@ -32,7 +32,7 @@
 #include "platform/Registry.h"
 #include "platform/System.h"
 #include "screens/character/cards/MixCard.h"
-#include "screens/character/common/PlayPropertyAnimation.h"
+#include "screens/common/PlayPropertyAnimation.h"
 #include "support/ResourceTexts.h"
 #include "event/CommandRunner.h"
 

@@ -50,7 +50,7 @@
 #include "platform/System.h"
 #include "platform/headless/HeadlessPresenter.h"
 #include "screens/activity/TestDlg.h"
-#include "screens/character/common/PlayPropertyAnimation.h"
+#include "screens/common/PlayPropertyAnimation.h"
 #include "support/ScriptedPlayer.h"
 #include "support/WorldRun.h"
 

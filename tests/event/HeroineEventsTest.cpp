@@ -11,7 +11,7 @@
 #include "fixtures/HeroineScreens.h"
 #include "screens/activity/ChooseGirl.h"
 #include "screens/activity/SelectGirlUI.h"
-#include "screens/character/common/PlayPropertyAnimation.h"
+#include "screens/common/PlayPropertyAnimation.h"
 #include "support/ResourceTexts.h"
 
 namespace {

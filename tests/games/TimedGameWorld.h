@@ -22,7 +22,7 @@
 #include "platform/Clock.h"
 #include "platform/Rand.h"
 #include "screens/activity/WorkEventSettlement.h"
-#include "screens/character/common/PlayPropertyAnimation.h"
+#include "screens/common/PlayPropertyAnimation.h"
 #include "support/TempDir.h"
 
 namespace timedtest {

@@ -8,7 +8,7 @@
 
 #include "HeroineTestUtil.h"
 #include "services/BackgroundLoader.h"
-#include "battle/AniShowDlg.h"
+#include "ui/AniShowDlg.h"
 #include "fixtures/AssetSet.h"
 #include "fixtures/ExamScreensArt.h"
 #include "screens/activity/SchollTest.h"

@@ -5,7 +5,7 @@
 #include "ScreenTestUtil.h"
 #include "services/CardBitmap.h"
 #include "data/CardData.h"
-#include "screens/character/cards/GameHeadBase.h"
+#include "screens/common/GameHeadBase.h"
 
 namespace {
 

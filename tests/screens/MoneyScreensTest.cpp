@@ -16,7 +16,7 @@
 #include "fixtures/MoneyScreensArt.h"
 #include "platform/Files.h"
 #include "app/MainProc.h"
-#include "screens/activity/TradeNumberDialog.h"
+#include "screens/common/TradeNumberDialog.h"
 #include "engine/DXButton.h"
 #include "fixtures/ShellWidgetsArt.h"
 #include "screens/activity/ConvertPropertyDlg.h"

@@ -6,7 +6,7 @@
 #include <new>
 
 #include "../app/ScreenTestSupport.h"
-#include "screens/activity/TradeNumberDialog.h"
+#include "screens/common/TradeNumberDialog.h"
 #include "data/MainNpcData.h"
 #include "fixtures/ShellWidgetsArt.h"
 

@@ -4,7 +4,7 @@
 
 #include "ScreenTestUtil.h"
 #include "engine/DialogList.h"
-#include "screens/character/common/PlayPropertyAnimation.h"
+#include "screens/common/PlayPropertyAnimation.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "platform/Rand.h"
 #include "screens/activity/ExploreSettlement.h"
 #include "screens/activity/WorkEventSettlement.h"
-#include "screens/character/cards/GameHeadBase.h"
+#include "screens/common/GameHeadBase.h"
 #include "services/WorkSkillEffect.h"
 #include "support/ResourceTexts.h"
 

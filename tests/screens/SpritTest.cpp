@@ -22,7 +22,7 @@
 #include "platform/Files.h"
 #include "platform/Rand.h"
 #include "screens/activity/SpritUI.h"
-#include "screens/character/common/PlayPropertyAnimation.h"
+#include "screens/common/PlayPropertyAnimation.h"
 #include "support/ResourceTexts.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "data/MainNpcData.h"
 #include "data/ZR5Data.h"
 #include "fixtures/GameTables.h"
-#include "screens/character/cards/StatCard.h"
+#include "screens/common/StatCard.h"
 #include "support/TempDir.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "services/BackgroundLoader.h"
 #include "services/GameMessageBox.h"
 #include "data/LanguageText.h"
-#include "battle/AniShowDlg.h"
+#include "ui/AniShowDlg.h"
 #include "battle/screen/FightDialog2.h"
 #include "engine/DataPath.h"
 #include "data/TextFormat.h"

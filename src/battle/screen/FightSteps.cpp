@@ -8,7 +8,7 @@
 
 #include "services/BackgroundLoader.h"
 #include "data/LanguageText.h"
-#include "battle/AniShowDlg.h"
+#include "ui/AniShowDlg.h"
 #include "battle/screen/FightDialog2.h"
 #include "battle/screen/WishChoice.h"
 #include "data/GameDoc.h"

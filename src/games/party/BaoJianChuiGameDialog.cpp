@@ -6,7 +6,7 @@
 #include "games/party/PartyChance.h"
 #include "games/party/PartyReward.h"
 #include "platform/KeyCodes.h"
-#include "screens/character/common/PlayPropertyAnimation.h"
+#include "screens/common/PlayPropertyAnimation.h"
 
 namespace {
 constexpr POINT kBjcHostOff{-400, 240}, kBjcHostOn{300, 240}, kBjcHostGone{800, 240};

@@ -2,7 +2,7 @@
 
 #include "data/MainNpcData.h"
 #include "games/party/PartyChance.h"
-#include "screens/character/common/PlayPropertyAnimation.h"
+#include "screens/common/PlayPropertyAnimation.h"
 
 namespace {
 

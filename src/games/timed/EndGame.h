@@ -16,7 +16,7 @@
 
 #include "engine/DXBitmap.h"
 #include "engine/DXFlic.h"
-#include "screens/character/common/PlayPropertyAnimation.h"
+#include "screens/common/PlayPropertyAnimation.h"
 #include "ui/UIDialog.h"
 
 class CChange_Paramater;

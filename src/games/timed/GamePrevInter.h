@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "screens/character/cards/GameHeadBase.h"
+#include "screens/common/GameHeadBase.h"
 
 class CS_Game_PrevInter : public CS_Game_Head_Base {
  public:

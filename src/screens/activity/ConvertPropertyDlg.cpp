@@ -5,7 +5,7 @@
 #include "data/LanguageText.h"
 #include "platform/KeyCodes.h"
 #include "services/Board.h"
-#include "screens/activity/TradeNumberDialog.h"
+#include "screens/common/TradeNumberDialog.h"
 #include "data/MainNpcData.h"
 #include "engine/BaseInput.h"
 #include "engine/DirtyRect.h"

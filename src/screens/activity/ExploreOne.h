@@ -11,7 +11,7 @@
 
 #include "services/CardBitmap.h"
 #include "screens/activity/ClerkBoard.h"
-#include "screens/character/cards/StatCard.h"
+#include "screens/common/StatCard.h"
 
 class CExploreOne : public CClerkBoard {
  public:

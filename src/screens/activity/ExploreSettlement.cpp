@@ -12,7 +12,7 @@
 #include "data/ZR5Data.h"
 #include "engine/RunLog.h"
 #include "platform/Rand.h"
-#include "screens/character/cards/GameHeadBase.h"
+#include "screens/common/GameHeadBase.h"
 #include "services/WorkSkillEffect.h"
 
 namespace {

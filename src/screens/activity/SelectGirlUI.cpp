@@ -6,7 +6,7 @@
 #include "data/MainNpcData.h"
 #include "engine/DirtyRect.h"
 #include "data/Switch.h"
-#include "screens/character/common/PlayPropertyAnimation.h"
+#include "screens/common/PlayPropertyAnimation.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "services/GameMessageBox.h"
 #include "data/LanguageText.h"
 #include "services/Board.h"
-#include "battle/AniShowDlg.h"
+#include "ui/AniShowDlg.h"
 #include "engine/DataPath.h"
 #include "data/GameDoc.h"
 #include "data/MainNpcData.h"

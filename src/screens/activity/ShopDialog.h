@@ -20,7 +20,7 @@
 #include "engine/DXSound.h"
 #include "engine/DXStaticText.h"
 #include "engine/DXTimer.h"
-#include "screens/character/cards/StatCard.h"
+#include "screens/common/StatCard.h"
 #include "ui/UIDialog.h"
 
 class CShopDialog : public CDXDialog {

@@ -12,7 +12,7 @@
 #include "engine/RunLog.h"
 #include "platform/Rand.h"
 #include "screens/activity/FortunetellingDialog.h"
-#include "screens/character/common/PlayPropertyAnimation.h"
+#include "screens/common/PlayPropertyAnimation.h"
 
 namespace {
 

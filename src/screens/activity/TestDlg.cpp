@@ -6,7 +6,7 @@
 #include "services/BackgroundLoader.h"
 #include "services/GameMessageBox.h"
 #include "data/LanguageText.h"
-#include "battle/AniShowDlg.h"
+#include "ui/AniShowDlg.h"
 #include "data/MainNpcData.h"
 #include "data/QuestionBank.h"
 #include "engine/DirtyRect.h"

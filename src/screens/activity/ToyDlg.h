@@ -6,7 +6,7 @@
 #pragma once
 
 #include "screens/activity/NewCounterDlg.h"
-#include "screens/character/cards/GameHeadBase.h"
+#include "screens/common/GameHeadBase.h"
 #include "ui/UIDialog.h"
 
 class CToyDlg : public CDXDialog {

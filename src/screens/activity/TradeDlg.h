@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "screens/activity/TradeNumberDialog.h"
+#include "screens/common/TradeNumberDialog.h"
 #include "engine/DXBitmap.h"
 #include "engine/DXButton.h"
 #include "engine/DXFlic.h"

@@ -10,7 +10,7 @@
 #include "data/ZR5Data.h"
 #include "engine/RunLog.h"
 #include "screens/activity/ExploreSettlement.h"
-#include "screens/character/cards/GameHeadBase.h"
+#include "screens/common/GameHeadBase.h"
 
 BOOL g_bMoneyGameWon = 0;
 

@@ -22,7 +22,7 @@
 #include "fixtures/PartyWorld.h"
 #include "platform/Clock.h"
 #include "platform/Rand.h"
-#include "screens/character/common/PlayPropertyAnimation.h"
+#include "screens/common/PlayPropertyAnimation.h"
 #include "support/ResourceTexts.h"
 #include "support/TempDir.h"
 #include "support/ScreenResults.h"

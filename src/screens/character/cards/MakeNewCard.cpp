@@ -9,7 +9,7 @@
 #include "data/MainNpcData.h"
 #include "engine/BaseInput.h"
 #include "engine/DirtyRect.h"
-#include "screens/character/cards/GameHeadBase.h"
+#include "screens/common/GameHeadBase.h"
 
 namespace {
 

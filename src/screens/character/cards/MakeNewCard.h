@@ -18,7 +18,7 @@
 #include "engine/DXButton.h"
 #include "engine/DXFlic.h"
 #include "engine/DXStaticText.h"
-#include "screens/character/cards/StatCard.h"
+#include "screens/common/StatCard.h"
 #include "ui/SimpleScrollBar.h"
 #include "ui/UIDialog.h"
 

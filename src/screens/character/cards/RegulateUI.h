@@ -19,7 +19,7 @@
 #include "engine/DXButton.h"
 #include "engine/DXSound.h"
 #include "engine/DXTGA.h"
-#include "screens/character/cards/StatCard.h"
+#include "screens/common/StatCard.h"
 #include "ui/UIDialog.h"
 
 class CRoleCalcData;

@@ -5,7 +5,7 @@
 #include "platform/KeyCodes.h"
 #include "services/GameMessageBox.h"
 #include "data/LanguageText.h"
-#include "screens/activity/TradeNumberDialog.h"
+#include "screens/common/TradeNumberDialog.h"
 #include "data/MainNpcData.h"
 #include "data/TextFormat.h"
 #include "engine/BaseInput.h"

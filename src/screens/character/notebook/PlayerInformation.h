@@ -20,7 +20,7 @@
 #include "engine/DXStaticText.h"
 #include "engine/DXTGA.h"
 #include "engine/DXTimer.h"
-#include "screens/character/cards/StatCard.h"
+#include "screens/common/StatCard.h"
 #include "ui/SimpleScrollBar.h"
 #include "ui/UIDialog.h"
 

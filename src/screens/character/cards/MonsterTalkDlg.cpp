@@ -1,4 +1,4 @@
-#include "data/MonsterTalkDlg.h"
+#include "screens/character/cards/MonsterTalkDlg.h"
 
 #include <algorithm>
 
@@ -19,7 +19,7 @@ constexpr int kX = 160, kY = 120;
 constexpr POINT kFramePos{kX + 457, kY + 228};
 constexpr POINT kAnimationPos{kX + 528, kY + 358};
 constexpr int kTextX = 144, kTextY = 499, kTextWidth = 440, kTextHeight = 70;
-constexpr COLORREF kTextColour = 0x0E0E0E;
+constexpr COLORREF kMonsterTextColour = 0x0E0E0E;
 
 // "flc0" below level 30, "flc1" below 60, "flc2" from 60 on.
 int LevelSlot(int level) { return level < 30 ? 0 : level < 60 ? 1 : 2; }
@@ -99,7 +99,7 @@ void CMonsterTalkDlg::Build(const std::string& animation, const std::string& cap
   m_pText = std::make_unique<CStaticTextEX>();
   m_pText->SetFont("Arial", 400, 15, 0);
   m_pText->Create(caption.c_str(), kTextWidth, kTextHeight, kTextX, kTextY, 0, this);
-  m_pText->SetTextColor(kTextColour);
+  m_pText->SetTextColor(kMonsterTextColour);
   m_pFrame = std::make_unique<C_DXBitmap>();
   m_pFrame->Create(InFolder("shouji.bmp").c_str(), kFramePos.x, kFramePos.y, FALSE);
   m_pCardFlc = MakeAnimation(animation, false);

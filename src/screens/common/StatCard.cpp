@@ -1,4 +1,4 @@
-#include "screens/character/cards/StatCard.h"
+#include "screens/common/StatCard.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "screens/character/common/PlayPropertyAnimation.h"
+#include "screens/common/PlayPropertyAnimation.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "battle/AniShowDlg.h"
+#include "ui/AniShowDlg.h"
 
 #include "engine/BaseInput.h"
 #include "engine/DirtyRect.h"

@@ -1,4 +1,4 @@
-#include "screens/activity/TradeNumberDialog.h"
+#include "screens/common/TradeNumberDialog.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,4 +1,4 @@
-#include "screens/character/cards/GameHeadBase.h"
+#include "screens/common/GameHeadBase.h"
 
 #include "services/CardBitmap.h"
 #include "data/CardData.h"
