@@ -6,7 +6,7 @@
 
 #include <new>
 
-#include "ScreenTestSupport.h"
+#include "support/ScreenWorld.h"
 #include "services/BackgroundLoader.h"
 #include "app/GameBaseUI.h"
 #include "engine/IniFile.h"

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "ScreenTestSupport.h"
+#include "support/ScreenWorld.h"
 #include "services/HelpShow.h"
 #include "app/SystemDialog.h"
 #include "engine/IniFile.h"

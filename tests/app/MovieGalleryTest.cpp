@@ -2,7 +2,7 @@
 // view and back, Escape, and the card library's end code.
 #include <gtest/gtest.h>
 
-#include "ScreenTestSupport.h"
+#include "support/ScreenWorld.h"
 #include "app/MovieUI.h"
 #include "fixtures/ShellWidgetsArt.h"
 #include "platform/VideoStream.h"

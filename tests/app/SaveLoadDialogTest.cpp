@@ -6,7 +6,7 @@
 
 #include "app/FirstUI.h"
 #include "app/SaveLoadDialog.h"
-#include "ScreenTestSupport.h"
+#include "support/ScreenWorld.h"
 #include "data/MainNpcData.h"
 #include "platform/System.h"
 #include "support/ResourceTexts.h"

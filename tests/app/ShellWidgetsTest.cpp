@@ -3,7 +3,7 @@
 // label counts at its rate and stops at its target.
 #include <gtest/gtest.h>
 
-#include "ScreenTestSupport.h"
+#include "support/ScreenWorld.h"
 #include "app/ShellWidgets.h"
 #include "fixtures/ShellWidgetsArt.h"
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/SystemDialog.h"
-#include "ScreenTestSupport.h"
+#include "support/ScreenWorld.h"
 #include "data/MainNpcData.h"
 #include "engine/DXBGWavePlayer.h"
 #include "platform/Registry.h"

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "ScreenTestSupport.h"
+#include "support/ScreenWorld.h"
 #include "app/FirstUI.h"
 #include "services/BeginData.h"
 #include "app/BoardPopups.h"

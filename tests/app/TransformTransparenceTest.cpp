@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/TransformTransparence.h"
-#include "ScreenTestSupport.h"
+#include "support/ScreenWorld.h"
 
 namespace {
 

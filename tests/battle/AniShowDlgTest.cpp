@@ -2,7 +2,7 @@
 // asked, and a least time keeps it open after the animation's end.
 #include <gtest/gtest.h>
 
-#include "../engine/WidgetTestUtil.h"
+#include "support/WidgetWorld.h"
 #include "ui/AniShowDlg.h"
 #include "fixtures/FlicWriter.h"
 

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "../engine/WidgetTestUtil.h"
+#include "support/WidgetWorld.h"
 #include "battle/widgets/FightCardDeclare.h"
 #include "engine/IniFile.h"
 #include "data/ZR5Data.h"

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "../engine/WidgetTestUtil.h"
+#include "support/WidgetWorld.h"
 #include "engine/IniFile.h"
 #include "data/MainNpcData.h"
 #include "screens/character/cards/MonsterTalkDlg.h"

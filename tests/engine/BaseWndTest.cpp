@@ -4,7 +4,7 @@
 #include "engine/DialogList.h"
 #include "engine/DirtyRect.h"
 #include "engine/MessageBuffer.h"
-#include "engine/WindowTestUtil.h"
+#include "support/WindowTestUtil.h"
 
 using namespace wndtest;
 

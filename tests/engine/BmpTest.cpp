@@ -4,7 +4,7 @@
 #include <iterator>
 #include <string>
 
-#include "PackageTestUtil.h"
+#include "support/GameFolder.h"
 #include "engine/DibBmp.h"
 #include "engine/PixelFormat.h"
 #include "engine/RunLog.h"

@@ -6,7 +6,7 @@
 #include <functional>
 #include <thread>
 
-#include "PackageTestUtil.h"
+#include "support/GameFolder.h"
 #include "engine/DXBitmap.h"
 #include "engine/DirectDraw.h"
 #include "engine/DirtyRect.h"

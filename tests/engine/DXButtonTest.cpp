@@ -5,7 +5,7 @@
 
 #include <thread>
 
-#include "WidgetTestUtil.h"
+#include "support/WidgetWorld.h"
 #include "engine/DXButton.h"
 #include "engine/DXSound.h"
 #include "fixtures/WavWriter.h"

@@ -1,7 +1,7 @@
 // Check boxes, radio buttons, the radio group and the stretched bitmap.
 #include <gtest/gtest.h>
 
-#include "WidgetTestUtil.h"
+#include "support/WidgetWorld.h"
 #include "engine/DXCheckRadio.h"
 #include "engine/DXStretchBitmap.h"
 

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <thread>
 
-#include "PackageTestUtil.h"
+#include "support/GameFolder.h"
 #include "engine/DXFlic.h"
 #include "engine/DXTGA.h"
 #include "engine/DirectDraw.h"

@@ -2,7 +2,7 @@
 // hover through the row interface, clicks, the modal run and the scroll bar.
 #include <gtest/gtest.h>
 
-#include "WidgetTestUtil.h"
+#include "support/WidgetWorld.h"
 #include "engine/DXListBoxEx.h"
 #include "platform/KeyCodes.h"
 

@@ -2,7 +2,7 @@
 // mouse, clicks and keys, the scroll bar, the modal run, and the combo's drop list.
 #include <gtest/gtest.h>
 
-#include "WidgetTestUtil.h"
+#include "support/WidgetWorld.h"
 #include "engine/DXCommoBox.h"
 #include "engine/DXListBox.h"
 #include "platform/KeyCodes.h"

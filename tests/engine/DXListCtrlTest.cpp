@@ -2,7 +2,7 @@
 // and made again as the grid scrolls, clicks and hover reports, column widths.
 #include <gtest/gtest.h>
 
-#include "WidgetTestUtil.h"
+#include "support/WidgetWorld.h"
 #include "engine/DXButton.h"
 #include "engine/DXListCtrl.h"
 #include "engine/DXStaticText.h"

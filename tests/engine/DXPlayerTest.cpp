@@ -3,7 +3,7 @@
 // captured screen.
 #include <gtest/gtest.h>
 
-#include "PackageTestUtil.h"
+#include "support/GameFolder.h"
 #include "engine/DXDialog.h"
 #include "engine/DXPlayer.h"
 #include "engine/DialogList.h"

@@ -2,7 +2,7 @@
 // paging beside the thumb with auto-repeat, the arrows and the keys.
 #include <gtest/gtest.h>
 
-#include "WidgetTestUtil.h"
+#include "support/WidgetWorld.h"
 #include "engine/DXScrollBar.h"
 #include "platform/KeyCodes.h"
 

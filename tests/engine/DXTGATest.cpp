@@ -5,7 +5,7 @@
 
 #include <sstream>
 
-#include "PackageTestUtil.h"
+#include "support/GameFolder.h"
 #include "engine/AlphaRun.h"
 #include "engine/Blend.h"
 #include "engine/DXTGA.h"

@@ -7,7 +7,7 @@
 #include "engine/DialogList.h"
 #include "engine/DirtyRect.h"
 #include "engine/MessageBuffer.h"
-#include "engine/WindowTestUtil.h"
+#include "support/WindowTestUtil.h"
 #include "platform/System.h"
 #include "support/HeadlessDriver.h"
 

@@ -5,7 +5,7 @@
 
 #include <sstream>
 
-#include "PackageTestUtil.h"
+#include "support/GameFolder.h"
 #include "engine/DibHeader.h"
 #include "engine/FlicData.h"
 #include "engine/PixelFormat.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "WindowTestUtil.h"
+#include "support/WindowTestUtil.h"
 #include "engine/BaseInput.h"
 #include "engine/DXBitmap.h"
 #include "engine/DialogList.h"

@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "PackageTestUtil.h"
+#include "support/GameFolder.h"
 #include "engine/RunLog.h"
 #include "engine/ZipPackage.h"
 #include "fixtures/BmpWriter.h"

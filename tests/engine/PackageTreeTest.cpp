@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "PackageTestUtil.h"
+#include "support/GameFolder.h"
 #include "engine/TreeList.h"
 
 using pkgtest::ShownBox;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "PackageTestUtil.h"
+#include "support/GameFolder.h"
 #include "engine/AlphaRun.h"
 #include "engine/DibHeader.h"
 #include "engine/TgaData.h"

@@ -6,7 +6,7 @@
 #include "engine/DXTimer.h"
 #include "engine/PixelFormat.h"
 #include "engine/SceneTransition.h"
-#include "engine/WindowTestUtil.h"
+#include "support/WindowTestUtil.h"
 #include "platform/Rand.h"
 #include "platform/System.h"
 

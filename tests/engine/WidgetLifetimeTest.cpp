@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "WidgetTestUtil.h"
+#include "support/WidgetWorld.h"
 #include "engine/DXButton.h"
 #include "engine/DXCheckRadio.h"
 #include "engine/DXCommoBox.h"

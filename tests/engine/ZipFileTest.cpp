@@ -6,7 +6,7 @@
 #include <string>
 #include <tuple>
 
-#include "PackageTestUtil.h"
+#include "support/GameFolder.h"
 #include "engine/ZipFile.h"
 #include "fixtures/ZipWriter.h"
 

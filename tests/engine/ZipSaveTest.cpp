@@ -4,7 +4,7 @@
 #include <chrono>
 #include <filesystem>
 
-#include "PackageTestUtil.h"
+#include "support/GameFolder.h"
 #include "engine/ZipFile.h"
 #include "engine/ZipPackage.h"
 #include "fixtures/ZipWriter.h"

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "../engine/WidgetTestUtil.h"
+#include "support/WidgetWorld.h"
 #include "services/BeginData.h"
 #include "data/MainNpcData.h"
 #include "engine/DXSound.h"

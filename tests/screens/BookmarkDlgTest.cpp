@@ -5,7 +5,7 @@
 
 #include <new>
 
-#include "../app/ScreenTestSupport.h"
+#include "support/ScreenWorld.h"
 #include "data/MainNpcData.h"
 #include "data/ZR5Data.h"
 #include "fixtures/GameTables.h"

@@ -3,7 +3,7 @@
 // what an upgrade point pays for.
 #include <gtest/gtest.h>
 
-#include "ScreenTestUtil.h"
+#include "support/PopupWorld.h"
 #include "services/GameMessageBox.h"
 #include "data/CardData.h"
 #include "data/MainNpcData.h"

@@ -6,7 +6,7 @@
 #include <new>
 #include <set>
 
-#include "../app/ScreenTestSupport.h"
+#include "support/ScreenWorld.h"
 #include "app/MainProc.h"
 #include "data/EventTables.h"
 #include "engine/IniFile.h"

@@ -3,7 +3,7 @@
 // picture lands.
 #include <gtest/gtest.h>
 
-#include "ScreenTestUtil.h"
+#include "support/PopupWorld.h"
 #include "data/GameDoc.h"
 #include "engine/IniFile.h"
 #include "platform/Files.h"

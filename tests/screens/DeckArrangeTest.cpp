@@ -3,7 +3,7 @@
 // card of the first exploration task that may not move.
 #include <gtest/gtest.h>
 
-#include "ScreenTestUtil.h"
+#include "support/PopupWorld.h"
 #include "services/BackgroundLoader.h"
 #include "data/MainNpcData.h"
 #include "engine/DXSound.h"

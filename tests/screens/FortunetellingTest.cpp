@@ -9,7 +9,7 @@
 #include <new>
 #include <set>
 
-#include "../app/ScreenTestSupport.h"
+#include "support/ScreenWorld.h"
 #include "data/DataTestSupport.h"
 #include "engine/IniFile.h"
 #include "data/MainNpcData.h"

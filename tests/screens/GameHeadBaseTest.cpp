@@ -2,7 +2,7 @@
 // level code, and the blended picture under the other items.
 #include <gtest/gtest.h>
 
-#include "ScreenTestUtil.h"
+#include "support/PopupWorld.h"
 #include "services/CardBitmap.h"
 #include "data/CardData.h"
 #include "screens/common/GameHeadBase.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../app/ScreenTestSupport.h"
+#include "support/ScreenWorld.h"
 #include "engine/IniFile.h"
 #include "data/MainNpcData.h"
 #include "data/NpcData.h"

@@ -2,7 +2,7 @@
 // run, the new card's caption, and when the new card lets itself be closed.
 #include <gtest/gtest.h>
 
-#include "ScreenTestUtil.h"
+#include "support/PopupWorld.h"
 #include "data/CardData.h"
 #include "fixtures/CardArt.h"
 #include "screens/character/cards/MixCard.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../app/ScreenTestSupport.h"
+#include "support/ScreenWorld.h"
 #include "engine/IniFile.h"
 #include "data/MainNpcData.h"
 #include "data/ZR5Data.h"

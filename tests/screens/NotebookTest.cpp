@@ -7,7 +7,7 @@
 #include <array>
 #include <new>
 
-#include "../app/ScreenTestSupport.h"
+#include "support/ScreenWorld.h"
 #include "engine/IniFile.h"
 #include "data/MainNpcData.h"
 #include "data/ZR5Data.h"

@@ -5,7 +5,7 @@
 
 #include <new>
 
-#include "../app/ScreenTestSupport.h"
+#include "support/ScreenWorld.h"
 #include "screens/common/TradeNumberDialog.h"
 #include "data/MainNpcData.h"
 #include "fixtures/ShellWidgetsArt.h"

@@ -10,7 +10,7 @@
 #include <new>
 #include <string>
 
-#include "../engine/WidgetTestUtil.h"
+#include "support/WidgetWorld.h"
 #include "services/GameMessageBox.h"
 #include "engine/IniFile.h"
 #include "data/MainNpcData.h"

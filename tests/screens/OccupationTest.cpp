@@ -8,7 +8,7 @@
 #include <new>
 #include <string>
 
-#include "../engine/WidgetTestUtil.h"
+#include "support/WidgetWorld.h"
 #include "engine/IniFile.h"
 #include "data/MainNpcData.h"
 #include "data/ZR5Data.h"

@@ -2,7 +2,7 @@
 // notifications, the big digits' places, clicks that skip, an unknown kind.
 #include <gtest/gtest.h>
 
-#include "ScreenTestUtil.h"
+#include "support/PopupWorld.h"
 #include "engine/DialogList.h"
 #include "screens/common/PlayPropertyAnimation.h"
 

@@ -6,7 +6,7 @@
 
 #include <new>
 
-#include "../app/ScreenTestSupport.h"
+#include "support/ScreenWorld.h"
 #include "data/CardData.h"
 #include "data/EventTables.h"
 #include "engine/IniFile.h"

@@ -10,7 +10,7 @@
 #include <new>
 #include <set>
 
-#include "../app/ScreenTestSupport.h"
+#include "support/ScreenWorld.h"
 #include "app/MainProc.h"
 #include "engine/IniFile.h"
 #include "data/MainNpcData.h"

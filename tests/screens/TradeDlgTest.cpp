@@ -10,7 +10,7 @@
 #include <new>
 #include <set>
 
-#include "../app/ScreenTestSupport.h"
+#include "support/ScreenWorld.h"
 #include "services/GameMessageBox.h"
 #include "data/DataTestSupport.h"
 #include "engine/IniFile.h"

@@ -15,7 +15,7 @@
 #include "services/CardBitmap.h"
 #include "data/ZR5Data.h"
 #include "engine/DXSound.h"
-#include "engine/WidgetTestUtil.h"
+#include "support/WidgetWorld.h"
 #include "data/StoryServices.h"
 #include "fixtures/CardArt.h"
 #include "fixtures/GameTables.h"

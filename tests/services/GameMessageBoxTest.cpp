@@ -6,7 +6,7 @@
 #include <functional>
 #include <map>
 
-#include "../engine/WidgetTestUtil.h"
+#include "support/WidgetWorld.h"
 #include "services/BeginData.h"
 #include "services/GameMessageBox.h"
 #include "app/PlayWnd.h"

@@ -3,7 +3,7 @@
 // it, the opponents' skill pictures, and input outside the tables.
 #include <gtest/gtest.h>
 
-#include "../screens/ScreenTestUtil.h"
+#include "support/PopupWorld.h"
 #include "services/GameMessageBox.h"
 #include "services/BitmapNumber.h"
 #include "engine/DXTGA.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "../engine/WidgetTestUtil.h"
+#include "support/WidgetWorld.h"
 #include "ui/Alpha.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../engine/WidgetTestUtil.h"
+#include "support/WidgetWorld.h"
 #include "platform/KeyCodes.h"
 #include "ui/DXCheckRadio.h"
 #include "ui/DXListBox.h"

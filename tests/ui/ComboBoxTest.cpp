@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../engine/WidgetTestUtil.h"
+#include "support/WidgetWorld.h"
 #include "ui/DXCommoBox.h"
 #include "ui/DXCommoBoxEx.h"
 

@@ -2,7 +2,7 @@
 // show time, on a key press or on a left click.
 #include <gtest/gtest.h>
 
-#include "../engine/WidgetTestUtil.h"
+#include "support/WidgetWorld.h"
 #include "platform/KeyCodes.h"
 #include "ui/DXBmpBox.h"
 

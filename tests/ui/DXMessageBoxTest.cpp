@@ -5,7 +5,7 @@
 #include <functional>
 #include <map>
 
-#include "../engine/WidgetTestUtil.h"
+#include "support/WidgetWorld.h"
 #include "platform/KeyCodes.h"
 #include "ui/DXMessageBox.h"
 

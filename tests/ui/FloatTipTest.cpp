@@ -5,7 +5,7 @@
 
 #include "map/MapTestSupport.h"
 #include "engine/DirtyRect.h"
-#include "engine/WindowTestUtil.h"
+#include "support/WindowTestUtil.h"
 #include "fixtures/FrameFileWriter.h"
 #include "fixtures/GameTables.h"
 #include "ui/FloatTip.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../engine/WidgetTestUtil.h"
+#include "support/WidgetWorld.h"
 #include "engine/MessageBuffer.h"
 #include "platform/KeyCodes.h"
 #include "ui/DXListBoxEx.h"

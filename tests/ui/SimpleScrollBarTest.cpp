@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "../engine/WidgetTestUtil.h"
+#include "support/WidgetWorld.h"
 #include "ui/ProcessCtrl.h"
 #include "ui/SimpleScrollBar.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "../engine/WidgetTestUtil.h"
+#include "support/WidgetWorld.h"
 #include "platform/KeyCodes.h"
 #include "ui/StaticTextEX.h"
 

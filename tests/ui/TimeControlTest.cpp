@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../engine/WidgetTestUtil.h"
+#include "support/WidgetWorld.h"
 #include "engine/DXFlic.h"
 #include "fixtures/FlicWriter.h"
 #include "ui/MoveWndCtl.h"

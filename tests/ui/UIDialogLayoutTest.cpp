@@ -7,7 +7,7 @@
 #include <functional>
 #include <map>
 
-#include "../engine/WidgetTestUtil.h"
+#include "support/WidgetWorld.h"
 #include "engine/DXCheckRadio.h"
 #include "engine/DXCommoBox.h"
 #include "engine/DXListBox.h"

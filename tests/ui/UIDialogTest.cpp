@@ -20,7 +20,7 @@
 #include "support/HeadlessDriver.h"
 #include "support/InputDriver.h"
 #include "ui/UIDialog.h"
-#include "../engine/WindowTestUtil.h"
+#include "support/WindowTestUtil.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // row report, the combo box from the end of its drop-down.
 #include <gtest/gtest.h>
 
-#include "../engine/WidgetTestUtil.h"
+#include "support/WidgetWorld.h"
 #include "engine/MessageBuffer.h"
 #include "ui/DXCommoBoxEx.h"
 #include "ui/DXListBoxEx.h"

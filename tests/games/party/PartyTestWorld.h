@@ -13,7 +13,7 @@
 #include <new>
 #include <string>
 
-#include "../../engine/WidgetTestUtil.h"
+#include "support/WidgetWorld.h"
 #include "services/GameMessageBox.h"
 #include "data/MainNpcData.h"
 #include "data/QuestionBank.h"

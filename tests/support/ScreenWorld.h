@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "../engine/WidgetTestUtil.h"
+#include "support/WidgetWorld.h"
 #include "services/GameMessageBox.h"
 #include "data/GameDoc.h"
 #include "data/SaveHeader.h"

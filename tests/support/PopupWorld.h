@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <functional>
 
-#include "../engine/WidgetTestUtil.h"
+#include "support/WidgetWorld.h"
 #include "services/BeginData.h"
 #include "data/ZR5Data.h"
 #include "engine/DXSound.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "PackageTestUtil.h"
+#include "support/GameFolder.h"
 #include "engine/BaseInput.h"
 #include "engine/DXDialog.h"
 #include "engine/DXScrollBar.h"
