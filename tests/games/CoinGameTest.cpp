@@ -6,10 +6,7 @@
 
 #include <climits>
 
-#include "TimedGameWorld.h"
-#include "engine/DXBGWavePlayer.h"
-#include "games/timed/EndGame.h"
-#include "games/timed/GamePrev.h"
+#include "TimedGamePlay.h"
 #include "games/timed/TimedGames.h"
 
 namespace {
@@ -19,87 +16,21 @@ using namespace fixtures;
 
 std::string Coin(const char* name) { return std::string(kCoinFolder) + name; }
 
-class CoinGame : public TimedWorld {
+class CoinGame : public GamePlay<CSGame_1, CGamePrev, CMoneyGameEnd> {
  protected:
-  // One step of a play's script: called before each frame while the game is on
-  // top, until it answers true; then the next, at once. When all are done, Escape
-  // ends the play.
-  using PlayStep = std::function<bool(CSGame_1& game)>;
+  CoinGame() {
+    m_nGameFrameMs = 20;
+    // Escape held: it ends the play once the runner runs (not while stunned).
+    m_nEscapeHeld = kHeldToTheEnd;
+  }
 
-  // Plays the game as the square does. The intro is passed with Enter, the end
-  // screen closed with two clicks; the spawns are held back unless `spawns`; with
-  // `run` false only Create runs. Returns whether Create succeeded.
+  // Plays the game as the square does; the spawns are held back unless `spawns`.
   bool Play(std::vector<PlayStep> steps, bool spawns = false, bool run = true) {
-    std::size_t next = 0;
-    int escape = -1;
-    CSGame_1 game;
-    Script([&](C_BaseWnd* top, int age) {
-      if (As<CGamePrev>(top)) {
-        m_nWorkMs = 200;
-        KeyStep(age, 3, kKeyEnter);
-        return;
-      }
-      if (auto* end = As<CMoneyGameEnd>(top)) {
-        // A new end screen starts in step 1 (one at the address of the last too).
-        if (end->GetStep() == 1 && m_nLastEndStep != 1) {
-          ++m_nEndScreens;
-          m_nEndAge = 0;
-        }
-        m_nLastEndStep = end->GetStep();
-        m_nWorkMs = 200;  // the second click comes 2.6 seconds after the first
-        ClickStep(m_nEndAge, 5);
-        ClickStep(m_nEndAge, 18);
-        ++m_nEndAge;
-        return;
-      }
-      m_nLastEndStep = 0;
-      if (top != &game) return;
-      m_nWorkMs = m_nGameFrameMs;
-      if (!spawns) game.m_nSpawnTimer = INT_MIN / 2;
-      ++m_nGameFrames;
-      while (next < steps.size() && steps[next](game)) ++next;
-      if (next == steps.size() && escape < 0) {
-        escape = age;
-      }
-      // Escape held: it ends the play once the runner runs (not while stunned).
-      if (escape >= 0 && age == escape + 1) devices.PressKey(kKeyEscape);
-      if (m_nGameFrames > 20000) game.EndDialog(-7);
-    });
-    const bool created = game.Create(0, &screen, 0, 0) != 0;
-    if (created && run) {
-      g_BGWavePlayer.Play("sound\\sg-music\\002.wav", 1, nullptr, 1);
-      game.DoModal();
-    }
-    Script(nullptr);
-    devices.ReleaseKey(kKeyEscape);
-    Settle();
-    m_nWorkMs = 0;
-    m_bCompleted = next == steps.size();
-    return created;
+    m_Each = nullptr;
+    if (!spawns) m_Each = [](CSGame_1& game) { game.m_nSpawnTimer = INT_MIN / 2; };
+    return GamePlay::Play(std::move(steps), "sound\\sg-music\\002.wav", run);
   }
 
-  void ClickStep(int age, int at) {
-    if (age == at - 2) devices.Move(400, 300);
-    if (age == at) devices.Press();
-    if (age == at + 2) devices.Release();
-  }
-  void KeyStep(int age, int at, int key, int held = 2) {
-    if (age == at) devices.PressKey(key);
-    if (age == at + held) devices.ReleaseKey(key);
-  }
-
-  // Steps of a play.
-  static PlayStep Do(std::function<void(CSGame_1&)> f) {
-    return [f](CSGame_1& game) {
-      f(game);
-      return true;
-    };
-  }
-  static PlayStep Until(std::function<bool(CSGame_1&)> f) { return f; }
-  static PlayStep Frames(int n) {
-    auto left = std::make_shared<int>(n);
-    return [left](CSGame_1&) { return --*left <= 0; };
-  }
   // Everything but the runner off the field.
   static PlayStep ClearItems() {
     return Do([](CSGame_1& game) {
@@ -115,12 +46,6 @@ class CoinGame : public TimedWorld {
     return game.AddAnimSpriteInField(id, art[id], FixedToPixel(runner->nX) + 15 - 80, 385 - 60);
   }
   static struct_HSPRITE* Runner(CSGame_1& game) { return game.FindSprite(CSGame_1::ID_RUNNER); }
-
-  int m_nGameFrameMs = 20;
-  int m_nGameFrames = 0;
-  int m_nEndScreens = 0;
-  int m_nLastEndStep = 0, m_nEndAge = 0;
-  bool m_bCompleted = false;
 };
 
 // Enter passes the intro (on its release); held arrows move the runner 8 pixels in
@@ -165,7 +90,7 @@ TEST_F(CoinGame, EnterPassesTheIntroAndHeldArrowsMoveTheRunner) {
     }
     EXPECT_GE(steps, 6);
   }
-  EXPECT_EQ(m_nEndScreens, 1) << "Escape ended the play with the end screen";
+  EXPECT_EQ(m_aEnds.size(), 1u) << "Escape ended the play with the end screen";
   EXPECT_EQ(SoundsOn(g_pGameSound1).front(), "sound\\Msmjm.Wav");
   EXPECT_EQ(SoundsOn(g_pGameSound1).back(), "sound\\Y1yxsl.wav");
   EXPECT_EQ(g_MainNpc.m_nMoney, 100) << "nothing scored";
@@ -265,7 +190,7 @@ TEST_F(CoinGame, TheThirdMarkEndsThePlayInItsStep) {
   });
   ASSERT_TRUE(created);
   EXPECT_FALSE(m_bCompleted);
-  EXPECT_EQ(m_nEndScreens, 1);
+  EXPECT_EQ(m_aEnds.size(), 1u);
   EXPECT_EQ(g_MainNpc.m_nMoney, 120) << "the gold coin's 2 points, once";
 }
 
@@ -282,7 +207,6 @@ TEST_F(CoinGame, TheScoreBecomesMoneyBadgesAndTheFlag) {
     g_MainNpc.m_nMoney = 100;
     g_MainNpc.m_nExtraParam = 0;
     g_bMoneyGameWon = 0;
-    m_nEndScreens = 0;
     ASSERT_TRUE(Play({
         Frames(3),
         Do([&](CSGame_1& game) {
@@ -292,7 +216,7 @@ TEST_F(CoinGame, TheScoreBecomesMoneyBadgesAndTheFlag) {
         Frames(1000),
     }));
     EXPECT_FALSE(m_bCompleted) << "the time-out ended the play";
-    EXPECT_EQ(m_nEndScreens, 1);
+    EXPECT_EQ(m_aEnds.size(), 1u);
     EXPECT_EQ(g_MainNpc.m_nMoney, c.money);
     EXPECT_EQ(g_MainNpc.m_nExtraParam, c.badges);
     EXPECT_EQ(g_bMoneyGameWon, c.flag);
@@ -341,7 +265,7 @@ TEST_F(CoinGame, ASeededPlayRunsToTheTimeOut) {
       },
       true);
   ASSERT_TRUE(created);
-  EXPECT_EQ(m_nEndScreens, 1);
+  EXPECT_EQ(m_aEnds.size(), 1u);
   EXPECT_GT(most, 5) << "items spawned";
   EXPECT_GE(m_nGameFrames, 80);
   EXPECT_EQ(CSGame_1::GetShownStage(), 3);

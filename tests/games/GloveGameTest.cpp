@@ -4,9 +4,8 @@
 // the headless display.
 #include <gtest/gtest.h>
 
-#include "TimedGameWorld.h"
+#include "TimedGamePlay.h"
 #include "fixtures/MazeGameArt.h"
-#include "games/timed/EndGame.h"
 #include "games/timed/GamePrevInter.h"
 #include "games/timed/SGame3.h"
 
@@ -22,10 +21,19 @@ constexpr LONG kGloveQuick = 255590;  // 3 × 1.3 in 16.16, truncated
 int GPx(const struct_HSPRITE* s) { return FixedToPixel(s->nX); }
 int GPy(const struct_HSPRITE* s) { return FixedToPixel(s->nY); }
 
-class GloveGame : public TimedWorld {
+class GloveGame : public GamePlay<CSGame_3, CS_Game_PrevInter> {
  protected:
+  // The start panel is started with Enter and left to count down; no music.
+  GloveGame() {
+    m_nIntroFrameMs = 20;
+    m_nIntroEnterAt = 2;
+    m_nGameFrameMs = 20;
+    m_nFrameLimit = 10000;
+    m_aKeysAfter = {kKeyEscape, kKeyLeft, kKeyRight, kGloveKeyUp};
+  }
+
   static void SetUpTestSuite() {
-    TimedWorld::SetUpTestSuite();
+    GamePlay::SetUpTestSuite();
     WriteMazeGameArt(s_pArt->Path());
   }
 
@@ -44,74 +52,11 @@ class GloveGame : public TimedWorld {
     glove->nVX = glove->nVY = 0;
   }
 
-  using PlayStep = std::function<bool(CSGame_3& game)>;
-
-  // Runs the game as a square would: the start panel started with Enter and left
-  // to count down, the end screen closed with two clicks; when the steps are done,
-  // Escape. Returns the modal run's code.
+  // Returns the modal run's code (-1 when Create failed).
   int Play(std::vector<PlayStep> steps) {
-    std::size_t next = 0;
-    int escape = -1;
-    int code = -1;
-    CSGame_3 game;
-    Script([&](C_BaseWnd* top, int age) {
-      if (As<CS_Game_PrevInter>(top)) {
-        m_nWorkMs = 20;
-        if (age == 2) devices.PressKey(kKeyEnter);
-        if (age == 4) devices.ReleaseKey(kKeyEnter);
-        return;
-      }
-      if (auto* end = As<CEndGame>(top)) {
-        if (end->GetStep() == 1 && m_nLastEndStep != 1) {
-          ++m_nEndScreens;
-          m_nEndAge = 0;
-          m_aResults.push_back(end->GetResultAnimation() ? end->GetResultAnimation()->GetFileName() : "");
-        }
-        m_nLastEndStep = end->GetStep();
-        m_nWorkMs = 200;
-        for (int at : {5, 18}) {
-          if (m_nEndAge == at - 2) devices.Move(400, 300);
-          if (m_nEndAge == at) devices.Press();
-          if (m_nEndAge == at + 2) devices.Release();
-        }
-        ++m_nEndAge;
-        return;
-      }
-      m_nLastEndStep = 0;
-      if (top != &game) return;
-      m_nWorkMs = 20;
-      ++m_nGameFrames;
-      while (next < steps.size() && steps[next](game)) ++next;
-      if (next == steps.size() && escape < 0) escape = age;
-      if (escape >= 0 && age == escape + 1) devices.PressKey(kKeyEscape);
-      if (escape >= 0 && age == escape + 3) devices.ReleaseKey(kKeyEscape);
-      if (m_nGameFrames > 10000) game.EndDialog(-7);
-    });
-    if (game.Create(0, &screen, 0, 0)) code = game.DoModal();
-    Script(nullptr);
-    for (int key : {kKeyEscape, kKeyLeft, kKeyRight, kGloveKeyUp}) devices.ReleaseKey(key);
-    Settle();
-    m_nWorkMs = 0;
-    m_bCompleted = next == steps.size();
-    return code;
+    GamePlay::Play(std::move(steps), nullptr);
+    return m_nModalCode;
   }
-  static PlayStep Do(std::function<void(CSGame_3&)> f) {
-    return [f](CSGame_3& game) {
-      f(game);
-      return true;
-    };
-  }
-  static PlayStep Until(std::function<bool(CSGame_3&)> f) { return f; }
-  static PlayStep Wait(int frames) {
-    auto left = std::make_shared<int>(frames);
-    return [left](CSGame_3&) { return --*left <= 0; };
-  }
-
-  int m_nGameFrames = 0;
-  int m_nEndScreens = 0;
-  int m_nLastEndStep = 0, m_nEndAge = 0;
-  std::vector<std::string> m_aResults;
-  bool m_bCompleted = false;
 };
 
 // A play's start, on a seed whose draws leave a monster corner empty and give the
@@ -295,7 +240,7 @@ TEST_F(GloveGame, TurningBackKeepsTheSpeedAndTurningACornerQuickStarts) {
         EXPECT_EQ(glove->nDelay, -1);
         devices.ReleaseKey(kKeyRight);
       }),
-      Wait(4),
+      Frames(4),
       Do([this](CSGame_3& game) {
         struct_HSPRITE* glove = game.FindSprite(CSGame_3::ID_GLOVE);
         // Going left into the crossing of (331, 302): up is free there.
@@ -344,7 +289,7 @@ TEST_F(GloveGame, AFreezeBlocksKeysAndMonsters) {
         devices.PressKey(kKeyLeft);
         devices.PressKey(kKeyEscape);
       }),
-      Wait(20),
+      Frames(20),
       Do([this, monsterAt](CSGame_3& game) {
         devices.ReleaseKey(kKeyEscape);
         const struct_HSPRITE* glove = game.FindSprite(CSGame_3::ID_GLOVE);
@@ -352,7 +297,7 @@ TEST_F(GloveGame, AFreezeBlocksKeysAndMonsters) {
         EXPECT_EQ(glove->nVX, 0);
         EXPECT_EQ(GPx(game.FindSprite(3)), monsterAt->x);
         EXPECT_EQ(GPy(game.FindSprite(3)), monsterAt->y);
-        EXPECT_EQ(m_nEndScreens, 0);
+        EXPECT_EQ(m_aEnds.size(), 0u);
       }),
       Until([](CSGame_3& game) { return game.m_bFrozen == 0; }),
       Until([](CSGame_3& game) { return game.FindSprite(CSGame_3::ID_GLOVE)->nVX < 0; }),
@@ -363,7 +308,7 @@ TEST_F(GloveGame, AFreezeBlocksKeysAndMonsters) {
   });
   EXPECT_EQ(code, 2);
   EXPECT_TRUE(m_bCompleted);
-  EXPECT_EQ(m_nEndScreens, 1);
+  EXPECT_EQ(m_aEnds.size(), 1u);
 }
 
 // The first end of a play ends the update's work: a time-out and a monster on the
@@ -377,8 +322,6 @@ TEST_F(GloveGame, OnlyTheFirstEndOfAPlayCounts) {
   };
   for (const Case c : {Case{true, 2, 30}, Case{false, 3, 21}}) {
     SCOPED_TRACE(c.code);
-    m_nEndScreens = 0;
-    m_aResults.clear();
     g_MainNpc.m_nExtraParam = 0;
     const int reputation = *g_MainNpc.GetParam(PARAM_REPUTATION);
     const int code = Play({
@@ -399,9 +342,9 @@ TEST_F(GloveGame, OnlyTheFirstEndOfAPlayCounts) {
         Until([](CSGame_3&) { return false; }),
     });
     EXPECT_EQ(code, c.code);
-    EXPECT_EQ(m_nEndScreens, 1);
-    ASSERT_EQ(m_aResults.size(), 1u);
-    EXPECT_EQ(m_aResults[0], std::string(kTimedCommon) + (c.code == 3 ? "WIN.FLC" : "GAMEOVER.FLC"));
+    EXPECT_EQ(m_aEnds.size(), 1u);
+    ASSERT_EQ(m_aEnds.size(), 1u);
+    EXPECT_EQ(m_aEnds[0].animation, std::string(kTimedCommon) + (c.code == 3 ? "WIN.FLC" : "GAMEOVER.FLC"));
     EXPECT_EQ(*g_MainNpc.GetParam(PARAM_REPUTATION), reputation + c.score);
     EXPECT_EQ(g_MainNpc.m_nExtraParam, c.score / 10);
   }

@@ -10,11 +10,9 @@
 #include <map>
 #include <set>
 
-#include "TimedGameWorld.h"
-#include "engine/DXBGWavePlayer.h"
+#include "TimedGamePlay.h"
 #include "fixtures/MazeGameArt.h"
 #include "games/timed/GameLove.h"
-#include "games/timed/GamePrev.h"
 #include "games/timed/PathFinder.h"
 #include "games/timed/TimedGames.h"
 
@@ -44,10 +42,16 @@ int MazeCountSounds(C_DXSoundBuffer* channel, const std::string& file) {
   return static_cast<int>(std::count(played.begin(), played.end(), file));
 }
 
-class MazeGame : public TimedWorld {
+class MazeGame : public GamePlay<CGame_Love, CGamePrev, CLoveGameEnd> {
  protected:
+  MazeGame() {
+    m_nGameFrameMs = 20;
+    m_nFrameLimit = 30000;
+    m_aKeysAfter = {kKeyEscape, kKeyLeft, kKeyRight, kMazeKeyUp, kMazeKeyDown};
+  }
+
   static void SetUpTestSuite() {
-    TimedWorld::SetUpTestSuite();
+    GamePlay::SetUpTestSuite();
     WriteMazeGameArt(s_pArt->Path());
   }
 
@@ -110,75 +114,13 @@ class MazeGame : public TimedWorld {
 
   // ---- Whole plays, as the square opens the game.
 
-  // One step of a play's script: called before each frame while the game is on
-  // top, until it answers true; then the next, at once. When all are done, Escape
-  // ends the play.
-  using PlayStep = std::function<bool(CGame_Love& game)>;
-
-  // Plays the game as the square does: the intro passed with Enter, the end screen
-  // closed with two clicks. Returns the modal run's code (-1 when Create failed).
+  // Plays the game as the square does. Returns the modal run's code (-1 when
+  // Create failed).
   int Play(std::vector<PlayStep> steps) {
-    std::size_t next = 0;
-    int escape = -1;
-    int code = -1;
-    m_aEndFiles.clear();
-    CGame_Love game;
-    Script([&](C_BaseWnd* top, int age) {
-      if (As<CGamePrev>(top)) {
-        m_nWorkMs = 200;
-        if (age == 3) devices.PressKey(kKeyEnter);
-        if (age == 5) devices.ReleaseKey(kKeyEnter);
-        return;
-      }
-      if (auto* end = As<CLoveGameEnd>(top)) {
-        if (end->GetStep() == 1 && m_nLastEndStep != 1) {
-          ++m_nEndScreens;
-          m_nEndAge = 0;
-          m_aEndFiles.push_back(end->GetResultAnimation() ? end->GetResultAnimation()->GetFileName() : "");
-        }
-        m_nLastEndStep = end->GetStep();
-        m_nWorkMs = 200;
-        for (int at : {5, 18}) {
-          if (m_nEndAge == at - 2) devices.Move(400, 300);
-          if (m_nEndAge == at) devices.Press();
-          if (m_nEndAge == at + 2) devices.Release();
-        }
-        ++m_nEndAge;
-        return;
-      }
-      m_nLastEndStep = 0;
-      if (top != &game) return;
-      m_nWorkMs = m_nGameFrameMs;
-      ++m_nGameFrames;
-      while (next < steps.size() && steps[next](game)) ++next;
-      if (next == steps.size() && escape < 0) escape = age;
-      if (escape >= 0 && age == escape + 1) devices.PressKey(kKeyEscape);
-      if (escape >= 0 && age == escape + 3) devices.ReleaseKey(kKeyEscape);
-      if (m_nGameFrames > 30000) game.EndDialog(-7);
-    });
-    if (game.Create(0, &screen, 0, 0)) {
-      g_BGWavePlayer.Play("sound\\sg-music\\music04.wav", 1, nullptr, 1);
-      code = game.DoModal();
-    }
-    Script(nullptr);
-    for (int key : {kKeyEscape, kKeyLeft, kKeyRight, kMazeKeyUp, kMazeKeyDown}) devices.ReleaseKey(key);
-    Settle();
-    m_nWorkMs = 0;
-    m_bCompleted = next == steps.size();
-    return code;
+    GamePlay::Play(std::move(steps), "sound\\sg-music\\music04.wav");
+    return m_nModalCode;
   }
 
-  static PlayStep Do(std::function<void(CGame_Love&)> f) {
-    return [f](CGame_Love& game) {
-      f(game);
-      return true;
-    };
-  }
-  static PlayStep Until(std::function<bool(CGame_Love&)> f) { return f; }
-  static PlayStep Wait(int frames) {
-    auto left = std::make_shared<int>(frames);
-    return [left](CGame_Love&) { return --*left <= 0; };
-  }
   PlayStep Press(int key) {
     return Do([this, key](CGame_Love&) { devices.PressKey(key); });
   }
@@ -198,13 +140,6 @@ class MazeGame : public TimedWorld {
       game.m_nFollowers = 0;
     });
   }
-
-  int m_nGameFrameMs = 20;
-  int m_nGameFrames = 0;
-  int m_nEndScreens = 0;
-  int m_nLastEndStep = 0, m_nEndAge = 0;
-  std::vector<std::string> m_aEndFiles;
-  bool m_bCompleted = false;
 };
 
 // ---------------------------------------------------------------------------
@@ -940,9 +875,9 @@ TEST_F(MazeGame, ATimeOutEndsWithCodeTwoAndItsRewards) {
       Until([](CGame_Love&) { return false; }),
   });
   EXPECT_EQ(code, 2);
-  EXPECT_EQ(m_nEndScreens, 1);
-  ASSERT_EQ(m_aEndFiles.size(), 1u);
-  EXPECT_EQ(m_aEndFiles[0], MazePath("win.flk"));
+  EXPECT_EQ(m_aEnds.size(), 1u);
+  ASSERT_EQ(m_aEnds.size(), 1u);
+  EXPECT_EQ(m_aEnds[0].animation, MazePath("win.flk"));
   EXPECT_EQ(g_MainNpc.m_nExtraParam, 1);
   EXPECT_EQ(*g_MainNpc.GetParam(PARAM_CHARM), charm + 17);
 }
@@ -966,8 +901,8 @@ TEST_F(MazeGame, ReachingTheOpenExitWins) {
   EXPECT_EQ(code, 3);
   EXPECT_EQ(MazeCountSounds(g_pGameSound2, "sound\\Y1pdexit.wav"), 1);
   EXPECT_EQ(MazeCountSounds(g_pGameSound1, "sound\\Y1cxexit.wav"), 1);
-  ASSERT_EQ(m_aEndFiles.size(), 1u);
-  EXPECT_EQ(m_aEndFiles[0], MazePath("win.flk"));
+  ASSERT_EQ(m_aEnds.size(), 1u);
+  EXPECT_EQ(m_aEnds[0].animation, MazePath("win.flk"));
   EXPECT_EQ(g_MainNpc.m_nExtraParam, 4);
   EXPECT_EQ(*g_MainNpc.GetParam(PARAM_CHARM), charm + 42);
 }
@@ -1027,7 +962,7 @@ TEST_F(MazeGame, ThePlayerWalksOnAndStopsBeforeWallsGirlsAndBars) {
   }));
   steps.push_back(Press(kKeyLeft));
   steps.push_back(Press(kMazeKeyUp));
-  steps.push_back(Wait(30));
+  steps.push_back(Frames(30));
   steps.push_back(Do([this](CGame_Love& game) {
     const struct_HSPRITE* p = game.FindSprite(CGame_Love::ID_PLAYER);
     EXPECT_EQ(MazePx(p), MazePlayerSpot(15, 9).x);
@@ -1042,8 +977,8 @@ TEST_F(MazeGame, ThePlayerWalksOnAndStopsBeforeWallsGirlsAndBars) {
   steps.push_back(Release(kMazeKeyUp));
   EXPECT_EQ(Play(steps), 4) << "Escape";
   EXPECT_TRUE(m_bCompleted);
-  ASSERT_EQ(m_aEndFiles.size(), 1u);
-  EXPECT_EQ(m_aEndFiles[0], MazePath("lose.flk"));
+  ASSERT_EQ(m_aEnds.size(), 1u);
+  EXPECT_EQ(m_aEnds[0].animation, MazePath("lose.flk"));
 }
 
 // The distances of the corridor cells from a goal cell, by the maze's grid.
@@ -1132,9 +1067,9 @@ TEST_F(MazeGame, APlayThroughABoxToAFollowerAndToACatch) {
   });
   devices.ReleaseKey(kKeyEscape);
   EXPECT_EQ(code, 4);
-  EXPECT_EQ(m_nEndScreens, 1) << "Escape while caught does nothing";
-  ASSERT_EQ(m_aEndFiles.size(), 1u);
-  EXPECT_EQ(m_aEndFiles[0], MazePath("lose.flk"));
+  EXPECT_EQ(m_aEnds.size(), 1u) << "Escape while caught does nothing";
+  ASSERT_EQ(m_aEnds.size(), 1u);
+  EXPECT_EQ(m_aEnds[0].animation, MazePath("lose.flk"));
   EXPECT_EQ(g_MainNpc.m_nExtraParam, 1);
   ASSERT_GE(smallStars, 0);
   EXPECT_EQ(*g_MainNpc.GetParam(PARAM_CHARM), charm + smallStars + 10);

@@ -1,9 +1,11 @@
 // A play of one timed game as the game square runs it: constructed on the stack,
 // created with (0, the square's screen, 0, 0), and only when that succeeds the
-// music started and the modal run; then destroyed. The intro is passed with Enter,
-// every end screen is closed with two clicks 2.6 seconds apart (its changes apply),
-// and the play's own script runs as steps before the frames in which the game is
-// on top; when they are done, Escape ends the play.
+// music started and the modal run; then destroyed. The intro (a window of class
+// `Intro`) is passed with Enter, every end screen (of class `End`) is closed with
+// two clicks 2.6 seconds apart (its changes apply), and the play's own script runs
+// as steps before the frames in which the game is on top; when they are done,
+// Escape ends the play. The games differ in their intro's pace, how long Escape is
+// held and which keys a play may leave down: members a fixture sets.
 #pragma once
 
 #include <memory>
@@ -25,16 +27,16 @@ struct EndSeen {
   std::vector<std::pair<int, int>> changes;
 };
 
-template <class Game>
+template <class Game, class Intro = CGamePrev, class End = CEndGame>
 class GamePlay : public TimedWorld {
  protected:
   // One step of a play's script: called before each frame while the game is on
   // top, until it answers true; then the next, at once.
   using PlayStep = std::function<bool(Game& game)>;
 
-  // Returns whether Create succeeded; with `run` false only Create runs. `each`
-  // runs before every frame in which the game is on top, before the steps; `after`
-  // sees the game after its modal run.
+  // Returns whether Create succeeded; with `run` false only Create runs; with no
+  // `music` none is started. `m_Each` runs before every frame in which the game is
+  // on top, before the steps; `after` sees the game after its modal run.
   bool Play(std::vector<PlayStep> steps, const char* music, bool run = true,
             std::function<void(Game&)> after = nullptr) {
     std::size_t next = 0;
@@ -44,12 +46,12 @@ class GamePlay : public TimedWorld {
     m_nModalCode = -1;
     Game game;
     Script([&](C_BaseWnd* top, int age) {
-      if (As<CGamePrev>(top)) {
-        m_nWorkMs = 200;
-        KeyStep(age, 3, kKeyEnter);
+      if (As<Intro>(top)) {
+        m_nWorkMs = m_nIntroFrameMs;
+        KeyStep(age, m_nIntroEnterAt, kKeyEnter);
         return;
       }
-      if (auto* end = As<CEndGame>(top)) {
+      if (auto* end = As<End>(top)) {
         if (end->GetStep() == 1 && m_nLastEndStep != 1) {
           const C_DXFlic* animation = end->GetResultAnimation();
           EndSeen seen;
@@ -73,17 +75,17 @@ class GamePlay : public TimedWorld {
       if (m_Each) m_Each(game);
       while (next < steps.size() && steps[next](game)) ++next;
       if (next == steps.size() && escape < 0) escape = age;
-      if (escape >= 0) KeyStep(age, escape + 1, kKeyEscape);
-      if (m_nGameFrames > 20000) game.EndDialog(-7);
+      if (escape >= 0) KeyStep(age, escape + 1, kKeyEscape, m_nEscapeHeld);
+      if (m_nGameFrames > m_nFrameLimit) game.EndDialog(-7);
     });
     const bool created = game.Create(0, &screen, 0, 0) != 0;
     if (created && run) {
-      g_BGWavePlayer.Play(music, 1, nullptr, 1);
+      if (music) g_BGWavePlayer.Play(music, 1, nullptr, 1);
       m_nModalCode = game.DoModal();
       if (after) after(game);
     }
     Script(nullptr);
-    devices.ReleaseKey(kKeyEscape);
+    for (int key : m_aKeysAfter) devices.ReleaseKey(key);
     Settle();
     m_nWorkMs = 0;
     m_bCompleted = next == steps.size();
@@ -116,7 +118,14 @@ class GamePlay : public TimedWorld {
     return [](Game&) { return false; };
   }
 
+  // Escape held this many frames stays down until the play is over.
+  static constexpr int kHeldToTheEnd = 1 << 24;
+
   int m_nGameFrameMs = 60;  // a step in every frame
+  int m_nIntroFrameMs = 200, m_nIntroEnterAt = 3;
+  int m_nEscapeHeld = 2;  // frames
+  int m_nFrameLimit = 20000;  // a play that runs away is ended with -7
+  std::vector<int> m_aKeysAfter = {kKeyEscape};  // released when the play is over
   std::function<void(Game&)> m_Each;
   int m_nGameFrames = 0;
   int m_nModalCode = -1;  // what the game's modal run returned
