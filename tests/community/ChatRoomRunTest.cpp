@@ -93,8 +93,10 @@ WORD RoomLinkDeadPort() {
   return gone.Port();
 }
 
-class ChatRoomRun : public ::testing::Test, public CommunityScript, public CommunityPanelRig {
+class ChatRoomRun : public ::testing::Test, public ScriptedPanelRig {
  protected:
+  ChatRoomRun() : ScriptedPanelRig(6000) {}
+
   static void SetUpTestSuite() {
     s_pFolder = new testutil::TempDir;
     fixtures::WriteCommunityArt(s_pFolder->Path());
@@ -159,57 +161,6 @@ class ChatRoomRun : public ::testing::Test, public CommunityScript, public Commu
 
   static std::string Folder() { return s_pFolder->Path(); }
   CChatInterface& Panel() { return *m_pPanel; }
-
-  // --- The script (its steps are CommunityScript's) and its input.
-  void Key(int scan) {
-    for (int k : {scan, 0, 0, 0, -scan, 0, 0}) m_Keys.push_back(k);
-  }
-  void Click(POINT p) {
-    m_Mouse.push_back([this, p] { m_pDevices->Move(p.x, p.y); });
-    for (int i = 0; i < 3; ++i) m_Mouse.push_back({});
-    m_Mouse.push_back([this] { m_pDevices->Press(); });
-    for (int i = 0; i < 3; ++i) m_Mouse.push_back({});
-    m_Mouse.push_back([this] { m_pDevices->Release(); });
-    for (int i = 0; i < 3; ++i) m_Mouse.push_back({});
-  }
-  void RunScript(int limit = 6000) {
-    m_nScriptFrames = 0;
-    for (int i = 0; i < limit && !(m_Steps.empty() && m_Keys.empty() && m_Mouse.empty()); ++i) m_pDriver->RunFrame();
-    if (!m_Steps.empty()) ADD_FAILURE() << "the script waited in vain: " << m_Steps.front().what;
-    m_Steps.clear();
-  }
-  void BeforeFrame() {
-    if (++m_nScriptFrames > 6000) {
-      m_pDriver->CloseWindow();  // a modal run the script cannot end: every run ends
-      return;
-    }
-    if (!m_Mouse.empty()) {
-      auto act = std::move(m_Mouse.front());
-      m_Mouse.pop_front();
-      if (act) act();
-      return;
-    }
-    if (!m_Keys.empty()) {
-      const int k = m_Keys.front();
-      m_Keys.pop_front();
-      // A focused text editor takes its keys from the window's key messages.
-      const bool editor = g_pFocusWnd && g_pFocusWnd->GetType() == WNDTYPE_TEXTEDITER;
-      const int scan = k > 0 ? k : -k;
-      if (k > 0) {
-        m_pDevices->PressKey(scan);
-        if (editor) m_pDriver->Window().WindowProc(WM_KEYDOWN, plat::ScanCodeToVk(scan), 1);
-      } else if (k < 0) {
-        m_pDevices->ReleaseKey(scan);
-        if (editor) m_pDriver->Window().WindowProc(WM_KEYUP, plat::ScanCodeToVk(scan), 1);
-      }
-      return;
-    }
-    if (!m_Steps.empty() && m_Steps.front().ready()) {
-      Step step = std::move(m_Steps.front());
-      m_Steps.pop_front();
-      if (step.act) step.act();
-    }
-  }
 
   // Logged in as tester1 through the dialog.
   void LogIn() {
@@ -387,9 +338,6 @@ class ChatRoomRun : public ::testing::Test, public CommunityScript, public Commu
   std::unique_ptr<ChatRoomServerDouble> m_pRoomServer;
   std::vector<std::unique_ptr<RoomMemberDouble>> m_Members;
   LONG m_nOwnKey = 0;
-  std::deque<int> m_Keys;
-  std::deque<std::function<void()>> m_Mouse;
-  int m_nScriptFrames = 0;
 };
 
 TEST_F(ChatRoomRun, MembersTalkWhisperAreIgnoredAndSwitchRoomsAgainstTheRoomServer) {

@@ -87,8 +87,10 @@ std::vector<BYTE> OnlineRecord(DWORD id, WORD port) {
   return r.Write();
 }
 
-class CommunityPanel : public ::testing::Test, public CommunityScript, public CommunityPanelRig {
+class CommunityPanel : public ::testing::Test, public ScriptedPanelRig {
  protected:
+  CommunityPanel() : ScriptedPanelRig(4000) {}
+
   static void SetUpTestSuite() {
     s_pFolder = new testutil::TempDir;
     fixtures::WriteCommunityArt(s_pFolder->Path());
@@ -139,63 +141,13 @@ class CommunityPanel : public ::testing::Test, public CommunityScript, public Co
   static std::string Folder() { return s_pFolder->Path(); }
   CChatInterface& Panel() { return *m_pPanel; }
 
+
   // --- The script (its steps are CommunityScript's); message boxes are answered by a rule.
-  // Input goes out with pumps of quiet between: a frame may pump more than once,
-  // and each record must reach a poll of its own.
-  void Key(int scan) {
-    for (int k : {scan, 0, 0, 0, -scan, 0, 0}) m_Keys.push_back(k);
-  }
-  void Click(POINT p) {
-    m_Mouse.push_back([this, p] { m_pDevices->Move(p.x, p.y); });
-    for (int i = 0; i < 3; ++i) m_Mouse.push_back({});
-    m_Mouse.push_back([this] { m_pDevices->Press(); });
-    for (int i = 0; i < 3; ++i) m_Mouse.push_back({});
-    m_Mouse.push_back([this] { m_pDevices->Release(); });
-    for (int i = 0; i < 3; ++i) m_Mouse.push_back({});
-  }
-  // Frames until the script is done (failing after `limit`).
-  void RunScript(int limit = 4000) {
-    m_nScriptFrames = 0;
-    for (int i = 0; i < limit && !(m_Steps.empty() && m_Keys.empty() && m_Mouse.empty()); ++i) m_pDriver->RunFrame();
-    if (!m_Steps.empty()) ADD_FAILURE() << "the script waited in vain: " << m_Steps.front().what;
-    m_Steps.clear();
-  }
-  void BeforeFrame() {
-    if (++m_nScriptFrames > 4000) {
-      // A modal run that the script cannot end: every run ends.
-      m_pDriver->CloseWindow();
-      return;
-    }
-    // The boxes asked for (a box whose picture the folder lacks answers at once).
+  // The boxes asked for (a box whose picture the folder lacks answers at once).
+  void SeeFrame() override {
     while (m_nBoxesSeen < ShownMessages().size()) {
       m_Boxes.push_back(ShownMessages()[m_nBoxesSeen++].text);
       m_BoxTimes.push_back(plat::GetTickCount());
-    }
-    if (!m_Mouse.empty()) {
-      auto act = std::move(m_Mouse.front());
-      m_Mouse.pop_front();
-      if (act) act();
-      return;
-    }
-    if (!m_Keys.empty()) {
-      const int k = m_Keys.front();
-      m_Keys.pop_front();
-      // A focused text editor takes its keys from the window's key messages.
-      const bool editor = g_pFocusWnd && g_pFocusWnd->GetType() == WNDTYPE_TEXTEDITER;
-      const int scan = k > 0 ? k : -k;
-      if (k > 0) {
-        m_pDevices->PressKey(scan);
-        if (editor) m_pDriver->Window().WindowProc(WM_KEYDOWN, plat::ScanCodeToVk(scan), 1);
-      } else if (k < 0) {
-        m_pDevices->ReleaseKey(scan);
-        if (editor) m_pDriver->Window().WindowProc(WM_KEYUP, plat::ScanCodeToVk(scan), 1);
-      }
-      return;
-    }
-    if (!m_Steps.empty() && m_Steps.front().ready()) {
-      Step step = std::move(m_Steps.front());
-      m_Steps.pop_front();
-      if (step.act) step.act();
     }
   }
 
@@ -235,12 +187,9 @@ class CommunityPanel : public ::testing::Test, public CommunityScript, public Co
 
   inline static testutil::TempDir* s_pFolder = nullptr;
   inline static CommunityServerDouble* s_pServer = nullptr;
-  std::deque<int> m_Keys;
-  std::deque<std::function<void()>> m_Mouse;
   std::size_t m_nBoxesSeen = 0;
   std::vector<std::string> m_Boxes;
   std::vector<DWORD> m_BoxTimes;
-  int m_nScriptFrames = 0;
 };
 
 // ---------------------------------------------------------------------------

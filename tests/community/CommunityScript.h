@@ -1,7 +1,10 @@
 // What the headless runs of the community panel share: the board as far as the
 // panel needs one, the script of steps taken in order before frames (those of modal
-// runs too), each when its condition holds, and the trade messages a peer sends.
+// runs too), each when its condition holds, the keys and clicks such a script sends,
+// and the trade messages a peer sends.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstddef>
@@ -20,9 +23,11 @@
 #include "engine/IniFile.h"
 #include "data/MainNpcData.h"
 #include "engine/BaseInput.h"
+#include "engine/BaseWnd.h"
 #include "engine/DialogList.h"
 #include "net/NetMessages.h"
 #include "net/NetPacket.h"
+#include "platform/KeyCodes.h"
 #include "platform/Sync.h"
 #include "support/HeadlessDriver.h"
 #include "support/InputDriver.h"
@@ -172,4 +177,81 @@ class CommunityScript {
 
  protected:
   std::deque<Step> m_Steps;
+};
+
+// The panel's rig run by a script with input: keys and clicks go out before the
+// script's steps, with pumps of quiet between (a frame may pump more than once, and
+// each record must reach a poll of its own). A run that has not finished after
+// `m_nScriptLimit` frames fails, and a modal run the script cannot end is closed.
+class ScriptedPanelRig : public CommunityScript, public CommunityPanelRig {
+ protected:
+  explicit ScriptedPanelRig(int limit) : m_nScriptLimit(limit) {}
+  virtual ~ScriptedPanelRig() = default;
+
+  void Key(int scan) {
+    for (int k : {scan, 0, 0, 0, -scan, 0, 0}) m_Keys.push_back(k);
+  }
+  void Click(POINT p) {
+    m_Mouse.push_back([this, p] { m_pDevices->Move(p.x, p.y); });
+    for (int i = 0; i < 3; ++i) m_Mouse.push_back({});
+    m_Mouse.push_back([this] { m_pDevices->Press(); });
+    for (int i = 0; i < 3; ++i) m_Mouse.push_back({});
+    m_Mouse.push_back([this] { m_pDevices->Release(); });
+    for (int i = 0; i < 3; ++i) m_Mouse.push_back({});
+  }
+  // Frames until the script and its input are done.
+  void RunScript() {
+    m_nScriptFrames = 0;
+    for (int i = 0; i < m_nScriptLimit && !(m_Steps.empty() && m_Keys.empty() && m_Mouse.empty()); ++i)
+      m_pDriver->RunFrame();
+    if (!m_Steps.empty()) ADD_FAILURE() << "the script waited in vain: " << m_Steps.front().what;
+    m_Steps.clear();
+  }
+  // What a fixture looks at before each frame's input.
+  virtual void SeeFrame() {}
+  void BeforeFrame() {
+    if (++m_nScriptFrames > m_nScriptLimit) {
+      m_pDriver->CloseWindow();  // a modal run the script cannot end: every run ends
+      return;
+    }
+    SeeFrame();
+    if (!m_Mouse.empty()) {
+      auto act = std::move(m_Mouse.front());
+      m_Mouse.pop_front();
+      if (act) act();
+      return;
+    }
+    if (!m_Keys.empty()) {
+      SendKey();
+      return;
+    }
+    if (!m_Steps.empty() && m_Steps.front().ready()) {
+      Step step = std::move(m_Steps.front());
+      m_Steps.pop_front();
+      if (step.act) step.act();
+    }
+  }
+
+  // Pressed (scan code), released (minus it) or a pump of quiet (0).
+  std::deque<int> m_Keys;
+  std::deque<std::function<void()>> m_Mouse;
+
+ private:
+  void SendKey() {
+    const int k = m_Keys.front();
+    m_Keys.pop_front();
+    // A focused text editor takes its keys from the window's key messages.
+    const bool editor = g_pFocusWnd && g_pFocusWnd->GetType() == WNDTYPE_TEXTEDITER;
+    const int scan = k > 0 ? k : -k;
+    if (k > 0) {
+      m_pDevices->PressKey(scan);
+      if (editor) m_pDriver->Window().WindowProc(WM_KEYDOWN, plat::ScanCodeToVk(scan), 1);
+    } else if (k < 0) {
+      m_pDevices->ReleaseKey(scan);
+      if (editor) m_pDriver->Window().WindowProc(WM_KEYUP, plat::ScanCodeToVk(scan), 1);
+    }
+  }
+
+  const int m_nScriptLimit;
+  int m_nScriptFrames = 0;
 };
