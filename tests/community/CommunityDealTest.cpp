@@ -163,11 +163,7 @@ class CommunityDeal : public ::testing::Test, public CommunityScript, public Com
       return;
     }
     if (m_Each) m_Each();
-    if (!m_Steps.empty() && m_Steps.front().ready()) {
-      Step step = std::move(m_Steps.front());
-      m_Steps.pop_front();
-      if (step.act) step.act();
-    }
+    TakeReadyStep();
   }
   template <class T>
   static T* Top() {

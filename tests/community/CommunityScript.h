@@ -176,6 +176,14 @@ class CommunityScript {
   }
 
  protected:
+  // Takes the first step if its condition holds now.
+  void TakeReadyStep() {
+    if (m_Steps.empty() || !m_Steps.front().ready()) return;
+    Step step = std::move(m_Steps.front());
+    m_Steps.pop_front();
+    if (step.act) step.act();
+  }
+
   std::deque<Step> m_Steps;
 };
 
@@ -225,11 +233,7 @@ class ScriptedPanelRig : public CommunityScript, public CommunityPanelRig {
       SendKey();
       return;
     }
-    if (!m_Steps.empty() && m_Steps.front().ready()) {
-      Step step = std::move(m_Steps.front());
-      m_Steps.pop_front();
-      if (step.act) step.act();
-    }
+    TakeReadyStep();
   }
 
   // Pressed (scan code), released (minus it) or a pump of quiet (0).

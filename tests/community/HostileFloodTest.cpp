@@ -150,11 +150,7 @@ class HostilePeers : public ::testing::Test, public CommunityScript, public Comm
       }
       return;
     }
-    if (!m_Steps.empty() && m_Steps.front().ready()) {
-      Step step = std::move(m_Steps.front());
-      m_Steps.pop_front();
-      if (step.act) step.act();
-    }
+    TakeReadyStep();
   }
 
   // tester2 logs in from its own game (the double).

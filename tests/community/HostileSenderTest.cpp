@@ -185,11 +185,7 @@ class HostileSender : public ::testing::Test, public CommunityScript, public Com
       m_pDriver->CloseWindow();  // a modal run the script cannot end
       return;
     }
-    if (!m_Steps.empty() && m_Steps.front().ready()) {
-      Step step = std::move(m_Steps.front());
-      m_Steps.pop_front();
-      if (step.act) step.act();
-    }
+    TakeReadyStep();
   }
   template <class T>
   static T* Top() {
