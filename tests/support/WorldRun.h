@@ -97,7 +97,7 @@ void MakeTheClothesChoice(ScriptedPlayer& p);
 // run, for a person to look at: the frame shown after it has been on top for a
 // few frames (and again later while it stays), as <kind>.bmp in the folder
 // "screens" of the test home ($HOME); each kind once a process. Called before each
-// frame (WorldRun::EachFrame does).
+// frame (WorldRun::StartPlaying does).
 class ScreenKeeper {
  public:
   void BeforeFrame();
@@ -153,11 +153,7 @@ class WorldRun : public ::testing::Test {
   // The program runs until its window closes or the player ends it, not for a count
   // of frames.
   void RunUntilClosed();
-  // Each frame of the started program calls eachFrame (a player's step, the seeding
-  // of the draws); a failure when the program has no headless screen.
-  static ::testing::AssertionResult EachFrame(std::function<void()> eachFrame);
-
-  // How a run played on the board seeds the generator and moves the clock.
+  // How a run seeds the generator and moves the clock (none of it by default).
   struct PlayOptions {
     // The seed of every frame before the board is made (the new game's draws); 0
     // for none.
@@ -176,7 +172,8 @@ class WorldRun : public ::testing::Test {
     std::function<void()> eachFrame;
   };
   // Each frame of the started program seeds the draws as the options say, moves
-  // the clock, and runs the player's step.
+  // the clock, and runs the player's step; a failure when the program has no
+  // headless screen.
   ::testing::AssertionResult StartPlaying(ScriptedPlayer& player, PlayOptions options);
   // The die seeded for a throw of the count (1 to 8), the frames after seeded as
   // StartPlaying's options say; the caller makes the throw.
@@ -187,6 +184,15 @@ class WorldRun : public ::testing::Test {
   bool ThrowAwaited() const;
 
   inline static testutil::TempDir* s_pWorld = nullptr;
+  std::vector<std::string> m_astrRemoved;  // the files RemoveWorldFile took away
+  InProcessRun m_run;
+  CBasicApp m_app;
+
+ private:
+  // Each frame of the started program calls eachFrame; a failure when the program
+  // has no headless screen.
+  static ::testing::AssertionResult EachFrame(std::function<void()> eachFrame);
+
   // The seeded throw: its seed (0 for none), the turn it was made in, and whether
   // the board has taken it.
   struct SeededThrow {
@@ -196,9 +202,6 @@ class WorldRun : public ::testing::Test {
   };
   SeededThrow m_throw;
   ScriptedPlayer* m_pPlayer = nullptr;  // the player StartPlaying runs
-  std::vector<std::string> m_astrRemoved;  // the files RemoveWorldFile took away
-  InProcessRun m_run;
-  CBasicApp m_app;
 };
 
 }  // namespace support
