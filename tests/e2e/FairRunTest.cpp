@@ -85,11 +85,12 @@ class FairRun : public support::WorldRun {
   }
 
   // Starts the run with the player's pump hook. Before the board every frame is
-  // seeded; a throw's seed holds until the board takes it. The ending's long
+  // seeded; a throw's seed is set anew whenever the board waits. The ending's long
   // sequence runs on a faster clock.
   void Start() {
     PlayOptions o;
     o.startSeed = kFairRunStartSeed;
+    o.seedWhileTheBoardWaits = true;
     o.eachFrame = [this] { MarkTheLog(); };
     o.fasterWhile = [this] {
       if (Top<C_EndDlg>()) m_bEndingRuns = true;

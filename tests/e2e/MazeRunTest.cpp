@@ -256,6 +256,7 @@ class MazeRun : public support::WorldRun {
     PlayOptions o;
     o.startSeed = kMazeRunStartSeed;
     o.seedWhileRolling = true;
+    o.seedOnTheBoardOnly = true;
     ASSERT_TRUE(StartPlaying(m_Player, std::move(o)));
     ScriptedPlayer& p = m_Player;
     p.SetPatience(kMazeRunPatience, true);

@@ -102,6 +102,7 @@ class SquareRun : public support::WorldRun, public ::testing::WithParamInterface
     PlayOptions o;
     o.startSeed = kSquareRunStartSeed;
     o.seedWhileRolling = true;
+    o.seedOnTheBoardOnly = true;
     ASSERT_TRUE(StartPlaying(m_Player, std::move(o)));
     ScriptedPlayer& p = m_Player;
     // A step may wait for the turns of a whole walk, or a whole game.

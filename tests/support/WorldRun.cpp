@@ -374,8 +374,10 @@ void WorldRun::RunUntilClosed() {
       if (board.m_bThrowing || board.m_nDiceState != 0 || g_MainNpc.m_nBout != m_throw.bout) m_throw.taken = true;
       const bool rolling = m_throw.taken && g_MainNpc.m_nBout == m_throw.bout;
       const bool walking = g_MainNpc.m_nBout == m_throw.bout + 1 && g_bPieceBusy;
-      if (!m_throw.taken || (o.seedWhileRolling && rolling) || (o.seedWhileWalking && walking))
-        plat::srand(m_throw.seed);
+      bool seed = !m_throw.taken || (o.seedWhileRolling && rolling) || (o.seedWhileWalking && walking);
+      if (o.seedOnTheBoardOnly) seed = seed && (g_bPieceBusy || Top<CMainProc>());
+      if (o.seedWhileTheBoardWaits) seed = BoardWaits();
+      if (seed) plat::srand(m_throw.seed);
     }
     if (o.eachFrame) o.eachFrame();
     if (o.fasterWhile && o.fasterWhile()) plat::AdvanceVirtualClock(o.clockStepMs);

@@ -165,6 +165,11 @@ class WorldRun : public ::testing::Test {
     // draws of the square it stops on).
     bool seedWhileRolling = false;
     bool seedWhileWalking = false;
+    // Of those frames, only the ones with the board on top or the piece walking.
+    bool seedOnTheBoardOnly = false;
+    // Instead: whenever the board waits for a throw, the last throw's seed is set
+    // anew (after its turn too, until the next throw).
+    bool seedWhileTheBoardWaits = false;
     // While fasterWhile holds, each frame moves the clock clockStepMs further.
     std::function<bool()> fasterWhile;
     DWORD clockStepMs = 0;
