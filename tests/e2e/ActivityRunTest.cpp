@@ -22,7 +22,6 @@
 #include "map/FSGroup.h"
 #include "map/ZRMap.h"
 #include "platform/KeyCodes.h"
-#include "platform/Rand.h"
 #include "screens/activity/ShopDialog.h"
 #include "screens/activity/TestDlg.h"
 #include "support/ScriptedPlayer.h"
@@ -71,13 +70,10 @@ class ActivityRun : public support::WorldRun {
   // them leaves alone the new game's draws, the throw and those of the square the
   // piece stops on (the shop's offers), which are the same every run.
   void Start() {
-    ASSERT_TRUE(EachFrame([this] {
-      if (!g_pMainProc)
-        plat::srand(kActivityRunStartSeed);
-      else if (m_nThrowSeed && (g_MainNpc.m_nThrowSteps == m_nStepsBefore || g_bPieceBusy))
-        plat::srand(m_nThrowSeed);
-      m_Player.Run();
-    }));
+    PlayOptions o;
+    o.startSeed = kActivityRunStartSeed;
+    o.seedWhileWalking = true;
+    ASSERT_TRUE(StartPlaying(m_Player, std::move(o)));
   }
 
   // The standing rules (support::ClosePopups) and the title's new game.
@@ -87,19 +83,7 @@ class ActivityRun : public support::WorldRun {
     p.Then("the title", [&p] { return Top<C_First_UI>() && p.TopAge() >= 2; }, [&p] { p.Key(support::kScanF2); });
   }
 
-  // On the board: the die seeded for the count (not the last throw's) and thrown.
-  void Throw(int count) {
-    m_nStepsBefore = g_MainNpc.m_nThrowSteps;
-    ASSERT_NE(count, m_nStepsBefore);
-    m_nThrowSeed = support::ThrowSeed(count);
-    plat::srand(m_nThrowSeed);
-    m_Player.Click(support::DieButtonMiddle());
-  }
-
   ScriptedPlayer m_Player;
-  // While not 0 and the die not thrown (the last count stands), each frame seeds it.
-  unsigned m_nThrowSeed = 0;
-  int m_nStepsBefore = 0;
 };
 
 // A new game; the seeded throw of four walks the piece onto a shop square and the

@@ -29,10 +29,8 @@
 #include "fixtures/TestWorldTables.h"
 #include "map/FSGroup.h"
 #include "map/ZRMap.h"
-#include "platform/Clock.h"
 #include "platform/Input.h"
 #include "platform/KeyCodes.h"
-#include "platform/Rand.h"
 #include "platform/System.h"
 #include "support/ScriptedPlayer.h"
 #include "support/WorldRun.h"
@@ -44,8 +42,8 @@ using support::ScriptedPlayer;
 using support::Top;
 
 constexpr POINT kBattleMiddle{400, 300};
-// The die's seed whose first throw is a six: the piece walks onto a monster square.
-constexpr unsigned kMonsterThrowSeed = 2;
+// The throw that walks the piece onto a monster square.
+constexpr int kMonsterThrow = 6;
 // While a battle or its screens are on top, each frame moves the clock this much
 // further, so that a battle of a minute takes a few hundred frames.
 constexpr DWORD kBattleFrameMs = 150;
@@ -91,18 +89,16 @@ class BoardBattle : public support::WorldRun {
 
   // Starts the run with the player's pump hook; the battle's frames run faster.
   void Start() {
-    ASSERT_TRUE(EachFrame([this] {
+    PlayOptions o;
+    o.eachFrame = [this] { ++m_nFrame; };
+    o.fasterWhile = [] {
       C_BaseWnd* top = g_DialogList.GetTop();
-      if ((g_pFightDialog && g_pFightDialog->IsVisible() && !Top<CMainProc>()) || dynamic_cast<CDXBeginFight*>(top) ||
-          dynamic_cast<CDXBeginFight2*>(top) || dynamic_cast<CCardUpgradeDialog*>(top))
-        plat::AdvanceVirtualClock(kBattleFrameMs);
-      ++m_nFrame;
-      // The die is seeded again before every frame until the throw is made, so that
-      // what else draws numbers in the frames between the seeding and the click (their
-      // count follows the pictures' background loading) leaves the throw alone.
-      if (m_nThrowSeed && g_MainNpc.m_nThrowSteps == 0) plat::srand(m_nThrowSeed);
-      m_Player.Run();
-    }));
+      return (g_pFightDialog && g_pFightDialog->IsVisible() && !Top<CMainProc>()) ||
+             dynamic_cast<CDXBeginFight*>(top) || dynamic_cast<CDXBeginFight2*>(top) ||
+             dynamic_cast<CCardUpgradeDialog*>(top);
+    };
+    o.clockStepMs = kBattleFrameMs;
+    ASSERT_TRUE(StartPlaying(m_Player, std::move(o)));
   }
 
   // The standing rules of a battle: the intro ends with Enter, the talk boxes and
@@ -197,7 +193,6 @@ class BoardBattle : public support::WorldRun {
   std::function<bool(int slot)> m_Choice;
   int m_nPlays = 0;
   int m_nOpponentHPAtResult = -1;
-  unsigned m_nThrowSeed = 0;  // while not 0 and the die not thrown, each frame seeds it
   int m_nFrame = 0, m_nPlayedAt = 0;
   bool m_bResultShown = false;
 };
@@ -238,11 +233,7 @@ TEST_F(BoardBattle, TheMonsterSquaresBattleIsFoughtWithTheHandsKeysAndTheBoardTa
   });
 
   p.Then("the title", [&p] { return Top<C_First_UI>() && p.TopAge() >= 2; }, [&p] { p.Key(support::kScanF2); });
-  p.Then("the board", [] { return BoardWaits() && g_MainNpc.m_nBout == 0; }, [this, &p] {
-    m_nThrowSeed = kMonsterThrowSeed;
-    plat::srand(kMonsterThrowSeed);
-    p.Click(support::DieButtonMiddle());
-  });
+  p.Then("the board", [] { return BoardWaits() && g_MainNpc.m_nBout == 0; }, [this] { Throw(kMonsterThrow); });
   int result = -1, battleHP = -1;
   const auto onMonsterSquare = [] {
     const int square = support::PieceSquare();

@@ -75,7 +75,7 @@ class BoardButtonsRun : public support::WorldRun {
   }
 
   void Start() {
-    ASSERT_TRUE(EachFrame([this] { m_Player.Run(); }));
+    ASSERT_TRUE(StartPlaying(m_Player, {}));
   }
 
   ScriptedPlayer m_Player;

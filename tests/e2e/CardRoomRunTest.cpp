@@ -46,7 +46,7 @@ class CardRoomRun : public support::WorldRun {
 TEST_F(CardRoomRun, TheTitlesCollectionOpensTheRoomWhoseArrowsFlipPagesAndEscapeClosesIt) {
   ASSERT_TRUE(m_app.InitInstance());
   ScriptedPlayer& p = m_Player;
-  ASSERT_TRUE(EachFrame([&p] { p.Run(); }));
+  ASSERT_TRUE(StartPlaying(p, {}));
 
   int panelFrames = 0;
   p.Then("the title", [&p] { return Top<C_First_UI>() != nullptr && p.TopAge() >= 2; },

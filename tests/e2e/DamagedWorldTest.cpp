@@ -223,7 +223,7 @@ class DamagedWorld : public ::testing::Test {
     p.Whenever(elsewhere, [&p] { p.Key(DIK_ESCAPE); });
     p.Then("the title", [&p] { return support::Top<C_First_UI>() && p.TopAge() >= 1; }, [&p] { p.Key(support::kScanF2); });
     p.Then("the board", support::BoardWaits, [&p, count] {
-      plat::srand(SeedFor(count));
+      plat::srand(support::ThrowSeed(count));
       // The throw's key: the die button may have lost its picture.
       const BYTE key = g_docGame.m_abyHotKey[CGameDoc::HK_CURRENT1 + 2];
       if (key)
@@ -372,13 +372,6 @@ class DamagedWorld : public ::testing::Test {
     g_strRunning.clear();
   }
 
-  // A seed whose first throw shows the count.
-  static unsigned SeedFor(int count) {
-    for (unsigned seed = 1;; ++seed) {
-      plat::srand(seed);
-      if (plat::rand() % 8 + 1 == count) return seed;
-    }
-  }
   // The die face whose picture the file is, else the default count.
   static int CountFor(const fs::path& file) {
     for (int k = 1; k <= 8; ++k)

@@ -25,10 +25,8 @@
 #include "games/event/MathQuestion.h"
 #include "games/event/NewBoxDlg.h"
 #include "games/event/SellectClothes.h"
-#include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/KeyCodes.h"
-#include "platform/Rand.h"
 #include "support/ScreenReader.h"
 #include "support/ScriptedPlayer.h"
 #include "support/WorldRun.h"
@@ -87,21 +85,20 @@ class FairRun : public support::WorldRun {
   }
 
   // Starts the run with the player's pump hook. Before the board every frame is
-  // seeded; on the board, while it waits for a throw, the die's seed is set anew
-  // each frame, so that the throw shows the count wished. The ending's long
+  // seeded; a throw's seed is set anew whenever the board waits. The ending's long
   // sequence runs on a faster clock.
   void Start() {
-    ASSERT_TRUE(EachFrame([this] {
-      if (!g_pMainProc)
-        plat::srand(kFairRunStartSeed);
-      else if (m_nThrowSeed && BoardWaits())
-        plat::srand(m_nThrowSeed);
-      MarkTheLog();
+    PlayOptions o;
+    o.startSeed = kFairRunStartSeed;
+    o.seedWhileTheBoardWaits = true;
+    o.eachFrame = [this] { MarkTheLog(); };
+    o.fasterWhile = [this] {
       if (Top<C_EndDlg>()) m_bEndingRuns = true;
       if (Top<C_First_UI>()) m_bEndingRuns = false;
-      if (m_bEndingRuns) plat::AdvanceVirtualClock(kEndingFrameMs);
-      m_Player.Run();
-    }));
+      return m_bEndingRuns;
+    };
+    o.clockStepMs = kEndingFrameMs;
+    ASSERT_TRUE(StartPlaying(m_Player, std::move(o)));
   }
 
   // The part of the run log that the walk to the attraction and the screens under
@@ -122,14 +119,6 @@ class FairRun : public support::WorldRun {
     ScriptedPlayer& p = m_Player;
     support::FairStoryRules(p, underTest);
     p.Then("the title", [&p] { return Top<C_First_UI>() && p.TopAge() >= 2; }, [&p] { p.Key(support::kScanF2); });
-  }
-
-  // On the board: the die seeded for the count and thrown.
-  void Throw(int count) {
-    ASSERT_GE(count, 1);
-    m_nThrowSeed = support::ThrowSeed(count);
-    plat::srand(m_nThrowSeed);
-    m_Player.Click(support::DieButtonMiddle());
   }
 
   // From the new game's board to the mother's choice of `attraction`; then a throw
@@ -190,7 +179,6 @@ class FairRun : public support::WorldRun {
   }
 
   ScriptedPlayer m_Player;
-  unsigned m_nThrowSeed = 0;
   FairAttributes m_nBefore{};
   bool m_bEndingRuns = false;
   std::function<bool(C_BaseWnd*)> m_UnderTest;

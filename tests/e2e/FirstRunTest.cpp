@@ -156,7 +156,7 @@ TEST_F(FirstRun, FromTheTitleThroughATurnASaveAndItsLoad) {
   // The start seeds the generator from the time of day: the run is seeded anew.
   plat::srand(kSeed);
   ScriptedPlayer& p = m_Player;
-  ASSERT_TRUE(EachFrame([&p] { p.Run(); }));
+  ASSERT_TRUE(StartPlaying(p, {}));
   support::CloseEnteredScreens(p);
 
   int loadingFrames = 0;

@@ -249,19 +249,15 @@ class MazeRun : public support::WorldRun {
   }
 
   // Starts the run with the player's pump hook and the standing rules. Before the
-  // board each frame seeds the generator; from a throw until the turn ends, while
-  // the board is on top or the piece walks on it, each frame seeds it with the
-  // throw's seed, so that the die shows the count asked for.
+  // board each frame seeds the generator; a throw's seed holds until the walk
+  // starts, so that the die shows the count asked for.
   void Start(std::function<bool(C_BaseWnd*)> underTest) {
     ASSERT_TRUE(m_app.InitInstance());
-    ASSERT_TRUE(EachFrame([this] {
-      if (!g_pMainProc)
-        plat::srand(kMazeRunStartSeed);
-      else if (m_nThrowSeed && g_MainNpc.m_nBout == m_nBoutBefore && !m_bInTheRoom &&
-               (g_bPieceBusy || Top<CMainProc>()))
-        plat::srand(m_nThrowSeed);
-      m_Player.Run();
-    }));
+    PlayOptions o;
+    o.startSeed = kMazeRunStartSeed;
+    o.seedWhileRolling = true;
+    o.seedOnTheBoardOnly = true;
+    ASSERT_TRUE(StartPlaying(m_Player, std::move(o)));
     ScriptedPlayer& p = m_Player;
     p.SetPatience(kMazeRunPatience, true);
     // A question (OK and Cancel) is answered OK with a click on the button that
@@ -289,9 +285,7 @@ class MazeRun : public support::WorldRun {
                    (m_Die = support::FindCaption("Throw"));
           },
           [this, thrown] {
-            m_nBoutBefore = g_MainNpc.m_nBout;
-            m_nThrowSeed = support::ThrowSeed(thrown);
-            plat::srand(m_nThrowSeed);
+            SeedThrow(thrown);
             m_Player.Click(support::RectMiddle(*m_Die));
           });
       ++turn;
@@ -321,9 +315,6 @@ class MazeRun : public support::WorldRun {
   }
 
   ScriptedPlayer m_Player;
-  unsigned m_nThrowSeed = 0;
-  int m_nBoutBefore = 0;
-  bool m_bInTheRoom = false;
   int m_nHeld = 0, m_nWanted = 0;
   std::optional<RECT> m_OK, m_Die;
 };
@@ -365,7 +356,6 @@ TEST_F(MazeRun, TheMazeIsWonAndItsBadgesBuyTheUpgradeToolThatForgesACard) {
     return RoomUp<CGameGrid>(p) && (maze = support::FindCaption("Maze chase"));
   }, [&] {
     EXPECT_EQ(g_MainNpc.m_nCurGridType, kMazeRunGameRoomKind);
-    m_bInTheRoom = true;
     badges = g_MainNpc.m_nExtraParam;
     charm = g_MainNpc.m_nCharm;
     plat::srand(kMazeRunGameSeed);

@@ -214,11 +214,9 @@ class OnlineRun : public support::WorldRun {
   bool StartNewGame(std::function<void()> eachFrame = {}) {
     if (!m_app.InitInstance()) return false;
     ScriptedPlayer& p = m_Player;
-    if (!EachFrame([&p, eachFrame] {
-          if (eachFrame) eachFrame();
-          p.Run();
-        }))
-      return false;
+    PlayOptions o;
+    o.eachFrame = std::move(eachFrame);
+    if (!StartPlaying(p, std::move(o))) return false;
     p.SetPatience(2000, true);
     support::CloseEnteredScreens(p);
     p.Then("the title", [&p] { return Top<C_First_UI>() != nullptr && p.TopAge() >= 2; },

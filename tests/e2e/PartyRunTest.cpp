@@ -44,9 +44,7 @@
 #include "map/FloatSprite.h"
 #include "map/MapItem.h"
 #include "map/PathGraph.h"
-#include "platform/Clock.h"
 #include "platform/KeyCodes.h"
-#include "platform/Rand.h"
 #include "platform/System.h"
 #include "platform/headless/HeadlessPresenter.h"
 #include "screens/activity/TestDlg.h"
@@ -207,13 +205,12 @@ class PartyRun : public support::WorldRun {
   // frame from the click until the piece walks, so that what else draws numbers in
   // those frames leaves the throw alone. The party's frames run faster.
   void Start() {
-    ASSERT_TRUE(EachFrame([this] {
-      if (m_nThrowSeed && g_bPieceBusy) m_nThrowSeed = 0;
-      if (m_nThrowSeed) plat::srand(m_nThrowSeed);
-      ++m_nFrame;
-      if (PartyOnTop()) plat::AdvanceVirtualClock(kPartyFrameMs);
-      m_Player.Run();
-    }));
+    PlayOptions o;
+    o.seedWhileRolling = true;
+    o.eachFrame = [this] { ++m_nFrame; };
+    o.fasterWhile = PartyOnTop;
+    o.clockStepMs = kPartyFrameMs;
+    ASSERT_TRUE(StartPlaying(m_Player, std::move(o)));
     m_Player.SetPatience(kPartyPatience, true);
     StandingRules();
     // A new game's throws up to the party date.
@@ -227,7 +224,7 @@ class PartyRun : public support::WorldRun {
     support::ClosePopups(p, [](C_BaseWnd*) { return Top<CSceneExchange>() || PartyOnTop() || ExamOnTop(); });
     // A click on the die that the board did not take (it came in a frame the board
     // still took no input in) is made again.
-    p.Whenever([this] { return m_nThrowSeed && BoardWaits() && m_nFrame - m_nClickedAt > kPartyClickAgain; },
+    p.Whenever([this] { return ThrowAwaited() && BoardWaits() && m_nFrame - m_nClickedAt > kPartyClickAgain; },
                [this] { ClickDie(); });
     p.Then("the title", [&p] { return Top<C_First_UI>() && p.TopAge() >= 2; }, [&p] { p.Key(support::kScanF2); });
   }
@@ -238,14 +235,8 @@ class PartyRun : public support::WorldRun {
   }
 
   // On the board: the die seeded for a throw onto a quiet square and thrown.
-  void Throw() {
-    const int count = PartyRunThrow();
-    for (unsigned seed = 1;; ++seed)
-      if (plat::CrtRand(seed)() % 8 + 1 == count) {
-        m_nThrowSeed = seed;
-        break;
-      }
-    plat::srand(m_nThrowSeed);
+  void ThrowQuietly() {
+    SeedThrow(PartyRunThrow());
     ClickDie();
   }
 
@@ -255,7 +246,7 @@ class PartyRun : public support::WorldRun {
     for (int turn = from; turn < to; ++turn)
       m_Player.Then("the board at turn " + std::to_string(turn),
                     [turn, work] { return BoardWaits() && g_MainNpc.m_nBout == turn && g_MainNpc.GetIndex() == work; },
-                    [this] { Throw(); });
+                    [this] { ThrowQuietly(); });
   }
 
   // The hall, its intro over: `look` sees it, then a click on the poster starts the
@@ -302,7 +293,6 @@ class PartyRun : public support::WorldRun {
   ScriptedPlayer m_Player;
   CWenDaGameDialog* m_pQuiz = nullptr;  // the quiz last seen on top
   int m_nAnswered = 0;                  // the quiz's rounds answered
-  unsigned m_nThrowSeed = 0;  // while not 0, each frame seeds the die
   int m_nFrame = 0, m_nClickedAt = 0;
 };
 
@@ -439,7 +429,7 @@ TEST_F(PartyRun, TheShortSchoolStagesEndInTheExamWhosePassReachesTheBoard) {
     C_DXPlayer& standing = g_FSGroup.GetAt(0)->LookAnim(0, 0);
     look = standing.GetTga() ? standing.GetTga()->GetFileName() : standing.GetFlic()->GetFileName();
     lines.assign(g_MainNpc.m_astrJournal.begin() + static_cast<std::ptrdiff_t>(journal), g_MainNpc.m_astrJournal.end());
-    Throw();
+    ThrowQuietly();
   });
   p.Then("the board at the turn after the exam",
          [] { return BoardWaits() && g_MainNpc.m_nBout == fixtures::kTestWorldExamTurn + 1; },

@@ -27,7 +27,7 @@ class QuickClickRun : public support::WorldRun {
 TEST_F(QuickClickRun, TheTitleAndTheBoardTakeClicksQuickerThanAFrame) {
   ASSERT_TRUE(m_app.InitInstance());
   ScriptedPlayer& p = m_Player;
-  ASSERT_TRUE(EachFrame([&p] { p.Run(); }));
+  ASSERT_TRUE(StartPlaying(p, {}));
   support::ClosePopups(p, [](C_BaseWnd*) { return false; });
 
   p.Then("the title", [&p] { return Top<C_First_UI>() && p.TopAge() >= 2; },

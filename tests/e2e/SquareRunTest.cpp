@@ -29,7 +29,6 @@
 #include "app/GridScreens.h"
 #include "platform/Files.h"
 #include "platform/KeyCodes.h"
-#include "platform/Rand.h"
 #include "platform/System.h"
 #include "screens/activity/BoardActivities.h"
 #include "screens/activity/SquareActivities.h"
@@ -96,18 +95,15 @@ class SquareRun : public support::WorldRun, public ::testing::WithParamInterface
   }
 
   // Starts the run with the player's pump hook and the standing rules. Before the
-  // board each frame seeds the generator; from a throw until the turn ends, while
-  // the board is on top or the piece walks, each frame seeds it with the throw's
-  // seed, so that the die shows the count asked for.
+  // board each frame seeds the generator; a throw's seed holds until the walk
+  // starts, so that the die shows the count asked for.
   void Start(std::function<bool(C_BaseWnd*)> underTest) {
     ASSERT_TRUE(m_app.InitInstance());
-    ASSERT_TRUE(EachFrame([this] {
-      if (!g_pMainProc)
-        plat::srand(kSquareRunStartSeed);
-      else if (m_nThrowSeed && g_MainNpc.m_nBout == m_nBoutBefore && (g_bPieceBusy || Top<CMainProc>()))
-        plat::srand(m_nThrowSeed);
-      m_Player.Run();
-    }));
+    PlayOptions o;
+    o.startSeed = kSquareRunStartSeed;
+    o.seedWhileRolling = true;
+    o.seedOnTheBoardOnly = true;
+    ASSERT_TRUE(StartPlaying(m_Player, std::move(o)));
     ScriptedPlayer& p = m_Player;
     // A step may wait for the turns of a whole walk, or a whole game.
     p.SetPatience(kSquareRunPatience, true);
@@ -119,14 +115,10 @@ class SquareRun : public support::WorldRun, public ::testing::WithParamInterface
 
   // On the board: the die seeded for the count and thrown; or, while a spirit the
   // piece caught on its way lets the player choose the count, that count's button.
-  void Throw(int count) {
-    m_nBoutBefore = g_MainNpc.m_nBout;
-    m_nThrowSeed = support::ThrowSeed(count);
-    plat::srand(m_nThrowSeed);
-    if (MainProc()->m_bDieControl)
-      m_Player.Click(POINT{kCountButtons.x + kCountButtonStep * (count - 1), kCountButtons.y});
-    else
-      m_Player.Click(support::DieButtonMiddle());
+  void ThrowOrChoose(int count) {
+    if (!MainProc()->m_bDieControl) return Throw(count);
+    SeedThrow(count);
+    m_Player.Click(POINT{kCountButtons.x + kCountButtonStep * (count - 1), kCountButtons.y});
   }
 
   // From the new game's board, the throws to the squares at the count: a rule for
@@ -137,7 +129,7 @@ class SquareRun : public support::WorldRun, public ::testing::WithParamInterface
     for (std::size_t i = 0; i < throws.size(); ++i) {
       const int turn = static_cast<int>(i), thrown = throws[i];
       p.Whenever([&p, turn] { return BoardWaits() && g_MainNpc.m_nBout == turn && p.TopAge() >= 4; },
-                 [this, thrown] { Throw(thrown); });
+                 [this, thrown] { ThrowOrChoose(thrown); });
     }
     m_nTurns = static_cast<int>(throws.size());
   }
@@ -171,8 +163,6 @@ class SquareRun : public support::WorldRun, public ::testing::WithParamInterface
 
  protected:
   ScriptedPlayer m_Player;
-  unsigned m_nThrowSeed = 0;
-  int m_nBoutBefore = 0;
   int m_nTurns = 0;
 };
 

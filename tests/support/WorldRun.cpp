@@ -364,4 +364,38 @@ void WorldRun::RunUntilClosed() {
   return ::testing::AssertionSuccess();
 }
 
+::testing::AssertionResult WorldRun::StartPlaying(ScriptedPlayer& player, PlayOptions options) {
+  m_pPlayer = &player;
+  return EachFrame([this, &player, o = std::move(options)] {
+    if (!g_pMainProc) {
+      if (o.startSeed) plat::srand(o.startSeed);
+    } else if (m_throw.seed) {
+      CMainProc& board = *MainProc();
+      if (board.m_bThrowing || board.m_nDiceState != 0 || g_MainNpc.m_nBout != m_throw.bout) m_throw.taken = true;
+      const bool rolling = m_throw.taken && g_MainNpc.m_nBout == m_throw.bout;
+      const bool walking = g_MainNpc.m_nBout == m_throw.bout + 1 && g_bPieceBusy;
+      bool seed = !m_throw.taken || (o.seedWhileRolling && rolling) || (o.seedWhileWalking && walking);
+      if (o.seedOnTheBoardOnly) seed = seed && (g_bPieceBusy || Top<CMainProc>());
+      if (o.seedWhileTheBoardWaits) seed = BoardWaits();
+      if (seed) plat::srand(m_throw.seed);
+    }
+    if (o.eachFrame) o.eachFrame();
+    if (o.fasterWhile && o.fasterWhile()) plat::AdvanceVirtualClock(o.clockStepMs);
+    player.Run();
+  });
+}
+
+void WorldRun::SeedThrow(int count) {
+  ASSERT_TRUE(count >= 1 && count <= 8) << count;
+  m_throw = SeededThrow{ThrowSeed(count), g_MainNpc.m_nBout, false};
+  plat::srand(m_throw.seed);
+}
+
+void WorldRun::Throw(int count) {
+  SeedThrow(count);
+  m_pPlayer->Click(DieButtonMiddle());
+}
+
+bool WorldRun::ThrowAwaited() const { return m_throw.seed && !m_throw.taken; }
+
 }  // namespace support

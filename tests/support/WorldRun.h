@@ -97,7 +97,7 @@ void MakeTheClothesChoice(ScriptedPlayer& p);
 // run, for a person to look at: the frame shown after it has been on top for a
 // few frames (and again later while it stays), as <kind>.bmp in the folder
 // "screens" of the test home ($HOME); each kind once a process. Called before each
-// frame (WorldRun::EachFrame does).
+// frame (WorldRun::StartPlaying does).
 class ScreenKeeper {
  public:
   void BeforeFrame();
@@ -153,14 +153,60 @@ class WorldRun : public ::testing::Test {
   // The program runs until its window closes or the player ends it, not for a count
   // of frames.
   void RunUntilClosed();
-  // Each frame of the started program calls eachFrame (a player's step, the seeding
-  // of the draws); a failure when the program has no headless screen.
-  static ::testing::AssertionResult EachFrame(std::function<void()> eachFrame);
+  // How a run seeds the generator and moves the clock (none of it by default).
+  struct PlayOptions {
+    // The seed of every frame before the board is made (the new game's draws); 0
+    // for none.
+    unsigned startSeed = 0;
+    // A throw's seed is set anew each frame from the throw until the board takes
+    // it (so that what else draws numbers in those frames, their count following
+    // the pictures' background loading, leaves the throw alone); with these, also
+    // while the die rolls until the walk starts, and while the piece walks (the
+    // draws of the square it stops on).
+    bool seedWhileRolling = false;
+    bool seedWhileWalking = false;
+    // Of those frames, only the ones with the board on top or the piece walking.
+    bool seedOnTheBoardOnly = false;
+    // Instead: whenever the board waits for a throw, the last throw's seed is set
+    // anew (after its turn too, until the next throw).
+    bool seedWhileTheBoardWaits = false;
+    // While fasterWhile holds, each frame moves the clock clockStepMs further.
+    std::function<bool()> fasterWhile;
+    DWORD clockStepMs = 0;
+    // Called each frame before the player's step.
+    std::function<void()> eachFrame;
+  };
+  // Each frame of the started program seeds the draws as the options say, moves
+  // the clock, and runs the player's step; a failure when the program has no
+  // headless screen.
+  ::testing::AssertionResult StartPlaying(ScriptedPlayer& player, PlayOptions options);
+  // The die seeded for a throw of the count (1 to 8), the frames after seeded as
+  // StartPlaying's options say; the caller makes the throw.
+  void SeedThrow(int count);
+  // On the board: the die seeded for the count and its button clicked.
+  void Throw(int count);
+  // A seeded throw the board has not taken yet.
+  bool ThrowAwaited() const;
 
   inline static testutil::TempDir* s_pWorld = nullptr;
   std::vector<std::string> m_astrRemoved;  // the files RemoveWorldFile took away
   InProcessRun m_run;
   CBasicApp m_app;
+
+ private:
+  // Each frame of the started program calls eachFrame; a failure when the program
+  // has no headless screen.
+  static ::testing::AssertionResult EachFrame(std::function<void()> eachFrame);
+
+  // The seeded throw: its seed (0 for none), the turn it was made in, and whether
+  // the board has taken it.
+  struct SeededThrow {
+    unsigned seed = 0;
+    int bout = 0;
+    bool taken = false;
+  };
+  SeededThrow m_throw;
+  ScriptedPlayer* m_pPlayer = nullptr;  // the player StartPlaying runs
 };
 
 }  // namespace support
