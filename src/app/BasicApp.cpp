@@ -9,6 +9,7 @@
 #include "app/FirstUI.h"
 #include "data/LanguageText.h"
 #include "app/PlayWnd.h"
+#include "app/PlayerView.h"
 #include "engine/ProgramFolder.h"
 #include "battle/screen/FightDialog2.h"
 #include "battle/widgets/FightCardDeclare.h"
@@ -237,6 +238,8 @@ BOOL CBasicApp::StartDisplayAndSound() {
 BOOL CBasicApp::InitInstance() {
   // A start that fails before the display opens still shows its message.
   plat::StartMessageBoxes(plat::HeadlessSelected());
+  // The player's changes show on the board from the first one on.
+  SetPlayerView(&BoardPlayerView());
   if (!EnterFolderAndInstance()) return FALSE;
   // The code page of the texts, before the first text is read.
   if (!plat::SetACPFromEnvironment()) std::fprintf(stderr, "zr5: ZR5_CODEPAGE must be 936, 950 or 1252\n");

@@ -3,7 +3,7 @@
 // options, hot keys) in the registry, the developer cheat flag and the online flag,
 // the tool list of "tools.inf", and the lists of the shared collection file; it
 // starts a new game and saves and loads the save slots (SaveGame.cpp; the slots'
-// games are the shell's, app/SaveSlots.cpp).
+// games in SaveSlots.cpp).
 #pragma once
 
 #include <memory>
@@ -90,9 +90,9 @@ class CGameDoc {
   // Save slots 0..8 and the autosave (-1). A save writes the collection file and
   // the slot; it is true only when both were written. A file that cannot be
   // written (a full disk, a read-only folder) stays as it was and gets a run-log
-  // line, and the false result lets the caller tell the player. Defined by the
-  // shell (app/SaveSlots.cpp): a save holds the spirits on the board's map, a failed
-  // load shows the save error.
+  // line, and the false result lets the caller tell the player. A save holds the
+  // spirits on the board's map and a failed load shows the save error, both through
+  // the player's view (SaveSlots.cpp).
   bool SaveGame(int slot);
   bool LoadGame(int slot);
   int ReadSaveHeader(int slot, CSaveHeader* out);
@@ -148,8 +148,7 @@ class CGameDoc {
 
 extern CGameDoc g_docGame;
 // Tells the player that a save file could not be written or read: text 221, then
-// text 222 with the run log's name and the file's path. Defined by the shell
-// (app/SaveSlots.cpp).
+// text 222 with the run log's name and the file's path, in the player's view.
 void ShowSaveError(const std::string& path);
 // 1 after a game was loaded, so that the board does not load the pass's events again.
 extern int g_bPassEventsRestored;

@@ -3,10 +3,10 @@
 // title and the pictures of the current work, heroine affection, known people, the
 // journal, the tool bag, spirit effects, the shop tables, the pools of unused
 // questions and events, the replayable events, the board position and counters.
-// The work rules are in WorkSkill.cpp and the online record in NetFightData.cpp.
-// The shell defines what shows a change or reaches the board: the message boxes,
-// card screens, spirits and the story state of a reset in app/MainNpcBoard.cpp, the
-// parameter changes in app/ParamChange.cpp, the save record in app/MainNpcSerialize.cpp.
+// The work rules are in WorkSkill.cpp, the online record in NetFightData.cpp, the gains
+// and losses that the game shows in MainNpcChanges.cpp, the parameter changes in
+// ParamChange.cpp and the save record in MainNpcSerialize.cpp. What a change shows, and
+// what of the board a save reads, go through the player's view (data/PlayerView.h).
 #pragma once
 
 #include <memory>
@@ -86,10 +86,10 @@ class CMainNpcData : public CRoleCalcData {
   int LevelUp(int n) override;
   CCardCalcData* AddCard(int index, int exp) override { return AddCard(index, exp, FALSE); }
   int GetWorkSkillValue(int skill, int* value) override;
-  // Defined by the shell (app/MainNpcBoard.cpp): a full bag shows a message box.
+  // A full bag shows a message box.
   int AddUnit(int id) override;
   // New slots.
-  // Defined by the shell (app/MainNpcBoard.cpp): shows the tool's message.
+  // Shows the tool's message.
   virtual int AddTool(int kind, BOOL show);
   virtual CCardCalcData* AddCardAtLevel(int index, int stage, int level, BOOL show);
   virtual CCardCalcData* AddCardCopy(const CCardCalcData* card, BOOL show);
@@ -109,8 +109,8 @@ class CMainNpcData : public CRoleCalcData {
   int HasCardAtLevel(int stage, int level);
   bool RemoveUnit(int id);
 
-  // Defined by the shell (app/MainNpcBoard.cpp): they play the spirit's animations
-  // and set its sprite on the player's piece and the map.
+  // They play the spirit's animations and set its sprite on the player's piece and
+  // the map.
   void AddSpirit(int type, CFloatSpirit* sprite);
   void RemoveSpirit(int type);
   int HasSpirit(int type) const;
@@ -133,8 +133,7 @@ class CMainNpcData : public CRoleCalcData {
 
   // Applies a list of parameter changes, shows them and plays their animation. The
   // list keeps its first four changes; later ones are taken out, applied in a second
-  // pass and freed, since the caller no longer holds them. Defined by the shell
-  // (app/ParamChange.cpp).
+  // pass and freed, since the caller no longer holds them.
   void ShowParamChanges(std::vector<CChange_Paramater*>& changes, BOOL show);
   // The member of a parameter code (PARAM_*), null for an unknown code.
   int* GetParam(int code);
@@ -152,11 +151,10 @@ class CMainNpcData : public CRoleCalcData {
   // Writes or reads the player record of a save. A load happens into a scratch
   // character and the game-wide state is swapped in only when the whole record was
   // read: a failure (0, or an archive exception) leaves the running game as it was.
-  // Defined by the shell (app/MainNpcSerialize.cpp): the record holds the piece's
-  // place on the board and a load puts the board's state back.
+  // The record holds the piece's place on the board.
   int SerializeData(CArchive& ar);
 
-  // Defined by the shell (app/MainNpcBoard.cpp): a folder that fails shows a message box.
+  // A folder that fails shows a message box.
   void LoadReplayEvents();
   void RebuildWorkEventPool();
   void LowerDeckAfter(int pos);
@@ -251,16 +249,14 @@ class CMainNpcData : public CRoleCalcData {
   void InitMembers();
   // Steps of Reset on the character itself; false when the works table is empty.
   bool ResetPlayer(int newLoop);
-  // Steps of Reset on the opponents and the story globals. Defined by the shell
-  // (app/MainNpcBoard.cpp): it frees the scene capture.
+  // Steps of Reset on the opponents and the story globals, with the scene capture.
   void ResetWorld(int newLoop);
   void ResetShops();
   void ResetPools();
-  // Defined by the shell (app/MainNpcBoard.cpp): messages, card screens, animations.
+  // Adds a card with its messages and card screens.
   CCardCalcData* AddCardShown(int index, int exp, BOOL show, int work);
   void ShowCardMessage(const CCardCalcData& card, BOOL show, int work);
-  void PlaySpiritAnims(int type, int first);
-  // Defined by the shell (app/MainNpcSerialize.cpp), with the spirits' effects.
+  // The save record's two directions, and a spirit's effect with the board's function.
   void StoreRecord(CArchive& ar);
   int LoadRecord(CArchive& ar, CLoadedWorld& world);
   void AddSpiritEffect(int type, int turns);
@@ -273,7 +269,6 @@ class CMainNpcData : public CRoleCalcData {
 // character and the game-wide state it carries (opponents, event state, rumours);
 // Commit puts them in place of the target's and the running game's. Dropped without
 // Commit, it changes nothing. LoadGame reads the rest of the slot between the two.
-// Defined by the shell (app/MainNpcSerialize.cpp): Commit puts the board's state back.
 class CPlayerRecordLoad {
  public:
   explicit CPlayerRecordLoad(CMainNpcData& target);

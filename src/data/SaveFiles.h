@@ -1,5 +1,5 @@
-// The save folder's file helpers that the collection file here and the slots'
-// games in the shell (app/SaveSlots.cpp) share; defined in data/SaveGame.cpp.
+// The save folder's file helpers that the collection file and the slots' games
+// (data/SaveSlots.cpp) share; defined in data/SaveGame.cpp.
 #pragma once
 
 #include <cstddef>

@@ -1,8 +1,8 @@
 // Save slots, the autosave and the collection file. Every file is built in memory
 // and written through a temporary file that is renamed into place, so a crash or a
 // full disk leaves the previous file whole. A load reads the whole slot before any
-// of it takes effect: a damaged slot leaves the running game as it was. The shell
-// writes and reads a slot's game (app/SaveSlots.cpp); the file helpers they share
+// of it takes effect: a damaged slot leaves the running game as it was. A slot's game
+// is written and read in SaveSlots.cpp; the file helpers they share
 // are savefiles:: (data/SaveFiles.h).
 #include <algorithm>
 #include <cctype>

@@ -15,6 +15,7 @@
 #include "platform/CodePage.h"
 #include "platform/Rand.h"
 #include "screens/character/cards/MixCard.h"
+#include "support/BoardPlayerView.h"
 
 namespace battletest {
 
@@ -132,6 +133,9 @@ struct Recorder {
 // seeded with 1.
 class BattleWorldTest : public ::testing::Test {
  protected:
+  // The player's changes show as on the board.
+  support::BoardPlayerViewScope m_PlayerView;
+
   void SetUp() override {
     plat::SetACP(936);
     FillBattleTables(g_ZR5Data);

@@ -213,6 +213,21 @@ TEST_F(MainNpc, ToolsCountByKind) {
   EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"You got tool1"}));
 }
 
+// A character away from the board (no view set) changes its records and shows nothing.
+TEST_F(MainNpc, WithoutAViewTheRecordsChangeUnseen) {
+  CPlayerView* board = SetPlayerView(nullptr);
+  p.AddTool(1, TRUE);
+  p.AddCard(36, 0, TRUE);
+  p.AddCard(6, 100, TRUE);
+  EXPECT_EQ(p.AddUnit(22), 0);
+  SetPlayerView(board);
+  EXPECT_EQ(p.m_aBag[CRoleCalcData::BAG_TOOL].m_aEntry[0].m_nCount, 1);
+  EXPECT_TRUE(p.HasCard(36));
+  EXPECT_GT(p.FindCard(6)->GetExp(), 0) << "the owned card took the added one up";
+  EXPECT_TRUE(ShownMessages().empty());
+  EXPECT_TRUE(CardScreenLog().empty());
+}
+
 // The money roll's modal run without a display: each idle pass rolls its counter
 // one step and, once it is done, closes it with a key; the runs are counted.
 int g_nMoneyRollRuns = 0;

@@ -33,6 +33,7 @@
 #include "platform/System.h"
 #include "screens/character/cards/MixCard.h"
 #include "screens/common/PlayPropertyAnimation.h"
+#include "support/BoardPlayerView.h"
 #include "support/ResourceTexts.h"
 #include "event/CommandRunner.h"
 
@@ -139,6 +140,8 @@ class PlayerWorld : public ::testing::Test {
     GetModulePath();
   }
   std::string m_strSavedProgramDir = plat::ProgramDir();
+  // The player's changes show as on the board.
+  support::BoardPlayerViewScope m_PlayerView;
   datatest::ScratchDir m_Dir;
 };
 

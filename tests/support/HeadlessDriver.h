@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/PlayWnd.h"
+#include "support/BoardPlayerView.h"
 #include "platform/Surface.h"
 #include "platform/WinTypes.h"
 #include "platform/headless/HeadlessPresenter.h"
@@ -47,6 +48,8 @@ class HeadlessDriver {
   CPlayWnd& Window() { return *m_pWnd; }
 
  private:
+  // The player's changes show as on the board while the driver runs.
+  BoardPlayerViewScope m_playerView;
   plat::HeadlessPresenter* m_presenter = nullptr;  // owned by g_lpDD
   std::unique_ptr<CPlayWnd> m_pWnd;
   std::function<void(int)> m_beforeFrame;

@@ -3,16 +3,11 @@
 // property animation.
 #include <algorithm>
 #include <cstdlib>
-#include <deque>
 
 #include "data/LanguageText.h"
-#include "services/Board.h"
-#include "services/GameMessageBox.h"
 #include "data/MainNpcData.h"
+#include "data/PlayerView.h"
 #include "data/TextFormat.h"
-#include "engine/DialogList.h"
-#include "screens/common/PlayPropertyAnimation.h"
-#include "event/PictureDialogs.h"
 
 namespace {
 
@@ -46,8 +41,7 @@ void CMainNpcData::ShowParamChanges(std::vector<CChange_Paramater*>& changes, BO
     queue.assign(changes.begin() + kShownAtOnce, changes.end());
     changes.resize(kShownAtOnce);
   }
-  C_PlayPropertyAnimation anim;
-  anim.Create(0, g_DialogList.GetTop(), 0, 0);
+  std::vector<CPlayerView::ParamShown> shown;
   std::string message;
   for (CChange_Paramater* change : changes) {
     if (!change || change->m_nValue == 0) continue;
@@ -55,9 +49,8 @@ void CMainNpcData::ShowParamChanges(std::vector<CChange_Paramater*>& changes, BO
     if (!value) continue;
     const ParamInfo& info = kParams[change->m_nType];
     const int amount = change->m_nValue;
-    if (info.firstGainPicture && *value == 0) ShowEventPicture(info.firstGainPicture, FALSE);
+    shown.push_back({info.animKind, amount, *value == 0 ? info.firstGainPicture : nullptr});
     const long long result = static_cast<long long>(*value) + amount;
-    if (info.animKind) anim.AddProperty(static_cast<unsigned>(info.animKind), amount >= 0 ? 1 : 0, amount);
     std::string line = LoadResString(info.label);
     if (result < 1) {
       *value = 1;
@@ -71,11 +64,7 @@ void CMainNpcData::ShowParamChanges(std::vector<CChange_Paramater*>& changes, BO
     }
     message += line + "\n";
   }
-  if (show && !message.empty()) {
-    ShowMessage(message, 0);
-    anim.DoModal();
-  }
-  if (g_pMainProc) g_pMainProc->UpdateStatus();
+  PlayerView().ShowParamChanges(shown, message, show != FALSE);
   if (!queue.empty()) {
     ShowParamChanges(queue, TRUE);
     // The caller's list no longer holds these, so they are freed here.

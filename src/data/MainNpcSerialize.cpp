@@ -7,18 +7,15 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <tuple>
 #include <utility>
 
-#include "app/MainProc.h"
 #include "data/MainNpcData.h"
+#include "data/PlayerView.h"
 #include "data/ZR5Data.h"
-#include "engine/DibBmp.h"
 #include "engine/RunLog.h"
-#include "map/FSGroup.h"
-#include "map/ZRMap.h"
 #include "platform/Archive.h"
 #include "data/StoryServices.h"
-#include "event/SceneExchange.h"
 
 // The game-wide state a record carries, staged until the load is committed.
 struct CLoadedWorld {
@@ -151,7 +148,7 @@ void CMainNpcData::StoreRecord(CArchive& ar) {
   ar << static_cast<int>(m_aPriest.size());
   for (const auto& p : m_aPriest) {
     ar << p.m_nType << p.m_nTurns << p.m_bStarted;
-    if (p.m_nType == 0 && g_pMainProc) MainProc()->m_bDieControl = 1;
+    if (p.m_nType == 0) PlayerView().SetDieControl(true);
   }
   ar << m_strName << m_nIndex << m_nExp << m_nMaxHP << m_nCurHP << m_nCurMV;
   ar << m_nReputation << m_nIntelligence << m_nStamina << m_nCharm << m_nMoney;
@@ -183,9 +180,7 @@ void CMainNpcData::StoreRecord(CArchive& ar) {
   for (const auto& line : m_astrJournal) ar << line;
 
   // The piece on the board has the current position: its square and its direction.
-  const CFloatSprite* piece = g_pMap ? g_FSGroup.GetAt(0) : nullptr;
-  m_nPieceState = piece ? static_cast<SHORT>(piece->m_nDir) : -1;
-  m_nPieceSquare = piece && piece->m_qtCurGrid ? piece->m_qtCurGrid->pGrid->m_nId : -1;
+  std::tie(m_nPieceState, m_nPieceSquare) = PlayerView().PiecePlace();
   ar << m_nPieceState << m_nPieceSquare;
   // The sprite itself cannot be stored; the board places the spirits again on a load.
   ar << (m_pActiveSpirit ? 0 : -1) << m_nSpiritValue;
@@ -220,10 +215,7 @@ void CMainNpcData::StoreRecord(CArchive& ar) {
 
 void CMainNpcData::AddSpiritEffect(int type, int turns) {
   if (type < 0 || type >= SPIRIT_TYPES) return;
-  static void (*const kEffects[SPIRIT_TYPES])(int) = {PriestShenTou,    PriestMoFaMao1,   PriestMoFaMao2,
-                                                      PriestBaiShouTao, PriestHeiShouTao, PriestJingShen,
-                                                      PriestMeiLiZuan,  PriestDuJiZuan};
-  m_aPriest.push_back(PRIESTFUNC{type, kEffects[type], turns, 0});
+  m_aPriest.push_back(PRIESTFUNC{type, PlayerView().EffectOf(type), turns, 0});
   m_wSpiritsGained = static_cast<WORD>(m_wSpiritsGained | (1u << type));
 }
 
@@ -406,9 +398,8 @@ void CPlayerRecordLoad::Commit() {
   g_AllEventPool.ApplyState(w.m_AllState);
   std::swap(g_PassEventPool, w.m_PassPool);
   g_PassEventPool.ApplyState(w.m_PassState);
-  if (w.m_bThief && g_pMainProc) MainProc()->m_bDieControl = 0;
+  if (w.m_bThief) PlayerView().SetDieControl(false);
   g_nGameEnd = g_nGameEndValue = 0;
   g_strPendingPass.clear();
-  delete g_pSceneBitmap;
-  g_pSceneBitmap = nullptr;
+  PlayerView().FreeSceneCapture();
 }

@@ -5,21 +5,21 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/GameDoc.h"
 #include "data/LanguageText.h"
 #include "data/MainNpcData.h"
+#include "data/PlayerView.h"
 #include "data/SaveFiles.h"
 #include "data/SceneData.h"
 #include "data/StoryServices.h"
 #include "data/TextFormat.h"
 #include "engine/RunLog.h"
-#include "map/ZRMap.h"
 #include "platform/Archive.h"
 #include "platform/Files.h"
 #include "platform/System.h"
-#include "services/GameMessageBox.h"
 
 namespace {
 
@@ -31,8 +31,8 @@ using savefiles::Written;
 }  // namespace
 
 void ShowSaveError(const std::string& path) {
-  ShowMessage(LoadResString(221), 0);
-  ShowMessage(FormatResText(LoadResString(222), {std::string("RunLog.txt"), path}), 0);
+  PlayerView().ShowMessage(LoadResString(221));
+  PlayerView().ShowMessage(FormatResText(LoadResString(222), {std::string("RunLog.txt"), path}));
 }
 
 // ---------------------------------------------------------------------------
@@ -60,10 +60,9 @@ bool CGameDoc::SaveGame(int slot) {
     header.m_nMinute = now.GetMinute();
     header.Serialize(ar);
     if (!g_MainNpc.SerializeData(ar)) ShowSaveError(path);
-    static const std::vector<std::unique_ptr<CFloatSpirit>> kNoSpirits;
-    const auto& spirits = g_pMap ? g_pMap->m_apFloatSpirit : kNoSpirits;
+    const std::vector<std::pair<int, int>> spirits = PlayerView().SpiritsOnMap();
     ar << static_cast<int>(spirits.size());
-    for (const auto& s : spirits) ar << s->GetSpiritIndex() << s->m_nOwner;
+    for (const auto& [spirit, owner] : spirits) ar << spirit << owner;
     ar << g_strPendingPass;
   });
   return Written(path, written) && global;

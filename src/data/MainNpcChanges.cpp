@@ -1,32 +1,18 @@
-// The player's changes as the game shows them: the message boxes of new items and
-// cards, the card screens, the spirits' animations and their pieces on the board,
-// the replay events' error box, and the story state a reset clears with the scene
-// capture. The records themselves are data/MainNpcData.cpp.
-#include "data/MainNpcData.h"
-
+// The player's gains and losses that the game shows: new units, tools and cards with
+// their messages and card screens, the spirits arriving and leaving, the reset of the
+// opponents and the story state, and the replay events. What is shown goes through the
+// player's view (data/PlayerView.h).
 #include <algorithm>
 #include <cstdio>
 
 #include "data/LanguageText.h"
+#include "data/MainNpcData.h"
+#include "data/PlayerView.h"
 #include "data/TextFormat.h"
 #include "data/ZR5Data.h"
-#include "engine/DialogList.h"
-#include "engine/DibBmp.h"
 #include "engine/RunLog.h"
-#include "event/PictureDialogs.h"
-#include "event/SceneExchange.h"
-#include "map/FSGroup.h"
-#include "map/ZRMap.h"
-#include "screens/character/cards/MixCard.h"
-#include "app/MainProc.h"
-#include "services/Board.h"
-#include "services/GameMessageBox.h"
 
 namespace {
-
-// A game message box of 308 x 162 in the middle of the 800 x 600 screen.
-constexpr int kBoxX = (800 - 308) / 2;
-constexpr int kBoxY = (600 - 162) / 2;
 
 struct SpiritType {
   const char* picture;
@@ -46,7 +32,7 @@ constexpr const char* kReplayFolders[CMainNpcData::REPLAY_FOLDERS] = {"001",    
 int CMainNpcData::AddUnit(int id) {
   const int added = CRoleCalcData::AddUnit(id);
   if (!added) {
-    ShowMessageAt(LoadResString(128), kBoxX, kBoxY, 7);
+    PlayerView().ShowCentred(LoadResString(128));
     char line[96];
     std::snprintf(line, sizeof line, "There is an error in CMainNpcData::AddUnit(%d)", id);
     WriteRunLogLine(line);
@@ -67,7 +53,7 @@ int CMainNpcData::AddTool(int kind, BOOL show) {
     bag.m_nCount = used + 1;
   }
   if (show)
-    ShowMessageAt(FormatResText(LoadResString(1036), {LoadResString(1037 + static_cast<UINT>(kind))}), kBoxX, kBoxY, 7);
+    PlayerView().ShowCentred(FormatResText(LoadResString(1036), {LoadResString(1037 + static_cast<UINT>(kind))}));
   return 1;
 }
 
@@ -88,7 +74,7 @@ void CMainNpcData::ShowCardMessage(const CCardCalcData& card, BOOL show, int wor
     text = card.GetKind() == 3 ? FormatResText(LoadResString(1035), {typeName})
                                : FormatResText(LoadResString(902), {typeName, card.GetName()});
   }
-  ShowMessageAt(text, kBoxX, kBoxY, 7);
+  PlayerView().ShowCentred(text);
 }
 
 // work: -1 for a plain AddCard, otherwise the work (-2 for a negative one) whose
@@ -97,7 +83,7 @@ CCardCalcData* CMainNpcData::AddCardShown(int index, int exp, BOOL show, int wor
   const bool fromWork = work != -1;
   if (CCardCalcData* owned = FindCard(index); owned && owned->GetKind() == 3) {
     if (fromWork) return owned;
-    ShowMessage(LoadResString(225), 0);
+    PlayerView().ShowMessage(LoadResString(225));
     if (owned->GetExp() < exp) owned->AddExp(exp - owned->GetExp());
     return owned;
   }
@@ -111,22 +97,13 @@ CCardCalcData* CMainNpcData::AddCardShown(int index, int exp, BOOL show, int wor
     if (screens) {
       CCardCalcData added;
       added.SetCard(index, exp);
-      C_MixCard_UI mix;
-      if (mix.SetCards(&before, &added, card)) {
-        mix.Create(0, g_DialogList.GetTop(), 0, 0);
-        mix.DoModal();
-      }
+      PlayerView().ShowCardMixed(before, added, *card);
     }
     return card;
   }
   // The list may grow below (card 11), so the card is kept by its position.
   const std::size_t pos = static_cast<std::size_t>(card - m_aCard.data());
-  if (screens) {
-    C_CardAppear_UI appear;
-    appear.SetCard(card, 0);
-    appear.Create(0, g_DialogList.GetTop(), 0, 0);
-    appear.DoModal();
-  }
+  if (screens) PlayerView().ShowNewCard(*card);
   if (m_aCard[pos].GetKind() == 0) m_aDeck.push_back(static_cast<WORD>(pos));
   if (!HasCard(11)) {
     const auto kind0 = std::count_if(m_aCard.begin(), m_aCard.end(),
@@ -139,39 +116,19 @@ CCardCalcData* CMainNpcData::AddCardShown(int index, int exp, BOOL show, int wor
 // ---------------------------------------------------------------------------
 // Spirits
 
-void CMainNpcData::PlaySpiritAnims(int type, int first) {
-  if (type < 0 || static_cast<std::size_t>(type) >= g_ZR5Data.m_apSpirit.size()) return;
-  const CSpiritInfor& spirit = *g_ZR5Data.m_apSpirit[static_cast<std::size_t>(type)];
-  for (int a = first; a < first + 2; ++a) {
-    std::string file = spirit.m_astrAnim[a];
-    if (file.empty()) continue;
-    CPlayFlicDlg dlg;
-    if (!dlg.LoadFlic(file, 0)) {
-      const std::size_t dot = file.rfind('.');
-      file = (dot == std::string::npos ? file : file.substr(0, dot)) + ".tgl";
-      if (!dlg.LoadFlic(file, 0)) continue;
-    }
-    dlg.DoModal();
-  }
-}
-
 void CMainNpcData::AddSpirit(int type, CFloatSpirit* sprite) {
   if (type < 0 || type >= SPIRIT_TYPES) return;
-  if (type == 0 && g_pMainProc && MainProc()->m_bDieControl) {
-    MainProc()->m_bDieControl = 0;
+  CPlayerView& view = PlayerView();
+  if (type == 0 && view.DieControl()) {
+    view.SetDieControl(false);
     m_nThiefCount = 0;
   }
   const SpiritType& t = kSpiritTypes[type];
   AddSpiritEffect(type, t.turns);
   if (sprite) {
     // The record's first two animations show the spirit arriving.
-    PlaySpiritAnims(type, 0);
-    // A missing explanation picture is not shown as an empty dialog.
-    CPlayBmpDlg explain;
-    if (explain.LoadPicture(std::string("data\\EVENT\\data\\explain\\") + t.picture, TRUE, 0, 0))
-      explain.DoModal();
-    sprite->SetOwner(0, g_pMap);
-    if (CFloatSprite* piece = g_FSGroup.GetAt(0)) piece->AttachSpirit(sprite);
+    view.PlaySpiritAnims(type, 0);
+    view.ShowSpiritArrived(std::string("data\\EVENT\\data\\explain\\") + t.picture, sprite);
     SetActiveSpirit(sprite);
   }
 }
@@ -182,11 +139,9 @@ void CMainNpcData::RemoveSpirit(int type) {
   void (*effect)(int) = it->m_pfnEffect;
   m_aPriest.erase(it);
   // The record's next two animations show the spirit leaving.
-  PlaySpiritAnims(type, 2);
+  PlayerView().PlaySpiritAnims(type, 2);
   m_pActiveSpirit = nullptr;
-  if (CFloatSprite* piece = g_FSGroup.GetAt(0)) piece->AttachSpirit(nullptr);
-  if (g_pMap) g_pMap->RemoveSpirit(type);
-  if (g_pMainProc) g_pMainProc->Invalidate();
+  PlayerView().ShowSpiritLeft(type);
   if (effect) effect(0);
 }
 
@@ -207,8 +162,7 @@ void CMainNpcData::ResetWorld(int f) {
   g_nGameEnd = g_nGameEndValue = 0;
   g_strPendingPass.clear();
   for (auto& kind : g_aHearsayKind) kind.RemoveAll();
-  delete g_pSceneBitmap;
-  g_pSceneBitmap = nullptr;
+  PlayerView().FreeSceneCapture();
 }
 
 void CMainNpcData::LoadReplayEvents() {
@@ -218,7 +172,7 @@ void CMainNpcData::LoadReplayEvents() {
     if (m_aReplayPool[i].LoadEventFromOneDir(kReplayFolders[i])) continue;
     char text[128];
     std::snprintf(text, sizeof text, "error for loadding replay event file about %s", kReplayFolders[i]);
-    ShowMessage(text, 0);
+    PlayerView().ShowMessage(text);
   }
   const std::string end = LoadResString(1007);
   const std::string next = LoadResString(916);
