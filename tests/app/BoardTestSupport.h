@@ -24,7 +24,7 @@
 #include "app/MainProcSquares.h"
 #include "app/PlayWnd.h"
 #include "battle/screen/FightDialog2.h"
-#include "data/DataTestSupport.h"
+#include "support/DataTestSupport.h"
 #include "app/GameTables.h"
 #include "data/GameData.h"
 #include "data/GameDoc.h"

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "event/EventTestSupport.h"
+#include "support/EventTestSupport.h"
 
 namespace {
 

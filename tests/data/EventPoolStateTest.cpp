@@ -3,7 +3,7 @@
 // takes what matches; a damaged state is reported and changes nothing.
 #include <gtest/gtest.h>
 
-#include "event/EventTestSupport.h"
+#include "support/EventTestSupport.h"
 #include "data/ArchiveTable.h"
 
 namespace {

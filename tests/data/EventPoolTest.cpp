@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "event/EventTestSupport.h"
+#include "support/EventTestSupport.h"
 
 namespace {
 

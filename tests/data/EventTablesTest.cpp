@@ -1,7 +1,7 @@
 // The exploration and work event tables: layouts, round trips and damaged files.
 #include <gtest/gtest.h>
 
-#include "DataTestSupport.h"
+#include "support/DataTestSupport.h"
 #include "data/EventTables.h"
 #include "fixtures/GameTables.h"
 

@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "DataTestSupport.h"
+#include "support/DataTestSupport.h"
 #include "services/BackgroundLoader.h"
 #include "data/EventTables.h"
 #include "app/GameTables.h"

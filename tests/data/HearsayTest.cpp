@@ -1,7 +1,7 @@
 // Hearsay: subjects and texts, and how a kind is saved, byte for byte.
 #include <gtest/gtest.h>
 
-#include "event/SceneTestSupport.h"
+#include "support/SceneTestSupport.h"
 #include "data/ArchiveTable.h"
 
 namespace {

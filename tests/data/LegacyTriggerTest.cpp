@@ -3,7 +3,7 @@
 // waking and ending.
 #include <gtest/gtest.h>
 
-#include "event/SceneTestSupport.h"
+#include "support/SceneTestSupport.h"
 #include "data/LegacyTrigger.h"
 #include "fixtures/LegacyTriggerFile.h"
 

@@ -3,7 +3,7 @@
 // picture folders.
 #include <gtest/gtest.h>
 
-#include "event/SceneTestSupport.h"
+#include "support/SceneTestSupport.h"
 #include "engine/DXBitmap.h"
 #include "data/SceneLookup.h"
 #include "fixtures/SceneFiles.h"

@@ -2,7 +2,7 @@
 // the six slots by their group; a person's talk text comes from a picked event.
 #include <gtest/gtest.h>
 
-#include "event/EventTestSupport.h"
+#include "support/EventTestSupport.h"
 #include "data/NpcData.h"
 #include "data/PhoneBook.h"
 #include "fixtures/SceneFiles.h"

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "DataTestSupport.h"
+#include "support/DataTestSupport.h"
 #include "app/MainProc.h"
 #include "services/GameMessageBox.h"
 #include "support/ScreenResults.h"

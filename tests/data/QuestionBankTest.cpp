@@ -1,7 +1,7 @@
 // The three question banks: layouts, renumbering, and damaged or empty files.
 #include <gtest/gtest.h>
 
-#include "DataTestSupport.h"
+#include "support/DataTestSupport.h"
 #include "data/QuestionBank.h"
 #include "fixtures/GameTables.h"
 #include "platform/Rand.h"

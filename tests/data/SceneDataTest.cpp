@@ -3,7 +3,7 @@
 // that are missing, and the texts that are and are not converted to the code page.
 #include <gtest/gtest.h>
 
-#include "event/SceneTestSupport.h"
+#include "support/SceneTestSupport.h"
 #include "data/EventPool.h"
 #include "data/SceneLookup.h"
 #include "fixtures/IniText.h"

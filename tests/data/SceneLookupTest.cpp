@@ -1,7 +1,7 @@
 // The look-ups from a name to an index: exact, first match, -1 when none.
 #include <gtest/gtest.h>
 
-#include "event/SceneTestSupport.h"
+#include "support/SceneTestSupport.h"
 #include "data/ZR5Data.h"
 #include "data/SceneLookup.h"
 

@@ -2,7 +2,7 @@
 // event pool's switch tests.
 #include <gtest/gtest.h>
 
-#include "event/SceneTestSupport.h"
+#include "support/SceneTestSupport.h"
 #include "data/ArchiveTable.h"
 
 namespace {

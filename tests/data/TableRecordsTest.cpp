@@ -5,7 +5,7 @@
 #include "data/DatStream.h"
 #include "data/EffectPath.h"
 #include "data/TableRecords.h"
-#include "DataTestSupport.h"
+#include "support/DataTestSupport.h"
 
 using datatest::B;
 using datatest::Bytes;

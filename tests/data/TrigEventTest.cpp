@@ -3,7 +3,7 @@
 // including damaged files that add nothing.
 #include <gtest/gtest.h>
 
-#include "event/SceneTestSupport.h"
+#include "support/SceneTestSupport.h"
 #include "data/StoryServices.h"
 #include "data/TrigFile.h"
 #include "fixtures/SceneFiles.h"

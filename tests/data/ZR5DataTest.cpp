@@ -2,7 +2,7 @@
 // lookups, and what damaged files leave behind.
 #include <gtest/gtest.h>
 
-#include "DataTestSupport.h"
+#include "support/DataTestSupport.h"
 #include "data/ZR5Data.h"
 #include "fixtures/GameTables.h"
 

@@ -1,7 +1,7 @@
 // File names from data or a peer stay under their fixed folder.
 #include <gtest/gtest.h>
 
-#include "data/DataTestSupport.h"
+#include "support/DataTestSupport.h"
 #include "engine/DataPath.h"
 #include "engine/IniFile.h"
 #include "platform/Files.h"

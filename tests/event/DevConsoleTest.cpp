@@ -1,7 +1,7 @@
 // The developer console's lines and the event-test dialog's tick.
 #include <gtest/gtest.h>
 
-#include "EventTestSupport.h"
+#include "support/EventTestSupport.h"
 #include "data/LanguageText.h"
 #include "engine/MessageBuffer.h"
 #include "event/DevConsole.h"

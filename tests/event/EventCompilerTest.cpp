@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "EventTestSupport.h"
+#include "support/EventTestSupport.h"
 
 namespace {
 

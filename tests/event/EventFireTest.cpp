@@ -5,7 +5,7 @@
 // firing.
 #include <gtest/gtest.h>
 
-#include "EventTestSupport.h"
+#include "support/EventTestSupport.h"
 #include "event/TestEventDlg.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "EventTestSupport.h"
+#include "support/EventTestSupport.h"
 #include "app/EndScreens.h"
 #include "app/FirstUI.h"
 #include "app/MainProc.h"

@@ -5,7 +5,7 @@
 
 #include <set>
 
-#include "MapTestSupport.h"
+#include "support/MapTestSupport.h"
 #include "fixtures/FrameFileWriter.h"
 #include "data/MainNpcData.h"
 #include "data/ZR5Data.h"

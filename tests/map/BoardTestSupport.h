@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "MapTestSupport.h"
+#include "support/MapTestSupport.h"
 #include "app/MainProc.h"
 #include "data/MainNpcData.h"
 #include "data/ZR5Data.h"

@@ -3,7 +3,7 @@
 // written, and damaged files fail as archive errors without reading past their end.
 #include <gtest/gtest.h>
 
-#include "MapTestSupport.h"
+#include "support/MapTestSupport.h"
 #include "fixtures/BmpWriter.h"
 #include "fixtures/GameTables.h"
 

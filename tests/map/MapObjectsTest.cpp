@@ -5,7 +5,7 @@
 
 #include <climits>
 
-#include "MapTestSupport.h"
+#include "support/MapTestSupport.h"
 #include "engine/OffScSurface.h"
 #include "engine/PixelFormat.h"
 #include "fixtures/BmpWriter.h"

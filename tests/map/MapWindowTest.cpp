@@ -6,7 +6,7 @@
 #include <set>
 #include <utility>
 
-#include "MapTestSupport.h"
+#include "support/MapTestSupport.h"
 #include "data/NpcData.h"
 #include "map/Map.h"
 #include "map/MapGeometry.h"

@@ -6,7 +6,7 @@
 #include <set>
 
 #include "CellMapSupport.h"
-#include "MapTestSupport.h"
+#include "support/MapTestSupport.h"
 #include "data/MainNpcData.h"
 #include "data/NpcData.h"
 #include "fixtures/FrameFileWriter.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "MapTestSupport.h"
+#include "support/MapTestSupport.h"
 #include "data/NpcData.h"
 #include "engine/BaseInput.h"
 #include "engine/DirtyRect.h"

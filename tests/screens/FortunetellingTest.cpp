@@ -10,7 +10,7 @@
 #include <set>
 
 #include "support/ScreenWorld.h"
-#include "data/DataTestSupport.h"
+#include "support/DataTestSupport.h"
 #include "engine/IniFile.h"
 #include "data/MainNpcData.h"
 #include "fixtures/AssetSet.h"

@@ -12,7 +12,7 @@
 
 #include "support/ScreenWorld.h"
 #include "services/GameMessageBox.h"
-#include "data/DataTestSupport.h"
+#include "support/DataTestSupport.h"
 #include "engine/IniFile.h"
 #include "data/MainNpcData.h"
 #include "data/ZR5Data.h"

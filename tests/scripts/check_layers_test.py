@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """scripts/check-layers on small trees of its own: each planted include that the compiler
-resolves upward fails the check at its file and line, and each one that stays in its layer
-(however it is spelled) passes."""
+resolves upward, or across the screens' subfolders against their order, fails the check at its
+file and line, and each one that stays in its layer (however it is spelled) passes."""
 import os
 import subprocess
 import sys
@@ -19,11 +19,19 @@ NOTE = textwrap.dedent("""\
     |---|---|---|---|
     | 1 | `platform` | the system | |
     | 2 | `engine` | the widgets | `platform` |
-    | 3 | `app` | the shell | `platform`, `engine` |
+    | 3 | `screens` | the screens | `platform`, `engine` |
+    | 4 | `app` | the shell | `platform`, `engine`, `screens` |
+
+    | Subfolder | What it holds | May include |
+    |---|---|---|
+    | `screens/common` | what both use | |
+    | `screens/character` | the character's screens | `screens/common` |
+    | `screens/activity` | the activities | `screens/common` |
 
     ## Exceptions
 
     - `src/engine/Legacy.cpp` includes `app/MainProc.h`: the one allowed.
+    - `src/screens/activity/Legacy.cpp` includes `screens/character/Deck.h`: the one allowed.
     """)
 
 CMAKE = "target_include_directories(zr5core PUBLIC ${CMAKE_SOURCE_DIR}/src)\n"
@@ -33,6 +41,9 @@ BASE = {
     "src/platform/File.h": "#pragma once\n",
     "src/engine/Widget.h": '#pragma once\n#include "platform/File.h"\n',
     "src/app/MainProc.h": '#pragma once\n#include "engine/Widget.h"\n',
+    "src/screens/common/Counter.h": "#pragma once\n",
+    "src/screens/character/Deck.h": '#pragma once\n#include "../common/Counter.h"\n',
+    "src/screens/activity/Shop.h": '#pragma once\n#include "screens/common/Counter.h"\n',
 }
 
 # (what is planted, its files, where the fault is reported or None when the tree passes)
@@ -70,6 +81,37 @@ CASES = [
     ("an exception, matched by the header the include reaches",
      {"src/engine/Legacy.cpp": '#include "../app/MainProc.h"\n'},
      None),
+    ("the screens' common subfolder including a character's screen",
+     {"src/screens/common/Stats.cpp": '#include "Counter.h"\n#include "screens/character/Deck.h"\n'},
+     "src/screens/common/Stats.cpp:2:"),
+    ("the screens' common subfolder including an activity",
+     {"src/screens/common/Stats.cpp": "#include <screens/activity/Shop.h>\n"},
+     "src/screens/common/Stats.cpp:1:"),
+    ("a character's screen including an activity, from a folder of its own",
+     {"src/screens/character/cards/Forge.cpp": '#include "../Deck.h"\n#include "../../activity/Shop.h"\n'},
+     "src/screens/character/cards/Forge.cpp:2:"),
+    ("an activity including a character's screen",
+     {"src/screens/activity/Trade.cpp": '#include "screens/character/Deck.h"\n'},
+     "src/screens/activity/Trade.cpp:1:"),
+    ("the screens' subfolders including the common one and their own, the layer's root and the layer "
+     "above including any, and other layers' subfolders including each other",
+     {"src/screens/character/cards/Forge.cpp": '#include "../Deck.h"\n#include <screens/common/Counter.h>\n',
+      "src/screens/activity/Trade.cpp": '#include "Shop.h"\n#include "../common/Counter.h"\n',
+      "src/screens/Hub.cpp": '#include "character/Deck.h"\n#include "screens/activity/Shop.h"\n',
+      "src/app/Launch.cpp": '#include "screens/character/Deck.h"\n#include "screens/activity/Shop.h"\n',
+      "src/platform/sdl/Window.h": '#pragma once\n#include "platform/headless/Window.h"\n',
+      "src/platform/headless/Window.h": '#pragma once\n#include "../sdl/Window.h"\n'},
+     None),
+    ("an exception between the screens' subfolders",
+     {"src/screens/activity/Legacy.cpp": '#include "../character/Deck.h"\n'},
+     None),
+    ("a subfolders' table that lets a subfolder include one listed after it",
+     {"docs/architecture.md": NOTE.replace("| the character's screens | `screens/common` |",
+                                           "| the character's screens | `screens/common`, `screens/activity` |")},
+     "docs/architecture.md: `screens/character` may include `screens/activity`"),
+    ("a subfolders' table that names a folder the tree does not hold",
+     {"docs/architecture.md": NOTE.replace("`screens/activity` | the activities", "`screens/shops` | the activities")},
+     "docs/architecture.md: `screens/shops` is not a subfolder of a layer"),
 ]
 
 
@@ -91,7 +133,8 @@ class CheckLayersTest(unittest.TestCase):
                     self.assertEqual((run.returncode, run.stdout), (0, ""))
                 else:
                     self.assertEqual(run.returncode, 1, run.stdout)
-                    self.assertEqual([line for line in run.stdout.splitlines() if line.startswith("src/")],
+                    # Every fault printed is the one planted.
+                    self.assertEqual([line for line in run.stdout.splitlines() if line.startswith(("src/", "docs/"))],
                                      [line for line in run.stdout.splitlines() if line.startswith(fault)],
                                      run.stdout)
                     self.assertIn(fault, run.stdout)

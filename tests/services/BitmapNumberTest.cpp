@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "services/BitmapNumber.h"
-#include "data/DataTestSupport.h"
+#include "support/DataTestSupport.h"
 #include "engine/DirtyRect.h"
 #include "fixtures/BmpWriter.h"
 #include "fixtures/GameTables.h"

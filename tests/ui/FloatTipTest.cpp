@@ -3,7 +3,7 @@
 // on an item or area, and the hand cursor while it does.
 #include <gtest/gtest.h>
 
-#include "map/MapTestSupport.h"
+#include "support/MapTestSupport.h"
 #include "engine/DirtyRect.h"
 #include "support/WindowTestUtil.h"
 #include "fixtures/FrameFileWriter.h"

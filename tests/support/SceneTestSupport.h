@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <string>
 
-#include "data/DataTestSupport.h"
+#include "support/DataTestSupport.h"
 #include "engine/IniFile.h"
 #include "data/Hearsay.h"
 #include "data/People.h"

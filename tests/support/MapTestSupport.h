@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "data/DataTestSupport.h"
+#include "support/DataTestSupport.h"
 #include "engine/IniFile.h"
 #include "data/SceneData.h"
 #include "fixtures/MapFiles.h"

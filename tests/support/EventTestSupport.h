@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "SceneTestSupport.h"
+#include "support/SceneTestSupport.h"
 #include "data/EventLog.h"
 #include "app/MainProc.h"
 #include "data/MainNpcData.h"
