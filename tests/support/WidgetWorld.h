@@ -120,13 +120,14 @@ class WidgetWorld : public ::testing::Test {
     Frame();  // the double click reaches the windows one frame late
   }
   // Runs a dialog modally with the script's steps at frames counted from the start
-  // of the run; a run that nothing ends gives -1 after `limit` frames.
-  int RunModal(C_DXDialog& dlg, const std::map<int, std::function<void()>>& script, int limit) {
+  // of the run; a run that nothing ends gives `unended` after `limit` frames (a code
+  // of its own where -1 is also an answer the test waits for).
+  int RunModal(C_DXDialog& dlg, const std::map<int, std::function<void()>>& script, int limit, int unended = -1) {
     const int start = driver.FramesRun();
     driver.SetBeforeFrame([&](int frame) {
       const int n = frame - start;
       if (auto it = script.find(n); it != script.end()) it->second();
-      if (n == limit) dlg.EndDialog(-1);
+      if (n == limit) dlg.EndDialog(unended);
     });
     const int result = dlg.DoModal();
     driver.SetBeforeFrame(nullptr);
