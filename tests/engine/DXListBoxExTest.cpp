@@ -127,14 +127,13 @@ TEST_F(ListBoxEx, TheModalRunPutsTheSelectionBackOnCancel) {
   owner.onNote = [&](const Note& n) {
     if (n.msg == MSG_LISTBOXEX_RELEASE) list.EndDialog(-1);
   };
-  const int start = driver.FramesRun();
-  driver.SetBeforeFrame([&](int frame) {
-    if (frame == start + 2) devices.Move(110, 165);
-    if (frame == start + 4) devices.Press();
-    if (frame == start + 6) devices.Release();
-    if (frame == start + 100) list.EndDialog(99);
-  });
-  EXPECT_EQ(list.DoModal(), -1);
+  constexpr int kUnended = 99;
+  EXPECT_EQ(RunModal(list,
+                     {{2, [&] { devices.Move(110, 165); }},
+                      {4, [&] { devices.Press(); }},
+                      {6, [&] { devices.Release(); }}},
+                     100, kUnended),
+            -1);
   EXPECT_EQ(Notes(), (Notes_{{MSG_LISTBOXEX_SELECT, 1}, {MSG_LISTBOXEX_RELEASE, 3}, {MSG_LISTBOXEX_SELECT, 1}}));
   EXPECT_EQ(list.GetCurSel(), 1);
   std::vector<std::string> calls = Log();
@@ -143,10 +142,7 @@ TEST_F(ListBoxEx, TheModalRunPutsTheSelectionBackOnCancel) {
 
   C_DXListBoxEx none;
   Make(none, 3, 1, 3);
-  driver.SetBeforeFrame([&](int frame) {
-    if (frame == driver.FramesRun()) none.EndDialog(-1);
-  });
-  EXPECT_EQ(none.DoModal(), -1);
+  EXPECT_EQ(RunModal(none, {{0, [&] { none.EndDialog(-1); }}}, 100, kUnended), -1);
   EXPECT_TRUE(Notes().empty()) << "no selection: nothing to report or put back";
 }
 

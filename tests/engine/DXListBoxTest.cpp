@@ -144,37 +144,34 @@ TEST_F(ListBox, TheModalRun) {
   ASSERT_TRUE(list.Create(10, &owner, "pic\\list.bmp", 100, 100, 4, 4, 4, nullptr));
   for (int i = 0; i < 10; ++i) list.AddString(("s" + std::to_string(i)).c_str(), 0, 0);
   const int row3 = RowY(list, 3);
-  const int first = driver.FramesRun();
-  driver.SetBeforeFrame([&](int frame) {
-    switch (frame - first) {
-      case 2: devices.Move(150, row3); break;
-      case 4: devices.Press(); break;
-      case 6: devices.Release(); break;
-      case 8: devices.Press(); break;
-      case 9: devices.Release(); break;
-      case 10: devices.Press(); break;
-      case 11: devices.Release(); break;
-      case 20: devices.Move(600, 500); break;
-      case 22: devices.Press(); break;
-      case 24: devices.Release(); break;
-      case 200: list.EndDialog(99); break;  // the run did not end
-      default: break;
-    }
-  });
-  EXPECT_EQ(list.DoModal(), -1);
+  const auto press = [&] { devices.Press(); };
+  const auto release = [&] { devices.Release(); };
+  constexpr int kUnended = 99;
+  EXPECT_EQ(RunModal(list,
+                     {{2, [&] { devices.Move(150, row3); }},
+                      {4, press},
+                      {6, release},
+                      {8, press},
+                      {9, release},
+                      {10, press},
+                      {11, release},
+                      {20, [&] { devices.Move(600, 500); }},
+                      {22, press},
+                      {24, release}},
+                     200, kUnended),
+            -1);
   EXPECT_EQ(list.GetCurSel(), 3);
   EXPECT_TRUE(Selections(10).empty());
   EXPECT_EQ(owner.Take(MSG_LISTBOX_ACTIVATE), (std::vector<Note>{{MSG_LISTBOX_ACTIVATE, 3u << 16 | 10, 0}}));
   EXPECT_FALSE(list.IsVisible());
 
-  const int start = driver.FramesRun();
-  driver.SetBeforeFrame([&](int frame) {
-    if (frame == start + 2) devices.Move(150, RowY(list, 1));
-    if (frame == start + 4) devices.Press();
-    if (frame == start + 6) devices.Release();
-    if (frame == start + 8) list.EndDialog(0);
-  });
-  EXPECT_EQ(list.DoModal(), 0);
+  EXPECT_EQ(RunModal(list,
+                     {{2, [&] { devices.Move(150, RowY(list, 1)); }},
+                      {4, press},
+                      {6, release},
+                      {8, [&] { list.EndDialog(0); }}},
+                     200, kUnended),
+            0);
   EXPECT_EQ(list.GetCurSel(), 3) << "put back";
   EXPECT_EQ(Selections(10), (std::vector<int>{3}));
 }

@@ -64,23 +64,21 @@ TEST_F(Widgets, AHandMadeDialogEndsWithTheClickedId) {
   for (C_BaseWnd* w : std::initializer_list<C_BaseWnd*>{ok, cancel, list, check}) dlg.AddChild(w, TRUE);
   cancel->AddHotKey(DIK_ESCAPE);
 
-  const int start = driver.FramesRun();
-  driver.SetBeforeFrame([&](int frame) {
-    switch (frame - start) {
-      case 2: devices.Move(150, 224); break;  // over the list's second row
-      case 4: devices.Press(); break;
-      case 6: devices.Release(); break;
-      case 8: devices.Move(105, 155); break;
-      case 10: devices.Press(); break;
-      case 12: devices.Release(); break;
-      case 14: devices.Move(170, 105); break;
-      case 16: devices.Press(); break;
-      case 18: devices.Release(); break;
-      case 200: dlg.EndDialog(-2); break;
-      default: break;
-    }
-  });
-  EXPECT_EQ(dlg.DoModal(), 12);
+  const auto press = [&] { devices.Press(); };
+  const auto release = [&] { devices.Release(); };
+  constexpr int kUnended = -2;
+  EXPECT_EQ(RunModal(dlg,
+                     {{2, [&] { devices.Move(150, 224); }},  // over the list's second row
+                      {4, press},
+                      {6, release},
+                      {8, [&] { devices.Move(105, 155); }},
+                      {10, press},
+                      {12, release},
+                      {14, [&] { devices.Move(170, 105); }},
+                      {16, press},
+                      {18, release}},
+                     200, kUnended),
+            12);
   EXPECT_EQ(list->GetCurSel(), 1);
   EXPECT_EQ(check->GetCheck(), 1);
   EXPECT_EQ(C_DXButton::m_pHotButton, nullptr) << "the end of the run lets go of the button";
@@ -88,12 +86,10 @@ TEST_F(Widgets, AHandMadeDialogEndsWithTheClickedId) {
 
   // The same dialog again, ended by the cancel button's hot key.
   const int again = driver.FramesRun();
-  driver.SetBeforeFrame([&](int frame) {
-    if (frame == again + 2) devices.PressKey(DIK_ESCAPE);
-    if (frame == again + 4) devices.ReleaseKey(DIK_ESCAPE);
-    if (frame == again + 200) dlg.EndDialog(-2);
-  });
-  EXPECT_EQ(dlg.DoModal(), 12);
+  EXPECT_EQ(RunModal(dlg,
+                     {{2, [&] { devices.PressKey(DIK_ESCAPE); }}, {4, [&] { devices.ReleaseKey(DIK_ESCAPE); }}},
+                     200, kUnended),
+            12);
   EXPECT_LT(driver.FramesRun() - again, 60);
 }
 

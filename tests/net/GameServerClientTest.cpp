@@ -94,12 +94,7 @@ class GameServerClientTest : public NetTablesWorld<12, 10> {
       FreeNetMessage(m);
     }
   }
-  bool PumpUntil(const std::function<bool()>& cond) {
-    return Eventually([&] {
-      Pump();
-      return cond();
-    });
-  }
+  bool PumpUntil(const std::function<bool()>& cond) { return nettest::PumpUntil([this] { Pump(); }, cond); }
   void Dispatch(const std::vector<BYTE>& msg) { m_client.Dispatch(msg.data()); }
   // Logged in as kOwnId without a connection.
   void LogInLocally(LONG money = 0) {

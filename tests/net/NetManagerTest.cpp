@@ -119,14 +119,7 @@ class NetManagerTest : public ::testing::Test {
     }
     plat::RunDueTimers();
   }
-  bool PumpUntil(const std::function<bool()>& cond, int ms = 5000) {
-    return Eventually(
-        [&] {
-          Pump();
-          return cond();
-        },
-        ms);
-  }
+  bool PumpUntil(const std::function<bool()>& cond) { return nettest::PumpUntil([this] { Pump(); }, cond); }
   void Tick(DWORD ms) {
     plat::AdvanceVirtualClock(ms);
     Pump();

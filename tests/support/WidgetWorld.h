@@ -28,6 +28,7 @@
 #include "fixtures/FrameFileWriter.h"
 #include "support/HeadlessDriver.h"
 #include "support/InputDriver.h"
+#include "support/ModalScript.h"
 #include "support/RectEquality.h"
 
 namespace widgettest {
@@ -120,17 +121,9 @@ class WidgetWorld : public ::testing::Test {
     Frame();  // the double click reaches the windows one frame late
   }
   // Runs a dialog modally with the script's steps at frames counted from the start
-  // of the run; a run that nothing ends gives -1 after `limit` frames.
-  int RunModal(C_DXDialog& dlg, const std::map<int, std::function<void()>>& script, int limit) {
-    const int start = driver.FramesRun();
-    driver.SetBeforeFrame([&](int frame) {
-      const int n = frame - start;
-      if (auto it = script.find(n); it != script.end()) it->second();
-      if (n == limit) dlg.EndDialog(-1);
-    });
-    const int result = dlg.DoModal();
-    driver.SetBeforeFrame(nullptr);
-    return result;
+  // of the run (see support::RunModal).
+  int RunModal(C_DXDialog& dlg, const std::map<int, std::function<void()>>& script, int limit, int unended = -1) {
+    return support::RunModal(driver, dlg, script, limit, unended);
   }
   void Key(int scanCode) {
     devices.PressKey(scanCode);

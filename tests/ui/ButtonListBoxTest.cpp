@@ -2,7 +2,6 @@
 // the modal run, the scroll bar) and the widget layer's check box and radio button.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -119,25 +118,22 @@ TEST_F(ButtonListBoxTest, TheModalRunEndsWithTheButtonId) {
   Make(list, 4);
   list.SetCurSel(0);
   owner.notes.clear();
-  auto script = [&](std::vector<std::pair<int, std::function<void()>>> steps) {
-    const int start = driver.FramesRun();
-    driver.SetBeforeFrame([=, this, &list](int frame) {
-      for (const auto& [at, act] : steps)
-        if (frame == start + at) act();
-      if (frame == start + 200) list.EndDialog(99);
-    });
-  };
-  script({{2, [&] { devices.Move(150, 145); }}, {4, [&] { devices.Press(); }}, {6, [&] { devices.Release(); }}});
-  EXPECT_EQ(list.DoModal(), 10002);
+  constexpr int kUnended = 99;
+  EXPECT_EQ(RunModal(list,
+                     {{2, [&] { devices.Move(150, 145); }}, {4, [&] { devices.Press(); }},
+                      {6, [&] { devices.Release(); }}},
+                     200, kUnended),
+            10002);
   EXPECT_EQ(list.GetCurSel(), 2);
   EXPECT_EQ(owner.Take(MSG_LISTBOX_SELECT), (Notes{kSelect})) << "only the start's own";
 
-  script({{2, [&] { devices.Move(150, 165); }}, {4, [&] { devices.Move(400, 400); }},
-          {6, [&] { devices.Press(); }}, {8, [&] { devices.Release(); }}});
-  EXPECT_EQ(list.DoModal(), -1);
+  EXPECT_EQ(RunModal(list,
+                     {{2, [&] { devices.Move(150, 165); }}, {4, [&] { devices.Move(400, 400); }},
+                      {6, [&] { devices.Press(); }}, {8, [&] { devices.Release(); }}},
+                     200, kUnended),
+            -1);
   EXPECT_EQ(list.GetCurSel(), 3) << "the row the mouse went over";
   EXPECT_EQ(owner.Take(MSG_LISTBOX_SELECT), (Notes{kSelect}));
-  driver.SetBeforeFrame(nullptr);
 }
 
 TEST_F(ButtonListBoxTest, CheckAndRadioButtons) {

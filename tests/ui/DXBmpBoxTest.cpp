@@ -67,14 +67,12 @@ TEST_F(BmpBox, AModalRunShowsThePictureAndEndsByTimeKeyOrClick) {
     box.SetShowTime(c.maxFrames == 40 ? 200 : 60000);
     const int start = driver.FramesRun();
     std::uint16_t shown = 0;
-    driver.SetBeforeFrame([&](int frame) {
-      if (frame == start) c.input(devices);
-      if (frame == start + 1) AddDirtyRect(nullptr);
-      if (frame == start + 2) shown = Pixel(400, 300);
-      if (frame == start + 200) box.EndDialog(-1);
-    });
-    EXPECT_EQ(box.DoModal(), 1);
-    driver.SetBeforeFrame(nullptr);
+    EXPECT_EQ(RunModal(box,
+                       {{0, [&] { c.input(devices); }},
+                        {1, [] { AddDirtyRect(nullptr); }},
+                        {2, [&] { shown = Pixel(400, 300); }}},
+                       200),
+              1);
     EXPECT_LE(driver.FramesRun() - start, c.maxFrames);
     if (c.maxFrames == 40) {
       EXPECT_GE(driver.FramesRun() - start, 10) << "200 ms of 10 ms frames";

@@ -229,34 +229,30 @@ TEST_F(RowListBoxTest, TheModalRunEndsOnAnyClick) {
   list.SetScrollBar(bar);
   list.SetCurSel(1);
   owner.notes.clear();
-  const int start = driver.FramesRun();
+  constexpr int kUnended = 99;
   const POINT arrow{bar->GetPrevButton()->GetX() + 3, bar->GetPrevButton()->GetY() + 30};
-  driver.SetBeforeFrame([&](int frame) {
-    if (frame == start + 2) devices.Move(arrow.x, arrow.y);
-    if (frame == start + 3) devices.Press();
-    if (frame == start + 5) devices.Release();
-    if (frame == start + 7) devices.Move(110, 165);
-    if (frame == start + 8) devices.Press();
-    if (frame == start + 100) list.EndDialog(99);
-  });
-  EXPECT_EQ(list.DoModal(), 1) << "the arrows' column did not end the run";
+  EXPECT_EQ(RunModal(list,
+                     {{2, [&] { devices.Move(arrow.x, arrow.y); }},
+                      {3, [&] { devices.Press(); }},
+                      {5, [&] { devices.Release(); }},
+                      {7, [&] { devices.Move(110, 165); }},
+                      {8, [&] { devices.Press(); }}},
+                     100, kUnended),
+            1)
+      << "the arrows' column did not end the run";
   EXPECT_EQ(owner.notes, (Notes{Sel(1)})) << "only the start's own selection";
   owner.notes.clear();
-  driver.SetBeforeFrame(nullptr);
   devices.Release();
   Frame();
   EXPECT_EQ(owner.notes, (Notes{Sel(3), Pressed(3)}));
   EXPECT_EQ(list.GetCurSel(), 3);
 
   owner.notes.clear();
-  driver.SetBeforeFrame([&](int frame) {
-    if (frame == driver.FramesRun()) {
-      list.SetCurSel(0);  // while modal: no report
-      list.EndDialog(-1);
-    }
-  });
-  EXPECT_EQ(list.DoModal(), -1);
+  const auto endAtOnce = [&] {
+    list.SetCurSel(0);  // while modal: no report
+    list.EndDialog(-1);
+  };
+  EXPECT_EQ(RunModal(list, {{0, endAtOnce}}, 100, kUnended), -1);
   EXPECT_EQ(list.GetCurSel(), 3);
   EXPECT_EQ(owner.notes, (Notes{Sel(3), Sel(3)}));
-  driver.SetBeforeFrame(nullptr);
 }

@@ -19,6 +19,7 @@
 #include "platform/System.h"
 #include "support/HeadlessDriver.h"
 #include "support/InputDriver.h"
+#include "support/ModalScript.h"
 #include "ui/UIDialog.h"
 #include "support/WindowTestUtil.h"
 
@@ -97,16 +98,13 @@ TEST_F(DialogTest, ControlsArePlacedRelativeToTheDialog) {
 TEST_F(DialogTest, ACommandEndsTheModalRunWithTheControlId) {
   CDXDialog dlg;
   dlg.Create(1, nullptr, 0, 0);
-  int frames = 0;
-  driver.SetBeforeFrame([&](int) {
-    if (++frames == 3) {
-      UINT msg = WM_COMMAND;
-      WPARAM w = 0x00010007;
-      LPARAM l = 0;
-      dlg.WindowProc(&msg, &w, &l);
-    }
-  });
-  EXPECT_EQ(dlg.DoModal(), 7);
+  const auto command = [&] {
+    UINT msg = WM_COMMAND;
+    WPARAM w = 0x00010007;
+    LPARAM l = 0;
+    dlg.WindowProc(&msg, &w, &l);
+  };
+  EXPECT_EQ(support::RunModal(driver, dlg, {{2, command}}, 100), 7);
   EXPECT_EQ(g_DialogList.GetCount(), 0);
 }
 
@@ -125,12 +123,10 @@ TEST_F(DialogTest, AClickOnAButtonEndsTheRunWithItsId) {
   button.SetID(42);
   dlg.AddControl(&other);
   dlg.AddControl(&button);
-  driver.SetBeforeFrame([&](int frame) {
-    if (frame == 2) devices.Click(100, 60);  // nothing there
-    if (frame == 5) devices.Click(270, 140);  // inside the button at (250, 130)
-    if (frame == 100) dlg.EndDialog(-1);      // the click was lost
-  });
-  const int result = dlg.DoModal();
+  const int result = support::RunModal(driver, dlg,
+                                       {{2, [&] { devices.Click(100, 60); }},  // nothing there
+                                        {5, [&] { devices.Click(270, 140); }}},  // inside the button at (250, 130)
+                                       100);  // -1: the click was lost
   g_pInput = nullptr;
   EXPECT_EQ(result, 42);
   EXPECT_GE(driver.FramesRun(), 7);
@@ -151,8 +147,7 @@ TEST_F(DialogTest, AddedControlsOutliveTheDialogAndBuiltOnesDoNot) {
   CDXDialog dlg;
   dlg.AddCreatedControl(new ClickWnd(1, 1, 5, 5, &alive));
   EXPECT_EQ(alive, 2);
-  driver.SetBeforeFrame([&](int) { dlg.EndDialog(9); });
-  EXPECT_EQ(dlg.DoModal(), 9);
+  EXPECT_EQ(support::RunModal(driver, dlg, {{0, [&] { dlg.EndDialog(9); }}}, 100), 9);
   EXPECT_EQ(alive, 1);
   EXPECT_EQ(dlg.GetCreatedCount(), 0);
 }

@@ -34,6 +34,15 @@ bool Eventually(const std::function<bool()>& cond, int ms) {
   return true;
 }
 
+bool PumpUntil(const std::function<void()>& pump, const std::function<bool()>& cond, int ms) {
+  return Eventually(
+      [&] {
+        pump();
+        return cond();
+      },
+      ms);
+}
+
 std::vector<BYTE> Message(SHORT type, WORD sequence, int payload, BYTE fill) {
   std::vector<BYTE> b = Header(type, static_cast<SHORT>(QEMMSG_HEADER::kSize + payload), sequence, 0);
   for (std::size_t i = QEMMSG_HEADER::kSize; i < b.size(); ++i) b[i] = fill;

@@ -26,6 +26,9 @@ constexpr const char* kServerHost = "127.0.0.2";
 
 // Polls until cond holds, for at most ms of real time.
 bool Eventually(const std::function<bool()>& cond, int ms = 5000);
+// The same with `pump` run before each look at cond: the part of the message loop
+// a test stands in for (handing on what came, running due timers).
+bool PumpUntil(const std::function<void()>& pump, const std::function<bool()>& cond, int ms = 5000);
 
 // A whole message: the 8-byte header {type, size, sequence, status 0, retry} and
 // `payload` bytes of filler behind it.
