@@ -142,7 +142,7 @@ class CommunityPanel : public ::testing::Test, public ScriptedPanelRig {
   CChatInterface& Panel() { return *m_pPanel; }
 
 
-  // --- The script (its steps are CommunityScript's); message boxes are answered by a rule.
+  // --- The script (its steps are the rig's); message boxes are answered by a rule.
   // The boxes asked for (a box whose picture the folder lacks answers at once).
   void SeeFrame() override {
     while (m_nBoxesSeen < ShownMessages().size()) {

@@ -155,9 +155,13 @@ class CommunityPanelRig {
   std::string m_strSavedExeDir, m_strSavedServerDat;
 };
 
-// The script of a community run: steps the shared scripted player takes in order
-// before frames (those of modal runs too), each when its condition holds.
-class CommunityScript {
+// The panel's rig run by a script: steps the shared scripted player takes in order
+// before frames (those of modal runs too), each when its condition holds, and its
+// keys and clicks, which go out before the steps with pumps of quiet between (a
+// frame may pump more than once, and each record must reach a poll of its own). A
+// script that has not finished after its frame limit fails, and a modal run the
+// script cannot end is closed.
+class ScriptedPanelRig : public CommunityPanelRig {
  public:
   void When(std::string what, std::function<bool()> ready, std::function<void()> act = {}) {
     m_Player.Then(std::move(what), std::move(ready), std::move(act));
@@ -172,15 +176,6 @@ class CommunityScript {
     };
   }
 
- protected:
-  support::ScriptedPlayer m_Player;
-};
-
-// The panel's rig run by a script with input: the player's keys and clicks go out
-// before its steps, with pumps of quiet between (a frame may pump more than once,
-// and each record must reach a poll of its own). A script that has not finished
-// after its frame limit fails, and a modal run the script cannot end is closed.
-class ScriptedPanelRig : public CommunityScript, public CommunityPanelRig {
  protected:
   explicit ScriptedPanelRig(int limit) : m_nScriptLimit(limit) { m_Player.SetInputGap(3); }
   virtual ~ScriptedPanelRig() = default;
@@ -207,6 +202,8 @@ class ScriptedPanelRig : public CommunityScript, public CommunityPanelRig {
     SeeFrame();
     m_Player.RunWhileBusy();
   }
+
+  support::ScriptedPlayer m_Player;
 
  private:
   const int m_nScriptLimit;
