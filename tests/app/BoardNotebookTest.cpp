@@ -9,9 +9,9 @@
 #include "fixtures/SceneFiles.h"
 #include "screens/character/jobs/RegulateListSkill.h"
 #include "screens/character/notebook/PlayerInformation.h"
+#include "support/ScriptedPlayer.h"
 
 namespace {
-
 
 std::vector<std::string> g_BoardNotebookTalks;
 
@@ -42,59 +42,34 @@ TEST_F(BoardNotebook, TheInformationCommandOpensTheNotebookWithItsPagesSkillsAnd
   const auto centre = [](int x, int y, int w, int h) { return POINT{x + w / 2, y + h / 2}; };
   const int nbX = 4, nbY = CPlayer_Information::kStartY;
   const int w = fixtures::kNotebookButtonW, h = fixtures::kNotebookButtonH;
-  struct Step {
-    std::function<bool(C_BaseWnd*)> ready;
-    POINT at;
-    int button;  // 0 left, 1 right, -1 the Escape key
-  };
   std::vector<int> pages;
   bool arrangementSeen = false;
   const POINT skill16 = C_Regulate_ListSkill_UI::EntryPosition(5);
-  const auto notebookOpen = [](C_BaseWnd* top) {
-    auto* n = dynamic_cast<CPlayer_Information*>(top);
+  const auto notebookOpen = [] {
+    auto* n = dynamic_cast<CPlayer_Information*>(GetTopDialog());
     return n && n->m_bOpen;
   };
-  const std::vector<Step> steps = {
-      {notebookOpen, centre(nbX + 565, 322, w, h), 0},  // the notebook tab
-      {notebookOpen, centre(nbX + 565, 273, w, h), 0},  // the goods tab
-      {notebookOpen, centre(nbX + 565, 224, w, h), 0},  // the character tab
-      {notebookOpen, centre(nbX + 92, 407, w, h), 0},   // the first skill button
-      {[&](C_BaseWnd* top) { return arrangementSeen = dynamic_cast<C_Regulate_ListSkill_UI*>(top) != nullptr; },
-       centre(skill16.x, skill16.y, fixtures::kListSkillButtonW, fixtures::kListSkillButtonH), 0},
-      {[](C_BaseWnd* top) { return dynamic_cast<C_Regulate_ListSkill_UI*>(top) != nullptr; }, {}, -1},
-      {notebookOpen, centre(nbX + 565, 322, w, h), 0},  // the notebook tab, the event map of pass 0
-      {notebookOpen, centre(nbX + 64, nbY + 226, fixtures::kNotebookNodeSize, fixtures::kNotebookNodeSize), 0},
-      {notebookOpen, {400, 300}, 1},
+  const auto arrangement = [] { return dynamic_cast<C_Regulate_ListSkill_UI*>(GetTopDialog()) != nullptr; };
+  support::ScriptedPlayer player;
+  const auto clickWhen = [&player](std::string what, std::function<bool()> ready, POINT at) {
+    player.Then(std::move(what), std::move(ready), [&player, at] { player.Click(at); });
   };
-  std::size_t next = 0;
-  int phase = 0;
+  clickWhen("the notebook tab", notebookOpen, centre(nbX + 565, 322, w, h));
+  clickWhen("the goods tab", notebookOpen, centre(nbX + 565, 273, w, h));
+  clickWhen("the character tab", notebookOpen, centre(nbX + 565, 224, w, h));
+  clickWhen("the first skill button", notebookOpen, centre(nbX + 92, 407, w, h));
+  clickWhen("a skill of the arrangement", [&] { return arrangementSeen = arrangement(); },
+            centre(skill16.x, skill16.y, fixtures::kListSkillButtonW, fixtures::kListSkillButtonH));
+  player.Then("Escape", arrangement, [&player] { player.Key(boardtest::kKeyEscape); });
+  clickWhen("the notebook tab, the event map of pass 0", notebookOpen, centre(nbX + 565, 322, w, h));
+  clickWhen("a node of the map", notebookOpen,
+            centre(nbX + 64, nbY + 226, fixtures::kNotebookNodeSize, fixtures::kNotebookNodeSize));
+  player.Then("the right button", notebookOpen, [&player] { player.RightClick({400, 300}); });
   m_pDriver->SetBeforeFrame([&](int) {
-    C_BaseWnd* top = GetTopDialog();
-    if (auto* n = dynamic_cast<CPlayer_Information*>(top); n && (pages.empty() || pages.back() != n->m_nPage))
+    if (auto* n = dynamic_cast<CPlayer_Information*>(GetTopDialog());
+        n && (pages.empty() || pages.back() != n->m_nPage))
       pages.push_back(n->m_nPage);
-    if (next >= steps.size()) return;
-    const Step& s = steps[next];
-    if (phase == 0) {
-      if (!s.ready(top)) return;
-      if (s.button < 0) {
-        m_pDevices->PressKey(boardtest::kKeyEscape);
-      } else {
-        m_pDevices->Move(s.at.x, s.at.y);
-      }
-      phase = 1;
-    } else if (phase == 1) {
-      if (s.button >= 0) m_pDevices->Press(s.button);
-      phase = 2;
-    } else if (phase == 2) {
-      if (s.button < 0)
-        m_pDevices->ReleaseKey(boardtest::kKeyEscape);
-      else
-        m_pDevices->Release(s.button);
-      phase = 3;
-    } else if (++phase > 6) {
-      phase = 0;
-      ++next;
-    }
+    player.RunWhileBusy();
   });
   WPARAM wp = CMainProc::IDC_INFO;
   LPARAM lp = 0;
@@ -102,7 +77,7 @@ TEST_F(BoardNotebook, TheInformationCommandOpensTheNotebookWithItsPagesSkillsAnd
   SetPlayerCommandHook(previous);
   m_pDriver->SetBeforeFrame(nullptr);
 
-  EXPECT_EQ(next, steps.size());
+  EXPECT_TRUE(player.Finished() && player.WaitedInVain().empty()) << "every step taken";
   EXPECT_EQ(pages, (std::vector<int>{0, 3, 2, 0, 3}));
   EXPECT_TRUE(arrangementSeen);
   EXPECT_EQ(SkillCurrent(*g_MainNpc.m_aWorkSkillData[16]), 1) << "the click and Escape applied";

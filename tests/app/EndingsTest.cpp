@@ -7,7 +7,6 @@
 #include "BoardTestSupport.h"
 
 #include <cstdio>
-#include <deque>
 #include <set>
 
 #include "app/EndScreens.h"
@@ -24,6 +23,7 @@
 #include "platform/KeyCodes.h"
 #include "platform/Sync.h"
 #include "support/ResourceTexts.h"
+#include "support/ScriptedPlayer.h"
 
 namespace {
 
@@ -80,20 +80,6 @@ class Endings : public SuiteBoardWorld {
     }
   }
 
-  // A script of steps before the frames: each waits until it is ready, then acts.
-  struct Step {
-    std::function<bool(C_BaseWnd*)> ready;
-    std::function<void()> act;
-  };
-  void RunSteps(std::deque<Step>& steps) {
-    m_pDriver->SetBeforeFrame([this, &steps](int) {
-      SeeTop();
-      if (!steps.empty() && steps.front().ready(GetTopDialog())) {
-        steps.front().act();
-        steps.pop_front();
-      }
-    });
-  }
 };
 
 // "over": the ending's five pages (each text over its second picture), then the
@@ -328,33 +314,34 @@ TEST_F(Endings, TheHelpViewerTurnsItsPages) {
     int settled = 0;
     // The page shown for two frames (drawn by the frame before).
     const auto drawnAt = [&](int number) {
-      return [&, number](C_BaseWnd* top) { return top == &help && help.m_nPage == number && ++settled >= 2; };
+      return [&, number] { return GetTopDialog() == &help && help.m_nPage == number && ++settled >= 2; };
     };
     const auto look = [&] { seen.push_back(page()); settled = 0; };
-    const auto now = [](C_BaseWnd*) { return true; };
-    std::deque<Step> steps = {
-        {drawnAt(1), [&] { look(); pressed(0); }},  // page 1, frame 0
-        {now, [&] { released(0); }},
-        {drawnAt(1), [&] { look(); pressed(0); }},  // page 1's last frame
-        {now, [&] { released(0); }},
-        {drawnAt(2), [&] { look(); }},              // page 2
+    support::ScriptedPlayer player;
+    const auto click = [&player, &clicks](int button) {
+      const POINT at{600 + 5 * (clicks++ % 20), 500};
+      button == 0 ? player.Click(at) : player.RightClick(at);
     };
+    player.Then("page 1, frame 0", drawnAt(1), [&] { look(); click(0); });
+    player.Then("page 1's last frame", drawnAt(1), [&] { look(); click(0); });
+    player.Then("page 2", drawnAt(2), look);
     // Pages 2 and 3 played out, each turned with a click.
-    for (int p = 2; p <= 3; ++p) {
-      steps.push_back({[&, p](C_BaseWnd*) { return help.m_nPage == p && help.Page().GetPlayState() != IMAGELIST_PLAYING; },
-                       [&] { pressed(0); }});
-      steps.push_back({now, [&] { released(0); }});
-    }
-    steps.push_back({drawnAt(4), [&] {
-                       look();
-                       seen.push_back(Pixel(545 + 12, 385 + 12));
-                       seen.push_back(Pixel(50 + 12, 235 + 12));
-                       pressed(1);
-                     }});
-    steps.push_back({now, [&] { released(1); }});
-    RunSteps(steps);
+    for (int p = 2; p <= 3; ++p)
+      player.Then("page " + std::to_string(p) + " played out",
+                  [&, p] { return help.m_nPage == p && help.Page().GetPlayState() != IMAGELIST_PLAYING; },
+                  [&] { click(0); });
+    player.Then("page 4", drawnAt(4), [&] {
+      look();
+      seen.push_back(Pixel(545 + 12, 385 + 12));
+      seen.push_back(Pixel(50 + 12, 235 + 12));
+      click(1);
+    });
+    m_pDriver->SetBeforeFrame([&](int) {
+      SeeTop();
+      player.RunWhileBusy();
+    });
     EXPECT_EQ(help.DoModal(), 0);
-    EXPECT_TRUE(steps.empty());
+    EXPECT_TRUE(player.Finished() && player.WaitedInVain().empty());
     ASSERT_EQ(seen.size(), 6u);
     EXPECT_EQ(seen[0], Colour(fixtures::HelpPageColour(1, 0)));
     EXPECT_EQ(seen[1], Colour(fixtures::HelpPageColour(1, fixtures::kPageFrames - 1))) << "the rest of the page at once";

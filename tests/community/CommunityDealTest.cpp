@@ -92,8 +92,9 @@ LONG Le32(const std::vector<BYTE>& b, std::size_t at) {
 }
 int Le16(const std::vector<BYTE>& b, std::size_t at) { return static_cast<SHORT>(b[at] | b[at + 1] << 8); }
 
-class CommunityDeal : public ::testing::Test, public CommunityScript, public CommunityPanelRig {
+class CommunityDeal : public ::testing::Test, public ScriptedPanelRig {
  protected:
+  CommunityDeal() : ScriptedPanelRig(3000) {}
   static void SetUpTestSuite() {
     s_pFolder = new testutil::TempDir;
     fixtures::WriteCommunityArt(s_pFolder->Path());
@@ -149,21 +150,9 @@ class CommunityDeal : public ::testing::Test, public CommunityScript, public Com
   CFriendListBox& List() { return m_pPanel->GetFriendList(); }
   SOCKADDR_IN GameAddress() const { return s_pServer->AddressOf(1); }
 
-  // --- Steps run before frames (modal runs' frames too), each when its condition holds.
-  void RunScript(int limit = 3000) {
-    m_nFrames = 0;
-    m_nFrameLimit = limit;
-    for (int i = 0; i < limit && !m_Steps.empty(); ++i) m_pDriver->RunFrame();
-    if (!m_Steps.empty()) ADD_FAILURE() << "the script waited in vain: " << m_Steps.front().what;
-    m_Steps.clear();
-  }
-  void BeforeFrame() {
-    if (++m_nFrames > m_nFrameLimit) {
-      m_pDriver->CloseWindow();  // a modal run the script cannot end
-      return;
-    }
+  // Before every frame, ahead of the script's steps.
+  void SeeFrame() override {
     if (m_Each) m_Each();
-    TakeReadyStep();
   }
   template <class T>
   static T* Top() {
@@ -214,8 +203,6 @@ class CommunityDeal : public ::testing::Test, public CommunityScript, public Com
   inline static CommunityServerDouble* s_pServer = nullptr;
   DWORD m_nSavedWait = 0;
   std::function<void()> m_Each;  // run before every frame, ahead of the steps
-  int m_nFrames = 0;
-  int m_nFrameLimit = 3000;
 };
 
 // ---------------------------------------------------------------------------

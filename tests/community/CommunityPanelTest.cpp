@@ -142,7 +142,7 @@ class CommunityPanel : public ::testing::Test, public ScriptedPanelRig {
   CChatInterface& Panel() { return *m_pPanel; }
 
 
-  // --- The script (its steps are CommunityScript's); message boxes are answered by a rule.
+  // --- The script (its steps are the rig's); message boxes are answered by a rule.
   // The boxes asked for (a box whose picture the folder lacks answers at once).
   void SeeFrame() override {
     while (m_nBoxesSeen < ShownMessages().size()) {
@@ -660,8 +660,7 @@ TEST_F(CommunityPanel, AClickOnARowOpensWhatItHoldsAndTheMenuWaitsForASecondClic
       // The mouse stands on the row (it clicked there), then the list has the click.
       Do("to the row", [&, id] {
         const CFriendListItem* row = list.Row(list.FindRow(id));
-        m_Mouse.push_back([this, row] { m_pDevices->Move(row->GetX() + 5, row->GetY() + 5); });
-        m_Mouse.push_back({});
+        m_Player.Move(POINT{row->GetX() + 5, row->GetY() + 5});
       });
       Do("click", [&, id] {
         clickedAt = plat::GetTickCount();
@@ -1561,7 +1560,9 @@ TEST_F(CommunityPanel, CtrlEnterRepliesAndSendsAndTheMessageLeadsTheViewer) {
     plat::RemoveFile(path);
     const std::string text = std::string("sent with ") + c.what;
     const auto ctrlEnter = [this, c] {
-      for (int k : {c.ctrl, 0, 0, 0, c.enter, 0, 0, 0, -c.enter, 0, 0, 0, -c.ctrl, 0, 0, 0}) m_Keys.push_back(k);
+      m_Player.Hold(c.ctrl, true);
+      Key(c.enter);
+      m_Player.Hold(c.ctrl, false);
     };
     auto window = [] { return dynamic_cast<CSendMsgDlg*>(g_DialogList.GetTop()); };
     Deliver(ChatFrom(2, "hello"), &row.GetAddress());

@@ -8,7 +8,6 @@
 
 #include <chrono>
 #include <cstddef>
-#include <deque>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -31,6 +30,7 @@
 #include "platform/Sync.h"
 #include "support/HeadlessDriver.h"
 #include "support/InputDriver.h"
+#include "support/ScriptedPlayer.h"
 #include "support/TempDir.h"
 
 // The board hands the panel its frame (through the board's own update), its mouse
@@ -155,15 +155,16 @@ class CommunityPanelRig {
   std::string m_strSavedExeDir, m_strSavedServerDat;
 };
 
-class CommunityScript {
+// The panel's rig run by a script: steps the shared scripted player takes in order
+// before frames (those of modal runs too), each when its condition holds, and its
+// keys and clicks, which go out before the steps with pumps of quiet between (a
+// frame may pump more than once, and each record must reach a poll of its own). A
+// script that has not finished after its frame limit fails, and a modal run the
+// script cannot end is closed.
+class ScriptedPanelRig : public CommunityPanelRig {
  public:
-  struct Step {
-    std::string what;
-    std::function<bool()> ready;
-    std::function<void()> act;
-  };
   void When(std::string what, std::function<bool()> ready, std::function<void()> act = {}) {
-    m_Steps.push_back(Step{std::move(what), std::move(ready), std::move(act)});
+    m_Player.Then(std::move(what), std::move(ready), std::move(act));
   }
   void Do(std::string what, std::function<void()> act) { When(std::move(what), [] { return true; }, std::move(act)); }
   // A condition on what the network brings: a little real time passes while it fails.
@@ -176,86 +177,36 @@ class CommunityScript {
   }
 
  protected:
-  // Takes the first step if its condition holds now.
-  void TakeReadyStep() {
-    if (m_Steps.empty() || !m_Steps.front().ready()) return;
-    Step step = std::move(m_Steps.front());
-    m_Steps.pop_front();
-    if (step.act) step.act();
-  }
-
-  std::deque<Step> m_Steps;
-};
-
-// The panel's rig run by a script with input: keys and clicks go out before the
-// script's steps, with pumps of quiet between (a frame may pump more than once, and
-// each record must reach a poll of its own). A run that has not finished after
-// `m_nScriptLimit` frames fails, and a modal run the script cannot end is closed.
-class ScriptedPanelRig : public CommunityScript, public CommunityPanelRig {
- protected:
-  explicit ScriptedPanelRig(int limit) : m_nScriptLimit(limit) {}
+  explicit ScriptedPanelRig(int limit) : m_nScriptLimit(limit) { m_Player.SetInputGap(3); }
   virtual ~ScriptedPanelRig() = default;
 
-  void Key(int scan) {
-    for (int k : {scan, 0, 0, 0, -scan, 0, 0}) m_Keys.push_back(k);
-  }
-  void Click(POINT p) {
-    m_Mouse.push_back([this, p] { m_pDevices->Move(p.x, p.y); });
-    for (int i = 0; i < 3; ++i) m_Mouse.push_back({});
-    m_Mouse.push_back([this] { m_pDevices->Press(); });
-    for (int i = 0; i < 3; ++i) m_Mouse.push_back({});
-    m_Mouse.push_back([this] { m_pDevices->Release(); });
-    for (int i = 0; i < 3; ++i) m_Mouse.push_back({});
-  }
-  // Frames until the script and its input are done.
-  void RunScript() {
+  void Key(int scan) { m_Player.TypeKey(scan); }
+  void Click(POINT p) { m_Player.Click(p); }
+  // Frames until the script and its input are done: `limit` at the most, the
+  // fixture's limit when none is given.
+  void RunScript(int limit = 0) {
+    m_nFrameLimit = limit > 0 ? limit : m_nScriptLimit;
     m_nScriptFrames = 0;
-    for (int i = 0; i < m_nScriptLimit && !(m_Steps.empty() && m_Keys.empty() && m_Mouse.empty()); ++i)
-      m_pDriver->RunFrame();
-    if (!m_Steps.empty()) ADD_FAILURE() << "the script waited in vain: " << m_Steps.front().what;
-    m_Steps.clear();
+    m_Player.SetPatience(m_nFrameLimit, true);
+    for (int i = 0; i < m_nFrameLimit && !m_Player.Finished(); ++i) m_pDriver->RunFrame();
+    if (!m_Player.Finished()) ADD_FAILURE() << "the script waited in vain: " << m_Player.Waiting();
+    m_Player.Drop();
   }
   // What a fixture looks at before each frame's input.
   virtual void SeeFrame() {}
   void BeforeFrame() {
-    if (++m_nScriptFrames > m_nScriptLimit) {
+    if (++m_nScriptFrames > m_nFrameLimit) {
       m_pDriver->CloseWindow();  // a modal run the script cannot end: every run ends
       return;
     }
     SeeFrame();
-    if (!m_Mouse.empty()) {
-      auto act = std::move(m_Mouse.front());
-      m_Mouse.pop_front();
-      if (act) act();
-      return;
-    }
-    if (!m_Keys.empty()) {
-      SendKey();
-      return;
-    }
-    TakeReadyStep();
+    m_Player.RunWhileBusy();
   }
 
-  // Pressed (scan code), released (minus it) or a pump of quiet (0).
-  std::deque<int> m_Keys;
-  std::deque<std::function<void()>> m_Mouse;
+  support::ScriptedPlayer m_Player;
 
  private:
-  void SendKey() {
-    const int k = m_Keys.front();
-    m_Keys.pop_front();
-    // A focused text editor takes its keys from the window's key messages.
-    const bool editor = g_pFocusWnd && g_pFocusWnd->GetType() == WNDTYPE_TEXTEDITER;
-    const int scan = k > 0 ? k : -k;
-    if (k > 0) {
-      m_pDevices->PressKey(scan);
-      if (editor) m_pDriver->Window().WindowProc(WM_KEYDOWN, plat::ScanCodeToVk(scan), 1);
-    } else if (k < 0) {
-      m_pDevices->ReleaseKey(scan);
-      if (editor) m_pDriver->Window().WindowProc(WM_KEYUP, plat::ScanCodeToVk(scan), 1);
-    }
-  }
-
   const int m_nScriptLimit;
+  int m_nFrameLimit = m_nScriptLimit;
   int m_nScriptFrames = 0;
 };

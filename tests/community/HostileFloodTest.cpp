@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -62,8 +61,9 @@ std::vector<BYTE> HostileRefusal(SHORT type, const std::string& name) {
   return refusal.Write();
 }
 
-class HostilePeers : public ::testing::Test, public CommunityScript, public CommunityPanelRig {
+class HostilePeers : public ::testing::Test, public ScriptedPanelRig {
  protected:
+  HostilePeers() : ScriptedPanelRig(3000) {}
   static void SetUpTestSuite() {
     s_pFolder = new testutil::TempDir;
     fixtures::WriteCommunityArt(s_pFolder->Path());
@@ -92,7 +92,7 @@ class HostilePeers : public ::testing::Test, public CommunityScript, public Comm
     g_RunLogFile.Open((Folder() + "/RunLog.txt").c_str(), TRUE);
     support::SetResStrings(fixtures::CommunityTexts());
     ShownMessages().clear();
-    ASSERT_EQ(StartPanelRig([this] { BeforeFrame(); }), 1);
+    ASSERT_EQ(StartPanelRig([this] { SeeStack(); }), 1);
   }
 
   void TearDown() override {
@@ -121,12 +121,9 @@ class HostilePeers : public ::testing::Test, public CommunityScript, public Comm
   }
   static CDXMessageBox* TopBox() { return dynamic_cast<CDXMessageBox*>(g_DialogList.GetTop()); }
 
-  void RunScript(int limit = 3000) {
-    for (int i = 0; i < limit && !(m_Steps.empty() && m_Keys.empty()); ++i) m_pDriver->RunFrame();
-    if (!m_Steps.empty()) ADD_FAILURE() << "the script waited in vain: " << m_Steps.front().what;
-    m_Steps.clear();
-  }
-  void BeforeFrame() {
+  // Before each frame: a stack of screens that grows past its bound, or a run that
+  // goes on too long, ends every run; else the script.
+  void SeeStack() {
     const auto screens = static_cast<std::size_t>(g_DialogList.GetCount());
     m_nMostScreens = std::max(m_nMostScreens, screens);
     if (screens > kHostileMostScreens || ++m_nFrames > 6000) {
@@ -136,21 +133,7 @@ class HostilePeers : public ::testing::Test, public CommunityScript, public Comm
       m_pDriver->CloseWindow();
       return;
     }
-    if (!m_Keys.empty()) {
-      const int k = m_Keys.front();
-      m_Keys.pop_front();
-      // A focused text editor takes its keys from the window's key messages.
-      const bool editor = g_pFocusWnd && g_pFocusWnd->GetType() == WNDTYPE_TEXTEDITER;
-      if (k > 0) {
-        m_pDevices->PressKey(k);
-        if (editor) m_pDriver->Window().WindowProc(WM_KEYDOWN, plat::ScanCodeToVk(k), 1);
-      } else if (k < 0) {
-        m_pDevices->ReleaseKey(-k);
-        if (editor) m_pDriver->Window().WindowProc(WM_KEYUP, plat::ScanCodeToVk(-k), 1);
-      }
-      return;
-    }
-    TakeReadyStep();
+    BeforeFrame();
   }
 
   // tester2 logs in from its own game (the double).
@@ -171,7 +154,7 @@ class HostilePeers : public ::testing::Test, public CommunityScript, public Comm
       auto* dlg = dynamic_cast<CLoginDlg*>(g_DialogList.GetTop());
       dlg->GetNameBox().GetEdit().SetText("tester1");
       dlg->GetPasswordEdit().SetText("secret1");
-      for (int k : {int{DIK_RETURN}, 0, 0, 0, -int{DIK_RETURN}, 0, 0}) m_Keys.push_back(k);
+      Key(DIK_RETURN);
     });
     When("logged in", Net([this] { return !Panel().IsLoggedOut() && g_DialogList.GetTop() == m_pBoard.get(); }));
     When("every page", Net([this] { return Panel().GetPages().size() == 1; }));
@@ -213,7 +196,6 @@ class HostilePeers : public ::testing::Test, public CommunityScript, public Comm
 
   inline static testutil::TempDir* s_pFolder = nullptr;
   inline static CommunityServerDouble* s_pServer = nullptr;
-  std::deque<int> m_Keys;
   nettest::PlayerPeerDouble m_Friend{2, "tester2"};
   SOCKADDR_IN m_Game{};
   std::size_t m_nMostScreens = 0;

@@ -109,8 +109,9 @@ std::vector<std::vector<BYTE>> ForgedSessionMessages(const SOCKADDR_IN& forgedAd
   return out;
 }
 
-class HostileSender : public ::testing::Test, public CommunityScript, public CommunityPanelRig {
+class HostileSender : public ::testing::Test, public ScriptedPanelRig {
  protected:
+  HostileSender() : ScriptedPanelRig(4000) {}
   static void SetUpTestSuite() {
     s_pFolder = new testutil::TempDir;
     fixtures::WriteCommunityArt(s_pFolder->Path());
@@ -174,19 +175,6 @@ class HostileSender : public ::testing::Test, public CommunityScript, public Com
   CNetManager& Manager() { return *m_pPanel->GetNetManager(); }
   SOCKADDR_IN GameAddress() const { return s_pServer->AddressOf(1); }
 
-  void RunScript(int limit = 4000) {
-    m_nFrames = 0;
-    for (int i = 0; i < limit && !m_Steps.empty(); ++i) m_pDriver->RunFrame();
-    if (!m_Steps.empty()) ADD_FAILURE() << "the script waited in vain: " << m_Steps.front().what;
-    m_Steps.clear();
-  }
-  void BeforeFrame() {
-    if (++m_nFrames > 4000) {
-      m_pDriver->CloseWindow();  // a modal run the script cannot end
-      return;
-    }
-    TakeReadyStep();
-  }
   template <class T>
   static T* Top() {
     return dynamic_cast<T*>(g_DialogList.GetTop());
@@ -282,7 +270,6 @@ class HostileSender : public ::testing::Test, public CommunityScript, public Com
   inline static CommunityServerDouble* s_pServer = nullptr;
   std::unique_ptr<ChatRoomServerDouble> m_pRoomServer;
   std::vector<std::unique_ptr<RoomMemberDouble>> m_Members;
-  int m_nFrames = 0;
 };
 
 // ---------------------------------------------------------------------------

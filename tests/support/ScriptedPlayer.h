@@ -69,6 +69,24 @@ class ScriptedPlayer {
   // The step that waited in vain; empty when none did.
   const std::string& WaitedInVain() const { return m_strStuck; }
 
+  // For a test that runs its own frames and modal runs to their ends: before a
+  // frame, the player runs while steps or input are left; once they are done it
+  // leaves the window open.
+  void RunWhileBusy() {
+    if (!Finished()) Run();
+  }
+  // Pumps of quiet after each input record, for a program whose frame may pump
+  // more than once: each record still reaches a poll of its own.
+  void SetInputGap(int pumps) { m_nGap = pumps; }
+  // The step waiting now; empty when none is.
+  std::string Waiting() const { return m_steps.empty() ? std::string() : m_steps.front().what; }
+  // The steps and input left are dropped: a script given up on.
+  void Drop() {
+    m_steps.clear();
+    m_input.clear();
+    m_nWaited = 0;
+  }
+
  private:
   struct Step {
     std::string what;
@@ -79,7 +97,10 @@ class ScriptedPlayer {
     std::function<bool()> ready;
     std::function<void()> act;
   };
-  void Send(std::function<void(plat::HeadlessInput&)> record) { m_input.push_back(std::move(record)); }
+  void Send(std::function<void(plat::HeadlessInput&)> record) {
+    m_input.push_back(std::move(record));
+    for (int i = 0; i < m_nGap; ++i) m_input.push_back([](plat::HeadlessInput&) {});
+  }
   void Stop();
 
   std::deque<Step> m_steps;
@@ -88,6 +109,7 @@ class ScriptedPlayer {
   int m_nWaited = 0, m_nTopAge = 0;
   int m_nMaxWait = kMaxWait;
   bool m_bFailWhenOut = true;
+  int m_nGap = 0;
   C_BaseWnd* m_pLastTop = nullptr;
   std::string m_strLast, m_strStuck;
 };
