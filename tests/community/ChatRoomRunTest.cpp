@@ -93,30 +93,25 @@ WORD RoomLinkDeadPort() {
   return gone.Port();
 }
 
-class ChatRoomRun : public ::testing::Test, public ScriptedPanelRig {
+class ChatRoomRun : public ::testing::Test, public ScriptedPanelRig, public CommunitySuite<ChatRoomRun> {
  protected:
   ChatRoomRun() : ScriptedPanelRig(6000) {}
 
   static void SetUpTestSuite() {
-    s_pFolder = new testutil::TempDir;
-    fixtures::WriteCommunityArt(s_pFolder->Path());
-    fixtures::WriteChatRoomArt(s_pFolder->Path());
-    fixtures::WriteCommunityDealArt(s_pFolder->Path());
     // The board's battle screen, for the room's battles.
-    CZR5Data battleTables;
-    fixtures::battle::FillBattleTables(battleTables);
-    fixtures::WriteBattleArt(s_pFolder->Path(), battleTables);
-    fixtures::WriteCardArt(s_pFolder->Path(), battleTables);
-    fixtures::FillTables(g_ZR5Data);
-    s_pServer = new CommunityServerDouble({nettest::MakeAccount(1, "tester1", "secret1", 3)});
+    const Art battleArt = [](const std::string& folder) {
+      CZR5Data battleTables;
+      fixtures::battle::FillBattleTables(battleTables);
+      fixtures::WriteBattleArt(folder, battleTables);
+      fixtures::WriteCardArt(folder, battleTables);
+    };
+    OpenSuite({nettest::MakeAccount(1, "tester1", "secret1", 3)},
+              {fixtures::WriteCommunityArt, fixtures::WriteChatRoomArt, fixtures::WriteCommunityDealArt, battleArt},
+              true);
   }
   static void TearDownTestSuite() {
     CFight_Carddeclare::FreeSharedPlate();
-    fixtures::FillTables(g_ZR5Data, fixtures::GameTableSizes{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
-    delete s_pServer;
-    s_pServer = nullptr;
-    delete s_pFolder;
-    s_pFolder = nullptr;
+    CloseSuite();
   }
 
   void SetUp() override {
@@ -245,20 +240,6 @@ class ChatRoomRun : public ::testing::Test, public ScriptedPanelRig {
   // The choice among the rooms reports a choice as the list does when clicked.
   static void ChooseRoom(int index) { Room()->Rooms().OnSelect(index); }
 
-  template <class T>
-  static T* Top() {
-    return dynamic_cast<T*>(g_DialogList.GetTop());
-  }
-  static void Press(C_BaseWnd* wnd, int id) {
-    WPARAM w = static_cast<WPARAM>(id);
-    LPARAM l = 0;
-    wnd->OnCommand(&w, &l);
-  }
-  static bool Shown(const std::string& text) {
-    for (const ShownMessage& m : ShownMessages())
-      if (m.text == text) return true;
-    return false;
-  }
   // A click on a member's row.
   void ClickRow(const std::string& name) {
     const POINT home = Room()->Members().Row(RowOf(name))->GetHome();
@@ -328,8 +309,6 @@ class ChatRoomRun : public ::testing::Test, public ScriptedPanelRig {
   // The player's fight record, as the board counts it.
   static int Fights() { return g_MainNpc.m_nNetWins + g_MainNpc.m_nNetLosses; }
 
-  inline static testutil::TempDir* s_pFolder = nullptr;
-  inline static CommunityServerDouble* s_pServer = nullptr;
   CDXFightDialog2* m_pScreen = nullptr;
   std::unique_ptr<support::BattlePlayer> m_pPlayer;
   std::function<void()> m_Each;

@@ -92,29 +92,13 @@ LONG Le32(const std::vector<BYTE>& b, std::size_t at) {
 }
 int Le16(const std::vector<BYTE>& b, std::size_t at) { return static_cast<SHORT>(b[at] | b[at + 1] << 8); }
 
-class CommunityDeal : public ::testing::Test, public ScriptedPanelRig {
+class CommunityDeal : public ::testing::Test, public ScriptedPanelRig, public CommunitySuite<CommunityDeal> {
  protected:
   CommunityDeal() : ScriptedPanelRig(3000) {}
   static void SetUpTestSuite() {
-    s_pFolder = new testutil::TempDir;
-    fixtures::WriteCommunityArt(s_pFolder->Path());
-    fixtures::WriteCommunityDealArt(s_pFolder->Path());
-    std::vector<nettest::DoubleAccount> accounts = {nettest::MakeAccount(1, "tester1", "secret1", 3),
-                                                    nettest::MakeAccount(2, "tester2", "secret2", 5)};
-    accounts[0].friends = {2};
-    accounts[1].friends = {1};
-    s_pServer = new CommunityServerDouble(std::move(accounts));
-    fixtures::FillTables(g_ZR5Data);
+    OpenSuite(TwoFriendAccounts(), {fixtures::WriteCommunityArt, fixtures::WriteCommunityDealArt}, true);
   }
-  static void TearDownTestSuite() {
-    fixtures::GameTableSizes none;
-    none = fixtures::GameTableSizes{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    fixtures::FillTables(g_ZR5Data, none);
-    delete s_pServer;
-    s_pServer = nullptr;
-    delete s_pFolder;
-    s_pFolder = nullptr;
-  }
+  static void TearDownTestSuite() { CloseSuite(); }
 
   void SetUp() override {
     ASSERT_TRUE(EnterRigFolder(s_pFolder->Path()));
@@ -154,15 +138,6 @@ class CommunityDeal : public ::testing::Test, public ScriptedPanelRig {
   void SeeFrame() override {
     if (m_Each) m_Each();
   }
-  template <class T>
-  static T* Top() {
-    return dynamic_cast<T*>(g_DialogList.GetTop());
-  }
-  static void Press(C_BaseWnd* wnd, int id) {
-    WPARAM w = static_cast<WPARAM>(id);
-    LPARAM l = 0;
-    wnd->OnCommand(&w, &l);
-  }
   void LogIn() {
     QEMMSG_LOGIN_SelfLogin login;
     login.name = "tester1";
@@ -190,17 +165,11 @@ class CommunityDeal : public ::testing::Test, public ScriptedPanelRig {
     for (const ShownMessage& m : ShownMessages()) out.push_back(m.text);
     return out;
   }
-  bool Shown(const std::string& text) const {
-    const auto boxes = Boxes();
-    return std::find(boxes.begin(), boxes.end(), text) != boxes.end();
-  }
   std::string RunLog() const {
     std::ifstream in(s_pFolder->Path() + "/RunLog.txt", std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   }
 
-  inline static testutil::TempDir* s_pFolder = nullptr;
-  inline static CommunityServerDouble* s_pServer = nullptr;
   DWORD m_nSavedWait = 0;
   std::function<void()> m_Each;  // run before every frame, ahead of the steps
 };

@@ -87,27 +87,17 @@ std::vector<BYTE> OnlineRecord(DWORD id, WORD port) {
   return r.Write();
 }
 
-class CommunityPanel : public ::testing::Test, public ScriptedPanelRig {
+class CommunityPanel : public ::testing::Test, public ScriptedPanelRig, public CommunitySuite<CommunityPanel> {
  protected:
   CommunityPanel() : ScriptedPanelRig(4000) {}
 
   static void SetUpTestSuite() {
-    s_pFolder = new testutil::TempDir;
-    fixtures::WriteCommunityArt(s_pFolder->Path());
-    std::vector<nettest::DoubleAccount> accounts = {nettest::MakeAccount(1, "tester1", "secret1", 3),
-                                                    nettest::MakeAccount(2, "tester2", "secret2", 5)};
-    accounts[0].friends = {2};
-    accounts[1].friends = {1};
+    std::vector<nettest::DoubleAccount> accounts = TwoFriendAccounts();
     accounts[1].question = "first pet";
     accounts[1].answer = "rexanswer";
-    s_pServer = new CommunityServerDouble(std::move(accounts));
+    OpenSuite(std::move(accounts), {fixtures::WriteCommunityArt});
   }
-  static void TearDownTestSuite() {
-    delete s_pServer;
-    s_pServer = nullptr;
-    delete s_pFolder;
-    s_pFolder = nullptr;
-  }
+  static void TearDownTestSuite() { CloseSuite(); }
 
   void SetUp() override {
     ASSERT_TRUE(EnterRigFolder(Folder()));
@@ -185,8 +175,6 @@ class CommunityPanel : public ::testing::Test, public ScriptedPanelRig {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   }
 
-  inline static testutil::TempDir* s_pFolder = nullptr;
-  inline static CommunityServerDouble* s_pServer = nullptr;
   std::size_t m_nBoxesSeen = 0;
   std::vector<std::string> m_Boxes;
   std::vector<DWORD> m_BoxTimes;

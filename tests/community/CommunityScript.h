@@ -32,6 +32,10 @@
 #include "support/InputDriver.h"
 #include "support/ScriptedPlayer.h"
 #include "support/TempDir.h"
+#include "support/net/ServerDoubles.h"
+#include "fixtures/CommunityFiles.h"
+#include "fixtures/GameTables.h"
+#include "services/GameMessageBox.h"
 
 // The board hands the panel its frame (through the board's own update), its mouse
 // and its messages, and counts the refreshes of its display.
@@ -92,6 +96,24 @@ inline std::vector<BYTE> ByteMsg(SHORT type, BYTE value) {
 // every headless run of the community panel sets up and takes down.
 class CommunityPanelRig {
  protected:
+  // The screen on top of the stack, when it is a T.
+  template <class T>
+  static T* Top() {
+    return dynamic_cast<T*>(g_DialogList.GetTop());
+  }
+  // A press of the window's control `id`, as the control reports it.
+  static void Press(C_BaseWnd* wnd, int id) {
+    WPARAM w = static_cast<WPARAM>(id);
+    LPARAM l = 0;
+    wnd->OnCommand(&w, &l);
+  }
+  // Whether a game message box showed the text.
+  static bool Shown(const std::string& text) {
+    for (const ShownMessage& m : ShownMessages())
+      if (m.text == text) return true;
+    return false;
+  }
+
   // Runs the test in the game folder dir (the current folder as well); whether the
   // folder could be entered. LeaveRigFolder puts back what it changed.
   bool EnterRigFolder(const std::string& dir) {
@@ -209,4 +231,44 @@ class ScriptedPanelRig : public CommunityPanelRig {
   const int m_nScriptLimit;
   int m_nFrameLimit = m_nScriptLimit;
   int m_nScriptFrames = 0;
+};
+
+// tester1 and tester2, each the other's friend: the accounts most community suites run on.
+inline std::vector<nettest::DoubleAccount> TwoFriendAccounts() {
+  std::vector<nettest::DoubleAccount> accounts = {nettest::MakeAccount(1, "tester1", "secret1", 3),
+                                                  nettest::MakeAccount(2, "tester2", "secret2", 5)};
+  accounts[0].friends = {2};
+  accounts[1].friends = {1};
+  return accounts;
+}
+
+// What the tests of one suite share (one per fixture, which names itself as Suite):
+// a game folder with the art the suite writes into it, the community server double
+// of its accounts and, when the suite asks, the game tables.
+template <class Suite>
+class CommunitySuite {
+ protected:
+  using Art = std::function<void(const std::string& folder)>;
+
+  static void OpenSuite(std::vector<nettest::DoubleAccount> accounts, std::initializer_list<Art> art,
+                        bool tables = false) {
+    s_pFolder = new testutil::TempDir;
+    for (const Art& write : art) write(s_pFolder->Path());
+    if (tables) fixtures::FillTables(g_ZR5Data);
+    s_bTables = tables;
+    s_pServer = new nettest::CommunityServerDouble(std::move(accounts));
+  }
+  static void CloseSuite() {
+    if (s_bTables) fixtures::FillTables(g_ZR5Data, fixtures::GameTableSizes{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    delete s_pServer;
+    s_pServer = nullptr;
+    delete s_pFolder;
+    s_pFolder = nullptr;
+  }
+
+  inline static testutil::TempDir* s_pFolder = nullptr;
+  inline static nettest::CommunityServerDouble* s_pServer = nullptr;
+
+ private:
+  inline static bool s_bTables = false;
 };

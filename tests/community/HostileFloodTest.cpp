@@ -61,24 +61,11 @@ std::vector<BYTE> HostileRefusal(SHORT type, const std::string& name) {
   return refusal.Write();
 }
 
-class HostilePeers : public ::testing::Test, public ScriptedPanelRig {
+class HostilePeers : public ::testing::Test, public ScriptedPanelRig, public CommunitySuite<HostilePeers> {
  protected:
   HostilePeers() : ScriptedPanelRig(3000) {}
-  static void SetUpTestSuite() {
-    s_pFolder = new testutil::TempDir;
-    fixtures::WriteCommunityArt(s_pFolder->Path());
-    std::vector<nettest::DoubleAccount> accounts = {nettest::MakeAccount(1, "tester1", "secret1", 3),
-                                                    nettest::MakeAccount(2, "tester2", "secret2", 5)};
-    accounts[0].friends = {2};
-    accounts[1].friends = {1};
-    s_pServer = new CommunityServerDouble(std::move(accounts));
-  }
-  static void TearDownTestSuite() {
-    delete s_pServer;
-    s_pServer = nullptr;
-    delete s_pFolder;
-    s_pFolder = nullptr;
-  }
+  static void SetUpTestSuite() { OpenSuite(TwoFriendAccounts(), {fixtures::WriteCommunityArt}); }
+  static void TearDownTestSuite() { CloseSuite(); }
 
   void SetUp() override {
     ASSERT_TRUE(EnterRigFolder(Folder()));
@@ -194,8 +181,6 @@ class HostilePeers : public ::testing::Test, public ScriptedPanelRig {
     RunScript();
   }
 
-  inline static testutil::TempDir* s_pFolder = nullptr;
-  inline static CommunityServerDouble* s_pServer = nullptr;
   nettest::PlayerPeerDouble m_Friend{2, "tester2"};
   SOCKADDR_IN m_Game{};
   std::size_t m_nMostScreens = 0;

@@ -109,28 +109,14 @@ std::vector<std::vector<BYTE>> ForgedSessionMessages(const SOCKADDR_IN& forgedAd
   return out;
 }
 
-class HostileSender : public ::testing::Test, public ScriptedPanelRig {
+class HostileSender : public ::testing::Test, public ScriptedPanelRig, public CommunitySuite<HostileSender> {
  protected:
   HostileSender() : ScriptedPanelRig(4000) {}
   static void SetUpTestSuite() {
-    s_pFolder = new testutil::TempDir;
-    fixtures::WriteCommunityArt(s_pFolder->Path());
-    fixtures::WriteChatRoomArt(s_pFolder->Path());
-    fixtures::WriteCommunityDealArt(s_pFolder->Path());
-    std::vector<nettest::DoubleAccount> accounts = {nettest::MakeAccount(1, "tester1", "secret1", 3),
-                                                    nettest::MakeAccount(2, "tester2", "secret2", 5)};
-    accounts[0].friends = {2};
-    accounts[1].friends = {1};
-    s_pServer = new CommunityServerDouble(std::move(accounts));
-    fixtures::FillTables(g_ZR5Data);
+    OpenSuite(TwoFriendAccounts(),
+              {fixtures::WriteCommunityArt, fixtures::WriteChatRoomArt, fixtures::WriteCommunityDealArt}, true);
   }
-  static void TearDownTestSuite() {
-    fixtures::FillTables(g_ZR5Data, fixtures::GameTableSizes{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
-    delete s_pServer;
-    s_pServer = nullptr;
-    delete s_pFolder;
-    s_pFolder = nullptr;
-  }
+  static void TearDownTestSuite() { CloseSuite(); }
 
   void SetUp() override {
     ASSERT_TRUE(EnterRigFolder(s_pFolder->Path()));
@@ -175,20 +161,6 @@ class HostileSender : public ::testing::Test, public ScriptedPanelRig {
   CNetManager& Manager() { return *m_pPanel->GetNetManager(); }
   SOCKADDR_IN GameAddress() const { return s_pServer->AddressOf(1); }
 
-  template <class T>
-  static T* Top() {
-    return dynamic_cast<T*>(g_DialogList.GetTop());
-  }
-  static void Press(C_BaseWnd* wnd, int id) {
-    WPARAM w = static_cast<WPARAM>(id);
-    LPARAM l = 0;
-    wnd->OnCommand(&w, &l);
-  }
-  static bool Shown(const std::string& text) {
-    for (const ShownMessage& m : ShownMessages())
-      if (m.text == text) return true;
-    return false;
-  }
   // Messages dropped for the reason since the test began: the run log holds a line a
   // second of each reason, so the drops are counted where they are logged.
   static unsigned long Dropped(const char* why) { return RunLogLimitedCount(why); }
@@ -266,8 +238,6 @@ class HostileSender : public ::testing::Test, public ScriptedPanelRig {
     return -1;
   }
 
-  inline static testutil::TempDir* s_pFolder = nullptr;
-  inline static CommunityServerDouble* s_pServer = nullptr;
   std::unique_ptr<ChatRoomServerDouble> m_pRoomServer;
   std::vector<std::unique_ptr<RoomMemberDouble>> m_Members;
 };
