@@ -2,10 +2,16 @@
 // without libFuzzer: it feeds the seeds, truncations and byte-flipped copies of them
 // and random buffers, all from a fixed seed. Files or folders named on the command
 // line are run too; "--write-corpus DIR" writes the seeds for libFuzzer. Where the
-// program is linked with libFuzzer's driver, "--libfuzzer ARGS" hands ARGS to it.
+// program is linked with libFuzzer's driver, "--libfuzzer ARGS" hands ARGS to it, as
+// does any of libFuzzer's own flags ("-runs=N", "-minimize_crash=1") among the
+// arguments: libFuzzer starts the program again with its flags alone to minimise a
+// finding, merge corpora or fork, and that run must reach libFuzzer too.
 // The program holds every target: it runs the one its name says ("fuzz_<name>", a
-// link to it), or the one named by its first argument.
+// link to it), or the one named by its first argument (kept in ZR5_FUZZ_TARGET for
+// libFuzzer's runs of the program, which leave the name out).
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -82,6 +88,24 @@ const FuzzTarget* FindTarget(std::string_view name) {
   return nullptr;
 }
 
+// libFuzzer's flags are "-name" or "-name=value"; the runner's own begin with "--".
+bool IsLibFuzzerFlag(const char* arg) { return arg[0] == '-' && std::isalpha(static_cast<unsigned char>(arg[1])); }
+
+// Whether the arguments are libFuzzer's: "--libfuzzer" first (dropped here), or any
+// of libFuzzer's own flags.
+bool TakeLibFuzzerArgs(int& argc, char**& argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--libfuzzer") == 0) {
+    // libFuzzer reads its options from argv[1] on, with the program's name before them.
+    argv[1] = argv[0];
+    --argc;
+    ++argv;
+    return true;
+  }
+  for (int i = 1; i < argc; ++i)
+    if (IsLibFuzzerFlag(argv[i])) return true;
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -92,20 +116,19 @@ int main(int argc, char** argv) {
     argv[1] = argv[0];
     --argc;
     ++argv;
+    setenv("ZR5_FUZZ_TARGET", g_pTarget->name, 1);
   }
+  if (!g_pTarget)
+    if (const char* named = std::getenv("ZR5_FUZZ_TARGET")) g_pTarget = FindTarget(named);
   if (!g_pTarget) {
     std::fprintf(stderr, "usage: %s TARGET [ARGS] (or a link fuzz_TARGET to it); targets:", argv[0]);
     for (const FuzzTarget& t : FuzzTargets()) std::fprintf(stderr, " %s", t.name);
     std::fprintf(stderr, "\n");
     return 2;
   }
-  if (argc > 1 && std::strcmp(argv[1], "--libfuzzer") == 0) {
+  if (TakeLibFuzzerArgs(argc, argv)) {
 #if ZR5_LIBFUZZER_DRIVER
-    // libFuzzer reads its options from argv[1] on, with the program's name before them.
-    argv[1] = argv[0];
-    int fuzzArgc = argc - 1;
-    char** fuzzArgv = argv + 1;
-    return LLVMFuzzerRunDriver(&fuzzArgc, &fuzzArgv, g_pTarget->testOneInput);
+    return LLVMFuzzerRunDriver(&argc, &argv, g_pTarget->testOneInput);
 #else
     std::fprintf(stderr, "%s: built without libFuzzer\n", argv[0]);
     return 2;

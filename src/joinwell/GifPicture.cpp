@@ -443,6 +443,7 @@ BOOL CGifPicture::Show() {
 void CGifPicture::StopAnimation() {
   m_bAnimating = false;
   m_aSaved.clear();
+  SetRectEmpty(&m_rcSaved);
 }
 
 void CGifPicture::Clear() {
@@ -474,17 +475,25 @@ std::uint64_t CGifPicture::WaitOf(const Frame& f) {
 
 void CGifPicture::StartFrame() {
   const Frame& f = m_aFrames[static_cast<std::size_t>(m_nFrame)];
-  if (f.disposal == 3) {
-    m_aSaved.assign(static_cast<std::size_t>(f.width) * f.height, kGifMenuColour);
-    for (int y = 0; y < f.height; ++y)
-      for (int x = 0; x < f.width; ++x) {
-        const int cx = f.left + x, cy = f.top + y;
-        if (cx < m_nPicWidth && cy < m_nPicHeight)
-          m_aSaved[static_cast<std::size_t>(y) * f.width + x] = m_aCanvas[static_cast<std::size_t>(cy) * m_nPicWidth + cx];
-      }
-  }
+  if (f.disposal == 3) SaveUnder(f);
   RenderFrame(f);
   m_nWaitLeft = WaitOf(f);
+}
+
+// What a frame of disposal 3 will cover is kept until it goes: only the part on the
+// screen, as a frame may reach far past the screen and nothing is drawn there.
+void CGifPicture::SaveUnder(const Frame& f) {
+  m_rcSaved = RECT{f.left, f.top, std::min(f.left + f.width, m_nPicWidth), std::min(f.top + f.height, m_nPicHeight)};
+  if (IsRectEmpty(&m_rcSaved)) {
+    SetRectEmpty(&m_rcSaved);
+    m_aSaved.clear();
+    return;
+  }
+  const int w = m_rcSaved.right - m_rcSaved.left, h = m_rcSaved.bottom - m_rcSaved.top;
+  m_aSaved.resize(static_cast<std::size_t>(w) * h);
+  for (int y = 0; y < h; ++y)
+    std::copy_n(&m_aCanvas[static_cast<std::size_t>(m_rcSaved.top + y) * m_nPicWidth + m_rcSaved.left], w,
+                &m_aSaved[static_cast<std::size_t>(y) * w]);
 }
 
 void CGifPicture::Update(int* pElapsedMs) {
@@ -518,17 +527,17 @@ void CGifPicture::RenderFrame(const Frame& f) {
 }
 
 void CGifPicture::DisposeFrame(const Frame& f) {
-  const RECT rc{f.left, f.top, f.left + f.width, f.top + f.height};
   if (f.disposal == 2) {
-    FillCanvas(rc, m_crBack);
-  } else if (f.disposal == 3 && m_aSaved.size() == static_cast<std::size_t>(f.width) * f.height) {
-    for (int y = 0; y < f.height && f.top + y < m_nPicHeight; ++y)
-      for (int x = 0; x < f.width && f.left + x < m_nPicWidth; ++x)
-        m_aCanvas[static_cast<std::size_t>(f.top + y) * m_nPicWidth + f.left + x] =
-            m_aSaved[static_cast<std::size_t>(y) * f.width + x];
-    Publish(rc);
+    FillCanvas(RECT{f.left, f.top, f.left + f.width, f.top + f.height}, m_crBack);
+  } else if (f.disposal == 3 && !IsRectEmpty(&m_rcSaved)) {
+    const int w = m_rcSaved.right - m_rcSaved.left, h = m_rcSaved.bottom - m_rcSaved.top;
+    for (int y = 0; y < h; ++y)
+      std::copy_n(&m_aSaved[static_cast<std::size_t>(y) * w], w,
+                  &m_aCanvas[static_cast<std::size_t>(m_rcSaved.top + y) * m_nPicWidth + m_rcSaved.left]);
+    Publish(m_rcSaved);
   }
   m_aSaved.clear();
+  SetRectEmpty(&m_rcSaved);
 }
 
 void CGifPicture::FillCanvas(const RECT& rc, std::uint32_t colour) {

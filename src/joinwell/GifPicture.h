@@ -58,6 +58,9 @@ class CGifPicture : public C_DXBitmap {
   const std::vector<Frame>& Frames() const { return m_aFrames; }
   int CurrentFrame() const { return m_nFrame; }
   COLORREF BackgroundColour() const { return m_crBack; }
+  // The part of the picture kept under the frame of disposal 3 that shows, to be
+  // put back when it goes; empty when none is kept.
+  const RECT& SavedArea() const { return m_rcSaved; }
   // The colour the control shows at (x, y) of the picture: the surface's pixel,
   // the background colour where it is the key colour.
   COLORREF ShownPixel(int x, int y) const;
@@ -80,6 +83,7 @@ class CGifPicture : public C_DXBitmap {
   void RenderFrame(const Frame& f);
   void DisposeFrame(const Frame& f);
   void StartFrame();
+  void SaveUnder(const Frame& f);
   void FillCanvas(const RECT& rc, std::uint32_t colour);
   void Publish(const RECT& rc);
   static std::uint64_t WaitOf(const Frame& f);
@@ -93,6 +97,7 @@ class CGifPicture : public C_DXBitmap {
   std::vector<Frame> m_aFrames;
   std::vector<std::uint32_t> m_aCanvas;  // the surface, 0x00RRGGBB
   std::vector<std::uint32_t> m_aSaved;   // under a frame of disposal 3 while it shows
+  RECT m_rcSaved{};                       // where m_aSaved belongs on the picture
   int m_nFrame = 0;
   std::uint64_t m_nWaitLeft = 0;
   COLORREF m_crBack = RGB(255, 255, 255);

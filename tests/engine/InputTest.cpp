@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/WindowTestUtil.h"
@@ -351,6 +353,99 @@ TEST_F(InputTest, LostDevicesDropOnePoll) {
   Frame();
   EXPECT_FALSE(input->IsLButtonUpEvent());
   EXPECT_FALSE(input->IsLButtonDown());
+}
+
+namespace {
+
+// Devices that can also lose their input between a poll's state read and its
+// record read, as when the window loses the focus in between: the read answers
+// DIERR_INPUTLOST and the device's buffer goes with its input.
+class RecordLosingInput : public plat::HeadlessInput {
+ public:
+  void LoseRecords(plat::InputDevice device) { m_bLose[Index(device)] = true; }
+  HRESULT GetDeviceData(plat::InputDevice device, plat::InputRecord* records, DWORD* count) override {
+    if (!std::exchange(m_bLose[Index(device)], false)) return HeadlessInput::GetDeviceData(device, records, count);
+    LoseInput(device);
+    *count = 0;
+    return plat::DIERR_INPUTLOST;
+  }
+
+ private:
+  static int Index(plat::InputDevice device) { return device == plat::InputDevice::Mouse ? 0 : 1; }
+  bool m_bLose[2] = {false, false};
+};
+
+class InputLossTest : public ::testing::Test {
+ protected:
+  InputLossTest() {
+    auto owned = std::make_unique<RecordLosingInput>();
+    devices = owned.get();
+    plat::SetInputBackend(std::move(owned));
+  }
+  void SetUp() override {
+    input = std::make_unique<C_BaseInput>();
+    g_pInput = input.get();
+    ASSERT_TRUE(input->Create(TRUE, TRUE));
+    g_DialogList.Push(&screen, FALSE);
+    g_KeyboardMessage = CKeyboardMessage{};
+  }
+  void TearDown() override {
+    g_DialogList.m_List.clear();
+    g_pInput = nullptr;
+    input.reset();  // before its devices
+    plat::SetInputBackend(nullptr);
+  }
+  // The events the screen got, each as its kind and its button or key.
+  std::vector<std::string> Events() {
+    std::vector<std::string> out;
+    for (const std::string& s : log)
+      if (s.find("Move") == std::string::npos) out.push_back(s.substr(0, s.find(' ', s.find(' ') + 1)));
+    log.clear();
+    return out;
+  }
+
+  support::HeadlessDriver driver;
+  RecordLosingInput* devices = nullptr;
+  std::vector<std::string> log;
+  InputScreen screen{log, 0x1111};
+  std::unique_ptr<C_BaseInput> input;
+};
+
+}  // namespace
+
+// Records a poll held over for the next one (those after its event) go with the
+// input of a device that loses it, as the device's own buffer does: whether the
+// state or the records could not be read.
+TEST_F(InputLossTest, RecordsHeldOverGoWithTheDevicesInput) {
+  using plat::InputDevice;
+  const auto clicks = [&] {
+    devices->Button(0, true), devices->Button(0, false), devices->Button(0, true), devices->Button(0, false);
+  };
+  const auto keys = [&] { devices->Key(30, true), devices->Key(48, true), devices->Key(31, true); };
+  struct Case {
+    const char* what;
+    std::function<void()> inject, lose;
+    std::vector<std::string> events;
+  };
+  const Case cases[] = {
+      {"the mouse's state", clicks, [&] { devices->LoseInput(InputDevice::Mouse); }, {"screen:LDown 0"}},
+      {"the mouse's records", clicks, [&] { devices->LoseRecords(InputDevice::Mouse); }, {"screen:LDown 0"}},
+      {"the keyboard's state", keys, [&] { devices->LoseInput(InputDevice::Keyboard); }, {"screen:KeyDown 30"}},
+      {"the keyboard's records", keys, [&] { devices->LoseRecords(InputDevice::Keyboard); }, {"screen:KeyDown 30"}},
+  };
+  devices->MoveCursor(400, 300);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.inject();
+    driver.RunFrame();  // the poll takes the first event; the rest is held over
+    c.lose();
+    driver.RunFrames(4);
+    EXPECT_EQ(Events(), c.events);
+    for (int key : {30, 48, 31}) devices->Key(key, false);
+    driver.RunFrames(8);
+    Events();
+    plat::AdvanceVirtualClock(1000);
+  }
 }
 
 TEST_F(InputTest, SpeedIsClamped) {

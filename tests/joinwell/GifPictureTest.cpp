@@ -7,6 +7,7 @@
 #include "fixtures/BmpWriter.h"
 #include "fixtures/GifWriter.h"
 #include "joinwell/GifPicture.h"
+#include "support/RectEquality.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -66,6 +67,31 @@ TEST_F(GifPicture, DisposalTwoClearsAndThreeRestores) {
   EXPECT_EQ(pic.ShownPixel(0, 0), kBlue);
   Advance(100);
   EXPECT_EQ(pic.ShownPixel(0, 0), kRed) << "method 3: the area under it returns";
+}
+
+// A frame of disposal 3 that reaches far past the screen: only the part on the
+// screen is kept under it, and that part comes back exactly; a frame wholly off
+// the screen keeps nothing.
+TEST_F(GifPicture, DisposalThreeKeepsOnlyWhatLiesOnTheScreen) {
+  ASSERT_TRUE(Load(WriteGif(4, 2, kPalette,
+                            {SolidGifFrame(0, 0, 4, 2, 0, 10), SolidGifFrame(2, 1, 1000, 3, 1, 10, 3),
+                             SolidGifFrame(9, 5, 2, 2, 1, 10, 3), SolidGifFrame(0, 0, 1, 1, 1, 10)})));
+  pic.Show();
+  EXPECT_TRUE(IsRectEmpty(&pic.SavedArea()));
+  Advance(100);
+  ASSERT_EQ(pic.CurrentFrame(), 1);
+  EXPECT_EQ(pic.SavedArea(), (RECT{2, 1, 4, 2}));
+  EXPECT_EQ(pic.ShownPixel(2, 1), kBlue);
+  EXPECT_EQ(pic.ShownPixel(3, 1), kBlue);
+  EXPECT_EQ(pic.ShownPixel(1, 1), kRed);
+  Advance(100);
+  ASSERT_EQ(pic.CurrentFrame(), 2);
+  EXPECT_TRUE(IsRectEmpty(&pic.SavedArea())) << "off the screen: nothing kept";
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(pic.ShownPixel(x, y), kRed) << x << "," << y;
+  Advance(100);
+  EXPECT_EQ(pic.ShownPixel(0, 0), kBlue);
+  EXPECT_EQ(pic.ShownPixel(3, 1), kRed);
 }
 
 TEST_F(GifPicture, KeyGreenShowsTheBackgroundButNearGreenDoesNot) {

@@ -145,6 +145,22 @@ std::vector<std::string> InkOfText(HFONT font, const std::string& text, const pl
   return Ink(s, s.Bounds(), 0);
 }
 
+// Key message flags: a first press, a repeat (the key was down), a release.
+constexpr LPARAM kPressed = 1, kRepeated = 0x40000001, kReleased = static_cast<LPARAM>(0xC0000001u);
+
+// A key pressed or released as the desktop delivers it, at once: the device's record
+// and the window's key message.
+void DesktopKey(int scanCode, bool down, LPARAM flags) {
+  if (auto* in = dynamic_cast<plat::HeadlessInput*>(plat::GetInputBackend())) in->Key(scanCode, down);
+  plat::MainThreadQueue().Post(nullptr, down ? WM_KEYDOWN : WM_KEYUP, static_cast<WPARAM>(plat::ScanCodeToVk(scanCode)),
+                               flags);
+}
+
+// A condition that holds from the n-th frame it is asked on.
+std::function<bool()> After(int frames) {
+  return [left = frames]() mutable { return --left <= 0; };
+}
+
 // The program on a world folder, headless in this process, with the player's
 // script run before each frame; a step that waits more frames than told fails.
 void ScriptProgram(CJoinwellApp& app, support::ScriptedPlayer& p, const testutil::TempDir& world, int frames = 3000) {
@@ -588,6 +604,60 @@ TEST(JoinwellMessageBoxes, EnterEscapeAndSpaceAnswerEachKindOfBox) {
   EXPECT_EQ(JoinwellShownMessages().size(), std::size(cases));
 }
 
+// The page's own keys, Tab (the next field) and F1 (the about box), stay with a box
+// while it shows. Keys pressed while it showed and still down when it closes are
+// held back from the page: their repeats, and the characters typed meanwhile, do
+// nothing there. Once released, by their key messages or by another way (the
+// release of Return never comes as a message, as when the window lost the focus),
+// keys and characters reach the page again.
+TEST(JoinwellMessageBoxes, KeysHeldWhenABoxClosesReachThePageOnceReleased) {
+  support::InProcessRun run;
+  testutil::TempDir world;
+  CJoinwellApp app;
+  support::ScriptedPlayer p;
+  ScriptProgram(app, p, world, 300);
+  CJoinwellDlg* page = nullptr;
+  bool answered = false;
+  const auto focused = [&](int id) { return g_pFocusWnd == page->GetEdit(id); };
+  AcceptTerms(p);
+  p.Then("the basic-data page", [&] { return (page = app.GetMainPage()) != nullptr && p.TopAge() > 2; },
+         [&] { p.Type("ab"); });
+  p.Then("a name typed", [&] { return page->FieldText(IDC_JW_NAME) == "ab"; }, [&] {
+    ASSERT_TRUE(focused(IDC_JW_NAME));
+    JoinwellMessage("box", MB_OK);
+    answered = true;
+  });
+  p.Then("the box", [&] { return ShownBox() != nullptr && p.TopAge() > 1; },
+         [] { DesktopKey(DIK_TAB, true, kPressed); });
+  p.Then("Tab held", After(1), [] { DesktopKey(DIK_F1, true, kPressed); });
+  p.Then("F1 held", After(3), [&] {
+    EXPECT_NE(ShownBox(), nullptr);
+    EXPECT_EQ(support::Top<CJoinwellMessageBox>(), ShownBox()) << "F1 opened nothing over the box";
+    EXPECT_EQ(g_pFocusWnd, ShownBox()) << "Tab moved no focus";
+    DesktopKey(DIK_RETURN, true, kPressed);
+  });
+  p.Then("the box closed, Tab, F1 and Return still held", [&] { return answered; }, [&] {
+    for (int key : {int{DIK_TAB}, int{DIK_F1}, int{DIK_RETURN}}) DesktopKey(key, true, kRepeated);
+    support::TypeText("\tx\r");
+  });
+  p.Then("their repeats", After(3), [&] {
+    EXPECT_EQ(support::Top<CJoinwellDialog>(), page) << "F1 held back: no about box";
+    EXPECT_TRUE(focused(IDC_JW_NAME)) << "Tab held back";
+    EXPECT_EQ(page->FieldText(IDC_JW_NAME), "ab") << "nothing typed while they were held";
+    DesktopKey(DIK_TAB, false, kReleased);
+    DesktopKey(DIK_F1, false, kReleased);
+    if (auto* in = dynamic_cast<plat::HeadlessInput*>(plat::GetInputBackend())) in->Key(DIK_RETURN, false);
+  });
+  p.Then("all released", After(2), [&] { p.Type("c"); });
+  p.Then("a letter typed", After(2), [&] {
+    EXPECT_EQ(page->FieldText(IDC_JW_NAME), "abc");
+    p.TypeKey(DIK_TAB);
+  });
+  p.Then("Tab typed", After(3), [&] { EXPECT_TRUE(focused(IDC_JW_PASSWORD)); });
+  EXPECT_EQ(app.Run(), 0);
+  EXPECT_EQ(p.WaitedInVain(), "");
+}
+
 // A refusal that a new user answers from the keyboard: the letters and Home typed
 // while it shows stay with it, and Return, which closes it, is still held when it
 // has closed: its repeats and its character do not press Finish again. Then the
@@ -607,10 +677,7 @@ TEST(JoinwellMessageBoxes, KeysDuringABoxStayWithItAndClosedBoxesLeaveNothing) {
   CPersonalDataDlg* personal = nullptr;
   std::unique_ptr<plat::Surface> beforeUpload;
   RECT uploadRect{};
-  const auto returnKey = [](bool down, LPARAM flags) {
-    if (auto* in = dynamic_cast<plat::HeadlessInput*>(plat::GetInputBackend())) in->Key(DIK_RETURN, down);
-    plat::MainThreadQueue().Post(nullptr, down ? WM_KEYDOWN : WM_KEYUP, static_cast<WPARAM>(plat::ScanCodeToVk(DIK_RETURN)), flags);
-  };
+  const auto returnKey = [](bool down, LPARAM flags) { DesktopKey(DIK_RETURN, down, flags); };
 
   AcceptTerms(p);
   p.Then("the basic-data page", [&] { return (page = app.GetMainPage()) != nullptr; },
