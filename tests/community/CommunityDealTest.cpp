@@ -318,8 +318,6 @@ TEST_F(CommunityDeal, TheTradeTalkShowsWhatIsTypedSentAndReceived) {
   const support::TextLook input{12, 400, RGB(255, 255, 255)};
   const support::TextLook history{15, 400, RGB(255, 255, 255)};
   const RECT inputBox{511, 503, 740, 516}, historyBox{512, 355, 716, 475}, nameBox{533, 485, 605, 497};
-  // A step that waits for frames to draw what the one before it changed.
-  const auto drawn = [] { return [n = 0]() mutable { return ++n > 2; }; };
   Do("invite", [this] { List().RunMenuResult(1113, List().FindRow(2)); });
   When("the invitation", Net([&] { return !GotOfType(peer, QEM_TRADE_INVITE).empty(); }),
        [&] { peer.SendMessage(game, SenderMsg(QEM_TRADE_REQUEST, 2, "tester2")); });
@@ -330,7 +328,7 @@ TEST_F(CommunityDeal, TheTradeTalkShowsWhatIsTypedSentAndReceived) {
     m_Player.Type("hello there");
   });
   When("typed", [&] { return trade->ChatBox().GetText() == "hello there"; });
-  When("typed and drawn", drawn(), [&] {
+  When("typed and drawn", Drawn(), [&] {
     const POINT caret = trade->ChatBox().GetCaretScreenPos();
     const RECT caretRect{caret.x, caret.y, caret.x + 2, caret.y + 12};
     EXPECT_TRUE(support::FindText(inputBox, "hello there", input, caretRect))
@@ -347,7 +345,7 @@ TEST_F(CommunityDeal, TheTradeTalkShowsWhatIsTypedSentAndReceived) {
     }());
   });
   When("received", Net([&] { return trade->History().size() == 2; }));
-  When("received and drawn", drawn(), [&] {
+  When("received and drawn", Drawn(), [&] {
     EXPECT_EQ(trade->ChatBox().GetText(), "");
     EXPECT_FALSE(support::FindText(inputBox, "hello there", input)) << "the input empties";
     // A history line's name is marked up: it shows without its angle brackets, in

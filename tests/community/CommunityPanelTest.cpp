@@ -45,6 +45,7 @@
 #include "support/HeadlessDriver.h"
 #include "support/InputDriver.h"
 #include "support/ResourceTexts.h"
+#include "support/ScreenReader.h"
 #include "support/TempDir.h"
 #include "support/net/PlayerPeerDouble.h"
 #include "support/net/ServerDoubles.h"
@@ -1310,7 +1311,26 @@ TEST_F(CommunityPanel, TheHistoryViewerShowsTheFileNewestFirstScrollsByLinesAndD
   ASSERT_TRUE(SaveChatHistory(path, records));
   auto dlg = [] { return dynamic_cast<CHistoryDlg*>(g_DialogList.GetTop()); };
   Do("history", [&list] { list.RunMenuResult(1111, list.FindRow(2)); });
-  When("the viewer", [dlg] { return dlg() != nullptr; }, [dlg, &records, &path] {
+  When("the viewer", [dlg] { return dlg() != nullptr; });
+  // Each record shows its sender, date and time on a line, and its text under them.
+  When("drawn", Drawn(), [dlg] {
+    const CHistoryListBox& box = dlg()->List();
+    const RECT area{box.GetX(), box.GetY(), box.GetX() + 241, box.GetY() + 248};
+    const support::TextLook look{12, 400, RGB(255, 255, 255)};
+    const auto sender = support::FindText(area, "f2", look), date = support::FindText(area, "2004/01/03", look),
+               time = support::FindText(area, "00:00:03", look), text = support::FindText(area, "newest", look);
+    ASSERT_TRUE(sender && date && time) << "the newest record's header";
+    // On one line, in this order.
+    for (const auto& [a, b] : {std::pair{*sender, *date}, std::pair{*date, *time}}) {
+      EXPECT_TRUE(a.top < b.bottom && b.top < a.bottom);
+      EXPECT_LT(a.right, b.left);
+    }
+    ASSERT_TRUE(text) << "the newest record's text";
+    EXPECT_GT(text->top, sender->bottom) << "under its header";
+    EXPECT_LT(text->top, sender->bottom + 12);
+    EXPECT_TRUE(support::FindText(area, "oldest", look)) << "the last record of the page";
+  });
+  Do("the list", [dlg, &records, &path] {
     EXPECT_EQ(dlg()->GetPath(), path);
     CHistoryListBox& box = dlg()->List();
     EXPECT_EQ(box.GetRecords(), records);
