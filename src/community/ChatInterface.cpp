@@ -51,6 +51,7 @@ constexpr int kPanelPageMs = 2000;
 constexpr int kPanelBlinkMs = 500;
 constexpr int kPanelMenuRaise = 36;
 constexpr int kPanelTipRaise = 20;
+constexpr int kPanelTipWidth = 70, kPanelTipHeight = 16, kPanelTipMargin = 2;
 constexpr int kPanelMainMenuRaise = 82;
 
 std::string PanelFaceFile(int number, bool bGrey) {
@@ -201,11 +202,16 @@ int CChatInterface::Init(C_BaseWnd*, int, int) {
   bar->GetPrevButton()->MoveTo(x + 84, y - 99, FALSE);
   bar->GetNextButton()->MoveTo(x + 84, y - 78, FALSE);
   SetPanelMode(0);
-  m_Tip.Create(LoadResString(kPanelTipString).c_str(), 70, 16, 0, 0, 0, this);
+  m_Tip.Create(LoadResString(kPanelTipString).c_str(), kPanelTipWidth, kPanelTipHeight, 0, 0, 0, this);
   m_Tip.SetBkColor(0x80FFFF);
   m_Tip.SetTextColor(0);
   m_Tip.SetTransparent(FALSE);
   m_Tip.SetFont("Arial", 700, 14, 0);
+  // One line, and a box wide enough for it: a caption wider than the box would
+  // break into lines that fall below it.
+  m_Tip.SetSingleLine(TRUE);
+  const int tipText = m_Tip.CalcTextSize(m_Tip.GetText().c_str(), 0, 0).cx;
+  m_Tip.SetSize(std::max(kPanelTipWidth, tipText + 2 * kPanelTipMargin), kPanelTipHeight);
   m_Tip.Show(FALSE);
   for (C_BaseWnd* child : std::initializer_list<C_BaseWnd*>{&m_MiniBar, &m_PanelBack, &m_btnMaximize, &m_btnMinimize,
                                                             &m_btnClose, &m_FriendList, &m_btnSearch, &m_btnMainMenu,

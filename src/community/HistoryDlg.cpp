@@ -10,8 +10,9 @@ namespace {
 constexpr int kHistoryTextBoxHeight = 600;
 constexpr int kHistoryLineSpace = 2;
 
-// A label of the history rows: Arial 12, line spacing 2, left-aligned. A width
-// of 0 lays the text out on one line at its own width.
+// A label of the history rows: Arial 12, line spacing 2, left-aligned from the top
+// of its box (the message's box is far taller than its lines). A width of 0 lays
+// the text out on one line at its own width.
 void CreateHistoryLabel(C_DXStaticText& label, C_BaseWnd* owner, const std::string& text, int width,
                         COLORREF colour) {
   C_TextInfor measure;
@@ -21,6 +22,7 @@ void CreateHistoryLabel(C_DXStaticText& label, C_BaseWnd* owner, const std::stri
   const int w = width > 0 ? width : std::max<int>(1, size.cx);
   const int h = width > 0 ? kHistoryTextBoxHeight : std::max<int>(12, size.cy);
   label.Create("", w, h, 0, 0, 0, owner);
+  label.SetAlign(0);
   label.SetFont("Arial", 400, 12, 0);
   label.SetLineSpace(kHistoryLineSpace);
   label.SetTextColor(colour);

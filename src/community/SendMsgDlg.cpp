@@ -22,14 +22,27 @@ constexpr UINT kSendMsgWriteTitle = 1013;
 constexpr UINT kSendMsgFailedString = 150;
 constexpr UINT kSendMsgEmptyString = 152;
 
-void SetupSendMsgLabel(C_DXStaticText& label, C_BaseWnd* owner, int w, int x, int y, COLORREF colour) {
-  label.Create("", w, 12, x, y, 0, owner);
+// The header's captions: the title, the friend's name and the date, each on one
+// line 12 pixels high at its place in the row.
+struct SendMsgHeaderPlace {
+  int x, width;
+};
+constexpr int kSendMsgHeaderY = 10, kSendMsgHeaderHeight = 12, kSendMsgHeaderGap = 4;
+constexpr SendMsgHeaderPlace kSendMsgTitlePlace{16, 36}, kSendMsgNamePlace{52, 60}, kSendMsgDatePlace{126, 155};
+
+void SetupSendMsgLabel(C_DXStaticText& label, C_BaseWnd* owner, const SendMsgHeaderPlace& place, int x, int y,
+                       COLORREF colour) {
+  label.Create("", place.width, kSendMsgHeaderHeight, x + place.x, y + kSendMsgHeaderY, 0, owner);
   label.SetFont("Arial", 400, 12, 0);
+  label.SetSingleLine(TRUE);
   label.SetTextColor(colour);
 }
 
+// The history rows' texts, left-aligned from the top of their boxes (the message's
+// box is far taller than its lines).
 void SetupChatRowLabel(C_DXStaticText& label, C_BaseWnd* owner, const std::string& text, int width, int height) {
   label.Create("", width, height, 0, 0, 0, owner);
+  label.SetAlign(0);
   label.SetFont("Arial", 400, 12, 0);
   label.SetLineSpace(2);
   label.SetTextColor(kSendMsgTextColour);
@@ -174,9 +187,9 @@ int CSendMsgDlg::Init(CFriendListItem* row, int, int, int bKept) {
   m_Back.Load("netd\\chat\\sendmsg\\diban.tgl", FALSE);
   const int X = (800 - m_Back.m_nWidth) / 2, Y = (600 - (m_Back.m_nHeight + 132)) / 2;
   m_Back.MoveTo(X, Y, FALSE);
-  SetupSendMsgLabel(m_Title, this, 36, X + 16, Y + 10, kSendMsgTextColour);
-  SetupSendMsgLabel(m_Name, this, 60, X + 52, Y + 10, 0xFFFFFF);
-  SetupSendMsgLabel(m_Date, this, 155, X + 126, Y + 10, kSendMsgTextColour);
+  SetupSendMsgLabel(m_Title, this, kSendMsgTitlePlace, X, Y, kSendMsgTextColour);
+  SetupSendMsgLabel(m_Name, this, kSendMsgNamePlace, X, Y, 0xFFFFFF);
+  SetupSendMsgLabel(m_Date, this, kSendMsgDatePlace, X, Y, kSendMsgTextColour);
   m_Edit.Create(261, 96, X + 18, Y + 32, 0, this, FALSE);
   m_Edit.SetSize(261, 96);
   m_Edit.SetFont("Arial", 400, 12, 0);
@@ -196,6 +209,7 @@ int CSendMsgDlg::Init(CFriendListItem* row, int, int, int bKept) {
   bar->GetNextButton()->MoveTo(X + 261, Y + 266, FALSE);
   m_List.SetScrollBar(bar);
   m_Name.SetText(row ? row->GetName().c_str() : "");
+  LayOutHeader();
   m_List.Show(FALSE);
 
   if (row) {
@@ -236,6 +250,7 @@ void CSendMsgDlg::SetMode(const std::vector<BYTE>& copy, int mode) {
     m_Title.SetText(LoadResString(kSendMsgWriteTitle).c_str());
     m_Date.SetText("");
     m_btnSend.SetImage("netd\\chat\\sendmsg\\hxx.tgl", TRUE);
+    LayOutHeader();
     return;
   }
   m_Name.SetText(chat.senderName.c_str());
@@ -244,6 +259,25 @@ void CSendMsgDlg::SetMode(const std::vector<BYTE>& copy, int mode) {
   m_Title.SetText(LoadResString(kSendMsgReadTitle).c_str());
   m_Date.SetText(chat.dateTime.c_str());
   m_btnSend.SetImage(mode == MODE_MORE ? "netd\\chat\\sendmsg\\xiayitiao.tgl" : "netd\\chat\\sendmsg\\hxx.tgl", TRUE);
+  LayOutHeader();
+}
+
+void CSendMsgDlg::LayOutHeader() {
+  // A caption wider than its place (a longer translation of the title, a long name)
+  // takes the room it needs, and the captions after it move along the row.
+  const int x = m_Back.GetX(), y = m_Back.GetY() + kSendMsgHeaderY;
+  int next = x;
+  for (const auto& [label, place] : {std::pair{&m_Title, kSendMsgTitlePlace}, std::pair{&m_Name, kSendMsgNamePlace},
+                                     std::pair{&m_Date, kSendMsgDatePlace}}) {
+    const std::string& text = label->GetText();
+    const int need = text.empty() ? 0 : static_cast<int>(label->CalcTextSize(text.c_str(), 0, 0).cx);
+    const int left = std::max(x + place.x, next);
+    const int width = std::max(place.width, need);
+    label->Invalidate();  // where it stood, at its old size
+    label->SetSize(width, kSendMsgHeaderHeight);
+    label->MoveTo(left, y, TRUE);
+    next = left + (need > place.width ? need + kSendMsgHeaderGap : place.width);
+  }
 }
 
 void CSendMsgDlg::OnActivate() {

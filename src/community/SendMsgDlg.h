@@ -78,12 +78,16 @@ class CSendMsgDlg : public C_DXDialog {
   int GetMode() const { return m_nMode; }
   int IsSent() const { return m_bSent; }
   C_DXTextEditer& Editor() { return m_Edit; }
+  C_DXTGA& Background() { return m_Back; }
   C_DXStaticText& Title() { return m_Title; }
   C_DXStaticText& DateText() { return m_Date; }
   C_DXButton& SendButton() { return m_btnSend; }
   CChatHistoryListBox& List() { return m_List; }
 
  private:
+  // The header's captions in their row, each as wide as its text needs.
+  void LayOutHeader();
+
   CFriendListItem* m_pRow = nullptr;
   int m_bKept = 1;
   int m_nFriendIndex = -1;

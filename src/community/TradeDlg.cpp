@@ -27,6 +27,10 @@ constexpr int kTradeListX = 143, kTradeListY = 360, kTradeListCols = 5, kTradeLi
 constexpr int kTradeHistoryWidth = 204, kTradeHistoryShown = 120;
 constexpr UINT kTradePeerLostText = 704, kTradeDoneText = 705, kTradePeerLeftText = 674;
 const char* const kTradeNumberFont = "Arial";
+// The talk's small boxes (the partner's name, the input) are 12 and 13 pixels
+// high: the label's own 15-pixel face would not fit them and draw nothing.
+const char* const kTradeTalkFont = "Arial";
+constexpr int kTradeTalkFontHeight = 12;
 
 RECT TradeSlotRect(const int (&left)[3], int i) {
   const int col = i % 3, row = i / 3;
@@ -133,14 +137,18 @@ int CTradeDlg::Init(C_BaseWnd* parent, int, int) {
     AddChild(&m_aTabs[i], FALSE);
   }
   m_PeerLabel.Create(m_strPeerName.c_str(), 72, 12, 533, 485, 0, nullptr);
+  m_PeerLabel.SetFont(kTradeTalkFont, 400, kTradeTalkFontHeight, 0);
   m_PeerLabel.SetTextColor(0xFFF5CE);
   m_Chat.Create(229, 13, 511, 503, IDC_CHAT, this, TRUE);
   m_Chat.SetSize(229, 13);
+  m_Chat.SetFont(kTradeTalkFont, 400, kTradeTalkFontHeight, 0);
   m_Chat.SetTextColor(RGB(255, 255, 255));
   m_Chat.SetLimitText(80);
   m_btnSend.CreateButton(IDC_SEND, this, 557, 525, "netd\\chat\\trade\\faxiaoxi.tgl", FALSE);
   m_btnLeave.CreateButton(IDC_LEAVE, this, 657, 525, "netd\\chat\\trade\\likai.tgl", FALSE);
   m_HistoryLabel.Create("", kTradeHistoryWidth, kTradeHistoryShown, 512, 355, 0, nullptr);
+  // Laid out from the top of its tall box: the shown window is cut from the text's end.
+  m_HistoryLabel.SetAlign(0);
   m_btnHistoryUp.CreateButton(IDC_HISTORY_UP, this, 723, 358, "netd\\chat\\trade\\listup.tgl", FALSE);
   m_btnHistoryDown.CreateButton(IDC_HISTORY_DOWN, this, 723, 458, "netd\\chat\\trade\\listdown.tgl", FALSE);
   for (C_BaseWnd* w : {static_cast<C_BaseWnd*>(&m_btnReady), static_cast<C_BaseWnd*>(&m_btnOtherReady),

@@ -58,6 +58,7 @@
 #include "support/HeadlessDriver.h"
 #include "support/InputDriver.h"
 #include "support/ResourceTexts.h"
+#include "support/ScreenReader.h"
 #include "support/TempDir.h"
 #include "support/net/FightPeerDouble.h"
 #include "support/net/PlayerPeerDouble.h"
@@ -303,6 +304,72 @@ TEST_F(CommunityDeal, AnExchangeIsAppliedOnce) {
   int sevens = 0;
   for (const CCardCalcData& c : g_MainNpc.m_aCard) sevens += c.GetCardIndex() == 7;
   EXPECT_EQ(sevens, 1);
+}
+
+// The trade's talk as the player sees it: the partner's name over the input, a
+// typed line in the input box, and the lines sent and received in the history,
+// each read off the screen.
+TEST_F(CommunityDeal, TheTradeTalkShowsWhatIsTypedSentAndReceived) {
+  GivePlayerCards();
+  PlayerPeerDouble peer(2, "tester2");
+  FriendRow(peer);
+  const SOCKADDR_IN game = GameAddress();
+  CTradeDlg* trade = nullptr;
+  const support::TextLook input{12, 400, RGB(255, 255, 255)};
+  const support::TextLook history{15, 400, RGB(255, 255, 255)};
+  const RECT inputBox{511, 503, 740, 516}, historyBox{512, 355, 716, 475}, nameBox{533, 485, 605, 497};
+  Do("invite", [this] { List().RunMenuResult(1113, List().FindRow(2)); });
+  When("the invitation", Net([&] { return !GotOfType(peer, QEM_TRADE_INVITE).empty(); }),
+       [&] { peer.SendMessage(game, SenderMsg(QEM_TRADE_REQUEST, 2, "tester2")); });
+  When("the answer dialog", [] { return Top<CInviteReturnDlg>() != nullptr; },
+       [] { Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_START); });
+  When("the trade", [&] { return (trade = Top<CTradeDlg>()) != nullptr; }, [&] {
+    m_Player.Click(POINT{600, 509});
+    m_Player.Type("hello there");
+  });
+  When("typed", [&] { return trade->ChatBox().GetText() == "hello there"; });
+  When("typed and drawn", Drawn(), [&] {
+    const POINT caret = trade->ChatBox().GetCaretScreenPos();
+    const RECT caretRect{caret.x, caret.y, caret.x + 2, caret.y + 12};
+    EXPECT_TRUE(support::FindText(inputBox, "hello there", input, caretRect))
+        << "the typed line shows in the input box";
+    EXPECT_TRUE(support::FindText(nameBox, "tester2", {12, 400, RGB(206, 245, 255)}))
+        << "the partner's name over the input";
+    Key(DIK_RETURN);
+  });
+  When("sent", Net([&] { return trade->History().size() == 1; }), [&] {
+    peer.SendMessage(game, [] {
+      QEMMSG_CHAT_SessionText m;
+      m.text = "fine deal";
+      return m.Write();
+    }());
+  });
+  When("received", Net([&] { return trade->History().size() == 2; }));
+  When("received and drawn", Drawn(), [&] {
+    EXPECT_EQ(trade->ChatBox().GetText(), "");
+    EXPECT_FALSE(support::FindText(inputBox, "hello there", input)) << "the input empties";
+    // A history line's name is marked up: it shows without its angle brackets, in
+    // the label's run colour.
+    const auto line = [&](const std::string& name, const std::string& text) -> std::optional<RECT> {
+      const auto said = support::FindText(historyBox, text, history);
+      const auto who = support::FindText(historyBox, name, {15, 400, RGB(255, 0, 0)});
+      if (!said || !who || who->right > said->left || said->top > who->bottom || who->top > said->bottom)
+        return std::nullopt;
+      return said;
+    };
+    const auto own = line("tester1:", "hello there"), theirs = line("tester2", ":fine deal");
+    ASSERT_TRUE(own) << "the line sent shows in the history";
+    ASSERT_TRUE(theirs) << "the line received shows in the history";
+    EXPECT_GT(theirs->top, own->bottom) << "the newer line under the older";
+    Press(trade, CTradeDlg::IDC_LEAVE);
+  });
+  When("closed", [this] { return g_DialogList.GetTop() == m_pBoard.get(); });
+  RunScript();
+  const auto texts = GotOfType(peer, QEM_CHAT_SESSIONTEXT);
+  ASSERT_EQ(texts.size(), 1u);
+  ASSERT_GE(texts[0].size(), 10u + 11u);
+  EXPECT_EQ(Le16(texts[0], 8), 11);
+  EXPECT_EQ(std::string(texts[0].begin() + 10, texts[0].begin() + 21), "hello there");
 }
 
 // A message the other side does not acknowledge ends the trade with 704.

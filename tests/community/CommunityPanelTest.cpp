@@ -45,6 +45,9 @@
 #include "support/HeadlessDriver.h"
 #include "support/InputDriver.h"
 #include "support/ResourceTexts.h"
+#include "support/ScreenReader.h"
+#include "engine/DirectDraw.h"
+#include "platform/Surface.h"
 #include "support/TempDir.h"
 #include "support/net/PlayerPeerDouble.h"
 #include "support/net/ServerDoubles.h"
@@ -480,6 +483,31 @@ TEST_F(CommunityPanel, TheLeftMenuOffersWhatTheLoginStateAllowsAndAClickOutsideE
     EXPECT_EQ(Panel().IsLoggedOut(), loggedOut) << "the opener does nothing";
     EXPECT_EQ(g_nChatModal, 0);
   }
+}
+
+// The tip over the small bar: its whole caption inside its yellow box, however
+// wide the caption is.
+TEST_F(CommunityPanel, TheBarsTipShowsItsWholeCaptionInsideItsBox) {
+  const POINT over{20, 140};  // on the small bar; the tip shows 20 pixels higher
+  Do("over the bar", [this, over] { m_Player.Move(over); });
+  When("the tip", Drawn(), [over] {
+    const plat::Surface& screen = *g_lpDD->GetBackBuffer();
+    const std::uint16_t yellow = screen.Format().FromColor(RGB(255, 255, 128));
+    RECT box{800, 600, 0, 0};
+    for (int y = over.y - 40; y < over.y; ++y)
+      for (int x = over.x - 20; x < over.x + 200; ++x)
+        if (screen.Row(y)[x] == yellow) {
+          box = RECT{std::min<LONG>(box.left, x), std::min<LONG>(box.top, y), std::max<LONG>(box.right, x + 1),
+                     std::max<LONG>(box.bottom, y + 1)};
+        }
+    ASSERT_LT(box.left, box.right) << "the tip shows";
+    EXPECT_EQ(box.top, over.y - 20);
+    EXPECT_EQ(box.bottom - box.top, 16);
+    EXPECT_GE(box.right - box.left, 70);
+    EXPECT_TRUE(support::FindText(box, fixtures::CommunityText(679), {14, 700, RGB(0, 0, 0)}))
+        << "the caption whole in the box";
+  });
+  RunScript();
 }
 
 // ---------------------------------------------------------------------------
@@ -1310,7 +1338,26 @@ TEST_F(CommunityPanel, TheHistoryViewerShowsTheFileNewestFirstScrollsByLinesAndD
   ASSERT_TRUE(SaveChatHistory(path, records));
   auto dlg = [] { return dynamic_cast<CHistoryDlg*>(g_DialogList.GetTop()); };
   Do("history", [&list] { list.RunMenuResult(1111, list.FindRow(2)); });
-  When("the viewer", [dlg] { return dlg() != nullptr; }, [dlg, &records, &path] {
+  When("the viewer", [dlg] { return dlg() != nullptr; });
+  // Each record shows its sender, date and time on a line, and its text under them.
+  When("drawn", Drawn(), [dlg] {
+    const CHistoryListBox& box = dlg()->List();
+    const RECT area{box.GetX(), box.GetY(), box.GetX() + 241, box.GetY() + 248};
+    const support::TextLook look{12, 400, RGB(255, 255, 255)};
+    const auto sender = support::FindText(area, "f2", look), date = support::FindText(area, "2004/01/03", look),
+               time = support::FindText(area, "00:00:03", look), text = support::FindText(area, "newest", look);
+    ASSERT_TRUE(sender && date && time) << "the newest record's header";
+    // On one line, in this order.
+    for (const auto& [a, b] : {std::pair{*sender, *date}, std::pair{*date, *time}}) {
+      EXPECT_TRUE(a.top < b.bottom && b.top < a.bottom);
+      EXPECT_LT(a.right, b.left);
+    }
+    ASSERT_TRUE(text) << "the newest record's text";
+    EXPECT_GT(text->top, sender->bottom) << "under its header";
+    EXPECT_LT(text->top, sender->bottom + 12);
+    EXPECT_TRUE(support::FindText(area, "oldest", look)) << "the last record of the page";
+  });
+  Do("the list", [dlg, &records, &path] {
     EXPECT_EQ(dlg()->GetPath(), path);
     CHistoryListBox& box = dlg()->List();
     EXPECT_EQ(box.GetRecords(), records);
@@ -1412,8 +1459,46 @@ TEST_F(CommunityPanel, TheMessageWindowReadsThreeUnreadMessagesThenSendsAnAcknow
     LPARAM l = 0;
     window()->OnCommand(&w, &l);
   };
+  // The header's captions (the title, the sender's name, the date) read whole in a
+  // row, each after the one before.
+  const support::TextLook pale{12, 400, RGB(206, 245, 255)}, white{12, 400, RGB(255, 255, 255)};
+  const auto header = [window](const std::vector<std::pair<std::string, support::TextLook>>& captions) {
+    // The row from the window's corner (this suite's folder has no background picture).
+    const C_DXTGA& back = window()->Background();
+    const RECT row{back.GetX(), back.GetY() + 6, back.GetX() + 300, back.GetY() + 26};
+
+    int after = row.left;
+    for (const auto& [text, look] : captions) {
+      const auto seen = support::FindText(row, text, look);
+      ASSERT_TRUE(seen) << text;
+      EXPECT_GE(seen->left, after) << text << " is drawn over the caption before it";
+      after = seen->right;
+    }
+  };
   Do("open", [&list] { list.OpenMessageWindow(list.Row(list.FindRow(2)), 1, list.FindRow(2)); });
-  When("the window", [window] { return window() != nullptr; }, [window, press] {
+  When("the window", [window] { return window() != nullptr; });
+  When("drawn", Drawn(), [window, header, pale, white] {
+    header({{LoadResString(1011), pale}, {"s2", white}, {"2026/05/09 14:07:00", pale}});
+    WPARAM w = CSendMsgDlg::IDC_HISTORY;
+    LPARAM l = 0;
+    window()->OnCommand(&w, &l);
+  });
+  // The history below: each row's date, time and sender over its text, newest first.
+  When("the history drawn", Drawn(), [window, pale] {
+    const CChatHistoryListBox& box = window()->List();
+    const RECT area{box.GetX(), box.GetY(), box.GetX() + 300, box.GetY() + 120};
+    std::optional<RECT> above;
+    for (const char* text : {"three", "two", "one"}) {
+      SCOPED_TRACE(text);
+      const auto said = support::FindText(area, text, pale);
+      ASSERT_TRUE(said);
+      const RECT over{area.left, said->top - 20, area.right, said->top};
+      EXPECT_TRUE(support::FindText(over, "2026/05/09 14:07:00 s2", pale)) << "its header just over it";
+      if (above) EXPECT_GT(said->top, above->bottom);
+      above = said;
+    }
+  });
+  Do("read on", [window, press] {
     std::vector<std::string> texts;
     for (const CHAT_HISTORYMSG& r : window()->List().GetRecords()) texts.push_back(r.text);
     EXPECT_EQ(texts, (std::vector<std::string>{"three", "two", "one"})) << "newest first";
@@ -1429,6 +1514,9 @@ TEST_F(CommunityPanel, TheMessageWindowReadsThreeUnreadMessagesThenSendsAnAcknow
     EXPECT_EQ(window()->GetMode(), CSendMsgDlg::MODE_WRITE);
     EXPECT_EQ(window()->Title().GetText(), LoadResString(1013));
     EXPECT_EQ(window()->DateText().GetText(), "");
+  });
+  When("writing drawn", Drawn(), [window, press, header, pale, white] {
+    header({{LoadResString(1013), pale}, {"s2", white}});
     window()->Editor().SetText("my answer");
     press();
   });

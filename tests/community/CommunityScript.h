@@ -189,6 +189,10 @@ class ScriptedPanelRig : public CommunityPanelRig {
     m_Player.Then(std::move(what), std::move(ready), std::move(act));
   }
   void Do(std::string what, std::function<void()> act) { When(std::move(what), [] { return true; }, std::move(act)); }
+  // A condition that holds after a few frames: what the step before changed is drawn.
+  static std::function<bool()> Drawn() {
+    return [n = 0]() mutable { return ++n > 2; };
+  }
   // A condition on what the network brings: a little real time passes while it fails.
   static std::function<bool()> Net(std::function<bool()> cond) {
     return [cond] {

@@ -4,6 +4,7 @@
 #include <bit>
 #include <map>
 #include <mutex>
+#include <tuple>
 #include <utility>
 
 #include "engine/BaseInput.h"
@@ -11,6 +12,7 @@
 #include "engine/DirectDraw.h"
 #include "fixtures/PictureCaption.h"
 #include "platform/Surface.h"
+#include "platform/Text.h"
 
 namespace support {
 
@@ -19,13 +21,16 @@ namespace {
 // The inks the test world's captions are drawn in.
 constexpr COLORREF kReaderInks[] = {RGB(0, 0, 0), RGB(255, 255, 255)};
 
-// The glyphs of a line at a size, drawn once for the whole run.
-const fixtures::CaptionGlyphs& ReaderGlyphs(const std::string& text, int size) {
+// The weight of the captions' face.
+constexpr int kCaptionWeight = FW_BOLD;
+
+// The glyphs of a line at a size and weight, drawn once for the whole run.
+const fixtures::CaptionGlyphs& ReaderGlyphs(const std::string& text, int size, int weight) {
   static std::mutex guard;
-  static std::map<std::pair<std::string, int>, fixtures::CaptionGlyphs> drawn;
+  static std::map<std::tuple<std::string, int, int>, fixtures::CaptionGlyphs> drawn;
   const std::lock_guard<std::mutex> lock(guard);
-  auto [at, fresh] = drawn.try_emplace({text, size});
-  if (fresh) at->second = fixtures::LineGlyphs(text, size);
+  auto [at, fresh] = drawn.try_emplace({text, size, weight});
+  if (fresh) at->second = fixtures::LineGlyphs(text, size, weight);
   return at->second;
 }
 
@@ -132,11 +137,12 @@ CaptionWords SplitWords(const std::string& text) {
   return split;
 }
 
-// Each place, top to bottom, where the line shows at the size with its top on one
-// of the rows [fromRow, toRow).
-std::vector<Sighting> LinePlaces(const InkMap& map, const std::string& line, int size, int fromRow, int toRow) {
+// Each place, top to bottom, where the line shows at the size and weight with its
+// top on one of the rows [fromRow, toRow).
+std::vector<Sighting> LinePlaces(const InkMap& map, const std::string& line, int size, int weight, int fromRow,
+                                 int toRow) {
   std::vector<Sighting> places;
-  const fixtures::CaptionGlyphs& glyphs = ReaderGlyphs(line, size);
+  const fixtures::CaptionGlyphs& glyphs = ReaderGlyphs(line, size, weight);
   if (glyphs.width == 0 || glyphs.width > map.width || glyphs.height > map.height) return places;
   const int ink = static_cast<int>(std::count(glyphs.ink.begin(), glyphs.ink.end(), true));
   // Each ink pixel is tried as the glyphs' first pixel of their top row.
@@ -158,14 +164,14 @@ std::vector<Sighting> LinePlaces(const InkMap& map, const std::string& line, int
 // line's top on one of the rows [fromRow, toRow), each next line's within a line
 // below the one before, and under it.
 std::optional<Sighting> WordsPlace(const InkMap& map, const CaptionWords& split, std::size_t first, int size,
-                                   int fromRow, int toRow) {
+                                   int weight, int fromRow, int toRow) {
   std::string line;
   for (std::size_t last = first; last < split.words.size(); ++last) {
     line += (last > first ? " " : "") + split.words[last];
-    for (const Sighting& here : LinePlaces(map, line, size, fromRow, toRow)) {
+    for (const Sighting& here : LinePlaces(map, line, size, weight, fromRow, toRow)) {
       if (last + 1 == split.words.size()) return here;
       const std::optional<Sighting> rest =
-          WordsPlace(map, split, last + 1, size, here.box.bottom, here.box.bottom + size);
+          WordsPlace(map, split, last + 1, size, weight, here.box.bottom, here.box.bottom + size);
       if (rest && rest->box.left < here.box.right && rest->box.right > here.box.left) {
         RECT both{};
         UnionRect(&both, &here.box, &rest->box);
@@ -184,7 +190,7 @@ std::optional<Sighting> Sight(const InkMap& map, const std::string& text) {
   if (split.words.empty() || map.tops.empty()) return std::nullopt;
   std::optional<Sighting> first;
   for (int size = fixtures::kLargestCaptionSize; size >= fixtures::kSmallestCaptionSize; --size)
-    if (const std::optional<Sighting> seen = WordsPlace(map, split, 0, size, 0, map.height);
+    if (const std::optional<Sighting> seen = WordsPlace(map, split, 0, size, kCaptionWeight, 0, map.height);
         seen && (!first || seen->box.top < first->box.top))
       first = seen;
   if (first) OffsetRect(&first->box, map.area.left, map.area.top);
@@ -231,6 +237,16 @@ bool ReadsAs(RECT onScreen, const std::string& text) { return ShownCaption(onScr
 
 std::optional<RECT> FindCaption(RECT area, const std::string& text) {
   return FindCaption(*g_lpDD->GetBackBuffer(), area, text, PointerRect());
+}
+
+std::optional<RECT> FindText(RECT area, const std::string& text, const TextLook& look, const RECT& hidden) {
+  const InkMap map = ReadInk(*g_lpDD->GetBackBuffer(), area, look.ink, IsRectEmpty(&hidden) ? PointerRect() : hidden);
+  const CaptionWords split = SplitWords(text);
+  if (split.words.empty() || map.tops.empty()) return std::nullopt;
+  std::optional<Sighting> seen = WordsPlace(map, split, 0, look.height, look.weight, 0, map.height);
+  if (!seen) return std::nullopt;
+  OffsetRect(&seen->box, map.area.left, map.area.top);
+  return seen->box;
 }
 
 std::optional<RECT> FindCaption(const std::string& text) {

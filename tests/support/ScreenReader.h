@@ -50,4 +50,17 @@ std::optional<RECT> FindCaption(RECT area, const std::string& text);
 // Anywhere on the screen.
 std::optional<RECT> FindCaption(const std::string& text);
 
+// How a label of the game draws its text: the face's cell height and weight, and
+// the text's colour.
+struct TextLook {
+  int height = 12;
+  int weight = 400;
+  COLORREF ink = RGB(255, 255, 255);
+};
+// Where a label's text shows inside the area of the back buffer, drawn in the look
+// (on one line, or broken into lines between words): the box of its glyphs, with no
+// more of its colour beside them. The pixels of `hidden` (a caret beside the text)
+// are not read; without it, those the pointer covers. Nothing where it does not show.
+std::optional<RECT> FindText(RECT area, const std::string& text, const TextLook& look, const RECT& hidden = {});
+
 }  // namespace support
