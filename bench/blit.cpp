@@ -13,6 +13,7 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -295,10 +296,11 @@ void Present_memcpy(benchmark::State& s) {
   s.SetBytesProcessed((int64_t)s.iterations() * kW * kH * 2);
 }
 
-// The desktop present (SDL's dummy video driver unless a display is set): the
-// engine's presenter takes the frame into its memory and uploads the dirty
-// rectangle to its streaming texture; SDL alone uploads and draws the texture.
+// The desktop present (SDL's dummy video driver unless SDL_VIDEODRIVER names
+// another): the engine's presenter takes the frame into its memory and uploads the
+// dirty rectangle to its streaming texture; SDL alone uploads and draws the texture.
 void PresentDesktop_Engine(benchmark::State& s) {
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
   g_EnvironmentData.SetFromMasks(0xF800, 0x07E0, 0x001F);
   CDirectDraw dd(plat::MakeDesktopPresenter());
   if (!dd.CreatePrimary(nullptr, kW, kH, 16, FALSE, TRUE) || !dd.m_lpddsPrimary) {
@@ -310,6 +312,7 @@ void PresentDesktop_Engine(benchmark::State& s) {
   s.SetBytesProcessed((int64_t)s.iterations() * kW * kH * 2);
 }
 void PresentDesktop_SDL(benchmark::State& s) {
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     s.SkipWithError("no video driver");
     return;

@@ -14,6 +14,7 @@
 #include <vector>
 #include <unistd.h>
 
+#include "app/GameTables.h"
 #include "data/EventTables.h"
 #include "data/GameData.h"
 #include "engine/IniFile.h"

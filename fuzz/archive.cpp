@@ -71,7 +71,7 @@ std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
     ar.WriteCount(3);
     ar << BYTE(kNumbers) << 7 << 1.5f << -2.25 << WORD(9);
     CFuzzNode a, b;
-    a.m_strName = "a";
+    a.m_strName = std::string("a");
     a.m_pLink = &b;
     b.m_pLink = &a;  // refers back
     ar << BYTE(kNode);

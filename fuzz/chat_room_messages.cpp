@@ -27,7 +27,9 @@ int RoomLinkSeedAt(SHORT type, bool bOpened) {
 }
 
 std::vector<std::uint8_t> RoomSeed(int at, const std::vector<BYTE>& msg) {
-  std::vector<std::uint8_t> seed{static_cast<std::uint8_t>(at)};
+  std::vector<std::uint8_t> seed;
+  seed.reserve(msg.size() - 1);
+  seed.push_back(static_cast<std::uint8_t>(at));
   seed.insert(seed.end(), msg.begin() + 2, msg.end());
   return seed;
 }

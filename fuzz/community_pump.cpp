@@ -24,7 +24,9 @@ const SHORT kPumpTypes[] = {0x202, 0x204, 0x205, 0x206, 0x207, 0x208, 0x209, 0x2
 std::vector<std::uint8_t> PumpSeed(int channel, const std::vector<BYTE>& msg) {
   const SHORT type = NetMsgType(msg.data());
   const auto at = std::find(std::begin(kPumpTypes), std::end(kPumpTypes), type) - std::begin(kPumpTypes);
-  std::vector<std::uint8_t> seed{static_cast<std::uint8_t>(at * 4 + channel)};
+  std::vector<std::uint8_t> seed;
+  seed.reserve(msg.size() - 1);
+  seed.push_back(static_cast<std::uint8_t>(at * 4 + channel));
   seed.insert(seed.end(), msg.begin() + 2, msg.end());
   return seed;
 }

@@ -25,7 +25,9 @@ int TypeIndex(SHORT type) {
 }
 
 std::vector<std::uint8_t> Seed(SHORT type, bool loggedIn, const std::vector<std::uint8_t>& payload) {
-  std::vector<std::uint8_t> s{static_cast<std::uint8_t>(TypeIndex(type) | (loggedIn ? 0x80 : 0))};
+  std::vector<std::uint8_t> s;
+  s.reserve(1 + payload.size());
+  s.push_back(static_cast<std::uint8_t>(TypeIndex(type) | (loggedIn ? 0x80 : 0)));
   s.insert(s.end(), payload.begin(), payload.end());
   return s;
 }
@@ -55,7 +57,7 @@ std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
   std::vector<std::uint8_t> cards = {2, 0, 1, 0, 5, 0, 0, 0, 1, 0, 2, 0, 9, 0, 0, 0, 0, 0};
   std::vector<std::uint8_t> lists(16, 0);
   lists[0] = 1;
-  lists.insert(lists.end(), {1, 2, 3, 4});
+  for (std::uint8_t k : {1, 2, 3, 4}) lists.push_back(k);
   return {Seed(0x20A, true, friends), Seed(0x20E, true, user), Seed(0x301, true, chat),
           Seed(0x801, false, cards), Seed(0xB0B, false, lists), Seed(0x601, false, std::vector<std::uint8_t>(144, 0x21)),
           Seed(0xA01, false, std::vector<std::uint8_t>(328, 1))};

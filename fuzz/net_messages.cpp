@@ -71,7 +71,9 @@ void ReadAll(const BYTE* p, std::size_t len) {
 std::vector<std::uint8_t> Seed(const std::vector<BYTE>& msg) {
   const SHORT type = NetMsgType(msg.data());
   const auto at = std::find(std::begin(kFuzzTypes), std::end(kFuzzTypes), type) - std::begin(kFuzzTypes);
-  std::vector<std::uint8_t> seed{static_cast<std::uint8_t>(at)};
+  std::vector<std::uint8_t> seed;
+  seed.reserve(msg.size() - 1);
+  seed.push_back(static_cast<std::uint8_t>(at));
   seed.insert(seed.end(), msg.begin() + 2, msg.end());
   return seed;
 }

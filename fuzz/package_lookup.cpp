@@ -34,8 +34,10 @@ void EnterFolder() {
 }
 
 std::vector<std::uint8_t> Seed(const std::string& requests, const std::vector<std::uint8_t>& package) {
-  std::vector<std::uint8_t> out{static_cast<std::uint8_t>(requests.size()),
-                                static_cast<std::uint8_t>(requests.size() >> 8)};
+  std::vector<std::uint8_t> out;
+  out.reserve(2 + requests.size() + package.size());
+  out.push_back(static_cast<std::uint8_t>(requests.size()));
+  out.push_back(static_cast<std::uint8_t>(requests.size() >> 8));
   out.insert(out.end(), requests.begin(), requests.end());
   out.insert(out.end(), package.begin(), package.end());
   return out;

@@ -630,9 +630,7 @@ void C_Begin_UI::OnCommand(WPARAM* pW, LPARAM*) {
     case 71: {
       std::string file = "opening.avi";
       if (m_nGalleryEntry > 0) {
-        char name[16];
-        std::snprintf(name, sizeof name, "sc0%d.avi", m_nGalleryEntry);
-        file = name;
+        file = "sc0" + std::to_string(m_nGalleryEntry) + ".avi";
       }
       PlayAvi(file.c_str(), 0, 0, 0, 0, 0);
       AddDirtyRect(nullptr);

@@ -120,8 +120,8 @@ BOOL CZipPackage::OpenPlain(const char* path) {
     if (!IsReadable(path, entry)) continue;
     TREE_NODEtag* node = AddEntryNode(i, entry);
     if (node == nullptr) continue;
-    int y, mo, d, h, mi, s;
-    BOOL dir, sys, ro, hid, arc;
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+    BOOL dir = FALSE, sys = FALSE, ro = FALSE, hid = FALSE, arc = FALSE;
     m_pZip->GetEntryDateTime(i, &y, &mo, &d, &h, &mi, &s);
     m_pZip->GetEntryAttributes(i, &dir, &sys, &ro, &hid, &arc);
     m_pTree->SetDateTime(node, y, mo, d, h, mi, s);

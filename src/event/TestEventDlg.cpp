@@ -50,8 +50,10 @@ void CTestEventDlg::ShowRows() {
   const int visible = std::max(1, (m_rcList.bottom - m_rcList.top) / kTestEventRowPixels - 1);
   const std::size_t first = std::min(m_aRow.size(), static_cast<std::size_t>(m_nScroll / kTestEventRowPixels));
   std::string text = TestEventColumns("Number", "Introduce");
-  for (std::size_t i = first; i < m_aRow.size() && i < first + static_cast<std::size_t>(visible); ++i)
-    text += "\n" + TestEventColumns(m_aRow[i].first, m_aRow[i].second);
+  for (std::size_t i = first; i < m_aRow.size() && i < first + static_cast<std::size_t>(visible); ++i) {
+    text += '\n';
+    text += TestEventColumns(m_aRow[i].first, m_aRow[i].second);
+  }
   m_List.SetText(text.c_str());
 }
 

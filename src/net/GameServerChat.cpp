@@ -1,7 +1,6 @@
 #include "net/GameServerChat.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "net/GameServerAccount.h"
@@ -80,9 +79,9 @@ bool ParseChatStore(const std::vector<std::uint8_t>& store, std::string* text,
       const std::string name = GetText(r + OFF_SENDER_NAME, NAME_SIZE);
       const std::string time = GetText(r + OFF_TIME, TIME_SIZE);
       const std::string said = GetText(r + OFF_TEXT, Length(r));
-      std::vector<char> line(name.size() + time.size() + said.size() + 32);
-      const int n = std::snprintf(line.data(), line.size(), "<%10s %s>  %s\n", name.c_str(), time.c_str(), said.c_str());
-      if (n > 0) text->append(line.data(), std::min<std::size_t>(static_cast<std::size_t>(n), line.size() - 1));
+      // "<sender time>  text", the sender right-aligned in ten columns.
+      text->append("<").append(name.size() < 10 ? 10 - name.size() : 0, ' ').append(name);
+      text->append(" ").append(time).append(">  ").append(said).append("\n");
     }
     at += size;
   }

@@ -54,15 +54,20 @@ class CUIWidgetBuilder {
   CUIWidgetBuilder(CUIDialog& dlg, const CUICtrlData& rec, List& list) : m_dlg(dlg), m_rec(rec), m_list(list) {}
 
   C_BaseWnd* Build() {
-    using Maker = C_BaseWnd* (CUIWidgetBuilder::*)();
-    static constexpr Maker kMakers[UICTRL_TYPE_COUNT] = {
-        &CUIWidgetBuilder::Button,     &CUIWidgetBuilder::StaticText, &CUIWidgetBuilder::Tga,
-        &CUIWidgetBuilder::Bitmap,     &CUIWidgetBuilder::ScrollBar,  &CUIWidgetBuilder::ListBox,
-        &CUIWidgetBuilder::ListCtrl,   &CUIWidgetBuilder::CommoBox,   &CUIWidgetBuilder::TextEditer,
-        &CUIWidgetBuilder::CheckRadio, &CUIWidgetBuilder::RadioGroup,
-    };
-    const int type = m_rec.GetType();
-    return type >= 0 && type < UICTRL_TYPE_COUNT ? (this->*kMakers[type])() : nullptr;
+    switch (m_rec.GetType()) {
+      case UICTRL_BUTTON: return Button();
+      case UICTRL_STATICTEXT: return StaticText();
+      case UICTRL_TGA: return Tga();
+      case UICTRL_BITMAP: return Bitmap();
+      case UICTRL_SCROLLBAR: return ScrollBar();
+      case UICTRL_LISTBOX: return ListBox();
+      case UICTRL_LISTCTRL: return ListCtrl();
+      case UICTRL_COMMOBOX: return CommoBox();
+      case UICTRL_TEXTEDITER: return TextEditer();
+      case UICTRL_CHECKRADIO: return CheckRadio();
+      case UICTRL_RADIOGROUP: return RadioGroup();
+      default: return nullptr;
+    }
   }
 
  private:

@@ -191,7 +191,8 @@ TEST(TrigTree, CopiesAreDeepAndDeepTreesAreSafe) {
   probe.m_nId = 19999;
   ASSERT_EQ(copy.FindPart(probe), 1);
   EXPECT_EQ(copy.m_pCurrent->m_pParent->m_Data.m_nId, 19998);
-  copy = copy;
+  const CTrigEvent& itself = copy;
+  copy = itself;
   EXPECT_EQ(copy.GetCount(), 20000);
 }
 

@@ -18,8 +18,8 @@ class DevConsole : public eventtest::EventWorld {
   void SetUp() override {
     EventWorld::SetUp();
     g_aSwitchName = {"door", "7", "07x", "0"};
-    g_aPass = {CPass{"first"}, CPass{"second"}};
-    CPass hidden{"heroine"};
+    g_aPass = {CPass{.m_strPass = "first"}, CPass{.m_strPass = "second"}};
+    CPass hidden{.m_strPass = "heroine"};
     hidden.m_nPassType = 22;
     g_aHidePass = {hidden};
     g_strPendingPass.clear();

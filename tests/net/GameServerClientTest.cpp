@@ -395,6 +395,12 @@ TEST_F(GameServerClientTest, FriendListAndChatStoreFiles) {
   ASSERT_TRUE(ParseChatStore(store, &text, &records));
   EXPECT_EQ(records[0].size(), 56u);
   EXPECT_EQ(text, "<       pal t>  \n<       pal t>  second\n");
+  // A sender's name that fills its field, with no end byte, shows whole and unpadded.
+  fixtures::Bytes fullName = fixtures::ChatStoreBytes("pal", {{1, 7, "abcdefghij", "me", "t", "x"}});
+  fullName[gschat::STORE_HEADER + gschat::OFF_SENDER_NAME + gschat::NAME_SIZE - 1] = 'k';
+  text.clear();
+  ASSERT_TRUE(ParseChatStore(fullName, &text, nullptr));
+  EXPECT_EQ(text, "<abcdefghijk t>  x\n");
   store.pop_back();
   text.clear();
   records.clear();

@@ -81,9 +81,9 @@ TEST_F(CollectionRoom, TheCardFileReadsEachKeyWithItsOwnDefault) {
 TEST_F(CollectionRoom, OnlyACompleteCollectionCardCountsForAnyClass) {
   // Card 4 is a collection card (kind 3) needing m_anAttackBase[0] copies; card 1 has three stages.
   const int needed = g_ZR5Data.m_apCardInfor[4]->m_anAttackBase[0];
-  stCard ordinary{CardName(1, 2), 2};
-  stCard odd{CardName(1, 0), -1};
-  stCard collection{CardName(4, 0), -1};
+  stCard ordinary{.m_strName = CardName(1, 2), .m_nClass = 2};
+  stCard odd{.m_strName = CardName(1, 0), .m_nClass = -1};
+  stCard collection{.m_strName = CardName(4, 0), .m_nClass = -1};
   g_docGame.m_aCardSaveInfor = {{1, 2 * 9900}, {4, needed - 1}, {999, 5 * 9900}};
   EXPECT_TRUE(IsCardCollected(ordinary, 2));
   EXPECT_FALSE(IsCardCollected(odd, -1));
@@ -92,7 +92,7 @@ TEST_F(CollectionRoom, OnlyACompleteCollectionCardCountsForAnyClass) {
   EXPECT_TRUE(IsCardCollected(collection, -1));
   EXPECT_FALSE(IsCollectedAtStage(999, 0)) << "outside the card table";
   EXPECT_EQ(FindCardIndexByName(ordinary), 1);
-  EXPECT_EQ(FindCardIndexByName(stCard{"nobody"}), -1);
+  EXPECT_EQ(FindCardIndexByName(stCard{.m_strName = "nobody"}), -1);
 }
 
 TEST_F(CollectionRoom, NineEntriesMakeTwoPagesAndPeopleCountAgainstTwentyFive) {

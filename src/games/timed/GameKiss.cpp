@@ -116,9 +116,8 @@ void CGame_kiss::StartRound() {
   m_nLastSecondUpdate = m_nLastSecondDraw = 0;
   m_nChangeMarker = 0;
   ++m_nRound;
-  char back[16];
-  std::snprintf(back, sizeof back, "back0%d.bmp", m_nRound);
-  m_bmpField.Create(KissPath(back).c_str(), kFieldX, kFieldY, FALSE);
+  const std::string back = "back0" + std::to_string(m_nRound) + ".bmp";
+  m_bmpField.Create(KissPath(back.c_str()).c_str(), kFieldX, kFieldY, FALSE);
   m_nDecayFactor = m_nRound == kRounds ? (plat::rand() % 2 == 0 ? 8 : 7) : 7;
   DrawMeter();
   AddFace(m_nLevel);
