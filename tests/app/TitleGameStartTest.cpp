@@ -316,19 +316,21 @@ TEST_F(TitleStart, F2StartsANewGameOnTheFirstPass) {
 }
 
 // A board map that cannot be read, or one without squares (its chip file damaged
-// or missing), ends the new game with a message that names the file: a fresh title
+// or missing), ends the new game with messages that name the file: a fresh title
 // takes the old one's place, the loading screen closes and the piece is not left busy.
 TEST_F(TitleStart, ABoardThatCannotBePlayedOnBringsTheTitleBack) {
   WriteVideo("SO.avi", RGB(0, 0, 255));
   const struct {
     const char* damaged;
     bool removed;
+    const char* first;
     const char* message;
   } cases[] = {
-      {"mapData/board.map", false, "The board map \"board.map\" cannot be played on: the game returns to the title."},
-      {"mapData/board.chp", false,
+      {"mapData/board.map", false, "The map file \"mapData\\board.map\" is damaged: it ends before all of it was read.",
+       "The board map \"board.map\" cannot be played on: the game returns to the title."},
+      {"mapData/board.chp", false, "The map file \"mapData\\board.chp\" is damaged: it ends before all of it was read.",
        "The board map's chip file \"board.chp\" cannot be read: the game returns to the title."},
-      {"mapData/board.chp", true,
+      {"mapData/board.chp", true, "The map file \"mapData\\board.chp\" is missing.",
        "The board map's chip file \"board.chp\" cannot be read: the game returns to the title."},
   };
   for (const auto& c : cases) {
@@ -350,6 +352,9 @@ TEST_F(TitleStart, ABoardThatCannotBePlayedOnBringsTheTitleBack) {
     EXPECT_EQ(g_bPieceBusy, 0) << damaged;
     ASSERT_FALSE(plat::MessageBoxLog().empty()) << damaged;
     EXPECT_EQ(plat::MessageBoxLog().back(), c.message) << damaged;
+    // The first box says what is wrong with which file, in plain words and with the
+    // path as the game writes it.
+    EXPECT_EQ(plat::MessageBoxLog().front(), c.first) << damaged;
   }
 }
 
