@@ -1,6 +1,8 @@
 // Save slots: arbitrary bytes are loaded as slot 0 over a game in progress. A load
 // either succeeds or leaves the game exactly as it was (checked by storing the
-// player record before and after).
+// player record before and after) and says so in one box. The lists' reading of the
+// slot agrees with the load: a slot that loads is not listed as damaged, and one
+// that the check of the whole slot passes reads whole in the player record's loader.
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -11,8 +13,11 @@
 #include "FuzzSeeds.h"
 #include "services/GameMessageBox.h"
 #include "data/GameDoc.h"
+#include "data/LanguageText.h"
 #include "engine/IniFile.h"
 #include "data/MainNpcData.h"
+#include "data/PlayerView.h"
+#include "data/TextFormat.h"
 #include "data/ZR5Data.h"
 #include "fixtures/GameTables.h"
 #include "platform/Archive.h"
@@ -20,6 +25,19 @@
 #include "platform/Rand.h"
 
 namespace {
+
+// The boxes the data shows that refuse a load (the world has no replay events: a
+// load shows the boxes that say so too).
+class RefusalCount : public CPlayerView {
+ public:
+  void ShowMessage(const std::string& text) override {
+    const std::string refusal =
+        LoadResString(221) + "\n" + FormatResText(LoadResString(222), {std::string("RunLog.txt"), ".\\save\\sav0.sav"});
+    if (text == refusal) ++m_nShown;
+  }
+  int m_nShown = 0;
+};
+RefusalCount g_View;
 
 void EnsureWorld() {
   static const bool ready = [] {
@@ -32,6 +50,7 @@ void EnsureWorld() {
     plat::SetProgramDir(dir.string());
     GetModulePath();
     QuietMessageBoxes();
+    SetPlayerView(&g_View);
     std::atexit([] {
       std::error_code ec;
       std::filesystem::current_path(std::filesystem::temp_directory_path(), ec);
@@ -60,16 +79,37 @@ std::vector<std::uint8_t> SlotBytes() {
   return bytes;
 }
 
+// The player record of a slot that passed the check, read by the loader into a
+// scratch character that is dropped: no archive error may come up.
+void ExpectRecordReadsWhole(const std::uint8_t* data, std::size_t size) {
+  CMemFile mem(std::vector<std::uint8_t>(data, data + size));
+  CArchive ar(&mem, CArchive::load);
+  CSaveHeader header;
+  try {
+    header.Serialize(ar);
+    CPlayerRecordLoad record(g_MainNpc);
+    record.Read(ar);
+  } catch (const CException&) {
+    std::abort();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   EnsureWorld();
   if (!plat::WriteFileAtomic(".\\save\\sav0.sav", std::span<const std::uint8_t>(data, size))) return 0;
-  const auto before = RecordBytes();
-  if (!g_docGame.LoadGame(0) && RecordBytes() != before) std::abort();
-  ShownMessages().clear();
   CSaveHeader header;
-  g_docGame.ReadSaveHeader(0, &header);
+  if (g_docGame.ReadSaveHeader(0, &header) != 1 || (header.m_bDamaged && header.m_nVersion != 0)) std::abort();
+  const auto before = RecordBytes();
+  g_View.m_nShown = 0;
+  const bool loaded = g_docGame.LoadGame(0);
+  if (!loaded && (RecordBytes() != before || g_View.m_nShown != 1)) std::abort();
+  if (loaded && (header.m_bDamaged || g_View.m_nShown != 0)) std::abort();
+  // A slot that passed the check and was not loaded was refused by the game tables,
+  // never by an archive error.
+  if (!loaded && !header.m_bDamaged) ExpectRecordReadsWhole(data, size);
+  ShownMessages().clear();
   return 0;
 }
 

@@ -473,7 +473,7 @@ void C_Begin_UI::LoadSelectedSlot() {
   for (C_DXStaticText& t : m_aSlotRow[m_nSelRow].m_aText) t.SetTextColor(kBeginChoiceColour);
   Show(FALSE);
   m_editName.SetFocus(FALSE);
-  C_First_UI::LoadSlotIntoBoard(m_nSelRow, m_aSaveHeader[m_nSelRow].m_nPassType, false);
+  if (!C_First_UI::LoadSlotIntoBoard(m_nSelRow, m_aSaveHeader[m_nSelRow].m_nPassType, false)) Show(TRUE);
 }
 
 int C_Begin_UI::Draw() {

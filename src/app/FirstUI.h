@@ -29,7 +29,7 @@
 
 // One save slot of the load panel; its texts exist only for a used slot.
 struct CSlotRow {
-  int m_bUsed = 0;  // the slot's header was read with a version other than 0
+  int m_bUsed = 0;  // the slot's header was read with a version other than 0, or it is damaged
   C_DXStaticText m_JobTitle;
   C_DXStaticText m_PassName;
   C_DXStaticText m_Date;  // two lines: date, time
@@ -113,8 +113,9 @@ class C_First_UI : public CDXDialog {
   void PlaceSlotHighlight();
   void LoadSelectedSlot();
   // Loads a save slot into the board (made when none exists) under the loading
-  // screen, and switches to the board.
-  static void LoadSlotIntoBoard(int slot, int passType, bool clearPieceBusy);
+  // screen, and switches to the board. False when the slot could not be loaded: its
+  // box has said so, the loading screen has closed and the caller's screen stays.
+  static bool LoadSlotIntoBoard(int slot, int passType, bool clearPieceBusy);
   // The two-line date text of a save header.
   static std::string FormatSlotDate(const CSaveHeader& header);
 

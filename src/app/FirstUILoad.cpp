@@ -71,7 +71,8 @@ void C_First_UI::InitLoadSlots() {
     m_aSaveHeader[n] = CSaveHeader();
     g_docGame.ReadSaveHeader(n, &m_aSaveHeader[n]);
     CSlotRow& row = m_aSlotRow[n];
-    row.m_bUsed = m_aSaveHeader[n].m_nVersion != 0;
+    // A damaged slot is listed too, as damaged: it can be chosen, and its load is refused.
+    row.m_bUsed = m_aSaveHeader[n].m_nVersion != 0 || m_aSaveHeader[n].m_bDamaged;
     if (row.m_bUsed) CreateSlotTexts(row);
   }
   LayoutLoadSlots();
@@ -95,7 +96,7 @@ void C_First_UI::LayoutLoadSlots() {
     row.m_JobTitle.MoveTo(298 + x, 245 + y, TRUE);
     row.m_PassName.SetText(h.m_strPassName.c_str());
     row.m_PassName.MoveTo(246 + x, 245 + y, TRUE);
-    row.m_Date.SetText(FormatSlotDate(h).c_str());
+    row.m_Date.SetText(h.m_bDamaged ? kDamagedSlotLabel : FormatSlotDate(h).c_str());
     row.m_Date.MoveTo(247 + x, 263 + y, TRUE);
     row.m_rcHit = RECT{247 + x, 245 + y, 361 + x, 279 + y};
     for (C_DXStaticText* t : texts) {
@@ -169,12 +170,20 @@ void C_First_UI::LoadSlotDoubleClick(POINT pt) {
 
 void C_First_UI::LoadSelectedSlot() {
   if (m_nSelSlot < 0 || m_nSelSlot >= kSlots || !m_aSlotRow[m_nSelSlot].m_bUsed) return;
+  // The slot as it is now: a damaged one is refused at once, over the title.
+  CSaveHeader header;
+  g_docGame.ReadSaveHeader(m_nSelSlot, &header);
+  if (header.m_bDamaged) {
+    ShowLoadError(CGameDoc::GetSlotPath(m_nSelSlot));
+    return;
+  }
+  if (header.m_nVersion == 0) return;  // gone since the title was made
   Show(FALSE);
   m_editName.SetFocus(FALSE);
-  LoadSlotIntoBoard(m_nSelSlot, m_aSaveHeader[m_nSelSlot].m_nPassType, true);
+  if (!LoadSlotIntoBoard(m_nSelSlot, header.m_nPassType, true)) Show(TRUE);
 }
 
-void C_First_UI::LoadSlotIntoBoard(int slot, int passType, bool clearPieceBusy) {
+bool C_First_UI::LoadSlotIntoBoard(int slot, int passType, bool clearPieceBusy) {
   if (g_pPlayWnd) g_pPlayWnd->BeginLoading(passType, 0, 0);
   InitGameData();
   SetProgress(10);
@@ -183,15 +192,20 @@ void C_First_UI::LoadSlotIntoBoard(int slot, int passType, bool clearPieceBusy) 
   if (g_FSGroup.GetCount() > 0) {
     if (CFloatSprite* piece = g_FSGroup.GetAt(0)) piece->m_pSpirit = nullptr;
   }
-  // A slot that cannot be read starts a new game record (the load said why).
-  if (!g_docGame.LoadGame(slot)) g_docGame.NewGameData(0);
+  // A slot that cannot be loaded leaves everything as it was (its box said so): the
+  // caller's screen stays.
+  if (!g_docGame.LoadGame(slot)) {
+    if (g_pPlayWnd) g_pPlayWnd->EndLoading();
+    return false;
+  }
   SetProgress(80);
   if (clearPieceBusy) g_bPieceBusy = 0;
   if (!MainProc()->ChangeAct(g_MainNpc.m_strCurPassName)) {
     MainProc()->LeaveForBadMap();  // a fresh title takes this one's place
-    return;
+    return true;
   }
   SetProgress(100);
   g_DialogList.Push(g_pMainProc, TRUE);
   if (g_MainNpc.HasSpirit(0) && g_pMainProc) MainProc()->ReapplySpirit(0);
+  return true;
 }

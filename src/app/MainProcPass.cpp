@@ -239,7 +239,8 @@ void CMainProc::NewGame(int bContinue) {
 void CMainProc::LoadGame(int slot) {
   CSaveHeader header;
   if (!g_docGame.ReadSaveHeader(slot, &header)) return;
-  BeginLoadingScreen(header.m_nPassType);
+  // A damaged slot is refused by the load at once, with its box over the board.
+  if (!header.m_bDamaged) BeginLoadingScreen(header.m_nPassType);
   // A slot that fails to load leaves the running game whole: its tasks, work
   // events and the piece's square are replaced only by a loaded game's (the
   // pass's entry forgets the square). The board's next update closes the loading

@@ -147,8 +147,11 @@ class CGameDoc {
 };
 
 extern CGameDoc g_docGame;
-// Tells the player that a save file could not be written or read: text 221, then
-// text 222 with the run log's name and the file's path, in the player's view.
+// Tells the player that a save file could not be written: text 221, then text 222
+// with the run log's name and the file's path, in the player's view.
 void ShowSaveError(const std::string& path);
+// Tells the player in one box that a save could not be loaded: text 221 and, on
+// the next line, text 222 with the run log's name and the file's path.
+void ShowLoadError(const std::string& path);
 // 1 after a game was loaded, so that the board does not load the pass's events again.
 extern int g_bPassEventsRestored;

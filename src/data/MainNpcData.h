@@ -153,6 +153,11 @@ class CMainNpcData : public CRoleCalcData {
   // read: a failure (0, or an archive exception) leaves the running game as it was.
   // The record holds the piece's place on the board.
   int SerializeData(CArchive& ar);
+  // Reads a player record as a load reads it, without the game tables and changing
+  // nothing: a value outside what the game writes throws a save damage
+  // (data/SaveFiles.h), a size or count beyond the bytes present an archive
+  // exception. A record that passes reads whole; the game tables may still refuse it.
+  static void CheckRecord(CArchive& ar);
 
   // A folder that fails shows a message box.
   void LoadReplayEvents();

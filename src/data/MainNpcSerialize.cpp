@@ -2,8 +2,10 @@
 // game-wide state of a run of play, in one fixed field order for both directions.
 // Loading reads into a scratch character and staged game-wide state, checks every
 // count against what the character can hold and the bytes left, and puts the result
-// in place only when the whole record was read.
+// in place only when the whole record was read. A check reads the same fields
+// without the game tables, for the save lists and before a load (CheckRecord).
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -12,6 +14,7 @@
 
 #include "data/MainNpcData.h"
 #include "data/PlayerView.h"
+#include "data/SaveFiles.h"
 #include "data/ZR5Data.h"
 #include "engine/RunLog.h"
 #include "platform/Archive.h"
@@ -118,9 +121,11 @@ int Refuse(const char* what, int n, int limit) {
 // record, and would overflow the attack, defence and affection it scales.
 constexpr float kModifierLimit = 16.0f;
 
+bool ModifierInRange(float v) { return std::isfinite(v) && std::fabs(v) <= kModifierLimit; }
+
 int RefuseModifiers(const float (&values)[3]) {
   for (float v : values) {
-    if (std::isfinite(v) && std::fabs(v) <= kModifierLimit) continue;
+    if (ModifierInRange(v)) continue;
     char line[160];
     std::snprintf(line, sizeof line, "CMainNpcData::SerializeData() Error::modifier:%g,limit=%g", double{v},
                   double{kModifierLimit});
@@ -129,6 +134,53 @@ int RefuseModifiers(const float (&values)[3]) {
   }
   return 0;
 }
+
+// A record read only to be checked: what is read goes nowhere. Counts are checked
+// against the limits the game writes within and the bytes left.
+class CRecordCheck {
+ public:
+  explicit CRecordCheck(CArchive& ar) : m_ar(ar) {}
+  template <class T>
+  T Read() {
+    T v{};
+    m_ar >> v;
+    return v;
+  }
+  void Ints(int n) {
+    for (int i = 0; i < n; ++i) Read<int>();
+  }
+  void Texts(int n) {
+    for (int i = 0; i < n; ++i) m_ar.ReadString();
+  }
+  // A list's count: at most limit, and no more elements than the bytes left could
+  // hold at minBytes each.
+  int Count(const char* what, std::size_t minBytes, int limit = INT_MAX) {
+    const int n = Read<int>();
+    savefiles::CheckRange(m_ar, what, n, 0, limit);
+    if (static_cast<std::uint64_t>(n) * minBytes > m_ar.BytesLeft())
+      throw CArchiveException(CArchiveException::endOfFile, m_ar.m_strFileName);
+    return n;
+  }
+  void IntList(const char* what) { Ints(Count(what, 4)); }
+  template <class T>
+  void Records(const char* what) {
+    constexpr int fields = static_cast<int>(std::tuple_size_v<decltype(T{}.Fields())>);
+    Ints(Count(what, 4 * fields) * fields);
+  }
+  // An event pool's state: the enabled flags of each list's entries and their
+  // alternatives, then the values of its switch tests.
+  void PoolState() {
+    for (int kind = 0; kind < EVENT_KINDS; ++kind)
+      for (int i = 0, n = Count("an event list", 8); i < n; ++i) {
+        Ints(1);
+        IntList("an event's alternatives");
+      }
+    for (int i = 0, n = Count("the switch tests", 4); i < n; ++i) IntList("a switch test");
+  }
+
+ private:
+  CArchive& m_ar;
+};
 
 }  // namespace
 
@@ -349,6 +401,75 @@ int CMainNpcData::LoadRecord(CArchive& ar, CLoadedWorld& world) {
   }
   ar >> m_nNetWins >> m_nNetLosses;
   return 1;
+}
+
+// The fields in the order LoadRecord reads them.
+void CMainNpcData::CheckRecord(CArchive& ar) {
+  CRecordCheck r(ar);
+  for (const char* what : {"the attack modifier", "the defence modifier", "the affection factor"}) {
+    const float v = r.Read<float>();
+    if (!ModifierInRange(v))
+      throw savefiles::CSaveDamage(ar.m_strFileName, std::string(what) + " " + std::to_string(v) + " is out of range");
+  }
+  for (int i = 0, n = r.Count("the spirit effects", 12); i < n; ++i) {
+    savefiles::CheckRange(ar, "a spirit effect's type", r.Read<int>(), 0, SPIRIT_TYPES - 1);
+    r.Ints(2);  // turns left, started
+  }
+  r.Texts(1);        // name
+  r.Read<SHORT>();   // work
+  r.Ints(3);         // experience, maximum and current HP
+  r.Read<SHORT>();   // MV
+  r.Ints(5 + 6);     // attributes and money; the six counters from the extra parameter to the bout
+  r.Texts(4);        // notes
+  r.Ints(4 + 1);     // affections, current person
+  r.Texts(1);        // the person's text
+  r.Ints(1);         // square type
+  for (int i = 0, n = r.Count("the cards", 6); i < n; ++i)
+    for (int k = 0; k < 3; ++k) r.Read<SHORT>();  // index, experience, extra value
+  for (int i = 0, n = r.Count("the deck", 2); i < n; ++i) r.Read<WORD>();
+  r.Ints(FIGHT_SLOTS);
+  r.IntList("the girls");
+  r.IntList("the people");
+  r.Texts(1);  // the current pass
+  for (int i = 0, n = r.Count("the works", 5); i < n; ++i) {
+    r.Read<BYTE>();  // level
+    r.Ints(1);       // enabled
+  }
+  for (int i = 0, n = r.Count("the opponents", 24); i < n; ++i) {
+    r.Read<SHORT>();  // index
+    r.Read<SHORT>();  // level
+    r.Ints(5);        // current HP, saved values
+  }
+  for (const bool extra : {false, false, true, false}) {  // bags 0, 1 and 2, the tool bag
+    const int fields = extra ? 3 : 2;
+    r.Ints(r.Count("a bag", 4 * static_cast<std::size_t>(fields), CUnitBag::MAX_ENTRIES) * fields);
+  }
+  r.Ints(6);  // spirit visits, adventure counters
+  r.Texts(r.Count("the journal", 1));
+  r.Read<SHORT>();  // piece state
+  r.Ints(1 + 2);    // piece square; active spirit, its value
+  for (int row = 0; row < SHOP_ROWS; ++row) {
+    savefiles::CheckRange(ar, "a shop's item count", r.Read<int>(), 0, SHOP_ITEMS);
+    r.Ints(2 * SHOP_ITEMS);  // percent and item of every place
+  }
+  r.Records<CEventContent>("the event contents");
+  r.Records<CWorkContent>("the work contents");
+  for (const char* pool : {"the explore pool", "question bank B's pool", "question bank C's pool", "the work events"})
+    r.IntList(pool);
+  for (int k = 0; k < HEARSAY_KINDS; ++k) CHearsay().Serialize(ar);
+  for (int i = 0, n = r.Count("the work skills", 9); i < n; ++i) {
+    r.Ints(2);  // current, kept
+    r.Read<BYTE>();
+  }
+  r.Ints(2);       // thief count, home value
+  r.PoolState();   // the common events
+  r.PoolState();   // the pass's events
+  r.Ints(6 + 4);   // saved values, first visits
+  r.IntList("the start flags");
+  r.Texts(2);      // saved name, letter
+  r.Ints(1);       // loops
+  for (int i = 0; i < REPLAY_FOLDERS; ++i) r.IntList("a replay list");
+  r.Ints(2);       // online wins and losses
 }
 
 // ---------------------------------------------------------------------------

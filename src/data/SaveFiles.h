@@ -6,7 +6,9 @@
 #include <functional>
 #include <string>
 
-class CArchive;
+#include "platform/Archive.h"
+
+class CSaveHeader;
 
 namespace savefiles {
 
@@ -22,5 +24,27 @@ bool Written(const std::string& path, bool ok);
 // A count read from a save: an archive exception (bad index) when it is negative
 // or more elements than the bytes left could hold at minBytes each.
 int ReadSaveCount(CArchive& ar, std::size_t minBytes);
+
+// A save file whose bytes hold a value the game never writes there: an archive
+// exception (bad index) naming the file, with what was wrong for the run log.
+class CSaveDamage : public CArchiveException {
+ public:
+  CSaveDamage(const std::string& file, std::string what);
+  // "<file> is damaged: <what>"
+  std::string GetErrorMessage() const override;
+  std::string m_strWhat;
+};
+// Throws CSaveDamage when value lies outside [low, high]; what names the field.
+void CheckRange(const CArchive& ar, const char* what, long long value, long long low, long long high);
+
+// Reads a whole slot file (header, player record, the board's spirits and the pass
+// still to enter) as the game writes it, without the game tables and changing
+// nothing but the header it is given (when given): throws CSaveDamage for a value
+// outside what the game writes and an archive exception for sizes and counts beyond
+// the bytes present.
+void CheckSlot(CArchive& ar, CSaveHeader* header = nullptr);
+// What an exception of a damaged save says in the run log: the damage, or the
+// archive's cause ("CArchiveException::endOfFile" and the like).
+std::string DamageText(const CException& e);
 
 }  // namespace savefiles

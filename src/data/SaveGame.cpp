@@ -6,6 +6,7 @@
 // are savefiles:: (data/SaveFiles.h).
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -115,7 +116,36 @@ int ReadSaveCount(CArchive& ar, std::size_t minBytes) {
   return n;
 }
 
+CSaveDamage::CSaveDamage(const std::string& file, std::string what)
+    : CArchiveException(badIndex, file), m_strWhat(std::move(what)) {}
+
+std::string CSaveDamage::GetErrorMessage() const { return m_strFileName + " is damaged: " + m_strWhat; }
+
+void CheckRange(const CArchive& ar, const char* what, long long value, long long low, long long high) {
+  if (value >= low && value <= high) return;
+  throw CSaveDamage(ar.m_strFileName, std::string(what) + " " + std::to_string(value) + " is outside " +
+                                          std::to_string(low) + ".." + std::to_string(high));
+}
+
+std::string DamageText(const CException& e) {
+  if (const auto* damage = dynamic_cast<const CSaveDamage*>(&e)) return damage->m_strWhat;
+  if (const auto* archive = dynamic_cast<const CArchiveException*>(&e)) return CauseName(archive->m_cause);
+  return e.GetErrorMessage();
+}
+
 }  // namespace savefiles
+
+void CSaveHeader::CheckValues(const CArchive& ar) const {
+  // The game writes version 1, a week counted up from 0 and the local time of the save.
+  using savefiles::CheckRange;
+  CheckRange(ar, "the version", m_nVersion, 1, 1);
+  CheckRange(ar, "the week", m_nWeek, 0, INT_MAX);
+  CheckRange(ar, "the year", m_nYear, 1970, 9999);
+  CheckRange(ar, "the month", m_nMonth, 1, 12);
+  CheckRange(ar, "the day", m_nDay, 1, 31);
+  CheckRange(ar, "the hour", m_nHour, 0, 23);
+  CheckRange(ar, "the minute", m_nMinute, 0, 59);
+}
 
 void CSaveHeader::Serialize(CArchive& ar) {
   if (ar.IsStoring()) {
@@ -147,19 +177,17 @@ int CGameDoc::ReadSaveHeader(int slot, CSaveHeader* out) {
   }
   CMemFile mem(std::move(bytes));
   mem.SetFileName(path);
+  // The whole slot is read as a load reads it, so that the lists show as damaged
+  // (and never with the texts of random bytes) a slot that could not be loaded.
+  // The lists say so themselves: no box comes up while they are made.
   try {
     CArchive ar(&mem, CArchive::load, 4096);
     ar.m_strFileName = path;
-    out->Serialize(ar);
-  } catch (const CArchiveException& e) {
-    out->m_nVersion = 0;
-    e.ReportError();
-    char line[600];
-    std::snprintf(line, sizeof line, "Read file %s error:%s", path.c_str(), CauseName(e.m_cause));
-    WriteRunLogLine(line);
+    savefiles::CheckSlot(ar, out);
   } catch (const CException& e) {
-    e.ReportError();
-    out->m_nVersion = 0;
+    *out = CSaveHeader();
+    out->m_bDamaged = true;
+    WriteRunLogLine("Read file " + path + " error:" + savefiles::DamageText(e));
   }
   return 1;
 }

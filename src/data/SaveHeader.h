@@ -11,6 +11,9 @@ class CSaveHeader {
  public:
   // Writes or reads the eleven fields in order; archive errors pass through.
   void Serialize(CArchive& ar);
+  // Throws a save damage (data/SaveFiles.h) when a field read lies outside what the
+  // game writes: the version, the week or the date and time of the save.
+  void CheckValues(const CArchive& ar) const;
 
   int m_nVersion = 0;  // always 1 in a save; 0 when no header could be read
   int m_nPassType = 0;
@@ -23,7 +26,14 @@ class CSaveHeader {
   int m_nDay = 0;
   int m_nHour = 0;
   int m_nMinute = 0;
+  // Not stored: set when the slot's file is there but does not read as the game
+  // writes it. The version is 0 and the texts are empty then; the lists show the
+  // slot as damaged, and a load of it is refused with one box.
+  bool m_bDamaged = false;
 };
+
+// What the save lists show of a damaged slot in place of its name, place and time.
+inline constexpr const char* kDamagedSlotLabel = "Damaged save";
 
 // A card ever owned and the highest experience seen for it.
 struct CCardSaveInfor {

@@ -1,7 +1,8 @@
 // Saving and loading a game in a slot: the header, the player's record, the
-// spirits on the board's map and the pass still to enter; and the message that a
-// save file could not be written or read. The slot paths, headers and the
-// collection file are the document's own (data/SaveGame.cpp).
+// spirits on the board's map and the pass still to enter; the check of a whole slot
+// that the lists and a load make first; and the messages that a save file could not
+// be written or loaded. The slot paths, headers and the collection file are the
+// document's own (data/SaveGame.cpp).
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -33,6 +34,24 @@ using savefiles::Written;
 void ShowSaveError(const std::string& path) {
   PlayerView().ShowMessage(LoadResString(221));
   PlayerView().ShowMessage(FormatResText(LoadResString(222), {std::string("RunLog.txt"), path}));
+}
+
+void ShowLoadError(const std::string& path) {
+  PlayerView().ShowMessage(LoadResString(221) + "\n" +
+                           FormatResText(LoadResString(222), {std::string("RunLog.txt"), path}));
+}
+
+void savefiles::CheckSlot(CArchive& ar, CSaveHeader* header) {
+  CSaveHeader scratch;
+  CSaveHeader& h = header ? *header : scratch;
+  h.Serialize(ar);
+  h.CheckValues(ar);
+  CMainNpcData::CheckRecord(ar);
+  for (int i = 0, n = ReadSaveCount(ar, 8); i < n; ++i) {
+    int spirit = 0, owner = 0;
+    ar >> spirit >> owner;
+  }
+  ar.ReadString();  // the pass still to enter
 }
 
 // ---------------------------------------------------------------------------
@@ -76,13 +95,21 @@ bool CGameDoc::LoadGame(int slot) {
   CMemFile mem(std::move(bytes));
   mem.SetFileName(path);
   try {
+    // A slot that does not read as the game writes it is refused before any of it
+    // is read into the game.
+    {
+      CArchive check(&mem, CArchive::load, 4096);
+      check.m_strFileName = path;
+      savefiles::CheckSlot(check);
+    }
+    mem.SeekToBegin();
     CArchive ar(&mem, CArchive::load, 4096);
     ar.m_strFileName = path;
     CSaveHeader header;
     header.Serialize(ar);
     CPlayerRecordLoad record(g_MainNpc);
     if (!record.Read(ar)) {
-      ShowSaveError(path);
+      ShowLoadError(path);
       return false;
     }
     std::vector<CSpiritLoadInfo> spirits(static_cast<std::size_t>(ReadSaveCount(ar, 8)));
@@ -97,7 +124,7 @@ bool CGameDoc::LoadGame(int slot) {
     char line[600];
     std::snprintf(line, sizeof line, "LoadGame(%s) error:%s", path.c_str(), e.GetErrorMessage().c_str());
     WriteRunLogLine(line);
-    ShowSaveError(path);
+    ShowLoadError(path);
     return false;
   }
 }

@@ -5,12 +5,14 @@
 #include <cstring>
 
 #include "engine/DataPath.h"
+#include "engine/IniFile.h"
 #include "engine/RunLog.h"
 #include "data/TextNormalize.h"
 #include "map/ChipFile.h"
 #include "map/FloatSprite.h"
 #include "map/MapGeometry.h"
 #include "platform/Profile.h"
+#include "platform/System.h"
 
 const char kMapOldVersionLine[] = "Error: \xA7\x43\xAA\xA9\xA5\xBB\xAA\xBA\xA6\x61\xB9\xCF\xA4\xE5\xA5\xF3!!";
 
@@ -38,6 +40,25 @@ std::string ReadName(const char* section, const char* key, std::size_t size = MA
 }
 
 }  // namespace
+
+void ReportMapReadError(const CException& e) {
+  std::string file;
+  const char* what = "could not be read";
+  if (const auto* f = dynamic_cast<const CFileException*>(&e)) {
+    file = f->m_strFileName;
+    const bool missing = f->m_cause == CFileException::fileNotFound || f->m_cause == CFileException::badPath;
+    what = missing ? "is missing" : "could not be opened";
+  } else if (const auto* a = dynamic_cast<const CArchiveException*>(&e)) {
+    file = a->m_strFileName;
+    what = a->m_cause == CArchiveException::endOfFile ? "is damaged: it ends before all of it was read"
+                                                      : "is damaged: it holds values a map cannot have";
+  }
+  // A file in the program folder is named from there on, with the game's backslashes.
+  std::string shown = GetRelativePath(file.c_str());
+  if (shown != file) std::replace(shown.begin(), shown.end(), '/', '\\');
+  const std::string text = "The map file \"" + shown + "\" " + what + ".";
+  MessageBoxA(nullptr, text.c_str(), AfxGetAppName(), MB_OK | MB_ICONWARNING);
+}
 
 std::string FloatIniPath() { return MakeDataPath("MapData", "Float.ini"); }
 
@@ -76,10 +97,10 @@ bool ReadMapFile(const std::string& name, const std::function<void(CArchive&)>& 
     return true;
   } catch (const CFileException& e) {
     WriteRunLogLine("MapInfo: \"" + name + "\" not found!!\r\n");
-    e.ReportError();
+    ReportMapReadError(e);
   } catch (const CException& e) {
     WriteRunLogLine("MapInfo: \"" + name + "\" is bad!!\r\n");
-    e.ReportError();
+    ReportMapReadError(e);
   }
   return false;
 }

@@ -11,9 +11,15 @@
 #include "platform/Archive.h"
 
 // Opens a room, shop or walk map file and reads it with serialize: false, after the
-// run-log line "MapInfo: "<name>" not found!!" or "... is bad!!" and the error's box,
-// when the file is missing or damaged (the caller then frees what was half read).
+// run-log line "MapInfo: "<name>" not found!!" or "... is bad!!" and the box of
+// ReportMapReadError, when the file is missing or damaged (the caller then frees
+// what was half read).
 bool ReadMapFile(const std::string& name, const std::function<void(CArchive&)>& serialize);
+
+// The box that says a map file (a map, a room or its chip file) could not be read,
+// in plain words, naming the file as the game names it: from the program folder on,
+// with backslashes ("mapData\ring.map").
+void ReportMapReadError(const CException& e);
 
 // The run-log line of a map file of an older version (a room without areas, a
 // person without a facing), stored in the Big5 code page: "Error: " and "a map file

@@ -8,6 +8,7 @@
 #include "data/ZR5Data.h"
 #include "engine/RunLog.h"
 #include "map/FSGroup.h"
+#include "map/MapAreas.h"
 #include "map/ZRMap.h"
 #include "platform/Rand.h"
 
@@ -43,10 +44,10 @@ int CZRMap::Init(const char* file, int id) {
     ReadMapFile(name.c_str());
   } catch (const CFileException& e) {
     WriteRunLogLine("MapInfo: \"" + name + "\" not found!!\r\n");
-    e.ReportError();
+    ReportMapReadError(e);
     return 0;
   } catch (const CException& e) {
-    e.ReportError();
+    ReportMapReadError(e);
     return 0;
   }
   m_bRedrawCells = TRUE;

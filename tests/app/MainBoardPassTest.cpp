@@ -1,7 +1,8 @@
 // The main board's passes and its life on the screen stack, played headless on the
 // fixture world: a pass change that an event asks for runs under the loading screen
 // of the new pass's kind; the battle screen is made by the background loader while
-// the game goes on; leaving to the title keeps the board for the next game.
+// the game goes on; leaving to the title keeps the board for the next game; a
+// damaged slot is refused over the board.
 #include <algorithm>
 
 #include "BoardTestSupport.h"
@@ -112,6 +113,27 @@ TEST_F(MainBoardPass, LeavingToTheTitleKeepsTheBoard) {
   C_BaseWnd* title = g_DialogList.GetTop();
   g_DialogList.m_List.clear();
   delete title;
+}
+
+// A damaged slot chosen in the system dialog's load is refused with one box over the
+// board, without a loading screen, and the game goes on as it was.
+TEST_F(MainBoardPass, ADamagedSlotIsRefusedOverTheBoard) {
+  CMainProc& board = NewGame();
+  g_MainNpc.m_nBout = 3;
+  const int before = static_cast<int>(m_Dir.LogLines().size());
+  plat::CreateFolder("save");
+  ASSERT_TRUE(plat::WriteFileAtomic(CGameDoc::GetSlotPath(3), std::vector<std::uint8_t>(300, 0xA5)));
+  support::SetResString(221, "Not loaded.");
+  support::SetResString(222, "See %s about %s.");
+  ShownMessages().clear();
+  board.LoadGame(3);
+  ASSERT_EQ(ShownMessages().size(), 1u);
+  EXPECT_EQ(ShownMessages()[0].text, "Not loaded.\nSee RunLog.txt about .\\save\\sav3.sav.");
+  EXPECT_EQ(LogLine("Creat Thead successfully!", before), -1) << "no loading screen";
+  EXPECT_EQ(g_MainNpc.m_nBout, 3);
+  Frames(2);
+  EXPECT_EQ(g_DialogList.GetBottom(), &board);
+  EXPECT_FALSE(Window().m_bLoading);
 }
 
 }  // namespace

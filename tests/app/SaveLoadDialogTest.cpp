@@ -44,7 +44,7 @@ class SlotDialogs : public screentest::ScreenWorld {
 TEST_F(SlotDialogs, TheSlotsShowTheirHeadersWithTheTimeFormatOfTheMinute) {
   WriteSlot(0, "Ann", "Baker", "Harbour", 18, 14, 5);
   WriteSlot(4, "Bob", "Smith", "Hill", 7, 14, 15);
-  plat::WriteFileAtomic(CGameDoc::GetSlotPath(2), std::vector<std::uint8_t>{1, 0});  // unreadable
+  plat::WriteFileAtomic(CGameDoc::GetSlotPath(2), std::vector<std::uint8_t>{1, 0});  // damaged
   CLoadDialog dlg;
   dlg.Create(0, &screen, 50, 50);
   EXPECT_EQ(dlg.GetX(), 171) << "the dialog has its own place";
@@ -58,9 +58,11 @@ TEST_F(SlotDialogs, TheSlotsShowTheirHeadersWithTheTimeFormatOfTheMinute) {
   };
   EXPECT_EQ(texts(0), (std::vector<std::string>{"Ann", "Baker", "Harbour", "Turn 18", "2004-2-3 14:05"}));
   EXPECT_EQ(texts(4), (std::vector<std::string>{"Bob", "Smith", "Hill", "Turn 7", "2004-2-3 14:15"}));
+  EXPECT_EQ(texts(2), (std::vector<std::string>{"", "", "", "", "Damaged save"})) << "a damaged slot says so";
   for (int i = 0; i < CSlotDialog::kSlots; ++i) {
-    EXPECT_EQ(dlg.m_aSlot[i].m_bHasSave, i == 0 || i == 4) << i;
-    EXPECT_EQ(dlg.m_aSlot[i].m_aText[2].IsVisible(), i == 0 || i == 4) << "the load dialog hides empty slots " << i;
+    EXPECT_EQ(dlg.m_aSlot[i].m_bHasSave, i == 0 || i == 2 || i == 4) << i;
+    EXPECT_EQ(dlg.m_aSlot[i].m_aText[2].IsVisible(), i == 0 || i == 2 || i == 4)
+        << "the load dialog hides empty slots " << i;
   }
   // Slot 4's frame stands at column 1, row 1 of the grid.
   EXPECT_EQ(dlg.m_aSlot[4].m_Frame.GetX(), 195 + 141);
@@ -136,7 +138,7 @@ TEST_F(SlotDialogs, ASaveThatFailedTellsThePlayerAndKeepsTheDialogOpen) {
   plat::WriteFileAtomic("save", std::vector<std::uint8_t>{0});  // a file where the folder should be
   CSaveDialog dlg;
   EXPECT_EQ(Run(dlg, {ClickAt(SlotCentre(2)), ClickAt(kOK), ClickAt(kBack)}), 101);
-  EXPECT_EQ(Shown(), (std::vector<std::string>{"The game could not be saved",
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"The game could not be saved or loaded.",
                                                "See RunLog.txt about .\\save\\sav2.sav"}));
   EXPECT_EQ(dlg.m_nSelected, -1);
 }

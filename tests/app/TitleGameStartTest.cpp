@@ -135,25 +135,42 @@ TEST_F(TitleStart, ADoubleClickLoadsTheSlotIntoTheBoard) {
   EXPECT_FALSE(driver.Window().m_bLoading);
 }
 
-// A slot that cannot be read: the player is told (the loading screen makes way
-// for the boxes, which could not be answered under it) and the game goes on from
-// a new game record.
-TEST_F(TitleStart, ASlotThatFailsToLoadIsToldAndANewRecordGoesOn) {
-  WriteSlot(1, "Ann", "Baker", "Harbour", 18, 14, 5);  // a header and nothing more
+// A slot that cannot be loaded is refused with one box and the title stays, with
+// the game as it was: a damaged slot, listed as damaged, at once and over the
+// title; a slot that reads but that this world's tables refuse (a work more than its
+// empty works table), after the loading screen, which closes.
+TEST_F(TitleStart, ASlotThatCannotBeLoadedIsRefusedWithOneBoxAndTheTitleStays) {
+  std::vector<std::uint8_t> random(400);
+  plat::srand(94);
+  for (auto& b : random) b = static_cast<std::uint8_t>(plat::rand());
+  plat::CreateFolder("save");
+  ASSERT_TRUE(plat::WriteFileAtomic(CGameDoc::GetSlotPath(1), random));
+  g_MainNpc.m_apWorkData.clear();
+  g_MainNpc.m_apWorkData.push_back(std::make_unique<CMainNpcData::CWorkData>());
+  g_MainNpc.SetName("Traveller");
+  g_MainNpc.m_strCurPassName = "Harbour";
+  ASSERT_TRUE(g_docGame.SaveGame(2));
   C_First_UI& t = Make();
+  const CSlotRow& damaged = t.m_aSlotRow[1];
+  EXPECT_TRUE(damaged.m_bUsed);
+  EXPECT_EQ(damaged.m_JobTitle.GetText() + damaged.m_PassName.GetText(), "");
+  EXPECT_EQ(damaged.m_Date.GetText(), "Damaged save");
+  EXPECT_EQ(t.m_aSlotRow[2].m_PassName.GetText(), "Harbour");
   OpenLoadPanel(t);
-  DoubleClick(SlotPoint(1).x, SlotPoint(1).y);
-  // The first two boxes are the load's; what follows is the board's about a pass
-  // this small world does not hold.
-  const std::vector<std::string> shown = Shown();
-  ASSERT_GE(shown.size(), 2u);
-  EXPECT_EQ(std::vector<std::string>(shown.begin(), shown.begin() + 2),
-            (std::vector<std::string>{"The game could not be saved", "See RunLog.txt about .\\save\\sav1.sav"}));
-  ASSERT_NE(g_pMainProc, nullptr);
-  Frames(2);
-  EXPECT_FALSE(TitleListed());
-  m_pTitle = nullptr;
-  EXPECT_EQ(g_DialogList.GetBottom(), g_pMainProc);
+  for (int slot : {1, 2}) {
+    SCOPED_TRACE(slot);
+    ShownMessages().clear();
+    DoubleClick(SlotPoint(slot).x, SlotPoint(slot).y);
+    EXPECT_EQ(Shown(), std::vector<std::string>{"The game could not be saved or loaded.\nSee RunLog.txt about " +
+                                                CGameDoc::GetSlotPath(slot)});
+    if (slot == 1) EXPECT_EQ(g_pMainProc, nullptr) << "refused before anything was loaded";
+    Frames(2);
+    EXPECT_TRUE(TitleListed());
+    EXPECT_TRUE(t.IsVisible());
+    EXPECT_EQ(g_DialogList.GetCount(), 1);
+    EXPECT_FALSE(driver.Window().m_bLoading);
+    EXPECT_EQ(g_MainNpc.GetName(), "Traveller");
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -299,19 +316,21 @@ TEST_F(TitleStart, F2StartsANewGameOnTheFirstPass) {
 }
 
 // A board map that cannot be read, or one without squares (its chip file damaged
-// or missing), ends the new game with a message that names the file: a fresh title
+// or missing), ends the new game with messages that name the file: a fresh title
 // takes the old one's place, the loading screen closes and the piece is not left busy.
 TEST_F(TitleStart, ABoardThatCannotBePlayedOnBringsTheTitleBack) {
   WriteVideo("SO.avi", RGB(0, 0, 255));
   const struct {
     const char* damaged;
     bool removed;
+    const char* first;
     const char* message;
   } cases[] = {
-      {"mapData/board.map", false, "The board map \"board.map\" cannot be played on: the game returns to the title."},
-      {"mapData/board.chp", false,
+      {"mapData/board.map", false, "The map file \"mapData\\board.map\" is damaged: it ends before all of it was read.",
+       "The board map \"board.map\" cannot be played on: the game returns to the title."},
+      {"mapData/board.chp", false, "The map file \"mapData\\board.chp\" is damaged: it ends before all of it was read.",
        "The board map's chip file \"board.chp\" cannot be read: the game returns to the title."},
-      {"mapData/board.chp", true,
+      {"mapData/board.chp", true, "The map file \"mapData\\board.chp\" is missing.",
        "The board map's chip file \"board.chp\" cannot be read: the game returns to the title."},
   };
   for (const auto& c : cases) {
@@ -333,6 +352,9 @@ TEST_F(TitleStart, ABoardThatCannotBePlayedOnBringsTheTitleBack) {
     EXPECT_EQ(g_bPieceBusy, 0) << damaged;
     ASSERT_FALSE(plat::MessageBoxLog().empty()) << damaged;
     EXPECT_EQ(plat::MessageBoxLog().back(), c.message) << damaged;
+    // The first box says what is wrong with which file, in plain words and with the
+    // path as the game writes it.
+    EXPECT_EQ(plat::MessageBoxLog().front(), c.first) << damaged;
   }
 }
 

@@ -672,7 +672,7 @@ TEST_F(SaveGame, ASaveWhoseWorkIsOutsideTheTableLoads) {
   EXPECT_EQ(p.ChangeWork(2), 1) << "another work can be taken up";
 }
 
-// Every refused load shows the two texts, returns false and changes nothing.
+// Every refused load shows one box of the two texts, returns false and changes nothing.
 class RefusedLoad : public SaveGame {
  protected:
   void ExpectRefused(int slot) {
@@ -685,8 +685,8 @@ class RefusedLoad : public SaveGame {
     EXPECT_EQ(g_strPendingPass, "Elsewhere");
     EXPECT_EQ(m_Doc.m_aSpiritLoadInfo, spirits);
     EXPECT_EQ(playertest::MessageTexts(),
-              (std::vector<std::string>{"The game could not be saved or loaded.",
-                                        "See RunLog.txt about " + CGameDoc::GetSlotPath(slot) + "."}));
+              (std::vector<std::string>{"The game could not be saved or loaded.\nSee RunLog.txt about " +
+                                        CGameDoc::GetSlotPath(slot) + "."}));
   }
 };
 
@@ -742,7 +742,9 @@ TEST_F(RefusedLoad, ModifiersThatAreNotFiniteOrFarTooLarge) {
       ExpectRefused(3);
     }
   }
-  EXPECT_NE(m_Dir.Log().find("CMainNpcData::SerializeData() Error::modifier:nan,limit=16"), std::string::npos);
+  EXPECT_NE(m_Dir.Log().find("LoadGame(.\\save\\sav3.sav) error:.\\save\\sav3.sav is damaged: the attack modifier nan "
+                             "is out of range"),
+            std::string::npos);
 }
 
 TEST_F(RefusedLoad, TruncatedSlots) {
@@ -769,6 +771,76 @@ TEST_F(RefusedLoad, FlippedBytesLoadOrChangeNothing) {
     const FieldList before = Fields(p);
     if (!m_Doc.LoadGame(8)) playertest::ExpectSameFields(before, Fields(p));
   }
+}
+
+// A slot whose bytes do not read as the game writes them: the header the lists
+// read is marked damaged and holds nothing of the file (no name, no date), and a
+// load is refused with one box. The damage is made on a played game's save.
+TEST_F(RefusedLoad, DamagedSlotsAreListedAsDamagedAndNotLoaded) {
+  PlayAWhile();
+  p.m_aPriest[1].m_nTurns = 0x2468ACE;     // beside the second spirit effect's type, 6
+  p.m_astrJournal = {"a journal line"};    // after the journal's count
+  p.m_anShopItemCount[2] = 50;             // before the third shop row's first rate
+  p.m_anShopRate[2][0] = 0x1357ACE;
+  ASSERT_TRUE(m_Doc.SaveGame(1));
+  const Bytes whole = FileBytes(".\\save\\sav1.sav");
+  CSaveHeader read;
+  ASSERT_EQ(m_Doc.ReadSaveHeader(1, &read), 1);
+  ASSERT_FALSE(read.m_bDamaged) << m_Dir.Log();
+  // The header's last six fields: week, year, month, day, hour, minute.
+  const std::size_t headerEnd =
+      8 + 3 + read.m_strName.size() + read.m_strTitle.size() + read.m_strPassName.size() + 24;
+  const auto at = [&whole](const Bytes& pattern) {
+    const auto found = std::search(whole.begin(), whole.end(), pattern.begin(), pattern.end());
+    EXPECT_NE(found, whole.end());
+    return static_cast<std::size_t>(found - whole.begin());
+  };
+  const auto with = [&whole](std::size_t offset, std::int32_t value) {
+    Bytes b = whole;
+    std::memcpy(b.data() + offset, &value, 4);
+    return b;
+  };
+  Bytes random(600);
+  plat::srand(94);
+  for (auto& byte : random) byte = static_cast<std::uint8_t>(plat::rand());
+  Bytes unendedPass = whole;
+  unendedPass[whole.size() - 5] = 200;  // "Cave", the pass still to enter, said to be 200 bytes long
+  const struct {
+    const char* what;
+    Bytes bytes;
+  } cases[] = {
+      {"random bytes", random},
+      {"only the start of the header", Bytes(whole.begin(), whole.begin() + 12)},
+      {"cut inside the player record", Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(whole.size() / 2))},
+      {"the name longer than the file", B().i32(1).i32(0).u8(40).ar("Hero").get()},
+      {"the last text longer than the file", unendedPass},
+      {"version 2", with(0, 2)},
+      {"week -1", with(headerEnd - 24, -1)},
+      {"year 149207", with(headerEnd - 20, 149207)},
+      {"month 13", with(headerEnd - 16, 13)},
+      {"day 0", with(headerEnd - 12, 0)},
+      {"hour 24", with(headerEnd - 8, 24)},
+      {"minute 60", with(headerEnd - 4, 60)},
+      {"a spirit effect of type 8", with(at(B().i32(6).i32(0x2468ACE)), 8)},
+      {"the journal's count above its bytes", with(at(B().i32(1).ar("a journal line")), 0x7FFFFFFF)},
+      {"a negative journal count", with(at(B().i32(1).ar("a journal line")), -1)},
+      {"51 items in a shop", with(at(B().i32(50).i32(0x1357ACE)), 51)},
+      {"a negative count of the board's spirits", with(at(B().i32(2).i32s({2, 0, 5, 40}).ar("Cave")), -1)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PutFile(".\\save\\sav7.sav", c.bytes);
+    CSaveHeader h;
+    h.m_strName = "left over";
+    EXPECT_EQ(m_Doc.ReadSaveHeader(7, &h), 1);
+    EXPECT_TRUE(h.m_bDamaged);
+    EXPECT_EQ(h.m_nVersion, 0);
+    EXPECT_EQ(h.m_strName + h.m_strTitle + h.m_strPassName, "");
+    EXPECT_EQ(h.m_nYear, 0);
+    ExpectRefused(7);
+  }
+  EXPECT_NE(m_Dir.Log().find("Read file .\\save\\sav7.sav error:the month 13 is outside 1..12"), std::string::npos);
+  EXPECT_NE(m_Dir.Log().find("Read file .\\save\\sav7.sav error:CArchiveException::endOfFile"), std::string::npos);
 }
 
 TEST_F(RefusedLoad, AMissingSlotFailsSilently) {

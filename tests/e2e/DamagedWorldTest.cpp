@@ -6,7 +6,8 @@
 // and throws the die: the game shows a message or goes on, and the run ends by
 // itself within its frames. The board's map files are also filled with random
 // bytes, in turn: then the new game goes on or ends on the title with a message. A crash or a sanitizer's report ends the test process
-// and names the damage that caused it.
+// and names the damage that caused it. A save slot of random bytes is listed on the
+// title's load page as damaged, and its load is refused with one box.
 #include <gtest/gtest.h>
 
 #include <sys/inotify.h>
@@ -39,12 +40,15 @@
 #include "platform/Clock.h"
 #include "platform/KeyCodes.h"
 #include "platform/Rand.h"
+#include "platform/Surface.h"
 #include "platform/System.h"
 #include "platform/headless/HeadlessPresenter.h"
 #include "support/LinkedWorld.h"
+#include "support/ScreenReader.h"
 #include "support/ScriptedPlayer.h"
 #include "support/TempDir.h"
 #include "support/WorldRun.h"
+#include "ui/DXMessageBox.h"
 
 #if defined(__SANITIZE_ADDRESS__) && __has_include(<sanitizer/common_interface_defs.h>)
 #include <sanitizer/common_interface_defs.h>
@@ -414,5 +418,63 @@ class DamagedWorldEmptied : public DamagedWorld {};
 TEST_F(DamagedWorldDeleted, EveryFileDeletedEndsInAMessageOrTheGameGoingOn) { Sweep(kDeleted); }
 TEST_F(DamagedWorldHalved, EveryOtherFileCutInHalfEndsInAMessageOrTheGameGoingOn) { Sweep(kHalved); }
 TEST_F(DamagedWorldEmptied, TheOtherFilesEmptiedEndInAMessageOrTheGameGoingOn) { Sweep(kEmptied); }
+
+// A save slot of random bytes in the test world's save folder: the title's load
+// page lists it as damaged (no name, place or date of the bytes), and a player who
+// chooses it and presses the load button reads one box and is back on the title.
+class DamagedSaveSlot : public support::WorldRun {
+ protected:
+  DamagedSaveSlot() { RunUntilClosed(); }
+  support::ScriptedPlayer m_Player;
+};
+
+TEST_F(DamagedSaveSlot, IsListedAsDamagedAndItsLoadIsRefusedWithOneBox) {
+  std::string random(500, '\0');
+  unsigned state = 94;
+  for (char& c : random) c = static_cast<char>((state = state * 214013u + 2531011u) >> 16);
+  s_pWorld->Write("save/sav4.sav", random);
+  ASSERT_TRUE(m_app.InitInstance());
+  support::ScriptedPlayer& p = m_Player;
+  ASSERT_TRUE(StartPlaying(p, {}));
+  std::vector<std::string> boxes;
+  p.Whenever([&p] { return support::Top<CDXMessageBox>() && p.TopAge() >= 2; },
+             [&p, &boxes] {
+               if (boxes.size() < ShownMessages().size()) boxes.push_back(ShownMessages().back().text);
+               p.Key(DIK_RETURN);
+             });
+  const auto title = [] { return support::Top<C_First_UI>(); };
+  p.Then("the title", [&] { return title() && p.TopAge() >= 2; },
+         [&] { p.Click(support::WindowMiddle(title()->m_aMenuButton[1])); });
+  int settle = 0;
+  std::string listed;
+  bool drawn = false;
+  p.Then("the load page",
+         [&] { return title() && title()->IsLoadPanelShown() && title()->m_LoadButton.IsVisible() && ++settle > 30; },
+         [&] {
+           const CSlotRow& row = title()->m_aSlotRow[4];
+           if (row.m_bUsed && row.m_Date.IsVisible())
+             listed = row.m_Date.GetText() + "|" + row.m_PassName.GetText() + "|" + row.m_JobTitle.GetText();
+           // The label's letters in the slots' colour where the slot's date would be.
+           const plat::Surface& screen = *g_lpDD->GetBackBuffer();
+           const RECT r = support::ShownRect(row.m_Date);
+           for (int y = std::max<int>(r.top, 0); y < std::min<int>(r.bottom, screen.Height()); ++y)
+             for (int x = std::max<int>(r.left, 0); x < std::min<int>(r.right, screen.Width()); ++x)
+               drawn = drawn || screen.Row(y)[x] == screen.Format().FromColor(C_First_UI::kSlotColour);
+           p.Click(support::RectMiddle(row.m_rcHit));
+           p.Click(support::WindowMiddle(title()->m_LoadButton));
+         });
+  int after = 0;
+  p.Then("the title after the box", [&] { return !boxes.empty() && title() && title()->IsVisible() && ++after > 20; });
+  m_app.RunMessageLoop();
+  EXPECT_TRUE(p.Finished()) << "after: " << p.LastStep();
+  EXPECT_EQ(listed, "Damaged save||");
+  EXPECT_TRUE(drawn) << "the damaged slot's label shows";
+  EXPECT_EQ(boxes,
+            std::vector<std::string>{"The game could not be saved or loaded.\nSee RunLog.txt about .\\save\\sav4.sav"});
+  EXPECT_EQ(ShownMessages().size(), 1u);
+  EXPECT_TRUE(plat::MessageBoxLog().empty());
+  EXPECT_EQ(g_DialogList.GetCount(), 1);
+  EXPECT_EQ(g_pMainProc, nullptr) << "nothing of the slot was loaded";
+}
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The world of the shell's screen tests: the widget world (headless display,
 // virtual clock, injected mouse and keyboard, a game folder as the current folder)
 // with the pictures and texts of the title, the system, save and load dialogs and
-// the message box; save slots written as the game writes their headers; and a
+// the message box; save slots written as the game writes them; and a
 // script that sees the top screen before every frame, modal runs included.
 #pragma once
 
@@ -11,6 +11,7 @@
 #include "support/WidgetWorld.h"
 #include "services/GameMessageBox.h"
 #include "data/GameDoc.h"
+#include "data/MainNpcData.h"
 #include "data/SaveHeader.h"
 #include "fixtures/TitleWorld.h"
 #include "platform/Archive.h"
@@ -58,7 +59,8 @@ class ScreenWorld : public widgettest::WidgetWorld {
     ShownMessages().clear();
   }
 
-  // A save slot holding only its header, as the game writes it.
+  // A save slot with the given header, as the game writes it, and the record of the
+  // player as he stands (the lists read a slot whole).
   void WriteSlot(int slot, const std::string& name, const std::string& title, const std::string& pass, int turns,
                  int hour, int minute, int passType = 0) {
     CSaveHeader h;
@@ -77,6 +79,8 @@ class ScreenWorld : public widgettest::WidgetWorld {
     {
       CArchive ar(&mem, CArchive::store, 4096);
       h.Serialize(ar);
+      g_MainNpc.SerializeData(ar);
+      ar << 0 << std::string();  // no spirits on the board, no pass to enter
       ar.Close();
     }
     plat::CreateFolder("save");
