@@ -1,13 +1,15 @@
 // Card battles end to end: the real program started headless on the test world
-// with virtual time, played by a scripted player. A new game's seeded first throw
-// lands on the ring's monster square: at a window's pace its battle gives the
-// player the first move and shows each attack; played faster it is fought with the
-// hand's keys to the result screen and back to the board. The developer's test
-// battle ("-d") is fought to its result, after which the program ends: won by
-// playing the new player's magic card, lost by playing only his weapons.
+// with virtual time and a fixed time of day (so that every run draws the same
+// numbers), played by a scripted player. A new game's seeded first throw lands on
+// the ring's monster square: at a window's pace its battle gives the player the
+// first move and shows each attack; played faster it is fought with the hand's keys
+// to the result screen and back to the board. The developer's test battle ("-d")
+// is fought to its result, after which the program ends: won by playing the new
+// player's magic card, lost by playing only his weapons.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <set>
@@ -35,6 +37,7 @@
 #include "map/ZRMap.h"
 #include "platform/Input.h"
 #include "platform/KeyCodes.h"
+#include "platform/Rand.h"
 #include "platform/System.h"
 #include "support/ScreenReader.h"
 #include "support/ScriptedPlayer.h"
@@ -63,12 +66,17 @@ constexpr int kReadingFrames = 100;
 // The figure slots of a card fighter's attack animations (fixtures/BattleArt.h).
 constexpr int kFirstAttackFigure = 3, kLastAttackFigure = 7;
 
+// The time of day every run starts at: the program seeds its draws with it.
+const std::int64_t kStartTime = CTime(2026, 5, 9, 14, 7, 0).GetTime();
+
 class BoardBattle : public support::WorldRun {
  protected:
   BoardBattle() {
     RunUntilClosed();
+    plat::SetFixedTime(kStartTime);
     ClearFightPlaybackLog();
   }
+  ~BoardBattle() override { plat::SetFixedTime(0); }
 
   static std::uint16_t Pixel(int x, int y) { return g_lpDD->GetBackBuffer()->Row(y)[x]; }
   // Two pixels alike but for a step of rounding in each channel (a frame file's
@@ -433,6 +441,24 @@ TEST_F(BoardBattle, TheMonsterSquaresBattleGivesThePlayerTheFirstMoveAndShowsEac
   m_app.RunMessageLoop();
   m_Watch = {};
   EXPECT_TRUE(p.Finished()) << "after: " << p.LastStep();
+}
+
+// What keeps these runs the same every time: the start seeds the game's draws with
+// the time of day the platform gives, which a run can fix. Two starts at one time
+// draw the same numbers, a start at another time others.
+TEST_F(BoardBattle, StartsAtOneTimeOfDayDrawTheSameNumbers) {
+  const auto drawsOfAStartAt = [this](std::int64_t time) {
+    plat::SetFixedTime(time);
+    std::vector<int> draws;
+    EXPECT_TRUE(m_app.InitInstance());
+    for (int i = 0; i < 4; ++i) draws.push_back(plat::rand());
+    m_app.ExitInstance();
+    return draws;
+  };
+  const std::vector<int> first = drawsOfAStartAt(kStartTime);
+  const std::vector<int> later = drawsOfAStartAt(kStartTime + 3600);
+  EXPECT_EQ(drawsOfAStartAt(kStartTime), first);
+  EXPECT_NE(later, first);
 }
 
 // "-d": no title; the test battle is fought with the hand's keys to its result
