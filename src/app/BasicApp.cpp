@@ -1,7 +1,6 @@
 #include "app/BasicApp.h"
 
 #include <cstdio>
-#include <ctime>
 
 #include "services/BackgroundLoader.h"
 #include "services/BeginData.h"
@@ -248,7 +247,9 @@ BOOL CBasicApp::InitInstance() {
   g_pPackage->Init("package.ini");
   g_docGame.Init();
   if (m_Options.online) g_docGame.m_bOnline = 1;
-  plat::srand(static_cast<unsigned>(std::time(nullptr)));
+  // The time of day through the platform, which a test run can fix: a headless run
+  // on a fixed time draws the same numbers every time.
+  plat::srand(static_cast<unsigned>(CTime::GetCurrentTime().GetTime()));
   ProbeCheatFile();
   g_RunLogFile.Open("RunLog.txt", TRUE);
   LogSystemInfo();

@@ -80,13 +80,16 @@ TEST_F(FightScreenTest, AWholeBattleFromTheTalkBoxToTheResultScreen) {
         countdownShown < 0)
       countdownShown = s.m_nCountdown;
     lastState = s.GetState();
-    // After each attack the fighters show exactly the hit points of its end.
+    // After each attack the fighters come to show exactly the hit points of its end,
+    // once their gauges have taken the attack's change (which may run on a little
+    // past the attack's end).
     const std::vector<std::string> log = FightPlaybackLog();
     const std::size_t finished =
         static_cast<std::size_t>(std::count_if(log.begin(), log.end(), [](const std::string& e) {
           return e == "ActionDone" || e.rfind("BattleEnd", 0) == 0;
         }));
-    if (finished > checkedEnds) {
+    const bool settled = s.m_anpcTwo[0].m_nPending == 0 && s.m_anpcTwo[1].m_nPending == 0;
+    if (finished > checkedEnds && settled) {
       checkedEnds = finished;
       const std::vector<FightBytes> ends = OfType(records, FIGHTCOMMAND_TYPE_AttackEnd);
       ASSERT_GE(ends.size(), finished);
@@ -112,6 +115,7 @@ TEST_F(FightScreenTest, AWholeBattleFromTheTalkBoxToTheResultScreen) {
   };
   const auto attacks = static_cast<long>(OfType(records, FIGHTCOMMAND_TYPE_AttackEnd).size());
   EXPECT_GT(attacks, 1);
+  EXPECT_EQ(static_cast<long>(checkedEnds), attacks) << "the gauges settled after every attack";
   EXPECT_EQ(count("StartActionPlayback"), attacks);
   EXPECT_EQ(count("ActionDone"), attacks - 1);
   EXPECT_EQ(count("BattleEnd 2"), 1);

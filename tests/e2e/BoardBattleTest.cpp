@@ -1,12 +1,17 @@
 // Card battles end to end: the real program started headless on the test world
-// with virtual time, played by a scripted player. A new game's seeded first throw
-// lands on the ring's monster square and its battle is fought with the hand's keys
-// to the result screen and back to the board; and the developer's test battle
-// ("-d") is fought to its result, after which the program ends: won by playing
-// the new player's magic card, lost by playing only his weapons.
+// with virtual time and a fixed time of day (so that every run draws the same
+// numbers), played by a scripted player. A new game's seeded first throw lands on
+// the ring's monster square: at a window's pace its battle gives the player the
+// first move and shows each attack; played faster it is fought with the hand's keys
+// to the result screen and back to the board. The developer's test battle ("-d")
+// is fought to its result, after which the program ends: won by playing the new
+// player's magic card, lost by playing only his weapons.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,6 +22,7 @@
 #include "services/GameMessageBox.h"
 #include "services/HelpShow.h"
 #include "app/MainProc.h"
+#include "battle/engine/FightManager.h"
 #include "battle/screen/BeginFight.h"
 #include "battle/screen/CardUpgradeDialog.h"
 #include "battle/screen/FightDialog2.h"
@@ -31,7 +37,9 @@
 #include "map/ZRMap.h"
 #include "platform/Input.h"
 #include "platform/KeyCodes.h"
+#include "platform/Rand.h"
 #include "platform/System.h"
+#include "support/ScreenReader.h"
 #include "support/ScriptedPlayer.h"
 #include "support/WorldRun.h"
 
@@ -53,12 +61,22 @@ constexpr int kBattlePatience = 3000;
 constexpr int kHandKeys[5] = {2, 3, 4, 5, 6};
 constexpr int kPlayKey = 30;
 constexpr int kPlayFrames = 10;
+// A second of a window's frames: how long a newcomer reads his hand before he plays.
+constexpr int kReadingFrames = 100;
+// The figure slots of a card fighter's attack animations (fixtures/BattleArt.h).
+constexpr int kFirstAttackFigure = 3, kLastAttackFigure = 7;
+
+// The time of day every run starts at: the program seeds its draws with it.
+const std::int64_t kStartTime = CTime(2026, 5, 9, 14, 7, 0).GetTime();
 
 class BoardBattle : public support::WorldRun {
  protected:
   BoardBattle() {
     RunUntilClosed();
+    plat::SetFixedTime(kStartTime);
+    ClearFightPlaybackLog();
   }
+  ~BoardBattle() override { plat::SetFixedTime(0); }
 
   static std::uint16_t Pixel(int x, int y) { return g_lpDD->GetBackBuffer()->Row(y)[x]; }
   // Two pixels alike but for a step of rounding in each channel (a frame file's
@@ -87,18 +105,52 @@ class BoardBattle : public support::WorldRun {
                 figure->GetY() + fixtures::kFigureHeight};
   }
 
-  // Starts the run with the player's pump hook; the battle's frames run faster.
-  void Start() {
+  // Starts the run with the player's pump hook; the battle's frames run faster
+  // unless it is to run at a window's pace.
+  void Start(bool windowPace = false) {
     PlayOptions o;
-    o.eachFrame = [this] { ++m_nFrame; };
-    o.fasterWhile = [] {
-      C_BaseWnd* top = g_DialogList.GetTop();
-      return (g_pFightDialog && g_pFightDialog->IsVisible() && !Top<CMainProc>()) ||
-             dynamic_cast<CDXBeginFight*>(top) || dynamic_cast<CDXBeginFight2*>(top) ||
-             dynamic_cast<CCardUpgradeDialog*>(top);
+    o.eachFrame = [this] {
+      ++m_nFrame;
+      if (m_Watch) m_Watch();
     };
-    o.clockStepMs = kBattleFrameMs;
+    if (!windowPace) {
+      o.fasterWhile = [] {
+        C_BaseWnd* top = g_DialogList.GetTop();
+        return (g_pFightDialog && g_pFightDialog->IsVisible() && !Top<CMainProc>()) ||
+               dynamic_cast<CDXBeginFight*>(top) || dynamic_cast<CDXBeginFight2*>(top) ||
+               dynamic_cast<CCardUpgradeDialog*>(top);
+      };
+      o.clockStepMs = kBattleFrameMs;
+    }
     ASSERT_TRUE(StartPlaying(m_Player, std::move(o)));
+  }
+
+  // The standing rules of the board on the way to a battle: the help viewer and the
+  // stage information of a new game, and the board's boxes (the welcome, the
+  // level-up's gains), with Escape and Enter; whatever else the walk brings on top (a
+  // spirit's money roll or conversion, a picture) with Escape, now and then, until it
+  // goes.
+  void CloseBoardPopups() {
+    ScriptedPlayer& p = m_Player;
+    p.Whenever([&p] { return Top<CDXHelpShow>() && p.TopAge() >= 2; }, [&p] { p.Key(DIK_ESCAPE); });
+    p.Whenever([&p] { return (Top<CDialogActInfor>() || Top<CDXMessageBox>()) && p.TopAge() >= 2; },
+               [&p] { p.Key(DIK_RETURN); });
+    p.Whenever(
+        [&p] {
+          C_BaseWnd* top = g_DialogList.GetTop();
+          return top && !Top<C_First_UI>() && !Top<CMainProc>() && !Top<CDXFightDialog2>() &&
+                 !Top<CDXBeginFight>() && !Top<CDXBeginFight2>() && !Top<CCardUpgradeDialog>() &&
+                 !Top<CDXHelpShow>() && !Top<CDialogActInfor>() && !Top<CDXMessageBox>() && p.TopAge() >= 2 &&
+                 p.TopAge() % 8 == 2;
+        },
+        [&p] { p.Key(DIK_ESCAPE); });
+  }
+
+  // The title's new game and the seeded throw onto the monster square.
+  void ThrowOntoTheMonsterSquare() {
+    ScriptedPlayer& p = m_Player;
+    p.Then("the title", [&p] { return Top<C_First_UI>() && p.TopAge() >= 2; }, [&p] { p.Key(support::kScanF2); });
+    p.Then("the board", [] { return BoardWaits() && g_MainNpc.m_nBout == 0; }, [this] { Throw(kMonsterThrow); });
   }
 
   // The standing rules of a battle: the intro ends with Enter, the talk boxes and
@@ -189,6 +241,8 @@ class BoardBattle : public support::WorldRun {
   }
 
   ScriptedPlayer m_Player;
+  // Looks at the screen before each frame.
+  std::function<void()> m_Watch;
   // Whether the player chooses the card of a hand slot (all of them when not set).
   std::function<bool(int slot)> m_Choice;
   int m_nPlays = 0;
@@ -208,21 +262,7 @@ TEST_F(BoardBattle, TheMonsterSquaresBattleIsFoughtWithTheHandsKeysAndTheBoardTa
   Start();
   ScriptedPlayer& p = m_Player;
   p.SetPatience(kBattlePatience, true);
-  // The help viewer and the stage information of a new game, and the board's
-  // boxes (the welcome, the level-up's gains): Escape, Enter.
-  p.Whenever([&p] { return Top<CDXHelpShow>() && p.TopAge() >= 2; }, [&p] { p.Key(DIK_ESCAPE); });
-  p.Whenever([&p] { return (Top<CDialogActInfor>() || Top<CDXMessageBox>()) && p.TopAge() >= 2; },
-             [&p] { p.Key(DIK_RETURN); });
-  // Whatever else the walk brings on top (a spirit's money roll or conversion, a
-  // picture): Escape, now and then, until it goes.
-  p.Whenever(
-      [&p] {
-        C_BaseWnd* top = g_DialogList.GetTop();
-        return top && !Top<C_First_UI>() && !Top<CMainProc>() && !Top<CDXFightDialog2>() && !Top<CDXBeginFight>() &&
-               !Top<CDXBeginFight2>() && !Top<CCardUpgradeDialog>() && !Top<CDXHelpShow>() &&
-               !Top<CDialogActInfor>() && !Top<CDXMessageBox>() && p.TopAge() >= 2 && p.TopAge() % 8 == 2;
-      },
-      [&p] { p.Key(DIK_ESCAPE); });
+  CloseBoardPopups();
   int figures = 0, cards = 0;
   FightBattles([&](CDXFightDialog2& b) {
     for (const CFightNpc& fighter : b.m_anpcTwo)
@@ -232,8 +272,7 @@ TEST_F(BoardBattle, TheMonsterSquaresBattleIsFoughtWithTheHandsKeysAndTheBoardTa
       if (Shows(self.m_Hand.GetSlotRect(slot), fixtures::kCardBody)) ++cards;
   });
 
-  p.Then("the title", [&p] { return Top<C_First_UI>() && p.TopAge() >= 2; }, [&p] { p.Key(support::kScanF2); });
-  p.Then("the board", [] { return BoardWaits() && g_MainNpc.m_nBout == 0; }, [this] { Throw(kMonsterThrow); });
+  ThrowOntoTheMonsterSquare();
   int result = -1, battleHP = -1;
   const auto onMonsterSquare = [] {
     const int square = support::PieceSquare();
@@ -278,6 +317,148 @@ TEST_F(BoardBattle, TheMonsterSquaresBattleIsFoughtWithTheHandsKeysAndTheBoardTa
   // missing sound.
   EXPECT_EQ(BattleFileFailures(RunLog()), std::set<std::string>{});
   EXPECT_EQ(RunLog().find("without its end"), std::string::npos) << "every action's pictures reported its end";
+}
+
+// A newcomer's board fight at the pace of a window, a frame every 10 ms: the seeded
+// throw walks the piece onto the monster square, the intro ends with Enter and the
+// opening talk with a click. Once the battle runs, the player's meter fills before
+// the opponent's: he may play before the opponent has struck, and a second later,
+// while he reads his hand, it still has not. He clicks his first card (the hand
+// chooses those of its kind with it) and "Play card". Each action is then shown
+// whole, his first: the striker's figure attacks, the damage rises over the one hit
+// (for his cards one number each, then their sum) and that fighter's shield and hit
+// points drop by it.
+TEST_F(BoardBattle, TheMonsterSquaresBattleGivesThePlayerTheFirstMoveAndShowsEachAttack) {
+  ASSERT_TRUE(m_app.InitInstance());
+  Start(true);
+  ScriptedPlayer& p = m_Player;
+  p.SetPatience(kBattlePatience, true);
+  CloseBoardPopups();
+  p.Whenever([&p] { return (Top<CDXBeginFight>() || Top<CDXBeginFight2>()) && p.TopAge() >= 2; },
+             [&p] { p.Key(DIK_RETURN); });
+  ThrowOntoTheMonsterSquare();
+  constexpr int kSelf = CDXFightDialog2::NPC_INDEX_SELF, kOther = CDXFightDialog2::NPC_INDEX_OTHER;
+  const auto fighter = [](int index) { return &Top<CDXFightDialog2>()->m_anpcTwo[index]; };
+  const auto inState = [](int state) {
+    const CDXFightDialog2* b = Top<CDXFightDialog2>();
+    return b && b->IsVisible() && b->GetState() == state;
+  };
+  // A fighter's shield and hit points, as the screen shows them and as the engine has them.
+  const auto shown = [&](int index) { return fighter(index)->m_nHP + fighter(index)->m_nSP; };
+  const auto held = [](int index) {
+    const CFightSide& side = Top<CDXFightDialog2>()->FightManager()->Side(index);
+    return side.m_nHP + side.m_nShield;
+  };
+  const auto actionsDone = [] {
+    const std::vector<std::string> log = FightPlaybackLog();
+    return std::count(log.begin(), log.end(), "ActionDone");
+  };
+  // The actions the playback started, by their codes ("Action 2" a card attack,
+  // "Action 1" a computer's).
+  const auto actions = [] {
+    std::vector<std::string> started;
+    for (const std::string& e : FightPlaybackLog())
+      if (e.rfind("Action ", 0) == 0) started.push_back(e);
+    return started;
+  };
+
+  // What the screen shows of each fighter's actions: his figure in an attack's
+  // colour, and the hit-point numbers over the one he hits, in their order.
+  struct Seen {
+    bool struck = false;
+    std::vector<std::optional<int>> numbers;
+  } seen[2];
+  m_Watch = [&] {
+    CDXFightDialog2* b = Top<CDXFightDialog2>();
+    if (!b || b->GetState() != CDXFightDialog2::STATE_ACTION) return;
+    Seen& s = seen[b->m_byActingSide & 1];
+    for (int slot = kFirstAttackFigure; slot <= kLastAttackFigure; ++slot)
+      s.struck = s.struck || Shows(FigureRect(b->m_anpcTwo[b->m_byActingSide & 1]), fixtures::FigureColour(slot));
+    CDXFight_HpNumberList& list = b->m_HpNumbers[0];
+    if (!list.IsPlaying()) return;
+    s.numbers.resize(static_cast<std::size_t>(list.GetCount()));
+    for (int i = 0; i <= list.GetCurrent() && i < list.GetCount(); ++i)
+      if (list.Number(i).Digit(CDXFight_HpNumber::kDigits - 1).IsVisible())
+        s.numbers[static_cast<std::size_t>(i)] = list.Number(i).GetValue();
+  };
+
+  p.Then("the opening talk", [&] { return inState(CDXFightDialog2::STATE_OPENING) && p.TopAge() >= 2; },
+         [&p] { p.Click(kBattleMiddle); });
+  int readyAt = 0;
+  p.Then("the player's turn", [&] { return inState(CDXFightDialog2::STATE_BATTLE) && fighter(kSelf)->IsReady(); },
+         [&] {
+           readyAt = m_nFrame;
+           EXPECT_EQ(actionsDone(), 0) << "the opponent struck before the player could move";
+           EXPECT_EQ(fighter(kSelf)->m_nHP, fighter(kSelf)->m_nHPMax);
+         });
+  int before[2] = {};
+  p.Then("a second to read the hand", [&] { return m_nFrame - readyAt >= kReadingFrames; }, [&] {
+    EXPECT_EQ(actionsDone(), 0) << "the opponent struck while the player read his hand";
+    EXPECT_TRUE(inState(CDXFightDialog2::STATE_BATTLE) && fighter(kSelf)->IsReady());
+    before[kOther] = held(kOther);
+    EXPECT_EQ(shown(kOther), before[kOther]);
+    p.Click(support::RectMiddle(fighter(kSelf)->m_Hand.GetSlotRect(0)));
+  });
+  p.Then("the cards chosen", [&] { return fighter(kSelf)->m_nSelectedCount > 0; }, [&] {
+    const CDXFightDialog2& b = *Top<CDXFightDialog2>();
+    const std::optional<RECT> button = support::FindCaption(support::ShownRect(b.m_btnPlay), "Play card");
+    ASSERT_TRUE(button) << "the play button reads \"Play card\"";
+    p.Click(support::RectMiddle(*button));
+  });
+  // One action shown whole: the striker's figure attacked and the last number over
+  // the one hit is the damage the engine dealt him.
+  const auto shownWhole = [&](int striker, int hit) {
+    EXPECT_TRUE(seen[striker].struck) << "fighter " << striker << " strikes";
+    const int damage = held(hit) - before[hit];
+    EXPECT_LT(damage, 0);
+    const std::vector<std::optional<int>>& numbers = seen[striker].numbers;
+    ASSERT_FALSE(numbers.empty()) << "no damage rose over fighter " << hit;
+    EXPECT_TRUE(std::all_of(numbers.begin(), numbers.end(), [](const auto& n) { return n.has_value(); }))
+        << "every number of the action shows";
+    EXPECT_EQ(numbers.back(), damage) << "the damage rises over fighter " << hit;
+  };
+  p.Then("his attack shown", [&] { return actionsDone() == 1; }, [&] {
+    EXPECT_EQ(actions(), std::vector<std::string>{"Action 2"})
+        << "the battle's first action is the player's card attack";
+    shownWhole(kSelf, kOther);
+    before[kSelf] = held(kSelf);
+  });
+  // The gauges take the damage over a little longer than the action.
+  p.Then("the opponent's gauges settled", [&] { return fighter(kOther)->m_nPending == 0; }, [&] {
+    EXPECT_EQ(shown(kOther), held(kOther));
+    EXPECT_LT(shown(kOther), before[kOther]);
+  });
+  p.Then("the opponent's attack shown", [&] { return actionsDone() == 2; }, [&] {
+    EXPECT_EQ(actions(), (std::vector<std::string>{"Action 2", "Action 1"}));
+    shownWhole(kOther, kSelf);
+  });
+  p.Then("the player's gauges settled", [&] { return fighter(kSelf)->m_nPending == 0; }, [&] {
+    m_Watch = {};
+    EXPECT_EQ(shown(kSelf), held(kSelf));
+    EXPECT_LT(shown(kSelf), before[kSelf]);
+  });
+
+  m_app.RunMessageLoop();
+  m_Watch = {};
+  EXPECT_TRUE(p.Finished()) << "after: " << p.LastStep();
+}
+
+// What keeps these runs the same every time: the start seeds the game's draws with
+// the time of day the platform gives, which a run can fix. Two starts at one time
+// draw the same numbers, a start at another time others.
+TEST_F(BoardBattle, StartsAtOneTimeOfDayDrawTheSameNumbers) {
+  const auto drawsOfAStartAt = [this](std::int64_t time) {
+    plat::SetFixedTime(time);
+    std::vector<int> draws;
+    EXPECT_TRUE(m_app.InitInstance());
+    for (int i = 0; i < 4; ++i) draws.push_back(plat::rand());
+    m_app.ExitInstance();
+    return draws;
+  };
+  const std::vector<int> first = drawsOfAStartAt(kStartTime);
+  const std::vector<int> later = drawsOfAStartAt(kStartTime + 3600);
+  EXPECT_EQ(drawsOfAStartAt(kStartTime), first);
+  EXPECT_NE(later, first);
 }
 
 // "-d": no title; the test battle is fought with the hand's keys to its result
