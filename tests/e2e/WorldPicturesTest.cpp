@@ -13,9 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/DigitFaces.h"
 #include "fixtures/SquaresWorld.h"
 #include "platform/Bmp.h"
 #include "platform/Files.h"
+#include "support/ScreenReader.h"
 #include "support/WorldRun.h"
 
 namespace {
@@ -190,6 +192,24 @@ TEST_F(WorldPictures, NoSquareOfTheRingCoversAnothersName) {
       }
     EXPECT_EQ(covered, 0) << "square " << ring.map.squares[i].id;
   }
+}
+
+// Every digit picture the game loads shows its digits: each cell, as the game cuts
+// the picture, reads as its digit (the frame files' digits are drawn the same way).
+TEST_F(WorldPictures, EveryDigitPictureShowsItsDigits) {
+  int pictures = 0;
+  for (const fixtures::WorldDigitPicture& p : fixtures::WorldDigitPictures()) {
+    std::string path = p.path;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    if (Lower(path).ends_with(".tgl")) continue;
+    SCOPED_TRACE(path);
+    const std::unique_ptr<plat::Surface> picture = ReadPicture(FindFolded(s_pWorld->Path(), path));
+    ASSERT_NE(picture, nullptr);
+    for (const auto& [cell, digit] : fixtures::DigitCells(p, picture->Width(), picture->Height()))
+      EXPECT_EQ(support::ShownNumber(*picture, cell), digit) << "cell " << cell.left << ", " << cell.top;
+    ++pictures;
+  }
+  EXPECT_GT(pictures, 50);
 }
 
 // A battle's scene covers the board behind it and names the field.
