@@ -136,19 +136,24 @@ TEST_F(WorldPictures, WhatAPlayerMustReadIsDrawnOnThePictures) {
   }
 }
 
-// The save and load dialogs draw a slot's frame under every slot, a save's texts
-// over it: the frame says nothing itself (inside its border one colour), so that a
-// slot that holds a save does not also read as empty.
-TEST_F(WorldPictures, TheSaveSlotFramesCarryNoWords) {
-  for (const char* path : {"uidata/pvd/systerm_ui/save/kuang1.bmp", "uidata/pvd/systerm_ui/save/kuang2.bmp"}) {
+// Pictures that the game draws under others' words say nothing themselves (inside
+// their border one colour): the save and load dialogs draw a slot's frame under
+// every slot and a save's texts over it, so that a frame's words would make a saved
+// slot read as empty; the timed games' intro draws its game's field under the help
+// on its own picture, so that help on the field would stand under the intro's.
+TEST_F(WorldPictures, PicturesUnderOthersWordsCarryNone) {
+  for (const char* path :
+       {"uidata/pvd/systerm_ui/save/kuang1.bmp", "uidata/pvd/systerm_ui/save/kuang2.bmp",
+        "data/event/sgame/g1/background.bmp", "data/event/sgame/g1/background1.bmp",
+        "data/event/sgame/g1/background2.bmp", "data/event/sgame/g1/background3.bmp"}) {
     SCOPED_TRACE(path);
     const fs::path file = FindFolded(s_pWorld->Path(), path);
     ASSERT_FALSE(file.empty());
-    const std::unique_ptr<plat::Surface> frame = ReadPicture(file);
-    ASSERT_NE(frame, nullptr);
+    const std::unique_ptr<plat::Surface> picture = ReadPicture(file);
+    ASSERT_NE(picture, nullptr);
     std::set<std::uint16_t> inside;
-    for (int y = 4; y < frame->Height() - 4; ++y)
-      for (int x = 4; x < frame->Width() - 4; ++x) inside.insert(frame->Row(y)[x]);
+    for (int y = 4; y < picture->Height() - 4; ++y)
+      for (int x = 4; x < picture->Width() - 4; ++x) inside.insert(picture->Row(y)[x]);
     EXPECT_EQ(inside.size(), 1u);
   }
 }
