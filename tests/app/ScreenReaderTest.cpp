@@ -126,4 +126,57 @@ TEST_F(ScreenReaderTest, ACaptionUnderThePointerReadsWhereHalfOfItShows) {
   }
 }
 
+// A number as the test world's digit pictures show one: each digit's figure in its
+// cell (fixtures::DigitMask) on the cell's colour, the cells a pixel apart (as the
+// game's bitmap numbers draw them) on a grey screen. The cells' rectangle.
+RECT DrawNumber(plat::Surface& screen, POINT at, const std::string& digits, SIZE cell, COLORREF plate) {
+  const std::uint16_t ground = screen.Format().FromColor(plate),
+                      ink = screen.Format().FromColor(fixtures::DigitInk(plate));
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    const std::vector<bool> mask = fixtures::DigitMask(cell.cx, cell.cy, digits[i] - '0', true);
+    const int left = at.x + static_cast<int>(i) * (cell.cx + 1);
+    for (int y = 0; y < cell.cy; ++y)
+      for (int x = 0; x < cell.cx; ++x)
+        screen.Row(at.y + y)[left + x] = mask[static_cast<std::size_t>(y) * cell.cx + x] ? ink : ground;
+  }
+  return RECT{at.x, at.y, at.x + static_cast<int>(digits.size()) * (cell.cx + 1), at.y + cell.cy};
+}
+
+// Numbers read at the sizes of the world's digit cells, in dark and in light ink;
+// a figure with a pixel astray, other ink beside the digits, or cells with no
+// figure read as nothing.
+TEST(ScreenReaderNumbers, ANumberReadsFromItsDigitsFigures) {
+  plat::Surface screen(400, 200);
+  const std::uint16_t grey = screen.Format().FromColor(RGB(120, 120, 120));
+  for (int y = 0; y < screen.Height(); ++y)
+    for (int x = 0; x < screen.Width(); ++x) screen.Row(y)[x] = grey;
+  const struct {
+    const char* digits;
+    SIZE cell;
+    COLORREF plate;
+  } numbers[] = {
+      {"1234567890", {6, 10}, RGB(250, 250, 0)}, {"48", {20, 30}, RGB(20, 40, 160)}, {"305", {7, 18}, RGB(250, 250, 60)},
+      {"99", {14, 15}, RGB(200, 60, 40)},        {"7", {4, 6}, RGB(40, 200, 40)},
+  };
+  int y = 5;
+  for (const auto& n : numbers) {
+    const RECT shown = DrawNumber(screen, POINT{5, y}, n.digits, n.cell, n.plate);
+    EXPECT_EQ(support::ShownNumber(screen, shown), std::stoll(n.digits)) << n.digits;
+    y = shown.bottom + 4;
+  }
+
+  const RECT astray = DrawNumber(screen, POINT{200, 5}, "56", {6, 10}, RGB(250, 250, 0));
+  EXPECT_EQ(support::ShownNumber(screen, astray), 56);
+  screen.Row(astray.top)[astray.left] = screen.Format().FromColor(fixtures::DigitInk(RGB(250, 250, 0)));
+  EXPECT_EQ(support::ShownNumber(screen, astray), std::nullopt) << "a pixel astray";
+
+  const RECT captioned = DrawNumber(screen, POINT{200, 40}, "12", {6, 10}, RGB(250, 250, 0));
+  ScreenReaderPicture(screen, RECT{captioned.right + 2, 30, captioned.right + 40, 60}, RGB(230, 200, 60), "Buy", false);
+  EXPECT_EQ(support::ShownNumber(screen, captioned), 12);
+  EXPECT_EQ(support::ShownNumber(screen, RECT{captioned.left, 30, captioned.right + 40, 60}), std::nullopt)
+      << "a caption in the same ink beside it";
+
+  EXPECT_EQ(support::ShownNumber(screen, RECT{300, 100, 340, 140}), std::nullopt) << "no digits";
+}
+
 }  // namespace

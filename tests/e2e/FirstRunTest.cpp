@@ -35,6 +35,7 @@
 #include "platform/Rand.h"
 #include "platform/System.h"
 #include "platform/headless/HeadlessInput.h"
+#include "support/ScreenReader.h"
 #include "support/ScriptedPlayer.h"
 #include "support/WorldRun.h"
 
@@ -181,6 +182,10 @@ TEST_F(FirstRun, FromTheTitleThroughATurnASaveAndItsLoad) {
     EXPECT_EQ(Text(MainProc()->m_pTxtPassTurn), "    Pass1    Turn 0");
     EXPECT_EQ(PieceSquare(), 0) << "the start square";
     EXPECT_TRUE(PieceShown());
+    // The status bar's money and hit points read as numbers, the player's own.
+    EXPECT_EQ(support::ShownNumber(support::ShownRect(MainProc()->m_numMoney)), g_MainNpc.GetMoney());
+    EXPECT_EQ(support::ShownNumber(support::ShownRect(MainProc()->m_numHp)), g_MainNpc.GetCurHP());
+    EXPECT_EQ(support::ShownNumber(support::ShownRect(MainProc()->m_numMaxHp)), g_MainNpc.GetMaxHP());
     // The board made the online client objects: their files read, no connection.
     ASSERT_NE(g_pGameServerClient, nullptr);
     EXPECT_EQ(g_pGameServerClient->m_astrEmote, fixtures::OnlineEmotes());

@@ -407,6 +407,11 @@ TEST_F(MazeRun, TheMazeIsWonAndItsBadgesBuyTheUpgradeToolThatForgesACard) {
          [&p, &bagButton] { p.Click(support::RectMiddle(*bagButton)); });
   p.Then("the bag", [] { return Top<CIncreaseBlood>() && Top<CIncreaseBlood>()->IsArrived(); }, [&p] {
     CIncreaseBlood& bag = *Top<CIncreaseBlood>();
+    // The first item's picture reads its name above the count the bag draws on it.
+    const RECT first = bag.GetCell(0).rect;
+    EXPECT_TRUE(support::FindCaption(RECT{first.left - 4, first.top, first.right, first.bottom},
+                                     bag.GetCell(0).name.GetText()))
+        << bag.GetCell(0).name.GetText();
     // The tools follow the items; the upgrade tool is the only one.
     const int cell = bag.ItemCount();
     ASSERT_LT(cell, CIncreaseBlood::kCells);

@@ -22,6 +22,7 @@
 #include "event/SceneExchange.h"
 #include "fixtures/MainBoardWorld.h"
 #include "fixtures/SquaresWorld.h"
+#include "fixtures/TimedGameArt.h"
 #include "games/run/SonicGame.h"
 #include "games/timed/EndGame.h"
 #include "games/timed/GamePrev.h"
@@ -34,6 +35,7 @@
 #include "screens/activity/SquareActivities.h"
 #include "screens/activity/ClerkBoard.h"
 #include "screens/character/jobs/OtherListDlg.h"
+#include "support/ScreenReader.h"
 #include "support/ScriptedPlayer.h"
 #include "support/WorldRun.h"
 
@@ -252,7 +254,14 @@ void SquareRun::PlayTheCoinGame(const SquareCase&, int count) {
     badges = g_MainNpc.m_nExtraParam;
     p.Click(support::RectMiddle(fixtures::kGameRoomAreas[kCoinGameArea]));
   });
-  p.Then("the coin game's intro", [&p] { return ScreenUp<CGamePrev>(p); }, [&p] { p.Key(DIK_RETURN); });
+  p.Then("the coin game's intro", [&p] { return ScreenUp<CGamePrev>(p); }, [&p] {
+    // How to play reads on the intro's picture, with no other text over it.
+    constexpr POINT kField{80, 60};
+    EXPECT_TRUE(support::FindCaption(RECT{kField.x, kField.y, kField.x + fixtures::kIntroWidth,
+                                          kField.y + fixtures::kIntroHeight},
+                                     fixtures::kCoinGameHelp));
+    p.Key(DIK_RETURN);
+  });
   p.Then("the coin game", [] { return Top<CSGame_1>() != nullptr; });
   p.Then("the coin game's end", [&] {
     if (CSGame_1* game = Top<CSGame_1>()) score = game->m_nScore;

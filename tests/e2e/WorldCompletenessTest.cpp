@@ -649,6 +649,73 @@ std::map<UINT, std::string> TextNumbersInSources() {
 }
 
 // ---------------------------------------------------------------------------
+// Texts a generator left
+
+bool IsLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+bool IsTrailByte(unsigned char c) { return c >= 0x40 && c <= 0xFE && c != 0x7F; }
+
+// The runs of text among a file's bytes: printable ASCII and the code page's
+// double-byte characters (a lead byte and its trail byte), as a text of any of the
+// world's formats stands among its binary fields.
+std::vector<std::string> TextRuns(const std::string& bytes) {
+  std::vector<std::string> runs;
+  std::string run;
+  for (std::size_t i = 0; i <= bytes.size(); ++i) {
+    const unsigned char c = i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0;
+    if (c >= 0x20 && c < 0x7F) {
+      run += static_cast<char>(c);
+      continue;
+    }
+    if (IsLeadByte(c) && i + 1 < bytes.size() && IsTrailByte(static_cast<unsigned char>(bytes[i + 1]))) {
+      run += bytes.substr(i, 2);
+      ++i;
+      continue;
+    }
+    if (run.size() >= 3) runs.push_back(run);
+    run.clear();
+  }
+  return runs;
+}
+
+// Whether a text is a generator's rather than a writer's: a Latin word and a number
+// with a double-byte character stuck to the number ("test 0" and two Chinese
+// characters), or a lower-case label and its number that make the whole text
+// ("task description 3"; a length byte of the format may stand before it).
+bool IsFiller(const std::string& run) {
+  const auto at = [&run](std::size_t i) { return static_cast<unsigned char>(run[i]); };
+  for (std::size_t i = 1; i + 1 < run.size(); ++i) {
+    if (!IsLeadByte(at(i)) || !std::isdigit(at(i - 1))) continue;
+    std::size_t d = i - 1;
+    while (d > 0 && std::isdigit(at(d - 1))) --d;
+    if (d >= 2 && run[d - 1] == ' ' && std::isalpha(at(d - 2))) return true;
+  }
+  if (std::any_of(run.begin(), run.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) return false;
+  static const std::regex kLabel(R"(^[^A-Za-z0-9]?[a-z][a-z0-9]*(?: [a-z0-9]+)* [0-9]+$)");
+  return std::regex_search(run, kLabel);
+}
+
+// The world's files that hold texts (not pictures, sounds, videos or packages of
+// them) and the generators' texts in each, as "file: text". The resource library's
+// texts are 16-bit: read without their zero bytes.
+std::vector<std::string> FillerInWorld(const std::string& root) {
+  static const std::set<std::string> kMedia = {"bmp", "tgl", "tga", "lra", "flc", "fli", "flk", "avi",
+                                               "wav", "mp3", "gif", "jpg", "zip"};
+  std::vector<std::string> found;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    std::string ext = Lower(e.path().extension().string());
+    if (!ext.empty()) ext.erase(0, 1);
+    if (!e.is_regular_file() || kMedia.count(ext)) continue;
+    std::ifstream in(e.path(), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    if (ext == "dll") bytes.erase(std::remove(bytes.begin(), bytes.end(), '\0'), bytes.end());
+    for (const std::string& run : TextRuns(bytes))
+      if (IsFiller(run)) found.push_back(fs::relative(e.path(), root).generic_string() + ": " + run);
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+// ---------------------------------------------------------------------------
 
 class WorldCompleteness : public ::testing::Test {
  protected:
@@ -715,6 +782,41 @@ TEST_F(WorldCompleteness, EveryTextNumberTheSourcesNameIsThere) {
     // (No text has the number 0: an array's unused first place.)
     if (n != 0 && !kCompared.count(n)) EXPECT_FALSE(LoadResString(n).empty()) << "text " << n << " of " << source;
   FreeLanguageLibrary();
+}
+
+// The scan of generators' texts tells them from a writer's: a number stuck to a
+// double-byte character after a word, a lower-case label with its number.
+TEST_F(WorldCompleteness, TheTextScanTellsGeneratedTextsFromWritten) {
+  const struct {
+    std::string text;
+    bool filler;
+  } cases[] = {
+      {"test 0\xBF\xA8\xC5\xC6", true},
+      {"Name 12\xBF\xA8 and more", true},
+      {"task description 11", true},
+      {"work line b 2", true},
+      {"(extra1 0", true},
+      {"Card 3", false},
+      {"Card 3: attack 6, defence 5", false},
+      {"Pass 1", false},
+      {"What is 4 + 2?", false},
+      {"Errand 3: help at the farm", false},
+      {"Week %d", false},
+      {"pass1.mp3", false},
+      {"\xBF\xA8\xC5\xC6 3", false},
+      {"\xCE\xE4\xC6\xF7 3\xBF\xA8", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsFiller(c.text), c.filler) << c.text;
+  EXPECT_EQ(TextRuns(std::string("\x05\x00test 0\xBF\xA8\x01\x02xy\x7F\x80zzz", 19)),
+            (std::vector<std::string>{"test 0\xBF\xA8", "zzz"}));
+}
+
+// No text of the world is a generator's placeholder: every name, question, answer
+// and task a player may read says something in words.
+TEST_F(WorldCompleteness, NoTextIsAGeneratorsPlaceholder) {
+  std::string found;
+  for (const std::string& text : FillerInWorld(s_pWorld->Path())) found += "\n  " + text;
+  EXPECT_TRUE(found.empty()) << "placeholder texts:" << found;
 }
 
 }  // namespace worldscan

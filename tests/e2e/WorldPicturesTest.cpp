@@ -9,11 +9,15 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "fixtures/DigitFaces.h"
+#include "fixtures/SquaresWorld.h"
 #include "platform/Bmp.h"
 #include "platform/Files.h"
+#include "support/ScreenReader.h"
 #include "support/WorldRun.h"
 
 namespace {
@@ -106,7 +110,7 @@ TEST_F(WorldPictures, WhatAPlayerMustReadIsDrawnOnThePictures) {
       {"uidata/pvd/game_grid/icon-shenji.bmp", 30},
       {"uidata/pvd/game_grid/dikuangtu.bmp", 0},
       {"uidata/pvd/playinfo/playinfo/icon-ziilao.bmp", 20},
-      // The save dialog's title and its empty slots, the stage picture of a new
+      // The save dialog's title and its slots' frames, the stage picture of a new
       // game, the rooms.
       {"uidata/pvd/systerm_ui/save/cunchu-1.bmp", 0},
       {"uidata/pvd/systerm_ui/save/kuang1.bmp", 0},
@@ -114,6 +118,9 @@ TEST_F(WorldPictures, WhatAPlayerMustReadIsDrawnOnThePictures) {
       {"data/bitmap/trw/guanka/s001b.bmp", 0},
       {"mapdata/square.bmp", 0},
       {"mapdata/home.bmp", 0},
+      // The coin and sea games' intros: how to play.
+      {"data/event/sgame/g1/jiejinbi.bmp", 0},
+      {"data/event/sgame/g2/water-shot.bmp", 0},
       // The run game's first page, the job tree, the maze's walls.
       {"data/event/sgame/sonic/start.bmp", 0},
       {"uidata/pvd/_secondlist_gird/bg.bmp", 0},
@@ -127,6 +134,87 @@ TEST_F(WorldPictures, WhatAPlayerMustReadIsDrawnOnThePictures) {
     ASSERT_NE(picture, nullptr);
     EXPECT_GE(LeastDrawnInAState(*picture, p.stateHeight), 12) << "drawn content in every state";
   }
+}
+
+// Pictures that the game draws under others' words say nothing themselves (inside
+// their border one colour): the save and load dialogs draw a slot's frame under
+// every slot and a save's texts over it, so that a frame's words would make a saved
+// slot read as empty; the timed games' intro draws its game's field under the help
+// on its own picture, so that help on the field would stand under the intro's.
+TEST_F(WorldPictures, PicturesUnderOthersWordsCarryNone) {
+  for (const char* path :
+       {"uidata/pvd/systerm_ui/save/kuang1.bmp", "uidata/pvd/systerm_ui/save/kuang2.bmp",
+        "data/event/sgame/g1/background.bmp", "data/event/sgame/g1/background1.bmp",
+        "data/event/sgame/g1/background2.bmp", "data/event/sgame/g1/background3.bmp"}) {
+    SCOPED_TRACE(path);
+    const fs::path file = FindFolded(s_pWorld->Path(), path);
+    ASSERT_FALSE(file.empty());
+    const std::unique_ptr<plat::Surface> picture = ReadPicture(file);
+    ASSERT_NE(picture, nullptr);
+    std::set<std::uint16_t> inside;
+    for (int y = 4; y < picture->Height() - 4; ++y)
+      for (int x = 4; x < picture->Width() - 4; ++x) inside.insert(picture->Row(y)[x]);
+    EXPECT_EQ(inside.size(), 1u);
+  }
+}
+
+// The board draws its squares in the ring's order, each over the ones before, at
+// (centre x - 55, centre y - 28): no square's picture covers the name drawn on
+// another's.
+TEST_F(WorldPictures, NoSquareOfTheRingCoversAnothersName) {
+  const fixtures::BoardFiles ring = fixtures::TestWorldRing();
+  struct Placed {
+    RECT rect;
+    const plat::Surface* picture;
+  };
+  std::map<DWORD, std::unique_ptr<plat::Surface>> pictures;
+  std::vector<Placed> placed;
+  for (const fixtures::MapSquareSpec& square : ring.map.squares) {
+    std::unique_ptr<plat::Surface>& picture = pictures[square.chipId];
+    if (!picture) {
+      const std::string name = ring.pictures.at(square.chipId - 0x30000).name;
+      picture = ReadPicture(FindFolded(s_pWorld->Path(), "mapData/" + name));
+      ASSERT_NE(picture, nullptr) << name;
+    }
+    placed.push_back({RECT{square.x - 55, square.y - 28, square.x - 55 + picture->Width(),
+                           square.y - 28 + picture->Height()},
+                      picture.get()});
+  }
+  const auto pixel = [](const Placed& p, int x, int y) { return p.picture->Row(y - p.rect.top)[x - p.rect.left]; };
+  const auto inside = [](const Placed& p, int x, int y) {
+    return x >= p.rect.left && x < p.rect.right && y >= p.rect.top && y < p.rect.bottom;
+  };
+  for (std::size_t i = 0; i < placed.size(); ++i) {
+    const Placed& under = placed[i];
+    const plat::PixelFormat& format = under.picture->Format();
+    int covered = 0;
+    for (int y = under.rect.top; y < under.rect.bottom; ++y)
+      for (int x = under.rect.left; x < under.rect.right; ++x) {
+        const std::uint16_t ink = pixel(under, x, y);
+        if (ink != format.FromColor(RGB(0, 0, 0)) && ink != format.FromColor(RGB(255, 255, 255))) continue;
+        for (std::size_t j = i + 1; j < placed.size(); ++j)
+          if (inside(placed[j], x, y) && pixel(placed[j], x, y) != placed[j].picture->Row(0)[0]) ++covered;
+      }
+    EXPECT_EQ(covered, 0) << "square " << ring.map.squares[i].id;
+  }
+}
+
+// Every digit picture the game loads shows its digits: each cell, as the game cuts
+// the picture, reads as its digit (the frame files' digits are drawn the same way).
+TEST_F(WorldPictures, EveryDigitPictureShowsItsDigits) {
+  int pictures = 0;
+  for (const fixtures::WorldDigitPicture& p : fixtures::WorldDigitPictures()) {
+    std::string path = p.path;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    if (Lower(path).ends_with(".tgl")) continue;
+    SCOPED_TRACE(path);
+    const std::unique_ptr<plat::Surface> picture = ReadPicture(FindFolded(s_pWorld->Path(), path));
+    ASSERT_NE(picture, nullptr);
+    for (const auto& [cell, digit] : fixtures::DigitCells(p, picture->Width(), picture->Height()))
+      EXPECT_EQ(support::ShownNumber(*picture, cell), digit) << "cell " << cell.left << ", " << cell.top;
+    ++pictures;
+  }
+  EXPECT_GT(pictures, 50);
 }
 
 // A battle's scene covers the board behind it and names the field.

@@ -4,6 +4,7 @@
 #include <bit>
 #include <map>
 #include <mutex>
+#include <string>
 #include <tuple>
 #include <utility>
 
@@ -197,7 +198,61 @@ std::optional<Sighting> Sight(const InkMap& map, const std::string& text) {
   return first;
 }
 
+// The digit whose figure is the ink of the box: its pixels, and none else.
+std::optional<int> DigitInBox(const InkMap& map, const RECT& box) {
+  const int w = box.right - box.left, h = box.bottom - box.top;
+  for (const bool small : {false, true})
+    for (int d = 0; d < 10; ++d) {
+      // The scale that makes the figure's box the box, if any.
+      const fixtures::CaptionGlyphs unit = fixtures::DigitFigure(d, small, 1, 1);
+      if (w % unit.width != 0 || h % unit.height != 0) continue;
+      const fixtures::CaptionGlyphs figure = fixtures::DigitFigure(d, small, w / unit.width, h / unit.height);
+      bool same = true;
+      for (int y = 0; y < h && same; ++y)
+        for (int x = 0; x < w && same; ++x) same = figure.At(x, y) == map.At(box.left + x, box.top + y);
+      if (same) return d;
+    }
+  return std::nullopt;
+}
+
+// The number the ink of the map shows: its columns of ink part into runs at the
+// columns without any, each run's ink a digit's figure.
+std::optional<long long> NumberInMap(const InkMap& map) {
+  std::string digits;
+  for (int x = 0; x < map.width;) {
+    const auto inkIn = [&map](int col) {
+      for (int y = 0; y < map.height; ++y)
+        if (map.At(col, y)) return true;
+      return false;
+    };
+    if (!inkIn(x)) {
+      ++x;
+      continue;
+    }
+    RECT box{x, map.height, x, -1};
+    while (box.right < map.width && inkIn(box.right)) ++box.right;
+    for (int y = 0; y < map.height; ++y)
+      for (int col = box.left; col < box.right; ++col)
+        if (map.At(col, y)) {
+          box.top = std::min<LONG>(box.top, y);
+          box.bottom = std::max<LONG>(box.bottom, y + 1);
+        }
+    const std::optional<int> d = DigitInBox(map, box);
+    if (!d || digits.size() >= 18) return std::nullopt;
+    digits += static_cast<char>('0' + *d);
+    x = box.right;
+  }
+  if (digits.empty()) return std::nullopt;
+  return std::stoll(digits);
+}
+
 }  // namespace
+
+std::optional<long long> ShownNumber(const plat::Surface& screen, RECT onScreen, const RECT& hidden) {
+  for (COLORREF colour : kReaderInks)
+    if (const std::optional<long long> n = NumberInMap(ReadInk(screen, onScreen, colour, hidden))) return n;
+  return std::nullopt;
+}
 
 RECT ShownRect(const C_BaseWnd& w) { return RECT{w.GetX(), w.GetY(), w.GetX() + w.m_nWidth, w.GetY() + w.m_nHeight}; }
 
@@ -234,6 +289,10 @@ std::optional<std::string> ShownCaption(RECT onScreen, const std::vector<std::st
 }
 
 bool ReadsAs(RECT onScreen, const std::string& text) { return ShownCaption(onScreen, {text}) == text; }
+
+std::optional<long long> ShownNumber(RECT onScreen) {
+  return ShownNumber(*g_lpDD->GetBackBuffer(), onScreen, PointerRect());
+}
 
 std::optional<RECT> FindCaption(RECT area, const std::string& text) {
   return FindCaption(*g_lpDD->GetBackBuffer(), area, text, PointerRect());

@@ -3,10 +3,13 @@
 // (whichever reads on the picture's colour; a step off in each channel where a
 // picture's format kept fewer bits) with the captions' own face and sizes
 // (fixtures/PictureCaption.h); the reader looks for those glyphs in the pixels, so a
-// run finds a button by what it says rather than by where the code put it.
+// run finds a button by what it says rather than by where the code put it. The
+// world's digit pictures draw their digits as figures of blocks, which the reader
+// reads as a number.
 //
 //   const auto sum = support::ShownCaption(support::ShownRect(quiz.m_Question), sums);
 //   if (const auto buy = support::FindCaption(panel, "Buy")) p.Click(support::RectMiddle(*buy));
+//   EXPECT_EQ(support::ShownNumber(moneyRect), g_MainNpc.GetMoney());
 #pragma once
 
 #include <optional>
@@ -39,6 +42,12 @@ std::optional<std::string> ShownCaption(const plat::Surface& screen, RECT onScre
 std::optional<RECT> FindCaption(const plat::Surface& screen, RECT area, const std::string& text,
                                 const RECT& hidden = {});
 
+// The number that shows inside the rectangle of the screen: the test world's digit
+// figures (fixtures/PictureCaption.h: DigitFigure) side by side, in black or in
+// white, at any scale, read left to right, with no other ink there. Nothing where
+// none shows or other ink is in the way.
+std::optional<long long> ShownNumber(const plat::Surface& screen, RECT onScreen, const RECT& hidden = {});
+
 // The rectangle the mouse pointer is drawn over; empty while it is not shown.
 RECT PointerRect();
 
@@ -46,6 +55,7 @@ RECT PointerRect();
 // covers.
 std::optional<std::string> ShownCaption(RECT onScreen, const std::vector<std::string>& candidates);
 bool ReadsAs(RECT onScreen, const std::string& text);
+std::optional<long long> ShownNumber(RECT onScreen);
 std::optional<RECT> FindCaption(RECT area, const std::string& text);
 // Anywhere on the screen.
 std::optional<RECT> FindCaption(const std::string& text);
