@@ -126,9 +126,11 @@ void CChatInterface::OnServerMsg(NET_PACKET* pRecord) {
     case QEM_FIGHT_HOSTDATA: m_FriendList.OnHostData(msg, len, pRecord->nAddrLen > 0 ? &pRecord->addr : nullptr); break;
     case QEM_FIGHT_RECORD: {
       QEMGAMEMSG_FIGHT_Record record;
-      if (!QEMGAMEMSG_FIGHT_Record::Read(msg, len, record)) break;
-      if (m_pSearchDlg) m_pSearchDlg->OnFightRecord(record.profile);
-      m_FriendList.OnFightRecord(record.profile);
+      // A record counts only for a viewer that asked the player at that address.
+      if (pRecord->nAddrLen <= 0 || !QEMGAMEMSG_FIGHT_Record::Read(msg, len, record)) break;
+      const bool searched = m_pSearchDlg && m_pSearchDlg->OnFightRecord(record.profile, pRecord->addr);
+      if (!m_FriendList.OnFightRecord(record.profile, pRecord->addr) && !searched)
+        LogDroppedNetMessage(type, "no record was asked of that player");
       break;
     }
     case QEM_TRADE_GOODS: m_FriendList.OnTradeGoods(msg, len, *pRecord); break;
@@ -197,6 +199,11 @@ void CChatInterface::OnRoomMsg(BYTE* pMsg) {
       refusal.type = type;
       if (!QEMMSG_ROOM_Refuse::Read(pMsg, len, refusal)) break;
       const std::string name = NetFieldText(refusal.sender.name);
+      // Only the member an invitation went to refuses it, once.
+      if (!TakeRoomInvitationAnswer(refusal.sender.userId, name, type == QEM_ROOM_TRADEREFUSE)) {
+        LogDroppedNetMessage(type, "no invitation to that member is out");
+        break;
+      }
       if (type == QEM_ROOM_FIGHTREFUSE)
         ShowFightRefused(name);
       else
@@ -440,17 +447,34 @@ bool CChatInterface::TakeInvitationAnswer(const SOCKADDR_IN& from, const std::st
   return true;
 }
 
+void CChatInterface::NoteRoomInvitationSent(DWORD userId, const std::string& name, int bTrade) {
+  const auto same = [&](const RoomInvitationOut& out) {
+    return out.userId == userId && out.name == name && (out.bTrade != 0) == (bTrade != 0);
+  };
+  std::erase_if(m_aRoomInvitationsOut, same);
+  if (m_aRoomInvitationsOut.size() >= kMostInvitationsOut) m_aRoomInvitationsOut.erase(m_aRoomInvitationsOut.begin());
+  m_aRoomInvitationsOut.push_back(RoomInvitationOut{userId, name, bTrade ? 1 : 0, plat::GetTickCount()});
+}
+
+bool CChatInterface::TakeRoomInvitationAnswer(DWORD userId, const std::string& name, int bTrade) {
+  const DWORD now = plat::GetTickCount();
+  std::erase_if(m_aRoomInvitationsOut, [now](const RoomInvitationOut& out) { return now - out.sentAt > kInvitationOutMs; });
+  auto it = std::find_if(m_aRoomInvitationsOut.begin(), m_aRoomInvitationsOut.end(), [&](const RoomInvitationOut& out) {
+    return out.userId == userId && out.name == name && (out.bTrade != 0) == (bTrade != 0);
+  });
+  if (it == m_aRoomInvitationsOut.end()) return false;
+  m_aRoomInvitationsOut.erase(it);
+  return true;
+}
+
 bool CChatInterface::IsSessionPeer(const SOCKADDR_IN& addr) {
   if (m_FriendList.IsSessionPeer(addr)) return true;
   const DWORD now = plat::GetTickCount();
   for (const InvitationOut& out : m_aInvitationsOut)
     if (now - out.sentAt <= kInvitationOutMs && SameNetPeer(out.to, addr)) return true;
-  if (m_pChatRoom == nullptr) return false;
-  CChatRoomUserListBox& members = m_pChatRoom->Members();
-  for (int i = 0; i < members.GetItemCount(); ++i)
-    if (const CChatRoomUserListBoxItem* row = members.Row(i); row && SameNetPeer(row->GetInviterAddress(), addr))
-      return true;
-  return false;
+  // A member's room invitation names an address the member chose: it counts only
+  // once the player took the invitation up, while the link to it is open.
+  return m_pChatRoom != nullptr && m_pChatRoom->Members().IsAcceptedInviter(addr);
 }
 
 void CChatInterface::ShowFightRefused(const std::string& name) { ShowMessage(ChatTextWithName(kDispatchFightRefusedString, name), 0); }

@@ -358,6 +358,7 @@ void CChatInterface::ResetSession() {
   m_apUnread.shrink_to_fit();
   DropStrangerRows();
   m_aInvitationsOut.clear();
+  m_aRoomInvitationsOut.clear();
   g_nChatModal = 0;
   m_pNetManager->Disconnect();
   SetOnlineLook(0);
@@ -550,6 +551,7 @@ void CChatInterface::EnterChatRoom() {
       --g_nChatModal;
       m_pChatRoom = nullptr;
       m_pNetManager->LeaveChatRoom();
+      m_aRoomInvitationsOut.clear();  // nobody relays their answers any more
       return;
     }
     if (ShowMessage(LoadResString(kPanelRetryString), 4) != 6) return;

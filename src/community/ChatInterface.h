@@ -76,7 +76,7 @@ class CChatInterface : public C_DXDialog {
   static constexpr int kAnswerWaitMs = 5000;              // the own-profile change's answer
   // What a flood of messages can make the panel keep and spend.
   static constexpr std::size_t kMostQueued = 4000;        // records waiting (the oldest go first)
-  static constexpr std::size_t kMostNotices = 16;         // different notices waiting to be shown
+  static constexpr std::size_t kMostNotices = 8;          // different notices waiting to be shown (the newest)
   static constexpr int kPumpBudgetMs = 50;                // real time the pump takes a frame
 
   enum : int {
@@ -188,9 +188,14 @@ class CChatInterface : public C_DXDialog {
   // Whether the player at `from` named `name` has an invitation of that kind out;
   // it is answered then (taken off).
   bool TakeInvitationAnswer(const SOCKADDR_IN& from, const std::string& name, int bTrade);
+  // The same for the invitations sent through the chat room, known by the member's
+  // user id and name (the room relays the refusals).
+  void NoteRoomInvitationSent(DWORD userId, const std::string& name, int bTrade);
+  bool TakeRoomInvitationAnswer(DWORD userId, const std::string& name, int bTrade);
   // Whether an address and port is a peer of the running session: a friend online
-  // there, the partner of an invitation out or open, of a trade or fight, a member
-  // of the open chat room. The UDP peer limits what goes to anybody else.
+  // there, the partner of an invitation out or open, of a trade or fight, the
+  // inviter of a room invitation the player accepted while the link to it is open.
+  // The UDP peer limits what goes to anybody else.
   bool IsSessionPeer(const SOCKADDR_IN& addr);
   // A friend without a row came online after every page had come: the pages are
   // asked for again (at the page timer's pace), and the page brings its row.
@@ -286,6 +291,13 @@ class CChatInterface : public C_DXDialog {
     DWORD sentAt = 0;
   };
   std::vector<InvitationOut> m_aInvitationsOut;  // oldest first
+  struct RoomInvitationOut {
+    DWORD userId = 0;
+    std::string name;
+    int bTrade = 0;
+    DWORD sentAt = 0;
+  };
+  std::vector<RoomInvitationOut> m_aRoomInvitationsOut;  // oldest first, at most kMostInvitationsOut
   std::unique_ptr<CNetManager> m_pNetManager;
   int m_bBuilt = 0;
 };

@@ -6,9 +6,14 @@
 // Whatever other players send, that nesting stays one deep: inside a dialog or box
 // that a handler opened, the records that would open another are held back until
 // it has closed, and the notices that handlers raise are collected (equal ones
-// merged, at most kMostNotices different ones) and shown one at a time after the
-// pump's pass. A dialog or box opened from inside such a dialog by some other path
-// gets no pump at all until it closes.
+// merged, the newest kMostNotices different ones kept) and shown one at a time
+// after the pump's pass. A dialog or box opened from inside such a dialog by some
+// other path gets no pump at all until it closes.
+//
+// While the board is hidden or another screen is over it (the world map, an event's
+// screens, the ending), records are still handled, but nothing they would show
+// opens there: the records that open a dialog are held back and the notices are
+// collected, until the board shows again.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -67,10 +72,20 @@ const BYTE* ChatPumpMessageOf(const CHATMSG_ACCEPT& entry) {
   }
 }
 
-// Whether the community is in front: the board on top, or one of its dialogs running.
+// Whether the community is in front: the board shown and on top, or one of its
+// dialogs running.
 bool ChatPumpCommunityInFront() {
   C_BaseWnd* board = g_pMainProc;
-  return (board && g_DialogList.GetTop() == board) || g_nChatModal > 0;
+  return (board && g_DialogList.GetTop() == board && board->IsVisible()) || g_nChatModal > 0;
+}
+
+// The inviter's id and name of a UDP invitation (0x403, 0x504); false when too short.
+bool ChatPumpInviter(const BYTE* msg, QEMMSG_SENDER& inviter) {
+  QEMGAMEMSG_Sender invite;
+  invite.type = NetMsgType(msg);
+  if (!QEMGAMEMSG_Sender::Read(msg, NetMsgLength(msg), invite)) return false;
+  inviter = invite.sender;
+  return true;
 }
 
 }  // namespace
@@ -98,6 +113,11 @@ bool CChatInterface::OpensDialog(const CHATMSG_ACCEPT& entry) {
   if (entry.channel == NET_CHANNEL_ACCEPTED) return m_pChatRoom && m_pChatRoom->Members().IsFree() != 0;
   if (entry.channel != NET_CHANNEL_UDP) return true;
   const SHORT type = NetMsgType(msg);
+  const auto* record = reinterpret_cast<const NET_PACKET*>(entry.record);
+  // A friend's invitation from the friend's address waits in its row.
+  if (QEMMSG_SENDER inviter; (type == QEM_FIGHT_INVITE || type == QEM_TRADE_INVITE) && ChatPumpInviter(msg, inviter) &&
+                             m_FriendList.InvitingFriend(inviter.userId, NetFieldText(inviter.name), record->addr))
+    return false;
   // A busy friend list answers invitations and requests at once (a refusal, or a
   // request kept in its row): the peer hears it while the dialog still shows.
   if (type != QEM_CHATMSG) return m_FriendList.IsIdle() != 0;
@@ -106,7 +126,6 @@ bool CChatInterface::OpensDialog(const CHATMSG_ACCEPT& entry) {
   if (NetMsgLength(msg) < 12) return false;  // its handler drops it
   const DWORD sender = static_cast<DWORD>(msg[8] | msg[9] << 8 | msg[10] << 16 | static_cast<DWORD>(msg[11]) << 24);
   // Anybody else's (a friend's id from elsewhere included) opens a stranger's window.
-  const auto* record = reinterpret_cast<const NET_PACKET*>(entry.record);
   return m_FriendList.FriendAt(sender, record->addr) == nullptr;
 }
 
@@ -164,15 +183,18 @@ void CChatInterface::DispatchRecord(const CHATMSG_ACCEPT& entry) {
   --m_nPumpDepth;
 }
 
-// A notice is collected only while a handler that runs inside another handler's
-// dialog or box raises it: an outer handler's box shows at once, and inside a
-// dialog that a handler opened, the player's own doings show their boxes at once.
+// A notice is collected while the board is hidden or under another screen, and
+// while a handler that runs inside another handler's dialog or box raises it: an
+// outer handler's box shows at once over the board, and inside a dialog that a
+// handler opened, the player's own doings show their boxes at once. When more wait
+// than are kept, the oldest goes.
 bool CChatInterface::TakeNotice(const std::string& text) {
-  if (m_nPumpDepth < 2 || g_DialogList.GetTop() != m_pDispatchTop) return false;
+  const bool elsewhere = !ChatPumpCommunityInFront();
+  if (!elsewhere && (m_nPumpDepth < 2 || g_DialogList.GetTop() != m_pDispatchTop)) return false;
   if (std::find(m_astrNotices.begin(), m_astrNotices.end(), text) != m_astrNotices.end()) return true;
   if (m_astrNotices.size() >= kMostNotices) {
+    m_astrNotices.erase(m_astrNotices.begin());
     ++m_nNoticesDropped;
-    return true;
   }
   m_astrNotices.push_back(text);
   return true;
@@ -199,7 +221,7 @@ void CChatInterface::LogPumpDrops() {
     if (WriteRunLogLimited("online queue full", line)) m_nQueueDropped = 0;
   }
   if (m_nNoticesDropped > 0) {
-    std::snprintf(line, sizeof(line), "%zu online notices dropped: %zu others were waiting to be shown",
+    std::snprintf(line, sizeof(line), "%zu online notices dropped: %zu newer ones were waiting to be shown",
                   m_nNoticesDropped, kMostNotices);
     if (WriteRunLogLimited("online notices full", line)) m_nNoticesDropped = 0;
   }

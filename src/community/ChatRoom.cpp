@@ -223,8 +223,7 @@ void CChatRoom::OnMemberLeft(LONG memberKey) {
   const int index = FindMember(memberKey);
   if (index < 0) return;
   AddNotice(RoomFormat(kRoomLeftString, {GetMemberName(memberKey)}));
-  m_Members.DeleteItem(index);
-  m_Members.RefreshLayout();
+  m_Members.RemoveMember(index);
   RefreshTargets();
 }
 

@@ -38,21 +38,21 @@ void CChatRoomUserListBox::HostFight(SOCKET link, const NET_PLAYERRECORD& record
   }
   m_bBusy = 1;
   m_BattleLink = link;
-  net->SetLinkBusy(link, true);  // a battle's link may stay quiet while a player thinks
   m_pOpponent.reset(opponent.release());
   m_bHost = 1;
   m_bLinkFightLost = 0;
   m_pFightScreen = screen;
+  MarkHeldLinks();  // a battle's link may stay quiet while a player thinks
   m_pFightEngine = onlinefight::SetUpHost(*screen, *m_pOpponent, &CChatRoomUserListBox::OnLinkGuestCommand,
                                           &CChatRoomUserListBox::OnLinkHostOutput,
                                           &CChatRoomUserListBox::OnLinkFightEndCallback, this);
   onlinefight::RunScreen(*screen);
   onlinefight::TearDownHost(*screen, m_pFightEngine);
-  if (CNetManager* after = RoomFightNet()) after->SetLinkBusy(link, false);
   m_pFightEngine = nullptr;
   m_pFightScreen = nullptr;
   m_pOpponent.reset();
   m_bLinkFightLost = 0;
+  MarkHeldLinks();
 }
 
 void CChatRoomUserListBox::OnLinkFightStart() {

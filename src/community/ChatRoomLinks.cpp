@@ -93,6 +93,9 @@ void CChatRoomUserListBox::AnswerInvitation(int index, int bTrade) {
 void CChatRoomUserListBox::AcceptInvitation(const SOCKADDR_IN& addr, int bTrade) {
   CNetManager* net = RoomLinkNet();
   if (net == nullptr) return;
+  // The inviter is a peer of the session while the link to it is open.
+  m_AcceptedInviter = addr;
+  m_bAcceptedInviter = 1;
   CWaitForMsgDlg wait;
   wait.Init(nullptr, 300, 260, LoadResString(kRoomLinkWaitText[bTrade ? 1 : 0]));
   m_pWaitDlg = &wait;
@@ -122,12 +125,12 @@ void CChatRoomUserListBox::AcceptInvitation(const SOCKADDR_IN& addr, int bTrade)
 
 void CChatRoomUserListBox::AnswerTradeRequest(int index) {
   if (CChatRoomUserListBoxItem* row = Row(index))
-    AnswerTradeRequest(row->GetName(), row->GetLink(), row->GetAttribute());
+    AnswerTradeRequest(row->GetName(), row->GetLink(1), row->GetAttribute());
 }
 
 void CChatRoomUserListBox::AnswerFightRequest(int index) {
   if (CChatRoomUserListBoxItem* row = Row(index))
-    AnswerFightRequest(row->GetName(), row->GetLink(), row->GetAttribute(), row->GetRequestRecord());
+    AnswerFightRequest(row->GetName(), row->GetLink(0), row->GetAttribute(), row->GetRequestRecord());
 }
 
 int CChatRoomUserListBox::RunRequestAnswer(const std::string& name, SOCKET link, BYTE attribute, int bTrade) {
@@ -136,6 +139,7 @@ int CChatRoomUserListBox::RunRequestAnswer(const std::string& name, SOCKET link,
   dlg.Init(this, 300, 260, "", ChatTextWithName(kRoomLinkAnswerText[bTrade ? 1 : 0], name), bTrade ? 1 : 0);
   dlg.SetPeerLink(link, name, attribute);
   m_pInviteReturnDlg = &dlg;
+  MarkHeldLinks();  // the request waits for the player: its link is kept
   const int result = RunRoomLinkModal(dlg);
   if (m_pInviteReturnDlg == &dlg) m_pInviteReturnDlg = nullptr;
   return result;
@@ -144,13 +148,14 @@ int CChatRoomUserListBox::RunRequestAnswer(const std::string& name, SOCKET link,
 void CChatRoomUserListBox::AnswerTradeRequest(const std::string& name, SOCKET link, BYTE attribute) {
   const int result = RunRequestAnswer(name, link, attribute, 1);
   CNetManager* net = RoomLinkNet();
-  if (net == nullptr) return;
+  if (net == nullptr) return MarkHeldLinks();
   if (result == CInviteReturnDlg::IDC_START) {
     net->SendTradeStart(link);
     OpenTrade(link, 1);
   } else if (result == CInviteReturnDlg::IDC_CANCEL) {
     net->SendTradeRefuse(link);
   }
+  MarkHeldLinks();
 }
 
 void CChatRoomUserListBox::AnswerFightRequest(const std::string& name, SOCKET link, BYTE attribute,
@@ -158,13 +163,14 @@ void CChatRoomUserListBox::AnswerFightRequest(const std::string& name, SOCKET li
   const NET_PLAYERRECORD guest = record;  // the caller's copy may go with its row
   const int result = RunRequestAnswer(name, link, attribute, 0);
   CNetManager* net = RoomLinkNet();
-  if (net == nullptr) return;
+  if (net == nullptr) return MarkHeldLinks();
   if (result == CInviteReturnDlg::IDC_START) {
     net->SendFightStart(link);
     HostFight(link, guest);
   } else if (result == CInviteReturnDlg::IDC_CANCEL) {
     net->SendFightRefuse(link);
   }
+  MarkHeldLinks();
 }
 
 void CChatRoomUserListBox::OpenTrade(SOCKET link, int bHost) {
@@ -183,15 +189,17 @@ void CChatRoomUserListBox::OpenTrade(SOCKET link, int bHost) {
   m_pTradeDlg = &dlg;
   dlg.SetPeerLink(link, m_strPeerName);
   // The accepted link of a trade this side hosts may stay quiet while a player thinks.
-  if (CNetManager* net = RoomLinkNet(); net && bHost) net->SetLinkBusy(link, true);
+  MarkHeldLinks();
   RunRoomLinkModal(dlg);
-  if (CNetManager* net = RoomLinkNet(); net && bHost) net->SetLinkBusy(link, false);
   m_pTradeDlg = nullptr;
   m_bBusy = 0;
+  MarkHeldLinks();
 }
 
-// A request (0x506, 0x404): answered at once when free, else kept in the sender's
-// row, else refused. A fight request whose record does not hold is refused.
+// A request (0x506, 0x404): answered at once when free, else kept in the row of the
+// member it names (its id and name), else refused. A fight request whose record
+// does not hold is refused. A kept request keeps its link until it is answered,
+// cancelled or closed.
 void CChatRoomUserListBox::OnLinkRequest(const BYTE* msg, std::size_t len, SOCKET link, int bTrade) {
   CNetManager* net = RoomLinkNet();
   QEMGAMEMSG_FIGHT_Request request;
@@ -211,6 +219,9 @@ void CChatRoomUserListBox::OnLinkRequest(const BYTE* msg, std::size_t len, SOCKE
     }
   }
   const std::string name = NetFieldText(request.sender.name);
+  // The member answered an invitation of the player's: a refusal of it counts no more.
+  if (CChatInterface* panel = m_pRoom ? m_pRoom->GetPanel() : nullptr)
+    panel->TakeRoomInvitationAnswer(request.sender.userId, name, bTrade);
   if (IsFree()) {
     if (bTrade)
       AnswerTradeRequest(name, link, request.sender.attribute);
@@ -220,9 +231,10 @@ void CChatRoomUserListBox::OnLinkRequest(const BYTE* msg, std::size_t len, SOCKE
   }
   for (int i = 0; i < GetItemCount(); ++i) {
     CChatRoomUserListBoxItem* row = Row(i);
-    if (row == nullptr || row->GetUserId() != request.sender.userId) continue;
+    if (row == nullptr || row->GetUserId() != request.sender.userId || row->GetName() != name) continue;
     row->AddRequest(link, bTrade);
     if (!bTrade) row->SetRequestRecord(request.record);
+    MarkHeldLinks();
     return;
   }
   if (net == nullptr) return;
@@ -263,8 +275,10 @@ void CChatRoomUserListBox::OnLinkCancel(const BYTE* msg, std::size_t len, SOCKET
   // Only the request that came on this link: a cancel names its sender, and nobody
   // cancels another member's request.
   for (int i = 0; i < GetItemCount(); ++i)
-    if (CChatRoomUserListBoxItem* row = Row(i); row && row->GetUserId() == cancel.sender.userId && row->GetLink() == link)
+    if (CChatRoomUserListBoxItem* row = Row(i);
+        row && row->GetUserId() == cancel.sender.userId && row->GetLink(bTrade) == link)
       row->CancelRequest(bTrade);
+  MarkHeldLinks();
 }
 
 void CChatRoomUserListBox::OnAcceptedLinkClosed(SOCKET link) {
@@ -285,10 +299,12 @@ void CChatRoomUserListBox::OnAcceptedLinkClosed(SOCKET link) {
   // and close it.
   if (m_bHost && link == m_BattleLink && EndFightForClosedLink()) return;
   for (int i = 0; i < GetItemCount(); ++i)
-    if (CChatRoomUserListBoxItem* row = Row(i); row && row->GetLink() == link) row->RemoveRequests();
+    if (CChatRoomUserListBoxItem* row = Row(i)) row->RemoveRequestsOn(link);
+  MarkHeldLinks();
 }
 
 void CChatRoomUserListBox::OnOpenedLinkClosed() {
+  m_bAcceptedInviter = 0;
   if (m_pWaitDlg) {
     EndRecordedDialog(m_pWaitDlg, 0);
     ShowRoomLinkLost();
@@ -338,8 +354,15 @@ bool CChatRoomUserListBox::OnEitherLinkMessage(const BYTE* msg, std::size_t len,
       if (FromBattleHost(link, bOpened)) OnLinkHostData(msg, len);
       return true;
     case QEM_FIGHT_RECORD: {
+      // A record over a link counts only for the answer dialog that asks over it; the
+      // invitation dialog asks through the room, whose records come as 0x609.
       QEMGAMEMSG_FIGHT_Record record;
-      if (QEMGAMEMSG_FIGHT_Record::Read(msg, len, record)) OnFightRecord(record.profile);
+      auto* answer = dynamic_cast<CInviteReturnDlg*>(m_pInviteReturnDlg);
+      if (answer && answer->IsLink() && !bOpened && answer->GetLink() == link &&
+          QEMGAMEMSG_FIGHT_Record::Read(msg, len, record))
+        answer->OnFightRecord(record.profile);
+      else
+        LogDroppedNetMessage(type, "no record was asked over that link");
       return true;
     }
     case QEM_FIGHT_RECORDREQUEST:

@@ -8,6 +8,7 @@
 #include "community/ChatMenus.h"
 #include "community/ChatRoom.h"
 #include "community/InviteDlg.h"
+#include "community/TradeDlg.h"
 #include "community/UserInfoDlg.h"
 #include "engine/DialogList.h"
 #include "engine/InputSeam.h"
@@ -159,7 +160,7 @@ void CChatRoomUserListBoxItem::AddInvitation(const SOCKADDR_IN& addr, int bTrade
 }
 
 void CChatRoomUserListBoxItem::AddRequest(SOCKET link, int bTrade) {
-  m_Link = link;
+  m_aLink[bTrade ? 1 : 0] = link;
   AddEntry(bTrade ? 1 : 3, 1);
 }
 
@@ -183,6 +184,17 @@ void CChatRoomUserListBoxItem::RemoveRequests() {
   PendingCheck();
 }
 
+void CChatRoomUserListBoxItem::RemoveRequestsOn(SOCKET link) {
+  const bool trade = m_aLink[1] == link, fight = m_aLink[0] == link;
+  std::erase_if(m_aPending, [trade, fight](const INVITE_MSG& e) { return (trade && e.state == 1) || (fight && e.state == 3); });
+  PendingCheck();
+}
+
+bool CChatRoomUserListBoxItem::HasRequest(int bTrade) const {
+  const int request = bTrade ? 1 : 3;
+  return std::any_of(m_aPending.begin(), m_aPending.end(), [request](const INVITE_MSG& e) { return e.state == request; });
+}
+
 void CChatRoomUserListBoxItem::PendingCheck() {
   if (!m_aPending.empty()) return;
   m_HopTimer.Stop();
@@ -201,7 +213,11 @@ void CChatRoomUserListBoxItem::SetProfile(const NET_USERINFO& profile) {
 
 CChatRoomUserListBox::CChatRoomUserListBox() = default;
 
-CChatRoomUserListBox::~CChatRoomUserListBox() = default;
+CChatRoomUserListBox::~CChatRoomUserListBox() {
+  // Nothing of this list holds a link any more.
+  if (CNetManager* net = g_NetState.m_pNetManager.load())
+    for (SOCKET link : m_aMarkedLinks) net->SetLinkBusy(link, false);
+}
 
 CChatRoomUserListBoxItem* CChatRoomUserListBox::Row(int index) const {
   return dynamic_cast<CChatRoomUserListBoxItem*>(GetItem(index));
@@ -237,6 +253,13 @@ void CChatRoomUserListBox::Reset() {
   m_pInviteDlg = m_pInviteReturnDlg = m_pWaitDlg = m_pTradeDlg = nullptr;
   m_bBusy = 0;
   m_bHost = 0;
+  MarkHeldLinks();
+}
+
+void CChatRoomUserListBox::RemoveMember(int index) {
+  DeleteItem(index);
+  RefreshLayout();
+  MarkHeldLinks();
 }
 
 int CChatRoomUserListBox::IsFree() {
@@ -246,9 +269,45 @@ int CChatRoomUserListBox::IsFree() {
     g_nChatModal = 0;
     m_pInviteReturnDlg = m_pInviteDlg = m_pWaitDlg = nullptr;
     m_bBusy = 0;
+    MarkHeldLinks();
     return 1;
   }
   return 0;
+}
+
+bool CChatRoomUserListBox::IsAcceptedInviter(const SOCKADDR_IN& address) const {
+  CNetManager* net = g_NetState.m_pNetManager.load();
+  return m_bAcceptedInviter && net && net->GetTCPClient().IsConnected() && SameNetPeer(m_AcceptedInviter, address);
+}
+
+std::vector<SOCKET> CChatRoomUserListBox::HeldLinks() const {
+  std::vector<SOCKET> held;
+  const auto hold = [&held](SOCKET link) {
+    if (link > 0 && std::find(held.begin(), held.end(), link) == held.end()) held.push_back(link);
+  };
+  for (int i = 0; i < GetItemCount(); ++i)
+    if (const CChatRoomUserListBoxItem* row = Row(i))
+      for (int bTrade : {0, 1})
+        if (row->HasRequest(bTrade)) hold(row->GetLink(bTrade));
+  if (const auto* answer = dynamic_cast<const CInviteReturnDlg*>(m_pInviteReturnDlg); answer && answer->IsLink())
+    hold(answer->GetLink());
+  if (const auto* trade = dynamic_cast<const CTradeDlg*>(m_pTradeDlg)) hold(trade->GetLink());
+  if (m_pFightScreen && m_bHost) hold(m_BattleLink);
+  return held;
+}
+
+void CChatRoomUserListBox::MarkHeldLinks() {
+  std::vector<SOCKET> held = HeldLinks();
+  if (CNetManager* net = g_NetState.m_pNetManager.load()) {
+    const auto in = [](const std::vector<SOCKET>& links, SOCKET link) {
+      return std::find(links.begin(), links.end(), link) != links.end();
+    };
+    for (SOCKET link : m_aMarkedLinks)
+      if (!in(held, link)) net->SetLinkBusy(link, false);
+    for (SOCKET link : held)
+      if (!in(m_aMarkedLinks, link)) net->SetLinkBusy(link, true);
+  }
+  m_aMarkedLinks = std::move(held);
 }
 
 void CChatRoomUserListBox::OnItemClick(int index) {
@@ -290,14 +349,19 @@ void CChatRoomUserListBox::OnMenuCommand(int command, int index) {
   }
 }
 
-void CChatRoomUserListBox::InviteToFight(int index) {
-  CNetManager* net = g_NetState.m_pNetManager.load();
-  if (CChatRoomUserListBoxItem* row = Row(index); row && net) net->SendRoomFightInvite(row->GetMemberKey());
-}
+void CChatRoomUserListBox::InviteToFight(int index) { Invite(index, 0); }
 
-void CChatRoomUserListBox::InviteToTrade(int index) {
+void CChatRoomUserListBox::InviteToTrade(int index) { Invite(index, 1); }
+
+// The invitation goes through the room; the panel notes it as out, so that the
+// member's refusal, relayed by the room, counts once.
+void CChatRoomUserListBox::Invite(int index, int bTrade) {
   CNetManager* net = g_NetState.m_pNetManager.load();
-  if (CChatRoomUserListBoxItem* row = Row(index); row && net) net->SendRoomTradeInvite(row->GetMemberKey());
+  CChatRoomUserListBoxItem* row = Row(index);
+  if (row == nullptr || net == nullptr) return;
+  const BOOL sent = bTrade ? net->SendRoomTradeInvite(row->GetMemberKey()) : net->SendRoomFightInvite(row->GetMemberKey());
+  if (CChatInterface* panel = m_pRoom ? m_pRoom->GetPanel() : nullptr; panel && sent)
+    panel->NoteRoomInvitationSent(row->GetUserId(), row->GetName(), bTrade);
 }
 
 void CChatRoomUserListBox::ShowUserInfo(int index) {

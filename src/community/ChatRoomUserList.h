@@ -48,6 +48,10 @@ class CChatRoomUserListBoxItem : public CLBItemEXOp, public C_DXDialog {
   int PopInvitation();
   void CancelRequest(int bTrade);
   void RemoveRequests();
+  // Drops the requests that came over the link.
+  void RemoveRequestsOn(SOCKET link);
+  // Whether a trade (fight) request waits in the row.
+  bool HasRequest(int bTrade) const;
   int GetInvitationCount() const { return static_cast<int>(m_aPending.size()); }
   const std::vector<INVITE_MSG>& GetPending() const { return m_aPending; }
   void SetProfile(const NET_USERINFO& profile);
@@ -62,8 +66,9 @@ class CChatRoomUserListBoxItem : public CLBItemEXOp, public C_DXDialog {
   const NET_USERINFO& GetProfile() const { return m_Profile; }
   const ROOM_PROFILE& GetRecord() const { return m_Record; }
   const SOCKADDR_IN& GetInviterAddress() const { return m_Addr; }
-  // The link of the last request, and the player record of the last fight request.
-  SOCKET GetLink() const { return m_Link; }
+  // The link of the last trade (fight) request, and the player record of the last
+  // fight request.
+  SOCKET GetLink(int bTrade) const { return m_aLink[bTrade ? 1 : 0]; }
   void SetRequestRecord(const NET_PLAYERRECORD& record) { m_Request = record; }
   const NET_PLAYERRECORD& GetRequestRecord() const { return m_Request; }
   CUserFightDataTip& GetTip() { return m_Tip; }
@@ -80,7 +85,7 @@ class CChatRoomUserListBoxItem : public CLBItemEXOp, public C_DXDialog {
   NET_USERINFO m_Profile;
   ROOM_PROFILE m_Record;
   SOCKADDR_IN m_Addr{};
-  SOCKET m_Link = INVALID_SOCKET;
+  SOCKET m_aLink[2] = {INVALID_SOCKET, INVALID_SOCKET};  // [bTrade]: a trade and a fight request wait apart
   NET_PLAYERRECORD m_Request{};
   LONG m_nMemberKey = 0;
   int m_bFriend = 0;
@@ -114,6 +119,16 @@ class CChatRoomUserListBox : public C_DXListBoxEx {
   void OnFightRecord(const ROOM_PROFILE& record);
   // A room switch: every row and every record of a dialog, trade or battle goes.
   void Reset();
+  // A member left: its row goes, and with it what waited there.
+  void RemoveMember(int index);
+  // Whether the address is the inviter's of a room invitation the player accepted,
+  // while the link opened to it is open.
+  bool IsAcceptedInviter(const SOCKADDR_IN& address) const;
+  // Marks the accepted links that hold something of this list busy at the link
+  // server, and frees those that no longer do: a request waiting in a row or in the
+  // answer dialog, the trade or the battle this side hosts. A busy link is neither
+  // closed for its silence nor replaced by a newcomer.
+  void MarkHeldLinks();
   // Free for an exchange; stale records of dialogs no longer on screen are cleared.
   int IsFree();
   void OnMenuCommand(int command, int index);
@@ -179,6 +194,7 @@ class CChatRoomUserListBox : public C_DXListBoxEx {
   int RunRequestAnswer(const std::string& name, SOCKET link, BYTE attribute, int bTrade);
   // The invitation dialog of a queued invitation and, accepted, the request over a new link.
   void AnswerInvitation(int index, int bTrade);
+  void Invite(int index, int bTrade);
   // Direct links (ChatRoomLinks.cpp).
   void AcceptInvitation(const SOCKADDR_IN& addr, int bTrade);
   void OnLinkRequest(const BYTE* msg, std::size_t len, SOCKET link, int bTrade);
@@ -194,6 +210,12 @@ class CChatRoomUserListBox : public C_DXListBoxEx {
   CTradeDlg* TradeOfLink(SHORT type, SOCKET link, bool bOpened) const;
   bool FromBattleHost(SOCKET link, bool bOpened) const;
 
+  // The accepted links this list holds now.
+  std::vector<SOCKET> HeldLinks() const;
+
   CChatRoom* m_pRoom = nullptr;
   LONG m_nOwnKey = 0;
+  std::vector<SOCKET> m_aMarkedLinks;  // the links this list marked busy
+  SOCKADDR_IN m_AcceptedInviter{};     // the inviter of the room invitation last accepted
+  int m_bAcceptedInviter = 0;
 };

@@ -89,11 +89,17 @@ void CFriendListBox::SendInvite(CFriendListItem* row, int bTrade) {
 void CFriendListBox::SendTradeInvite(CFriendListItem* row) { SendInvite(row, 1); }
 void CFriendListBox::SendFightInvite(CFriendListItem* row) { SendInvite(row, 0); }
 
+CFriendListItem* CFriendListBox::InvitingFriend(DWORD userId, const std::string& name, const SOCKADDR_IN& from) const {
+  CFriendListItem* row = FriendAt(userId, from);
+  return row && row->GetName() == name ? row : nullptr;
+}
+
+// A friend's invitation waits in its row; one in a friend's name from anywhere else
+// is a stranger's and opens at once.
 void CFriendListBox::OnInvitation(DWORD userId, const std::string& name, BYTE attribute, const SOCKADDR_IN& address,
                                   int bTrade) {
-  const int index = FindRow(userId);
-  if (index >= 0 && Row(index)->GetName() == name) {
-    Row(index)->AddInvitation(bTrade);
+  if (CFriendListItem* row = InvitingFriend(userId, name, address)) {
+    row->AddInvitation(bTrade);
     return;
   }
   QEMMSG_SENDER inviter;
@@ -369,7 +375,15 @@ bool CFriendListBox::IsSessionPeer(const SOCKADDR_IN& address) const {
   return std::any_of(m_apHidden.begin(), m_apHidden.end(), onlineThere);
 }
 
-void CFriendListBox::OnFightRecord(const ROOM_PROFILE& record) {
-  if (m_pInviteDlg) m_pInviteDlg->OnFightRecord(record);
-  if (m_pReturnDlg) m_pReturnDlg->OnFightRecord(record);
+bool CFriendListBox::OnFightRecord(const ROOM_PROFILE& record, const SOCKADDR_IN& from) {
+  bool taken = false;
+  if (m_pInviteDlg && !m_pInviteDlg->IsRoom() && SameNetPeer(m_pInviteDlg->GetAddress(), from)) {
+    m_pInviteDlg->OnFightRecord(record);
+    taken = true;
+  }
+  if (m_pReturnDlg && !m_pReturnDlg->IsLink() && SameNetPeer(m_pReturnDlg->GetAddress(), from)) {
+    m_pReturnDlg->OnFightRecord(record);
+    taken = true;
+  }
+  return taken;
 }

@@ -148,6 +148,9 @@ class CFriendListBox : public C_DXListBoxEx {
   // The listed row of the friend when `from` is the friend's address and port as the
   // server gave it; null for anybody else, who may only claim the friend's id.
   CFriendListItem* FriendAt(DWORD userId, const SOCKADDR_IN& from) const;
+  // The row an invitation in a friend's id and name counts for: the friend's, when
+  // it came from the friend's address; null when it is a stranger's.
+  CFriendListItem* InvitingFriend(DWORD userId, const std::string& name, const SOCKADDR_IN& from) const;
   // Hands a private message (its body, sender id first) to the sender's row;
   // null when the sender is no listed friend, or not at the friend's address.
   CFriendListItem* OnChatMessage(const BYTE* body, std::size_t len, const SOCKADDR_IN& from);
@@ -179,8 +182,10 @@ class CFriendListBox : public C_DXListBoxEx {
   void OnLinkBroken(const SOCKADDR_IN& address);
   void OnPeerLost(const SOCKADDR_IN& address, int bReport);
   void OnHostLost(const SOCKADDR_IN& address, int bReport);
-  // A fight record the panel received: to the open invitation and answer dialogs.
-  void OnFightRecord(const ROOM_PROFILE& record);
+  // A fight record the panel received from `from`: to the open invitation or answer
+  // dialog whose peer is at that address (the address its record request goes to).
+  // Whether one took it.
+  bool OnFightRecord(const ROOM_PROFILE& record, const SOCKADDR_IN& from);
   // Whether the address is a friend's online there, or the partner of the
   // invitation, answer, waiting, trade or fight under way.
   bool IsSessionPeer(const SOCKADDR_IN& address) const;

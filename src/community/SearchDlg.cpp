@@ -251,8 +251,10 @@ void CSearchDlg::OnSearchResult(const BYTE* msg, std::size_t len) {
   m_btnPrev.Enable(m_nPage > 1);
 }
 
-void CSearchDlg::OnFightRecord(const ROOM_PROFILE& record) {
-  if (m_pViewer) m_pViewer->SetRecord(record);
+bool CSearchDlg::OnFightRecord(const ROOM_PROFILE& record, const SOCKADDR_IN& from) {
+  if (m_pViewer == nullptr || !SameNetPeer(m_ViewerAddr, from)) return false;
+  m_pViewer->SetRecord(record);
+  return true;
 }
 
 void CSearchDlg::OnRowDoubleClick(CSearchListItem* row) { ShowDetails(row); }
@@ -283,6 +285,7 @@ void CSearchDlg::ShowDetails(CSearchListItem* row) {
 void CSearchDlg::ShowRecord(CSearchListItem* row) {
   if (row == nullptr) return;
   const NET_SEARCHENTRY& e = row->Entry();
+  m_ViewerAddr = e.addr;
   CUserFightData viewer;
   viewer.Init(this, row->Name(), e.attribute, 300, 260);
   ROOM_PROFILE empty;

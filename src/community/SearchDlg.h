@@ -70,7 +70,9 @@ class CSearchDlg : public C_DXDialog {
   void OnActivate() override;
 
   void OnSearchResult(const BYTE* msg, std::size_t len);
-  void OnFightRecord(const ROOM_PROFILE& record);
+  // A fight record from `from`: to the open viewer when it asked that address.
+  // Whether the viewer took it.
+  bool OnFightRecord(const ROOM_PROFILE& record, const SOCKADDR_IN& from);
   // A double click on a highlighted row.
   void OnRowDoubleClick(CSearchListItem* row);
 
@@ -99,4 +101,5 @@ class CSearchDlg : public C_DXDialog {
   DWORD m_dwFirst = 0, m_dwLast = 0;
   int m_nPage = 1;
   CUserFightData* m_pViewer = nullptr;
+  SOCKADDR_IN m_ViewerAddr{};  // the address the open viewer asked
 };

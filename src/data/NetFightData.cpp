@@ -142,14 +142,34 @@ constexpr long long kMostBattleMoney = 2LL * 15 * (kMostBattleExp + 10);
 constexpr long long kMostLossMoney = 9999;
 constexpr long long kMostFeesMoney = 1000;
 
+// The copy of the player's cards that entry `place` of an end record stands for:
+// the entries are the places of the deck in order, as InitNetDate wrote them, so
+// entry k is the card at deck place k. Null for a place after the deck.
+const CCardCalcData* EndRecordCopy(const CMainNpcData& player, int place) {
+  if (place < 0 || static_cast<std::size_t>(place) >= player.m_aDeck.size()) return nullptr;
+  const WORD at = player.m_aDeck[static_cast<std::size_t>(place)];
+  return at < player.m_aCard.size() ? &player.m_aCard[at] : nullptr;
+}
+
+bool IsCollectionCard(int index) {
+  CCardCalcData card;
+  card.SetCard(index, 0);
+  return card.GetKind() == kCardDataCollectionKind;
+}
+
 // A battle adds experience to the cards used and changes nothing else of them, but
-// for the collection cards, which it may use up or mark with a duel's draws.
-bool IsCardChangeWithinBattle(const CMainNpcData& player, const NetFightData::Card& entry) {
+// for the collection cards, which it may use up or mark with a duel's draws. Each
+// entry is held to the copy it changes: the card at its deck place, of the same
+// card; an entry after the deck is an empty place (card 0 with nothing marked on
+// it) and changes nothing.
+bool IsCardChangeWithinBattle(const CMainNpcData& player, int place, const NetFightData::Card& entry,
+                              std::string& what) {
   const int exp = static_cast<int>(entry.m_dwExp & 0xFFFF), extra = static_cast<SHORT>(entry.m_dwExp >> 16);
-  return std::any_of(player.m_aCard.begin(), player.m_aCard.end(), [&](const CCardCalcData& c) {
-    return c.GetCardIndex() == entry.m_nIndex &&
-           (c.GetKind() == kCardDataCollectionKind || (c.GetExtra() == extra && c.GetExp() <= exp));
-  });
+  what = "card " + std::to_string(entry.m_nIndex) + " at place " + std::to_string(place);
+  const CCardCalcData* copy = EndRecordCopy(player, place);
+  if (copy == nullptr) return entry.m_nIndex == 0 && (extra == 0 || IsCollectionCard(0));
+  if (copy->GetCardIndex() != entry.m_nIndex) return false;
+  return copy->GetKind() == kCardDataCollectionKind || (copy->GetExtra() == extra && copy->GetExp() <= exp);
 }
 
 bool FightEndFail(std::string* why, const std::string& what) {
@@ -166,10 +186,9 @@ bool CMainNpcData::IsNetDateWithinBattle(const NetFightData& r, std::string* why
   const long long mostLoss = std::min(3 * own / 10, kMostLossMoney) + kMostFeesMoney;
   if (money < own - mostLoss || money > own + kMostBattleMoney)
     return FightEndFail(why, "money " + std::to_string(money) + " from " + std::to_string(own));
-  // Entries of card 0 also stand for the empty places after the deck.
-  for (const auto& entry : r.m_aCard)
-    if (entry.m_nIndex != 0 && InCardTable(entry.m_nIndex) && !IsCardChangeWithinBattle(*this, entry))
-      return FightEndFail(why, "card " + std::to_string(entry.m_nIndex));
+  std::string what;
+  for (int place = 0; place < NetFightData::CARDS; ++place)
+    if (!IsCardChangeWithinBattle(*this, place, r.m_aCard[place], what)) return FightEndFail(why, what);
   return true;
 }
 
@@ -178,16 +197,13 @@ bool CMainNpcData::ApplyNetDate(const NetFightData& r, std::string* why) {
   if (r.m_nExp > m_nExp) AddExp(r.m_nExp - m_nExp);
   SetCurHP(r.m_nCurHP);
   SetMoney(r.m_nMoney);
-  for (const auto& entry : r.m_aCard) {
-    if (!InCardTable(entry.m_nIndex)) continue;
-    auto it = std::find_if(m_aCard.begin(), m_aCard.end(),
-                           [&](const CCardCalcData& c) { return c.GetCardIndex() == entry.m_nIndex; });
-    if (it == m_aCard.end()) continue;
-    // An empty place after the deck (card 0 with a word of nothing) must not take
-    // a card 0's experience away.
-    if (entry.m_nIndex == 0 && (entry.m_dwExp & 0xFFFF) < it->GetExp()) continue;
-    it->SetCard(entry.m_nIndex, static_cast<int>(entry.m_dwExp & 0xFFFF));
-    it->SetExtra(static_cast<SHORT>(entry.m_dwExp >> 16));
+  // Each entry changes the card at its own deck place (checked above to be that card).
+  for (int place = 0; place < NetFightData::CARDS && static_cast<std::size_t>(place) < m_aDeck.size(); ++place) {
+    const NetFightData::Card& entry = r.m_aCard[place];
+    CCardCalcData* copy = GetDeckCard(place);
+    if (copy == &m_EmptyCard) continue;
+    copy->SetCard(entry.m_nIndex, static_cast<int>(entry.m_dwExp & 0xFFFF));
+    copy->SetExtra(static_cast<SHORT>(entry.m_dwExp >> 16));
   }
   for (int i = 0; i < NetFightData::SLOTS; ++i) m_anFightSlot[i] = CheckedSlot(r.m_abySlot[i]);
   return true;

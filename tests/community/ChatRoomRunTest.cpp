@@ -700,8 +700,11 @@ TEST_F(ChatRoomRun, ATradeRequestOnTheAcceptedLinkIsStartedAndTraded) {
     EXPECT_EQ(Top<CInviteReturnDlg>()->GetRecord().level, 12);
     Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_START);
   });
-  When("the trade", [&trade] { return (trade = Top<CTradeDlg>()) != nullptr; }, [this, &trade, &mei, &nine, &game] {
+  SOCKET tradeLink = INVALID_SOCKET;
+  When("the trade", [&trade] { return (trade = Top<CTradeDlg>()) != nullptr; },
+       [this, &trade, &mei, &nine, &game, &tradeLink] {
     EXPECT_EQ(trade->GetLink() > 0, true);
+    tradeLink = trade->GetLink();
     EXPECT_TRUE(Panel().GetNetManager()->GetTCPServer().IsLinkBusy(trade->GetLink()))
         << "the trade's link is spared while quiet";
     // Requests while the player trades: mei's wait in her row (a record that does
@@ -762,7 +765,9 @@ TEST_F(ChatRoomRun, ATradeRequestOnTheAcceptedLinkIsStartedAndTraded) {
   });
   When("ready sent", Net([&bob] { return bob.LinkCountOf(QEM_TRADE_READY) == 1; }),
        [&bob] { bob.SendOnLink(ByteMsg(QEM_TRADE_READY, 1)); });
-  When("traded", [] { return Room() != nullptr; }, [] {
+  When("traded", [] { return Room() != nullptr; }, [this, &tradeLink] {
+    // bob's link is still open: its silence counts again now that the trade is over.
+    EXPECT_FALSE(Panel().GetNetManager()->GetTCPServer().IsLinkBusy(tradeLink));
     EXPECT_TRUE(Shown("Trade done"));
     EXPECT_EQ(g_MainNpc.GetMoney(), 1300);
     std::vector<int> cards;
@@ -1114,6 +1119,8 @@ TEST_F(ChatRoomRun, AFightRequestOnTheAcceptedLinkIsHostedOverIt) {
   });
   When("back in the room", [] { return Room() != nullptr; }, [this] {
     m_Each = nullptr;
+    // bob's link is still open: its silence counts again now that the battle is over.
+    EXPECT_FALSE(Panel().GetNetManager()->GetTCPServer().IsLinkBusy(Members().m_BattleLink));
     EXPECT_EQ(m_pScreen->m_bOnlineHost, 0);
     EXPECT_EQ(Members().m_bBusy, 0);
     EXPECT_EQ(Members().m_pOpponent, nullptr);
@@ -1192,6 +1199,165 @@ TEST_F(ChatRoomRun, AFightRequestOnTheAcceptedLinkIsHostedOverIt) {
     EXPECT_EQ(Fights(), 1);
   });
   When("the cancelled link closed", Net([&bob] { return bob.LinkClosedByGame(); }), [] { Room()->EndDialog(0); });
+  RunScript();
+  EXPECT_EQ(g_nChatModal, 0);
+}
+
+
+// Requests wait for the player as long as it takes: bob's in the answer dialog and
+// mei's, which came meanwhile, in her row. Forty seconds on, beyond the thirty a
+// quiet link is given, both links are open: bob's trade starts on his and mei's
+// fight request is still there to be answered over hers.
+TEST_F(ChatRoomRun, WaitingRequestsKeepTheirLinksBeyondThirtySeconds) {
+  GivePlayerCards();
+  GetNetSettings().nDirectLinkPort = 0;
+  GetNetSettings().dwAgingWakeMs = 20;
+  LogIn();
+  RoomMemberDouble& bob = Member(3, "bob");
+  ASSERT_NE(bob.Enter(), 0);
+  RoomMemberDouble& mei = Member(2, "mei");
+  ASSERT_NE(mei.Enter(), 0);
+  RoomMemberDouble& nine = Member(9, "nine");  // not in the room: asks for a record
+  EnterByMenu();
+  WhenMembers("me, bob and mei", 3);
+  CTCPServer& links = Panel().GetNetManager()->GetTCPServer();
+  const auto meiRow = [this]() -> CChatRoomUserListBoxItem* {
+    CChatRoomUserListBox& members = Panel().m_pChatRoom->Members();
+    for (int i = 0; i < members.GetItemCount(); ++i)
+      if (members.Row(i)->GetName() == "mei") return members.Row(i);
+    return nullptr;
+  };
+  SOCKADDR_IN game{};
+  Do("invite bob", [] { Room()->Members().OnMenuCommand(1113, RowOf("bob")); });
+  When("bob invited", Net([&bob] { return bob.CountOf(QEM_ROOM_TRADEINVITE) == 1; }), [&bob, &game] {
+    game = bob.LastInvitationAddress();
+    ASSERT_TRUE(bob.ConnectLink(game));
+    bob.SendOnLink(RoomLinkSender(QEM_TRADE_REQUEST, bob.Sender()));
+  });
+  When("bob's answer dialog", Net([] { return Top<CInviteReturnDlg>() != nullptr; }), [&mei, &game] {
+    ASSERT_TRUE(mei.ConnectLink(game));
+    mei.SendOnLink(FightRequestOf(mei.Sender(), true));
+  });
+  When("mei's request in her row", Net([&meiRow] { return meiRow() && meiRow()->GetInvitationCount() == 1; }), [&] {
+    EXPECT_TRUE(links.IsLinkBusy(Top<CInviteReturnDlg>()->GetLink()));
+    EXPECT_TRUE(links.IsLinkBusy(meiRow()->GetLink(0)));
+    plat::AdvanceVirtualClock(CTCPServer::kMessageLimitMs + 10000);
+    // What the link server does on waking comes before what it then reads.
+    ASSERT_TRUE(nine.ConnectLink(game));
+    QEMMSG_HeaderOnly ask;
+    ask.type = QEM_FIGHT_RECORDREQUEST;
+    nine.SendOnLink(ask.Write());
+  });
+  When("nine answered", Net([&nine] { return nine.LinkCountOf(QEM_FIGHT_RECORD) == 1; }), [] {
+    EXPECT_FALSE(Shown("The other player is gone"));
+    ASSERT_NE(Top<CInviteReturnDlg>(), nullptr) << "bob's request was cut off";
+    Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_START);
+  });
+  When("the trade", [] { return Top<CTradeDlg>() != nullptr; }, [] { Press(Top<CTradeDlg>(), CTradeDlg::IDC_LEAVE); });
+  When("bob's start", Net([&bob] { return bob.LinkCountOf(QEM_TRADE_START) == 1 && Room() != nullptr; }),
+       [this, &bob, &meiRow] {
+         EXPECT_FALSE(bob.LinkClosedByGame());
+         ASSERT_NE(meiRow(), nullptr);
+         ASSERT_EQ(meiRow()->GetInvitationCount(), 1) << "mei's request was dropped";
+         ClickRow("mei");
+       });
+  When("mei's answer dialog", [] { return Top<CInviteReturnDlg>() != nullptr; },
+       [] { Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_CANCEL); });
+  When("refused over mei's link", Net([&mei] { return mei.LinkCountOf(QEM_FIGHT_REFUSE) == 1; }),
+       [] { Room()->EndDialog(0); });
+  RunScript();
+  EXPECT_EQ(g_nChatModal, 0);
+}
+
+// Refusals that the room passes on count only for an invitation the player sent to
+// that member, of that kind, once: bob's before any invitation, mei's in her own
+// name or bob's for another kind show nothing; bob's refusal of the fight shows one
+// box, and a second one nothing.
+TEST_F(ChatRoomRun, RelayedRefusalsCountOnlyForAnInvitationSentToThatMember) {
+  LogIn();
+  RoomMemberDouble& bob = Member(3, "bob");
+  ASSERT_NE(bob.Enter(), 0);
+  RoomMemberDouble& mei = Member(2, "mei");
+  ASSERT_NE(mei.Enter(), 0);
+  EnterByMenu();
+  WhenMembers("me, bob and mei", 3);
+  const auto refusal = [this](RoomMemberDouble& from, bool trade) {
+    QEMMSG_ROOM_Refuse m;
+    m.type = trade ? QEM_ROOM_TRADEREFUSE : QEM_ROOM_FIGHTREFUSE;
+    m.target = m_nOwnKey;
+    m.sender = from.Sender();
+    return m.Write();
+  };
+  constexpr const char* kWhy = "no invitation to that member is out";
+  Do("refusals of nothing", [&] {
+    m_nOwnKey = Room()->GetOwnKey();
+    bob.SendToRoom(refusal(bob, false));
+    bob.SendToRoom(refusal(bob, true));
+  });
+  When("dropped", Net([] { return RunLogLimitedCount(kWhy) == 2; }), [] {
+    EXPECT_TRUE(ShownMessages().empty());
+    Room()->Members().OnMenuCommand(1112, RowOf("bob"));
+  });
+  When("bob invited", Net([&bob] { return bob.CountOf(QEM_ROOM_FIGHTINVITE) == 1; }), [&] {
+    mei.SendToRoom(refusal(mei, false));
+    bob.SendToRoom(refusal(bob, true));
+    bob.SendToRoom(refusal(bob, false));
+    bob.SendToRoom(refusal(bob, false));
+  });
+  When("taken", Net([] { return RunLogLimitedCount(kWhy) == 5 && !ShownMessages().empty(); }), [] {
+    std::vector<std::string> boxes;
+    for (const ShownMessage& m : ShownMessages()) boxes.push_back(m.text);
+    EXPECT_EQ(boxes, std::vector<std::string>{ChatTextWithName(703, "bob")});
+    Room()->EndDialog(0);
+  });
+  RunScript();
+}
+
+// An address that a member's room invitation names is a peer of the session only
+// once the player accepted that invitation, and only while the link to it is open:
+// not the third address of an invitation the player refused, not the inviter's
+// before the acceptance or after its link closed.
+TEST_F(ChatRoomRun, AnInvitersAddressIsAPeerOnlyWhileTheAcceptedInvitationsLinkIsOpen) {
+  LogIn();
+  RoomMemberDouble& bob = Member(3, "bob");
+  ASSERT_NE(bob.Enter(), 0);
+  const WORD bobPort = bob.ListenForLink();
+  GetNetSettings().nDirectLinkPort = bobPort;
+  const WORD thirdPort = RoomLinkDeadPort();
+  const SOCKADDR_IN third = plat::MakeSockAddr(plat::AddressFromDotted(nettest::kPlayerHost), thirdPort);
+  const SOCKADDR_IN inviter = plat::MakeSockAddr(plat::AddressFromDotted(nettest::kPlayerHost), bobPort);
+  EnterByMenu();
+  WhenMembers("me and bob", 2);
+  Do("a trade invitation naming a third address", [this, &bob, thirdPort] {
+    m_nOwnKey = Room()->GetOwnKey();
+    bob.Invite(m_nOwnKey, true, thirdPort);
+  });
+  When("queued", Net([] { return Room()->Members().Row(RowOf("bob"))->GetInvitationCount() == 1; }), [&] {
+    EXPECT_FALSE(Panel().IsSessionPeer(third)) << "named in an invitation";
+    ClickRow("bob");
+  });
+  When("the trade invitation", [] { return Top<CInviteDlg>() != nullptr; },
+       [] { Press(Top<CInviteDlg>(), CInviteDlg::IDC_REFUSE); });
+  When("refused", [] { return Room() != nullptr; }, [&] {
+    EXPECT_FALSE(Panel().IsSessionPeer(third)) << "named in a refused invitation";
+    bob.Invite(m_nOwnKey, false, bobPort);
+  });
+  When("the fight invitation queued", Net([] { return Room()->Members().Row(RowOf("bob"))->GetInvitationCount() == 1; }),
+       [&] {
+         EXPECT_FALSE(Panel().IsSessionPeer(inviter)) << "not accepted yet";
+         ClickRow("bob");
+       });
+  When("the fight invitation", [] { return Top<CInviteDlg>() != nullptr; },
+       [] { Press(Top<CInviteDlg>(), CInviteDlg::IDC_ACCEPT); });
+  When("asked over the link", Net([&bob] { return bob.LinkCountOf(QEM_FIGHT_REQUEST) == 1; }), [&] {
+    EXPECT_TRUE(Panel().IsSessionPeer(inviter)) << "accepted, its link open";
+    EXPECT_FALSE(Panel().IsSessionPeer(third));
+    bob.SendOnLink(RoomLinkSender(QEM_FIGHT_REFUSE, bob.Sender()));
+  });
+  When("the link closed", Net([&bob] { return bob.LinkClosedByGame() && Room() != nullptr; }), [&] {
+    EXPECT_FALSE(Panel().IsSessionPeer(inviter)) << "its link closed";
+    Room()->EndDialog(0);
+  });
   RunScript();
   EXPECT_EQ(g_nChatModal, 0);
 }

@@ -199,8 +199,8 @@ TEST_F(ChatRoomWindow, InvitationsQueueOncePerKindHopAndExpireAfter30000Frames) 
 
 // Direct-link messages with no exchange open: a cancel drops the first request
 // of its kind from the sender's rows, a closed link drops the requests that came
-// over it, a fight record reaches the open invitation dialog, and messages too
-// short for their kind change nothing.
+// over it, a fight record reaches only the answer dialog of its link, and messages
+// too short for their kind change nothing.
 TEST_F(ChatRoomWindow, LinkMessagesWithoutAnExchangeTouchOnlyTheRowsTheyName) {
   CChatRoom room;
   room.Init(nullptr, 0, 0);
@@ -243,18 +243,40 @@ TEST_F(ChatRoomWindow, LinkMessagesWithoutAnExchangeTouchOnlyTheRowsTheyName) {
   accepted(closed.Write(), 5);
   EXPECT_TRUE(states(bob).empty());
   EXPECT_FALSE(bob->IsHopping());
+  // A trade and a fight request over two links: each keeps its own link, and each
+  // link's close drops only what came over it.
+  bob->AddRequest(5, 1);
+  bob->AddRequest(7, 0);
+  EXPECT_EQ(bob->GetLink(1), 5);
+  EXPECT_EQ(bob->GetLink(0), 7);
+  accepted(closed.Write(), 7);
+  EXPECT_EQ(states(bob), (std::vector<int>{1}));
+  accepted(closed.Write(), 5);
+  EXPECT_TRUE(states(bob).empty());
 
+  // A fight record over a link reaches only the answer dialog that asks over that
+  // link: not the invitation dialog (it asks through the room), not another link's.
   CInviteDlg invitation;
   invitation.Init(&members, 300, 260, "", "bob invites", 0, 1);
+  CInviteReturnDlg answer;
+  answer.Init(&members, 300, 260, "", "bob accepted", 0);
+  answer.SetPeerLink(5, "bob", 0);
   members.m_pInviteDlg = &invitation;
+  members.m_pInviteReturnDlg = &answer;
   QEMGAMEMSG_FIGHT_Record record;
   record.profile.sender = Sender(2, "bob");
   record.profile.level = 12;
   bytes = record.Write();
   members.OnOpenedLinkMessage(bytes.data(), bytes.size());
+  accepted(bytes, 6);
+  EXPECT_FALSE(invitation.HasRecord());
+  EXPECT_FALSE(answer.HasRecord());
+  accepted(bytes, 5);
   members.m_pInviteDlg = nullptr;
-  ASSERT_TRUE(invitation.HasRecord());
-  EXPECT_EQ(invitation.GetRecord().level, 12);
+  members.m_pInviteReturnDlg = nullptr;
+  EXPECT_FALSE(invitation.HasRecord());
+  ASSERT_TRUE(answer.HasRecord());
+  EXPECT_EQ(answer.GetRecord().level, 12);
   EXPECT_TRUE(ShownMessages().empty());
 }
 

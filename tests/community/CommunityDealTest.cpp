@@ -554,6 +554,44 @@ TEST_F(CommunityDeal, ARefusalCountsOnlyFromTheInvitedPlayerWhileTheInvitationIs
   EXPECT_EQ(refuse(peer, QEM_FIGHT_INVITEREFUSE, "tester2"), none) << "out too long";
 }
 
+// A busy player refuses at once, and the refusal may come before the invitation's
+// acknowledgement, or with none at all: the invitation is out from the moment it
+// leaves, so the refusal counts.
+TEST_F(CommunityDeal, ARefusalCountsThoughTheInvitationWasNeverAcknowledged) {
+  GetNetSettings().dwSendResultWaitMs = 300;
+  PlayerPeerDouble peer(2, "tester2");
+  peer.StopAcknowledging(QEM_FIGHT_INVITE);
+  FriendRow(peer);
+  Do("invite", [this] { List().RunMenuResult(1112, List().FindRow(2)); });
+  When("not delivered", [] { return ShownMessages().size() == 1; },
+       [&] { peer.SendMessage(GameAddress(), SenderMsg(QEM_FIGHT_INVITEREFUSE, 2, "tester2")); });
+  When("the refusal", Net([] { return ShownMessages().size() == 2; }),
+       [this] { EXPECT_EQ(Boxes().back(), ChatTextWithName(703, "tester2")); });
+  RunScript();
+  EXPECT_EQ(GotOfType(peer, QEM_FIGHT_INVITE).size(), 1u);
+}
+
+// The invitations out are bounded, by UDP and through the room alike: one more
+// than kMostInvitationsOut forgets the oldest. A log-out forgets them all.
+TEST_F(CommunityDeal, InvitationsOutAreBoundedAndForgottenAtALogout) {
+  const auto at = [](int i) { return nettest::Loopback(nettest::kPlayerHost, static_cast<WORD>(5000 + i)); };
+  const auto name = [](int i) { return "p" + std::to_string(i); };
+  const int most = static_cast<int>(CChatInterface::kMostInvitationsOut);
+  for (int i = 0; i <= most; ++i) {
+    Panel().NoteInvitationSent(at(i), name(i), 1);
+    Panel().NoteRoomInvitationSent(static_cast<DWORD>(100 + i), name(i), 1);
+  }
+  EXPECT_FALSE(Panel().TakeInvitationAnswer(at(0), name(0), 1)) << "the oldest made room";
+  EXPECT_FALSE(Panel().TakeRoomInvitationAnswer(100, name(0), 1)) << "the oldest made room";
+  EXPECT_TRUE(Panel().TakeInvitationAnswer(at(1), name(1), 1));
+  EXPECT_TRUE(Panel().TakeRoomInvitationAnswer(101, name(1), 1));
+  EXPECT_TRUE(Panel().IsSessionPeer(at(2)));
+  Panel().Logout();
+  EXPECT_FALSE(Panel().IsSessionPeer(at(2)));
+  EXPECT_FALSE(Panel().TakeInvitationAnswer(at(most), name(most), 1));
+  EXPECT_FALSE(Panel().TakeRoomInvitationAnswer(static_cast<DWORD>(100 + most), name(most), 1));
+}
+
 // The session's peers, whom the UDP peer does not limit: a friend online at the
 // address the server gave, the player an invitation went to while it is out, the
 // inviter of the open invitation and the partner waited for; nobody else, and

@@ -540,4 +540,102 @@ TEST_F(HostileSender, MessagesAreTakenWhileTheBoardIsHidden) {
   m_pBoard->Show(TRUE);
 }
 
+
+// An invitation carrying friend 2's id and name from another port is a stranger's:
+// it opens at once as any stranger's does, with the sender's own address, and the
+// friend's row takes none. The friend's own invitation waits in its row.
+TEST_F(HostileSender, AnInvitationInAFriendsNameFromAnotherPortIsAStrangers) {
+  PlayerPeerDouble friendPeer(2, "tester2");
+  AddFriend(friendPeer);
+  PlayerPeerDouble forger(2, "tester2");
+  const SOCKADDR_IN game = GameAddress();
+  for (const SHORT type : {QEM_FIGHT_INVITE, QEM_TRADE_INVITE}) {
+    SCOPED_TRACE(type);
+    forger.SendMessage(game, HostileSenderMsg(type, HostileSenderBlock(2, "tester2")));
+    When("a stranger's invitation", Net([] { return Top<CInviteDlg>() != nullptr; }), [&] {
+      EXPECT_TRUE(plat::SameSockAddr(Top<CInviteDlg>()->GetAddress(), forger.Address()));
+      EXPECT_EQ(FriendRow(2)->GetPendingCount(), 0);
+      Press(Top<CInviteDlg>(), CInviteDlg::IDC_REFUSE);
+    });
+    When("refused", [this] { return g_DialogList.GetTop() == m_pBoard.get(); });
+    RunScript();
+  }
+  friendPeer.SendMessage(game, HostileSenderMsg(QEM_FIGHT_INVITE, HostileSenderBlock(2, "tester2")));
+  When("the friend's invitation", Net([this] { return FriendRow(2)->GetPendingCount() == 1; }));
+  RunScript();
+  EXPECT_EQ(Top<CInviteDlg>(), nullptr);
+}
+
+// A fight record reaches the open invitation dialog only from the inviter's address,
+// where the dialog asks for it: a third player's record in the inviter's name is
+// dropped and the inviter's own stays.
+TEST_F(HostileSender, AFightRecordReachesOnlyTheDialogThatAsksItsSender) {
+  PlayerPeerDouble host(9, "nine");
+  PlayerPeerDouble third(10, "ten");
+  const SOCKADDR_IN game = GameAddress();
+  const auto record = [](int level) {
+    QEMGAMEMSG_FIGHT_Record m;
+    m.profile.sender = HostileSenderBlock(9, "nine");
+    m.profile.level = static_cast<SHORT>(level);
+    return m.Write();
+  };
+  constexpr const char* kWhy = "no record was asked of that player";
+  const unsigned long before = Dropped(kWhy);
+  host.SendMessage(game, HostileSenderMsg(QEM_FIGHT_INVITE, HostileSenderBlock(9, "nine")));
+  When("the invitation", Net([] { return Top<CInviteDlg>() != nullptr; }),
+       [&] { host.SendMessage(game, record(12)); });
+  When("the inviter's record", Net([] { return Top<CInviteDlg>()->HasRecord() != 0; }), [&] {
+    EXPECT_EQ(Top<CInviteDlg>()->GetRecord().level, 12);
+    third.SendMessage(game, record(99));
+  });
+  When("the third's dropped", Net([before] { return Dropped(kWhy) > before; }), [] {
+    EXPECT_EQ(Top<CInviteDlg>()->GetRecord().level, 12);
+    Press(Top<CInviteDlg>(), CInviteDlg::IDC_REFUSE);
+  });
+  When("refused", [this] { return g_DialogList.GetTop() == m_pBoard.get(); });
+  RunScript();
+}
+
+// While the board is hidden or another screen is over it, what the records show
+// waits: the refusals of invitations out open no box there. The newest few are
+// kept, and they open one after another, in order, once the board shows again.
+TEST_F(HostileSender, BoxesWaitForTheBoard) {
+  PlayerPeerDouble peer(9, "nine");
+  const SOCKADDR_IN game = GameAddress();
+  constexpr std::size_t kSent = CChatInterface::kMostNotices + 2;
+  const auto name = [](std::size_t i) { return "p" + std::to_string(i); };
+  C_DXDialog cover;
+  struct Case {
+    const char* what;
+    std::function<void()> away, back;
+  };
+  const Case cases[] = {
+      {"the board hidden", [this] { m_pBoard->Show(FALSE); }, [this] { m_pBoard->Show(TRUE); }},
+      {"a screen over the board", [&cover] { g_DialogList.Push(&cover, FALSE); },
+       [&cover] { g_DialogList.Remove(&cover); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ShownMessages().clear();
+    for (std::size_t i = 0; i < kSent; ++i) Panel().NoteInvitationSent(peer.Address(), name(i), 0);
+    c.away();
+    for (std::size_t i = 0; i < kSent; ++i)
+      peer.SendMessage(game, HostileSenderMsg(QEM_FIGHT_INVITEREFUSE, HostileSenderBlock(9, name(i).c_str())));
+    std::vector<std::string> newest;
+    for (std::size_t i = kSent - CChatInterface::kMostNotices; i < kSent; ++i)
+      newest.push_back(ChatTextWithName(703, name(i)));
+    When("every refusal taken", Net([&] { return Panel().GetNotices() == newest; }), [&] {
+      EXPECT_TRUE(ShownMessages().empty());
+      c.back();
+    });
+    When("shown", [&] { return ShownMessages().size() == newest.size(); }, [&] {
+      std::vector<std::string> shown;
+      for (const ShownMessage& m : ShownMessages()) shown.push_back(m.text);
+      EXPECT_EQ(shown, newest);
+      EXPECT_TRUE(Panel().GetNotices().empty());
+    });
+    RunScript();
+  }
+}
+
 }  // namespace

@@ -186,6 +186,88 @@ TEST_F(NetFight, AnEndRecordBeyondWhatABattleChangesIsRefused) {
   }
 }
 
+// Each card entry is held to the copy it changes, the card at its deck place: with
+// two copies of a card, one entry cannot lower the first copy because the second
+// has less, and an honest record gives each copy its own experience. Card 0 is
+// checked like any other card, in the deck and at the empty places after it.
+TEST_F(NetFight, EachCardEntryIsCheckedAgainstTheCopyItChanges) {
+  const auto deckOf = [this](std::initializer_list<std::pair<int, int>> cards) {
+    p.m_aCard.clear();
+    p.m_aDeck.clear();
+    for (const auto& [index, exp] : cards) {
+      CCardCalcData card;
+      ASSERT_TRUE(card.SetCard(index, exp));
+      p.m_aCard.push_back(card);
+      p.m_aDeck.push_back(static_cast<WORD>(p.m_aCard.size() - 1));
+    }
+  };
+  const auto deckExps = [this] {
+    std::vector<int> out;
+    for (WORD at : p.m_aDeck) out.push_back(p.m_aCard[at].GetExp());
+    return out;
+  };
+  struct Case {
+    const char* what;
+    std::initializer_list<std::pair<int, int>> deck;
+    std::function<void(NetFightData&)> change;
+    bool taken;
+    std::vector<int> after;  // the deck's experience afterwards
+  };
+  const Case cases[] = {
+      {"the first copy lowered to what the second has", {{6, 100}, {6, 10}},
+       [](NetFightData& r) { r.m_aCard[0].m_dwExp = 20u; }, false, {100, 10}},
+      {"each copy raised on its own", {{6, 100}, {6, 10}},
+       [](NetFightData& r) {
+         r.m_aCard[0].m_dwExp = 105u;
+         r.m_aCard[1].m_dwExp = 15u;
+       },
+       true, {105, 15}},
+      {"the copies' entries swapped", {{6, 100}, {1, 10}},
+       [](NetFightData& r) { std::swap(r.m_aCard[0], r.m_aCard[1]); }, false, {100, 10}},
+      {"card 0 in the deck re-marked", {{0, 40}, {6, 10}},
+       [](NetFightData& r) { r.m_aCard[0].m_dwExp = (5u << 16) | 9800u; }, false, {40, 10}},
+      {"card 0 in the deck raised", {{0, 40}, {6, 10}},
+       [](NetFightData& r) { r.m_aCard[0].m_dwExp = 45u; }, true, {45, 10}},
+      {"an empty place marked", {{6, 100}}, [](NetFightData& r) { r.m_aCard[5].m_dwExp = (5u << 16) | 9800u; },
+       false, {100}},
+      {"an empty place naming a card", {{6, 100}}, [](NetFightData& r) { r.m_aCard[5].m_nIndex = 6; }, false, {100}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    deckOf(c.deck);
+    NetFightData r;
+    p.InitNetDate(r);
+    c.change(r);
+    std::string why;
+    EXPECT_EQ(p.ApplyNetDate(r, &why), c.taken) << why;
+    EXPECT_EQ(deckExps(), c.after);
+    for (const CCardCalcData& card : p.m_aCard) EXPECT_EQ(card.GetExtra(), 0);
+  }
+}
+
+// The money a record may leave: at most 3 tenths of the player's money (never more
+// than 9999) and 1000 of duel fees below it, and one won battle's pay above it.
+TEST_F(NetFight, TheMoneyARecordMayLeaveEndsExactlyAtTheBounds) {
+  struct Case {
+    int own, left;
+    bool taken;
+  };
+  const Case cases[] = {
+      {5000, 5000 - 1500 - 1000, true},       {5000, 5000 - 1500 - 1001, false},
+      {100000, 100000 - 9999 - 1000, true},   {100000, 100000 - 9999 - 1001, false},
+      {5000, 5000 + 1966350, true},           {5000, 5000 + 1966351, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.own) + " -> " + std::to_string(c.left));
+    p.SetMoney(c.own);
+    NetFightData r;
+    p.InitNetDate(r);
+    r.m_nMoney = c.left;
+    EXPECT_EQ(p.ApplyNetDate(r), c.taken);
+    EXPECT_EQ(p.GetMoney(), c.taken ? c.left : c.own);
+  }
+}
+
 // The places after the deck carry card 0 with an empty experience word: they take
 // nothing from a card 0 the player owns.
 TEST_F(NetFight, EmptyPlacesAfterTheDeckLeaveACardZeroAsItWas) {

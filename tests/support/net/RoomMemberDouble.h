@@ -31,6 +31,8 @@ class RoomMemberDouble {
   // 0x605 or 0x606 to a member, with 127.0.0.1 and `linkPort` as its direct-link side.
   void Invite(LONG target, bool trade, WORD linkPort = 9);
   void SwitchRoom(LONG room);
+  // Any message to the room as it stands (the room passes on what names a target).
+  void SendToRoom(const std::vector<BYTE>& bytes) { m_link.Send(0, bytes); }
   void Leave() { m_link.Close(0); }
 
   // The whole messages the room sent it so far.
