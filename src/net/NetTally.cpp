@@ -21,17 +21,18 @@ CountedMessages& Counted() {
 
 }  // namespace
 
-std::shared_ptr<CNetTally> CNetTally::Make(std::size_t most) {
-  return std::shared_ptr<CNetTally>(new CNetTally(most));
+std::shared_ptr<CNetTally> CNetTally::Make(std::size_t most, std::shared_ptr<CNetTally> within) {
+  return std::shared_ptr<CNetTally>(new CNetTally(most, std::move(within)));
 }
 
 bool CNetTally::Admit(const BYTE* pMsg) {
   if (pMsg == nullptr) return false;
   CountedMessages& c = Counted();
   std::lock_guard lock(c.mutex);
-  if (m_held >= m_most) return false;
+  for (const CNetTally* t = this; t != nullptr; t = t->m_within.get())
+    if (t->m_held >= t->m_most) return false;
   if (!c.byMessage.emplace(pMsg, shared_from_this()).second) return true;  // counted already
-  ++m_held;
+  for (CNetTally* t = this; t != nullptr; t = t->m_within.get()) ++t->m_held;
   c.count.store(c.byMessage.size(), std::memory_order_relaxed);
   return true;
 }
@@ -51,7 +52,7 @@ void ReleaseNetTally(const BYTE* pMsg) {
     if (it == c.byMessage.end()) return;
     tally = std::move(it->second);
     c.byMessage.erase(it);
-    --tally->m_held;
+    for (CNetTally* t = tally.get(); t != nullptr; t = t->m_within.get()) --t->m_held;
     c.count.store(c.byMessage.size(), std::memory_order_relaxed);
   }
 }

@@ -21,7 +21,9 @@
 
 class CNetTally : public std::enable_shared_from_this<CNetTally> {
  public:
-  static std::shared_ptr<CNetTally> Make(std::size_t most);
+  // A tally within a larger one (the links of one server, all of them together) also
+  // counts what it admits there, and admits nothing while that one is at its bound.
+  static std::shared_ptr<CNetTally> Make(std::size_t most, std::shared_ptr<CNetTally> within = nullptr);
   CNetTally(const CNetTally&) = delete;
   CNetTally& operator=(const CNetTally&) = delete;
 
@@ -32,9 +34,10 @@ class CNetTally : public std::enable_shared_from_this<CNetTally> {
   std::size_t Most() const { return m_most; }
 
  private:
-  explicit CNetTally(std::size_t most) : m_most(most) {}
+  CNetTally(std::size_t most, std::shared_ptr<CNetTally> within) : m_most(most), m_within(std::move(within)) {}
   friend void ReleaseNetTally(const BYTE* pMsg);
   const std::size_t m_most;
+  const std::shared_ptr<CNetTally> m_within;
   std::size_t m_held = 0;  // under the shared lock
 };
 

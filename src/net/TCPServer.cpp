@@ -194,7 +194,7 @@ bool CTCPServer::EnterLink(SOCKET s, DWORD remoteAddr, NetLinkPtr& replaced) {
     m_links.erase(quietest);
   }
   auto link = std::make_shared<CNetLink>(s, remoteAddr);
-  link->m_tally = CNetTally::Make(kMostHeldPerLink);
+  link->m_tally = CNetTally::Make(kMostHeldPerLink, m_tally);
   link->m_dwLastComplete = now;
   m_links.push_back(std::move(link));
   return true;
@@ -232,8 +232,9 @@ void CTCPServer::OnLinkReady(const NetLinkPtr& link) {
     if (link->IsShut()) return;
     if (!link->m_tally->Admit(m.get())) {
       // More than the window has taken: the link ends, and the window hears so.
-      WriteRunLogLimited("direct link overflowed", "Direct link closed: more than " + std::to_string(kMostHeldPerLink) +
-                                                       " of its records were waiting");
+      WriteRunLogLimited("direct link overflowed", "Direct link closed: " + std::to_string(kMostHeldPerLink) +
+                                                       " of its records, or " + std::to_string(kMostHeld) +
+                                                       " of all links, were waiting");
       DropLink(link, true);
       return;
     }

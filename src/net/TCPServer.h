@@ -17,7 +17,8 @@
 //
 // Nothing a link sent is dropped unseen: at most kMostHeldPerLink of its records
 // may be on their way to the window (counted until the window frees them,
-// CNetTally); a link that sends more is closed, with its 0x600 after what it
+// CNetTally), and kMostHeld of all links' together, those of links gone included; a
+// link whose record would go beyond either is closed, with its 0x600 after what it
 // delivered, as if its peer had closed it. The 0x600 itself counts against no bound.
 //
 // A network thread accepts and reads, a delivering thread posts, a sending thread
@@ -44,6 +45,7 @@ class CTCPServer {
   static constexpr DWORD kMessageLimitMs = 30000;
   static constexpr DWORD kQuietBeforeReplacedMs = 5000;
   static constexpr std::size_t kMostHeldPerLink = 128;
+  static constexpr std::size_t kMostHeld = kMostLinks * kMostHeldPerLink;
 
   CTCPServer();
   ~CTCPServer();
@@ -107,4 +109,5 @@ class CTCPServer {
   CNetQueue<SendItem> m_sendQueue;
   std::mutex m_csLinks;
   std::vector<NetLinkPtr> m_links;  // the accepted links, oldest first
+  const std::shared_ptr<CNetTally> m_tally = CNetTally::Make(kMostHeld);  // every link's records
 };

@@ -288,6 +288,28 @@ TEST_F(TCPServerTest, ALinkThatFloodsIsClosedWithNothingDroppedUnseen) {
   EXPECT_FALSE(other.PeerClosed(0));
 }
 
+// Links that flood one after another, each closed at its own bound, are held to
+// the server's bound together: while the window takes none, a link beyond it is
+// closed at its first record; once the window has taken them, links are heard again.
+TEST_F(TCPServerTest, FloodingLinksOneAfterAnotherAreHeldToTheServersBound) {
+  constexpr std::size_t kLinks = CTCPServer::kMostHeld / CTCPServer::kMostHeldPerLink;
+  for (std::size_t i = 0; i < kLinks; ++i) {
+    TcpConnector flooder(kPlayerHost, m_server.GetListenPort());
+    flooder.Send(0, Flood(0x60A, CTCPServer::kMostHeldPerLink + 1));
+    ASSERT_TRUE(flooder.WaitForPeerClose(0)) << i;
+  }
+  TcpConnector late(kPlayerHost, m_server.GetListenPort());
+  late.Send(0, Message(0x604));
+  EXPECT_TRUE(late.WaitForPeerClose(0));
+  ASSERT_TRUE(m_window.WaitFor(
+      [&](auto&) { return m_window.CountOf(NET_CHANNEL_ACCEPTED, NETMSG_LINK_CLOSED) == kLinks + 1; }));
+  EXPECT_EQ(m_window.CountOf(NET_CHANNEL_ACCEPTED, 0x60A), CTCPServer::kMostHeld);
+  EXPECT_EQ(m_window.CountOf(NET_CHANNEL_ACCEPTED, 0x604), 0u);
+  TcpConnector again(kPlayerHost, m_server.GetListenPort());
+  again.Send(0, Message(0x604));
+  EXPECT_TRUE(m_window.WaitFor([&](auto&) { return m_window.CountOf(NET_CHANNEL_ACCEPTED, 0x604) == 1; }));
+}
+
 // Two messages in one segment arrive as two, one in three segments as one, each
 // with the link it came on; the caller answers on that link.
 TEST_F(TCPServerTest, MessagesArriveWholeWithTheirLink) {

@@ -465,6 +465,12 @@ TEST_F(UDPPeerTest, NothingAcknowledgedIsLostAndAStrangersFloodLeavesPeersTheirR
   stranger.SendTo(m_self, Message(0x40D, acked.front(), 8));
   ASSERT_TRUE(stranger.WaitForCount(acked.size() + 1)) << "a repeat is acknowledged again";
   EXPECT_EQ(ackedOf().back(), acked.front());
+  // Another player the player asks something: its acknowledgement is taken even now.
+  UdpEndpoint asked(kPlayerHost, /*acknowledge=*/true);
+  const SOCKADDR_IN askedAt = asked.Address();
+  auto request = Message(0x40D, 77);
+  ASSERT_TRUE(m_peer.Send(request.data(), &askedAt, FALSE, CUDPPeer::StrangerSend::OwnRequest));
+  EXPECT_TRUE(Eventually([&] { return AckLog() == std::vector<std::string>{"OnAck 77 S"}; }));
 
   m_window.Drain();
   std::vector<WORD> delivered;
