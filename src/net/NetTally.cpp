@@ -42,6 +42,13 @@ std::size_t CNetTally::Held() const {
   return m_held;
 }
 
+bool CNetTally::Full() const {
+  std::lock_guard lock(Counted().mutex);
+  for (const CNetTally* t = this; t != nullptr; t = t->m_within.get())
+    if (t->m_held >= t->m_most) return true;
+  return false;
+}
+
 void ReleaseNetTally(const BYTE* pMsg) {
   CountedMessages& c = Counted();
   if (pMsg == nullptr || c.count.load(std::memory_order_relaxed) == 0) return;

@@ -32,6 +32,8 @@ class CNetTally : public std::enable_shared_from_this<CNetTally> {
   bool Admit(const BYTE* pMsg);
   std::size_t Held() const;
   std::size_t Most() const { return m_most; }
+  // Whether it, or a tally it is within, is at its bound now.
+  bool Full() const;
 
  private:
   CNetTally(std::size_t most, std::shared_ptr<CNetTally> within) : m_most(most), m_within(std::move(within)) {}

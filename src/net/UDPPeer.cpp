@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include <string>
+
+#include "engine/RunLog.h"
 #include "net/NetManager.h"
 #include "net/NetSettings.h"
 #include "platform/Clock.h"
@@ -294,17 +297,27 @@ void CUDPPeer::ReceiveThread() {
   std::vector<plat::SocketReady> ready;
   while (m_bOpen) {
     if (!m_waiter.Wait({&watch, 1}, ready, 0xFFFFFFFF)) break;
+    std::size_t refused[2] = {0, 0};  // from peers, from strangers
     for (int i = 0; i < kDatagramsPerWake && !ready.empty() && m_bOpen; ++i) {
       SOCKADDR_IN from;
       const int n = plat::RecvFrom(m_socket.Get(), buffer.data(), kDatagramBuffer, from);
       if (n == plat::kSocketWouldBlock) break;
       if (n < 0 || !KeepDatagram(buffer.data(), n)) continue;
-      TakeIn(buffer.data(), n, from);
+      const Intake intake = TakeIn(buffer.data(), n, from);
+      if (intake == Intake::RefusedFromPeer || intake == Intake::RefusedFromStranger)
+        ++refused[intake == Intake::RefusedFromPeer ? 0 : 1];
     }
+    // Not kept, so neither acknowledged nor remembered: their senders' resends are
+    // taken once there is room. One line for the lot (a flood can bring them faster
+    // than lines are worth writing).
+    const char* kinds[2] = {"UDP records dropped from peers of the session while too many of theirs wait",
+                            "UDP records dropped from no peer of the session while too many of theirs wait"};
+    for (int k = 0; k < 2; ++k)
+      if (refused[k] > 0) WriteRunLogLimited(kinds[k], std::string(kinds[k]) + ": " + std::to_string(refused[k]));
   }
 }
 
-bool CUDPPeer::TakeIn(const BYTE* data, int len, const SOCKADDR_IN& from) {
+CUDPPeer::Intake CUDPPeer::TakeIn(const BYTE* data, int len, const SOCKADDR_IN& from) {
   if (NetMsgType(data) != NETMSG_ACK && !IsServerAddress(from)) {
     // A repeat of what the window has is acknowledged again at once, whatever waits.
     const WORD sequence = NetMsgSequence(data);
@@ -315,22 +328,21 @@ bool CUDPPeer::TakeIn(const BYTE* data, int len, const SOCKADDR_IN& from) {
     }
     if (repeat) {
       Acknowledge(from, sequence);
-      return false;
+      return Intake::Repeat;
     }
   }
   const bool fromPeer = CountsAsPeer(data, from);
+  CNetTally& tally = fromPeer ? *m_peerTally : *m_strangerTally;
+  // Only this thread adds to these tallies: room now is room once the copy is made.
+  if (tally.Full()) return fromPeer ? Intake::RefusedFromPeer : Intake::RefusedFromStranger;
   BYTE* copy = new BYTE[static_cast<std::size_t>(len)];
   std::memcpy(copy, data, static_cast<std::size_t>(len));
-  if (!(fromPeer ? m_peerTally : m_strangerTally)->Admit(copy)) {
-    // Not kept, so neither acknowledged nor remembered: the sender's resend is taken
-    // once there is room.
-    LogDroppedNetMessage(NetMsgType(copy), fromPeer ? "from a peer of the session while too many of theirs wait"
-                                                    : "from no peer of the session while too many of theirs wait");
+  if (!tally.Admit(copy)) {
     FreeNetMessage(copy);
-    return false;
+    return fromPeer ? Intake::RefusedFromPeer : Intake::RefusedFromStranger;
   }
   m_receiveQueue.Push(Incoming{NewRecord(copy, &from), fromPeer});
-  return true;
+  return Intake::Kept;
 }
 
 void CUDPPeer::DispatchThread() {

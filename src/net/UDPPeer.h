@@ -174,8 +174,9 @@ class CUDPPeer {
   void ReceiveThread();
   void SendThread();
   void DispatchThread();
-  // Takes a datagram in, within its sender's bound; false when it was not kept.
-  bool TakeIn(const BYTE* data, int len, const SOCKADDR_IN& from);
+  // Takes a datagram in, within its sender's bound.
+  enum class Intake { Kept, Repeat, RefusedFromPeer, RefusedFromStranger };
+  Intake TakeIn(const BYTE* data, int len, const SOCKADDR_IN& from);
   // Whether a datagram's sender counts with the peers: the server, a sender the
   // main thread judged a peer, or one that acknowledges a message that waits for it.
   bool CountsAsPeer(const BYTE* pMsg, const SOCKADDR_IN& from);

@@ -407,7 +407,7 @@ TEST_F(UDPPeerTest, AFloodKeepsItsFirstRecordsWithinTheBoundAndTheOwnGetThrough)
   SendInBursts(m_serverEnd, m_self, Numbered(0x20D, 1, 2000));
   ASSERT_TRUE(Eventually([&] { return m_peer.RecordsHeld(true) == CUDPPeer::kMostPeerRecordsHeld; }));
   ASSERT_TRUE(Eventually([&] {
-    return RunLogLimitedCount("from a peer of the session while too many of theirs wait") > 0 &&
+    return RunLogLimitedCount("UDP records dropped from peers of the session while too many of theirs wait") > 0 &&
            plat::MainThreadQueue().Size() == CUDPPeer::kMostPeerRecordsHeld;
   }));
   m_peer.PostLocal(NewHeaderMessage(0x7FF1), nullptr);
