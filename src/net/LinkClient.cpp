@@ -125,9 +125,9 @@ void CLinkClient::OnLinkReady(const NetLinkPtr& link) {
     m_deliverQueue.Push(std::move(m));
   }
   if (open) return;
-  // Closed by the peer, by a bad size or for too much: reported by whoever takes the link down,
-  // this thread or a Close at the same moment. What was delivered stays queued
-  // ahead of the 0x600; what was still to be sent is dropped.
+  // Closed by the peer, by a bad size or for too much: reported by whoever takes the
+  // link down, this thread or a Close at the same moment. What was delivered stays
+  // queued ahead of the 0x600; what was still to be sent is dropped.
   {
     std::lock_guard lock(m_csLink);
     if (m_link != link) return;

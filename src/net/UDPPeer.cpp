@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-
 #include <string>
 
 #include "engine/RunLog.h"
@@ -514,7 +513,7 @@ void CUDPPeer::Deliver(Incoming in) {
 void CUDPPeer::Remember(std::uint64_t key, bool fromPeer) {
   std::lock_guard lock(m_csReceived);
   std::deque<Received>& received = m_received[fromPeer ? 0 : 1];
-  m_receivedKeys.insert(key);
+  if (!m_receivedKeys.insert(key).second) return;
   received.push_back({m_dwReceivedClock, key});
   if (received.size() > kMostRemembered) {
     m_receivedKeys.erase(received.front().key);

@@ -127,7 +127,8 @@ class CUDPPeer {
   using PeerCheck = std::function<bool(const SOCKADDR_IN&)>;
   void SetPeerCheck(PeerCheck isPeer);
   // Main thread, once a frame: the peer check's verdict on the senders the receive
-  // thread has not judged yet or not for kVerdictMs (at most kMostUnjudged a call).
+  // thread met that have no verdict yet, or none for kVerdictMs (at most
+  // kMostUnjudged of them wait for it).
   void JudgeSenders();
   WORD GetLocalPort() const;  // host order; 0 while closed
   // Received records not yet freed by the window: from peers (and the server), or
