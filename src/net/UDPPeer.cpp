@@ -213,12 +213,8 @@ void CUDPPeer::NoteUnjudgedLocked(std::uint64_t peerKey) {
   if (m_unjudged.size() < kMostUnjudged) m_unjudged.insert(peerKey);
 }
 
-bool CUDPPeer::CountsAsPeer(const BYTE* pMsg, const SOCKADDR_IN& from) {
+bool CUDPPeer::CountsAsPeer(const SOCKADDR_IN& from) {
   if (IsServerAddress(from) || !m_bPeerCheck) return true;
-  if (NetMsgType(pMsg) == NETMSG_ACK) {
-    std::lock_guard lock(m_csPending);
-    if (m_pending.HasFor(from)) return true;
-  }
   const std::uint64_t sender = CPendingSends::PeerKey(from);
   const DWORD now = plat::GetTickCount();
   std::lock_guard lock(m_csVerdicts);
@@ -330,8 +326,13 @@ CUDPPeer::Intake CUDPPeer::TakeIn(const BYTE* data, int len, const SOCKADDR_IN& 
       return Intake::Repeat;
     }
   }
-  const bool fromPeer = CountsAsPeer(data, from);
-  CNetTally& tally = fromPeer ? *m_peerTally : *m_strangerTally;
+  bool awaited = false;  // an acknowledgement from where a message waits for one
+  if (NetMsgType(data) == NETMSG_ACK) {
+    std::lock_guard lock(m_csPending);
+    awaited = m_pending.HasFor(from);
+  }
+  const bool fromPeer = awaited || CountsAsPeer(from);
+  CNetTally& tally = awaited ? *m_ackTally : fromPeer ? *m_peerTally : *m_strangerTally;
   // Only this thread adds to these tallies: room now is room once the copy is made.
   if (tally.Full()) return fromPeer ? Intake::RefusedFromPeer : Intake::RefusedFromStranger;
   BYTE* copy = new BYTE[static_cast<std::size_t>(len)];

@@ -18,9 +18,11 @@
 // - A received record is kept only within its sender's bound (CNetTally), counted
 //   until the window frees it: the server's and the session peers' records have
 //   kMostPeerRecordsHeld, all other players' together kMostStrangerRecordsHeld, so a
-//   strangers' flood never takes a peer's room. A record beyond its bound is
-//   dropped as it comes, unacknowledged and not remembered, so that its sender's
-//   resend is taken. The program's own records (failure reports, the forced
+//   strangers' flood never takes a peer's room; acknowledgements from where a
+//   message waits for one have a bound of their own (kMostAwaitedAcksHeld), so that
+//   no flood keeps this side from learning its message arrived. A record beyond its
+//   bound is dropped as it comes, unacknowledged and not remembered, so that its
+//   sender's resend is taken. The program's own records (failure reports, the forced
 //   log-out, what the game posts to itself) count against no bound.
 // - Acknowledgements wait in a lane of their own beside the messages, at most
 //   kMostAcksWaiting (the oldest dropped: it costs its sender a resend), and the
@@ -75,6 +77,7 @@ class CUDPPeer {
   // session's peers, and from everybody else.
   static constexpr std::size_t kMostPeerRecordsHeld = 1024;
   static constexpr std::size_t kMostStrangerRecordsHeld = 512;
+  static constexpr std::size_t kMostAwaitedAcksHeld = 1024;
   static constexpr std::size_t kMostAcksWaiting = 1024;
   static constexpr std::size_t kMostRemembered = 32768;
   // A verdict on a sender older than this is asked for again (it is used meanwhile).
@@ -178,9 +181,9 @@ class CUDPPeer {
   // Takes a datagram in, within its sender's bound.
   enum class Intake { Kept, Repeat, RefusedFromPeer, RefusedFromStranger };
   Intake TakeIn(const BYTE* data, int len, const SOCKADDR_IN& from);
-  // Whether a datagram's sender counts with the peers: the server, a sender the
-  // main thread judged a peer, or one that acknowledges a message that waits for it.
-  bool CountsAsPeer(const BYTE* pMsg, const SOCKADDR_IN& from);
+  // Whether a datagram's sender counts with the peers: the server, or a sender the
+  // main thread judged a peer.
+  bool CountsAsPeer(const SOCKADDR_IN& from);
   void NoteUnjudgedLocked(std::uint64_t peerKey);
   void RecordVerdict(const SOCKADDR_IN& a, bool peer);
   void RecordVerdictLocked(std::uint64_t peerKey, bool peer, DWORD now);
@@ -229,6 +232,8 @@ class CUDPPeer {
   CNetQueue<Incoming> m_receiveQueue;
   const std::shared_ptr<CNetTally> m_peerTally = CNetTally::Make(kMostPeerRecordsHeld);
   const std::shared_ptr<CNetTally> m_strangerTally = CNetTally::Make(kMostStrangerRecordsHeld);
+  // Acknowledgements from where a message waits for one: never crowded out by records.
+  const std::shared_ptr<CNetTally> m_ackTally = CNetTally::Make(kMostAwaitedAcksHeld);
   std::mutex m_csPending;
   CPendingSends m_pending;  // sent to players, not yet acknowledged
   // Players who are no peers with a message in the send queue (address and port):

@@ -400,8 +400,9 @@ std::vector<std::vector<BYTE>> Numbered(SHORT type, WORD first, WORD count) {
 
 // A flood from the server while the window takes nothing: the first records up to
 // the peers' bound are kept, in order, and the rest are not taken at all (nothing
-// kept is ever dropped). The program's own records still get through, and once the
-// window has taken what waited there is room again.
+// kept is ever dropped). The program's own records and the acknowledgement of a
+// message sent meanwhile still get through, and once the window has taken what
+// waited there is room again.
 TEST_F(UDPPeerTest, AFloodKeepsItsFirstRecordsWithinTheBoundAndTheOwnGetThrough) {
   ResetRunLogLimits();
   SendInBursts(m_serverEnd, m_self, Numbered(0x20D, 1, 2000));
@@ -411,21 +412,28 @@ TEST_F(UDPPeerTest, AFloodKeepsItsFirstRecordsWithinTheBoundAndTheOwnGetThrough)
            plat::MainThreadQueue().Size() == CUDPPeer::kMostPeerRecordsHeld;
   }));
   m_peer.PostLocal(NewHeaderMessage(0x7FF1), nullptr);
+  // A message to a player who acknowledges it: the acknowledgement is taken.
+  UdpEndpoint player(kPlayerHost, /*acknowledge=*/true);
+  const SOCKADDR_IN playerAt = player.Address();
+  auto goods = Message(0x501, 31, 4);
+  ASSERT_TRUE(m_peer.Send(goods.data(), &playerAt, FALSE));
+  EXPECT_TRUE(Eventually([&] { return AckLog() == std::vector<std::string>{"OnAck 31 S"}; }));
   const SOCKADDR_IN nobody = Loopback(kPlayerHost, 1);
   m_peer.SetPeerCheck([](const SOCKADDR_IN&) { return false; });
   for (WORD seq = 1; seq <= 2; ++seq) {
     auto reply = Message(0x40C, seq, 40);
     m_peer.Send(reply.data(), &nobody, FALSE);  // the second while the first waits: 'F' at once
   }
-  ASSERT_TRUE(Eventually([&] { return plat::MainThreadQueue().Size() == CUDPPeer::kMostPeerRecordsHeld + 2; }));
+  ASSERT_TRUE(Eventually([&] { return plat::MainThreadQueue().Size() == CUDPPeer::kMostPeerRecordsHeld + 3; }));
   m_window.Drain();
   EXPECT_EQ(m_peer.RecordsHeld(true), 0u) << "freed by the window";
   const auto got = Delivered(0x20D);
   ASSERT_EQ(got.size(), CUDPPeer::kMostPeerRecordsHeld);
   for (std::size_t i = 1; i < got.size(); ++i) ASSERT_GT(got[i]->Sequence(), got[i - 1]->Sequence()) << i;
   EXPECT_EQ(m_window.CountOf(NET_CHANNEL_UDP, 0x7FF1), 1u);
-  ASSERT_EQ(Delivered(NETMSG_ACK).size(), 1u);
-  EXPECT_EQ(Delivered(NETMSG_ACK)[0]->Status(), 'F');
+  ASSERT_EQ(Delivered(NETMSG_ACK).size(), 2u);
+  EXPECT_EQ(Delivered(NETMSG_ACK)[0]->Status(), 'S');
+  EXPECT_EQ(Delivered(NETMSG_ACK)[1]->Status(), 'F');
   m_serverEnd.SendTo(m_self, Message(0x20D, 3000, 8));
   EXPECT_TRUE(m_window.WaitFor([&](auto&) { return Delivered(0x20D).size() == CUDPPeer::kMostPeerRecordsHeld + 1; }));
 }
