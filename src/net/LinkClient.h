@@ -30,7 +30,6 @@ class CLinkClient {
 
   BOOL IsConnected() const { return m_bConnected.load(); }
   BOOL IsStarted() const { return m_bStarted.load(); }
-  std::size_t MostHeld() const { return m_tally->Most(); }
   // Queues a copy of the message; it goes out while the link is up.
   BOOL Send(const BYTE* pMsg);
   // The local IPv4 address (network order) of the link while it is up; 0 otherwise.
