@@ -77,7 +77,7 @@ class CUDPPeer {
   // session's peers, and from everybody else.
   static constexpr std::size_t kMostPeerRecordsHeld = 1024;
   static constexpr std::size_t kMostStrangerRecordsHeld = 512;
-  static constexpr std::size_t kMostAwaitedAcksHeld = 1024;
+  static constexpr std::size_t kMostAwaitedAcksHeld = CPendingSends::kMost;  // no more can be awaited
   static constexpr std::size_t kMostAcksWaiting = 1024;
   static constexpr std::size_t kMostRemembered = 32768;
   // A verdict on a sender older than this is asked for again (it is used meanwhile).
