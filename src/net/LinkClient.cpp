@@ -1,5 +1,8 @@
 #include "net/LinkClient.h"
 
+#include <string>
+
+#include "engine/RunLog.h"
 #include "net/NetSettings.h"
 
 CLinkClient::~CLinkClient() { StopThreads(); }
@@ -109,13 +112,22 @@ void CLinkClient::NetworkThread() {
 void CLinkClient::OnLinkReady(const NetLinkPtr& link) {
   if (link->IsShut()) return;
   std::vector<NetMessagePtr> messages;
-  const bool open = link->ReadAvailable(messages);
-  for (NetMessagePtr& m : messages)
-    if (!link->IsShut()) m_deliverQueue.Push(std::move(m));
+  bool open = link->ReadAvailable(messages);
+  for (NetMessagePtr& m : messages) {
+    if (link->IsShut()) return;
+    if (!m_tally->Admit(m.get())) {
+      // More than the window has taken: the link ends, and the window hears so.
+      WriteRunLogLimited("link overflowed", "Link closed: more than " + std::to_string(m_tally->Most()) +
+                                                " of its records were waiting");
+      open = false;
+      break;
+    }
+    m_deliverQueue.Push(std::move(m));
+  }
   if (open) return;
-  // Closed by the peer (or by a bad size): reported by whoever takes the link down,
-  // this thread or a Close at the same moment. What was delivered stays queued
-  // ahead of the 0x600; what was still to be sent is dropped.
+  // Closed by the peer, by a bad size or for too much: reported by whoever takes the
+  // link down, this thread or a Close at the same moment. What was delivered stays
+  // queued ahead of the 0x600; what was still to be sent is dropped.
   {
     std::lock_guard lock(m_csLink);
     if (m_link != link) return;

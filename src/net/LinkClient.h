@@ -5,14 +5,21 @@
 // When the peer closes the link (or sends a bad size) the client is left not
 // connected, with what it still had to send dropped, and the window gets one local
 // 0x600 after what was delivered before.
+//
+// Nothing the link sent is dropped unseen: at most the client's bound of its
+// records may be on their way to the window (counted until the window frees them,
+// CNetTally); a link that sends more is closed from this side, as if its peer had
+// closed it, 0x600 and all. The 0x600 itself counts against no bound.
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 
 #include "net/NetLink.h"
 #include "net/NetPacket.h"
 #include "net/NetQueue.h"
+#include "net/NetTally.h"
 #include "platform/Socket.h"
 #include "platform/Sync.h"
 
@@ -29,9 +36,7 @@ class CLinkClient {
   DWORD LocalAddress();
 
  protected:
-  explicit CLinkClient(WPARAM channel) : m_channel(channel) {
-    m_deliverQueue.SetBound(kMostQueuedNetRecords, "Link records waiting");
-  }
+  CLinkClient(WPARAM channel, std::size_t mostHeld) : m_channel(channel), m_tally(CNetTally::Make(mostHeld)) {}
   ~CLinkClient();
 
   // A fresh socket for the next connect, bound to any local address and port.
@@ -57,6 +62,7 @@ class CLinkClient {
   void OnLinkReady(const NetLinkPtr& link);
 
   const WPARAM m_channel;
+  const std::shared_ptr<CNetTally> m_tally;  // the records of every link this client opens
   std::atomic<bool> m_bThreads{false};
   std::atomic<bool> m_bStop{false};
   std::atomic<bool> m_bConnected{false};

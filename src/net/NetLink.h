@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "net/NetPacket.h"
+#include "net/NetTally.h"
 #include "platform/Socket.h"
 
 class CLinkReader {
@@ -49,6 +50,9 @@ class CNetLink {
   // busy), and whether one came.
   DWORD m_dwLastComplete = 0;
   bool m_bCompletedOne = false;
+  // The bound on its records on their way to the window (set by the listening side
+  // before the link is read).
+  std::shared_ptr<CNetTally> m_tally;
 
  private:
   plat::OwnedSocket m_socket;

@@ -235,6 +235,7 @@ void CNetManager::Disconnect() {
 void CNetManager::AddElapsed(int ms) {
   m_nElapsed += ms;
   if (m_nElapsed >= 65534 || m_nElapsed < 0) m_nElapsed = 0;
+  m_UDPPeer.JudgeSenders();
 }
 
 BOOL CNetManager::SendToServer(BYTE* pMsg, const SOCKADDR_IN* pAddr) {
@@ -255,8 +256,8 @@ BOOL CNetManager::ToServer(std::vector<BYTE>& msg) {
   return sent;
 }
 
-BOOL CNetManager::ToPlayer(std::vector<BYTE>& msg, const SOCKADDR_IN* pAddr) {
-  return m_UDPPeer.Send(msg.data(), pAddr, FALSE);
+BOOL CNetManager::ToPlayer(std::vector<BYTE>& msg, const SOCKADDR_IN* pAddr, CUDPPeer::StrangerSend kind) {
+  return m_UDPPeer.Send(msg.data(), pAddr, FALSE, kind);
 }
 
 BOOL CNetManager::ToLink(const std::vector<BYTE>& msg, SOCKET link) {
@@ -267,12 +268,12 @@ BOOL CNetManager::ToServerOrClientLink(const std::vector<BYTE>& msg, SOCKET link
   return bServerLink ? m_TCPServer.SendToLink(msg.data(), link) : m_TCPClient.Send(msg.data());
 }
 
-BOOL CNetManager::SenderToPlayer(SHORT type, const SOCKADDR_IN* pAddr, WORD sequence) {
+BOOL CNetManager::SenderToPlayer(SHORT type, const SOCKADDR_IN* pAddr, WORD sequence, CUDPPeer::StrangerSend kind) {
   QEMGAMEMSG_Sender m;
   m.type = type;
   m.sender = OwnSender();
   std::vector<BYTE> msg = m.Write(sequence);
-  return ToPlayer(msg, pAddr);
+  return ToPlayer(msg, pAddr, kind);
 }
 
 BOOL CNetManager::OpenClientLink(const SOCKADDR_IN* pAddr) {
@@ -454,7 +455,7 @@ BOOL CNetManager::SendFightEndUDP(LONG result, const NET_PLAYERRECORD& record, c
 
 BOOL CNetManager::SendFightInvite(const SOCKADDR_IN* pAddr, WORD sequence, BOOL bListen) {
   if (bListen && !m_TCPServer.Listen(m_hWnd)) return FALSE;
-  return SenderToPlayer(QEM_FIGHT_INVITE, pAddr, sequence);
+  return SenderToPlayer(QEM_FIGHT_INVITE, pAddr, sequence, CUDPPeer::StrangerSend::OwnRequest);
 }
 
 BOOL CNetManager::SendFightRequest(const SOCKADDR_IN* pAddr, const NET_PLAYERRECORD& record, BOOL bConnect,
@@ -584,7 +585,7 @@ BOOL CNetManager::SendFightRecordRequestUDP(const SOCKADDR_IN* pAddr, WORD seque
   m.type = QEM_FIGHT_RECORDREQUEST;
   m.sequence = sequence;
   std::vector<BYTE> msg = m.Write();
-  return ToPlayer(msg, pAddr);
+  return ToPlayer(msg, pAddr, CUDPPeer::StrangerSend::OwnRequest);
 }
 
 // ---------------------------------------------------------------------------
@@ -639,7 +640,7 @@ BOOL CNetManager::SendTradeConfirmUDP(const SOCKADDR_IN* pAddr, BYTE value, WORD
 
 BOOL CNetManager::SendTradeInvite(const SOCKADDR_IN* pAddr, WORD sequence, BOOL bListen) {
   if (bListen && !m_TCPServer.Listen(m_hWnd)) return FALSE;
-  return SenderToPlayer(QEM_TRADE_INVITE, pAddr, sequence);
+  return SenderToPlayer(QEM_TRADE_INVITE, pAddr, sequence, CUDPPeer::StrangerSend::OwnRequest);
 }
 
 BOOL CNetManager::SendTradeRefuse(SOCKET link) {

@@ -77,7 +77,8 @@ class CNetManager {
   void Logout(DWORD userId);
   // Logout without the 0x204, keeping the acknowledgements and waking nobody.
   void Disconnect();
-  // Advances a counter nothing reads.
+  // Once a frame: advances a counter nothing reads, and lets the UDP peer learn
+  // which of the senders it has not judged yet are peers of the session.
   void AddElapsed(int ms);
   void OnAcceptedLinkMessage(const NET_LINKPACKET*) {}
   void OnOpenedLinkMessage(const BYTE*) {}
@@ -86,9 +87,10 @@ class CNetManager {
   BOOL SendToServerLink(const BYTE* pMsg, SOCKET link) { return m_TCPServer.SendToLink(pMsg, link); }
   BOOL SendToClientLink(const BYTE* pMsg) { return m_TCPClient.Send(pMsg); }
   void CloseServerLink(SOCKET link) { m_TCPServer.CloseLink(link); }
-  // Marks an accepted link as carrying a running room trade or battle (busy), or
-  // frees it at the end: a busy link is neither closed for its silence nor replaced
-  // by a newcomer. FALSE when no such link is open.
+  // Marks an accepted link as holding a request that waits for its answer, or a
+  // running room trade or battle (busy), or frees it at the end: a busy link is
+  // neither closed for its silence nor replaced by a newcomer. FALSE when no such
+  // link is open.
   BOOL SetLinkBusy(SOCKET link, bool busy) { return m_TCPServer.SetLinkBusy(link, busy); }
   void CloseClientLink() { m_TCPClient.Close(); }
   void LeaveChatRoom() { m_ChatRoom.Close(); }
@@ -98,7 +100,10 @@ class CNetManager {
   // --- Builders ---------------------------------------------------------------
   // Server messages take the next sequence number; messages to a player take the
   // caller's, so that the caller can wait for it. A `link` of 0 or below means the
-  // link this side opened, above 0 the accepted link with that socket.
+  // link this side opened, above 0 the accepted link with that socket. The
+  // invitations and the record request by UDP are the player's own requests: to a
+  // player who is no peer of the session they spend a budget apart from the
+  // replies' (CUDPPeer::Send).
   BOOL SendCheckName(const char* hostName, const char* dotted, WORD port, const std::string& name);
   BOOL SendCreateAccount(const std::string& name, const std::string& password,
                          const std::array<BYTE, QEMMSG_ACCOUNT_Create::kProfileBytes>& profile);
@@ -197,11 +202,13 @@ class CNetManager {
 
  private:
   BOOL ToServer(std::vector<BYTE>& msg);
-  BOOL ToPlayer(std::vector<BYTE>& msg, const SOCKADDR_IN* pAddr);
+  BOOL ToPlayer(std::vector<BYTE>& msg, const SOCKADDR_IN* pAddr,
+                CUDPPeer::StrangerSend kind = CUDPPeer::StrangerSend::Reply);
   BOOL ToLink(const std::vector<BYTE>& msg, SOCKET link);
   BOOL ToServerOrClientLink(const std::vector<BYTE>& msg, SOCKET link, BOOL bServerLink);
   bool WaitForAnAck();
-  BOOL SenderToPlayer(SHORT type, const SOCKADDR_IN* pAddr, WORD sequence);
+  BOOL SenderToPlayer(SHORT type, const SOCKADDR_IN* pAddr, WORD sequence,
+                      CUDPPeer::StrangerSend kind = CUDPPeer::StrangerSend::Reply);
   BOOL OpenClientLink(const SOCKADDR_IN* pAddr);
   BOOL SendRoomInvite(SHORT type, LONG target);
   BOOL SendFightData(SHORT type, const BYTE* pData, int length, std::vector<BYTE>& msg);

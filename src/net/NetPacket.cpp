@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/RunLog.h"
+#include "net/NetTally.h"
 #include "platform/ByteView.h"
 #include "platform/Sync.h"
 
@@ -88,7 +89,10 @@ BYTE* CopyNetMessage(const BYTE* pMsg) {
   return copy;
 }
 
-void FreeNetMessage(BYTE* pMsg) { delete[] pMsg; }
+void FreeNetMessage(BYTE* pMsg) {
+  ReleaseNetTally(pMsg);
+  delete[] pMsg;
+}
 
 void WipeNetBytes(void* p, std::size_t n) {
   volatile BYTE* b = static_cast<volatile BYTE*>(p);
@@ -132,14 +136,4 @@ void FreeNetDelivery(WPARAM channel, LPARAM lParam) {
   }
 }
 
-// The first post bounds the records waiting in the main thread's queue: a flood
-// drops its oldest there instead of taking memory without end.
-BOOL PostNetMessage(HWND hWnd, WPARAM channel, LPARAM lParam) {
-  static const bool s_bBounded = [] {
-    plat::MainThreadQueue().SetKindBound(
-        {MSG_NET, kMostQueuedNetRecords,
-         [](const plat::QueuedMessage& m) { FreeNetDelivery(m.wParam, m.lParam); }, "Online records posted to the window"});
-    return true;
-  }();
-  return s_bBounded && PostMessage(hWnd, MSG_NET, channel, lParam);
-}
+BOOL PostNetMessage(HWND hWnd, WPARAM channel, LPARAM lParam) { return PostMessage(hWnd, MSG_NET, channel, lParam); }

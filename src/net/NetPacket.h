@@ -89,6 +89,7 @@ BYTE* NewHeaderMessage(SHORT type, WORD sequence = 0, BYTE status = 0);
 // A copy of a message of at least 8 bytes, as long as its size field; null when the
 // size field is below 8.
 BYTE* CopyNetMessage(const BYTE* pMsg);
+// Frees a message; one that a CNetTally counted no longer counts.
 void FreeNetMessage(BYTE* pMsg);
 // Overwrites bytes that held a password, in a way the compiler keeps.
 void WipeNetBytes(void* p, std::size_t n);
@@ -108,13 +109,9 @@ void LogDroppedNetMessage(SHORT type, const char* why);
 // Frees what a MSG_NET of this channel carried, as the receiver must.
 void FreeNetDelivery(WPARAM channel, LPARAM lParam);
 
-// The most records that wait in any one queue on their way to the window (the
-// network threads' queues and the main thread's): a flood drops the oldest.
-constexpr std::size_t kMostQueuedNetRecords = 4096;
-
 // Posts MSG_NET to the window; FALSE when it could not (the sender still owns lParam).
-// At most kMostQueuedNetRecords of them wait in the main thread's queue: beyond it
-// the oldest is freed unseen, and one run-log line counts the drops of each flood.
+// The main thread's queue sets no bound of its own on them: each source's records are
+// bounded by the transport before they are kept (CNetTally), and none is dropped here.
 BOOL PostNetMessage(HWND hWnd, WPARAM channel, LPARAM lParam);
 
 // Owning holders for the transport's own queues.

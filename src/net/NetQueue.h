@@ -3,10 +3,17 @@
 // items until the producer side has finished and, when asked to drain, the queue is
 // empty.
 //
-// A queue fed from the network can be bounded: beyond its limit a push drops the
-// oldest item, so a flood costs the newest records only their wait, never memory.
+// A queue has two lanes: the main one and a second one for items of another kind
+// (the UDP peer's acknowledgements beside its messages). While both hold items,
+// Pop takes from them in turn, so that a flood in one lane never holds up the
+// other; within a lane items keep their order.
+//
+// A lane can be bounded: beyond its limit a push drops the oldest item of that lane,
+// so a flood costs memory no more than the bound. Only a lane of items that may be
+// lost (an acknowledgement lost costs its sender a resend) is bounded so.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -15,55 +22,61 @@
 
 #include "platform/WinTypes.h"
 
-// The end of one overflow of a bounded queue: one run-log line of the kind `what`
-// counting the records dropped, and the memory the flood took given back.
+// The end of one overflow of a bounded lane: one run-log line of the kind `what`
+// counting the items dropped, and the memory the flood took given back.
 void ReportNetQueueOverflow(const char* what, std::size_t dropped, std::size_t most);
 
 template <class T>
 class CNetQueue {
  public:
   enum class Got { Item, TimedOut, Finished };
+  enum Lane : std::size_t { kMainLane = 0, kSecondLane = 1 };
 
-  // At most `most` items wait from now on (0: no limit). The drops of one overflow,
-  // from the first until the queue is empty again, are reported together under the
-  // run-log kind `what` (a text of the code's own that outlives the queue).
-  void SetBound(std::size_t most, const char* what) {
+  // At most `most` items wait in the lane from now on (0: no limit). The drops of
+  // one overflow, from the first until the lane is empty again, are reported
+  // together under the run-log kind `what` (a text of the code's own that outlives
+  // the queue).
+  void SetBound(std::size_t most, const char* what, Lane lane = kMainLane) {
     std::lock_guard lock(m_mutex);
-    m_most = most;
-    m_what = what;
+    m_lanes[lane].most = most;
+    m_lanes[lane].what = what;
   }
 
-  // Beyond the bound the item at the front, the oldest of a queue pushed at the
-  // back, is dropped (destroyed outside the lock).
-  void Push(T item, bool atHead = false) {
+  // Beyond the lane's bound the item at its front, the oldest of a lane pushed at
+  // the back, is dropped (destroyed outside the lock).
+  void Push(T item, bool atHead = false, Lane lane = kMainLane) {
     std::deque<T> dropped;
     {
       std::lock_guard lock(m_mutex);
+      LaneState& l = m_lanes[lane];
       if (atHead)
-        m_items.push_front(std::move(item));
+        l.items.push_front(std::move(item));
       else
-        m_items.push_back(std::move(item));
-      while (m_most > 0 && m_items.size() > m_most) {
-        dropped.push_back(std::move(m_items.front()));
-        m_items.pop_front();
-        ++m_dropped;
+        l.items.push_back(std::move(item));
+      while (l.most > 0 && l.items.size() > l.most) {
+        dropped.push_back(std::move(l.items.front()));
+        l.items.pop_front();
+        ++l.dropped;
       }
     }
     m_changed.notify_all();
   }
 
-  // Waits at most timeoutMs of real time (0xFFFFFFFF: no limit) for the oldest item.
+  // Waits at most timeoutMs of real time (0xFFFFFFFF: no limit) for the next item.
   Got Pop(T& out, DWORD timeoutMs = 0xFFFFFFFF) {
     std::unique_lock lock(m_mutex);
-    auto ready = [this] { return !m_items.empty() || (m_finished && (!m_drain || m_items.empty())); };
+    auto ready = [this] { return !EmptyLocked() || (m_finished && (!m_drain || EmptyLocked())); };
     if (timeoutMs == 0xFFFFFFFF)
       m_changed.wait(lock, ready);
     else if (!m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready))
       return Got::TimedOut;
-    if (m_finished && (!m_drain || m_items.empty())) return Got::Finished;
-    out = std::move(m_items.front());
-    m_items.pop_front();
-    const Overflow dropped = TakeOverflowLocked();
+    if (m_finished && (!m_drain || EmptyLocked())) return Got::Finished;
+    const std::size_t lane = m_lanes[m_turn].items.empty() ? 1 - m_turn : m_turn;
+    m_turn = 1 - lane;
+    LaneState& l = m_lanes[lane];
+    out = std::move(l.items.front());
+    l.items.pop_front();
+    const Overflow dropped = TakeOverflowLocked(l);
     lock.unlock();
     Report(dropped);
     return Got::Item;
@@ -86,53 +99,71 @@ class CNetQueue {
     m_drain = true;
   }
 
-  // Takes every item out (they are destroyed outside the lock).
+  // Takes every item of both lanes out (they are destroyed outside the lock).
   void Clear() {
-    std::deque<T> old;
-    Overflow dropped;
+    std::array<std::deque<T>, 2> old;
+    std::array<Overflow, 2> dropped;
     {
       std::lock_guard lock(m_mutex);
-      old.swap(m_items);
-      dropped = TakeOverflowLocked();
+      for (std::size_t i = 0; i < 2; ++i) {
+        old[i].swap(m_lanes[i].items);
+        dropped[i] = TakeOverflowLocked(m_lanes[i]);
+      }
     }
-    Report(dropped);
+    for (const Overflow& o : dropped) Report(o);
   }
 
-  // Takes out every item that pred selects.
+  // Takes out every item of either lane that pred selects.
   template <class Pred>
   void RemoveIf(Pred pred) {
     std::deque<T> removed;
-    Overflow dropped;
+    std::array<Overflow, 2> dropped;
     {
       std::lock_guard lock(m_mutex);
-      for (auto it = m_items.begin(); it != m_items.end();) {
-        if (pred(*it)) {
-          removed.push_back(std::move(*it));
-          it = m_items.erase(it);
-        } else {
-          ++it;
+      for (std::size_t i = 0; i < 2; ++i) {
+        std::deque<T>& items = m_lanes[i].items;
+        for (auto it = items.begin(); it != items.end();) {
+          if (pred(*it)) {
+            removed.push_back(std::move(*it));
+            it = items.erase(it);
+          } else {
+            ++it;
+          }
         }
+        dropped[i] = TakeOverflowLocked(m_lanes[i]);
       }
-      dropped = TakeOverflowLocked();
     }
-    Report(dropped);
+    for (const Overflow& o : dropped) Report(o);
   }
 
+  // Items waiting in both lanes, or in one.
   std::size_t Size() const {
     std::lock_guard lock(m_mutex);
-    return m_items.size();
+    return m_lanes[0].items.size() + m_lanes[1].items.size();
+  }
+  std::size_t Size(Lane lane) const {
+    std::lock_guard lock(m_mutex);
+    return m_lanes[lane].items.size();
   }
 
  private:
+  struct LaneState {
+    std::deque<T> items;
+    std::size_t most = 0;
+    const char* what = "";
+    std::size_t dropped = 0;  // of the overflow under way
+  };
   struct Overflow {
     std::size_t dropped = 0;
     std::size_t most = 0;
     const char* what = nullptr;
   };
-  // An overflow that has just ended (the queue is empty); none (0 dropped) else.
-  Overflow TakeOverflowLocked() {
-    if (!m_items.empty() || m_dropped == 0) return {};
-    return {std::exchange(m_dropped, 0), m_most, m_what};
+  bool EmptyLocked() const { return m_lanes[0].items.empty() && m_lanes[1].items.empty(); }
+  // An overflow of the lane that has just ended (the lane is empty); none (0
+  // dropped) else.
+  static Overflow TakeOverflowLocked(LaneState& l) {
+    if (!l.items.empty() || l.dropped == 0) return {};
+    return {std::exchange(l.dropped, 0), l.most, l.what};
   }
   static void Report(const Overflow& o) {
     if (o.dropped > 0) ReportNetQueueOverflow(o.what, o.dropped, o.most);
@@ -140,10 +171,8 @@ class CNetQueue {
 
   mutable std::mutex m_mutex;
   std::condition_variable m_changed;
-  std::deque<T> m_items;
+  std::array<LaneState, 2> m_lanes;
+  std::size_t m_turn = 0;  // the lane Pop looks at first
   bool m_finished = false;
   bool m_drain = true;
-  std::size_t m_most = 0;
-  const char* m_what = "";
-  std::size_t m_dropped = 0;  // of the overflow under way
 };

@@ -9,7 +9,10 @@
 
 class CTCPClient : public CLinkClient {
  public:
-  CTCPClient() : CLinkClient(NET_CHANNEL_OPENED) {}
+  // The most of its records on their way to the window before the link is closed.
+  static constexpr std::size_t kMostHeld = 256;
+
+  CTCPClient() : CLinkClient(NET_CHANNEL_OPENED, kMostHeld) {}
   ~CTCPClient() { StopThreads(); }
 
   // Closes an earlier link and makes a fresh socket; starts the threads the first

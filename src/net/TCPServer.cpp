@@ -7,7 +7,7 @@
 #include "net/NetSettings.h"
 #include "platform/Clock.h"
 
-CTCPServer::CTCPServer() { m_deliverQueue.SetBound(kMostQueuedNetRecords, "Direct-link records waiting"); }
+CTCPServer::CTCPServer() = default;
 
 CTCPServer::~CTCPServer() {
   if (m_bStarted.exchange(false)) Shutdown();
@@ -162,9 +162,10 @@ void CTCPServer::AcceptAll() {
     }
   }
   if (refused > 0)
-    WriteRunLogLimited("direct links refused", "Direct links refused: " + std::to_string(refused) +
-                                                   " came while every link was busy or from an address with " +
-                                                   std::to_string(kMostLinksPerAddress) + " open");
+    WriteRunLogLimited("direct links refused",
+                       "Direct links refused: " + std::to_string(refused) +
+                           " came while every link was busy or had spoken within the last seconds, or from an address "
+                           "with " + std::to_string(kMostLinksPerAddress) + " open");
   if (replaced > 0)
     WriteRunLogLimited("direct links replaced", "Direct links closed: " + std::to_string(replaced) +
                                                     " made room for new ones, the quietest first");
@@ -180,15 +181,20 @@ bool CTCPServer::EnterLink(SOCKET s, DWORD remoteAddr, NetLinkPtr& replaced) {
                                          [remoteAddr](const NetLinkPtr& l) { return l->RemoteAddress() == remoteAddr; });
   if (static_cast<std::size_t>(sameAddress) >= kMostLinksPerAddress) return false;
   if (m_links.size() >= kMostLinks) {
+    // Only a link that holds nothing and has been quiet a while makes room: a churn
+    // of newcomers cannot push out a link that is in the middle of its business.
     auto quietest = m_links.end();
     const auto quietFor = [now](const NetLinkPtr& l) { return now - l->m_dwLastComplete; };
     for (auto it = m_links.begin(); it != m_links.end(); ++it)
-      if (!(*it)->m_bBusy && (quietest == m_links.end() || quietFor(*it) > quietFor(*quietest))) quietest = it;
-    if (quietest == m_links.end()) return false;  // every link carries a trade or battle
+      if (!(*it)->m_bBusy && quietFor(*it) >= kQuietBeforeReplacedMs &&
+          (quietest == m_links.end() || quietFor(*it) > quietFor(*quietest)))
+        quietest = it;
+    if (quietest == m_links.end()) return false;
     replaced = std::move(*quietest);
     m_links.erase(quietest);
   }
   auto link = std::make_shared<CNetLink>(s, remoteAddr);
+  link->m_tally = CNetTally::Make(kMostHeldPerLink, m_tally);
   link->m_dwLastComplete = now;
   m_links.push_back(std::move(link));
   return true;
@@ -222,8 +228,18 @@ void CTCPServer::OnLinkReady(const NetLinkPtr& link) {
     link->m_dwLastComplete = plat::GetTickCount();
     link->m_bCompletedOne = true;
   }
-  for (NetMessagePtr& m : messages)
-    if (!link->IsShut()) QueueReceived(m.release(), s);
+  for (NetMessagePtr& m : messages) {
+    if (link->IsShut()) return;
+    if (!link->m_tally->Admit(m.get())) {
+      // More than the window has taken: the link ends, and the window hears so.
+      WriteRunLogLimited("direct link overflowed", "Direct link closed: " + std::to_string(kMostHeldPerLink) +
+                                                       " of its records, or " + std::to_string(kMostHeld) +
+                                                       " of all links, were waiting");
+      DropLink(link, true);
+      return;
+    }
+    QueueReceived(m.release(), s);
+  }
   // Closed by the peer (or by a bad size).
   if (!open) DropLink(link, true);
 }

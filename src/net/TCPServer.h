@@ -10,8 +10,16 @@
 // (beyond that a new link is closed as soon as it is accepted); a link that has
 // completed no message for kMessageLimitMs of the tick counter, whatever it sent
 // before, is closed. When every slot is taken, a new link takes the place of the
-// one that has been quiet longest. A link the window marks busy (it carries a
-// running room trade or battle) is never closed for its silence nor replaced.
+// one that has been quiet longest among those quiet for kQuietBeforeReplacedMs at
+// least; when there is none, the new link is refused. A link the window marks busy
+// (it holds a request that waits for its answer, or carries a running room trade or
+// battle) is never closed for its silence nor replaced.
+//
+// Nothing a link sent is dropped unseen: at most kMostHeldPerLink of its records
+// may be on their way to the window (counted until the window frees them,
+// CNetTally), and kMostHeld of all links' together, those of links gone included; a
+// link whose record would go beyond either is closed, with its 0x600 after what it
+// delivered, as if its peer had closed it. The 0x600 itself counts against no bound.
 //
 // A network thread accepts and reads, a delivering thread posts, a sending thread
 // sends; each queue and the list of links has its own lock, and no thread holds two.
@@ -24,6 +32,7 @@
 #include "net/NetLink.h"
 #include "net/NetPacket.h"
 #include "net/NetQueue.h"
+#include "net/NetTally.h"
 #include "platform/Socket.h"
 #include "platform/Sync.h"
 
@@ -34,6 +43,9 @@ class CTCPServer {
   static constexpr std::size_t kMostLinks = 8;
   static constexpr std::size_t kMostLinksPerAddress = 2;
   static constexpr DWORD kMessageLimitMs = 30000;
+  static constexpr DWORD kQuietBeforeReplacedMs = 5000;
+  static constexpr std::size_t kMostHeldPerLink = 128;
+  static constexpr std::size_t kMostHeld = kMostLinks * kMostHeldPerLink;
 
   CTCPServer();
   ~CTCPServer();
@@ -47,9 +59,9 @@ class CTCPServer {
   BOOL SendToLink(const BYTE* pMsg, SOCKET link);
   // Takes the message over and queues it for delivery as coming from the link.
   void QueueReceived(BYTE* pMsg, SOCKET link);
-  // Marks a link as bound to a running trade or battle (busy) or frees it again;
-  // from its release its silence counts anew. Any thread; FALSE when no such link
-  // is open.
+  // Marks a link as holding a request that waits for its answer or a running trade
+  // or battle (busy), or frees it again; from its release its silence counts anew.
+  // Any thread; FALSE when no such link is open.
   BOOL SetLinkBusy(SOCKET link, bool busy);
   // Whether the link is open and marked busy.
   bool IsLinkBusy(SOCKET link);
@@ -70,8 +82,8 @@ class CTCPServer {
   void SendThread();
   void Shutdown();
   void AcceptAll();
-  // Enters a link just accepted, in place of the quietest free one when every slot
-  // is taken (returned, out of the list); false when it is refused.
+  // Enters a link just accepted, in place of the quietest free one quiet long enough
+  // when every slot is taken (returned, out of the list); false when it is refused.
   bool EnterLink(SOCKET s, DWORD remoteAddr, NetLinkPtr& replaced);
   void OnLinkReady(const NetLinkPtr& link);
   void CloseStaleLinks();
@@ -97,4 +109,5 @@ class CTCPServer {
   CNetQueue<SendItem> m_sendQueue;
   std::mutex m_csLinks;
   std::vector<NetLinkPtr> m_links;  // the accepted links, oldest first
+  const std::shared_ptr<CNetTally> m_tally = CNetTally::Make(kMostHeld);  // every link's records
 };

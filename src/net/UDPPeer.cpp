@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
+#include "engine/RunLog.h"
 #include "net/NetManager.h"
 #include "net/NetSettings.h"
 #include "platform/Clock.h"
@@ -22,11 +24,18 @@ NetPacketPtr NewRecord(BYTE* pMsg, const SOCKADDR_IN* pAddr) {
   return record;
 }
 
+// The address and port of a key of CPendingSends::PeerKey.
+SOCKADDR_IN AddressOfPeerKey(std::uint64_t peerKey) {
+  SOCKADDR_IN a = plat::MakeSockAddr(static_cast<DWORD>(peerKey >> 16), 0);
+  a.sin_port = static_cast<WORD>(peerKey);
+  return a;
+}
+
 }  // namespace
 
 CUDPPeer::CUDPPeer() {
   g_NetState.m_pUDPPeer = this;
-  m_receiveQueue.SetBound(kMostQueuedNetRecords, "UDP records waiting");
+  m_sendQueue.SetBound(kMostAcksWaiting, "UDP acknowledgements waiting", CNetQueue<NetPacketPtr>::kSecondLane);
 }
 
 CUDPPeer::~CUDPPeer() {
@@ -76,8 +85,13 @@ BOOL CUDPPeer::Open(HWND hWnd) {
   m_sendQueue.Reopen();
   {
     std::lock_guard lock(m_csReceived);
-    m_received.clear();
+    for (auto& received : m_received) received.clear();
     m_receivedKeys.clear();
+  }
+  {
+    std::lock_guard lock(m_csVerdicts);
+    m_verdicts.clear();
+    m_unjudged.clear();
   }
   m_socket.Reset(plat::CreateUdpSocket());
   if (!m_socket.Valid() || !plat::BindSocket(m_socket.Get(), 0, 0) || !m_waiter.Valid()) {
@@ -100,16 +114,17 @@ BOOL CUDPPeer::Open(HWND hWnd) {
   return TRUE;
 }
 
-BOOL CUDPPeer::Send(BYTE* pMsg, const SOCKADDR_IN* pAddr, BOOL bUrgent) {
+BOOL CUDPPeer::Send(BYTE* pMsg, const SOCKADDR_IN* pAddr, BOOL bUrgent, StrangerSend kind) {
   if (!m_bOpen || pMsg == nullptr || pAddr == nullptr) return FALSE;
   SetNetMsgRetry(pMsg, 0);
   BYTE* copy = CopyNetMessage(pMsg);
   if (copy == nullptr) return FALSE;
   NetPacketPtr record = NewRecord(copy, pAddr);
-  const bool toStranger =
-      NetMsgType(copy) != NETMSG_ACK && !IsServerAddress(*pAddr) && m_peerCheck && !m_peerCheck(*pAddr);
+  const bool checked = NetMsgType(copy) != NETMSG_ACK && !IsServerAddress(*pAddr) && m_peerCheck;
+  const bool toStranger = checked && !m_peerCheck(*pAddr);
+  if (checked) RecordVerdict(*pAddr, !toStranger);
   if (toStranger) {
-    if (!MayMessageStranger(copy, *pAddr)) {
+    if (!MayMessageStranger(copy, *pAddr, kind)) {
       // It goes nowhere: whoever waits for its acknowledgement learns so at once,
       // as after the last resend, instead of waiting the whole time for nothing.
       ReportSendFailed(NetMsgSequence(copy), *pAddr);
@@ -121,14 +136,14 @@ BOOL CUDPPeer::Send(BYTE* pMsg, const SOCKADDR_IN* pAddr, BOOL bUrgent) {
   return TRUE;
 }
 
-bool CUDPPeer::MayMessageStranger(const BYTE* pMsg, const SOCKADDR_IN& to) {
+bool CUDPPeer::MayMessageStranger(const BYTE* pMsg, const SOCKADDR_IN& to, StrangerSend kind) {
   const char* refused = nullptr;
   {
     std::lock_guard lock(m_csPending);
     const std::uint64_t peer = CPendingSends::PeerKey(to);
     if (m_pending.HasFor(to) || m_strangersQueued.count(peer) > 0)
       refused = "to no peer of the session while a message there waits";
-    else if (!TakeStrangerBudget())
+    else if (!TakeStrangerBudget(kind == StrangerSend::OwnRequest ? m_requestBudget : m_replyBudget))
       refused = "to no peer of the session beyond a few a second";
     else
       m_strangersQueued.insert(peer);
@@ -137,18 +152,82 @@ bool CUDPPeer::MayMessageStranger(const BYTE* pMsg, const SOCKADDR_IN& to) {
   return refused == nullptr;
 }
 
-bool CUDPPeer::TakeStrangerBudget() {
+bool CUDPPeer::TakeStrangerBudget(StrangerBudget& budget) {
   const DWORD now = plat::GetTickCount();
   constexpr DWORD kFull = kStrangerSendBurst * 1000;
-  if (m_bStrangerBudgetStarted)
-    m_dwStrangerBudget = static_cast<DWORD>(std::min<std::uint64_t>(
-        kFull, m_dwStrangerBudget + static_cast<std::uint64_t>(now - m_dwStrangerBudgetTick) * kStrangerSendsPerSecond));
-  m_bStrangerBudgetStarted = true;
-  m_dwStrangerBudgetTick = now;
-  if (m_dwStrangerBudget < 1000) return false;
-  m_dwStrangerBudget -= 1000;
+  if (budget.started)
+    budget.thousandths = static_cast<DWORD>(std::min<std::uint64_t>(
+        kFull, budget.thousandths + static_cast<std::uint64_t>(now - budget.tick) * kStrangerSendsPerSecond));
+  budget.started = true;
+  budget.tick = now;
+  if (budget.thousandths < 1000) return false;
+  budget.thousandths -= 1000;
   return true;
 }
+
+// ---------------------------------------------------------------------------
+// Who counts as a peer of the session
+
+void CUDPPeer::SetPeerCheck(PeerCheck isPeer) {
+  m_peerCheck = std::move(isPeer);
+  m_bPeerCheck = static_cast<bool>(m_peerCheck);
+  std::lock_guard lock(m_csVerdicts);
+  m_verdicts.clear();
+  m_unjudged.clear();
+}
+
+void CUDPPeer::JudgeSenders() {
+  if (!m_peerCheck) return;
+  std::vector<std::uint64_t> senders;
+  {
+    std::lock_guard lock(m_csVerdicts);
+    senders.assign(m_unjudged.begin(), m_unjudged.end());
+    m_unjudged.clear();
+  }
+  // The check looks at the main thread's state: it runs outside the lock.
+  std::vector<bool> peers;
+  peers.reserve(senders.size());
+  for (const std::uint64_t sender : senders) peers.push_back(m_peerCheck(AddressOfPeerKey(sender)));
+  const DWORD now = plat::GetTickCount();
+  std::lock_guard lock(m_csVerdicts);
+  for (std::size_t i = 0; i < senders.size(); ++i) RecordVerdictLocked(senders[i], peers[i], now);
+}
+
+void CUDPPeer::RecordVerdict(const SOCKADDR_IN& a, bool peer) {
+  const DWORD now = plat::GetTickCount();
+  std::lock_guard lock(m_csVerdicts);
+  RecordVerdictLocked(CPendingSends::PeerKey(a), peer, now);
+}
+
+void CUDPPeer::RecordVerdictLocked(std::uint64_t peerKey, bool peer, DWORD now) {
+  if (m_verdicts.size() >= kMostVerdicts && m_verdicts.count(peerKey) == 0) {
+    // Strangers make room; the peers of a session are few. (Without one known,
+    // a stranger is taken for one anyway.)
+    std::erase_if(m_verdicts, [](const auto& v) { return !v.second.peer; });
+    if (m_verdicts.size() >= kMostVerdicts) m_verdicts.clear();
+  }
+  m_verdicts[peerKey] = Verdict{peer, now};
+}
+
+void CUDPPeer::NoteUnjudgedLocked(std::uint64_t peerKey) {
+  if (m_unjudged.size() < kMostUnjudged) m_unjudged.insert(peerKey);
+}
+
+bool CUDPPeer::CountsAsPeer(const SOCKADDR_IN& from) {
+  if (IsServerAddress(from) || !m_bPeerCheck) return true;
+  const std::uint64_t sender = CPendingSends::PeerKey(from);
+  const DWORD now = plat::GetTickCount();
+  std::lock_guard lock(m_csVerdicts);
+  const auto it = m_verdicts.find(sender);
+  if (it == m_verdicts.end()) {
+    NoteUnjudgedLocked(sender);
+    return false;
+  }
+  if (now - it->second.judgedAt >= kVerdictMs) NoteUnjudgedLocked(sender);
+  return it->second.peer;
+}
+
+std::size_t CUDPPeer::RecordsHeld(bool fromPeers) const { return (fromPeers ? m_peerTally : m_strangerTally)->Held(); }
 
 void CUDPPeer::Requeue(NET_PACKET* pRecord, BOOL bAtHead) {
   if (pRecord) m_sendQueue.Push(NetPacketPtr(pRecord), bAtHead != FALSE);
@@ -159,7 +238,7 @@ void CUDPPeer::PostLocal(BYTE* pMsg, const SOCKADDR_IN* pAddr) {
     FreeNetMessage(pMsg);
     return;
   }
-  if (pMsg) m_receiveQueue.Push(NewRecord(pMsg, pAddr));
+  if (pMsg) m_receiveQueue.Push(Incoming{NewRecord(pMsg, pAddr), true});
 }
 
 void CUDPPeer::ClearQueues() {
@@ -194,7 +273,7 @@ void CUDPPeer::Shutdown() {
   m_receiveQueue.Clear();
   {
     std::lock_guard lock(m_csReceived);
-    m_received.clear();
+    for (auto& received : m_received) received.clear();
     m_receivedKeys.clear();
   }
   m_socket.Reset();
@@ -213,28 +292,65 @@ void CUDPPeer::ReceiveThread() {
   std::vector<plat::SocketReady> ready;
   while (m_bOpen) {
     if (!m_waiter.Wait({&watch, 1}, ready, 0xFFFFFFFF)) break;
+    std::size_t refused[2] = {0, 0};  // from peers, from strangers
     for (int i = 0; i < kDatagramsPerWake && !ready.empty() && m_bOpen; ++i) {
       SOCKADDR_IN from;
       const int n = plat::RecvFrom(m_socket.Get(), buffer.data(), kDatagramBuffer, from);
       if (n == plat::kSocketWouldBlock) break;
       if (n < 0 || !KeepDatagram(buffer.data(), n)) continue;
-      BYTE* copy = new BYTE[static_cast<std::size_t>(n)];
-      std::memcpy(copy, buffer.data(), static_cast<std::size_t>(n));
-      m_receiveQueue.Push(NewRecord(copy, &from));
+      const Intake intake = TakeIn(buffer.data(), n, from);
+      if (intake == Intake::RefusedFromPeer || intake == Intake::RefusedFromStranger)
+        ++refused[intake == Intake::RefusedFromPeer ? 0 : 1];
+    }
+    // Not kept, so neither acknowledged nor remembered: their senders' resends are
+    // taken once there is room. One line for the lot (a flood can bring them faster
+    // than lines are worth writing).
+    const char* kinds[2] = {"UDP records dropped from peers of the session while too many of theirs wait",
+                            "UDP records dropped from no peer of the session while too many of theirs wait"};
+    for (int k = 0; k < 2; ++k)
+      if (refused[k] > 0) WriteRunLogLimited(kinds[k], std::string(kinds[k]) + ": " + std::to_string(refused[k]));
+  }
+}
+
+CUDPPeer::Intake CUDPPeer::TakeIn(const BYTE* data, int len, const SOCKADDR_IN& from) {
+  if (NetMsgType(data) != NETMSG_ACK && !IsServerAddress(from)) {
+    // A repeat of what the window has is acknowledged again at once, whatever waits.
+    const WORD sequence = NetMsgSequence(data);
+    bool repeat = false;
+    {
+      std::lock_guard lock(m_csReceived);
+      repeat = m_receivedKeys.count(CPendingSends::Key(from, sequence)) > 0;
+    }
+    if (repeat) {
+      Acknowledge(from, sequence);
+      return Intake::Repeat;
     }
   }
+  bool awaited = false;  // an acknowledgement from where a message waits for one
+  if (NetMsgType(data) == NETMSG_ACK) {
+    std::lock_guard lock(m_csPending);
+    awaited = m_pending.HasFor(from);
+  }
+  const bool fromPeer = awaited || CountsAsPeer(from);
+  CNetTally& tally = awaited ? *m_ackTally : fromPeer ? *m_peerTally : *m_strangerTally;
+  // Only this thread adds to these tallies: room now is room once the copy is made.
+  if (tally.Full()) return fromPeer ? Intake::RefusedFromPeer : Intake::RefusedFromStranger;
+  BYTE* copy = new BYTE[static_cast<std::size_t>(len)];
+  std::memcpy(copy, data, static_cast<std::size_t>(len));
+  if (!tally.Admit(copy)) {
+    FreeNetMessage(copy);
+    return fromPeer ? Intake::RefusedFromPeer : Intake::RefusedFromStranger;
+  }
+  m_receiveQueue.Push(Incoming{NewRecord(copy, &from), fromPeer});
+  return Intake::Kept;
 }
 
 void CUDPPeer::DispatchThread() {
   for (;;) {
-    NetPacketPtr record;
-    const auto got = m_receiveQueue.Pop(record, GetNetSettings().dwAgingWakeMs.load());
-    if (got == CNetQueue<NetPacketPtr>::Got::Finished) break;
-    if (record) {
-      NET_PACKET* raw = record.get();
-      if (Filter(raw) && PostNetMessage(m_hWnd.load(), NET_CHANNEL_UDP, reinterpret_cast<LPARAM>(raw)))
-        record.release();  // the window's now
-    }
+    Incoming in;
+    const auto got = m_receiveQueue.Pop(in, GetNetSettings().dwAgingWakeMs.load());
+    if (got == CNetQueue<Incoming>::Got::Finished) break;
+    if (in.record) Deliver(std::move(in));
     // Ages move with the tick counter, whether a message or the time woke us; while
     // it stands still there is nothing to age, however many messages come.
     const DWORD now = plat::GetTickCount();
@@ -327,38 +443,83 @@ std::uint64_t CUDPPeer::PendingEntriesVisited() {
 void CUDPPeer::ReportSendFailed(WORD sequence, const SOCKADDR_IN& to) {
   NetPacketPtr record = NewRecord(NewHeaderMessage(NETMSG_ACK, sequence, NET_ACK_FAILED), &to);
   record->bLocal = true;
-  m_receiveQueue.Push(std::move(record));
+  m_receiveQueue.Push(Incoming{std::move(record), true});
 }
 
 void CUDPPeer::ReportServerUnreachable() {
   const SOCKADDR_IN server = ServerAddress();
-  m_receiveQueue.Push(NewRecord(NewHeaderMessage(NETMSG_FORCED_LOGOUT), &server));
+  m_receiveQueue.Push(Incoming{NewRecord(NewHeaderMessage(NETMSG_FORCED_LOGOUT), &server), true});
 }
 
 // ---------------------------------------------------------------------------
 
-bool CUDPPeer::Filter(NET_PACKET* pRecord) {
-  if (pRecord == nullptr || pRecord->pMsg == nullptr) return false;
-  if (pRecord->nAddrLen == 0) return true;  // local
+bool CUDPPeer::Post(NetPacketPtr& record) {
+  if (!PostNetMessage(m_hWnd.load(), NET_CHANNEL_UDP, reinterpret_cast<LPARAM>(record.get()))) return false;
+  record.release();  // the window's now
+  return true;
+}
+
+void CUDPPeer::Acknowledge(const SOCKADDR_IN& to, WORD sequence) {
+  m_sendQueue.Push(NewRecord(NewHeaderMessage(NETMSG_ACK, sequence, NET_ACK_DELIVERED), &to), false,
+                   CNetQueue<NetPacketPtr>::kSecondLane);
+}
+
+CUDPPeer::Fate CUDPPeer::Judge(NET_PACKET* pRecord) {
+  if (pRecord == nullptr || pRecord->pMsg == nullptr) return Fate::Drop;
+  if (pRecord->nAddrLen == 0) return Fate::Deliver;  // local
   const WORD sequence = NetMsgSequence(pRecord->pMsg);
   if (NetMsgType(pRecord->pMsg) == NETMSG_ACK) {
     // An acknowledgement counts only from where the message went: anybody else's
     // would make an undelivered message count as delivered.
     if (!pRecord->bLocal && !TakeAcknowledged(sequence, pRecord->addr)) {
       LogDroppedNetMessage(NETMSG_ACK, "no message waits for it from that sender");
-      return false;
+      return Fate::Drop;
     }
     if (CNetManager* manager = g_NetState.m_pNetManager.load()) manager->OnAck(pRecord);
-    return true;
+    return Fate::Deliver;
   }
-  if (IsServerAddress(pRecord->addr)) return true;
-  // From a player: acknowledged every time, delivered once.
-  Requeue(NewRecord(NewHeaderMessage(NETMSG_ACK, sequence, NET_ACK_DELIVERED), &pRecord->addr).release(), TRUE);
-  const std::uint64_t key = CPendingSends::Key(pRecord->addr, sequence);
+  if (IsServerAddress(pRecord->addr)) return Fate::Deliver;
+  // From a player: delivered once, acknowledged every time.
+  bool repeat = false;
+  {
+    std::lock_guard lock(m_csReceived);
+    repeat = m_receivedKeys.count(CPendingSends::Key(pRecord->addr, sequence)) > 0;
+  }
+  if (!repeat) return Fate::DeliverOnce;
+  Acknowledge(pRecord->addr, sequence);
+  return Fate::Drop;
+}
+
+void CUDPPeer::Delivered(const SOCKADDR_IN& from, WORD sequence, bool fromPeer) {
+  Remember(CPendingSends::Key(from, sequence), fromPeer);
+  Acknowledge(from, sequence);
+}
+
+bool CUDPPeer::Filter(NET_PACKET* pRecord) {
+  const Fate fate = Judge(pRecord);
+  if (fate == Fate::DeliverOnce) Delivered(pRecord->addr, NetMsgSequence(pRecord->pMsg), true);
+  return fate != Fate::Drop;
+}
+
+// A player's record is acknowledged once it is the window's: one the window cannot
+// take is neither acknowledged nor remembered, and its resend counts.
+void CUDPPeer::Deliver(Incoming in) {
+  const Fate fate = Judge(in.record.get());
+  if (fate == Fate::Drop) return;
+  const SOCKADDR_IN from = in.record->addr;
+  const WORD sequence = NetMsgSequence(in.record->pMsg);
+  if (Post(in.record) && fate == Fate::DeliverOnce) Delivered(from, sequence, in.fromPeer);
+}
+
+void CUDPPeer::Remember(std::uint64_t key, bool fromPeer) {
   std::lock_guard lock(m_csReceived);
-  if (!m_receivedKeys.insert(key).second) return false;
-  m_received.push_back({m_dwReceivedClock, key});
-  return true;
+  std::deque<Received>& received = m_received[fromPeer ? 0 : 1];
+  if (!m_receivedKeys.insert(key).second) return;
+  received.push_back({m_dwReceivedClock, key});
+  if (received.size() > kMostRemembered) {
+    m_receivedKeys.erase(received.front().key);
+    received.pop_front();
+  }
 }
 
 void CUDPPeer::OnTimer(DWORD elapsedMs) {
@@ -381,8 +542,10 @@ void CUDPPeer::OnTimer(DWORD elapsedMs) {
   }
   std::lock_guard lock(m_csReceived);
   m_dwReceivedClock += elapsedMs;
-  while (!m_received.empty() && m_dwReceivedClock - m_received.front().clockAt > kRepeatWindowMs) {
-    m_receivedKeys.erase(m_received.front().key);
-    m_received.pop_front();
+  for (std::deque<Received>& received : m_received) {
+    while (!received.empty() && m_dwReceivedClock - received.front().clockAt > kRepeatWindowMs) {
+      m_receivedKeys.erase(received.front().key);
+      received.pop_front();
+    }
   }
 }

@@ -803,3 +803,65 @@ TEST_F(NetManagerTest, TheChatRoomRoutesTheRoomMessages) {
   EXPECT_EQ(TypeOf(MessagesIn(mei.Received(0))[5]), 0x603);
   m_manager->LeaveChatRoom();
 }
+
+// The player's own requests to players who are no peers of the session (the
+// search's record request, the invitations) have a budget apart from the replies to
+// such players: a stranger whose requests spent the replies' budget leaves the
+// player's own as they were.
+TEST_F(NetManagerTest, ThePlayersOwnRequestsHaveABudgetApartFromReplies) {
+  ASSERT_TRUE(m_manager->InitUDPServer("", kServerHost, m_server.Port()));
+  m_manager->SetSessionPeerCheck([](const SOCKADDR_IN&) { return false; });
+  std::vector<std::unique_ptr<UdpEndpoint>> strangers;
+  for (std::size_t i = 0; i < CUDPPeer::kStrangerSendBurst + 4; ++i)
+    strangers.push_back(std::make_unique<UdpEndpoint>(kPlayerHost));
+  const auto at = [&strangers](std::size_t i) { return strangers[i]->Address(); };
+  ROOM_PROFILE own;
+  own.sender = LinSender();
+  std::size_t i = 0;
+  for (; i < CUDPPeer::kStrangerSendBurst; ++i) {
+    const SOCKADDR_IN to = at(i);
+    EXPECT_TRUE(m_manager->SendFightRecordUDP(own, &to)) << i;
+  }
+  SOCKADDR_IN to = at(i++);
+  EXPECT_FALSE(m_manager->SendFightRecordUDP(own, &to)) << "the replies' budget is spent";
+  to = at(i++);
+  EXPECT_TRUE(m_manager->SendFightRecordRequestUDP(&to, 100));
+  to = at(i++);
+  EXPECT_TRUE(m_manager->SendFightInvite(&to, 101, FALSE));
+  to = at(i++);
+  EXPECT_TRUE(m_manager->SendTradeInvite(&to, 102, FALSE));
+  for (std::size_t j = CUDPPeer::kStrangerSendBurst + 1; j < strangers.size(); ++j)
+    EXPECT_TRUE(strangers[j]->WaitForCount(1)) << j;
+  m_manager->SetSessionPeerCheck(nullptr);
+}
+
+// Records of a direct link and of the room never make room for a UDP flood: they
+// came first and the window took nothing meanwhile, yet after 5,000 UDP records
+// every one of them is there; of the flood only its bound was taken.
+TEST_F(NetManagerTest, LinkAndRoomRecordsOutlastAUDPFlood) {
+  ASSERT_TRUE(m_manager->InitUDPServer("", kServerHost, m_server.Port()));
+  ASSERT_TRUE(m_manager->GetTCPServer().Listen(m_window.Handle()));
+  TcpListener rooms(kServerHost);
+  GetNetSettings().nChatRoomPort = rooms.Port();
+  ASSERT_TRUE(m_manager->EnterChatRoom(kServerHost, ROOM_PROFILE{}, LinSender()));
+  ASSERT_TRUE(rooms.WaitForConnections(1));
+  TcpConnector link(kPlayerHost, m_manager->GetTCPServer().GetListenPort());
+  for (WORD i = 0; i < 20; ++i) {
+    link.Send(0, Message(0x501, i));
+    rooms.Send(0, Message(0x604, i));
+  }
+  ASSERT_TRUE(Eventually([] { return plat::MainThreadQueue().Size() >= 40; }));
+  UdpEndpoint flooder(kServerHost);
+  const SOCKADDR_IN self = Loopback(kPlayerHost, m_manager->GetUDPPeer().GetLocalPort());
+  for (int i = 0; i < 5000; ++i) {
+    flooder.SendTo(self, Message(0x20D, static_cast<WORD>(i), 8));
+    if (i % 250 == 249) Pause(5);
+  }
+  ASSERT_TRUE(Eventually([&] { return m_manager->GetUDPPeer().RecordsHeld(true) == CUDPPeer::kMostPeerRecordsHeld; }));
+  Pause();
+  m_window.Drain();
+  EXPECT_EQ(Got(NET_CHANNEL_ACCEPTED, 0x501).size(), 20u);
+  EXPECT_EQ(Got(NET_CHANNEL_ROOM, 0x604).size(), 20u);
+  EXPECT_EQ(Got(NET_CHANNEL_UDP, 0x20D).size(), CUDPPeer::kMostPeerRecordsHeld);
+  m_manager->LeaveChatRoom();
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "engine/RunLog.h"
 #include "net/NetQueue.h"
@@ -32,4 +33,31 @@ TEST(NetQueue, ABoundedQueueDropsTheOldestAndSaysSoOncePerOverflow) {
   EXPECT_EQ(queue.Size(), 100u);
   queue.Clear();
   EXPECT_EQ(RunLogLimitedCount(kWhat), 2u);
+}
+
+// A flood in the second lane (acknowledgements) holds up no item of the main lane:
+// while both hold items they come out in turn, each lane in its own order, and the
+// second lane's bound drops its own oldest only.
+TEST(NetQueue, TwoLanesTakeTurnsAndEachKeepsItsOwnBound) {
+  using Queue = CNetQueue<int>;
+  Queue queue;
+  queue.SetBound(100, "Test acknowledgements waiting", Queue::kSecondLane);
+  for (int i = 0; i < 1000; ++i) queue.Push(1000 + i, false, Queue::kSecondLane);
+  for (int i = 0; i < 3; ++i) queue.Push(i);
+  queue.Push(-1, true);  // first in its own lane
+  EXPECT_EQ(queue.Size(Queue::kSecondLane), 100u);
+  EXPECT_EQ(queue.Size(Queue::kMainLane), 4u);
+  std::vector<int> taken;
+  for (int item = 0; queue.Pop(item, 0) == Queue::Got::Item;) taken.push_back(item);
+  ASSERT_EQ(taken.size(), 104u);
+  EXPECT_EQ(std::vector<int>(taken.begin(), taken.begin() + 9), (std::vector<int>{-1, 1900, 0, 1901, 1, 1902, 2, 1903, 1904}));
+  EXPECT_EQ(taken.back(), 1999);
+  queue.Push(7);
+  queue.Push(8, false, Queue::kSecondLane);
+  queue.RemoveIf([](int i) { return i == 8; });
+  queue.Finish();
+  int item = 0;
+  EXPECT_EQ(queue.Pop(item, 0), Queue::Got::Item);
+  EXPECT_EQ(item, 7);
+  EXPECT_EQ(queue.Pop(item, 0), Queue::Got::Finished);
 }

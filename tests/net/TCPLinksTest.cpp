@@ -108,6 +108,23 @@ class LinkLimitsTest : public TCPServerTest {
   std::vector<SOCKET> m_attackers;
 };
 
+// Records back to back, numbered from 0.
+std::vector<BYTE> Flood(SHORT type, WORD count) {
+  std::vector<BYTE> flood;
+  for (WORD i = 0; i < count; ++i) {
+    const auto m = Message(type, i);
+    flood.insert(flood.end(), m.begin(), m.end());
+  }
+  return flood;
+}
+
+// The window got the records numbered from 0, in order, then the link's 0x600.
+void ExpectFirstRecordsThenClosed(const std::vector<const NetDelivery*>& got, std::size_t most) {
+  ASSERT_EQ(got.size(), most + 1);
+  for (std::size_t i = 0; i < most; ++i) ASSERT_EQ(got[i]->Sequence(), i) << i;
+  EXPECT_EQ(got.back()->Type(), NETMSG_LINK_CLOSED);
+}
+
 }  // namespace
 
 // Eight links that each sent one whole record and went silent hold every slot: an
@@ -158,6 +175,69 @@ TEST_F(LinkLimitsTest, AtMostTwoLinksFromOneAddress) {
   EXPECT_FALSE(Closed(1));
 }
 
+// With every slot taken a newcomer takes only the place of a link that holds
+// nothing (not marked busy) and has been quiet for five seconds; otherwise it is
+// refused and every link stays as it is.
+TEST_F(LinkLimitsTest, ANewcomerReplacesOnlyAFreeLinkQuietForFiveSeconds) {
+  for (std::size_t i = 0; i < CTCPServer::kMostLinks; ++i) {
+    m_attackers.push_back(Silent(kAttackerHosts[i / 2]));
+    ASSERT_NE(m_attackers.back(), INVALID_SOCKET) << i;
+  }
+  const auto newcomerRefused = [this](const char* what) {
+    SCOPED_TRACE(what);
+    TcpConnector newcomer(kPlayerHost, m_server.GetListenPort());
+    EXPECT_TRUE(newcomer.WaitForPeerClose(0)) << "refused";
+    Pause(30);
+    for (std::size_t i = 0; i < CTCPServer::kMostLinks; ++i) EXPECT_FALSE(Closed(i)) << i;
+  };
+  plat::AdvanceVirtualClock(CTCPServer::kQuietBeforeReplacedMs - 1);
+  newcomerRefused("every link spoke within five seconds");
+  for (SOCKET link : m_attackers) ASSERT_TRUE(m_server.SetLinkBusy(link, true));
+  plat::AdvanceVirtualClock(2 * CTCPServer::kQuietBeforeReplacedMs);
+  newcomerRefused("every link busy");
+  ASSERT_TRUE(m_server.SetLinkBusy(m_attackers[3], false));
+  newcomerRefused("the free one was busy until now");
+  plat::AdvanceVirtualClock(CTCPServer::kQuietBeforeReplacedMs);
+  EXPECT_NE(Silent(kPlayerHost), INVALID_SOCKET) << "taken";
+  EXPECT_TRUE(m_links[3]->WaitForPeerClose(0)) << "in place of the free one";
+  ASSERT_TRUE(m_window.WaitFor([&](auto&) { return ClosedLinks().size() == 1; }));
+  EXPECT_EQ(ClosedLinks(), std::vector<SOCKET>{m_attackers[3]});
+}
+
+// A request that waits in its answer dialog keeps its link, marked busy as it came:
+// 118 links from fresh addresses within six seconds and forty seconds of its
+// silence leave it open, and the answer then goes out on it.
+TEST_F(LinkLimitsTest, ABusyRequestLinkOutlastsFortySecondsAndAChurnOfNewcomers) {
+  TcpConnector request(kPlayerHost, m_server.GetListenPort());
+  request.Send(0, Message(0x404, 0, 12));
+  ASSERT_TRUE(m_window.WaitFor([&](auto&) { return m_window.CountOf(NET_CHANNEL_ACCEPTED, 0x404) == 1; }));
+  const SOCKET link = On(NET_CHANNEL_ACCEPTED).back()->link;
+  ASSERT_TRUE(m_server.SetLinkBusy(link, true));
+  const SOCKADDR_IN server = Loopback(kPlayerHost, m_server.GetListenPort());
+  std::vector<plat::OwnedSocket> churn;
+  for (int i = 0; i < 118; ++i) {
+    const std::string from = "127.1." + std::to_string(i / 100) + "." + std::to_string(i % 100 + 1);
+    plat::OwnedSocket s(plat::CreateTcpSocket());
+    ASSERT_TRUE(plat::BindSocket(s.Get(), plat::AddressFromDotted(from.c_str()), 0));
+    ASSERT_TRUE(plat::ConnectSocket(s.Get(), server, 3000)) << from;
+    const auto record = Message(0x40D);
+    plat::Send(s.Get(), record.data(), static_cast<int>(record.size()));
+    churn.push_back(std::move(s));
+    plat::AdvanceVirtualClock(50);
+    Pause(1);  // within the listening backlog
+  }
+  for (int i = 0; i < 7; ++i) {
+    plat::AdvanceVirtualClock(5000);
+    Pause(20);
+  }
+  EXPECT_FALSE(request.PeerClosed(0));
+  m_window.Drain();
+  for (SOCKET closed : ClosedLinks()) EXPECT_NE(closed, link);
+  EXPECT_TRUE(m_server.IsLinkBusy(link));
+  ASSERT_TRUE(m_server.SendToLink(Message(0x405).data(), link));
+  EXPECT_TRUE(request.WaitForBytes(0, 8));
+}
+
 // A link marked busy (a running trade or battle) is neither replaced nor closed for
 // its silence: the quietest free one makes room instead. Once freed, its silence
 // counts from then.
@@ -185,44 +265,49 @@ TEST_F(LinkLimitsTest, ABusyLinkIsKeptAndTheQuietestFreeOneMakesRoom) {
   EXPECT_TRUE(m_links[0]->WaitForPeerClose(0));
 }
 
-// One link floods 20,000 records while the window takes none: at most the bound
-// waits in the main thread's queue, the newest, in order; the rest were freed
-// unseen and one line counts them once the window has taken the rest.
-TEST_F(TCPServerTest, AFloodOnOneLinkKeepsTheWindowsQueueBounded) {
-  std::vector<std::string> lines;
-  const plat::RunLogWriter saved = plat::SetRunLogWriter([&](const std::string& line) {
-    static std::mutex mutex;
-    std::lock_guard lock(mutex);
-    lines.push_back(line);
-  });
-  constexpr WORD kFlood = 20000;
+// One link floods while the window takes none: nothing it sent is dropped unseen.
+// Once its bound of records waits, the link is closed (its peer sees the close) and
+// the window gets the first records in order and then the 0x600; another link goes on.
+TEST_F(TCPServerTest, ALinkThatFloodsIsClosedWithNothingDroppedUnseen) {
   TcpConnector peer(kPlayerHost, m_server.GetListenPort());
-  std::vector<BYTE> flood;
-  for (WORD i = 0; i < kFlood; ++i) {
-    const auto m = Message(0x60A, i);
-    flood.insert(flood.end(), m.begin(), m.end());
-  }
-  // A bad size after the flood: the server closes the link once it has read it all.
-  flood.insert(flood.end(), {0x0B, 0x06, 4, 0, 0, 0, 0, 0});
-  MainQueuePeak peak;
-  peer.Send(0, flood);
-  EXPECT_TRUE(peer.WaitForPeerClose(0, 20000));
-  Pause(200);  // for the last records to be posted
-  EXPECT_LE(peak.Stop(), kMostQueuedNetRecords);
+  TcpConnector other(kPlayerHost, m_server.GetListenPort());
+  other.Send(0, Message(0x604, 1));
+  ASSERT_TRUE(Eventually([] { return plat::MainThreadQueue().Size() == 1; }));
+  peer.Send(0, Flood(0x60A, 2000));
+  EXPECT_TRUE(peer.WaitForPeerClose(0));
   ASSERT_TRUE(m_window.WaitFor([&](auto&) { return m_window.CountOf(NET_CHANNEL_ACCEPTED, NETMSG_LINK_CLOSED) == 1; }));
-  m_window.Drain();
-  plat::SetRunLogWriter(saved);
   const auto got = On(NET_CHANNEL_ACCEPTED);
-  ASSERT_GE(got.size(), 2u);
-  EXPECT_LE(got.size(), 2 * kMostQueuedNetRecords + 1) << "what waited on the server's side and in the window's";
-  EXPECT_GE(got.front()->Sequence(), kFlood - 2 * kMostQueuedNetRecords) << "the oldest were dropped";
-  for (std::size_t i = 1; i + 1 < got.size(); ++i) ASSERT_EQ(got[i]->Sequence(), got[i - 1]->Sequence() + 1) << i;
-  EXPECT_EQ(got[got.size() - 2]->Sequence(), kFlood - 1);
-  EXPECT_EQ(got.back()->Type(), NETMSG_LINK_CLOSED);
-  const auto said = std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
-    return l.starts_with("Online records posted to the window: ");
-  });
-  EXPECT_EQ(said, 1) << "one line for the flood";
+  ASSERT_FALSE(got.empty());
+  const SOCKET flooder = got.back()->link;
+  std::vector<const NetDelivery*> flooded;
+  for (const NetDelivery* d : got)
+    if (d->link == flooder) flooded.push_back(d);
+  ExpectFirstRecordsThenClosed(flooded, CTCPServer::kMostHeldPerLink);
+  other.Send(0, Message(0x604, 2));
+  ASSERT_TRUE(m_window.WaitFor([&](auto&) { return m_window.CountOf(NET_CHANNEL_ACCEPTED, 0x604) == 2; }));
+  EXPECT_FALSE(other.PeerClosed(0));
+}
+
+// Links that flood one after another, each closed at its own bound, are held to
+// the server's bound together: while the window takes none, a link beyond it is
+// closed at its first record; once the window has taken them, links are heard again.
+TEST_F(TCPServerTest, FloodingLinksOneAfterAnotherAreHeldToTheServersBound) {
+  constexpr std::size_t kLinks = CTCPServer::kMostHeld / CTCPServer::kMostHeldPerLink;
+  for (std::size_t i = 0; i < kLinks; ++i) {
+    TcpConnector flooder(kPlayerHost, m_server.GetListenPort());
+    flooder.Send(0, Flood(0x60A, CTCPServer::kMostHeldPerLink + 1));
+    ASSERT_TRUE(flooder.WaitForPeerClose(0)) << i;
+  }
+  TcpConnector late(kPlayerHost, m_server.GetListenPort());
+  late.Send(0, Message(0x604));
+  EXPECT_TRUE(late.WaitForPeerClose(0));
+  ASSERT_TRUE(m_window.WaitFor(
+      [&](auto&) { return m_window.CountOf(NET_CHANNEL_ACCEPTED, NETMSG_LINK_CLOSED) == kLinks + 1; }));
+  EXPECT_EQ(m_window.CountOf(NET_CHANNEL_ACCEPTED, 0x60A), CTCPServer::kMostHeld);
+  EXPECT_EQ(m_window.CountOf(NET_CHANNEL_ACCEPTED, 0x604), 0u);
+  TcpConnector again(kPlayerHost, m_server.GetListenPort());
+  again.Send(0, Message(0x604));
+  EXPECT_TRUE(m_window.WaitFor([&](auto&) { return m_window.CountOf(NET_CHANNEL_ACCEPTED, 0x604) == 1; }));
 }
 
 // Two messages in one segment arrive as two, one in three segments as one, each
@@ -261,8 +346,9 @@ TEST_F(TCPServerTest, APeerCloseGivesOneLinkClosedAfterWhatCameBefore) {
   other.Send(0, Message(0x604));
   ASSERT_TRUE(WaitOn(NET_CHANNEL_ACCEPTED, 1));
   const SOCKET otherLink = On(NET_CHANNEL_ACCEPTED)[0]->link;
-  // Many at once, so that the close is seen while they still wait to be delivered.
-  constexpr WORD kBurst = 1000;
+  // As many at once as may wait, so that the close is seen while they still wait
+  // to be delivered.
+  constexpr WORD kBurst = CTCPServer::kMostHeldPerLink;
   std::vector<BYTE> burst;
   for (WORD i = 0; i < kBurst; ++i) {
     const auto m = Message(0x60A, i);
@@ -443,4 +529,39 @@ TEST_F(LinkTest, TheChatRoomStartsAfreshEachTime) {
   m_window.Drain();
   EXPECT_EQ(On(NET_CHANNEL_ROOM).size(), 2u);
   EXPECT_EQ(rooms.Connections(), 2u);
+}
+
+// The direct link this side opened and the room's link, each flooded while the
+// window takes none: closed once their bound of records waits, the first records in
+// order and then the 0x600 delivered, the peer sees the close.
+TEST_F(LinkTest, AClientLinkThatFloodsIsClosedWithNothingDroppedUnseen) {
+  {
+    SCOPED_TRACE("the opened link");
+    TcpListener inviter(kPlayerHost);
+    GetNetSettings().nDirectLinkPort = inviter.Port();
+    CTCPClient client;
+    ASSERT_TRUE(client.Start(m_window.Handle()));
+    const SOCKADDR_IN peer = Loopback(kPlayerHost, 1);
+    ASSERT_TRUE(client.Connect(&peer));
+    ASSERT_TRUE(inviter.WaitForConnections(1));
+    inviter.Send(0, Flood(0x40B, 1000));
+    EXPECT_TRUE(inviter.WaitForPeerClose(0));
+    ASSERT_TRUE(WaitOn(NET_CHANNEL_OPENED, CTCPClient::kMostHeld + 1));
+    ExpectFirstRecordsThenClosed(On(NET_CHANNEL_OPENED), CTCPClient::kMostHeld);
+    EXPECT_FALSE(client.IsConnected());
+  }
+  {
+    SCOPED_TRACE("the room");
+    TcpListener rooms(kServerHost);
+    GetNetSettings().nChatRoomPort = rooms.Port();
+    CChatRoomClient room;
+    ASSERT_TRUE(room.Start(m_window.Handle()));
+    ASSERT_TRUE(room.Connect(kServerHost));
+    ASSERT_TRUE(rooms.WaitForConnections(1));
+    rooms.Send(0, Flood(0x604, 1000));
+    EXPECT_TRUE(rooms.WaitForPeerClose(0));
+    ASSERT_TRUE(WaitOn(NET_CHANNEL_ROOM, CChatRoomClient::kMostHeld + 1));
+    ExpectFirstRecordsThenClosed(On(NET_CHANNEL_ROOM), CChatRoomClient::kMostHeld);
+    room.Close();
+  }
 }

@@ -316,7 +316,10 @@ TEST_F(UDPPeerTest, AgingWorkDoesNotGrowWithTheTraffic) {
   UdpEndpoint player(kPlayerHost);
   for (std::size_t i = 0; i < kFlood; ++i) {
     player.SendTo(m_self, Message(0x301, static_cast<WORD>(i + 1), 20));
-    if (i % 100 == 99) ASSERT_TRUE(player.WaitForCount(i + 1)) << "acknowledged as they come";
+    if (i % 100 == 99) {
+      m_window.Drain();  // the window takes them as they come
+      ASSERT_TRUE(player.WaitForCount(i + 1)) << "acknowledged as they come";
+    }
   }
   ASSERT_TRUE(m_window.WaitFor([&](auto&) { return Delivered(0x301).size() == kFlood; }));
   EXPECT_EQ(m_peer.PendingEntriesVisited(), before) << "no entry looked at for the traffic";
@@ -380,27 +383,116 @@ TEST_F(UDPPeerTest, MessagesToStrangersAreLimited) {
   EXPECT_EQ(toOthers, CUDPPeer::kStrangerSendBurst - 1 + CUDPPeer::kStrangerSendsPerSecond);
 }
 
-// A flood from the server while the window takes nothing: at most the bound waits
-// in the main thread's queue.
-TEST_F(UDPPeerTest, AFloodKeepsTheWindowsQueueBounded) {
-  MainQueuePeak peak;
-  // Bursts with a breath between them (the socket's buffer drops the rest of a burst
-  // too big for it), until the bound is reached, and as many again beyond it.
-  WORD sequence = 0;
-  const auto burst = [&] {
-    for (int i = 0; i < 500; ++i) m_serverEnd.SendTo(m_self, Message(0x20D, sequence++, 8));
-    Pause(5);
-  };
-  while (plat::MainThreadQueue().Size() < kMostQueuedNetRecords && sequence < 60000) burst();
-  for (int i = 0; i < 8; ++i) burst();
-  Pause(200);
-  EXPECT_EQ(peak.Stop(), kMostQueuedNetRecords);
+// Sends the records in bursts with a breath between them (a burst too big for the
+// socket's buffer would lose its rest there).
+void SendInBursts(UdpEndpoint& from, const SOCKADDR_IN& to, const std::vector<std::vector<BYTE>>& records) {
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    from.SendTo(to, records[i]);
+    if (i % 250 == 249) Pause(5);
+  }
+}
+
+std::vector<std::vector<BYTE>> Numbered(SHORT type, WORD first, WORD count) {
+  std::vector<std::vector<BYTE>> out;
+  for (WORD i = 0; i < count; ++i) out.push_back(Message(type, static_cast<WORD>(first + i), 8));
+  return out;
+}
+
+// A flood from the server while the window takes nothing: the first records up to
+// the peers' bound are kept, in order, and the rest are not taken at all (nothing
+// kept is ever dropped). The program's own records and the acknowledgement of a
+// message sent meanwhile still get through, and once the window has taken what
+// waited there is room again.
+TEST_F(UDPPeerTest, AFloodKeepsItsFirstRecordsWithinTheBoundAndTheOwnGetThrough) {
+  ResetRunLogLimits();
+  SendInBursts(m_serverEnd, m_self, Numbered(0x20D, 1, 2000));
+  ASSERT_TRUE(Eventually([&] { return m_peer.RecordsHeld(true) == CUDPPeer::kMostPeerRecordsHeld; }));
+  ASSERT_TRUE(Eventually([&] {
+    return RunLogLimitedCount("UDP records dropped from peers of the session while too many of theirs wait") > 0 &&
+           plat::MainThreadQueue().Size() == CUDPPeer::kMostPeerRecordsHeld;
+  }));
+  m_peer.PostLocal(NewHeaderMessage(0x7FF1), nullptr);
+  // A message to a player who acknowledges it: the acknowledgement is taken.
+  UdpEndpoint player(kPlayerHost, /*acknowledge=*/true);
+  const SOCKADDR_IN playerAt = player.Address();
+  auto goods = Message(0x501, 31, 4);
+  ASSERT_TRUE(m_peer.Send(goods.data(), &playerAt, FALSE));
+  EXPECT_TRUE(Eventually([&] { return AckLog() == std::vector<std::string>{"OnAck 31 S"}; }));
+  const SOCKADDR_IN nobody = Loopback(kPlayerHost, 1);
+  m_peer.SetPeerCheck([](const SOCKADDR_IN&) { return false; });
+  for (WORD seq = 1; seq <= 2; ++seq) {
+    auto reply = Message(0x40C, seq, 40);
+    m_peer.Send(reply.data(), &nobody, FALSE);  // the second while the first waits: 'F' at once
+  }
+  ASSERT_TRUE(Eventually([&] { return plat::MainThreadQueue().Size() == CUDPPeer::kMostPeerRecordsHeld + 3; }));
   m_window.Drain();
+  EXPECT_EQ(m_peer.RecordsHeld(true), 0u) << "freed by the window";
   const auto got = Delivered(0x20D);
-  EXPECT_LE(got.size(), 2 * kMostQueuedNetRecords);
-  ASSERT_FALSE(got.empty());
-  EXPECT_GT(got.front()->Sequence(), 0) << "the oldest were dropped";
+  ASSERT_EQ(got.size(), CUDPPeer::kMostPeerRecordsHeld);
   for (std::size_t i = 1; i < got.size(); ++i) ASSERT_GT(got[i]->Sequence(), got[i - 1]->Sequence()) << i;
+  EXPECT_EQ(m_window.CountOf(NET_CHANNEL_UDP, 0x7FF1), 1u);
+  ASSERT_EQ(Delivered(NETMSG_ACK).size(), 2u);
+  EXPECT_EQ(Delivered(NETMSG_ACK)[0]->Status(), 'S');
+  EXPECT_EQ(Delivered(NETMSG_ACK)[1]->Status(), 'F');
+  m_serverEnd.SendTo(m_self, Message(0x20D, 3000, 8));
+  EXPECT_TRUE(m_window.WaitFor([&](auto&) { return Delivered(0x20D).size() == CUDPPeer::kMostPeerRecordsHeld + 1; }));
+}
+
+// A stranger floods while the window takes nothing: exactly the records kept are
+// acknowledged, and every one of them reaches the window; the rest are neither
+// acknowledged nor remembered, so a resend is taken once there is room. A repeat of
+// a kept one is acknowledged again even then. The flood takes none of the room of
+// a peer of the session, whose records all come through.
+TEST_F(UDPPeerTest, NothingAcknowledgedIsLostAndAStrangersFloodLeavesPeersTheirRoom) {
+  ResetRunLogLimits();
+  UdpEndpoint friendEnd(kPlayerHost);
+  UdpEndpoint stranger(kPlayerHost);
+  const SOCKADDR_IN friendAt = friendEnd.Address();
+  m_peer.SetPeerCheck([friendAt](const SOCKADDR_IN& a) { return SameNetPeer(a, friendAt); });
+  // The friend's first record comes before the main thread has judged it.
+  friendEnd.SendTo(m_self, Message(0x301, 1, 20));
+  ASSERT_TRUE(m_window.WaitFor([&](auto&) { return Delivered(0x301).size() == 1; }));
+  m_peer.JudgeSenders();
+
+  constexpr WORD kFlood = 1500;
+  SendInBursts(stranger, m_self, Numbered(0x40D, 1, kFlood));
+  SendInBursts(friendEnd, m_self, Numbered(0x301, 2, 40));
+  ASSERT_TRUE(friendEnd.WaitForCount(41)) << "every one of the friend's acknowledged";
+  ASSERT_TRUE(Eventually([&] { return m_peer.RecordsHeld(false) == CUDPPeer::kMostStrangerRecordsHeld; }));
+  Pause();
+  const auto ackedOf = [&stranger] {
+    std::vector<WORD> acked;
+    for (const Datagram& d : stranger.Received()) {
+      EXPECT_EQ(NetMsgType(d.bytes.data()), NETMSG_ACK);
+      acked.push_back(NetMsgSequence(d.bytes.data()));
+    }
+    return acked;
+  };
+  std::vector<WORD> acked = ackedOf();
+  ASSERT_EQ(acked.size(), CUDPPeer::kMostStrangerRecordsHeld) << "only what was kept";
+  stranger.SendTo(m_self, Message(0x40D, acked.front(), 8));
+  ASSERT_TRUE(stranger.WaitForCount(acked.size() + 1)) << "a repeat is acknowledged again";
+  EXPECT_EQ(ackedOf().back(), acked.front());
+  // Another player the player asks something: its acknowledgement is taken even now.
+  UdpEndpoint asked(kPlayerHost, /*acknowledge=*/true);
+  const SOCKADDR_IN askedAt = asked.Address();
+  auto request = Message(0x40D, 77);
+  ASSERT_TRUE(m_peer.Send(request.data(), &askedAt, FALSE, CUDPPeer::StrangerSend::OwnRequest));
+  EXPECT_TRUE(Eventually([&] { return AckLog() == std::vector<std::string>{"OnAck 77 S"}; }));
+
+  m_window.Drain();
+  std::vector<WORD> delivered;
+  for (const NetDelivery* d : Delivered(0x40D)) delivered.push_back(d->Sequence());
+  std::sort(acked.begin(), acked.end());
+  EXPECT_EQ(delivered, acked) << "every record acknowledged reached the window, once";
+  EXPECT_EQ(Delivered(0x301).size(), 41u);
+  const WORD refused = static_cast<WORD>(*std::max_element(acked.begin(), acked.end()) + 1);
+  ASSERT_LE(refused, kFlood);
+  stranger.SendTo(m_self, Message(0x40D, refused, 8));
+  ASSERT_TRUE(m_window.WaitFor([&](auto&) { return Delivered(0x40D).size() == acked.size() + 1; }))
+      << "the resend of one not kept is taken";
+  EXPECT_EQ(Delivered(0x40D).back()->Sequence(), refused);
+  ASSERT_TRUE(stranger.WaitForCount(acked.size() + 2));
 }
 
 // A server that cannot be sent to: more than 10 failed sends bring a local 0x213
