@@ -75,7 +75,11 @@ class CChatInterface : public C_DXDialog {
   static constexpr DWORD kInvitationOutMs = 15 * 60 * 1000;
   static constexpr int kAnswerWaitMs = 5000;              // the own-profile change's answer
   // What a flood of messages can make the panel keep and spend.
-  static constexpr std::size_t kMostQueued = 4000;        // records waiting (the oldest go first)
+  // Records waiting. The transport lets fewer records from outside wait than this
+  // (CNetManager::kMostRecordsHeld: it refuses the rest before acknowledging them, or
+  // closes their link); should more ever come, the oldest from outside make room,
+  // never the program's own (a link's closed notice, a failure report, a log-out).
+  static constexpr std::size_t kMostQueued = 4000;
   static constexpr std::size_t kMostNotices = 8;          // different notices waiting to be shown (the newest)
   static constexpr int kPumpBudgetMs = 50;                // real time the pump takes a frame
 
@@ -258,6 +262,8 @@ class CChatInterface : public C_DXDialog {
   // The pump's parts (ChatPump.cpp).
   void DispatchRecord(const CHATMSG_ACCEPT& entry);
   bool OpensDialog(const CHATMSG_ACCEPT& entry);
+  // Makes room in a full queue: the oldest record from outside goes, if any waits.
+  void DropOldestFromOutside();
   bool HoldsBack(const CHATMSG_ACCEPT& entry);
   bool TakeNotice(const std::string& text);
   void ShowNotices();

@@ -1,6 +1,7 @@
 // The panel's queue and pump: records come in through WindowProc (at most
-// kMostQueued wait; the oldest make room), and each frame the pump hands them to
-// their channel's handler within a small budget of real time.
+// kMostQueued wait; the oldest from outside make room, never the program's own),
+// and each frame the pump hands them to their channel's handler within a small
+// budget of real time.
 //
 // Handlers may open a dialog or a message box, whose frames run the pump again.
 // Whatever other players send, that nesting stays one deep: inside a dialog or box
@@ -26,6 +27,7 @@
 #include "engine/DXDialog.h"
 #include "engine/DialogList.h"
 #include "engine/RunLog.h"
+#include "net/NetTally.h"
 
 namespace {
 
@@ -90,19 +92,30 @@ bool ChatPumpInviter(const BYTE* msg, QEMMSG_SENDER& inviter) {
 
 }  // namespace
 
+static_assert(CNetManager::kMostRecordsHeld < CChatInterface::kMostQueued,
+              "the transport's bounds keep the panel's queue from filling with records from outside");
+
 BOOL CChatInterface::WindowProc(UINT* pMsg, WPARAM* pW, LPARAM* pL) {
   if (*pMsg == MSG_NET && *pW >= NET_CHANNEL_UDP && *pW <= NET_CHANNEL_ROOM) {
-    if (m_aAccept.size() + m_aHeld.size() >= kMostQueued) {
-      // The held records came before every record still queued.
-      std::deque<CHATMSG_ACCEPT>& oldest = m_aHeld.empty() ? m_aAccept : m_aHeld;
-      FreeNetDelivery(oldest.front().channel, oldest.front().record);
-      oldest.pop_front();
-      ++m_nQueueDropped;
-    }
+    if (m_aAccept.size() + m_aHeld.size() >= kMostQueued) DropOldestFromOutside();
     m_aAccept.push_back(CHATMSG_ACCEPT{static_cast<DWORD>(*pW), *pL});
     return 1;
   }
   return C_BaseWnd::WindowProc(pMsg, pW, pL);
+}
+
+void CChatInterface::DropOldestFromOutside() {
+  // The held records came before every record still queued.
+  for (std::deque<CHATMSG_ACCEPT>* queue : {&m_aHeld, &m_aAccept}) {
+    const auto it = std::find_if(queue->begin(), queue->end(), [](const CHATMSG_ACCEPT& entry) {
+      return IsNetRecordCounted(ChatPumpMessageOf(entry));
+    });
+    if (it == queue->end()) continue;
+    FreeNetDelivery(it->channel, it->record);
+    queue->erase(it);
+    ++m_nQueueDropped;
+    return;
+  }
 }
 
 bool CChatInterface::OpensDialog(const CHATMSG_ACCEPT& entry) {

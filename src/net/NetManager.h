@@ -40,6 +40,12 @@ class CNetManager {
   static constexpr DWORD kKeepAliveMs = 10000;
   static constexpr std::size_t kMostAcks = 100;
   static constexpr WORD kMostSequence = 32767;
+  // The most records from outside that can wait for the window at once: what the
+  // tallies of the UDP peer, the link server, the link this side opened and the
+  // room allow together (the program's own records come on top, a few at a time).
+  static constexpr std::size_t kMostRecordsHeld = CUDPPeer::kMostPeerRecordsHeld + CUDPPeer::kMostStrangerRecordsHeld +
+                                                  CUDPPeer::kMostAwaitedAcksHeld + CTCPServer::kMostHeld +
+                                                  CTCPClient::kMostHeld + CChatRoomClient::kMostHeld;
 
   CNetManager();
   virtual ~CNetManager();

@@ -49,6 +49,13 @@ bool CNetTally::Full() const {
   return false;
 }
 
+bool IsNetRecordCounted(const BYTE* pMsg) {
+  CountedMessages& c = Counted();
+  if (pMsg == nullptr || c.count.load(std::memory_order_relaxed) == 0) return false;
+  std::lock_guard lock(c.mutex);
+  return c.byMessage.count(pMsg) > 0;
+}
+
 void ReleaseNetTally(const BYTE* pMsg) {
   CountedMessages& c = Counted();
   if (pMsg == nullptr || c.count.load(std::memory_order_relaxed) == 0) return;

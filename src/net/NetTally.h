@@ -45,3 +45,6 @@ class CNetTally : public std::enable_shared_from_this<CNetTally> {
 
 // FreeNetMessage's part: the message no longer counts against its tally, if any.
 void ReleaseNetTally(const BYTE* pMsg);
+// Whether a tally counts the message now: a record that came from outside, not one
+// of the program's own.
+bool IsNetRecordCounted(const BYTE* pMsg);

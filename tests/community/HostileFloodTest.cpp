@@ -33,6 +33,7 @@
 #include "fixtures/GameTables.h"
 #include "net/NetManager.h"
 #include "net/NetSettings.h"
+#include "net/NetTally.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/KeyCodes.h"
@@ -152,16 +153,23 @@ class HostilePeers : public ::testing::Test, public ScriptedPanelRig, public Com
     m_Game = s_pServer->AddressOf(1);
   }
 
-  // Records as the UDP peer posts them to the window, from a player's address.
-  void Post(const std::vector<BYTE>& bytes, const SOCKADDR_IN& from, int times) {
+  // Records as the UDP peer posts them to the window, from a player's address:
+  // counted, as the transport counts what comes from outside (here by a tally of no
+  // bound), unless they are the program's own. The last one's message.
+  const BYTE* Post(const std::vector<BYTE>& bytes, const SOCKADDR_IN& from, int times, bool bOwn = false) {
+    const BYTE* last = nullptr;
     for (int i = 0; i < times; ++i) {
       auto* record = new NET_PACKET;
       record->pMsg = CopyNetMessage(bytes.data());
+      if (!bOwn) m_pOutside->Admit(record->pMsg);
       record->addr = from;
       record->nAddrLen = sizeof(SOCKADDR_IN);
+      last = record->pMsg;
       PostNetMessage(g_hMainWnd, NET_CHANNEL_UDP, reinterpret_cast<LPARAM>(record));
     }
+    return last;
   }
+  const std::shared_ptr<CNetTally> m_pOutside = CNetTally::Make(SIZE_MAX);
   std::size_t Backlog() { return plat::MainThreadQueue().Size() + Panel().GetQueue().size() + Panel().GetHeldCount(); }
   static std::uintmax_t RunLogSize() {
     std::error_code ignored;
@@ -229,8 +237,9 @@ TEST_F(HostilePeers, RefusalsAfterAStrangersMessageShowOneBoxEachAfterTheWindow)
 }
 
 // 50,000 records too short for their type come while the window is inactive. At
-// most kMostQueued wait (the oldest dropped, and one line says so), the run log
-// grows by a few lines, and once active again the game hears its friend at once.
+// most kMostQueued wait (the oldest from outside dropped, and one line says so, but
+// never the program's own), the run log grows by a few lines, and once active again
+// the game hears its friend at once.
 TEST_F(HostilePeers, FiftyThousandBadRecordsKeepTheBacklogAndTheRunLogSmall) {
   LogIn();
   if (HasFatalFailure()) return;
@@ -238,7 +247,12 @@ TEST_F(HostilePeers, FiftyThousandBadRecordsKeepTheBacklogAndTheRunLogSmall) {
   m_pDriver->RunFrame();
   const std::uintmax_t logBefore = RunLogSize();
   const std::vector<BYTE> tooShort = nettest::Message(QEM_FIGHT_INVITEREFUSE);
-  Post(tooShort, nettest::Loopback(nettest::kPlayerHost, 4000), 50000);
+  // A record of the program's own (one no tally counts, as a failure report or a
+  // closed notice), among the first of the flood.
+  const std::vector<BYTE> failed = nettest::Message(QEM_FIGHT_INVITEREFUSE);
+  Post(tooShort, nettest::Loopback(nettest::kPlayerHost, 4000), 10);
+  const BYTE* own = Post(failed, nettest::Loopback(nettest::kPlayerHost, 4000), 1, true);
+  Post(tooShort, nettest::Loopback(nettest::kPlayerHost, 4000), 50000 - 10);
   std::size_t most = 0;
   for (int i = 0; i < 500 && plat::MainThreadQueue().Size() > 0; ++i) {
     m_pDriver->RunFrame();
@@ -247,6 +261,10 @@ TEST_F(HostilePeers, FiftyThousandBadRecordsKeepTheBacklogAndTheRunLogSmall) {
   EXPECT_EQ(plat::MainThreadQueue().Size(), 0u) << "the window takes every record while inactive";
   EXPECT_LE(most, CChatInterface::kMostQueued);
   EXPECT_EQ(most, CChatInterface::kMostQueued) << "the oldest made room";
+  EXPECT_EQ(Panel().GetQueue().front().record != 0 &&
+                reinterpret_cast<const NET_PACKET*>(Panel().GetQueue().front().record)->pMsg == own,
+            true)
+      << "the program's own record is the oldest left: none from outside came before it";
   m_pDriver->GainFocus();
   m_pDriver->RunFrames(2);
   ExpectFriendHeardWithinASecond();
