@@ -39,6 +39,13 @@ std::optional<std::string> ShownCaption(const plat::Surface& screen, RECT onScre
 std::optional<RECT> FindCaption(const plat::Surface& screen, RECT area, const std::string& text,
                                 const RECT& hidden = {});
 
+// How well a text of one colour reads on another: the ratio of their relative
+// luminances, lighter over darker (each plus 0.05), from 1 (none) to 21. Text reads
+// well from 4.5.
+double Contrast(COLORREF a, COLORREF b);
+// The colour of a pixel of the back buffer.
+COLORREF ShownColour(POINT p);
+
 // The rectangle the mouse pointer is drawn over; empty while it is not shown.
 RECT PointerRect();
 
