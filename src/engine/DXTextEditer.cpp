@@ -461,6 +461,19 @@ void C_DXTextEditer::PlaceCaret(bool bAfterEnd) {
   m_bCaretShown = 1;
   m_nBlinkTime = 0;
   const int cw = kCaretWidth, ch = CaretHeight();
+  // A single line scrolled left leaves no room at its right: once it is shortened its
+  // end comes back to the right edge, or its start to the left edge when it fits
+  // again. Else a line typed past the box and then shortened would keep its first
+  // characters out of view, though there is room for them.
+  if (m_bSingleLine && m_nScrollX < 0) {
+    POINT end{0, 0};
+    const int scrollX =
+        ti.GetLineEndPos(0, &end) ? std::min(0, std::max(m_nScrollX, m_nWidth - cw - (int)end.x)) : m_nScrollX;
+    if (scrollX != m_nScrollX) {
+      m_nScrollX = scrollX;
+      m_Label.MoveTo(m_nX + m_nScrollX, m_nY + m_nScrollY, TRUE);
+    }
+  }
   if (0 <= m_nScrollX + p.x && m_nScrollX + cw + p.x <= m_nWidth && 0 <= m_nScrollY + p.y &&
       m_nScrollY + ch + p.y <= m_nHeight) {
     MoveCaret(m_nX + m_nScrollX + p.x, m_nY + m_nScrollY + p.y + 2);

@@ -4,10 +4,15 @@
 // shows its caption, a click on it opens its screen (the job skills, the world map,
 // the system menu, the deck, the job tree, the notebook), which shows with its
 // pictures and without a box or a run-log line about a missing file, and Escape
-// closes it back to the board.
+// closes it back to the board. On the way the controls a newcomer presses are read
+// off the screen: the deck's close button, the system menu's help (its page
+// buttons, its rows readable on its pages) and hot keys (each key's action), the
+// job tree's close button and a job's detail page over the tree, the notebook's
+// values and close button, and the count buttons of the die control.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,14 +23,23 @@
 #include "app/SystemDialog.h"
 #include "engine/DialogList.h"
 #include "engine/DirectDraw.h"
+#include "fixtures/ActivityArt.h"
 #include "fixtures/BoardButtonsWorld.h"
+#include "fixtures/CardRoomArt.h"
+#include "fixtures/MainBoardWorld.h"
+#include "fixtures/NotebookArt.h"
+#include "fixtures/OccupationArt.h"
 #include "fixtures/TestWorldTables.h"
 #include "platform/KeyCodes.h"
 #include "platform/System.h"
+#include "screens/activity/HelpDialog.h"
+#include "screens/activity/HotKeyDialog.h"
 #include "screens/character/cards/RegulateUI.h"
 #include "screens/character/jobs/OtherListDlg.h"
 #include "screens/character/jobs/RegulateListSkill.h"
+#include "screens/character/jobs/WorkDetail.h"
 #include "screens/character/notebook/PlayerInformation.h"
+#include "support/ScreenReader.h"
 #include "support/ScriptedPlayer.h"
 #include "support/WorldRun.h"
 
@@ -55,12 +69,132 @@ bool BoardButtonsShows(const RECT& r, COLORREF c) {
   return std::find(seen.begin(), seen.end(), g_lpDD->GetBackBuffer()->Format().FromColor(c)) != seen.end();
 }
 
-// A screen a button opens: whether it is on top, and whether it shows its pictures.
+// A screen a button opens: whether it is on top, and whether it shows its pictures;
+// the steps that look further at it before it is left.
 struct ButtonScreen {
   int id;
   std::function<bool()> onTop;
   std::function<bool()> shows;
+  void (*visit)(ScriptedPlayer&) = nullptr;
 };
+
+// The system menu's help and hot-key buttons; the job tree's list area and the up
+// arrow of its scroll bar; the job tree's close button (a button of the world's
+// size where the screen puts it).
+constexpr POINT kSystemHelp{398, 393}, kSystemHotKeys{398, 353};
+constexpr RECT kJobTreeList{64, 215, 514, 487};
+constexpr POINT kJobTreeUp{541 + 7, 209 + 7};
+constexpr RECT kJobTreeClose{688, 171, 688 + fixtures::kOccupationButtonW, 171 + fixtures::kOccupationButtonH};
+
+// A button shows its own ground under its caption: the pixel inside its corner is
+// not the screen's beside it (a picture keyed out but for its caption would leave
+// the caption on whatever lies beneath).
+bool ShowsItsGround(const RECT& r) {
+  return support::ShownColour(POINT{r.left + 2, r.top + 2}) != support::ShownColour(POINT{r.left - 2, r.top + 2});
+}
+// A button says what it does, on its own ground.
+void ExpectCaptioned(const C_BaseWnd& button, const char* caption) {
+  const RECT r = support::ShownRect(button);
+  EXPECT_TRUE(support::ReadsAs(r, caption)) << caption;
+  EXPECT_TRUE(ShowsItsGround(r)) << caption;
+}
+
+// A text of the help screen reads on the page under it: the page's pixel at the
+// text box's far corner (past the text) against the text's colour.
+double HelpRowContrast(C_DXStaticText& row) {
+  COLORREF text = 0;
+  row.GetColors(&text, nullptr, nullptr);
+  const RECT box = support::ShownRect(row);
+  return support::Contrast(text, support::ShownColour(POINT{box.right - 1, box.bottom - 1}));
+}
+
+// The help screen from the system menu: each page button says which page it shows,
+// the close button says so, and the rows' texts read on the square kinds' and the
+// spirits' pages. Then the hot keys: each row's action stands left of its key.
+void VisitTheSystemMenu(ScriptedPlayer& p) {
+  p.Then("the system menu before its help", [&p] { return Top<CSystemDialog>() && p.TopAge() >= 2; },
+         [&p] { p.Click(kSystemHelp); });
+  p.Then("the help's squares", [&p] { return Top<CHelpDialog>() && Top<CHelpDialog>()->m_bReady && p.TopAge() >= 2; },
+         [&p] {
+           CHelpDialog& help = *Top<CHelpDialog>();
+           C_DXButton* pages[3] = {&help.m_btnGrids, &help.m_btnSpirits, &help.m_btnGuides};
+           for (int i = 0; i < 3; ++i)
+             EXPECT_TRUE(support::ReadsAs(support::ShownRect(*pages[i]), fixtures::kHelpPageButtonCaptions[i])) << i;
+           ExpectCaptioned(help.m_btnClose, "Back");
+           ASSERT_TRUE(help.m_abGridRowShown[0]);
+           EXPECT_GE(HelpRowContrast(help.m_atxtGridRow[0]), 4.5) << "a square kind's text on its page";
+           p.Click(support::WindowMiddle(help.m_btnSpirits));
+         });
+  p.Then("the help's spirits",
+         [&p] {
+           return Top<CHelpDialog>() && Top<CHelpDialog>()->m_nPage == CHelpDialog::PAGE_SPIRITS && p.TopAge() >= 2;
+         },
+         [&p] {
+           CHelpDialog& help = *Top<CHelpDialog>();
+           ASSERT_TRUE(help.m_abSpiritRowShown[0]);
+           EXPECT_GE(HelpRowContrast(help.m_atxtSpiritRow[0]), 4.5) << "a spirit's text on its page";
+           p.Key(DIK_ESCAPE);
+         });
+  p.Then("the system menu before its hot keys", [&p] { return Top<CSystemDialog>() && p.TopAge() >= 2; },
+         [&p] { p.Click(kSystemHotKeys); });
+  p.Then("the hot keys", [&p] { return Top<CHotKeyDialog>() && p.TopAge() >= 2; }, [&p] {
+    const CHotKeyDialog& keys = *Top<CHotKeyDialog>();
+    for (int row = 0; row < CHotKeyDialog::kRows; ++row) {
+      const RECT field = keys.m_arcKey[row];
+      EXPECT_TRUE(support::FindCaption(RECT{field.left - 160, field.top - 4, field.left, field.bottom + 4},
+                                       fixtures::kHotKeyActions[row]))
+          << "row " << row;
+    }
+    p.Key(DIK_ESCAPE);
+  });
+}
+
+// The job tree's close button; then, scrolled up to the jobs from the fourth on, a
+// job's detail page: its buttons say what they do, and its backdrop lies under
+// every text it shows, so that none mixes with the tree's beneath.
+void VisitTheJobTree(ScriptedPlayer& p) {
+  p.Then("the job tree's close button", [&p] { return Top<C_List_Third_Dlg>() && p.TopAge() >= 2; }, [&p] {
+    EXPECT_TRUE(support::ReadsAs(kJobTreeClose, "Close"));
+    EXPECT_TRUE(ShowsItsGround(kJobTreeClose));
+    for (int i = 0; i < 6; ++i) p.Click(kJobTreeUp);
+  });
+  // The arrow's last click scrolls the tree a frame after it is sent.
+  auto settle = std::make_shared<int>(0);
+  p.Then("a job of the tree in view", [&p, settle] {
+    C_List_Third_Dlg* tree = Top<C_List_Third_Dlg>();
+    if (!tree || ++*settle < 3) return false;
+    for (int n = 3; n < tree->GetIconCount(); ++n) {
+      const RECT r = tree->Icon(n).rect, list = kJobTreeList;
+      if (r.left >= list.left && r.top >= list.top && r.right <= list.right && r.bottom <= list.bottom) {
+        p.Click(support::RectMiddle(r));
+        return true;
+      }
+    }
+    return false;
+  });
+  p.Then("the job's detail page", [&p] { return Top<C_NewListInfo>() && p.TopAge() >= 2; }, [&p] {
+    C_NewListInfo& page = *Top<C_NewListInfo>();
+    ExpectCaptioned(page.PrevButton(), "Prev");
+    ExpectCaptioned(page.NextButton(), "Next");
+    ExpectCaptioned(page.ExitButton(), "Close");
+    ASSERT_NE(page.GetBackground(), nullptr);
+    const RECT back = support::ShownRect(*page.GetBackground());
+    EXPECT_TRUE(support::FindCaption(back, "Job details"));
+    _WorkDetail& d = page.Detail();
+    std::vector<const C_BaseWnd*> shown = {&d.prerequisites, &page.PrevButton(), &page.NextButton()};
+    for (int k = 0; k < 3; ++k) {
+      for (const C_BaseWnd* w : {&d.skillText[k], &d.levelTitle[k], &d.levelValue[k]}) shown.push_back(w);
+      for (int j = 0; j < 4; ++j) shown.push_back(&d.require[k][j]);
+    }
+    for (const C_BaseWnd* w : shown) {
+      RECT on{};
+      const RECT r = support::ShownRect(*w);
+      EXPECT_TRUE(IntersectRect(&on, &r, &back) && EqualRect(&on, &r))
+          << "a text or button of the page off its backdrop at " << r.left << ", " << r.top;
+    }
+    p.Key(DIK_ESCAPE);
+  });
+}
 
 template <class T>
 bool BackgroundShown() {
@@ -85,8 +219,13 @@ TEST_F(BoardButtonsRun, EachButtonOfTheBoardOpensItsScreenWhichShowsAndClosesBac
   const std::vector<ButtonScreen> screens = {
       {9, [] { return Top<C_Regulate_ListSkill_UI>() != nullptr; }, BackgroundShown<C_Regulate_ListSkill_UI>},
       {10, [] { return Top<CMapDialog>() != nullptr; }, [] { return true; }},
-      {11, [] { return Top<CSystemDialog>() != nullptr; }, BackgroundShown<CSystemDialog>},
-      {12, [] { return Top<C_Regulate_UI>() != nullptr; }, [] { return true; }},
+      {11, [] { return Top<CSystemDialog>() != nullptr; }, BackgroundShown<CSystemDialog>, VisitTheSystemMenu},
+      // The deck's button that keeps the deck and closes it says so.
+      {12, [] { return Top<C_Regulate_UI>() != nullptr; },
+       [] {
+         return support::ReadsAs(support::ShownRect(Top<C_Regulate_UI>()->m_btnOK),
+                                 fixtures::kArrangementDoneCaption);
+       }},
       // The job tree slides in before it takes keys. Every work's name fits its label
       // on one line (a second line shows only its top under the first's place).
       {13, [] { return Top<C_List_Third_Dlg>() && Top<C_List_Third_Dlg>()->IsArrived(); },
@@ -97,10 +236,27 @@ TEST_F(BoardButtonsRun, EachButtonOfTheBoardOpensItsScreenWhichShowsAndClosesBac
            EXPECT_EQ(label.GetTextInfo().GetLineCount(), 1) << "work " << n << ": " << label.GetTextInfo().GetText();
          }
          return BackgroundShown<C_List_Third_Dlg>();
-       }},
-      // The notebook slides in too; its page's picture is its background.
+       },
+       VisitTheJobTree},
+      // The notebook slides in too; its page's picture is its background, which
+      // names each value the page shows left of it; its close button says so.
       {14, [] { return Top<CPlayer_Information>() && Top<CPlayer_Information>()->m_bOpen; },
-       [] { return Top<CPlayer_Information>()->m_bmpInfoBack.GetBmp() != nullptr; }},
+       [] {
+         CPlayer_Information& book = *Top<CPlayer_Information>();
+         const C_DXStaticText* values[11] = {&book.m_txtInfo[0], &book.m_txtInfo[1], &book.m_txtAttack,
+                                             &book.m_txtDefence, &book.m_txtInfo[2], &book.m_txtInfo[3],
+                                             &book.m_txtInfo[5], &book.m_txtInfo[6], &book.m_txtInfo[7],
+                                             &book.m_txtInfo[8], &book.m_txtInfo[9]};
+         const RECT page = support::ShownRect(book.m_bmpInfoBack);
+         for (int i = 0; i < 11; ++i) {
+           const RECT v = support::ShownRect(*values[i]);
+           const RECT left{page.left, v.top - 4, v.left, v.bottom + 4};
+           EXPECT_TRUE(support::FindCaption(left, fixtures::kNotebookValueNames[i]))
+               << fixtures::kNotebookValueNames[i];
+         }
+         ExpectCaptioned(book.m_btnClose, "Back");
+         return book.m_bmpInfoBack.GetBmp() != nullptr;
+       }},
   };
   ASSERT_EQ(screens.size(), std::size(fixtures::kBoardButtons));
   ASSERT_TRUE(m_app.InitInstance());
@@ -127,10 +283,23 @@ TEST_F(BoardButtonsRun, EachButtonOfTheBoardOpensItsScreenWhichShowsAndClosesBac
            [&p, &screen, &button, &opened] {
              EXPECT_TRUE(screen.shows()) << button.caption;
              opened.push_back(button.caption);
-             p.Key(DIK_ESCAPE);
+             if (!screen.visit) p.Key(DIK_ESCAPE);
            });
+    if (screen.visit) {
+      screen.visit(p);
+      p.Then(std::string("leaving ") + button.caption, [&p, &screen] { return screen.onTop() && p.TopAge() >= 2; },
+             [&p] { p.Key(DIK_ESCAPE); });
+    }
   }
-  p.Then("the board at the end", [&p] { return BoardWaits() && p.TopAge() >= 2; });
+  // The die control a spirit gives: the count buttons show their counts, and the
+  // frame under them says what they are for.
+  p.Then("the board at the end", [&p] { return BoardWaits() && p.TopAge() >= 2; }, [] { PriestShenTou(1); });
+  p.Then("the count buttons", [&p] { return BoardWaits() && MainProc()->m_bDieControl && p.TopAge() >= 4; }, [] {
+    EXPECT_TRUE(support::FindCaption(RECT{377, 523, 627, 563}, fixtures::kBoardCountChoiceCaption));
+    for (int k = 0; k < 8; ++k)
+      EXPECT_TRUE(support::ReadsAs(support::ShownRect(MainProc()->m_btnCount[k]), std::to_string(k + 1))) << k;
+    PriestShenTou(0);
+  });
 
   m_app.RunMessageLoop();
   EXPECT_TRUE(p.Finished()) << "after: " << p.LastStep();

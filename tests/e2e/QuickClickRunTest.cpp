@@ -1,11 +1,14 @@
 // Quick clicks end to end: the real program started headless on the test world,
 // played by a scripted player whose every click is quicker than a frame (its press
-// and release reach the same poll). The title's "New game" opens its panel, the
-// panel's start begins the new game, and the die on the board throws.
+// and release reach the same poll). The title's "New game" opens its panel (whose
+// frame names each of its fields above it), the panel's start begins the new game,
+// and the die on the board throws.
 #include <gtest/gtest.h>
 
 #include "app/FirstUI.h"
 #include "data/MainNpcData.h"
+#include "fixtures/TestWorld.h"
+#include "support/ScreenReader.h"
 #include "support/ScriptedPlayer.h"
 #include "support/WorldRun.h"
 
@@ -39,7 +42,17 @@ TEST_F(QuickClickRun, TheTitleAndTheBoardTakeClicksQuickerThanAFrame) {
            return title && title->m_nPanel == C_First_UI::PANEL_NEWGAME && title->m_StartButton.IsVisible() &&
                   ++settle > kPanelSettle;
          },
-         [&p] { p.QuickClick(support::WindowMiddle(Top<C_First_UI>()->m_StartButton)); });
+         [&p] {
+           C_First_UI& title = *Top<C_First_UI>();
+           const C_BaseWnd* fields[3] = {&title.m_editName, &title.m_SecondChoiceLabel, &title.m_BloodTypeLabel};
+           for (int i = 0; i < 3; ++i) {
+             const RECT f = support::ShownRect(*fields[i]);
+             EXPECT_TRUE(support::FindCaption(RECT{f.left - 10, f.top - 24, f.left + 110, f.top + 2},
+                                              fixtures::kNewGameFieldNames[i]))
+                 << fixtures::kNewGameFieldNames[i];
+           }
+           p.QuickClick(support::WindowMiddle(title.m_StartButton));
+         });
   p.Then("the board", [&p] { return BoardWaits() && p.TopAge() >= 2; },
          [&p] { p.QuickClick(support::DieButtonMiddle()); });
   p.Then("turn 1", [] { return BoardWaits() && g_MainNpc.m_nBout == 1; });

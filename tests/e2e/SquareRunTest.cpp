@@ -2,8 +2,9 @@
 // world with virtual time, played by a scripted player with mouse and keys from the
 // title. Seeded throws walk a new game's piece onto a square of each kind round the
 // ring (one or more turns), its screen shows with every file it loads, and the player
-// leaves it; the fortune teller is answered, a timed game of the game room and the
-// run game are played to their ends, and their rewards reach the player.
+// leaves it; training's payment is opened, read and left; the fortune teller is
+// answered, a timed game of the game room and the run game are played to their ends,
+// and their rewards reach the player.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include "engine/DirectDraw.h"
 #include "event/SceneExchange.h"
 #include "fixtures/MainBoardWorld.h"
+#include "fixtures/SquareScreensArt.h"
 #include "fixtures/SquaresWorld.h"
 #include "fixtures/TimedGameArt.h"
 #include "games/run/SonicGame.h"
@@ -50,8 +52,12 @@ using support::Top;
 constexpr unsigned kSquareRunStartSeed = 1;
 // A click that lands on nothing.
 constexpr POINT kSquareRunNowhere{5, 5};
-// The training screen's return button, a little inside its top-left corner.
+// The training screen's return button, a little inside its top-left corner; its
+// reputation button; the payment's back button and where it shows its chance.
 constexpr POINT kTrainReturn{658 + 8, 100 + 4};
+constexpr POINT kTrainReputation{599 + 60, 164 + 10};
+constexpr POINT kTrainPaymentBack{405 + 30, 308 + 12};
+constexpr RECT kTrainPaymentChance{306, 281, 351, 293};
 // The board's count buttons while the player chooses the count: the first's
 // middle, and the step to the next.
 constexpr POINT kCountButtons{381 + 10, 526 + 10};
@@ -159,6 +165,7 @@ class SquareRun : public support::WorldRun, public ::testing::WithParamInterface
  public:
   // The plays of the squares, each run to its end.
   void ShowAndLeave(const SquareCase& c, int count);
+  void ReadTheTrainingPayment(const SquareCase& c, int count);
   void AnswerTheFortuneTeller(const SquareCase& c, int count);
   void PlayTheCoinGame(const SquareCase& c, int count);
   void PlayTheRunGame(const SquareCase& c, int count);
@@ -210,6 +217,37 @@ void SquareRun::ShowAndLeave(const SquareCase& c, int count) {
     if (c.leave) c.leave(p);
   });
   BackOnTheBoard([&c, count] { ExpectOn(c.kind, count); });
+  Play();
+}
+
+// Training: the reputation button opens the payment, whose frame says what it is
+// for and names its amount box (above it) and the chance it gives (left of it); its
+// back button leaves it with nothing paid, and the return button leaves training.
+void SquareRun::ReadTheTrainingPayment(const SquareCase&, int count) {
+  ScriptedPlayer& p = m_Player;
+  int money = -1;
+  p.Then("the training", [&p] { return ScreenUp<C_Train_UI>(p); }, [&] {
+    ExpectOn(20, count);
+    money = g_MainNpc.m_nMoney;
+    p.Click(kTrainReputation);
+  });
+  p.Then("the payment", [&p] { return ScreenUp<CSpendMoneyToTrain>(p); }, [&p] {
+    CSpendMoneyToTrain& payment = *Top<CSpendMoneyToTrain>();
+    EXPECT_TRUE(support::FindCaption(fixtures::kTrainPaymentTitle));
+    const RECT amount = support::ShownRect(payment.GetEditor());
+    EXPECT_TRUE(support::FindCaption(RECT{amount.left - 20, amount.top - 24, amount.right + 20, amount.top},
+                                     fixtures::kTrainAmountLabel));
+    const RECT chance = kTrainPaymentChance;
+    EXPECT_EQ(payment.GetRateText(), "25%");
+    EXPECT_TRUE(support::FindCaption(RECT{chance.left - 90, chance.top - 6, chance.left, chance.bottom + 6},
+                                     fixtures::kTrainChanceLabel));
+    p.Click(kTrainPaymentBack);
+  });
+  p.Then("the training after the payment", [&p] { return ScreenUp<C_Train_UI>(p); }, [&] {
+    EXPECT_EQ(g_MainNpc.m_nMoney, money) << "nothing paid";
+    p.Click(kTrainReturn);
+  });
+  BackOnTheBoard([count] { ExpectOn(20, count); });
   Play();
 }
 
@@ -319,12 +357,12 @@ void SquareRun::PlayTheRunGame(const SquareCase&, int count) {
   Play();
 }
 
+bool InTraining(C_BaseWnd* top) { return Is<C_Train_UI>(top) || Is<CSpendMoneyToTrain>(top); }
 bool InTheGameRoom(C_BaseWnd* top) { return Is<CGameGrid>(top) || Is<CGamePrev>(top) || Is<CSGame_1>(top); }
 
 const SquareCase kSquareCases[] = {
     {"ShopRoom", 4, Is<CShopGrid>, RoomUp<CShopGrid>, LeaveWithEscape, &SquareRun::ShowAndLeave},
-    {"Training", 20, Is<C_Train_UI>, ScreenUp<C_Train_UI>, [](ScriptedPlayer& p) { p.Click(kTrainReturn); },
-     &SquareRun::ShowAndLeave},
+    {"Training", 20, InTraining, nullptr, nullptr, &SquareRun::ReadTheTrainingPayment},
     {"JobList", 10, Is<C_List_Second_Dlg>, ScreenUp<C_List_Second_Dlg>,
      [](ScriptedPlayer& p) { p.RightClick(kSquareRunNowhere); }, &SquareRun::ShowAndLeave},
     {"WorkMessage", 19, NoScreen,

@@ -124,6 +124,14 @@ TEST_F(WorldPictures, WhatAPlayerMustReadIsDrawnOnThePictures) {
       // The run game's first page, the job tree, the maze's walls.
       {"data/event/sgame/sonic/start.bmp", 0},
       {"uidata/pvd/_secondlist_gird/bg.bmp", 0},
+      // The job list's close button, and its job page: the backdrop that names its
+      // parts, the buttons that page through the jobs, take one and close the page.
+      {"uidata/pvd/_list_grid/icon-tuichu.bmp", 25},
+      {"uidata/pvd/_secondlist_gird/detail/bg.bmp", 0},
+      {"uidata/pvd/change_list/icon-l.bmp", 25},
+      {"uidata/pvd/change_list/icon-r.bmp", 25},
+      {"uidata/pvd/_secondlist_gird/detail/icon-zhuanzhi.bmp", 25},
+      {"uidata/pvd/change_list/icon-guanbi.bmp", 25},
       {"data/event/sgame/game_love/di biao2.bmp", 0},
   };
   for (const auto& p : pictures) {

@@ -325,6 +325,42 @@ TEST_F(TextEditer, CaretBlinksScrollsAndDraws) {
   EXPECT_EQ(driver.BackBuffer().Row(c.y)[c.x + 1], 0xF800);
 }
 
+// A line scrolled left by typing past the box does not stay scrolled once it is
+// shortened: its end keeps to the box's right edge while it is longer than the box,
+// and it comes back to its start when it fits, no character of it cut off at the
+// left (a name edited back to a short one shows its first letter).
+TEST_F(TextEditer, AScrolledLineComesBackAsItIsShortened) {
+  Make(true, 60, 20, "Fixedsys");
+  Play("abcdefghijklmnopqrst");
+  const int scrolled = edit.GetScroll().x;
+  ASSERT_LT(scrolled, 0);
+  C_TextInfor& text = edit.GetLabel().GetTextInfo();
+  const auto rightEdge = [&] {
+    POINT end{};
+    EXPECT_TRUE(text.GetLineEndPos(0, &end));
+    return edit.GetScroll().x + end.x;
+  };
+  ASSERT_EQ(rightEdge(), 60 - 2) << "typed at the end, the caret stands at the box's right edge";
+
+  // Deleting at the end with the line still too long: its end stays at the edge.
+  Play("{BS}{BS}");
+  EXPECT_GT(edit.GetScroll().x, scrolled);
+  EXPECT_EQ(rightEdge(), 60 - 2);
+  EXPECT_EQ(edit.GetCaretScreenPos().x, 10 + 60 - 2);
+  // Deleting inside the line, left of the caret's end, likewise.
+  Play("{L}{L}{L}{BS}{DEL}");
+  EXPECT_EQ(rightEdge(), 60 - 2);
+
+  // Shortened until it fits: the line stands at its start, the caret after it.
+  Play("{E}{BS}{BS}{BS}{BS}{BS}{BS}{BS}{BS}{BS}{BS}{BS}{BS}{BS}");
+  ASSERT_EQ(edit.GetText(), "abc");
+  EXPECT_EQ(edit.GetScroll().x, 0);
+  POINT end{};
+  ASSERT_TRUE(text.GetLineEndPos(0, &end));
+  EXPECT_EQ(edit.GetCaretScreenPos().x, 10 + end.x);
+  EXPECT_EQ(edit.GetLabel().GetX(), 10) << "the label is drawn from the box's left edge";
+}
+
 TEST_F(TextEditer, TypedAndComposedTextReachTheFocusedEditor) {
   Make(true);
   CIME* ime = CIME::Instance();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <map>
 #include <mutex>
 #include <string>
@@ -278,6 +279,25 @@ std::optional<RECT> FindCaption(const plat::Surface& screen, RECT area, const st
         seen && (!found || seen->box.top < found->top))
       found = seen->box;
   return found;
+}
+
+double Contrast(COLORREF a, COLORREF b) {
+  const auto luminance = [](COLORREF c) {
+    const auto channel = [](BYTE v) {
+      const double s = v / 255.0;
+      return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(GetRValue(c)) + 0.7152 * channel(GetGValue(c)) + 0.0722 * channel(GetBValue(c));
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+COLORREF ShownColour(POINT p) {
+  const plat::Surface& screen = *g_lpDD->GetBackBuffer();
+  BYTE r = 0, g = 0, b = 0;
+  screen.Format().ToRgb(screen.Row(p.y)[p.x], r, g, b);
+  return RGB(r, g, b);
 }
 
 RECT PointerRect() {

@@ -48,6 +48,13 @@ std::optional<RECT> FindCaption(const plat::Surface& screen, RECT area, const st
 // none shows or other ink is in the way.
 std::optional<long long> ShownNumber(const plat::Surface& screen, RECT onScreen, const RECT& hidden = {});
 
+// How well a text of one colour reads on another: the ratio of their relative
+// luminances, lighter over darker (each plus 0.05), from 1 (none) to 21. Text reads
+// well from 4.5.
+double Contrast(COLORREF a, COLORREF b);
+// The colour of a pixel of the back buffer.
+COLORREF ShownColour(POINT p);
+
 // The rectangle the mouse pointer is drawn over; empty while it is not shown.
 RECT PointerRect();
 
