@@ -197,9 +197,10 @@ void CChatRoomUserListBox::OpenTrade(SOCKET link, int bHost) {
 }
 
 // A request (0x506, 0x404): answered at once when free, else kept in the row of the
-// member it names (its id and name), else refused. A fight request whose record
-// does not hold is refused. A kept request keeps its link until it is answered,
-// cancelled or closed.
+// member it names (its id and name) when it answers the player's invitation of its
+// kind to that member, else refused. A fight request whose record does not hold is
+// refused. A kept request keeps its link until it is answered, cancelled or closed:
+// so only a member the player invited can keep a link, one for each invitation.
 void CChatRoomUserListBox::OnLinkRequest(const BYTE* msg, std::size_t len, SOCKET link, int bTrade) {
   CNetManager* net = RoomLinkNet();
   QEMGAMEMSG_FIGHT_Request request;
@@ -220,8 +221,8 @@ void CChatRoomUserListBox::OnLinkRequest(const BYTE* msg, std::size_t len, SOCKE
   }
   const std::string name = NetFieldText(request.sender.name);
   // The member answered an invitation of the player's: a refusal of it counts no more.
-  if (CChatInterface* panel = m_pRoom ? m_pRoom->GetPanel() : nullptr)
-    panel->TakeRoomInvitationAnswer(request.sender.userId, name, bTrade);
+  CChatInterface* panel = m_pRoom ? m_pRoom->GetPanel() : nullptr;
+  const bool invited = panel && panel->TakeRoomInvitationAnswer(request.sender.userId, name, bTrade);
   if (IsFree()) {
     if (bTrade)
       AnswerTradeRequest(name, link, request.sender.attribute);
@@ -229,7 +230,7 @@ void CChatRoomUserListBox::OnLinkRequest(const BYTE* msg, std::size_t len, SOCKE
       AnswerFightRequest(name, link, request.sender.attribute, request.record);
     return;
   }
-  for (int i = 0; i < GetItemCount(); ++i) {
+  for (int i = 0; i < GetItemCount() && invited; ++i) {
     CChatRoomUserListBoxItem* row = Row(i);
     if (row == nullptr || row->GetUserId() != request.sender.userId || row->GetName() != name) continue;
     row->AddRequest(link, bTrade);

@@ -658,10 +658,11 @@ TEST_F(ChatRoomRun, AFightInvitationIsAskedForOverANewLinkAndRefused) {
   EXPECT_EQ(g_nChatModal, 0);
 }
 
-// The player invites bob to trade from the member menu; bob connects to the
-// player's link server and asks; the answer dialog starts the trade, which runs
-// over the link to the exchange. Then bob asks and cancels while the answer
-// dialog is open, and asks and drops the link.
+// The player invites bob to trade and mei to fight from the member menu; bob
+// connects to the player's link server and asks; the answer dialog starts the
+// trade, which runs over the link to the exchange. Meanwhile only what answers an
+// invitation waits in a row. Then bob asks and cancels while the answer dialog is
+// open, and asks and drops the link.
 TEST_F(ChatRoomRun, ATradeRequestOnTheAcceptedLinkIsStartedAndTraded) {
   GivePlayerCards();
   GetNetSettings().nDirectLinkPort = 0;  // the player's link server on a port the system picks
@@ -675,11 +676,15 @@ TEST_F(ChatRoomRun, ATradeRequestOnTheAcceptedLinkIsStartedAndTraded) {
   WhenMembers("me, bob and mei", 3);
   SOCKADDR_IN game{};
   CTradeDlg* trade = nullptr;
-  Do("invite bob", [this] {
+  Do("invite bob and mei", [this] {
     m_nOwnKey = Room()->GetOwnKey();
     Room()->Members().OnMenuCommand(1113, RowOf("bob"));
+    Room()->Members().OnMenuCommand(1112, RowOf("mei"));
   });
-  When("bob invited", Net([&bob] { return bob.CountOf(QEM_ROOM_TRADEINVITE) == 1; }), [&bob, &game] {
+  When("both invited", Net([&bob, &mei] {
+         return bob.CountOf(QEM_ROOM_TRADEINVITE) == 1 && mei.CountOf(QEM_ROOM_FIGHTINVITE) == 1;
+       }),
+       [&bob, &game] {
     game = bob.LastInvitationAddress();
     ASSERT_TRUE(bob.ConnectLink(game));
     QEMMSG_HeaderOnly ask;
@@ -707,8 +712,9 @@ TEST_F(ChatRoomRun, ATradeRequestOnTheAcceptedLinkIsStartedAndTraded) {
     tradeLink = trade->GetLink();
     EXPECT_TRUE(Panel().GetNetManager()->GetTCPServer().IsLinkBusy(trade->GetLink()))
         << "the trade's link is spared while quiet";
-    // Requests while the player trades: mei's wait in her row (a record that does
-    // not hold is refused), a stranger's are refused.
+    // Requests while the player trades: mei's fight request waits in her row (one
+    // whose record does not hold is refused), her trade request, which answers no
+    // invitation, is refused, and so are a stranger's.
     ASSERT_TRUE(mei.ConnectLink(game));
     mei.SendOnLink(RoomLinkSender(QEM_TRADE_REQUEST, mei.Sender()));
     mei.SendOnLink(FightRequestOf(mei.Sender(), false));
@@ -731,15 +737,14 @@ TEST_F(ChatRoomRun, ATradeRequestOnTheAcceptedLinkIsStartedAndTraded) {
     EXPECT_NE(RunLogText().find("card 999"), std::string::npos);
     const std::vector<BYTE> refusal = nine.LinkMessages()[0];
     EXPECT_EQ(refusal.size(), static_cast<std::size_t>(QEMGAMEMSG_Sender::kSize));
-    EXPECT_EQ(mei.LinkCountOf(QEM_TRADE_REFUSE), 0u);
+    EXPECT_EQ(mei.LinkCountOf(QEM_TRADE_REFUSE), 1u);
     CChatRoomUserListBox& members = Panel().m_pChatRoom->Members();
     CChatRoomUserListBoxItem* row = nullptr;
     for (int i = 0; i < members.GetItemCount(); ++i)
       if (members.Row(i)->GetName() == "mei") row = members.Row(i);
     ASSERT_NE(row, nullptr);
-    ASSERT_EQ(row->GetInvitationCount(), 2);
-    EXPECT_EQ(row->GetPending()[0].state, 1);
-    EXPECT_EQ(row->GetPending()[1].state, 3);
+    ASSERT_EQ(row->GetInvitationCount(), 1);
+    EXPECT_EQ(row->GetPending()[0].state, 3);
     QEMGAMEMSG_FIGHT_Request sent;
     const std::vector<BYTE> bytes = FightRequestOf(mei.Sender(), true);
     ASSERT_TRUE(QEMGAMEMSG_FIGHT_Request::Read(bytes.data(), bytes.size(), sent));
@@ -803,15 +808,9 @@ TEST_F(ChatRoomRun, ATradeRequestOnTheAcceptedLinkIsStartedAndTraded) {
   When("the link lost", Net([] { return Room() != nullptr; }), [this] {
     EXPECT_TRUE(Shown("The other player is gone"));
     EXPECT_EQ(FromPlayer(QEM_ROOM_TRADEREFUSE), 0u);
-    // mei's requests, in the order they came.
+    // mei's request, kept in her row.
     ClickRow("mei");
   });
-  When("mei's trade request", [] { return Top<CInviteReturnDlg>() != nullptr; }, [] {
-    EXPECT_EQ(Top<CInviteReturnDlg>()->Message().GetText(), "mei accepted the trade");
-    Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_CANCEL);
-  });
-  When("refused over mei's link", Net([&mei] { return mei.LinkCountOf(QEM_TRADE_REFUSE) == 1; }),
-       [this] { ClickRow("mei"); });
   When("mei's fight request", [] { return Top<CInviteReturnDlg>() != nullptr; }, [&mei] {
     EXPECT_EQ(Top<CInviteReturnDlg>()->Message().GetText(), "mei accepted the fight");
     mei.SendOnLink(RoomLinkSender(QEM_FIGHT_CANCELREQUEST, mei.Sender()));
@@ -1228,8 +1227,14 @@ TEST_F(ChatRoomRun, WaitingRequestsKeepTheirLinksBeyondThirtySeconds) {
     return nullptr;
   };
   SOCKADDR_IN game{};
-  Do("invite bob", [] { Room()->Members().OnMenuCommand(1113, RowOf("bob")); });
-  When("bob invited", Net([&bob] { return bob.CountOf(QEM_ROOM_TRADEINVITE) == 1; }), [&bob, &game] {
+  Do("invite mei and bob", [] {
+    Room()->Members().OnMenuCommand(1112, RowOf("mei"));
+    Room()->Members().OnMenuCommand(1113, RowOf("bob"));
+  });
+  When("both invited", Net([&bob, &mei] {
+         return mei.CountOf(QEM_ROOM_FIGHTINVITE) == 1 && bob.CountOf(QEM_ROOM_TRADEINVITE) == 1;
+       }),
+       [&bob, &game] {
     game = bob.LastInvitationAddress();
     ASSERT_TRUE(bob.ConnectLink(game));
     bob.SendOnLink(RoomLinkSender(QEM_TRADE_REQUEST, bob.Sender()));
