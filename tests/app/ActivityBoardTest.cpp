@@ -296,10 +296,12 @@ TEST_F(ActivityBoard, TheBagOnTheBoard) {
   EXPECT_EQ(slideIn, (std::vector<int>{-806, -771, -736, -701, -666, -631, -596, -561, -526, -491, -456,
                                        -421, -386, -351, -316, -281, -246, -211, -176, -141, -106, -71,
                                        -60,  -49,  -38,  -27,  -16,  -5,   3}));
-  EXPECT_EQ(names, (std::vector<std::string>{"Potion 36", "Potion 37", "Potion 38", "Potion 39", "Tool 0", "Tool 1",
-                                             "Tool 2", "Tool 3", "Tool 4",
+  using fixtures::RestoringItemName, fixtures::ToolName;
+  EXPECT_EQ(names, (std::vector<std::string>{RestoringItemName(36), RestoringItemName(37), RestoringItemName(38),
+                                             RestoringItemName(39), ToolName(0), ToolName(1), ToolName(2), ToolName(3),
+                                             ToolName(4),
                                              // after 37 and 39 went
-                                             "Potion 36", "Potion 38", "Tool 0"}));
+                                             RestoringItemName(36), RestoringItemName(38), ToolName(0)}));
   ASSERT_EQ(effects.size(), 9u);
   EXPECT_EQ(std::vector<std::string>(effects.begin(), effects.begin() + 5),
             (std::vector<std::string>{"+25HP", "+500HP", "+50%HP", "+100%HP", "Use it on the board"}));

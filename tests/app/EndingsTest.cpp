@@ -196,7 +196,7 @@ TEST_F(Endings, TheJobListAndTheRollsPartsFollowThePlayer) {
   const std::vector<C_EndDlg::ListSection> list = C_EndDlg::ReadJobList();
   ASSERT_EQ(list.size(), 31u);
   EXPECT_EQ(list[7].icon, "job7.tgl");
-  EXPECT_EQ(list[7].level[2], "Job 7 grade 3");
+  EXPECT_EQ(list[7].level[2], fixtures::EndingJobText(7, 3));
   fixtures::WriteEndingArt(m_Dir.Path(), 40);
   EXPECT_EQ(C_EndDlg::ReadJobList().size(), 31u) << "read up to [list30]";
   // A name that leaves the ending's folder opens nothing.
@@ -225,7 +225,7 @@ TEST_F(Endings, TheJobListAndTheRollsPartsFollowThePlayer) {
   ASSERT_EQ(ending.m_aJob.size(), 2u) << "jobs 4 and 7; work 1 is a school stage";
   EXPECT_EQ(ending.m_aJob[0]->levels, 2);
   EXPECT_EQ(ending.m_aJob[1]->levels, 3) << "grade 5 counts as 3";
-  EXPECT_EQ(ending.m_aJob[1]->text.GetText(), "Job 7 grade 3");
+  EXPECT_EQ(ending.m_aJob[1]->text.GetText(), fixtures::EndingJobText(7, 3));
   EXPECT_TRUE(ending.m_aJob[1]->level[2].m_bCreated);
   EXPECT_EQ(ending.m_aCard[0].size(), 3u);
   EXPECT_EQ(ending.m_aCard[3].size(), 2u);

@@ -11,6 +11,7 @@
 #include "app/GameBaseUI.h"
 #include "engine/IniFile.h"
 #include "data/MainNpcData.h"
+#include "fixtures/ActivityArt.h"
 #include "fixtures/HeroineScreens.h"
 #include "platform/Files.h"
 #include "support/ResourceTexts.h"
@@ -88,7 +89,7 @@ TEST_F(HostBox, ItsPiecesAndTheToolPanelTheLoaderMakes) {
   // The first seven tools, in three columns of slots; a negative price costs 0.
   ASSERT_EQ(tools.GetToolCount(), 7);
   for (int i = 0; i < 7; ++i) {
-    EXPECT_EQ(tools.GetName(i).GetText(), "Tool " + std::to_string(i)) << i;
+    EXPECT_EQ(tools.GetName(i).GetText(), fixtures::ToolName(i)) << i;
     EXPECT_EQ(tools.GetPrice(i), i == 2 ? 0 : kPrices[static_cast<std::size_t>(i)]) << i;
     EXPECT_EQ(tools.GetPriceText(i).GetText(), std::to_string(tools.GetPrice(i))) << i;
     EXPECT_EQ(tools.GetPicture(i).GetX(), 292 + 197 * (i % 3)) << i;
@@ -103,7 +104,7 @@ TEST_F(HostBox, ItsPiecesAndTheToolPanelTheLoaderMakes) {
   EXPECT_EQ(tools.GetPicture(1).GetPlayState(), 2);
   EXPECT_EQ(tools.GetFrame().GetX(), 291);
   EXPECT_EQ(tools.GetFrame().GetY(), 83);
-  EXPECT_EQ(tools.GetDescription().GetText(), "Tool 0: you own 0\nAbout tool 0");
+  EXPECT_EQ(tools.GetDescription().GetText(), fixtures::ToolName(0) + ": you own 0\n" + fixtures::ToolInfo(0));
 }
 
 // The panel gets the box's commands while it shows; 200, 201 and 203 hide or show
@@ -176,13 +177,14 @@ TEST_F(HostBox, ToolsAreBoughtWithBadges) {
   RunModal(box,
            {ClickAt(kBuy), ClickAt(kBuy), Wait(), ClickAt(ToolCentre(tools, 5)), Wait(), ClickAt(kBuy)},
            {CDXMessageBox::ID_OK, CDXMessageBox::ID_CANCEL}, note);  // the two questions
-  EXPECT_EQ(Shown(), (std::vector<std::string>{"Not enough badges", "Buy Tool 0?", "Buy Tool 5?"}));
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"Not enough badges", "Buy " + fixtures::ToolName(0) + "?",
+                                               "Buy " + fixtures::ToolName(5) + "?"}));
   EXPECT_EQ(TradeToolsSoundsPlayed(), (std::vector<std::string>{"sound\\Yzhzbg.wav", "sound\\Yzdjdj.wav"}));
   ASSERT_GE(counters.size(), 6u);
   EXPECT_EQ(counters[0], 3) << "refused";
   EXPECT_EQ(counters[1], 7) << "12 less the price of 5";
-  EXPECT_EQ(descriptions[1], "Tool 0: you own 1\nAbout tool 0");
-  EXPECT_EQ(descriptions[3], "Tool 5: you own 0\nAbout tool 5");
+  EXPECT_EQ(descriptions[1], fixtures::ToolName(0) + ": you own 1\n" + fixtures::ToolInfo(0));
+  EXPECT_EQ(descriptions[3], fixtures::ToolName(5) + ": you own 0\n" + fixtures::ToolInfo(5));
   EXPECT_EQ(counters[5], 7) << "answered no";
   EXPECT_EQ(g_MainNpc.m_nExtraParam, 7);
   const CUnitBag& bag = g_MainNpc.m_aBag[CRoleCalcData::BAG_TOOL];
@@ -210,7 +212,7 @@ TEST_F(HostBox, BuyingAToolAlreadyHeldRaisesItsCount) {
   EXPECT_EQ(bag.m_aEntry[2].m_nId, 1);
   EXPECT_EQ(bag.m_aEntry[2].m_nCount, 1);
   EXPECT_EQ(g_MainNpc.m_nExtraParam, 100 - 5 - 10);
-  EXPECT_EQ(box.m_Tools.GetDescription().GetText(), "Tool 1: you own 1\nAbout tool 1");
+  EXPECT_EQ(box.m_Tools.GetDescription().GetText(), fixtures::ToolName(1) + ": you own 1\n" + fixtures::ToolInfo(1));
 }
 
 }  // namespace

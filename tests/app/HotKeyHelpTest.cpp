@@ -291,7 +291,7 @@ TEST_F(HelpScreen, EightSquareKindsScrollByArrowsDragAndWheel) {
             0)
       << "the run always ends with 0";
   EXPECT_EQ(first, (std::vector<int>{1, 2, 2, 1}));
-  EXPECT_EQ(firstText.back(), "Square kind 1");
+  EXPECT_EQ(firstText.back(), fixtures::MapInfoEntries(8)[1].gridinfo);
   EXPECT_EQ(help.m_btnGrids.GetState(), C_DXButton::STATE_DISABLED);
   EXPECT_EQ(help.m_btnGuides.GetState(), C_DXButton::STATE_NORMAL);
 
@@ -302,7 +302,7 @@ TEST_F(HelpScreen, EightSquareKindsScrollByArrowsDragAndWheel) {
   EXPECT_EQ(help.m_anFirstRow[0], 2);
   wheel(120);
   EXPECT_EQ(help.m_anFirstRow[0], 1);
-  EXPECT_EQ(help.m_atxtGridRow[5].GetText(), "Square kind 6");
+  EXPECT_EQ(help.m_atxtGridRow[5].GetText(), fixtures::MapInfoEntries(8)[6].gridinfo);
 
   // The thumb dragged to the bottom of the track.
   CHelpDialog dragged;
@@ -319,7 +319,7 @@ TEST_F(HelpScreen, EightSquareKindsScrollByArrowsDragAndWheel) {
   EXPECT_EQ(dragged.DoModal(), 0) << "the run always ends with 0";
   m_Script = nullptr;
   EXPECT_EQ(dragged.m_anFirstRow[0], 2);
-  EXPECT_EQ(dragged.m_atxtGridRow[0].GetText(), "Square kind 2");
+  EXPECT_EQ(dragged.m_atxtGridRow[0].GetText(), fixtures::MapInfoEntries(8)[2].gridinfo);
 }
 
 // Nine spirits: the page shows the first six and does not scroll; Escape closes.

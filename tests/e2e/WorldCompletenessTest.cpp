@@ -677,10 +677,41 @@ std::vector<std::string> TextRuns(const std::string& bytes) {
   return runs;
 }
 
+// Words after which a number is what the game means by it, not a generator's count
+// of entries: a level, a week, a price ("Level 3", "Week 12", "Price 200"), the end
+// of a range ("1 to 99", "2 of 5").
+const std::set<std::string> kMeaningfulCounts = {"age",   "attack", "chapter", "day",   "defence", "floor",
+                                                 "grade", "hp",     "level",   "money", "page",    "pass",
+                                                 "price", "room",   "round",   "score", "seat",    "stage",
+                                                 "time",  "turn",   "week",    "to",    "of",      "and"};
+
+// Whether a text is a generator's label: a capitalised word or two and a bare number
+// that counts entries ("Tool 3", "Page text 717", "Work 3++"), alone or with further
+// words and numbers ("Story 1, scene 3", "Job 7 grade 3"), as the whole text or as
+// an INI line's value ("name=Tool 3"), unless every number follows a word that the
+// game counts by ("Level 3, stage 2").
+bool IsCountedLabel(const std::string& text) {
+  static const std::regex kLabel(
+      R"(^[^A-Za-z0-9]?(?:[A-Za-z0-9_:]+=)?[A-Z][A-Za-z']*(?: ([A-Za-z']+))? [0-9]+(?:-[0-9]+)?\+*((?:,? [A-Za-z']+ [0-9]+)*)\.?$)");
+  std::smatch m;
+  if (!std::regex_match(text, m, kLabel)) return false;
+  // The word before each number: the label's last, then each pair's.
+  std::vector<std::string> words;
+  static const std::regex kFirst(R"(^[^A-Za-z0-9]?(?:[A-Za-z0-9_:]+=)?([A-Za-z']+))");
+  std::smatch first;
+  std::regex_search(text, first, kFirst);
+  words.push_back(m[1].matched ? m[1].str() : first[1].str());
+  static const std::regex kPair(R"(([A-Za-z']+) [0-9]+)");
+  const std::string pairs = m[2];
+  for (std::sregex_iterator p(pairs.begin(), pairs.end(), kPair), end; p != end; ++p) words.push_back((*p)[1]);
+  return std::any_of(words.begin(), words.end(), [](const std::string& w) { return !kMeaningfulCounts.count(Lower(w)); });
+}
+
 // Whether a text is a generator's rather than a writer's: a Latin word and a number
 // with a double-byte character stuck to the number ("test 0" and two Chinese
-// characters), or a lower-case label and its number that make the whole text
-// ("task description 3"; a length byte of the format may stand before it).
+// characters), a lower-case label and its number that make the whole text ("task
+// description 3"; a length byte of the format may stand before it), or a counted
+// label (above).
 bool IsFiller(const std::string& run) {
   const auto at = [&run](std::size_t i) { return static_cast<unsigned char>(run[i]); };
   for (std::size_t i = 1; i + 1 < run.size(); ++i) {
@@ -691,12 +722,25 @@ bool IsFiller(const std::string& run) {
   }
   if (std::any_of(run.begin(), run.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) return false;
   static const std::regex kLabel(R"(^[^A-Za-z0-9]?[a-z][a-z0-9]*(?: [a-z0-9]+)* [0-9]+$)");
-  return std::regex_search(run, kLabel);
+  return std::regex_search(run, kLabel) || IsCountedLabel(run);
+}
+
+// The texts of a resource library, each whole: among the file's bytes the string
+// table's lengths may run one text into the next.
+std::vector<std::string> LibraryTexts(const std::string& path) {
+  std::vector<std::string> texts;
+  std::string message;
+  if (!LoadLanguageLibrary(message, path)) return texts;
+  for (UINT id = 0; id <= 0xFFFF; ++id)
+    if (std::string text; TryLoadResString(id, text)) texts.push_back(text);
+  FreeLanguageLibrary();
+  return texts;
 }
 
 // The world's files that hold texts (not pictures, sounds, videos or packages of
 // them) and the generators' texts in each, as "file: text". The resource library's
-// texts are 16-bit: read without their zero bytes.
+// texts are 16-bit: read without their zero bytes, and each text as the library
+// gives it.
 std::vector<std::string> FillerInWorld(const std::string& root) {
   static const std::set<std::string> kMedia = {"bmp", "tgl", "tga", "lra", "flc", "fli", "flk", "avi",
                                                "wav", "mp3", "gif", "jpg", "zip"};
@@ -707,11 +751,17 @@ std::vector<std::string> FillerInWorld(const std::string& root) {
     if (!e.is_regular_file() || kMedia.count(ext)) continue;
     std::ifstream in(e.path(), std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), {});
-    if (ext == "dll") bytes.erase(std::remove(bytes.begin(), bytes.end(), '\0'), bytes.end());
-    for (const std::string& run : TextRuns(bytes))
-      if (IsFiller(run)) found.push_back(fs::relative(e.path(), root).generic_string() + ": " + run);
+    std::vector<std::string> texts;
+    if (ext == "dll") {
+      bytes.erase(std::remove(bytes.begin(), bytes.end(), '\0'), bytes.end());
+      texts = LibraryTexts(e.path().string());
+    }
+    for (const std::string& run : TextRuns(bytes)) texts.push_back(run);
+    for (const std::string& text : texts)
+      if (IsFiller(text)) found.push_back(fs::relative(e.path(), root).generic_string() + ": " + text);
   }
   std::sort(found.begin(), found.end());
+  found.erase(std::unique(found.begin(), found.end()), found.end());
   return found;
 }
 
@@ -785,7 +835,9 @@ TEST_F(WorldCompleteness, EveryTextNumberTheSourcesNameIsThere) {
 }
 
 // The scan of generators' texts tells them from a writer's: a number stuck to a
-// double-byte character after a word, a lower-case label with its number.
+// double-byte character after a word, a lower-case label with its number, a
+// capitalised label with the number that counts its entries; not a number the game
+// means (a level, a week, a price, a card's number, a sum).
 TEST_F(WorldCompleteness, TheTextScanTellsGeneratedTextsFromWritten) {
   const struct {
     std::string text;
@@ -796,12 +848,30 @@ TEST_F(WorldCompleteness, TheTextScanTellsGeneratedTextsFromWritten) {
       {"task description 11", true},
       {"work line b 2", true},
       {"(extra1 0", true},
-      {"Card 3", false},
+      {"Card 3", true},
+      {"Tool 3", true},
+      {"Value 2", true},
+      {"Page text 717", true},
+      {"About Card 2", true},
+      {"Work 3++", true},
+      {"Replay 005-001", true},
+      {"Story 1, scene 3", true},
+      {"name=Tool 3", true},
+      {"level3=Job 7 grade 3", true},
+      {"\x06Person 22", true},
       {"Card 3: attack 6, defence 5", false},
       {"Pass 1", false},
+      {"Level 3", false},
+      {"Week 12", false},
+      {"Price 200", false},
+      {"Work level 2", false},
+      {"Level 3, stage 2", false},
+      {"No. 12", false},
+      {"Age 1 to 99", false},
       {"What is 4 + 2?", false},
       {"Errand 3: help at the farm", false},
       {"Week %d", false},
+      {"Tool", false},
       {"pass1.mp3", false},
       {"\xBF\xA8\xC5\xC6 3", false},
       {"\xCE\xE4\xC6\xF7 3\xBF\xA8", false},

@@ -7,6 +7,7 @@
 #include "StoryTestSupport.h"
 #include "data/ZR5Data.h"
 #include "data/PlayerCommand.h"
+#include "fixtures/ActivityArt.h"
 #include "fixtures/GameTables.h"
 #include "fixtures/HeroineScreens.h"
 #include "screens/activity/ChooseGirl.h"
@@ -155,7 +156,7 @@ TEST_F(HeroineEvents, TheLoveStartShowsPagesByHoverAndStartsTheConfirmedRoute) {
   for (const ShownMessage& m : ShownMessages())
     kinds.push_back(m.text == "Court her?"                                    ? "ask"
                     : m.text.rfind("You get the card ", 0) == 0             ? "card"
-                    : m.text == "You get the tool tool kind 0"              ? "tool"
+                    : m.text == "You get the tool " + fixtures::ToolName(0) ? "tool"
                                                                              : m.text);
   EXPECT_EQ(kinds, (std::vector<std::string>{"ask", "ask", "card", "card", "tool", "tool", "tool"}));
   EXPECT_GE(m_Board.m_nStatusUpdates, 1);
