@@ -33,7 +33,8 @@ class CardRoomRun : public support::WorldRun {
  protected:
   static void SetUpTestSuite() {
     WorldRun::SetUpTestSuite();
-    fixtures::WriteCollectionFile(s_pWorld->Path(), {{1, 0}, {7, 0}, {999, 0}});
+    // Two weapons of the card table and a card outside it.
+    fixtures::WriteCollectionFile(s_pWorld->Path(), {{3, 0}, {6, 0}, {999, 0}});
   }
   CardRoomRun() {
     RunUntilClosed();
