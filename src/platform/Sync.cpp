@@ -2,14 +2,12 @@
 
 #include <algorithm>
 #include <chrono>
-#include <optional>
 #include <string>
 #include <system_error>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
-#include "platform/System.h"
 
 namespace plat {
 
@@ -231,51 +229,12 @@ bool Thread::Running() const { return m_running; }
 
 bool MessageQueue::HasMessageLocked() const { return !m_queue.empty() || m_quitPending; }
 
-void MessageQueue::SetKindBound(KindBound bound) {
-  std::lock_guard lock(Hub().mutex);
-  m_bound = std::move(bound);
-  m_boundDropped = 0;
-  m_boundWaiting = static_cast<std::size_t>(
-      std::count_if(m_queue.begin(), m_queue.end(), [this](const QueuedMessage& m) { return IsBoundKind(m.message); }));
-}
-
 void MessageQueue::Post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  std::optional<QueuedMessage> dropped;
-  std::function<void(const QueuedMessage&)> drop;
   {
     std::lock_guard lock(Hub().mutex);
     m_queue.push_back(QueuedMessage{hwnd, message, wParam, lParam});
-    if (IsBoundKind(message) && ++m_boundWaiting > m_bound.most) {
-      // The oldest of the kind; it is near the front, since the others come rarely.
-      auto oldest = std::find_if(m_queue.begin(), m_queue.end(), [&](const QueuedMessage& m) { return m.message == message; });
-      dropped = *oldest;
-      m_queue.erase(oldest);
-      --m_boundWaiting;
-      ++m_boundDropped;
-      drop = m_bound.dropped;
-    }
   }
   Hub().changed.notify_all();
-  if (dropped && drop) drop(*dropped);
-}
-
-std::size_t MessageQueue::LeftLocked() {
-  if (--m_boundWaiting > 0 || m_boundDropped == 0) return 0;
-  return std::exchange(m_boundDropped, 0);
-}
-
-void MessageQueue::ReportOverflow(std::size_t dropped) {
-  if (dropped == 0) return;
-  std::string what;
-  std::size_t most = 0;
-  {
-    std::lock_guard lock(Hub().mutex);
-    what = m_bound.what;
-    most = m_bound.most;
-  }
-  RunLogLine(what + ": " + std::to_string(dropped) + " dropped, the oldest first, beyond " + std::to_string(most) +
-             " waiting");
-  ReleaseFreeMemory();
 }
 
 void MessageQueue::PostQuit(int exitCode) {
@@ -288,15 +247,8 @@ void MessageQueue::PostQuit(int exitCode) {
 }
 
 bool MessageQueue::Peek(QueuedMessage& out, bool remove) {
-  std::size_t overflow = 0;
-  bool got = false;
-  {
-    std::lock_guard lock(Hub().mutex);
-    got = PeekLocked(out, remove);
-    if (got && remove && IsBoundKind(out.message)) overflow = LeftLocked();
-  }
-  ReportOverflow(overflow);
-  return got;
+  std::lock_guard lock(Hub().mutex);
+  return PeekLocked(out, remove);
 }
 
 bool MessageQueue::PeekLocked(QueuedMessage& out, bool remove) {
@@ -315,31 +267,21 @@ bool MessageQueue::PeekLocked(QueuedMessage& out, bool remove) {
 }
 
 bool MessageQueue::Get(QueuedMessage& out) {
-  std::size_t overflow = 0;
-  {
-    std::unique_lock lock(Hub().mutex);
-    BeginWait({}, INFINITE_WAIT);
-    WaitUntilReady(lock, INFINITE_WAIT, [&] { return HasMessageLocked(); });
-    PeekLocked(out, true);
-    if (IsBoundKind(out.message)) overflow = LeftLocked();
-  }
-  ReportOverflow(overflow);
+  std::unique_lock lock(Hub().mutex);
+  BeginWait({}, INFINITE_WAIT);
+  WaitUntilReady(lock, INFINITE_WAIT, [&] { return HasMessageLocked(); });
+  PeekLocked(out, true);
   return out.message != WM_QUIT;
 }
 
 std::vector<QueuedMessage> MessageQueue::TakeAll(UINT message) {
   std::vector<QueuedMessage> taken;
-  std::size_t overflow = 0;
-  {
-    std::lock_guard lock(Hub().mutex);
-    std::erase_if(m_queue, [&](const QueuedMessage& m) {
-      if (m.message != message) return false;
-      taken.push_back(m);
-      return true;
-    });
-    for (std::size_t i = 0; i < taken.size() && IsBoundKind(message); ++i) overflow += LeftLocked();
-  }
-  ReportOverflow(overflow);
+  std::lock_guard lock(Hub().mutex);
+  std::erase_if(m_queue, [&](const QueuedMessage& m) {
+    if (m.message != message) return false;
+    taken.push_back(m);
+    return true;
+  });
   return taken;
 }
 

@@ -116,22 +116,6 @@ struct QueuedMessage {
 
 class MessageQueue {
  public:
-  // A limit on the messages of one kind that may wait, for a kind that other threads
-  // post as fast as the network brings them. Beyond `most` a post takes the oldest
-  // message of that kind out and hands it to `dropped` (called outside the lock, on
-  // the posting thread), which frees what it carries; messages of any other kind are
-  // never dropped. The drops of one overflow, from the first until no message of the
-  // kind waits, make one run-log line naming `what` with their count, and the heap's
-  // free memory is given back then.
-  struct KindBound {
-    UINT message = 0;
-    std::size_t most = 0;  // 0: no limit
-    std::function<void(const QueuedMessage&)> dropped;
-    std::string what;
-  };
-  // One kind per queue; a later call replaces the limit.
-  void SetKindBound(KindBound bound);
-
   // Posted messages come out in order. A WM_QUIT posted here takes its place in the
   // line like any other message.
   void Post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -150,17 +134,9 @@ class MessageQueue {
   friend struct EventAccess;
   bool HasMessageLocked() const;
   bool PeekLocked(QueuedMessage& out, bool remove);
-  bool IsBoundKind(UINT message) const { return m_bound.most > 0 && message == m_bound.message; }
-  // A message of the bounded kind left the queue: the count of an overflow that
-  // this ends, else 0.
-  std::size_t LeftLocked();
-  void ReportOverflow(std::size_t dropped);
-  std::deque<QueuedMessage> m_queue;  // these and the bound's state are guarded by the shared wait lock
+  std::deque<QueuedMessage> m_queue;  // these are guarded by the shared wait lock
   bool m_quitPending = false;
   int m_quitCode = 0;
-  KindBound m_bound;
-  std::size_t m_boundWaiting = 0;  // messages of the bounded kind in m_queue
-  std::size_t m_boundDropped = 0;  // of the overflow under way
 };
 
 // The main thread's message queue: the window messages that the application's loop

@@ -4,7 +4,6 @@
 #include <chrono>
 #include <map>
 #include <mutex>
-#include <numeric>
 #include <string>
 #include <thread>
 #include <vector>
@@ -257,52 +256,6 @@ TEST(MessageQueue, FedFromSeveralThreadsKeepsEachSendersOrder) {
   }
   quitter.join();
   EXPECT_EQ(received, kSenders * kEach);
-}
-
-// A bounded kind keeps its newest messages and hands the oldest to its owner to
-// free; other kinds are never dropped. One line per overflow, when it has drained,
-// counts the drops; the next overflow has a line of its own.
-TEST(MessageQueue, ABoundedKindDropsItsOldestAndSaysSoOncePerOverflow) {
-  constexpr UINT kNet = WM_USER + 7;
-  constexpr std::size_t kMost = 100;
-  MessageQueue q;
-  std::vector<LPARAM> dropped;
-  q.SetKindBound({kNet, kMost, [&](const QueuedMessage& m) { dropped.push_back(m.lParam); }, "Records"});
-  std::vector<std::string> lines;
-  const RunLogWriter saved = SetRunLogWriter([&](const std::string& line) { lines.push_back(line); });
-  const auto flood = [&](LPARAM from, LPARAM to) {
-    for (LPARAM i = from; i < to; ++i) {
-      q.Post(nullptr, kNet, 0, i);
-      if (i % 50 == 0) q.Post(nullptr, WM_USER, 0, i);  // interleaved: never dropped
-    }
-  };
-  flood(0, 1000);
-  EXPECT_EQ(q.Size(), kMost + 20);
-  std::vector<LPARAM> expectDropped(1000 - kMost);
-  std::iota(expectDropped.begin(), expectDropped.end(), LPARAM{0});
-  EXPECT_EQ(dropped, expectDropped) << "the oldest, in order";
-  EXPECT_TRUE(lines.empty()) << "said once the overflow is over";
-
-  QueuedMessage m;
-  std::vector<LPARAM> kept;
-  std::size_t others = 0;
-  while (q.Peek(m)) (m.message == kNet ? kept.push_back(m.lParam) : void(++others));
-  EXPECT_EQ(others, 20u);
-  ASSERT_EQ(kept.size(), kMost);
-  EXPECT_EQ(kept.front(), 900);
-  EXPECT_EQ(kept.back(), 999);
-  EXPECT_EQ(lines, (std::vector<std::string>{"Records: 900 dropped, the oldest first, beyond 100 waiting"}));
-
-  // Within the bound nothing is said; a second overflow, taken with TakeAll, has its own line.
-  flood(0, kMost);
-  EXPECT_EQ(q.TakeAll(kNet).size(), kMost);
-  EXPECT_EQ(lines.size(), 1u);
-  flood(0, kMost + 5);
-  EXPECT_EQ(q.TakeAll(kNet).size(), kMost);
-  EXPECT_EQ(lines.back(), "Records: 5 dropped, the oldest first, beyond 100 waiting");
-  SetRunLogWriter(saved);
-  while (q.Peek(m)) {
-  }
 }
 
 TEST(MessageQueue, WaitTimesOutThenWakesOnPost) {
