@@ -70,6 +70,9 @@ void InitFloatTip() {
   g_FloatTip.SetBkColor(0x80FFFF);
   g_FloatTip.SetTransparent(FALSE);
   g_FloatTip.SetFont("Fixedsys", 400, 13, 0);
+  // Hidden until a name is asked for: shown, its first text would stand in the
+  // screen's corner over the board and the square maps.
+  g_FloatTip.SetVisible(FALSE);
 }
 
 }  // namespace

@@ -139,6 +139,7 @@ TEST_F(BasicAppTest, StartUpBringsEverythingUpAndShutDownTakesItDownWithItsThrea
   EXPECT_EQ(std::string(g_szFontName), "\xCB\xCE\xCC\xE5") << "code page 936: the Song face";
   EXPECT_TRUE(g_FloatTip.m_bCreated);
   EXPECT_EQ(g_FloatTip.GetText(), "0");
+  EXPECT_FALSE(g_FloatTip.IsVisible()) << "no name asked for yet";
   // The opening video is missing: the request for the source disk cannot be shown
   // in this world and counts as cancelled.
   EXPECT_TRUE(Logged("No video avi\\opening.avi")) << m_dir.Read("RunLog.txt");

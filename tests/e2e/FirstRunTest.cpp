@@ -26,6 +26,7 @@
 #include "fixtures/SquaresWorld.h"
 #include "fixtures/TestWorld.h"
 #include "map/FSGroup.h"
+#include "map/MapGeometry.h"
 #include "map/ZRMap.h"
 #include "net/GameServerClient.h"
 #include "net/NetEventData.h"
@@ -105,6 +106,27 @@ class FirstRun : public support::WorldRun {
       if (nodes[i].get() == g_FSGroup.GetAt(0)->m_qtCurGrid) return static_cast<int>(i);
     return -1;
   }
+  // Where a picture's frames show: what they draw, where the picture stands.
+  static RECT DrawnRect(C_ImageList& picture) {
+    RECT drawn{};
+    picture.GetFrameRect(&drawn);
+    OffsetRect(&drawn, picture.GetX(), picture.GetY());
+    return drawn;
+  }
+  // What the board shows about the player: its controls (the texts, the bar, the
+  // buttons), the numbers, the portrait and the level marks.
+  static std::vector<RECT> BoardStatus() {
+    CMainProc& board = *MainProc();
+    std::vector<RECT> status;
+    for (int i = 0; i < board.GetCreatedCount(); ++i)
+      if (const C_BaseWnd* control = board.GetCreated(i)) status.push_back(support::ShownRect(*control));
+    for (const CBitmapNumber* number : {&board.m_numReputation, &board.m_numStamina, &board.m_numIntelligence,
+                                        &board.m_numCharm, &board.m_numMoney, &board.m_numHp, &board.m_numMaxHp})
+      status.push_back(support::ShownRect(*number));
+    status.push_back(support::ShownRect(board.m_bmpHead));
+    for (const C_DXBitmap& mark : board.m_abmpLevelMark) status.push_back(support::ShownRect(mark));
+    return status;
+  }
   static std::string Text(C_BaseWnd* control) {
     auto* text = dynamic_cast<C_DXStaticText*>(control);
     return text ? text->GetText() : std::string("<none>");
@@ -182,6 +204,30 @@ TEST_F(FirstRun, FromTheTitleThroughATurnASaveAndItsLoad) {
     EXPECT_EQ(Text(MainProc()->m_pTxtPassTurn), "    Pass1    Turn 0");
     EXPECT_EQ(PieceSquare(), 0) << "the start square";
     EXPECT_TRUE(PieceShown());
+    // The whole ring shows, each square's name on it to be read: none lies off the
+    // map's view or under a control of the board (the piece stands on the start).
+    const fixtures::BoardFiles ring = fixtures::TestWorldRing();
+    ASSERT_EQ(g_pMap->GetNodeCount(), static_cast<int>(ring.map.squares.size()));
+    for (std::size_t n = 1; n < ring.map.squares.size(); ++n) {
+      const fixtures::MapSquareSpec& square = ring.map.squares[n];
+      const std::string& name = ring.pictures.at(square.chipId - 0x30000).caption;
+      POINT at{};
+      g_pMap->MapToScreen(&at, POINT{square.x, square.y});
+      EXPECT_TRUE(support::FindCaption(RECT{at.x - 55, at.y - 28, at.x + 55, at.y + 28}, name))
+          << "square " << square.id << ", " << name;
+    }
+    // The dice show whole on the screen, off the map's view and clear of what the
+    // board shows about the player; the die reads as one.
+    const RECT screen{0, 0, 800, 600};
+    const std::vector<RECT> status = BoardStatus();
+    for (C_DXTGA& die : MainProc()->m_tgaDice) {
+      const RECT drawn = DrawnRect(die);
+      RECT cut{};
+      EXPECT_TRUE(IntersectRect(&cut, &drawn, &screen) && EqualRect(&cut, &drawn));
+      EXPECT_FALSE(IntersectRect(&cut, &drawn, &g_MapViewRect));
+      for (const RECT& r : status) EXPECT_FALSE(IntersectRect(&cut, &drawn, &r)) << r.left << ", " << r.top;
+    }
+    EXPECT_TRUE(support::FindCaption(DrawnRect(MainProc()->m_tgaDice[0]), "Die"));
     // The status bar's money and hit points read as numbers, the player's own.
     EXPECT_EQ(support::ShownNumber(support::ShownRect(MainProc()->m_numMoney)), g_MainNpc.GetMoney());
     EXPECT_EQ(support::ShownNumber(support::ShownRect(MainProc()->m_numHp)), g_MainNpc.GetCurHP());
