@@ -139,7 +139,9 @@ HRESULT C_BaseInput::ReadRecords(InputDevice device, DIDEVICEOBJECTDATA* records
   return hr;
 }
 
-// The double click belongs to the press the poll before read: it is seen one frame late.
+// The double click belongs to the press the poll before read: it is seen one frame
+// late, and it is near the click before when the two presses are, wherever the
+// pointer has gone since.
 void C_BaseInput::CheckDoubleClick(DWORD now) {
   const DIDEVICEOBJECTDATA* last = LastMouseRecord();
   if (!last || last->dwOfs != DIMOFS_BUTTON0 || !(last->dwData & 0x80)) {
@@ -201,8 +203,9 @@ void C_BaseInput::Poll() {
       m_HeldMouse.count = 0;
       return;  // the keyboard is not read in this poll either
     }
-    PlaceCursor(m_lpDI->GetCursorPos());
+    // The press the last poll read is where it came: the cursor has not moved on yet.
     CheckDoubleClick(now);
+    PlaceCursor(m_lpDI->GetCursorPos());
     for (int attempt = 0;; ++attempt) {
       const HRESULT hr = ReadRecords(InputDevice::Mouse, m_MouseData, &m_nMouseRecords, m_HeldMouse, IsButtonEvent);
       if (hr != plat::DIERR_INPUTLOST || attempt == 2) break;

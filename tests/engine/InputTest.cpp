@@ -223,6 +223,12 @@ TEST_F(InputTest, NoButtonRecordOfAPollIsLost) {
       {"a move, a press, a move away and the release",
        [&] { devices.Move(120, 80), devices.Press(), devices.Move(600, 500), devices.Release(); },
        {"screen:LDown 0 120,80", "screen:LUp 600,500"}},
+      {"clicks at two places, no double click",
+       [&] {
+         devices.Move(120, 80), devices.Press(), devices.Release();
+         devices.Move(600, 500), devices.Press(), devices.Release();
+       },
+       {"screen:LDown 0 120,80", "screen:LUp 120,80", "screen:LDown 0 600,500", "screen:LUp 600,500"}},
       {"a left and a right click",
        [&] { devices.Press(0), devices.Release(0), devices.Press(1), devices.Release(1); },
        {"screen:LDown 0 400,300", "screen:LUp 400,300", "screen:RDown 400,300", "screen:RUp 400,300"}},
