@@ -16,6 +16,7 @@
 #include "community/SearchDlg.h"
 #include "community/LoginDlg.h"
 #include "community/SelfInfoDlg.h"
+#include "engine/BaseInput.h"
 #include "engine/DialogList.h"
 #include "engine/DirectDraw.h"
 #include "engine/RunLog.h"
@@ -277,6 +278,19 @@ RECT CChatInterface::FaceRect() const {
   return RECT{m_Face.GetX(), m_Face.GetY(), m_Face.GetX() + m_Face.m_nWidth, m_Face.GetY() + m_Face.m_nHeight};
 }
 
+// The tip names the small bar under the pointer. Only a move that reaches the
+// panel shows or hides it, and none does while a dialog runs over the board (a
+// click on the face opens one) or a press comes in place of the move: the frame
+// takes it down once the pointer is off the bar or the board no longer has the
+// mouse.
+bool CChatInterface::TipBelongs() const {
+  C_BaseWnd* board = g_pMainProc;
+  if (!m_MiniBar.IsVisible() || board == nullptr || g_DialogList.GetTop() != board || g_pInput == nullptr)
+    return false;
+  const RECT bar = MiniBarRect();
+  return PtInRect(&bar, g_pInput->GetCursorPos()) != 0;
+}
+
 RECT CChatInterface::MiniBarRect() const {
   return RECT{m_MiniBar.GetX(), m_MiniBar.GetY(), m_MiniBar.GetX() + m_MiniBar.m_nWidth,
               m_MiniBar.GetY() + m_MiniBar.m_nHeight};
@@ -300,6 +314,7 @@ void CChatInterface::Update(int* pElapsedMs) {
   m_BlinkTimer.Update(pElapsedMs);
   C_BaseWnd* board = g_pMainProc;
   if (board && g_DialogList.GetTop() == board) g_nChatModal = 0;
+  if (m_Tip.IsVisible() && !TipBelongs()) m_Tip.Show(FALSE);
   // Whatever screen is on top: what waits for the board or a community dialog is
   // the pump's to hold back.
   PumpMessages();

@@ -220,6 +220,7 @@ class CChatInterface : public C_DXDialog {
   // The strangers' rows, oldest first.
   CFriendListItem* GetStrangerRow(std::size_t i) const { return i < m_apStrangers.size() ? m_apStrangers[i].get() : nullptr; }
   int IsSmallMode() const { return m_MiniBar.IsVisible(); }
+  const C_DXBitmap& GetFacePicture() const { return m_Face; }
   const C_DXTGA& GetPanelBack() const { return m_PanelBack; }
 
   int m_bSkipListClick = 0;
@@ -255,6 +256,7 @@ class CChatInterface : public C_DXDialog {
   void ShowOwnFace(int bOnline);
   RECT FaceRect() const;
   RECT MiniBarRect() const;
+  bool TipBelongs() const;
   void DropStrangerRows();
   // A row for a stranger's message: a new one, or the oldest one no window shows
   // made anew when kMostStrangerRows are kept; null when every one is shown.

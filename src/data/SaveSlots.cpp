@@ -88,7 +88,6 @@ bool CGameDoc::SaveGame(int slot) {
 }
 
 bool CGameDoc::LoadGame(int slot) {
-  g_bPassEventsRestored = 1;
   const std::string path = GetSlotPath(slot);
   std::vector<std::uint8_t> bytes;
   if (!plat::ReadWholeFile(path, bytes)) return false;
@@ -119,6 +118,10 @@ bool CGameDoc::LoadGame(int slot) {
     record.Commit();
     m_aSpiritLoadInfo = std::move(spirits);
     g_strPendingPass = std::move(pendingPass);
+    // The player record brought the pass's events: the board's next pass entry
+    // does not load them again. A refused load leaves the flag as it was, with
+    // everything else.
+    g_bPassEventsRestored = 1;
     return true;
   } catch (const CException& e) {
     char line[600];

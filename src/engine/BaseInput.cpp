@@ -139,7 +139,9 @@ HRESULT C_BaseInput::ReadRecords(InputDevice device, DIDEVICEOBJECTDATA* records
   return hr;
 }
 
-// The double click belongs to the press the poll before read: it is seen one frame late.
+// The double click belongs to the press the poll before read: it is seen one frame
+// late, and it is near the click before when the two presses are, wherever the
+// pointer has gone since.
 void C_BaseInput::CheckDoubleClick(DWORD now) {
   const DIDEVICEOBJECTDATA* last = LastMouseRecord();
   if (!last || last->dwOfs != DIMOFS_BUTTON0 || !(last->dwData & 0x80)) {
@@ -179,6 +181,13 @@ void C_BaseInput::RecalcCursorRects() {
   m_rcCursorSrc = src;
 }
 
+void C_BaseInput::PlaceCursor(POINT p) {
+  m_ptCursor.x = std::clamp<LONG>(p.x, g_rcScreen.left, g_rcScreen.right);
+  m_ptCursor.y = std::clamp<LONG>(p.y, g_rcScreen.top, g_rcScreen.bottom);
+  RecalcCursorRects();
+  if (m_pCursorWnd) m_pCursorWnd->MoveTo(m_ptCursor.x - m_ptHotSpot.x, m_ptCursor.y - m_ptHotSpot.y, FALSE);
+}
+
 void C_BaseInput::Poll() {
   if (!m_bEnabled) {
     m_nMouseRecords = m_nKeyRecords = 0;
@@ -194,18 +203,19 @@ void C_BaseInput::Poll() {
       m_HeldMouse.count = 0;
       return;  // the keyboard is not read in this poll either
     }
-    const POINT p = m_lpDI->GetCursorPos();
-    m_ptCursor.x = std::clamp<LONG>(p.x, g_rcScreen.left, g_rcScreen.right);
-    m_ptCursor.y = std::clamp<LONG>(p.y, g_rcScreen.top, g_rcScreen.bottom);
-    RecalcCursorRects();
-    if (m_pCursorWnd) m_pCursorWnd->MoveTo(m_ptCursor.x - m_ptHotSpot.x, m_ptCursor.y - m_ptHotSpot.y, FALSE);
+    // The press the last poll read is where it came: the cursor has not moved on yet.
     CheckDoubleClick(now);
+    PlaceCursor(m_lpDI->GetCursorPos());
     for (int attempt = 0;; ++attempt) {
       const HRESULT hr = ReadRecords(InputDevice::Mouse, m_MouseData, &m_nMouseRecords, m_HeldMouse, IsButtonEvent);
       if (hr != plat::DIERR_INPUTLOST || attempt == 2) break;
       Acquire();
       m_nKeyRecords = 0;
     }
+    // Records held over for the next poll (the pointer's moves after a press among
+    // them) have not happened yet for the windows: the poll's event counts where
+    // the pointer stood at it, not where it has gone since.
+    if (m_HeldMouse.count > 0 && m_nMouseRecords > 0) PlaceCursor(m_MouseData[m_nMouseRecords - 1].ptCursor);
     HoldUntilTheRelease(m_MouseData, m_nMouseRecords, m_HeldMouse.data, m_HeldMouse.count, m_MouseState.rgbButtons,
                         DIMOFS_BUTTON0, std::size(m_MouseState.rgbButtons));
   }

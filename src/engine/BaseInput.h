@@ -4,9 +4,9 @@
 // the software cursor (any window object) into the back buffer over a saved
 // background. A poll's records end with its first button or key event; the
 // records after it wait for the next poll, so that every press and release
-// reaches the windows, each in a frame of its own. CKeyboardMessage, the one
-// object g_KeyboardMessage, holds the key event the window tree dispatches in the
-// coming frame. Key codes are DirectInput scan codes.
+// reaches the windows, each in a frame of its own, at the place where it happened.
+// CKeyboardMessage, the one object g_KeyboardMessage, holds the key event the
+// window tree dispatches in the coming frame. Key codes are DirectInput scan codes.
 #pragma once
 
 #include "engine/BaseWnd.h"
@@ -103,6 +103,8 @@ class C_BaseInput : public C_InputSeam {
                       EventTest isEvent);
   const DIDEVICEOBJECTDATA* LastMouseRecord() const;
   const DIDEVICEOBJECTDATA* LastKeyRecord() const;
+  // The cursor at p, clamped to the screen, with its picture's rectangles.
+  void PlaceCursor(POINT p);
   void RecalcCursorRects();
   void CheckDoubleClick(DWORD now);
   void RestoreBackground();

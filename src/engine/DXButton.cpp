@@ -410,14 +410,42 @@ BOOL C_DXButton::HitTest(int x, int y) {
 // Mouse and keys
 
 // Keys reach every usable button; the mouse only the hot button, or any while
-// none is hot.
+// none is hot. A press away from a button that is only hovered frees the mouse
+// first, so that the button under the press takes it.
 void C_DXButton::ProcessMouse() {
   if (!m_bVisible || !m_bCreated || m_nState == STATE_DISABLED) return;
+  if (m_pHotButton && m_pHotButton != this) {
+    const C_WndWatch watch(this);
+    LetGoOfHoverAtPress();
+    if (watch.Gone()) return;
+  }
   if (m_pHotButton && m_pHotButton != this) {
     ProcessKeyboard();
     return;
   }
   C_BaseWnd::ProcessMouse();
+}
+
+// The pointer may come to a new place and press there in one frame (a tablet, a
+// touch screen, a remote desktop): the button it rested on before has had no move
+// off it yet. The press counts where it happens: that button leaves as a move off
+// it would have made it leave. A button the press lands on, or one held pressed,
+// keeps the mouse.
+void C_DXButton::LetGoOfHoverAtPress() {
+  auto* hot = dynamic_cast<C_DXButton*>(m_pHotButton);
+  if (hot == nullptr || hot->m_bPressed || g_pInputSeam == nullptr) return;
+  C_InputSeam& in = *g_pInputSeam;
+  if (in.IsDblClick() || !in.IsLButtonDownEvent()) return;
+  const POINT at = in.GetCursorPos();
+  if (!hot->HitTest(at.x, at.y)) hot->LeaveHover();
+}
+
+// What a move off the button does to the hot button that is not pressed.
+void C_DXButton::LeaveHover() {
+  if (!CheckedCheckStyle()) SetState(STATE_NORMAL);
+  m_bHover = 0;
+  ReleaseHot();
+  if (m_bHoverNotify) NotifyLeave();
 }
 
 void C_DXButton::OnLButtonDown(UINT*, POINT* pPoint) {
@@ -483,10 +511,7 @@ void C_DXButton::OnMouseMove(UINT* pFlags, POINT* pPoint) {
     if (m_pHotButton != this) {
       m_bHover = 0;
     } else if (!m_bPressed) {
-      if (!CheckedCheckStyle()) SetState(STATE_NORMAL);
-      m_bHover = 0;
-      m_pHotButton = nullptr;
-      if (m_bHoverNotify) NotifyLeave();
+      LeaveHover();
     } else if (!CheckedCheckStyle()) {
       SetState(STATE_HOVER);
     }

@@ -6,8 +6,9 @@
 // callback) and the mouse entering and leaving as notification 1034.
 //
 // While one button is hot (under the mouse or pressed) no other button reacts to
-// the mouse; m_pHotButton names it, and the modal run, the screen switch and the
-// destruction of the button clear it.
+// the mouse, but for a press away from a hot button that is only hovered, which
+// the button under it takes; m_pHotButton names it, and the modal run, the screen
+// switch and the destruction of the button clear it.
 #pragma once
 
 #include <vector>
@@ -116,6 +117,8 @@ class C_DXButton : public C_BaseWnd {
   void SizeFromImage();
   void DropImage();
   void ReleaseHot();
+  static void LetGoOfHoverAtPress();
+  void LeaveHover();
   int RestState() const { return m_bCheckStyle && m_bChecked ? STATE_PRESSED : STATE_NORMAL; }
   bool CheckedCheckStyle() const { return m_bCheckStyle && m_bChecked; }
   void StepAutoRepeat();

@@ -17,6 +17,9 @@ struct InputRecord {
   DWORD dwData = 0;  // buttons and keys: bit 7 set while pressed; axes: the movement
   DWORD dwTimeStamp = 0;
   DWORD dwSequence = 0;
+  // Mouse records: where the system cursor stood once the record was made (screen
+  // coordinates), so that a press or release counts where it happened.
+  POINT ptCursor{0, 0};
 };
 
 constexpr DWORD MOUSE_OFS_X = 0, MOUSE_OFS_Y = 4, MOUSE_OFS_Z = 8;

@@ -330,6 +330,81 @@ TEST_F(ActivityBoard, TheBagOnTheBoard) {
   EXPECT_FALSE(board.m_bDieControl) << "closed without a tool: the board did nothing";
 }
 
+// One click on an item and one on the use button apply the item, however the
+// clicks come: taps that bring the pointer with them one right after the other
+// while it rested on the close button before, or a burst of both clicks that the
+// program reads in one go.
+TEST_F(ActivityBoard, OneClickOnAnItemAndOneOnUseApplyIt) {
+  Board();
+  const POINT cell{171, 254};                  // the middle of the first cell
+  const POINT use{3 + 564 + 40, 370 + 13};     // the use button once the panel rests
+  const POINT closeButton{3 + 684 + 8, 171 + 8};
+  struct Case {
+    const char* what;
+    POINT rest;                                // where the pointer waits for the bag
+    std::function<Steps::Step(POINT)> click;   // a click as the case makes it
+    bool burst;                                // both clicks reach the program at once
+  };
+  const auto tap = [this](POINT p) -> Steps::Step {
+    return [this, p](int age) {
+      if (age == 0) {
+        m_pDevices->Move(p.x, p.y);
+        m_pDevices->Press();
+      }
+      if (age == 1) m_pDevices->Release();
+      return age == 1;
+    };
+  };
+  const Case cases[] = {
+      {"taps after resting on the close button", closeButton, tap, false},
+      {"taps after resting on the use button", use, tap, false},
+      {"both clicks in one burst", POINT{640, 560}, nullptr, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CUnitBag& items = Items();
+    items.m_nCount = 1;
+    items.m_aEntry[0] = {fixtures::kFirstRestoringItem, 5, 0};  // +25 hit points
+    Tools().m_nCount = 0;
+    g_MainNpc.m_nMaxHP = 100;
+    g_MainNpc.SetCurHP(30);
+    CIncreaseBlood* bag = nullptr;
+    std::string count;
+    Steps steps;
+    steps.Add([&](int age) {
+      if (age == 0) m_pDevices->Move(c.rest.x, c.rest.y);
+      return bag->IsArrived() && age > 3;
+    });
+    if (c.burst) {
+      steps.Add(Do([&] {
+        for (POINT p : {cell, use}) {
+          m_pDevices->Move(p.x, p.y);
+          m_pDevices->Press();
+          m_pDevices->Release();
+        }
+      }));
+      steps.Add([](int age) { return age == 6; });
+    } else {
+      steps.Add(c.click(cell));
+      steps.Add(c.click(use));
+      steps.Add([](int age) { return age == 2; });
+    }
+    steps.Add(Do([&] { count = bag->GetCell(0).count.GetText(); }));
+    steps.Add(KeyStep(kKeyEscape));
+    steps.Add([](int) { return false; });  // to the end of the run
+    m_Steps = [&] {
+      bag = dynamic_cast<CIncreaseBlood*>(g_DialogList.GetTop());
+      if (bag) steps.Run();
+    };
+    Key(kKeyB);
+    m_Steps = nullptr;
+    EXPECT_FALSE(count.empty()) << "the bag ran the steps";
+    EXPECT_EQ(g_MainNpc.GetCurHP(), 55);
+    EXPECT_EQ(Items().m_aEntry[0].m_nCount, 4);
+    EXPECT_EQ(count, "4");
+  }
+}
+
 // A bag destroyed as soon as it is made (as the end of the program leaves it)
 // withdraws the loads it queued: nothing is loaded into its pictures after.
 TEST_F(ActivityBoard, ABagDestroyedAtOnceLeavesNoLoads) {

@@ -136,4 +136,22 @@ TEST_F(MainBoardPass, ADamagedSlotIsRefusedOverTheBoard) {
   EXPECT_FALSE(Window().m_bLoading);
 }
 
+// A load the game refuses changes nothing: the board's next pass entry loads that
+// pass's events as it would have without the attempt.
+TEST_F(MainBoardPass, ARefusedLoadLeavesTheNextPassEntryWhole) {
+  CMainProc& board = NewGame();
+  plat::CreateFolder("save");
+  ASSERT_TRUE(plat::WriteFileAtomic(CGameDoc::GetSlotPath(3), std::vector<std::uint8_t>(300, 0xA5)));
+  board.LoadGame(3);
+  EXPECT_EQ(g_bPassEventsRestored, 0) << "no events were restored";
+  Frames(2);
+
+  g_strPendingPass = "Pass2";
+  CheckGameEnd();
+  Frames(3);
+  EXPECT_EQ(g_MainNpc.m_strCurPassName, "Pass2");
+  ASSERT_EQ(g_PassEventPool.GetEventCount(), 1);
+  EXPECT_EQ(g_PassEventPool.m_aEvent[0][0]->m_strName, "Pass2 event");
+}
+
 }  // namespace

@@ -267,6 +267,36 @@ TEST_F(TitleStart, TheArrowsStepTheChoicesRoundAndTheLabelsFollow) {
   EXPECT_EQ(t.m_BloodTypeLabel.GetText(), "O");
 }
 
+// A pointer that comes to an arrow and presses it in one frame (a tablet, a touch
+// screen, a remote desktop) steps the choice at once, though it rested on another
+// button before: the menu's "New game" that opened the panel, then the arrow beside.
+TEST_F(TitleStart, AnArrowTakesAClickThatComesWithThePointer) {
+  C_First_UI& t = Make();
+  const C_DXButton& newGame = t.m_aMenuButton[0];
+  Click(newGame.GetX() + newGame.m_nWidth / 2, newGame.GetY() + newGame.m_nHeight / 2);
+  for (int i = 0; i < 60 && !t.m_StartButton.IsVisible(); ++i) Frames(1);
+  Frames(2);  // the pointer stands still there
+  ASSERT_EQ(t.m_nPanel, C_First_UI::PANEL_NEWGAME);
+  ASSERT_EQ(C_DXButton::m_pHotButton, &newGame) << "the pointer rests on the menu's button";
+  t.m_nBloodType = 0;
+  t.m_nSecondChoice = 0;
+  const struct {
+    int arrow;
+    int blood, second;  // after the click
+  } steps[] = {{0, 3, 0}, {1, 0, 0}, {1, 1, 0}, {3, 1, 1}, {2, 1, 0}};
+  for (const auto& s : steps) {
+    const C_DXButton& arrow = t.m_aArrow[s.arrow];
+    devices.Move(arrow.GetX() + 8, arrow.GetY() + 5);
+    devices.Press();
+    Settle();
+    devices.Release();
+    Settle();
+    EXPECT_EQ(t.m_nBloodType, s.blood) << "arrow " << s.arrow;
+    EXPECT_EQ(t.m_nSecondChoice, s.second) << "arrow " << s.arrow;
+  }
+  EXPECT_EQ(t.m_BloodTypeLabel.GetText(), "B");
+}
+
 TEST_F(TitleStart, TheNameTakesTenBytesAndAnEmptyNameIsRefused) {
   C_First_UI& t = Make();
   t.m_editName.SetText("");

@@ -732,6 +732,55 @@ TEST_F(CommunityPanel, AClickOnARowOpensWhatItHoldsAndTheMenuWaitsForASecondClic
   }
 }
 
+// A click on the face with a message waiting opens the message window over the
+// board: the bar's tip, shown while the pointer was on the face, goes with it and
+// stays away while the window runs with the pointer elsewhere, and after.
+TEST_F(CommunityPanel, TheBarsTipGoesWhenADialogOpensOverTheBoard) {
+  CFriendListBox& list = Panel().GetFriendList();
+  AddFriend(Panel(), 14, true);
+  const std::vector<BYTE> chat = ChatFrom(14, "hi");
+  list.OnChatMessage(chat.data() + 8, chat.size() - 8, list.Row(list.FindRow(14))->GetAddress());
+  ASSERT_EQ(Panel().GetUnread().size(), 1u) << "the small panel has a message waiting";
+  const C_DXBitmap& face = Panel().GetFacePicture();
+  const POINT onFace{face.GetX() + face.m_nWidth / 2, face.GetY() + face.m_nHeight / 2};
+  // Where the tip stands over the face, and whether any of it is drawn there.
+  const RECT tipArea{onFace.x - 20, onFace.y - 40, onFace.x + 200, onFace.y};
+  const auto tipDrawn = [tipArea] {
+    const plat::Surface& screen = *g_lpDD->GetBackBuffer();
+    const std::uint16_t yellow = screen.Format().FromColor(RGB(255, 255, 128));
+    for (int y = std::max<LONG>(tipArea.top, 0); y < tipArea.bottom; ++y)
+      for (int x = std::max<LONG>(tipArea.left, 0); x < tipArea.right; ++x)
+        if (screen.Row(y)[x] == yellow) return true;
+    return false;
+  };
+  const auto window = [] { return dynamic_cast<CSendMsgDlg*>(g_DialogList.GetTop()); };
+  std::vector<bool> drawn;
+  Do("on the face", [this, onFace] { m_Player.Move(onFace); });
+  When("the tip", Drawn(), [&, onFace] {
+    drawn.push_back(tipDrawn());
+    Click(onFace);
+  });
+  When("the message window", [&] { return window() != nullptr; }, [this] { m_Player.Move(POINT{700, 560}); });
+  When("the pointer away", Drawn(), [&] {
+    RECT over{};
+    RECT bounds{};
+    window()->GetBounds(&bounds);
+    ASSERT_FALSE(IntersectRect(&over, &bounds, &tipArea)) << "the window leaves the tip's place open";
+    AddDirtyRect(nullptr);
+  });
+  When("drawn whole", Drawn(), [&] {
+    drawn.push_back(tipDrawn());
+    window()->EndDialog(CSendMsgDlg::IDC_CLOSE);
+  });
+  When("closed", [this] { return g_DialogList.GetTop() == m_pBoard.get(); });
+  When("drawn after", Drawn(), [&] {
+    AddDirtyRect(nullptr);
+  });
+  When("drawn whole after", Drawn(), [&] { drawn.push_back(tipDrawn()); });
+  RunScript();
+  EXPECT_EQ(drawn, (std::vector<bool>{true, false, false}));
+}
+
 // With offline friends hidden, a friend who goes offline leaves the list at once
 // and comes back as the last online row, whichever message says so; without
 // hiding, online rows lead in their order and offline ones follow in theirs.

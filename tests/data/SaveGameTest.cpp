@@ -847,10 +847,11 @@ TEST_F(RefusedLoad, AMissingSlotFailsSilently) {
   PlaySomethingElse();
   const FieldList before = Fields(p);
   ShownMessages().clear();
+  g_bPassEventsRestored = 0;
   EXPECT_FALSE(m_Doc.LoadGame(5));
   EXPECT_TRUE(ShownMessages().empty());
   playertest::ExpectSameFields(before, Fields(p));
-  EXPECT_EQ(g_bPassEventsRestored, 1);
+  EXPECT_EQ(g_bPassEventsRestored, 0) << "no pass's events were restored";
 }
 
 }  // namespace

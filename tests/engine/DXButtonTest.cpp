@@ -121,6 +121,54 @@ TEST_F(Button, OnlyTheHotButtonFollowsTheMouse) {
             (std::vector<Note>{{MSG_BUTTON_HOVER, 1, 1}, {MSG_BUTTON_HOVER, 2, 1}, {MSG_BUTTON_HOVER, 2, 0}}));
 }
 
+// The pointer rests on one button, then comes to another and presses there in one
+// frame (a tablet, a touch screen, a remote desktop): the press counts where it
+// lands, whichever of the two the screen holds first and whatever kind the pressed
+// one is, and the button left behind reports that the mouse left it.
+TEST_F(Button, APressThatComesWithThePointerCountsWhereItLands) {
+  struct Case {
+    const char* what;
+    bool restingFirst;  // the button the pointer rested on comes first in the screen
+    BOOL checkStyle;    // of the button pressed
+    bool quick;         // the release reaches the same poll too
+  };
+  const Case cases[] = {
+      {"push button after", true, FALSE, false},
+      {"push button before", false, FALSE, false},
+      {"check button", true, TRUE, false},
+      {"push button, press and release at once", false, FALSE, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MoveTo(400, 400);
+    C_DXButton resting, pressed;
+    if (c.restingFirst) {
+      Make(resting, 1, 100, 100);
+      Make(pressed, 2, 200, 100, c.checkStyle);
+    } else {
+      Make(pressed, 2, 200, 100, c.checkStyle);
+      Make(resting, 1, 100, 100);
+    }
+    resting.SetHoverNotify(TRUE);
+    MoveTo(110, 105);
+    ASSERT_EQ(C_DXButton::m_pHotButton, &resting);
+    owner.notes.clear();
+
+    devices.Move(210, 105);
+    devices.Press();
+    if (c.quick) devices.Release();
+    Settle();
+    if (!c.quick) devices.Release();
+    Settle();
+    EXPECT_EQ(Commands(), (std::vector<Note>{{WM_COMMAND, (c.checkStyle ? 1u << 16 : 0u) | 2u, 0}}));
+    EXPECT_EQ(owner.Take(MSG_BUTTON_HOVER), (std::vector<Note>{{MSG_BUTTON_HOVER, 1, 0}}));
+    EXPECT_EQ(resting.GetState(), C_DXButton::STATE_NORMAL);
+    EXPECT_EQ(C_DXButton::m_pHotButton, &pressed);
+    screen.RemoveChild(&resting);
+    screen.RemoveChild(&pressed);
+  }
+}
+
 // With the pixel hit test on a keyed picture, the transparent part is not the button.
 TEST_F(Button, TransparentPixelsAreOutsideWithThePixelHitTest) {
   std::vector<COLORREF> pixels;

@@ -196,7 +196,8 @@ TEST_F(InputTest, DoubleClicks) {
 // Every button record a poll reads reaches the windows: a poll's event is its first
 // button record, and what came after it waits for the next poll, the held button
 // going along. A press and its release read together are a press in one frame and a
-// release in the next.
+// release in the next. Each counts where the pointer stood when it came, though the
+// pointer moved on before the poll.
 TEST_F(InputTest, NoButtonRecordOfAPollIsLost) {
   devices.Move(400, 300);
   Frame();
@@ -218,7 +219,16 @@ TEST_F(InputTest, NoButtonRecordOfAPollIsLost) {
     std::vector<std::string> events;
   };
   const Case cases[] = {
-      {"a press and a small move", [&] { devices.Press(), devices.Move(402, 300); }, {"screen:LDown 0 402,300"}},
+      {"a press and a small move", [&] { devices.Press(), devices.Move(402, 300); }, {"screen:LDown 0 400,300"}},
+      {"a move, a press, a move away and the release",
+       [&] { devices.Move(120, 80), devices.Press(), devices.Move(600, 500), devices.Release(); },
+       {"screen:LDown 0 120,80", "screen:LUp 600,500"}},
+      {"clicks at two places, no double click",
+       [&] {
+         devices.Move(120, 80), devices.Press(), devices.Release();
+         devices.Move(600, 500), devices.Press(), devices.Release();
+       },
+       {"screen:LDown 0 120,80", "screen:LUp 120,80", "screen:LDown 0 600,500", "screen:LUp 600,500"}},
       {"a left and a right click",
        [&] { devices.Press(0), devices.Release(0), devices.Press(1), devices.Release(1); },
        {"screen:LDown 0 400,300", "screen:LUp 400,300", "screen:RDown 400,300", "screen:RUp 400,300"}},

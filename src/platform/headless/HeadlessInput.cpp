@@ -8,15 +8,22 @@ namespace plat {
 void HeadlessInput::Push(Device& device, DWORD ofs, DWORD data) {
   // The device buffer holds 16 records; what comes on top of a full buffer is lost.
   if (device.records.size() >= INPUT_BUFFER_RECORDS) return;
-  device.records.push_back(InputRecord{ofs, data, plat::GetTickCount(), ++m_sequence});
+  device.records.push_back(InputRecord{ofs, data, plat::GetTickCount(), ++m_sequence, m_cursor});
 }
 
 void HeadlessInput::MoveCursor(int x, int y) {
   std::lock_guard lock(m_lock);
-  if (x != m_cursor.x) Push(m_mouse, MOUSE_OFS_X, static_cast<DWORD>(x - m_cursor.x));
-  if (y != m_cursor.y) Push(m_mouse, MOUSE_OFS_Y, static_cast<DWORD>(y - m_cursor.y));
-  m_mouseState.lX += x - m_cursor.x;
-  m_mouseState.lY += y - m_cursor.y;
+  const POINT from = m_cursor;
+  m_mouseState.lX += x - from.x;
+  m_mouseState.lY += y - from.y;
+  if (x != from.x) {
+    m_cursor.x = x;
+    Push(m_mouse, MOUSE_OFS_X, static_cast<DWORD>(x - from.x));
+  }
+  if (y != from.y) {
+    m_cursor.y = y;
+    Push(m_mouse, MOUSE_OFS_Y, static_cast<DWORD>(y - from.y));
+  }
   m_cursor = POINT{x, y};
 }
 

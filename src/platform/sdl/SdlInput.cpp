@@ -96,8 +96,11 @@ class SdlInput : public InputBackend {
     }
     DWORD n = 0;
     while (n < *count && !dev.records.empty()) {
-      out[n++] = dev.records.front();
+      InputRecord& r = out[n++];
+      r = dev.records.front();
       dev.records.pop_front();
+      // The record keeps the window's point; the screen may show scaled in it.
+      if (d == InputDevice::Mouse && m_map) r.ptCursor = m_map(r.ptCursor.x, r.ptCursor.y);
     }
     *count = n;
     return DI_OK;
@@ -128,7 +131,7 @@ class SdlInput : public InputBackend {
 
   void Push(Device& d, DWORD ofs, DWORD data, DWORD time) {
     if (!d.acquired || d.records.size() >= INPUT_BUFFER_RECORDS) return;
-    d.records.push_back(InputRecord{ofs, data, time, ++m_sequence});
+    d.records.push_back(InputRecord{ofs, data, time, ++m_sequence, m_ptWindow});
   }
 
   static int Watch(void* self, SDL_Event* e) {
@@ -140,6 +143,7 @@ class SdlInput : public InputBackend {
     std::lock_guard lock(m_lock);
     switch (e.type) {
       case SDL_MOUSEMOTION:
+        m_ptWindow = POINT{e.motion.x, e.motion.y};
         m_state.lX += e.motion.xrel;
         m_state.lY += e.motion.yrel;
         if (e.motion.xrel) Push(m_mouse, MOUSE_OFS_X, static_cast<DWORD>(e.motion.xrel), e.motion.timestamp);
@@ -154,6 +158,7 @@ class SdlInput : public InputBackend {
         const int button = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1
                            : e.button.button == SDL_BUTTON_MIDDLE ? 2 : -1;
         if (button < 0) break;
+        m_ptWindow = POINT{e.button.x, e.button.y};
         const BYTE data = e.type == SDL_MOUSEBUTTONDOWN ? 0x80 : 0;
         m_state.rgbButtons[button] = data;
         Push(m_mouse, MOUSE_OFS_BUTTON0 + button, data, e.button.timestamp);
@@ -191,6 +196,7 @@ class SdlInput : public InputBackend {
   MouseState m_state;
   BYTE m_keys[256] = {};
   DWORD m_sequence = 0;
+  POINT m_ptWindow{0, 0};  // the pointer in the window at the last mouse event
 };
 
 }  // namespace
