@@ -2,14 +2,15 @@
 // program started headless on the test world at a window's pace, played by a
 // scripted player who goes only by what the screen shows. A new game's seeded
 // first throw lands on the ring's monster square; in the battle he reads each
-// card of his hand off its picture, plays the one of the most attack and wins.
-// On the board and in the battle he reads the numbers at the screen's own size:
-// the status bar's values under their names, the fighters' hit points as
-// "current/maximum".
+// card of his hand off its picture, plays the plain card of the most attack and
+// wins. On the board and in the battle he reads the numbers at the screen's own
+// size: the status bar's values under their names, the fighters' hit points and
+// shields as "current/maximum", his money and the attack and defence of the cards
+// he chose.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "data/MainNpcData.h"
 #include "data/ZR5Data.h"
 #include "engine/DialogList.h"
+#include "fixtures/BattleArt.h"
 #include "fixtures/CardArt.h"
 #include "fixtures/PictureCaption.h"
 #include "services/GameMessageBox.h"
@@ -43,9 +45,9 @@ using support::Top;
 constexpr POINT kBattleMiddle{400, 300};
 constexpr int kMonsterThrow = 6;
 constexpr int kPatience = 6000;
-// Frames a play is given to leave the hand; the gauges' digits' height.
+// Frames a play is given to leave the hand; the battle numbers' digits' height.
 constexpr int kPlayFrames = 30;
-constexpr int kGaugeDigitsHigh = 14;
+constexpr int kGaugeDigitsHigh = fixtures::kGaugeNumberHeight;
 // The starting deck's plain cards say an attack below this; its one magic card
 // (fixtures/TestWorldTables.h) is not in every hand, and the fight is to be won
 // without it.
@@ -78,17 +80,15 @@ class FirstFight : public support::WorldRun {
   }
   ~FirstFight() override { plat::SetFixedTime(0); }
 
-  void Start(std::function<void()> eachFrame = {}) {
+  // Starts the run at a window's pace (a frame every 10 ms), counting the frames.
+  void Start() {
     PlayOptions o;
-    o.eachFrame = [this, eachFrame] {
-      ++m_nFrame;
-      if (eachFrame) eachFrame();
-    };
+    o.eachFrame = [this] { ++m_nFrame; };
     ASSERT_TRUE(StartPlaying(m_Player, std::move(o)));
   }
 
-  // The board's pop-ups on the way: the help viewer, the stage information and the
-  // boxes, and whatever else the walk brings.
+  // The pop-ups on the way: the help viewer, the stage information and the boxes of
+  // the board, the battle's intro and the card upgrades after it.
   void CloseBoardPopups() {
     ScriptedPlayer& p = m_Player;
     p.Whenever([&p] { return Top<CDXHelpShow>() && p.TopAge() >= 2; }, [&p] { p.Key(DIK_ESCAPE); });
@@ -105,9 +105,11 @@ class FirstFight : public support::WorldRun {
     const RECT r = fighter.m_Hand.GetSlotRect(slot);
     return RECT{r.left, r.top, r.right, 600};
   }
-  // Where a gauge's number shows: its box, as high as its digits.
+  // Where a battle number shows: its box, as high as its digits (which stand in the
+  // box's middle when it centres them vertically).
   static RECT GaugeRect(const CBitmapNumber& number) {
     RECT r = support::ShownRect(number);
+    if (number.GetAlign() & 4) r.top += (r.bottom - r.top - kGaugeDigitsHigh) / 2;
     r.bottom = std::max<LONG>(r.bottom, r.top + kGaugeDigitsHigh);
     return r;
   }
@@ -323,6 +325,33 @@ TEST_F(FirstFight, TheStatusBarAndTheGaugesReadAtTheirSize) {
              }
              ExpectSlash(support::ShownRect(fighter.m_bmpHPSlash), "the hit points' slash");
              ExpectSlash(support::ShownRect(fighter.m_bmpSPSlash), "the shield's slash");
+           }
+           const CFightNpc& self = b.m_anpcTwo[CDXFightDialog2::NPC_INDEX_SELF];
+           EXPECT_EQ(support::ShownNumber(GaugeRect(self.m_numMoney)), g_MainNpc.GetMoney()) << "the money";
+           ExpectTallDigits(GaugeRect(self.m_numMoney), "the money");
+         });
+  // A card chosen: the attack and defence it brings read beside the hand.
+  p.Then("a card to choose",
+         [&p] {
+           const CDXFightDialog2* b = Top<CDXFightDialog2>();
+           return b && b->GetState() == CDXFightDialog2::STATE_BATTLE &&
+                  b->m_anpcTwo[CDXFightDialog2::NPC_INDEX_SELF].IsReady() && p.TopAge() >= 2;
+         },
+         [&p] {
+           const CFightNpc& self = Top<CDXFightDialog2>()->m_anpcTwo[CDXFightDialog2::NPC_INDEX_SELF];
+           p.Click(support::RectMiddle(self.m_Hand.GetSlotRect(0)));
+         });
+  p.Then("the card's numbers",
+         [&p] {
+           const CDXFightDialog2* b = Top<CDXFightDialog2>();
+           return b && b->m_anpcTwo[CDXFightDialog2::NPC_INDEX_SELF].m_nSelectedCount > 0 && p.TopAge() >= 2;
+         },
+         [] {
+           const CFightNpc& self = Top<CDXFightDialog2>()->m_anpcTwo[CDXFightDialog2::NPC_INDEX_SELF];
+           for (const CBitmapNumber* n : {&self.m_numAttack, &self.m_numDefence}) {
+             EXPECT_GT(n->GetNumber(), 0);
+             EXPECT_EQ(support::ShownNumber(GaugeRect(*n)), n->GetNumber()) << "the selection's attack and defence";
+             ExpectTallDigits(GaugeRect(*n), "the selection's number");
            }
          });
   m_app.RunMessageLoop();
