@@ -2,8 +2,9 @@
 // game-wide state of a run of play, in one fixed field order for both directions.
 // Loading reads into a scratch character and staged game-wide state, checks every
 // count against what the character can hold and the bytes left, and puts the result
-// in place only when the whole record was read. A check reads the same fields
-// without the game tables, for the save lists and before a load (CheckRecord).
+// in place only when the whole record was read. A check reads the same fields into
+// nothing, for the save lists and before a load (CheckRecord); it refuses what the
+// load refuses, by the same slot rule (data/SaveFiles.h).
 #include <algorithm>
 #include <climits>
 #include <cmath>

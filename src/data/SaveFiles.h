@@ -50,10 +50,10 @@ struct CSlotRule {
 CSlotRule SlotRule();
 
 // Reads a whole slot file (header, player record, the board's spirits and the pass
-// still to enter) as the game writes it, without the game tables and changing
-// nothing but the header it is given (when given): throws CSaveDamage for a value
-// outside what the game writes and an archive exception for sizes and counts beyond
-// the bytes present.
+// still to enter) as the game writes it, changing nothing but the header it is
+// given (when given): throws CSaveDamage for a value outside what the game writes
+// or the slot rule allows, and an archive exception for sizes and counts beyond the
+// bytes present. A slot it passes loads.
 void CheckSlot(CArchive& ar, CSaveHeader* header = nullptr);
 // What an exception of a damaged save says in the run log: the damage, or the
 // archive's cause ("CArchiveException::endOfFile" and the like).
