@@ -1,8 +1,7 @@
 // Save slots: arbitrary bytes are loaded as slot 0 over a game in progress. A load
 // either succeeds or leaves the game exactly as it was (checked by storing the
 // player record before and after) and says so in one box. The lists' reading of the
-// slot agrees with the load: a slot that loads is not listed as damaged, and one
-// that the check of the whole slot passes reads whole in the player record's loader.
+// slot agrees with the load: a slot loads exactly when it is not listed as damaged.
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -79,21 +78,6 @@ std::vector<std::uint8_t> SlotBytes() {
   return bytes;
 }
 
-// The player record of a slot that passed the check, read by the loader into a
-// scratch character that is dropped: no archive error may come up.
-void ExpectRecordReadsWhole(const std::uint8_t* data, std::size_t size) {
-  CMemFile mem(std::vector<std::uint8_t>(data, data + size));
-  CArchive ar(&mem, CArchive::load);
-  CSaveHeader header;
-  try {
-    header.Serialize(ar);
-    CPlayerRecordLoad record(g_MainNpc);
-    record.Read(ar);
-  } catch (const CException&) {
-    std::abort();
-  }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -105,10 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   g_View.m_nShown = 0;
   const bool loaded = g_docGame.LoadGame(0);
   if (!loaded && (RecordBytes() != before || g_View.m_nShown != 1)) std::abort();
-  if (loaded && (header.m_bDamaged || g_View.m_nShown != 0)) std::abort();
-  // A slot that passed the check and was not loaded was refused by the game tables,
-  // never by an archive error.
-  if (!loaded && !header.m_bDamaged) ExpectRecordReadsWhole(data, size);
+  if (loaded && g_View.m_nShown != 0) std::abort();
+  if (loaded == header.m_bDamaged) std::abort();
   ShownMessages().clear();
   return 0;
 }

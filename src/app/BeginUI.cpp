@@ -431,6 +431,7 @@ void C_Begin_UI::OpenLoadPage() {
   m_bLoadPage = true;
   C_DXButton::m_pHotButton = nullptr;  // the button under the mouse went with the page
   m_editName.SetFocus(FALSE);
+  InitGameData();  // what a slot may hold depends on the game tables
   RefreshLoadRows();
   AddDirtyRect(nullptr);
 }

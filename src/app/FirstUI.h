@@ -108,6 +108,10 @@ class C_First_UI : public CDXDialog {
   void OpenWebPage();
 
   // ---- Load panel (FirstUILoad.cpp)
+  // Reads the nine slots the first time the load panel opens, with the game tables
+  // loaded: what a slot may hold depends on them, and the list shows as damaged
+  // every slot that a load would refuse.
+  void ListLoadSlots();
   void InitLoadSlots();
   void LayoutLoadSlots();
   void PlaceSlotHighlight();
@@ -154,6 +158,7 @@ class C_First_UI : public CDXDialog {
   CSaveHeader m_aSaveHeader[kSlots];
   CSimpleScrollBar m_LoadScroll;  // never set up: the grid always shows the nine slots
   int m_nSelSlot = -1;
+  bool m_bSlotsListed = false;
   CSlotRow m_aSlotRow[kSlots];
   // Collection panel.
   C_DXTGA m_MovieFrame;

@@ -1,5 +1,5 @@
-// The title screen's load panel: the nine save slots read once when the title is
-// made, their selection and hover colours, and loading the chosen slot into the
+// The title screen's load panel: the nine save slots read once, when the panel
+// first opens, their selection and hover colours, and loading the chosen slot into the
 // main board.
 #include "app/FirstUI.h"
 
@@ -63,6 +63,13 @@ void C_First_UI::CreateSlotTexts(CSlotRow& row) {
     b.text->SetFont("Arial", 400, 12, 0);
     AddControl(b.text);
   }
+}
+
+void C_First_UI::ListLoadSlots() {
+  if (m_bSlotsListed) return;
+  m_bSlotsListed = true;
+  InitGameData();
+  InitLoadSlots();
 }
 
 void C_First_UI::InitLoadSlots() {

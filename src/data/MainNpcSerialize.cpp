@@ -2,8 +2,9 @@
 // game-wide state of a run of play, in one fixed field order for both directions.
 // Loading reads into a scratch character and staged game-wide state, checks every
 // count against what the character can hold and the bytes left, and puts the result
-// in place only when the whole record was read. A check reads the same fields
-// without the game tables, for the save lists and before a load (CheckRecord).
+// in place only when the whole record was read. A check reads the same fields into
+// nothing, for the save lists and before a load (CheckRecord); it refuses what the
+// load refuses, by the same slot rule (data/SaveFiles.h).
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -135,6 +136,22 @@ int RefuseModifiers(const float (&values)[3]) {
   return 0;
 }
 
+constexpr const char* kSpiritTypeField = "a spirit effect's type";
+
+// After the reset there are as many opponents as the larger of the list and the
+// monster table.
+int OpponentsAfterReset() {
+  return static_cast<int>(std::min<std::size_t>(std::max(g_apNpcData.size(), g_ZR5Data.m_apNpcInfor.size()), INT_MAX));
+}
+
+// What the run log says of a slot's count of opponents other than the list's.
+std::string OpponentCountText(int n) {
+  char line[128];
+  std::snprintf(line, sizeof line, "CMainNpcData::SerializeData() Error::nSize:%d,g_apNpcData.GetSize ()=%d", n,
+                OpponentsAfterReset());
+  return line;
+}
+
 // A record read only to be checked: what is read goes nowhere. Counts are checked
 // against the limits the game writes within and the bytes left.
 class CRecordCheck {
@@ -220,8 +237,13 @@ void CMainNpcData::StoreRecord(CArchive& ar) {
   ar << m_strCurPassName;
   ar << static_cast<int>(m_apWorkData.size());
   for (const auto& w : m_apWorkData) ar << w->m_byLevel << w->m_bEnabled;
-  ar << static_cast<int>(g_apNpcData.size());
-  for (auto& npc : g_apNpcData) npc->Serialize(ar);
+  // The list grows past the opponent table only by persons the maps met that the
+  // table does not hold; those beyond what a slot may hold are left out (a map makes
+  // them again when it meets them), so that every save the game writes loads.
+  const std::size_t opponents =
+      std::min(g_apNpcData.size(), static_cast<std::size_t>(savefiles::SlotRule().m_nOpponents));
+  ar << static_cast<int>(opponents);
+  for (std::size_t i = 0; i < opponents; ++i) g_apNpcData[i]->Serialize(ar);
   StoreBag(ar, m_aBag[BAG_KIND0], false);
   StoreBag(ar, m_aBag[BAG_KIND1], false);
   StoreBag(ar, m_aBag[BAG_KIND3], true);
@@ -282,6 +304,7 @@ int CMainNpcData::LoadRecord(CArchive& ar, CLoadedWorld& world) {
   for (int i = 0; i < spirits; ++i) {
     int type = 0, turns = 0, started = 0;
     ar >> type >> turns >> started;
+    savefiles::CheckRange(ar, kSpiritTypeField, type, 0, SPIRIT_TYPES - 1);
     if (type == 0) {
       turns = std::min(turns, 4);
       world.m_bThief = true;
@@ -294,6 +317,7 @@ int CMainNpcData::LoadRecord(CArchive& ar, CLoadedWorld& world) {
   ar >> m_strName >> m_nIndex >> m_nExp >> m_nMaxHP >> m_nCurHP >> m_nCurMV;
   ar >> m_nReputation >> m_nIntelligence >> m_nStamina >> m_nCharm >> m_nMoney;
   ar >> m_nExtraParam >> m_nSavedWork >> m_nWeek >> m_nStoredValue >> m_nThrowSteps >> m_nBout;
+  savefiles::CheckWeek(ar, m_nWeek);  // the header of the next save is written from it
   for (auto& note : m_astrNote) ar >> note;
   SerializeFixed(ar, m_anAffection);
   ar >> m_nCurNpc >> m_strNpcText >> m_nCurGridType;
@@ -314,27 +338,24 @@ int CMainNpcData::LoadRecord(CArchive& ar, CLoadedWorld& world) {
   SerializeInts(ar, m_aPeople);
   ar >> m_strCurPassName;
 
+  const savefiles::CSlotRule rule = savefiles::SlotRule();
   int n = 0;
   ar >> n;
-  if (n < 0 || static_cast<std::size_t>(n) > m_apWorkData.size())
-    return Refuse("works", n, static_cast<int>(m_apWorkData.size()));
+  // The reset made the list of works as long as the works table.
+  if (n < 0 || n > rule.m_nWorks || static_cast<std::size_t>(n) > m_apWorkData.size())
+    return Refuse("works", n, rule.m_nWorks);
   for (int i = 0; i < n; ++i) {
     CWorkData& w = *m_apWorkData[static_cast<std::size_t>(i)];
     ar >> w.m_byLevel >> w.m_bEnabled;
     if (w.m_byLevel > 4) w.m_byLevel = 3;
   }
 
-  // The opponents: after the reset there are as many as the larger of the list and
-  // the monster table.
+  // The opponents. A slot may hold twice the table, however long the list has grown
+  // in this run: a slot loads alike in every run, and its check can tell.
   ar >> n;
-  const int have = static_cast<int>(std::max(g_apNpcData.size(), g_ZR5Data.m_apNpcInfor.size()));
-  if (n != have) {
-    char line[128];
-    std::snprintf(line, sizeof line, "CMainNpcData::SerializeData() Error::nSize:%d,g_apNpcData.GetSize ()=%d", n,
-                  have);
-    WriteRunLogLine(line);
-  }
-  if (n < 0 || n > 2 * have) return 0;
+  const int have = OpponentsAfterReset();
+  if (n != have) WriteRunLogLine(OpponentCountText(n));
+  if (n < 0 || n > rule.m_nOpponents) return 0;
   if (static_cast<std::uint64_t>(n) * 24 > ar.BytesLeft())
     throw CArchiveException(CArchiveException::endOfFile, ar.m_strFileName);
   world.m_nNpcCount = n;
@@ -412,14 +433,16 @@ void CMainNpcData::CheckRecord(CArchive& ar) {
       throw savefiles::CSaveDamage(ar.m_strFileName, std::string(what) + " " + std::to_string(v) + " is out of range");
   }
   for (int i = 0, n = r.Count("the spirit effects", 12); i < n; ++i) {
-    savefiles::CheckRange(ar, "a spirit effect's type", r.Read<int>(), 0, SPIRIT_TYPES - 1);
+    savefiles::CheckRange(ar, kSpiritTypeField, r.Read<int>(), 0, SPIRIT_TYPES - 1);
     r.Ints(2);  // turns left, started
   }
   r.Texts(1);        // name
   r.Read<SHORT>();   // work
   r.Ints(3);         // experience, maximum and current HP
   r.Read<SHORT>();   // MV
-  r.Ints(5 + 6);     // attributes and money; the six counters from the extra parameter to the bout
+  r.Ints(5 + 2);     // attributes and money; the extra parameter, the saved work
+  savefiles::CheckWeek(ar, r.Read<int>());
+  r.Ints(3);         // the stored value, the throw steps, the bout
   r.Texts(4);        // notes
   r.Ints(4 + 1);     // affections, current person
   r.Texts(1);        // the person's text
@@ -431,11 +454,17 @@ void CMainNpcData::CheckRecord(CArchive& ar) {
   r.IntList("the girls");
   r.IntList("the people");
   r.Texts(1);  // the current pass
-  for (int i = 0, n = r.Count("the works", 5); i < n; ++i) {
+  const savefiles::CSlotRule rule = savefiles::SlotRule();
+  for (int i = 0, n = r.Count("the works", 5, rule.m_nWorks); i < n; ++i) {
     r.Read<BYTE>();  // level
     r.Ints(1);       // enabled
   }
-  for (int i = 0, n = r.Count("the opponents", 24); i < n; ++i) {
+  const int opponents = r.Read<int>();
+  if (opponents < 0 || opponents > rule.m_nOpponents)  // said in the words of the loader's refusal
+    throw savefiles::CSaveDamage(ar.m_strFileName, OpponentCountText(opponents));
+  if (static_cast<std::uint64_t>(opponents) * 24 > ar.BytesLeft())
+    throw CArchiveException(CArchiveException::endOfFile, ar.m_strFileName);
+  for (int i = 0; i < opponents; ++i) {
     r.Read<SHORT>();  // index
     r.Read<SHORT>();  // level
     r.Ints(5);        // current HP, saved values

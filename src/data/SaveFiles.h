@@ -36,12 +36,24 @@ class CSaveDamage : public CArchiveException {
 };
 // Throws CSaveDamage when value lies outside [low, high]; what names the field.
 void CheckRange(const CArchive& ar, const char* what, long long value, long long low, long long high);
+// The week counter, in the header and in the player record alike: counted up from
+// 0 by the game, never negative.
+void CheckWeek(const CArchive& ar, int week);
+
+// What a slot may hold beyond what its bytes can carry, as far as the game tables
+// decide it: the one rule that the lists' check of a slot and the loader both apply,
+// and within which a save is written.
+struct CSlotRule {
+  int m_nWorks = 0;      // the works table's size: the player's list of works is as long
+  int m_nOpponents = 0;  // twice the opponent table's size
+};
+CSlotRule SlotRule();
 
 // Reads a whole slot file (header, player record, the board's spirits and the pass
-// still to enter) as the game writes it, without the game tables and changing
-// nothing but the header it is given (when given): throws CSaveDamage for a value
-// outside what the game writes and an archive exception for sizes and counts beyond
-// the bytes present.
+// still to enter) as the game writes it, changing nothing but the header it is
+// given (when given): throws CSaveDamage for a value outside what the game writes
+// or the slot rule allows, and an archive exception for sizes and counts beyond the
+// bytes present. A slot it passes loads.
 void CheckSlot(CArchive& ar, CSaveHeader* header = nullptr);
 // What an exception of a damaged save says in the run log: the damage, or the
 // archive's cause ("CArchiveException::endOfFile" and the like).

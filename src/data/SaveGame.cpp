@@ -127,6 +127,13 @@ void CheckRange(const CArchive& ar, const char* what, long long value, long long
                                           std::to_string(low) + ".." + std::to_string(high));
 }
 
+void CheckWeek(const CArchive& ar, int week) { CheckRange(ar, "the week", week, 0, INT_MAX); }
+
+CSlotRule SlotRule() {
+  const auto size = [](std::size_t n) { return static_cast<int>(std::min<std::size_t>(n, INT_MAX / 2)); };
+  return CSlotRule{size(g_ZR5Data.m_apWork.size()), 2 * size(g_ZR5Data.m_apNpcInfor.size())};
+}
+
 std::string DamageText(const CException& e) {
   if (const auto* damage = dynamic_cast<const CSaveDamage*>(&e)) return damage->m_strWhat;
   if (const auto* archive = dynamic_cast<const CArchiveException*>(&e)) return CauseName(archive->m_cause);
@@ -136,10 +143,10 @@ std::string DamageText(const CException& e) {
 }  // namespace savefiles
 
 void CSaveHeader::CheckValues(const CArchive& ar) const {
-  // The game writes version 1, a week counted up from 0 and the local time of the save.
+  // The game writes version 1, the week and the local time of the save.
   using savefiles::CheckRange;
   CheckRange(ar, "the version", m_nVersion, 1, 1);
-  CheckRange(ar, "the week", m_nWeek, 0, INT_MAX);
+  savefiles::CheckWeek(ar, m_nWeek);
   CheckRange(ar, "the year", m_nYear, 1970, 9999);
   CheckRange(ar, "the month", m_nMonth, 1, 12);
   CheckRange(ar, "the day", m_nDay, 1, 31);

@@ -686,6 +686,7 @@ LONG FollowRoom(LONG d, LONG pos, LONG lo, LONG hi, LONG size) {
 }  // namespace
 
 void CFloatSprite::PathStep(C_Map* map) {
+  ZRSprite* const item = m_pItem;
   if (m_LineLocus.m_nIndex >= 0 && m_LineLocus.m_nIndex < m_LineLocus.m_nCount &&
       static_cast<std::size_t>(m_LineLocus.m_nIndex) < m_LineLocus.m_aPoint.size()) {
     const POINT old = ItemPos();
@@ -713,7 +714,9 @@ void CFloatSprite::PathStep(C_Map* map) {
       m_LineLocus.m_nIndex = 1;
     }
   }
-  if (m_pItem) PlaceItem(*m_pItem, map);
+  // The arrival may have given the piece back to the board (a square screen's exit):
+  // its board item, placed on the board by then, is none of this map's.
+  if (m_pItem && m_pItem == item) PlaceItem(*m_pItem, map);
   map->SortItems(TRUE);
 }
 

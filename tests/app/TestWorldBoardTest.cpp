@@ -9,7 +9,9 @@
 #include "data/LanguageText.h"
 #include "app/PlayWnd.h"
 #include "data/Switch.h"
+#include "app/GridScreens.h"
 #include "event/TalkDialog.h"
+#include "fixtures/MainBoardWorld.h"
 #include "fixtures/SquaresWorld.h"
 #include "fixtures/TestWorld.h"
 #include "platform/KeyCodes.h"
@@ -142,6 +144,54 @@ TEST_F(TestWorldBoard, TheTalkBoxCoversTheTurnLineUnderTheSpeakersName) {
   m_pDriver->SetBeforeFrame(nullptr);
   EXPECT_GT(checked, 0);
   EXPECT_EQ(boardShows, 0);
+}
+
+// A throw of one stops beside the start on the shop walk; the piece walks in it to
+// the "Door" and is back on the board, standing on its square: where the board
+// stands a piece on that square, and drawn there.
+TEST_F(TestWorldBoard, AfterTheShopWalksDoorThePieceStandsOnItsSquare) {
+  NewGame();
+  ASSERT_TRUE(PieceStands());
+  // The shop walk runs inside the turn: the player clicks its door once it is up
+  // and the piece stands in it. Boxes are closed with Return as before.
+  int idleFrames = 0, doorPhase = 0;
+  m_pDriver->SetBeforeFrame([&](int) {
+    if (m_bReturnDown) {
+      m_pDevices->ReleaseKey(DIK_RETURN);
+      m_bReturnDown = false;
+      return;
+    }
+    if (dynamic_cast<CDXMessageBox*>(g_DialogList.GetTop())) {
+      m_pDevices->PressKey(DIK_RETURN);
+      m_bReturnDown = true;
+      return;
+    }
+    auto* shop = dynamic_cast<CShopGrid*>(GetTopDialog());
+    const bool idle = shop && shop->m_bMapActive && !g_bPieceBusy && g_FSGroup.GetAt(0)->m_nMoveMode == MOVE_STAND;
+    if (doorPhase == 0 && (!idle || ++idleFrames < 4)) return;
+    if (doorPhase == 0) m_pDevices->Move(Centre(fixtures::kShopAreas[0]).x, Centre(fixtures::kShopAreas[0]).y);
+    if (doorPhase == 1) m_pDevices->Press();
+    if (doorPhase == 2) m_pDevices->Release();
+    ++doorPhase;
+  });
+  plat::srand(3);  // the next draw throws a one
+  ClickDie();
+  ASSERT_TRUE(FinishTurn(0));
+  m_pDriver->SetBeforeFrame(nullptr);
+  EXPECT_GE(doorPhase, 3) << "the door was clicked in the shop walk";
+  EXPECT_EQ(GetTopDialog(), m_pBoard);
+  EXPECT_EQ(SquaresFromStart(), 1);
+
+  CFloatSprite& piece = *g_FSGroup.GetAt(0);
+  ASSERT_NE(piece.m_qtCurGrid, nullptr);
+  const ZRGrid& square = *piece.m_qtCurGrid->pGrid;
+  const auto xy = [](POINT p) { return std::pair<LONG, LONG>(p.x, p.y); };
+  EXPECT_EQ(xy(piece.ItemPos()), xy(POINT{square.m_nX, square.m_nY + 57})) << "the piece's foot on its square";
+  ASSERT_NE(piece.m_pCurAnim, nullptr);
+  const auto at = [&piece] { return std::pair<int, int>(piece.m_pCurAnim->GetX(), piece.m_pCurAnim->GetY()); };
+  const auto drawn = at();
+  piece.UpdateLook(g_pMap);  // where the board puts a piece standing there
+  EXPECT_EQ(drawn, at()) << "the piece drawn on its square";
 }
 
 }  // namespace

@@ -41,6 +41,9 @@ TEST_F(TitleStart, TheLoadPanelShowsUsedSlotsInTheirCells) {
   WriteSlot(0, "Ann", "Baker", "Harbour", 18, 14, 5);
   WriteSlot(4, "Bob", "Smith", "Hill", 7, 9, 30);
   C_First_UI& t = Make();
+  // The slots are read when the panel first opens.
+  for (const CSlotRow& row : t.m_aSlotRow) EXPECT_FALSE(row.m_bUsed);
+  OpenLoadPanel(t);
   for (int n = 0; n < 9; ++n) {
     EXPECT_EQ(t.m_aSlotRow[n].m_bUsed, n == 0 || n == 4) << n;
     EXPECT_EQ(t.m_aSlotRow[n].m_Date.m_bCreated != 0, n == 0 || n == 4) << "texts of used slots only " << n;
@@ -57,8 +60,6 @@ TEST_F(TitleStart, TheLoadPanelShowsUsedSlotsInTheirCells) {
   EXPECT_EQ(b.m_PassName.GetY(), 245 + 53);
   EXPECT_EQ(b.m_Date.GetY(), 263 + 53);
   EXPECT_EQ(b.m_rcHit, (RECT{247 + 109, 245 + 53, 361 + 109, 279 + 53}));
-  EXPECT_FALSE(a.m_PassName.IsVisible()) << "hidden with the panel";
-  OpenLoadPanel(t);
   EXPECT_TRUE(a.m_PassName.IsVisible());
   EXPECT_FALSE(t.m_SlotHighlight.IsVisible());
   EXPECT_EQ(ColourOf(a.m_Date), kCyan);
@@ -135,10 +136,10 @@ TEST_F(TitleStart, ADoubleClickLoadsTheSlotIntoTheBoard) {
   EXPECT_FALSE(driver.Window().m_bLoading);
 }
 
-// A slot that cannot be loaded is refused with one box and the title stays, with
-// the game as it was: a damaged slot, listed as damaged, at once and over the
-// title; a slot that reads but that this world's tables refuse (a work more than its
-// empty works table), after the loading screen, which closes.
+// A slot that cannot be loaded is listed as damaged, and refused with one box at
+// once, over the title, with the game as it was: random bytes, and a slot that
+// reads but that this world's tables refuse (a work more than its empty works
+// table). A slot the tables take is listed whole.
 TEST_F(TitleStart, ASlotThatCannotBeLoadedIsRefusedWithOneBoxAndTheTitleStays) {
   std::vector<std::uint8_t> random(400);
   plat::srand(94);
@@ -150,20 +151,24 @@ TEST_F(TitleStart, ASlotThatCannotBeLoadedIsRefusedWithOneBoxAndTheTitleStays) {
   g_MainNpc.SetName("Traveller");
   g_MainNpc.m_strCurPassName = "Harbour";
   ASSERT_TRUE(g_docGame.SaveGame(2));
+  g_MainNpc.m_apWorkData.clear();
+  ASSERT_TRUE(g_docGame.SaveGame(3));
   C_First_UI& t = Make();
-  const CSlotRow& damaged = t.m_aSlotRow[1];
-  EXPECT_TRUE(damaged.m_bUsed);
-  EXPECT_EQ(damaged.m_JobTitle.GetText() + damaged.m_PassName.GetText(), "");
-  EXPECT_EQ(damaged.m_Date.GetText(), "Damaged save");
-  EXPECT_EQ(t.m_aSlotRow[2].m_PassName.GetText(), "Harbour");
   OpenLoadPanel(t);
+  for (int slot : {1, 2}) {
+    const CSlotRow& damaged = t.m_aSlotRow[slot];
+    EXPECT_TRUE(damaged.m_bUsed);
+    EXPECT_EQ(damaged.m_JobTitle.GetText() + damaged.m_PassName.GetText(), "");
+    EXPECT_EQ(damaged.m_Date.GetText(), "Damaged save");
+  }
+  EXPECT_EQ(t.m_aSlotRow[3].m_PassName.GetText(), "Harbour");
   for (int slot : {1, 2}) {
     SCOPED_TRACE(slot);
     ShownMessages().clear();
     DoubleClick(SlotPoint(slot).x, SlotPoint(slot).y);
     EXPECT_EQ(Shown(), std::vector<std::string>{"The game could not be saved or loaded.\nSee RunLog.txt about " +
                                                 CGameDoc::GetSlotPath(slot)});
-    if (slot == 1) EXPECT_EQ(g_pMainProc, nullptr) << "refused before anything was loaded";
+    EXPECT_EQ(g_pMainProc, nullptr) << "refused before anything was loaded";
     Frames(2);
     EXPECT_TRUE(TitleListed());
     EXPECT_TRUE(t.IsVisible());

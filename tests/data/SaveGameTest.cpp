@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <limits>
 
 #include "PlayerTestSupport.h"
@@ -672,6 +674,106 @@ TEST_F(SaveGame, ASaveWhoseWorkIsOutsideTheTableLoads) {
   EXPECT_EQ(p.ChangeWork(2), 1) << "another work can be taken up";
 }
 
+// What a slot may hold is one rule: the lists' check and the load agree on every
+// slot, at each limit and one past it, as a fresh run finds them (the opponents as
+// many as the table). A slot one past a table's limit is written where the table
+// was one longer.
+TEST_F(SaveGame, TheListsAndTheLoadAgreeAtEveryLimit) {
+  const std::size_t works = g_ZR5Data.m_apWork.size(), npcs = g_ZR5Data.m_apNpcInfor.size();
+  const auto longerTables = [](std::size_t moreWorks, std::size_t moreNpcs) {
+    for (std::size_t i = 0; i < moreWorks; ++i) g_ZR5Data.m_apWork.push_back(std::make_unique<CWorkInfor>());
+    for (std::size_t i = 0; i < moreNpcs; ++i) g_ZR5Data.m_apNpcInfor.push_back(std::make_unique<CNpcInfor>());
+    g_MainNpc.Reset(0);
+  };
+  const auto opponents = [](std::size_t n) {
+    while (g_apNpcData.size() < n) g_apNpcData.push_back(std::make_unique<CNpcData>());
+  };
+  const auto fullBag = [this] {
+    CUnitBag& bag = p.m_aBag[CRoleCalcData::BAG_KIND3];
+    bag.m_nCount = CUnitBag::MAX_ENTRIES;
+    for (int i = 0; i < CUnitBag::MAX_ENTRIES; ++i) bag.m_aEntry[i] = {i, 1, 7};
+  };
+  const struct {
+    const char* what;
+    std::function<void()> play;
+    std::int32_t week;  // the record's week as the slot holds it
+    bool whole;
+  } cases[] = {
+      {"the week of a game", [] {}, 17, true},
+      {"the record's week damaged", [] {}, -5, false},
+      {"the record's lowest week", [] {}, 0, true},
+      {"as many works as the table", [] {}, 17, true},
+      {"a work more than the table", [&] { longerTables(1, 0); }, 17, false},
+      {"twice the table's opponents", [&] { opponents(2 * npcs); }, 17, true},
+      {"one opponent more", [&] { longerTables(0, 1), opponents(2 * npcs + 1); }, 17, false},
+      {"a bag of 99", fullBag, 17, true},
+      {"the last spirit type", [this] { p.AddSpirit(CMainNpcData::SPIRIT_TYPES - 1, nullptr); }, 17, true},
+      {"a full shop row", [this] { p.m_anShopItemCount[5] = CMainNpcData::SHOP_ITEMS; }, 17, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_apNpcData.resize(npcs);
+    p.Reset(0);
+    c.play();
+    p.m_nSavedWork = 0x5A5A5A;  // just before the record's week
+    p.m_nWeek = 17;
+    ASSERT_TRUE(m_Doc.SaveGame(6));
+    // A fresh run: the tables as they are, as many opponents as the table.
+    g_ZR5Data.m_apWork.resize(works);
+    g_ZR5Data.m_apNpcInfor.resize(npcs);
+    g_apNpcData.resize(npcs);
+    Bytes file = FileBytes(".\\save\\sav6.sav");
+    const Bytes before = B().i32(0x5A5A5A).i32(17).get();
+    const auto at = std::search(file.begin(), file.end(), before.begin(), before.end());
+    ASSERT_NE(at, file.end());
+    std::memcpy(&*(at + 4), &c.week, 4);
+    PutFile(".\\save\\sav6.sav", file);
+
+    CSaveHeader listed;
+    ASSERT_EQ(m_Doc.ReadSaveHeader(6, &listed), 1);
+    PlaySomethingElse();
+    ShownMessages().clear();
+    const bool loaded = m_Doc.LoadGame(6);
+    EXPECT_EQ(!listed.m_bDamaged, c.whole) << m_Dir.Log();
+    EXPECT_EQ(loaded, c.whole) << m_Dir.Log();
+    EXPECT_EQ(ShownMessages().size(), c.whole ? 0u : 1u);
+    if (!loaded) continue;
+    EXPECT_EQ(p.m_nWeek, c.week);
+    // The game's next save of what it loaded is listed as whole and loads again.
+    ASSERT_TRUE(m_Doc.SaveGame(6));
+    ASSERT_EQ(m_Doc.ReadSaveHeader(6, &listed), 1);
+    EXPECT_FALSE(listed.m_bDamaged);
+    EXPECT_TRUE(m_Doc.LoadGame(6));
+  }
+}
+
+// A game at every limit the game can reach is written so that it loads in a fresh
+// run: a full bag, the last spirit type, full shop rows, and more opponents than a
+// slot may hold (persons the maps met that the table does not hold, after a slot
+// of twice the table's opponents was loaded): the writer leaves the last of them out.
+TEST_F(SaveGame, AGameAtItsLimitsIsListedWholeAndLoads) {
+  const std::size_t npcs = g_ZR5Data.m_apNpcInfor.size();
+  CUnitBag& bag = p.m_aBag[CRoleCalcData::BAG_KIND0];
+  bag.m_nCount = CUnitBag::MAX_ENTRIES;
+  for (int i = 0; i < CUnitBag::MAX_ENTRIES; ++i) bag.m_aEntry[i] = {i, 5, 0};
+  p.AddSpirit(CMainNpcData::SPIRIT_TYPES - 1, nullptr);
+  for (int& count : p.m_anShopItemCount) count = CMainNpcData::SHOP_ITEMS;
+  while (g_apNpcData.size() < 2 * npcs + 3) g_apNpcData.push_back(std::make_unique<CNpcData>());
+  g_apNpcData[2 * npcs - 1]->m_anSaved[0] = 77;
+  ASSERT_TRUE(m_Doc.SaveGame(3));
+  g_apNpcData.resize(npcs);
+  CSaveHeader listed;
+  ASSERT_EQ(m_Doc.ReadSaveHeader(3, &listed), 1);
+  EXPECT_FALSE(listed.m_bDamaged) << m_Dir.Log();
+  PlaySomethingElse();
+  ASSERT_TRUE(m_Doc.LoadGame(3)) << m_Dir.Log();
+  EXPECT_EQ(p.m_aBag[CRoleCalcData::BAG_KIND0].m_nCount, CUnitBag::MAX_ENTRIES);
+  EXPECT_TRUE(p.HasSpirit(CMainNpcData::SPIRIT_TYPES - 1));
+  EXPECT_EQ(p.m_anShopItemCount[5], CMainNpcData::SHOP_ITEMS);
+  ASSERT_EQ(g_apNpcData.size(), 2 * npcs);
+  EXPECT_EQ(g_apNpcData.back()->m_anSaved[0], 77);
+}
+
 // Every refused load shows one box of the two texts, returns false and changes nothing.
 class RefusedLoad : public SaveGame {
  protected:
@@ -691,8 +793,11 @@ class RefusedLoad : public SaveGame {
 };
 
 TEST_F(RefusedLoad, TooManyOpponents) {
+  // Written where the opponent table held 60, loaded where it holds 50.
+  g_ZR5Data.m_apNpcInfor.resize(60);
   while (g_apNpcData.size() < 120) g_apNpcData.push_back(std::make_unique<CNpcData>());
   ASSERT_TRUE(m_Doc.SaveGame(0));
+  g_ZR5Data.m_apNpcInfor.resize(50);
   g_apNpcData.resize(50);
   ExpectRefused(0);
   EXPECT_NE(m_Dir.Log().find("nSize:120,g_apNpcData.GetSize ()=50"), std::string::npos);

@@ -149,6 +149,24 @@ TEST_F(WorkSkill, SpecialWorkRenamesAndHealsUntilLeft) {
   EXPECT_EQ(p.LeaveSpecialWork(), 0);
 }
 
+// A new game keeps the four notes and the saved name as the character had them;
+// the saved name never reaches the new character: no special work is left before
+// one is entered, and entering one saves the new name first.
+TEST_F(WorkSkill, ANewGameKeepsTheNotesAndASavedNameThatNeverShows) {
+  p.m_astrNote[2] = "an old note";
+  ASSERT_EQ(p.EnterSpecialWork(33), 1);
+  ASSERT_EQ(p.m_strSavedName, "Hero");
+  p.Reset(0);
+  p.SetName("Newcomer");
+  EXPECT_EQ(p.m_astrNote[2], "an old note");
+  EXPECT_EQ(p.m_strSavedName, "Hero");
+  EXPECT_EQ(p.LeaveSpecialWork(), 0);
+  EXPECT_EQ(p.GetName(), "Newcomer");
+  ASSERT_EQ(p.EnterSpecialWork(32), 1);
+  ASSERT_EQ(p.LeaveSpecialWork(), 1);
+  EXPECT_EQ(p.GetName(), "Newcomer");
+}
+
 TEST_F(WorkSkill, TheDeckKeepsTheWorksLimitOfCardsOfNonzeroKind) {
   p.m_aCard.clear();
   p.m_aDeck.clear();
