@@ -297,6 +297,7 @@ void CUDPPeer::ReceiveThread() {
       SOCKADDR_IN from;
       const int n = plat::RecvFrom(m_socket.Get(), buffer.data(), kDatagramBuffer, from);
       if (n == plat::kSocketWouldBlock) break;
+      if (n >= 0) ++m_datagramsRead;
       if (n < 0 || !KeepDatagram(buffer.data(), n)) continue;
       const Intake intake = TakeIn(buffer.data(), n, from);
       if (intake == Intake::RefusedFromPeer || intake == Intake::RefusedFromStranger)

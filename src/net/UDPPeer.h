@@ -137,6 +137,10 @@ class CUDPPeer {
   // Received records not yet freed by the window: from peers (and the server), or
   // from strangers.
   std::size_t RecordsHeld(bool fromPeers) const;
+  // Datagrams the receive thread has read off the socket since the peer was made,
+  // whatever became of them. A sender of many (a test's flood) waits on it between
+  // lots: a socket's buffer drops what it cannot hold.
+  std::uint64_t DatagramsRead() const { return m_datagramsRead.load(); }
 
   // A datagram is kept when it holds at least a header and its length equals the
   // header's size field.
@@ -250,6 +254,7 @@ class CUDPPeer {
   std::atomic<DWORD> m_serverAddr{0};  // network order
   std::atomic<WORD> m_serverPort{0};   // network order
   std::atomic<DWORD> m_dwLastAging{0};
+  std::atomic<std::uint64_t> m_datagramsRead{0};
   PeerCheck m_peerCheck;  // main thread only
   std::atomic<bool> m_bPeerCheck{false};
   std::mutex m_csVerdicts;

@@ -279,10 +279,13 @@ TEST_F(UDPPeerTest, WaitingMessagesAreBoundedPerDestinationAndInAll) {
     SCOPED_TRACE(c.what);
     m_peer.ClearQueues();
     m_window.Clear();
-    // Ports nobody listens on: nothing is ever acknowledged.
+    // Players who never acknowledge (ports of this test's own: no other program's
+    // endpoint on a port picked at random could answer).
+    std::vector<std::unique_ptr<UdpEndpoint>> silent;
     WORD sequence = 0;
     for (std::size_t d = 0; d < c.destinations; ++d) {
-      const SOCKADDR_IN to = Loopback(kPlayerHost, static_cast<WORD>(41000 + d));
+      silent.push_back(std::make_unique<UdpEndpoint>(kPlayerHost));
+      const SOCKADDR_IN to = silent.back()->Address();
       for (std::size_t i = 0; i < c.each; ++i) {
         auto msg = Message(0x501, ++sequence);
         ASSERT_TRUE(m_peer.Send(msg.data(), &to, FALSE));
@@ -306,21 +309,22 @@ TEST_F(UDPPeerTest, WaitingMessagesAreBoundedPerDestinationAndInAll) {
 // at those 200 once.
 TEST_F(UDPPeerTest, AgingWorkDoesNotGrowWithTheTraffic) {
   constexpr std::size_t kWaiting = 200, kFlood = 3000;
+  UdpEndpoint silent[4] = {UdpEndpoint(kPlayerHost), UdpEndpoint(kPlayerHost), UdpEndpoint(kPlayerHost),
+                           UdpEndpoint(kPlayerHost)};
   for (std::size_t i = 0; i < kWaiting; ++i) {
-    const SOCKADDR_IN to = Loopback(kPlayerHost, static_cast<WORD>(42000 + i % 4));
+    const SOCKADDR_IN to = silent[i % 4].Address();
     auto msg = Message(0x501, static_cast<WORD>(i + 1));
     ASSERT_TRUE(m_peer.Send(msg.data(), &to, FALSE));
   }
   Age(1);
   const std::uint64_t before = m_peer.PendingEntriesVisited();
   UdpEndpoint player(kPlayerHost);
-  for (std::size_t i = 0; i < kFlood; ++i) {
-    player.SendTo(m_self, Message(0x301, static_cast<WORD>(i + 1), 20));
-    if (i % 100 == 99) {
-      m_window.Drain();  // the window takes them as they come
-      ASSERT_TRUE(player.WaitForCount(i + 1)) << "acknowledged as they come";
-    }
-  }
+  std::vector<std::vector<BYTE>> flood;
+  for (std::size_t i = 0; i < kFlood; ++i) flood.push_back(Message(0x301, static_cast<WORD>(i + 1), 20));
+  ASSERT_TRUE(SendPaced(player, m_self, flood, [&] { return m_peer.DatagramsRead(); }, [&](std::size_t sent) {
+    m_window.Drain();  // the window takes them as they come
+    return player.Count() >= sent;
+  })) << "acknowledged as they come";
   ASSERT_TRUE(m_window.WaitFor([&](auto&) { return Delivered(0x301).size() == kFlood; }));
   EXPECT_EQ(m_peer.PendingEntriesVisited(), before) << "no entry looked at for the traffic";
   Age(CUDPPeer::kResendAfterMs);
@@ -383,15 +387,6 @@ TEST_F(UDPPeerTest, MessagesToStrangersAreLimited) {
   EXPECT_EQ(toOthers, CUDPPeer::kStrangerSendBurst - 1 + CUDPPeer::kStrangerSendsPerSecond);
 }
 
-// Sends the records in bursts with a breath between them (a burst too big for the
-// socket's buffer would lose its rest there).
-void SendInBursts(UdpEndpoint& from, const SOCKADDR_IN& to, const std::vector<std::vector<BYTE>>& records) {
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    from.SendTo(to, records[i]);
-    if (i % 250 == 249) Pause(5);
-  }
-}
-
 std::vector<std::vector<BYTE>> Numbered(SHORT type, WORD first, WORD count) {
   std::vector<std::vector<BYTE>> out;
   for (WORD i = 0; i < count; ++i) out.push_back(Message(type, static_cast<WORD>(first + i), 8));
@@ -405,7 +400,7 @@ std::vector<std::vector<BYTE>> Numbered(SHORT type, WORD first, WORD count) {
 // waited there is room again.
 TEST_F(UDPPeerTest, AFloodKeepsItsFirstRecordsWithinTheBoundAndTheOwnGetThrough) {
   ResetRunLogLimits();
-  SendInBursts(m_serverEnd, m_self, Numbered(0x20D, 1, 2000));
+  ASSERT_TRUE(SendPaced(m_serverEnd, m_self, Numbered(0x20D, 1, 2000), [&] { return m_peer.DatagramsRead(); }));
   ASSERT_TRUE(Eventually([&] { return m_peer.RecordsHeld(true) == CUDPPeer::kMostPeerRecordsHeld; }));
   ASSERT_TRUE(Eventually([&] {
     return RunLogLimitedCount("UDP records dropped from peers of the session while too many of theirs wait") > 0 &&
@@ -454,10 +449,16 @@ TEST_F(UDPPeerTest, NothingAcknowledgedIsLostAndAStrangersFloodLeavesPeersTheirR
   ASSERT_TRUE(m_window.WaitFor([&](auto&) { return Delivered(0x301).size() == 1; }));
   m_peer.JudgeSenders();
 
+  // Each lot goes once the acknowledgements of what was kept of the lot before have
+  // come: until the bound, everything.
   constexpr WORD kFlood = 1500;
-  SendInBursts(stranger, m_self, Numbered(0x40D, 1, kFlood));
-  SendInBursts(friendEnd, m_self, Numbered(0x301, 2, 40));
-  ASSERT_TRUE(friendEnd.WaitForCount(41)) << "every one of the friend's acknowledged";
+  const auto read = [&] { return m_peer.DatagramsRead(); };
+  ASSERT_TRUE(SendPaced(stranger, m_self, Numbered(0x40D, 1, kFlood), read, [&](std::size_t sent) {
+    return stranger.Count() >= std::min(sent, CUDPPeer::kMostStrangerRecordsHeld);
+  }));
+  ASSERT_TRUE(SendPaced(friendEnd, m_self, Numbered(0x301, 2, 40), read,
+                        [&](std::size_t sent) { return friendEnd.Count() >= 1 + sent; }))
+      << "every one of the friend's acknowledged";
   ASSERT_TRUE(Eventually([&] { return m_peer.RecordsHeld(false) == CUDPPeer::kMostStrangerRecordsHeld; }));
   Pause();
   const auto ackedOf = [&stranger] {
