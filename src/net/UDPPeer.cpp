@@ -313,6 +313,10 @@ void CUDPPeer::ReceiveThread() {
   }
 }
 
+bool CUDPPeer::Receive(const BYTE* data, int len, const SOCKADDR_IN& from) {
+  return KeepDatagram(data, len) && TakeIn(data, len, from) == Intake::Kept;
+}
+
 CUDPPeer::Intake CUDPPeer::TakeIn(const BYTE* data, int len, const SOCKADDR_IN& from) {
   if (NetMsgType(data) != NETMSG_ACK && !IsServerAddress(from)) {
     // A repeat of what the window has is acknowledged again at once, whatever waits.

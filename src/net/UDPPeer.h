@@ -141,6 +141,17 @@ class CUDPPeer {
   // whatever became of them. A sender of many (a test's flood) waits on it between
   // lots: a socket's buffer drops what it cannot hold.
   std::uint64_t DatagramsRead() const { return m_datagramsRead.load(); }
+  // Takes a datagram in as the receive thread takes one it read off the socket:
+  // true when it was kept for the window (a repeat, acknowledged again, and one
+  // beyond its sender's bound are not). A test hands a flood in here whole.
+  bool Receive(const BYTE* data, int len, const SOCKADDR_IN& from);
+  // While held, the send thread sends nothing and what is to go out gathers: for a
+  // test that looks at what waits (acknowledgements or messages) and in which order
+  // it then goes.
+  void HoldSends(bool hold) { m_sendQueue.Hold(hold); }
+  std::size_t SendsWaiting(bool acknowledgements) const {
+    return m_sendQueue.Size(acknowledgements ? CNetQueue<NetPacketPtr>::kSecondLane : CNetQueue<NetPacketPtr>::kMainLane);
+  }
 
   // A datagram is kept when it holds at least a header and its length equals the
   // header's size field.

@@ -496,6 +496,139 @@ TEST_F(UDPPeerTest, NothingAcknowledgedIsLostAndAStrangersFloodLeavesPeersTheirR
   ASSERT_TRUE(stranger.WaitForCount(acked.size() + 2));
 }
 
+// Hands a record to the peer as if read off its socket until it is kept, the window
+// freeing what waits whenever the sender's bound is reached (its sender resends).
+bool TakenIn(CUDPPeer& peer, NetWindow& window, const std::vector<BYTE>& record, const SOCKADDR_IN& from) {
+  return Eventually([&] {
+    if (peer.Receive(record.data(), static_cast<int>(record.size()), from)) return true;
+    window.Drain();
+    return false;
+  });
+}
+
+// A sender stops being a peer of the session (a friend logs out, an exchange ends).
+// Its verdict is asked for again a verdict's age after it was given, and from the
+// main thread's next judgement on its records count against the strangers' bound:
+// its flood takes no more than that, and a peer's records still come in.
+TEST_F(UDPPeerTest, ASenderWhoStopsBeingAPeerFallsBackToTheStrangersBound) {
+  UdpEndpoint formerEnd(kPlayerHost), friendEnd(kPlayerHost);  // they take the acknowledgements
+  const SOCKADDR_IN former = formerEnd.Address(), friendAt = friendEnd.Address();
+  bool formerIsPeer = true;
+  m_peer.SetPeerCheck([&](const SOCKADDR_IN& a) {
+    return SameNetPeer(a, friendAt) || (formerIsPeer && SameNetPeer(a, former));
+  });
+  WORD sequence = 0;
+  const auto from = [&](const SOCKADDR_IN& at) {
+    const auto record = Message(0x301, ++sequence, 20);
+    return m_peer.Receive(record.data(), static_cast<int>(record.size()), at);
+  };
+  ASSERT_TRUE(from(former));
+  ASSERT_TRUE(from(friendAt));
+  EXPECT_EQ(m_peer.RecordsHeld(false), 2u) << "not judged yet: strangers";
+  m_peer.JudgeSenders();
+  ASSERT_TRUE(from(former));
+  EXPECT_EQ(m_peer.RecordsHeld(true), 1u) << "judged a peer";
+
+  formerIsPeer = false;
+  plat::AdvanceVirtualClock(CUDPPeer::kVerdictMs);
+  ASSERT_TRUE(from(former));  // its verdict is old: asked for again
+  m_peer.JudgeSenders();
+  const std::size_t peersHeld = m_peer.RecordsHeld(true);
+  std::size_t kept = 0;
+  for (int i = 0; i < 600; ++i) kept += from(former) ? 1 : 0;
+  EXPECT_EQ(kept, CUDPPeer::kMostStrangerRecordsHeld - 2) << "within the strangers' bound";
+  EXPECT_EQ(m_peer.RecordsHeld(false), CUDPPeer::kMostStrangerRecordsHeld);
+  EXPECT_EQ(m_peer.RecordsHeld(true), peersHeld) << "none of them with the peers";
+  for (int i = 0; i < 10; ++i) EXPECT_TRUE(from(friendAt)) << i;
+  EXPECT_EQ(m_peer.RecordsHeld(true), peersHeld + 10);
+}
+
+// While the send thread is held, 2,000 records from a player bring as many
+// acknowledgements and the player sends 1,101 messages of its own. The
+// acknowledgements wait in a lane of their own within their bound (the oldest
+// dropped: each costs its sender a resend); none of the player's own is dropped.
+// Once sending goes on, the player's own go out between the acknowledgements, not
+// after them, and every one arrives.
+TEST_F(UDPPeerTest, AcknowledgementsWaitApartAndNeverHoldUpOrPushOutThePlayersOwnMessages) {
+  constexpr WORD kRecords = 2000;
+  constexpr std::size_t kServerEnds = 11, kEach = 100;
+  UdpEndpoint partner(kPlayerHost);
+  const SOCKADDR_IN partnerAt = partner.Address();
+  m_peer.HoldSends(true);
+  for (WORD sequence = 1; sequence <= kRecords; ++sequence)
+    ASSERT_TRUE(TakenIn(m_peer, m_window, Message(0x301, sequence, 8), partnerAt)) << sequence;
+  Age(0);  // each one acknowledged once the window had it
+  ASSERT_EQ(Delivered(0x301).size(), kRecords);
+  EXPECT_EQ(m_peer.SendsWaiting(true), CUDPPeer::kMostAcksWaiting);
+  EXPECT_EQ(m_peer.SendsWaiting(false), 0u);
+
+  // The player's own: one to the partner, and many to the server (whose host
+  // several endpoints share, so that none gets more than its buffer holds).
+  auto own = Message(0x501, 1, 4);
+  ASSERT_TRUE(m_peer.Send(own.data(), &partnerAt, FALSE));
+  std::vector<std::unique_ptr<UdpEndpoint>> server;
+  for (std::size_t e = 0; e < kServerEnds; ++e) {
+    server.push_back(std::make_unique<UdpEndpoint>(kServerHost));
+    const SOCKADDR_IN to = server.back()->Address();
+    for (std::size_t i = 0; i < kEach; ++i) {
+      auto msg = Message(0x20D, static_cast<WORD>(i + 1), 4);
+      ASSERT_TRUE(m_peer.Send(msg.data(), &to, FALSE));
+    }
+  }
+  EXPECT_EQ(m_peer.SendsWaiting(false), 1 + kServerEnds * kEach) << "none of the player's own dropped";
+  EXPECT_EQ(m_peer.SendsWaiting(true), CUDPPeer::kMostAcksWaiting);
+
+  m_peer.HoldSends(false);
+  for (std::size_t e = 0; e < kServerEnds; ++e) {
+    ASSERT_TRUE(server[e]->WaitForCount(kEach)) << e;
+    const auto got = server[e]->Received();
+    for (std::size_t i = 0; i < kEach; ++i) EXPECT_EQ(std::size_t{NetMsgSequence(got[i].bytes.data())}, i + 1) << e;
+  }
+  // What reaches the partner first, before its buffer can have dropped anything:
+  // the message among the first two, the newest acknowledgements in order.
+  constexpr std::size_t kLooked = 40;
+  ASSERT_TRUE(partner.WaitForCount(kLooked));
+  const auto got = partner.Received();
+  std::size_t ownAt = kLooked;
+  std::vector<WORD> acked, expected;
+  for (std::size_t i = 0; i < kLooked; ++i) {
+    if (NetMsgType(got[i].bytes.data()) == 0x501)
+      ownAt = i;
+    else
+      acked.push_back(NetMsgSequence(got[i].bytes.data()));
+  }
+  EXPECT_LE(ownAt, 1u) << "the player's message went out between the acknowledgements";
+  for (std::size_t i = 0; i < acked.size(); ++i)
+    expected.push_back(static_cast<WORD>(kRecords - CUDPPeer::kMostAcksWaiting + 1 + i));
+  EXPECT_EQ(acked, expected) << "the newest acknowledgements, in order";
+}
+
+// Repeats are known by what was delivered in the last 18 seconds, remembered for
+// the peers and for the strangers apart: strangers' records enough to make their
+// own oldest forgotten leave a peer's remembered, so its resend is no new record.
+TEST_F(UDPPeerTest, StrangersRememberedRecordsNeverPushOutThePeers) {
+  UdpEndpoint friendEnd(kPlayerHost), stranger(kPlayerHost);
+  const SOCKADDR_IN friendAt = friendEnd.Address(), strangerAt = stranger.Address();
+  m_peer.SetPeerCheck([friendAt](const SOCKADDR_IN& a) { return SameNetPeer(a, friendAt); });
+  const auto friends = [](WORD sequence) { return Message(0x301, sequence, 20); };
+  const auto strangers = [](WORD sequence) { return Message(0x40D, sequence, 8); };
+  ASSERT_TRUE(TakenIn(m_peer, m_window, friends(1), friendAt));
+  m_peer.JudgeSenders();
+  ASSERT_TRUE(TakenIn(m_peer, m_window, friends(2), friendAt));
+  constexpr std::size_t kFlood = CUDPPeer::kMostRemembered + 1;
+  for (std::size_t i = 1; i <= kFlood; ++i) {
+    ASSERT_TRUE(TakenIn(m_peer, m_window, strangers(static_cast<WORD>(i)), strangerAt)) << i;
+    if (i % 4096 == 0) m_window.Clear();  // what the window took is not looked at
+  }
+  Age(0);  // every one delivered, and remembered
+  const auto again = [&](const std::vector<BYTE>& record, const SOCKADDR_IN& from) {
+    return m_peer.Receive(record.data(), static_cast<int>(record.size()), from);
+  };
+  EXPECT_FALSE(again(friends(2), friendAt)) << "the friend's is still remembered";
+  EXPECT_FALSE(again(strangers(2), strangerAt)) << "so is the stranger's second";
+  EXPECT_TRUE(again(strangers(1), strangerAt)) << "the stranger's first is forgotten";
+}
+
 // A server that cannot be sent to: more than 10 failed sends bring a local 0x213
 // carrying the server's address, so that it is delivered as the server's; every
 // further failure brings another.
