@@ -65,7 +65,7 @@ class CNetQueue {
   // Waits at most timeoutMs of real time (0xFFFFFFFF: no limit) for the next item.
   Got Pop(T& out, DWORD timeoutMs = 0xFFFFFFFF) {
     std::unique_lock lock(m_mutex);
-    auto ready = [this] { return !EmptyLocked() || (m_finished && (!m_drain || EmptyLocked())); };
+    auto ready = [this] { return (!m_held && !EmptyLocked()) || (m_finished && (!m_drain || EmptyLocked())); };
     if (timeoutMs == 0xFFFFFFFF)
       m_changed.wait(lock, ready);
     else if (!m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready))
@@ -82,12 +82,24 @@ class CNetQueue {
     return Got::Item;
   }
 
-  // No more work: the consumer ends, after what is queued when drain is set.
+  // No more work: the consumer ends, after what is queued when drain is set (held
+  // or not).
   void Finish(bool drain = true) {
     {
       std::lock_guard lock(m_mutex);
       m_finished = true;
       m_drain = drain;
+      m_held = false;
+    }
+    m_changed.notify_all();
+  }
+
+  // While held, Pop gives nothing out and items gather, each lane within its bound
+  // (for a test that looks at what waits and in which order it goes).
+  void Hold(bool held) {
+    {
+      std::lock_guard lock(m_mutex);
+      m_held = held;
     }
     m_changed.notify_all();
   }
@@ -175,4 +187,5 @@ class CNetQueue {
   std::size_t m_turn = 0;  // the lane Pop looks at first
   bool m_finished = false;
   bool m_drain = true;
+  bool m_held = false;
 };

@@ -297,6 +297,7 @@ void CUDPPeer::ReceiveThread() {
       SOCKADDR_IN from;
       const int n = plat::RecvFrom(m_socket.Get(), buffer.data(), kDatagramBuffer, from);
       if (n == plat::kSocketWouldBlock) break;
+      if (n >= 0) ++m_datagramsRead;
       if (n < 0 || !KeepDatagram(buffer.data(), n)) continue;
       const Intake intake = TakeIn(buffer.data(), n, from);
       if (intake == Intake::RefusedFromPeer || intake == Intake::RefusedFromStranger)
@@ -310,6 +311,10 @@ void CUDPPeer::ReceiveThread() {
     for (int k = 0; k < 2; ++k)
       if (refused[k] > 0) WriteRunLogLimited(kinds[k], std::string(kinds[k]) + ": " + std::to_string(refused[k]));
   }
+}
+
+bool CUDPPeer::Receive(const BYTE* data, int len, const SOCKADDR_IN& from) {
+  return KeepDatagram(data, len) && TakeIn(data, len, from) == Intake::Kept;
 }
 
 CUDPPeer::Intake CUDPPeer::TakeIn(const BYTE* data, int len, const SOCKADDR_IN& from) {

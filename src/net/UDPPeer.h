@@ -137,6 +137,21 @@ class CUDPPeer {
   // Received records not yet freed by the window: from peers (and the server), or
   // from strangers.
   std::size_t RecordsHeld(bool fromPeers) const;
+  // Datagrams the receive thread has read off the socket since the peer was made,
+  // whatever became of them. A sender of many (a test's flood) waits on it between
+  // lots: a socket's buffer drops what it cannot hold.
+  std::uint64_t DatagramsRead() const { return m_datagramsRead.load(); }
+  // Takes a datagram in as the receive thread takes one it read off the socket:
+  // true when it was kept for the window (a repeat, acknowledged again, and one
+  // beyond its sender's bound are not). A test hands a flood in here whole.
+  bool Receive(const BYTE* data, int len, const SOCKADDR_IN& from);
+  // While held, the send thread sends nothing and what is to go out gathers: for a
+  // test that looks at what waits (acknowledgements or messages) and in which order
+  // it then goes.
+  void HoldSends(bool hold) { m_sendQueue.Hold(hold); }
+  std::size_t SendsWaiting(bool acknowledgements) const {
+    return m_sendQueue.Size(acknowledgements ? CNetQueue<NetPacketPtr>::kSecondLane : CNetQueue<NetPacketPtr>::kMainLane);
+  }
 
   // A datagram is kept when it holds at least a header and its length equals the
   // header's size field.
@@ -250,6 +265,7 @@ class CUDPPeer {
   std::atomic<DWORD> m_serverAddr{0};  // network order
   std::atomic<WORD> m_serverPort{0};   // network order
   std::atomic<DWORD> m_dwLastAging{0};
+  std::atomic<std::uint64_t> m_datagramsRead{0};
   PeerCheck m_peerCheck;  // main thread only
   std::atomic<bool> m_bPeerCheck{false};
   std::mutex m_csVerdicts;

@@ -1123,7 +1123,7 @@ TEST_F(CommunityPanel, APasswordChangeChecksItsFieldsRepeatsFourTimesAndHearsThe
   RunScript();
   EXPECT_EQ(m_Boxes, (std::vector<std::string>{fixtures::CommunityText(143)}));
   // The last repetition may still be on its way to the server when the box shows.
-  nettest::Eventually([] { return s_pServer->CountOf(QEM_LOGIN_CHANGEPASSWORD) >= 5u; }, 2000);
+  nettest::Eventually([] { return s_pServer->CountOf(QEM_LOGIN_CHANGEPASSWORD) >= 5u; });
   EXPECT_EQ(s_pServer->CountOf(QEM_LOGIN_CHANGEPASSWORD), 5u) << "one request and four repetitions";
 
   // 0x20C: refused, and the panel logs out.

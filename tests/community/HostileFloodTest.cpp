@@ -339,18 +339,22 @@ TEST_F(HostilePeers, HalfOpenLinksAreRefusedBeyondAFewAndClosedAfterThirtySecond
   const SOCKADDR_IN at = nettest::Loopback(nettest::kPlayerHost, server.GetListenPort());
   const std::vector<BYTE> half = {0x0D, 0x04, 40, 0};  // the first half of a header
   std::vector<plat::OwnedSocket> links;
+  const auto isClosed = [](const plat::OwnedSocket& s) {
+    BYTE b[16];
+    return plat::Recv(s.Get(), b, sizeof b) != plat::kSocketWouldBlock;
+  };
   for (int i = 0; i < 60; ++i) {
     links.emplace_back(plat::CreateTcpSocket());
     ASSERT_TRUE(plat::ConnectSocket(links.back().Get(), at, 3000));
     plat::Send(links.back().Get(), half.data(), static_cast<int>(half.size()));
+    // Beyond the address's few, the next comes once the server has closed this one,
+    // however slowly its thread runs: the listening backlog is short.
+    if (i >= static_cast<int>(CTCPServer::kMostLinksPerAddress))
+      ASSERT_TRUE(nettest::Eventually([&] { return isClosed(links.back()); })) << i;
   }
-  const auto closedCount = [&links] {
+  const auto closedCount = [&links, &isClosed] {
     int closed = 0;
-    for (const plat::OwnedSocket& s : links) {
-      BYTE b[16];
-      const int n = plat::Recv(s.Get(), b, sizeof b);
-      closed += n != plat::kSocketWouldBlock ? 1 : 0;
-    }
+    for (const plat::OwnedSocket& s : links) closed += isClosed(s) ? 1 : 0;
     return closed;
   };
   // Closed sockets stay readable: each count sees every close so far.

@@ -853,10 +853,9 @@ TEST_F(NetManagerTest, LinkAndRoomRecordsOutlastAUDPFlood) {
   ASSERT_TRUE(Eventually([] { return plat::MainThreadQueue().Size() >= 40; }));
   UdpEndpoint flooder(kServerHost);
   const SOCKADDR_IN self = Loopback(kPlayerHost, m_manager->GetUDPPeer().GetLocalPort());
-  for (int i = 0; i < 5000; ++i) {
-    flooder.SendTo(self, Message(0x20D, static_cast<WORD>(i), 8));
-    if (i % 250 == 249) Pause(5);
-  }
+  std::vector<std::vector<BYTE>> flood;
+  for (int i = 0; i < 5000; ++i) flood.push_back(Message(0x20D, static_cast<WORD>(i), 8));
+  ASSERT_TRUE(SendPaced(flooder, self, flood, [&] { return m_manager->GetUDPPeer().DatagramsRead(); }));
   ASSERT_TRUE(Eventually([&] { return m_manager->GetUDPPeer().RecordsHeld(true) == CUDPPeer::kMostPeerRecordsHeld; }));
   Pause();
   m_window.Drain();

@@ -221,10 +221,16 @@ TEST_F(LinkLimitsTest, ABusyRequestLinkOutlastsFortySecondsAndAChurnOfNewcomers)
     ASSERT_TRUE(plat::BindSocket(s.Get(), plat::AddressFromDotted(from.c_str()), 0));
     ASSERT_TRUE(plat::ConnectSocket(s.Get(), server, 3000)) << from;
     const auto record = Message(0x40D);
+    const std::size_t before = m_window.CountOf(NET_CHANNEL_ACCEPTED, 0x40D);
     plat::Send(s.Get(), record.data(), static_cast<int>(record.size()));
+    // The next comes once the server has dealt with this one (taken its record, or
+    // closed it), however slowly its thread runs: the listening backlog is short.
+    ASSERT_TRUE(m_window.WaitFor([&](auto&) {
+      BYTE b[8];
+      return m_window.CountOf(NET_CHANNEL_ACCEPTED, 0x40D) > before || plat::Recv(s.Get(), b, sizeof b) != plat::kSocketWouldBlock;
+    })) << from;
     churn.push_back(std::move(s));
     plat::AdvanceVirtualClock(50);
-    Pause(1);  // within the listening backlog
   }
   for (int i = 0; i < 7; ++i) {
     plat::AdvanceVirtualClock(5000);

@@ -279,10 +279,13 @@ TEST_F(UDPPeerTest, WaitingMessagesAreBoundedPerDestinationAndInAll) {
     SCOPED_TRACE(c.what);
     m_peer.ClearQueues();
     m_window.Clear();
-    // Ports nobody listens on: nothing is ever acknowledged.
+    // Players who never acknowledge (ports of this test's own: no other program's
+    // endpoint on a port picked at random could answer).
+    std::vector<std::unique_ptr<UdpEndpoint>> silent;
     WORD sequence = 0;
     for (std::size_t d = 0; d < c.destinations; ++d) {
-      const SOCKADDR_IN to = Loopback(kPlayerHost, static_cast<WORD>(41000 + d));
+      silent.push_back(std::make_unique<UdpEndpoint>(kPlayerHost));
+      const SOCKADDR_IN to = silent.back()->Address();
       for (std::size_t i = 0; i < c.each; ++i) {
         auto msg = Message(0x501, ++sequence);
         ASSERT_TRUE(m_peer.Send(msg.data(), &to, FALSE));
@@ -306,21 +309,22 @@ TEST_F(UDPPeerTest, WaitingMessagesAreBoundedPerDestinationAndInAll) {
 // at those 200 once.
 TEST_F(UDPPeerTest, AgingWorkDoesNotGrowWithTheTraffic) {
   constexpr std::size_t kWaiting = 200, kFlood = 3000;
+  UdpEndpoint silent[4] = {UdpEndpoint(kPlayerHost), UdpEndpoint(kPlayerHost), UdpEndpoint(kPlayerHost),
+                           UdpEndpoint(kPlayerHost)};
   for (std::size_t i = 0; i < kWaiting; ++i) {
-    const SOCKADDR_IN to = Loopback(kPlayerHost, static_cast<WORD>(42000 + i % 4));
+    const SOCKADDR_IN to = silent[i % 4].Address();
     auto msg = Message(0x501, static_cast<WORD>(i + 1));
     ASSERT_TRUE(m_peer.Send(msg.data(), &to, FALSE));
   }
   Age(1);
   const std::uint64_t before = m_peer.PendingEntriesVisited();
   UdpEndpoint player(kPlayerHost);
-  for (std::size_t i = 0; i < kFlood; ++i) {
-    player.SendTo(m_self, Message(0x301, static_cast<WORD>(i + 1), 20));
-    if (i % 100 == 99) {
-      m_window.Drain();  // the window takes them as they come
-      ASSERT_TRUE(player.WaitForCount(i + 1)) << "acknowledged as they come";
-    }
-  }
+  std::vector<std::vector<BYTE>> flood;
+  for (std::size_t i = 0; i < kFlood; ++i) flood.push_back(Message(0x301, static_cast<WORD>(i + 1), 20));
+  ASSERT_TRUE(SendPaced(player, m_self, flood, [&] { return m_peer.DatagramsRead(); }, [&](std::size_t sent) {
+    m_window.Drain();  // the window takes them as they come
+    return player.Count() >= sent;
+  })) << "acknowledged as they come";
   ASSERT_TRUE(m_window.WaitFor([&](auto&) { return Delivered(0x301).size() == kFlood; }));
   EXPECT_EQ(m_peer.PendingEntriesVisited(), before) << "no entry looked at for the traffic";
   Age(CUDPPeer::kResendAfterMs);
@@ -383,15 +387,6 @@ TEST_F(UDPPeerTest, MessagesToStrangersAreLimited) {
   EXPECT_EQ(toOthers, CUDPPeer::kStrangerSendBurst - 1 + CUDPPeer::kStrangerSendsPerSecond);
 }
 
-// Sends the records in bursts with a breath between them (a burst too big for the
-// socket's buffer would lose its rest there).
-void SendInBursts(UdpEndpoint& from, const SOCKADDR_IN& to, const std::vector<std::vector<BYTE>>& records) {
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    from.SendTo(to, records[i]);
-    if (i % 250 == 249) Pause(5);
-  }
-}
-
 std::vector<std::vector<BYTE>> Numbered(SHORT type, WORD first, WORD count) {
   std::vector<std::vector<BYTE>> out;
   for (WORD i = 0; i < count; ++i) out.push_back(Message(type, static_cast<WORD>(first + i), 8));
@@ -405,7 +400,7 @@ std::vector<std::vector<BYTE>> Numbered(SHORT type, WORD first, WORD count) {
 // waited there is room again.
 TEST_F(UDPPeerTest, AFloodKeepsItsFirstRecordsWithinTheBoundAndTheOwnGetThrough) {
   ResetRunLogLimits();
-  SendInBursts(m_serverEnd, m_self, Numbered(0x20D, 1, 2000));
+  ASSERT_TRUE(SendPaced(m_serverEnd, m_self, Numbered(0x20D, 1, 2000), [&] { return m_peer.DatagramsRead(); }));
   ASSERT_TRUE(Eventually([&] { return m_peer.RecordsHeld(true) == CUDPPeer::kMostPeerRecordsHeld; }));
   ASSERT_TRUE(Eventually([&] {
     return RunLogLimitedCount("UDP records dropped from peers of the session while too many of theirs wait") > 0 &&
@@ -454,10 +449,16 @@ TEST_F(UDPPeerTest, NothingAcknowledgedIsLostAndAStrangersFloodLeavesPeersTheirR
   ASSERT_TRUE(m_window.WaitFor([&](auto&) { return Delivered(0x301).size() == 1; }));
   m_peer.JudgeSenders();
 
+  // Each lot goes once the acknowledgements of what was kept of the lot before have
+  // come: until the bound, everything.
   constexpr WORD kFlood = 1500;
-  SendInBursts(stranger, m_self, Numbered(0x40D, 1, kFlood));
-  SendInBursts(friendEnd, m_self, Numbered(0x301, 2, 40));
-  ASSERT_TRUE(friendEnd.WaitForCount(41)) << "every one of the friend's acknowledged";
+  const auto read = [&] { return m_peer.DatagramsRead(); };
+  ASSERT_TRUE(SendPaced(stranger, m_self, Numbered(0x40D, 1, kFlood), read, [&](std::size_t sent) {
+    return stranger.Count() >= std::min(sent, CUDPPeer::kMostStrangerRecordsHeld);
+  }));
+  ASSERT_TRUE(SendPaced(friendEnd, m_self, Numbered(0x301, 2, 40), read,
+                        [&](std::size_t sent) { return friendEnd.Count() >= 1 + sent; }))
+      << "every one of the friend's acknowledged";
   ASSERT_TRUE(Eventually([&] { return m_peer.RecordsHeld(false) == CUDPPeer::kMostStrangerRecordsHeld; }));
   Pause();
   const auto ackedOf = [&stranger] {
@@ -493,6 +494,139 @@ TEST_F(UDPPeerTest, NothingAcknowledgedIsLostAndAStrangersFloodLeavesPeersTheirR
       << "the resend of one not kept is taken";
   EXPECT_EQ(Delivered(0x40D).back()->Sequence(), refused);
   ASSERT_TRUE(stranger.WaitForCount(acked.size() + 2));
+}
+
+// Hands a record to the peer as if read off its socket until it is kept, the window
+// freeing what waits whenever the sender's bound is reached (its sender resends).
+bool TakenIn(CUDPPeer& peer, NetWindow& window, const std::vector<BYTE>& record, const SOCKADDR_IN& from) {
+  return Eventually([&] {
+    if (peer.Receive(record.data(), static_cast<int>(record.size()), from)) return true;
+    window.Drain();
+    return false;
+  });
+}
+
+// A sender stops being a peer of the session (a friend logs out, an exchange ends).
+// Its verdict is asked for again a verdict's age after it was given, and from the
+// main thread's next judgement on its records count against the strangers' bound:
+// its flood takes no more than that, and a peer's records still come in.
+TEST_F(UDPPeerTest, ASenderWhoStopsBeingAPeerFallsBackToTheStrangersBound) {
+  UdpEndpoint formerEnd(kPlayerHost), friendEnd(kPlayerHost);  // they take the acknowledgements
+  const SOCKADDR_IN former = formerEnd.Address(), friendAt = friendEnd.Address();
+  bool formerIsPeer = true;
+  m_peer.SetPeerCheck([&](const SOCKADDR_IN& a) {
+    return SameNetPeer(a, friendAt) || (formerIsPeer && SameNetPeer(a, former));
+  });
+  WORD sequence = 0;
+  const auto from = [&](const SOCKADDR_IN& at) {
+    const auto record = Message(0x301, ++sequence, 20);
+    return m_peer.Receive(record.data(), static_cast<int>(record.size()), at);
+  };
+  ASSERT_TRUE(from(former));
+  ASSERT_TRUE(from(friendAt));
+  EXPECT_EQ(m_peer.RecordsHeld(false), 2u) << "not judged yet: strangers";
+  m_peer.JudgeSenders();
+  ASSERT_TRUE(from(former));
+  EXPECT_EQ(m_peer.RecordsHeld(true), 1u) << "judged a peer";
+
+  formerIsPeer = false;
+  plat::AdvanceVirtualClock(CUDPPeer::kVerdictMs);
+  ASSERT_TRUE(from(former));  // its verdict is old: asked for again
+  m_peer.JudgeSenders();
+  const std::size_t peersHeld = m_peer.RecordsHeld(true);
+  std::size_t kept = 0;
+  for (int i = 0; i < 600; ++i) kept += from(former) ? 1 : 0;
+  EXPECT_EQ(kept, CUDPPeer::kMostStrangerRecordsHeld - 2) << "within the strangers' bound";
+  EXPECT_EQ(m_peer.RecordsHeld(false), CUDPPeer::kMostStrangerRecordsHeld);
+  EXPECT_EQ(m_peer.RecordsHeld(true), peersHeld) << "none of them with the peers";
+  for (int i = 0; i < 10; ++i) EXPECT_TRUE(from(friendAt)) << i;
+  EXPECT_EQ(m_peer.RecordsHeld(true), peersHeld + 10);
+}
+
+// While the send thread is held, 2,000 records from a player bring as many
+// acknowledgements and the player sends 1,101 messages of its own. The
+// acknowledgements wait in a lane of their own within their bound (the oldest
+// dropped: each costs its sender a resend); none of the player's own is dropped.
+// Once sending goes on, the player's own go out between the acknowledgements, not
+// after them, and every one arrives.
+TEST_F(UDPPeerTest, AcknowledgementsWaitApartAndNeverHoldUpOrPushOutThePlayersOwnMessages) {
+  constexpr WORD kRecords = 2000;
+  constexpr std::size_t kServerEnds = 11, kEach = 100;
+  UdpEndpoint partner(kPlayerHost);
+  const SOCKADDR_IN partnerAt = partner.Address();
+  m_peer.HoldSends(true);
+  for (WORD sequence = 1; sequence <= kRecords; ++sequence)
+    ASSERT_TRUE(TakenIn(m_peer, m_window, Message(0x301, sequence, 8), partnerAt)) << sequence;
+  Age(0);  // each one acknowledged once the window had it
+  ASSERT_EQ(Delivered(0x301).size(), kRecords);
+  EXPECT_EQ(m_peer.SendsWaiting(true), CUDPPeer::kMostAcksWaiting);
+  EXPECT_EQ(m_peer.SendsWaiting(false), 0u);
+
+  // The player's own: one to the partner, and many to the server (whose host
+  // several endpoints share, so that none gets more than its buffer holds).
+  auto own = Message(0x501, 1, 4);
+  ASSERT_TRUE(m_peer.Send(own.data(), &partnerAt, FALSE));
+  std::vector<std::unique_ptr<UdpEndpoint>> server;
+  for (std::size_t e = 0; e < kServerEnds; ++e) {
+    server.push_back(std::make_unique<UdpEndpoint>(kServerHost));
+    const SOCKADDR_IN to = server.back()->Address();
+    for (std::size_t i = 0; i < kEach; ++i) {
+      auto msg = Message(0x20D, static_cast<WORD>(i + 1), 4);
+      ASSERT_TRUE(m_peer.Send(msg.data(), &to, FALSE));
+    }
+  }
+  EXPECT_EQ(m_peer.SendsWaiting(false), 1 + kServerEnds * kEach) << "none of the player's own dropped";
+  EXPECT_EQ(m_peer.SendsWaiting(true), CUDPPeer::kMostAcksWaiting);
+
+  m_peer.HoldSends(false);
+  for (std::size_t e = 0; e < kServerEnds; ++e) {
+    ASSERT_TRUE(server[e]->WaitForCount(kEach)) << e;
+    const auto got = server[e]->Received();
+    for (std::size_t i = 0; i < kEach; ++i) EXPECT_EQ(std::size_t{NetMsgSequence(got[i].bytes.data())}, i + 1) << e;
+  }
+  // What reaches the partner first, before its buffer can have dropped anything:
+  // the message among the first two, the newest acknowledgements in order.
+  constexpr std::size_t kLooked = 40;
+  ASSERT_TRUE(partner.WaitForCount(kLooked));
+  const auto got = partner.Received();
+  std::size_t ownAt = kLooked;
+  std::vector<WORD> acked, expected;
+  for (std::size_t i = 0; i < kLooked; ++i) {
+    if (NetMsgType(got[i].bytes.data()) == 0x501)
+      ownAt = i;
+    else
+      acked.push_back(NetMsgSequence(got[i].bytes.data()));
+  }
+  EXPECT_LE(ownAt, 1u) << "the player's message went out between the acknowledgements";
+  for (std::size_t i = 0; i < acked.size(); ++i)
+    expected.push_back(static_cast<WORD>(kRecords - CUDPPeer::kMostAcksWaiting + 1 + i));
+  EXPECT_EQ(acked, expected) << "the newest acknowledgements, in order";
+}
+
+// Repeats are known by what was delivered in the last 18 seconds, remembered for
+// the peers and for the strangers apart: strangers' records enough to make their
+// own oldest forgotten leave a peer's remembered, so its resend is no new record.
+TEST_F(UDPPeerTest, StrangersRememberedRecordsNeverPushOutThePeers) {
+  UdpEndpoint friendEnd(kPlayerHost), stranger(kPlayerHost);
+  const SOCKADDR_IN friendAt = friendEnd.Address(), strangerAt = stranger.Address();
+  m_peer.SetPeerCheck([friendAt](const SOCKADDR_IN& a) { return SameNetPeer(a, friendAt); });
+  const auto friends = [](WORD sequence) { return Message(0x301, sequence, 20); };
+  const auto strangers = [](WORD sequence) { return Message(0x40D, sequence, 8); };
+  ASSERT_TRUE(TakenIn(m_peer, m_window, friends(1), friendAt));
+  m_peer.JudgeSenders();
+  ASSERT_TRUE(TakenIn(m_peer, m_window, friends(2), friendAt));
+  constexpr std::size_t kFlood = CUDPPeer::kMostRemembered + 1;
+  for (std::size_t i = 1; i <= kFlood; ++i) {
+    ASSERT_TRUE(TakenIn(m_peer, m_window, strangers(static_cast<WORD>(i)), strangerAt)) << i;
+    if (i % 4096 == 0) m_window.Clear();  // what the window took is not looked at
+  }
+  Age(0);  // every one delivered, and remembered
+  const auto again = [&](const std::vector<BYTE>& record, const SOCKADDR_IN& from) {
+    return m_peer.Receive(record.data(), static_cast<int>(record.size()), from);
+  };
+  EXPECT_FALSE(again(friends(2), friendAt)) << "the friend's is still remembered";
+  EXPECT_FALSE(again(strangers(2), strangerAt)) << "so is the stranger's second";
+  EXPECT_TRUE(again(strangers(1), strangerAt)) << "the stranger's first is forgotten";
 }
 
 // A server that cannot be sent to: more than 10 failed sends bring a local 0x213

@@ -121,6 +121,18 @@ void UdpEndpoint::Run() {
   }
 }
 
+bool SendPaced(UdpEndpoint& from, const SOCKADDR_IN& to, const std::vector<std::vector<BYTE>>& records,
+               const std::function<std::uint64_t()>& read, const std::function<bool(std::size_t sent)>& settled) {
+  // Far below what a socket's default buffer holds of small datagrams.
+  constexpr std::size_t kLot = 32;
+  const std::uint64_t before = read();
+  for (std::size_t sent = 0; sent < records.size();) {
+    for (const std::size_t end = std::min(records.size(), sent + kLot); sent < end; ++sent) from.SendTo(to, records[sent]);
+    if (!Eventually([&] { return read() >= before + sent && (!settled || settled(sent)); })) return false;
+  }
+  return true;
+}
+
 // ---------------------------------------------------------------------------
 
 TcpEnds::TcpEnds() = default;

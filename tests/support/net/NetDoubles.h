@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -184,6 +185,15 @@ class MainQueuePeak {
   std::atomic<bool> m_bStop{false};
   std::thread m_thread;
 };
+
+// Sends the records a lot at a time, each lot once the receiver has read all sent
+// before off its socket (`read`: how many datagrams it has read so far) and
+// `settled` holds for the number sent (what else the sender waits for, such as the
+// acknowledgements of what was kept). So no socket's buffer ever holds more than a
+// lot, and a flood arrives whole however slowly the threads run. False when the
+// receiver stayed behind for 5 s.
+bool SendPaced(UdpEndpoint& from, const SOCKADDR_IN& to, const std::vector<std::vector<BYTE>>& records,
+               const std::function<std::uint64_t()>& read, const std::function<bool(std::size_t sent)>& settled = {});
 
 // A pause of real time, for the transport's threads to act.
 inline void Pause(int ms = 60) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
