@@ -133,7 +133,7 @@ void CChatRoomUserListBox::AnswerFightRequest(int index) {
     AnswerFightRequest(row->GetName(), row->GetLink(0), row->GetAttribute(), row->GetRequestRecord());
 }
 
-int CChatRoomUserListBox::RunRequestAnswer(const std::string& name, SOCKET link, BYTE attribute, int bTrade) {
+int CChatRoomUserListBox::RunRequestAnswer(const std::string& name, NetLinkId link, BYTE attribute, int bTrade) {
   m_strPeerName = name;
   CInviteReturnDlg dlg;
   dlg.Init(this, 300, 260, "", ChatTextWithName(kRoomLinkAnswerText[bTrade ? 1 : 0], name), bTrade ? 1 : 0);
@@ -145,7 +145,7 @@ int CChatRoomUserListBox::RunRequestAnswer(const std::string& name, SOCKET link,
   return result;
 }
 
-void CChatRoomUserListBox::AnswerTradeRequest(const std::string& name, SOCKET link, BYTE attribute) {
+void CChatRoomUserListBox::AnswerTradeRequest(const std::string& name, NetLinkId link, BYTE attribute) {
   const int result = RunRequestAnswer(name, link, attribute, 1);
   CNetManager* net = RoomLinkNet();
   if (net == nullptr) return MarkHeldLinks();
@@ -158,7 +158,7 @@ void CChatRoomUserListBox::AnswerTradeRequest(const std::string& name, SOCKET li
   MarkHeldLinks();
 }
 
-void CChatRoomUserListBox::AnswerFightRequest(const std::string& name, SOCKET link, BYTE attribute,
+void CChatRoomUserListBox::AnswerFightRequest(const std::string& name, NetLinkId link, BYTE attribute,
                                               const NET_PLAYERRECORD& record) {
   const NET_PLAYERRECORD guest = record;  // the caller's copy may go with its row
   const int result = RunRequestAnswer(name, link, attribute, 0);
@@ -173,7 +173,7 @@ void CChatRoomUserListBox::AnswerFightRequest(const std::string& name, SOCKET li
   MarkHeldLinks();
 }
 
-void CChatRoomUserListBox::OpenTrade(SOCKET link, int bHost) {
+void CChatRoomUserListBox::OpenTrade(NetLinkId link, int bHost) {
   if (!IsFree()) {
     if (CNetManager* net = RoomLinkNet()) {
       if (bHost)
@@ -201,7 +201,7 @@ void CChatRoomUserListBox::OpenTrade(SOCKET link, int bHost) {
 // kind to that member, else refused. A fight request whose record does not hold is
 // refused. A kept request keeps its link until it is answered, cancelled or closed:
 // so only a member the player invited can keep a link, one for each invitation.
-void CChatRoomUserListBox::OnLinkRequest(const BYTE* msg, std::size_t len, SOCKET link, int bTrade) {
+void CChatRoomUserListBox::OnLinkRequest(const BYTE* msg, std::size_t len, NetLinkId link, int bTrade) {
   CNetManager* net = RoomLinkNet();
   QEMGAMEMSG_FIGHT_Request request;
   if (bTrade) {
@@ -258,7 +258,7 @@ void CChatRoomUserListBox::OnLinkRefused(const BYTE* msg, std::size_t len, int b
 // A cancel (0x508, 0x408) on an accepted link: the link closes; a battle hosted on
 // it ends, or the answer dialog of that link ends, or the sender's rows drop the
 // request.
-void CChatRoomUserListBox::OnLinkCancel(const BYTE* msg, std::size_t len, SOCKET link, int bTrade) {
+void CChatRoomUserListBox::OnLinkCancel(const BYTE* msg, std::size_t len, NetLinkId link, int bTrade) {
   QEMGAMEMSG_Sender cancel;
   cancel.type = bTrade ? QEM_TRADE_CANCELREQUEST : QEM_FIGHT_CANCELREQUEST;
   if (!QEMGAMEMSG_Sender::Read(msg, len, cancel)) return;
@@ -282,7 +282,7 @@ void CChatRoomUserListBox::OnLinkCancel(const BYTE* msg, std::size_t len, SOCKET
   MarkHeldLinks();
 }
 
-void CChatRoomUserListBox::OnAcceptedLinkClosed(SOCKET link) {
+void CChatRoomUserListBox::OnAcceptedLinkClosed(NetLinkId link) {
   auto* answer = dynamic_cast<CInviteReturnDlg*>(m_pInviteReturnDlg);
   if (answer && answer->IsLink() && answer->GetLink() == link) {
     EndRecordedDialog(m_pInviteReturnDlg, 0);
@@ -326,23 +326,23 @@ void CChatRoomUserListBox::OnOpenedLinkClosed() {
 // The open trade's partner talks on the trade's own link: the host's trade on the
 // link it accepted, the guest's on the link it opened. Anything on another link is
 // dropped.
-CTradeDlg* CChatRoomUserListBox::TradeOfLink(SHORT type, SOCKET link, bool bOpened) const {
+CTradeDlg* CChatRoomUserListBox::TradeOfLink(SHORT type, NetLinkId link, bool bOpened) const {
   auto* trade = dynamic_cast<CTradeDlg*>(m_pTradeDlg);
   if (trade == nullptr) return nullptr;
-  if (trade->GetLink() > 0 ? (!bOpened && link == trade->GetLink()) : bOpened) return trade;
+  if (IsAcceptedLink(trade->GetLink()) ? (!bOpened && link == trade->GetLink()) : bOpened) return trade;
   LogDroppedNetMessage(type, "not on the link of the trade");
   return nullptr;
 }
 
 // A battle's host data comes to the guest on the link it opened; the host takes only
 // what it put into its own queue (an accepted message without a link).
-bool CChatRoomUserListBox::FromBattleHost(SOCKET link, bool bOpened) const {
-  if (m_pFightScreen == nullptr || (m_bHost ? (!bOpened && link == INVALID_SOCKET) : bOpened)) return true;
+bool CChatRoomUserListBox::FromBattleHost(NetLinkId link, bool bOpened) const {
+  if (m_pFightScreen == nullptr || (m_bHost ? (!bOpened && link == kNoNetLink) : bOpened)) return true;
   LogDroppedNetMessage(QEM_FIGHT_HOSTDATA, "not from the host of the battle");
   return false;
 }
 
-bool CChatRoomUserListBox::OnEitherLinkMessage(const BYTE* msg, std::size_t len, SOCKET link, bool bOpened) {
+bool CChatRoomUserListBox::OnEitherLinkMessage(const BYTE* msg, std::size_t len, NetLinkId link, bool bOpened) {
   const SHORT type = NetMsgType(msg);
   switch (type) {
     case QEM_CHAT_SESSIONTEXT: {
@@ -388,7 +388,7 @@ bool CChatRoomUserListBox::OnEitherLinkMessage(const BYTE* msg, std::size_t len,
   }
 }
 
-void CChatRoomUserListBox::OnAcceptedLinkMessage(const BYTE* msg, std::size_t len, SOCKET link) {
+void CChatRoomUserListBox::OnAcceptedLinkMessage(const BYTE* msg, std::size_t len, NetLinkId link) {
   if (msg == nullptr || len < QEMMSG_HEADER::kSize) return;
   if (OnEitherLinkMessage(msg, len, link, false)) return;
   switch (NetMsgType(msg)) {
@@ -404,7 +404,7 @@ void CChatRoomUserListBox::OnAcceptedLinkMessage(const BYTE* msg, std::size_t le
 
 void CChatRoomUserListBox::OnOpenedLinkMessage(const BYTE* msg, std::size_t len) {
   if (msg == nullptr || len < QEMMSG_HEADER::kSize) return;
-  if (OnEitherLinkMessage(msg, len, INVALID_SOCKET, true)) return;
+  if (OnEitherLinkMessage(msg, len, kNoNetLink, true)) return;
   switch (NetMsgType(msg)) {
     case QEM_FIGHT_END: OnLinkFightEnd(msg, len); break;
     case QEM_FIGHT_START:
@@ -416,7 +416,7 @@ void CChatRoomUserListBox::OnOpenedLinkMessage(const BYTE* msg, std::size_t len)
     case QEM_TRADE_REFUSE: OnLinkRefused(msg, len, 1); break;
     case QEM_TRADE_START:
       if (m_pWaitDlg) EndRecordedDialog(m_pWaitDlg, 0);
-      OpenTrade(-1, 0);
+      OpenTrade(kNoNetLink, 0);
       break;
     case QEM_NET_LINKCLOSED: OnOpenedLinkClosed(); break;
     default: break;

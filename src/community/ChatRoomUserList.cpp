@@ -159,7 +159,7 @@ void CChatRoomUserListBoxItem::AddInvitation(const SOCKADDR_IN& addr, int bTrade
   AddEntry(bTrade ? 0 : 2, 0);
 }
 
-void CChatRoomUserListBoxItem::AddRequest(SOCKET link, int bTrade) {
+void CChatRoomUserListBoxItem::AddRequest(NetLinkId link, int bTrade) {
   m_aLink[bTrade ? 1 : 0] = link;
   AddEntry(bTrade ? 1 : 3, 1);
 }
@@ -184,7 +184,7 @@ void CChatRoomUserListBoxItem::RemoveRequests() {
   PendingCheck();
 }
 
-void CChatRoomUserListBoxItem::RemoveRequestsOn(SOCKET link) {
+void CChatRoomUserListBoxItem::RemoveRequestsOn(NetLinkId link) {
   const bool trade = m_aLink[1] == link, fight = m_aLink[0] == link;
   std::erase_if(m_aPending, [trade, fight](const INVITE_MSG& e) { return (trade && e.state == 1) || (fight && e.state == 3); });
   PendingCheck();
@@ -216,7 +216,7 @@ CChatRoomUserListBox::CChatRoomUserListBox() = default;
 CChatRoomUserListBox::~CChatRoomUserListBox() {
   // Nothing of this list holds a link any more.
   if (CNetManager* net = g_NetState.m_pNetManager.load())
-    for (SOCKET link : m_aMarkedLinks) net->SetLinkBusy(link, false);
+    for (NetLinkId link : m_aMarkedLinks) net->SetLinkBusy(link, false);
 }
 
 CChatRoomUserListBoxItem* CChatRoomUserListBox::Row(int index) const {
@@ -280,10 +280,10 @@ bool CChatRoomUserListBox::IsAcceptedInviter(const SOCKADDR_IN& address) const {
   return m_bAcceptedInviter && net && net->GetTCPClient().IsConnected() && SameNetPeer(m_AcceptedInviter, address);
 }
 
-std::vector<SOCKET> CChatRoomUserListBox::HeldLinks() const {
-  std::vector<SOCKET> held;
-  const auto hold = [&held](SOCKET link) {
-    if (link > 0 && std::find(held.begin(), held.end(), link) == held.end()) held.push_back(link);
+std::vector<NetLinkId> CChatRoomUserListBox::HeldLinks() const {
+  std::vector<NetLinkId> held;
+  const auto hold = [&held](NetLinkId link) {
+    if (IsAcceptedLink(link) && std::find(held.begin(), held.end(), link) == held.end()) held.push_back(link);
   };
   for (int i = 0; i < GetItemCount(); ++i)
     if (const CChatRoomUserListBoxItem* row = Row(i))
@@ -297,14 +297,14 @@ std::vector<SOCKET> CChatRoomUserListBox::HeldLinks() const {
 }
 
 void CChatRoomUserListBox::MarkHeldLinks() {
-  std::vector<SOCKET> held = HeldLinks();
+  std::vector<NetLinkId> held = HeldLinks();
   if (CNetManager* net = g_NetState.m_pNetManager.load()) {
-    const auto in = [](const std::vector<SOCKET>& links, SOCKET link) {
+    const auto in = [](const std::vector<NetLinkId>& links, NetLinkId link) {
       return std::find(links.begin(), links.end(), link) != links.end();
     };
-    for (SOCKET link : m_aMarkedLinks)
+    for (NetLinkId link : m_aMarkedLinks)
       if (!in(held, link)) net->SetLinkBusy(link, false);
-    for (SOCKET link : held)
+    for (NetLinkId link : held)
       if (!in(m_aMarkedLinks, link)) net->SetLinkBusy(link, true);
   }
   m_aMarkedLinks = std::move(held);

@@ -142,7 +142,7 @@ int CInviteReturnDlg::Init(C_BaseWnd* parent, int, int, const std::string& title
   return 1;
 }
 
-void CInviteReturnDlg::SetPeerLink(SOCKET link, const std::string& name, BYTE attribute) {
+void CInviteReturnDlg::SetPeerLink(NetLinkId link, const std::string& name, BYTE attribute) {
   m_bLink = 1;
   m_Link = link;
   m_strName = name;

@@ -82,15 +82,15 @@ class CInviteReturnDlg : public C_DXDialog, public CInviteLayout {
   ~CInviteReturnDlg() override;
   void OnCommand(WPARAM* pW, LPARAM* pL) override;
   virtual int Init(C_BaseWnd* parent, int x, int y, const std::string& title, const std::string& text, int bTrade);
-  void SetPeerLink(SOCKET link, const std::string& name, BYTE attribute);
+  void SetPeerLink(NetLinkId link, const std::string& name, BYTE attribute);
   void SetPeerAddress(const SOCKADDR_IN& address, const std::string& name, BYTE attribute);
   int IsLink() const { return m_bLink; }
-  SOCKET GetLink() const { return m_Link; }
+  NetLinkId GetLink() const { return m_Link; }
   const SOCKADDR_IN& GetAddress() const { return m_Addr; }
 
  private:
   int m_bLink = 0;
-  SOCKET m_Link = INVALID_SOCKET;
+  NetLinkId m_Link = kNoNetLink;
   SOCKADDR_IN m_Addr{};
 };
 

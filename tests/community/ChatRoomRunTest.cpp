@@ -705,10 +705,10 @@ TEST_F(ChatRoomRun, ATradeRequestOnTheAcceptedLinkIsStartedAndTraded) {
     EXPECT_EQ(Top<CInviteReturnDlg>()->GetRecord().level, 12);
     Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_START);
   });
-  SOCKET tradeLink = INVALID_SOCKET;
+  NetLinkId tradeLink = kNoNetLink;
   When("the trade", [&trade] { return (trade = Top<CTradeDlg>()) != nullptr; },
        [this, &trade, &mei, &nine, &game, &tradeLink] {
-    EXPECT_EQ(trade->GetLink() > 0, true);
+    EXPECT_TRUE(IsAcceptedLink(trade->GetLink()));
     tradeLink = trade->GetLink();
     EXPECT_TRUE(Panel().GetNetManager()->GetTCPServer().IsLinkBusy(trade->GetLink()))
         << "the trade's link is spared while quiet";
@@ -856,7 +856,7 @@ TEST_F(ChatRoomRun, AnAcceptedTradeInvitationTradesAsGuestUntilTheLinkIsLost) {
   });
   When("the trade as guest", Net([&trade] { return (trade = Top<CTradeDlg>()) != nullptr; }), [this, &trade, &bob] {
     EXPECT_TRUE(trade->IsLinkMode());
-    EXPECT_LE(trade->GetLink(), 0) << "the player's own link";
+    EXPECT_FALSE(IsAcceptedLink(trade->GetLink())) << "the player's own link";
     EXPECT_EQ(Panel().m_pChatRoom->Members().m_pWaitDlg, nullptr);
     EXPECT_EQ(Panel().m_pChatRoom->Members().m_bBusy, 1);
     QEMMSG_CHAT_SessionText text;

@@ -210,16 +210,16 @@ TEST_F(ChatRoomWindow, LinkMessagesWithoutAnExchangeTouchOnlyTheRowsTheyName) {
   CChatRoomUserListBoxItem* bob = members.Row(0);
   CChatRoomUserListBoxItem* mei = members.Row(1);
   ASSERT_TRUE(bob && mei);
-  bob->AddRequest(5, 1);
-  bob->AddRequest(5, 0);
-  mei->AddRequest(6, 1);
+  bob->AddRequest(NetLinkId{5}, 1);
+  bob->AddRequest(NetLinkId{5}, 0);
+  mei->AddRequest(NetLinkId{6}, 1);
   const auto states = [](CChatRoomUserListBoxItem* row) {
     std::vector<int> out;
     for (const INVITE_MSG& e : row->GetPending()) out.push_back(e.state);
     return out;
   };
-  const auto accepted = [&members](const std::vector<BYTE>& bytes, SOCKET link) {
-    members.OnAcceptedLinkMessage(bytes.data(), bytes.size(), link);
+  const auto accepted = [&members](const std::vector<BYTE>& bytes, int link) {
+    members.OnAcceptedLinkMessage(bytes.data(), bytes.size(), NetLinkId{link});
   };
   QEMGAMEMSG_Sender cancel;
   cancel.type = QEM_FIGHT_CANCELREQUEST;
@@ -245,10 +245,10 @@ TEST_F(ChatRoomWindow, LinkMessagesWithoutAnExchangeTouchOnlyTheRowsTheyName) {
   EXPECT_FALSE(bob->IsHopping());
   // A trade and a fight request over two links: each keeps its own link, and each
   // link's close drops only what came over it.
-  bob->AddRequest(5, 1);
-  bob->AddRequest(7, 0);
-  EXPECT_EQ(bob->GetLink(1), 5);
-  EXPECT_EQ(bob->GetLink(0), 7);
+  bob->AddRequest(NetLinkId{5}, 1);
+  bob->AddRequest(NetLinkId{7}, 0);
+  EXPECT_EQ(bob->GetLink(1), NetLinkId{5});
+  EXPECT_EQ(bob->GetLink(0), NetLinkId{7});
   accepted(closed.Write(), 7);
   EXPECT_EQ(states(bob), (std::vector<int>{1}));
   accepted(closed.Write(), 5);
@@ -260,7 +260,7 @@ TEST_F(ChatRoomWindow, LinkMessagesWithoutAnExchangeTouchOnlyTheRowsTheyName) {
   invitation.Init(&members, 300, 260, "", "bob invites", 0, 1);
   CInviteReturnDlg answer;
   answer.Init(&members, 300, 260, "", "bob accepted", 0);
-  answer.SetPeerLink(5, "bob", 0);
+  answer.SetPeerLink(NetLinkId{5}, "bob", 0);
   members.m_pInviteDlg = &invitation;
   members.m_pInviteReturnDlg = &answer;
   QEMGAMEMSG_FIGHT_Record record;

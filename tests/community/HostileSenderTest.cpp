@@ -496,7 +496,7 @@ TEST_F(HostileSender, AnotherLinksTradeMessagesChangeNothingInARoomTrade) {
   When("the answer dialog", Net([] { return Top<CInviteReturnDlg>() != nullptr; }),
        [] { Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_START); });
   When("the trade", [&trade] { return (trade = Top<CTradeDlg>()) != nullptr; }, [&] {
-    ASSERT_GT(trade->GetLink(), 0);
+    ASSERT_TRUE(IsAcceptedLink(trade->GetLink()));
     ASSERT_TRUE(nine.ConnectLink(game));
     nine.SendOnLink(GoodsMsg(300, {TRADE_GOOD{7, 21}}));
     nine.SendOnLink(ByteMsg(QEM_TRADE_READY, 1));
