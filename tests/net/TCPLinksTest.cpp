@@ -265,6 +265,73 @@ TEST_F(LinkLimitsTest, ABusyLinkIsKeptAndTheQuietestFreeOneMakesRoom) {
   EXPECT_TRUE(m_links[0]->WaitForPeerClose(0));
 }
 
+// Four addresses keep every slot with chatter: two links each, each sending a
+// record every four seconds and opened again as soon as the server closes it. An
+// honest member who asks for a trade every two seconds gets a link within ten; the
+// window marks it busy as its request waits, and it then outlasts forty seconds of
+// the chatter and the attackers' churn.
+TEST_F(LinkLimitsTest, AnHonestMemberGetsInPastChatterOnEverySlot) {
+  constexpr DWORD kChatterMs = 4000;
+  constexpr SHORT kChatter = 0x0fff;
+  WORD tag = 0;  // each link's first record says whose it is
+  const auto deliveredAs = [this](SHORT type, WORD mine) {
+    for (const NetDelivery* d : On(NET_CHANNEL_ACCEPTED))
+      if (d->Type() == type && d->Sequence() == mine) return d->link;
+    return kNoNetLink;
+  };
+  // A link from `from` sending one record: its number once the window has the
+  // record, none when the server refused it.
+  const auto open = [&](const char* from, SHORT type, std::unique_ptr<TcpConnector>& link) {
+    const WORD mine = ++tag;
+    link = std::make_unique<TcpConnector>(kPlayerHost, m_server.GetListenPort(), from);
+    link->Send(0, Message(type, mine));
+    m_window.WaitFor([&](auto&) { return deliveredAs(type, mine) != kNoNetLink || link->PeerClosed(0); });
+    return deliveredAs(type, mine);
+  };
+  struct Attacker {
+    const char* from;
+    std::unique_ptr<TcpConnector> link;
+    DWORD lastSent;
+  };
+  std::vector<Attacker> attackers;
+  for (std::size_t i = 0; i < CTCPServer::kMostLinks; ++i) {
+    attackers.push_back(Attacker{kAttackerHosts[i / 2], nullptr, plat::GetTickCount()});
+    ASSERT_NE(open(attackers.back().from, kChatter, attackers.back().link), kNoNetLink) << i;
+  }
+  std::unique_ptr<TcpConnector> honest;
+  NetLinkId honestLink = kNoNetLink;
+  int honestIn = 0, reopened = 0;
+  for (int second = 1; second <= 50; ++second) {
+    plat::AdvanceVirtualClock(1000);
+    Pause(10);  // the server wakes on the new time
+    const DWORD now = plat::GetTickCount();
+    for (Attacker& a : attackers) {
+      if (a.link->PeerClosed(0)) {
+        if (open(a.from, kChatter, a.link) != kNoNetLink) {
+          a.lastSent = now;
+          ++reopened;
+        }
+      } else if (now - a.lastSent >= kChatterMs) {
+        a.link->Send(0, Message(kChatter, ++tag));
+        a.lastSent = now;
+      }
+    }
+    if (honestLink == kNoNetLink && second % 2 == 0) {
+      honestLink = open(kPlayerHost, 0x506, honest);
+      if (honestLink != kNoNetLink) {
+        honestIn = second;
+        ASSERT_TRUE(m_server.SetLinkBusy(honestLink, true));  // its request waits for the player
+      }
+    }
+  }
+  ASSERT_NE(honestLink, kNoNetLink) << "the honest member was refused for 50 seconds";
+  EXPECT_LE(honestIn, 10);
+  EXPECT_GT(reopened, 0) << "the attackers came back";
+  EXPECT_FALSE(honest->PeerClosed(0));
+  ASSERT_TRUE(m_server.SendToLink(Message(0x509).data(), honestLink));
+  EXPECT_TRUE(honest->WaitForBytes(0, 8));
+}
+
 // One link floods while the window takes none: nothing it sent is dropped unseen.
 // Once its bound of records waits, the link is closed (its peer sees the close) and
 // the window gets the first records in order and then the 0x600; another link goes on.
@@ -396,7 +463,7 @@ TEST_F(TCPServerTest, ABadSizeClosesTheLink) {
 }
 
 // Closing a link from this side drops what was queued for it and gives no 0x600;
-// closing link -1 stops the server, which can listen again.
+// Stop ends the server with every link, and it can listen again.
 TEST_F(TCPServerTest, ClosingFromThisSide) {
   TcpConnector peer(kPlayerHost, m_server.GetListenPort());
   peer.Send(0, Message(0x604));
@@ -417,6 +484,48 @@ TEST_F(TCPServerTest, ClosingFromThisSide) {
   TcpConnector third(kPlayerHost, m_server.GetListenPort());
   third.Send(0, Message(0x609));
   EXPECT_TRUE(m_window.WaitFor([](auto& v) { return !v.empty() && v.back().Type() == 0x609; }));
+}
+
+// A link's number is its own: once the link has closed, by its peer or by this
+// side, a newcomer (to which the system may give the same socket) gets another
+// number, and what is sent to the closed number reaches nobody.
+TEST_F(TCPServerTest, AClosedLinksNumberIsNeverGivenAgainAndWhatIsSentToItGoesNowhere) {
+  for (const bool byPeer : {true, false}) {
+    SCOPED_TRACE(byPeer ? "closed by its peer" : "closed by this side");
+    m_window.Clear();
+    auto first = std::make_unique<TcpConnector>(kPlayerHost, m_server.GetListenPort());
+    first->Send(0, Message(0x506));
+    ASSERT_TRUE(m_window.WaitFor([&](auto&) { return m_window.CountOf(NET_CHANNEL_ACCEPTED, 0x506) == 1; }));
+    NetLinkId gone = kNoNetLink;
+    for (const NetDelivery* d : On(NET_CHANNEL_ACCEPTED))
+      if (d->Type() == 0x506) gone = d->link;
+    if (byPeer) {
+      first->Close(0);
+      ASSERT_TRUE(m_window.WaitFor([&](auto&) {
+        return std::any_of(m_window.Net().begin(), m_window.Net().end(),
+                           [gone](const NetDelivery& d) { return d.Type() == NETMSG_LINK_CLOSED && d.link == gone; });
+      }));
+    } else {
+      m_server.CloseLink(gone);
+      ASSERT_TRUE(first->WaitForPeerClose(0));
+    }
+    Pause(30);  // the server lets go of the closed socket
+    first.reset();
+    TcpConnector newcomer(kPlayerHost, m_server.GetListenPort(), "127.0.0.7");
+    newcomer.Send(0, Message(0x604));
+    ASSERT_TRUE(m_window.WaitFor([&](auto&) { return m_window.CountOf(NET_CHANNEL_ACCEPTED, 0x604) == 1; }));
+    const NetLinkId fresh = On(NET_CHANNEL_ACCEPTED).back()->link;
+    EXPECT_NE(fresh, gone);
+    EXPECT_TRUE(IsAcceptedLink(fresh));
+    EXPECT_FALSE(m_server.SetLinkBusy(gone, true));
+    // Sent in this order by one thread: the newcomer's own message coming alone
+    // shows that the first went nowhere.
+    m_server.SendToLink(Message(0x509).data(), gone);
+    ASSERT_TRUE(m_server.SendToLink(Message(0x505).data(), fresh));
+    ASSERT_TRUE(newcomer.WaitForBytes(0, 8));
+    Pause(30);
+    EXPECT_EQ(newcomer.Received(0), Message(0x505));
+  }
 }
 
 // The connecting side: connects within the time limit to the inviter's address on

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +19,9 @@
 #include "net/NetPacket.h"
 #include "platform/Socket.h"
 #include "platform/Sync.h"
+
+// Link numbers in test messages as numbers.
+inline void PrintTo(NetLinkId link, std::ostream* os) { *os << "link " << static_cast<std::int64_t>(link); }
 
 namespace nettest {
 
