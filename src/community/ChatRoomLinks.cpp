@@ -181,6 +181,7 @@ void CChatRoomUserListBox::OpenTrade(NetLinkId link, int bHost) {
       else
         net->CloseClientLink();
     }
+    if (bHost) DropRequestsOn(link);
     return;
   }
   m_bBusy = 1;
@@ -203,6 +204,11 @@ void CChatRoomUserListBox::OpenTrade(NetLinkId link, int bHost) {
 // so only a member the player invited can keep a link, one for each invitation.
 void CChatRoomUserListBox::OnLinkRequest(const BYTE* msg, std::size_t len, NetLinkId link, int bTrade) {
   CNetManager* net = RoomLinkNet();
+  // A request that was on its way while its link closed asks over nothing.
+  if (net && !net->GetTCPServer().IsLinkOpen(link)) {
+    LogDroppedNetMessage(NetMsgType(msg), "its link has closed");
+    return;
+  }
   QEMGAMEMSG_FIGHT_Request request;
   if (bTrade) {
     QEMGAMEMSG_Sender asked;
@@ -255,34 +261,33 @@ void CChatRoomUserListBox::OnLinkRefused(const BYTE* msg, std::size_t len, int b
   ShowMessage(ChatTextWithName(kRoomLinkPeerLeftText[bTrade ? 1 : 0], NetFieldText(refusal.sender.name)), 0);
 }
 
-// A cancel (0x508, 0x408) on an accepted link: the link closes; a battle hosted on
-// it ends, or the answer dialog of that link ends, or the sender's rows drop the
-// request.
+// A cancel (0x508, 0x408) on an accepted link closes that link, and everything
+// that came over it ends: a battle hosted on it, the answer dialog of its request
+// (the player is told that the member who asked there gave up), the requests kept
+// in rows, whatever member the cancel names. Nothing of another link is touched:
+// a cancel never reaches another member's request.
 void CChatRoomUserListBox::OnLinkCancel(const BYTE* msg, std::size_t len, NetLinkId link, int bTrade) {
   QEMGAMEMSG_Sender cancel;
   cancel.type = bTrade ? QEM_TRADE_CANCELREQUEST : QEM_FIGHT_CANCELREQUEST;
   if (!QEMGAMEMSG_Sender::Read(msg, len, cancel)) return;
   if (CNetManager* net = RoomLinkNet()) net->CloseServerLink(link);
+  DropRequestsOn(link);
   // A cancel that crossed the player's start finds the battle running on that
   // link. A link closed here is never reported back, and the battle would wait
   // for the guest forever: it ends as for a lost link.
   if (m_bHost && link == m_BattleLink && EndFightForClosedLink()) return;
   auto* answer = dynamic_cast<CInviteReturnDlg*>(m_pInviteReturnDlg);
   if (answer && answer->IsLink() && answer->GetLink() == link) {
+    const std::string asker = answer->PeerName();
     EndRecordedDialog(m_pInviteReturnDlg, 0);
-    ShowMessage(ChatTextWithName(kRoomLinkPeerLeftText[bTrade ? 1 : 0], NetFieldText(cancel.sender.name)), 0);
-    return;
+    ShowMessage(ChatTextWithName(kRoomLinkPeerLeftText[bTrade ? 1 : 0], asker), 0);
   }
-  // Only the request that came on this link: a cancel names its sender, and nobody
-  // cancels another member's request.
-  for (int i = 0; i < GetItemCount(); ++i)
-    if (CChatRoomUserListBoxItem* row = Row(i);
-        row && row->GetUserId() == cancel.sender.userId && row->GetLink(bTrade) == link)
-      row->CancelRequest(bTrade);
-  MarkHeldLinks();
 }
 
+// A closed accepted link (its peer closed it, or the link server did): whatever
+// came over it ends, the rows' requests included, whatever else it ends.
 void CChatRoomUserListBox::OnAcceptedLinkClosed(NetLinkId link) {
+  DropRequestsOn(link);
   auto* answer = dynamic_cast<CInviteReturnDlg*>(m_pInviteReturnDlg);
   if (answer && answer->IsLink() && answer->GetLink() == link) {
     EndRecordedDialog(m_pInviteReturnDlg, 0);
@@ -298,7 +303,10 @@ void CChatRoomUserListBox::OnAcceptedLinkClosed(NetLinkId link) {
   }
   // Only the link of the battle this side hosts ends it: anybody can open a link
   // and close it.
-  if (m_bHost && link == m_BattleLink && EndFightForClosedLink()) return;
+  if (m_bHost && link == m_BattleLink) EndFightForClosedLink();
+}
+
+void CChatRoomUserListBox::DropRequestsOn(NetLinkId link) {
   for (int i = 0; i < GetItemCount(); ++i)
     if (CChatRoomUserListBoxItem* row = Row(i)) row->RemoveRequestsOn(link);
   MarkHeldLinks();

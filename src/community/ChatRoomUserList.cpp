@@ -243,9 +243,13 @@ void CChatRoomUserListBox::OnUserInfo(const NET_USERINFO& profile) {
   if (m_pUserInfoDlg) m_pUserInfoDlg->SetProfile(profile, 0);
 }
 
+// A record the room passed on reaches only the invitation dialog that asked that
+// member for it through the room, once for each time it asked. The answer dialog
+// asks over its link and takes only what comes over that link.
 void CChatRoomUserListBox::OnFightRecord(const ROOM_PROFILE& record) {
-  if (auto* dlg = dynamic_cast<CInviteDlg*>(m_pInviteDlg)) dlg->OnFightRecord(record);
-  if (auto* dlg = dynamic_cast<CInviteReturnDlg*>(m_pInviteReturnDlg)) dlg->OnFightRecord(record);
+  auto* dlg = dynamic_cast<CInviteDlg*>(m_pInviteDlg);
+  if (dlg == nullptr || !dlg->OnRoomFightRecord(record))
+    LogDroppedNetMessage(QEM_ROOM_FIGHTRECORD, "no record was asked of that member through the room");
 }
 
 void CChatRoomUserListBox::Reset() {
@@ -302,10 +306,18 @@ void CChatRoomUserListBox::MarkHeldLinks() {
     const auto in = [](const std::vector<NetLinkId>& links, NetLinkId link) {
       return std::find(links.begin(), links.end(), link) != links.end();
     };
+    // Marked busy anew each time: a link that is no longer open takes the rows'
+    // requests that came over it along (the game may have closed it itself).
+    bool gone = false;
+    for (NetLinkId link : held) {
+      if (net->SetLinkBusy(link, true)) continue;
+      gone = true;
+      for (int i = 0; i < GetItemCount(); ++i)
+        if (CChatRoomUserListBoxItem* row = Row(i)) row->RemoveRequestsOn(link);
+    }
+    if (gone) held = HeldLinks();
     for (NetLinkId link : m_aMarkedLinks)
       if (!in(held, link)) net->SetLinkBusy(link, false);
-    for (NetLinkId link : held)
-      if (!in(m_aMarkedLinks, link)) net->SetLinkBusy(link, true);
   }
   m_aMarkedLinks = std::move(held);
 }

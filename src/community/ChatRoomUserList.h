@@ -127,7 +127,8 @@ class CChatRoomUserListBox : public C_DXListBoxEx {
   // Marks the accepted links that hold something of this list busy at the link
   // server, and frees those that no longer do: a request waiting in a row or in the
   // answer dialog, the trade or the battle this side hosts. A busy link is neither
-  // closed for its silence nor replaced by a newcomer.
+  // closed for its silence nor replaced by a newcomer. A request kept in a row on a
+  // link that has closed meanwhile (its notice may still be on its way) goes.
   void MarkHeldLinks();
   // Free for an exchange; stale records of dialogs no longer on screen are cleared.
   int IsFree();
@@ -201,6 +202,8 @@ class CChatRoomUserListBox : public C_DXListBoxEx {
   void OnLinkRefused(const BYTE* msg, std::size_t len, int bTrade);
   void OnLinkCancel(const BYTE* msg, std::size_t len, NetLinkId link, int bTrade);
   void OnAcceptedLinkClosed(NetLinkId link);
+  // The rows drop the requests that came over the link (it has closed).
+  void DropRequestsOn(NetLinkId link);
   void OnOpenedLinkClosed();
   // What both links carry alike: talk, records and the trade; false for other types.
   // `link` is the accepted link's number, kNoNetLink with bOpened for this side's.

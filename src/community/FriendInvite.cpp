@@ -313,8 +313,9 @@ void CFriendListBox::OnCancelRequest(DWORD userId, const std::string& name, cons
     ShowMessage(ChatTextWithName(bTrade ? kPeerLeftTradeText : kPeerLeftFightText, name), 0);
     return;
   }
-  ForRowsOf(userId, [&address, bTrade](CFriendListItem& row) {
-    if (SameNetPeer(row.GetAddress(), address)) row.CancelRequest(bTrade);
+  // The row's own member only: its id, its name and its address.
+  ForRowsOf(userId, [&address, &name, bTrade](CFriendListItem& row) {
+    if (SameNetPeer(row.GetAddress(), address) && row.GetName() == name) row.CancelRequest(bTrade);
   });
 }
 

@@ -89,6 +89,15 @@ void CInviteDlg::SetInviter(const SOCKADDR_IN& address, const QEMMSG_SENDER& inv
   m_byAttribute = inviter.attribute;
 }
 
+bool CInviteDlg::OnRoomFightRecord(const ROOM_PROFILE& record) {
+  if (!m_bRoom || !m_bRoomRecordAsked || record.sender.userId != m_Inviter.userId ||
+      NetFieldText(record.sender.name) != NetFieldText(m_Inviter.name))
+    return false;
+  m_bRoomRecordAsked = 0;
+  OnFightRecord(record);
+  return true;
+}
+
 void CInviteDlg::SendRefusal() {
   CNetManager* net = InviteNet();
   if (net == nullptr) return;
@@ -110,7 +119,11 @@ void CInviteDlg::OnCommand(WPARAM* pW, LPARAM*) {
       RunViewer(*this, [this] {
         CNetManager* net = InviteNet();
         if (net == nullptr) return false;
-        if (m_bRoom) return net->SendRoomFightRecordRequest(m_nRoomMember) != FALSE;
+        if (m_bRoom) {
+          const bool sent = net->SendRoomFightRecordRequest(m_nRoomMember) != FALSE;
+          if (sent) m_bRoomRecordAsked = 1;
+          return sent;
+        }
         const WORD seq = net->NextSequence();
         net->SendFightRecordRequestUDP(&m_Addr, seq);
         return net->WaitSendResult(seq) != FALSE;

@@ -71,6 +71,8 @@ class CTCPServer {
   BOOL SetLinkBusy(NetLinkId link, bool busy);
   // Whether the link is open and marked busy.
   bool IsLinkBusy(NetLinkId link);
+  // Whether the link is open.
+  bool IsLinkOpen(NetLinkId link) { return FindLink(link) != nullptr; }
   // Closes one link, dropping what is still queued to or from it; no 0x600 comes
   // for it. Nothing for a number that names no open link.
   void CloseLink(NetLinkId link);
