@@ -428,6 +428,40 @@ TEST_F(CommunityDeal, InvitationsWaitInRowsOrOpenAndABusyPlayerRefuses) {
   EXPECT_EQ(List().IsIdle(), 1);
 }
 
+// A busy player keeps in a friend's row only a request in the friend's own name
+// (id and name, from its address), and only a cancel in that name drops it: the
+// same id with another name is refused, and its cancel leaves the request.
+TEST_F(CommunityDeal, AFriendsRowTakesRequestsAndCancelsOnlyInItsOwnName) {
+  PlayerPeerDouble peer(2, "tester2");
+  PlayerPeerDouble stranger(9, "nine");
+  CFriendListItem& row = FriendRow(peer);
+  const SOCKADDR_IN game = GameAddress();
+  QEMMSG_HeaderOnly ask;
+  ask.type = QEM_FIGHT_RECORDREQUEST;
+  stranger.SendMessage(game, SenderMsg(QEM_TRADE_INVITE, 9, "nine"));
+  When("busy with the stranger's invitation", [] { return Top<CInviteDlg>() != nullptr; },
+       [&] { peer.SendMessage(game, SenderMsg(QEM_TRADE_REQUEST, 2, "mallory")); });
+  When("the other name refused", Net([&] { return !GotOfType(peer, QEM_TRADE_REFUSE).empty(); }), [&] {
+    EXPECT_EQ(row.GetPendingCount(), 0);
+    peer.SendMessage(game, SenderMsg(QEM_TRADE_REQUEST, 2, "tester2"));
+  });
+  When("the own name kept", [&] { return row.GetPendingCount() == 1; }, [&] {
+    EXPECT_EQ(row.GetPending()[0].state, 1);
+    // The record request behind the cancel shows when the cancel has been handled.
+    peer.SendMessage(game, SenderMsg(QEM_TRADE_CANCELREQUEST, 2, "mallory"));
+    peer.SendMessage(game, ask.Write());
+  });
+  When("the cancel handled", Net([&] { return !GotOfType(peer, QEM_FIGHT_RECORD).empty(); }), [&] {
+    EXPECT_EQ(row.GetPendingCount(), 1) << "cancelled in another name";
+    peer.SendMessage(game, SenderMsg(QEM_TRADE_CANCELREQUEST, 2, "tester2"));
+  });
+  When("cancelled in its own", [&] { return row.GetPendingCount() == 0; },
+       [] { Press(Top<CInviteDlg>(), CInviteDlg::IDC_REFUSE); });
+  When("refused", Net([&] { return !GotOfType(stranger, QEM_TRADE_INVITEREFUSE).empty(); }));
+  RunScript();
+  EXPECT_EQ(g_DialogList.GetTop(), m_pBoard.get());
+}
+
 // The guest's side: a stranger's invitation accepted, the request delivered, the
 // waiting dialog until the start, then the trade as guest; the other side leaving
 // closes it with its name.
