@@ -32,8 +32,10 @@ void CChatRoomUserListBox::HostFight(NetLinkId link, const NET_PLAYERRECORD& rec
   CDXFightDialog2* screen = onlinefight::BoardScreen();
   std::unique_ptr<CMainNpcData> opponent = onlinefight::MakeOpponent(record);
   if (screen == nullptr || opponent == nullptr) {
-    // No battle can run: the guest learns it from its closed link.
+    // No battle can run: the guest learns it from its closed link, and what else
+    // came over that link ends with it.
     net->CloseServerLink(link);
+    DropRequestsOn(link);
     return;
   }
   m_bBusy = 1;

@@ -176,8 +176,8 @@ TEST_F(LinkLimitsTest, AtMostTwoLinksFromOneAddress) {
 }
 
 // With every slot taken a newcomer takes only the place of a link that holds
-// nothing (not marked busy) and has been quiet for five seconds; otherwise it is
-// refused and every link stays as it is.
+// nothing (not marked busy) and has asked nothing for five seconds since it came or
+// was last busy; otherwise it is refused and every link stays as it is.
 TEST_F(LinkLimitsTest, ANewcomerReplacesOnlyAFreeLinkQuietForFiveSeconds) {
   for (std::size_t i = 0; i < CTCPServer::kMostLinks; ++i) {
     m_attackers.push_back(Silent(kAttackerHosts[i / 2]));
@@ -191,7 +191,7 @@ TEST_F(LinkLimitsTest, ANewcomerReplacesOnlyAFreeLinkQuietForFiveSeconds) {
     for (std::size_t i = 0; i < CTCPServer::kMostLinks; ++i) EXPECT_FALSE(Closed(i)) << i;
   };
   plat::AdvanceVirtualClock(CTCPServer::kQuietBeforeReplacedMs - 1);
-  newcomerRefused("every link spoke within five seconds");
+  newcomerRefused("every link came within five seconds");
   for (NetLinkId link : m_attackers) ASSERT_TRUE(m_server.SetLinkBusy(link, true));
   plat::AdvanceVirtualClock(2 * CTCPServer::kQuietBeforeReplacedMs);
   newcomerRefused("every link busy");
