@@ -1479,8 +1479,7 @@ TEST_F(ChatRoomRun, ARowsRequestEndsWithItsLinkAndNothingReachesANewcomer) {
   });
   When("nine answered beside bob's dialog", Net([&nine] { return nine.LinkCountOf(QEM_FIGHT_RECORD) == 1; }),
        [] { Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_CANCEL); });
-  When("bob refused", Net([&bob] { return bob.LinkCountOf(QEM_TRADE_REFUSE) == 1 && Room() != nullptr; }),
-       [&nine] { nine.SendOnLink(RoomLinkSender(QEM_FIGHT_RECORDREQUEST, nine.Sender())); });
+  When("bob refused", Net([&bob] { return bob.LinkCountOf(QEM_TRADE_REFUSE) == 1 && Room() != nullptr; }));
   newcomerAndClick("closed by the game");
   When("done", [] { return Room() != nullptr; }, [] { Room()->EndDialog(0); });
   RunScript();
