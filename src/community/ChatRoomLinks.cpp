@@ -85,14 +85,15 @@ void CChatRoomUserListBox::AnswerInvitation(int index, int bTrade) {
   const int result = RunRoomLinkModal(dlg);
   m_pInviteDlg = nullptr;
   // A refusal went through the room from the dialog itself.
-  if (result == CInviteDlg::IDC_ACCEPT) AcceptInvitation(addr, bTrade);
+  if (result == CInviteDlg::IDC_ACCEPT) AcceptInvitation(addr, NetFieldText(inviter.name), bTrade);
 }
 
 // Asks the inviter over a new link, asking the player again while it cannot be
 // sent, then waits for the answer; the player's cancel is sent over the link.
-void CChatRoomUserListBox::AcceptInvitation(const SOCKADDR_IN& addr, int bTrade) {
+void CChatRoomUserListBox::AcceptInvitation(const SOCKADDR_IN& addr, const std::string& name, int bTrade) {
   CNetManager* net = RoomLinkNet();
   if (net == nullptr) return;
+  m_strAskedName = name;
   // The inviter is a peer of the session while the link to it is open.
   m_AcceptedInviter = addr;
   m_bAcceptedInviter = 1;
@@ -251,14 +252,16 @@ void CChatRoomUserListBox::OnLinkRequest(const BYTE* msg, std::size_t len, NetLi
     net->SendFightRefuse(link);
 }
 
-// A refusal (0x505, 0x406) on the opened link counts only while this side waits.
+// A refusal (0x505, 0x406) on the opened link counts only while this side waits; the
+// player is told the name of the member asked over that link, whatever name the
+// refusal carries.
 void CChatRoomUserListBox::OnLinkRefused(const BYTE* msg, std::size_t len, int bTrade) {
   QEMGAMEMSG_Sender refusal;
   refusal.type = bTrade ? QEM_TRADE_REFUSE : QEM_FIGHT_REFUSE;
   if (m_pWaitDlg == nullptr || !QEMGAMEMSG_Sender::Read(msg, len, refusal)) return;
   EndRecordedDialog(m_pWaitDlg, 0);
   if (CNetManager* net = RoomLinkNet()) net->CloseClientLink();
-  ShowMessage(ChatTextWithName(kRoomLinkPeerLeftText[bTrade ? 1 : 0], NetFieldText(refusal.sender.name)), 0);
+  ShowMessage(ChatTextWithName(kRoomLinkPeerLeftText[bTrade ? 1 : 0], m_strAskedName), 0);
 }
 
 // A cancel (0x508, 0x408) on an accepted link closes that link, and everything

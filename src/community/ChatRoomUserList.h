@@ -197,7 +197,7 @@ class CChatRoomUserListBox : public C_DXListBoxEx {
   void AnswerInvitation(int index, int bTrade);
   void Invite(int index, int bTrade);
   // Direct links (ChatRoomLinks.cpp).
-  void AcceptInvitation(const SOCKADDR_IN& addr, int bTrade);
+  void AcceptInvitation(const SOCKADDR_IN& addr, const std::string& name, int bTrade);
   void OnLinkRequest(const BYTE* msg, std::size_t len, NetLinkId link, int bTrade);
   void OnLinkRefused(const BYTE* msg, std::size_t len, int bTrade);
   void OnLinkCancel(const BYTE* msg, std::size_t len, NetLinkId link, int bTrade);
@@ -220,5 +220,6 @@ class CChatRoomUserListBox : public C_DXListBoxEx {
   LONG m_nOwnKey = 0;
   std::vector<NetLinkId> m_aMarkedLinks;  // the links this list marked busy
   SOCKADDR_IN m_AcceptedInviter{};     // the inviter of the room invitation last accepted
+  std::string m_strAskedName;          // and its name: the member asked over the opened link
   int m_bAcceptedInviter = 0;
 };

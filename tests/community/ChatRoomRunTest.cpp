@@ -603,7 +603,8 @@ TEST_F(ChatRoomRun, TheColourDialogIsClickedAndOnlyOkSavesTheColours) {
 // bob invites to a fight and a trade; the first click opens the fight invitation,
 // and the trade clicked while it is open is refused through the room. Accepting
 // asks bob over a new link with the player's record while the waiting dialog
-// runs; bob's refusal closes it with its name and the link. A refusal with no
+// runs; bob's refusal closes it with bob's name (whatever name it carries) and the
+// link. A refusal with no
 // waiting dialog changes nothing; a second acceptance ends with the link lost.
 TEST_F(ChatRoomRun, AFightInvitationIsAskedForOverANewLinkAndRefused) {
   LogIn();
@@ -644,7 +645,10 @@ TEST_F(ChatRoomRun, AFightInvitationIsAskedForOverANewLinkAndRefused) {
     EXPECT_EQ(NetFieldText(request.sender.name), "tester1");
     EXPECT_EQ(request.record, OwnPlayerRecord());
     EXPECT_EQ(FromPlayer(QEM_ROOM_FIGHTREFUSE), 0u);
-    bob.SendOnLink(RoomLinkSender(QEM_FIGHT_REFUSE, bob.Sender()));
+    // In another name: the box names the member asked over the link.
+    QEMMSG_SENDER other = bob.Sender();
+    std::snprintf(other.name, sizeof(other.name), "mallory");
+    bob.SendOnLink(RoomLinkSender(QEM_FIGHT_REFUSE, other));
   });
   When("refused", [] { return Room() != nullptr; }, [] {
     EXPECT_TRUE(Shown("bob left the fight"));
