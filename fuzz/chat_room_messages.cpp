@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!bLink)
     room->OnRoomMessage(msg.data(), msg.size());
   else if (linkPick % 2 == 0)
-    room->OnAcceptedLinkMessage(msg.data(), msg.size(), 5);
+    room->OnAcceptedLinkMessage(msg.data(), msg.size(), NetLinkId{5});
   else
     room->OnOpenedLinkMessage(msg.data(), msg.size());
   // Keep the room small: a switch empties the members.

@@ -182,7 +182,7 @@ void CChatInterface::OnOpenedLinkMsg(BYTE* pMsg) {
     return;
   }
   switch (NetMsgType(pMsg)) {
-    case QEM_FIGHT_RECORDREQUEST: AnswerRecordRequest(INVALID_SOCKET); break;
+    case QEM_FIGHT_RECORDREQUEST: AnswerRecordRequest(kNoNetLink); break;
     default: break;
   }
 }
@@ -496,7 +496,7 @@ ROOM_PROFILE CChatInterface::OwnRecord(bool bLevelPlusOne) const {
 
 void CChatInterface::AnswerRecordRequestUDP(const SOCKADDR_IN& to) { m_pNetManager->SendFightRecordUDP(OwnRecord(true), &to); }
 
-void CChatInterface::AnswerRecordRequest(SOCKET link) { m_pNetManager->SendFightRecord(OwnRecord(true), link); }
+void CChatInterface::AnswerRecordRequest(NetLinkId link) { m_pNetManager->SendFightRecord(OwnRecord(true), link); }
 
 void CChatInterface::AnswerRoomRecordRequest(const BYTE* msg, std::size_t len) {
   QEMMSG_ROOM_FightRecordRequest request;
@@ -504,7 +504,7 @@ void CChatInterface::AnswerRoomRecordRequest(const BYTE* msg, std::size_t len) {
   m_pNetManager->SendRoomFightRecord(OwnRecord(false), request.askerKey);
 }
 
-void CChatInterface::OnFightRequestLink(const BYTE* msg, std::size_t len, SOCKET link) {
+void CChatInterface::OnFightRequestLink(const BYTE* msg, std::size_t len, NetLinkId link) {
   QEMGAMEMSG_FIGHT_Request request;
   if (!QEMGAMEMSG_FIGHT_Request::Read(msg, len, request)) return;
   m_Request.sender = request.sender;
@@ -515,7 +515,7 @@ void CChatInterface::OnFightRequestLink(const BYTE* msg, std::size_t len, SOCKET
   m_RequestTimer.Start(1, TRUE);
 }
 
-void CChatInterface::OnTradeRequestLink(const BYTE* msg, std::size_t len, SOCKET link) {
+void CChatInterface::OnTradeRequestLink(const BYTE* msg, std::size_t len, NetLinkId link) {
   QEMGAMEMSG_Sender request;
   request.type = QEM_TRADE_REQUEST;
   if (!QEMGAMEMSG_Sender::Read(msg, len, request)) return;

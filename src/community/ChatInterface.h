@@ -182,10 +182,10 @@ class CChatInterface : public C_DXDialog {
   void ShowFightRefused(const std::string& name);
   void ShowTradeRefused(const std::string& name);
   void AnswerRecordRequestUDP(const SOCKADDR_IN& to);
-  void AnswerRecordRequest(SOCKET link);
+  void AnswerRecordRequest(NetLinkId link);
   void AnswerRoomRecordRequest(const BYTE* msg, std::size_t len);
-  void OnFightRequestLink(const BYTE* msg, std::size_t len, SOCKET link);
-  void OnTradeRequestLink(const BYTE* msg, std::size_t len, SOCKET link);
+  void OnFightRequestLink(const BYTE* msg, std::size_t len, NetLinkId link);
+  void OnTradeRequestLink(const BYTE* msg, std::size_t len, NetLinkId link);
   void RequestFriendPages();
   // --- Invitations this side sent (a refusal counts only for one of them) -----------
   void NoteInvitationSent(const SOCKADDR_IN& to, const std::string& name, int bTrade);
@@ -243,7 +243,7 @@ class CChatInterface : public C_DXDialog {
  private:
   struct PendingRequest {
     QEMMSG_SENDER sender;
-    SOCKET link = INVALID_SOCKET;
+    NetLinkId link = kNoNetLink;
     int bTrade = 0;
     NET_PLAYERRECORD record{};
   };

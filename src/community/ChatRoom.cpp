@@ -254,7 +254,7 @@ void CChatRoom::OnRoomSwitched(int bSuccess, LONG room) {
   ShowMessage(RoomFormat(kRoomSwitchRefusedString, {RoomName(room)}), 0);
 }
 
-void CChatRoom::OnAcceptedLinkMessage(const BYTE* msg, std::size_t len, SOCKET link) {
+void CChatRoom::OnAcceptedLinkMessage(const BYTE* msg, std::size_t len, NetLinkId link) {
   m_Members.OnAcceptedLinkMessage(msg, len, link);
 }
 

@@ -57,7 +57,7 @@ class CChatRoom : public C_DXDialog {
   void OnFightRecord(const ROOM_PROFILE& record);
   void OnRoomSwitched(int bSuccess, LONG room);
   // What the direct links bring while the room is open, and profile answers.
-  void OnAcceptedLinkMessage(const BYTE* msg, std::size_t len, SOCKET link);
+  void OnAcceptedLinkMessage(const BYTE* msg, std::size_t len, NetLinkId link);
   void OnOpenedLinkMessage(const BYTE* msg, std::size_t len);
   void OnUserInfo(const NET_USERINFO& profile);
   void ChangeFriend(const QEMMSG_SENDER& entry, int bAdded);

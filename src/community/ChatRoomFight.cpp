@@ -26,14 +26,16 @@ CNetManager* RoomFightNet() { return g_NetState.m_pNetManager.load(); }
 
 void CChatRoomUserListBox::OpponentDeleter::operator()(CMainNpcData* opponent) const { delete opponent; }
 
-void CChatRoomUserListBox::HostFight(SOCKET link, const NET_PLAYERRECORD& record) {
+void CChatRoomUserListBox::HostFight(NetLinkId link, const NET_PLAYERRECORD& record) {
   CNetManager* net = RoomFightNet();
   if (net == nullptr) return;
   CDXFightDialog2* screen = onlinefight::BoardScreen();
   std::unique_ptr<CMainNpcData> opponent = onlinefight::MakeOpponent(record);
   if (screen == nullptr || opponent == nullptr) {
-    // No battle can run: the guest learns it from its closed link.
+    // No battle can run: the guest learns it from its closed link, and what else
+    // came over that link ends with it.
     net->CloseServerLink(link);
+    DropRequestsOn(link);
     return;
   }
   m_bBusy = 1;
@@ -86,9 +88,9 @@ void CChatRoomUserListBox::OnLinkFightEnd(const BYTE* msg, std::size_t len) {
   m_bBusy = 0;
 }
 
-void CChatRoomUserListBox::OnLinkGuestData(const BYTE* msg, std::size_t len, SOCKET link) {
+void CChatRoomUserListBox::OnLinkGuestData(const BYTE* msg, std::size_t len, NetLinkId link) {
   if (m_pFightEngine == nullptr || !m_bHost) return;
-  const bool fromPeer = link != INVALID_SOCKET;
+  const bool fromPeer = link != kNoNetLink;
   if (fromPeer && link != m_BattleLink) return;
   onlinefight::PassGuestData(*m_pFightEngine, fromPeer ? 1 : 0, msg, len);
 }
@@ -116,14 +118,14 @@ void CChatRoomUserListBox::OnLinkHostOutput(const BYTE* record, int size, void* 
   if (target != nullptr && target == list->m_pOpponent.get())
     net->SendFightHostData(record, size, list->m_BattleLink, FALSE);
   else
-    net->SendFightHostData(record, size, INVALID_SOCKET, TRUE);
+    net->SendFightHostData(record, size, kNoNetLink, TRUE);
 }
 
 void CChatRoomUserListBox::OnLinkGuestCommand(const BYTE* record, int size, void* context) {
   auto* list = static_cast<CChatRoomUserListBox*>(context);
   CNetManager* net = RoomFightNet();
   if (list == nullptr || net == nullptr || list->m_bLinkFightLost) return;
-  net->SendFightGuestData(record, size, static_cast<int>(list->m_BattleLink), list->m_bHost ? TRUE : FALSE);
+  net->SendFightGuestData(record, size, 0, list->m_bHost ? TRUE : FALSE);
 }
 
 void CChatRoomUserListBox::OnLinkFightEndCallback(void* context, int ownResult, int guestResult) {

@@ -85,14 +85,15 @@ void CChatRoomUserListBox::AnswerInvitation(int index, int bTrade) {
   const int result = RunRoomLinkModal(dlg);
   m_pInviteDlg = nullptr;
   // A refusal went through the room from the dialog itself.
-  if (result == CInviteDlg::IDC_ACCEPT) AcceptInvitation(addr, bTrade);
+  if (result == CInviteDlg::IDC_ACCEPT) AcceptInvitation(addr, NetFieldText(inviter.name), bTrade);
 }
 
 // Asks the inviter over a new link, asking the player again while it cannot be
 // sent, then waits for the answer; the player's cancel is sent over the link.
-void CChatRoomUserListBox::AcceptInvitation(const SOCKADDR_IN& addr, int bTrade) {
+void CChatRoomUserListBox::AcceptInvitation(const SOCKADDR_IN& addr, const std::string& name, int bTrade) {
   CNetManager* net = RoomLinkNet();
   if (net == nullptr) return;
+  m_strAskedName = name;
   // The inviter is a peer of the session while the link to it is open.
   m_AcceptedInviter = addr;
   m_bAcceptedInviter = 1;
@@ -133,7 +134,7 @@ void CChatRoomUserListBox::AnswerFightRequest(int index) {
     AnswerFightRequest(row->GetName(), row->GetLink(0), row->GetAttribute(), row->GetRequestRecord());
 }
 
-int CChatRoomUserListBox::RunRequestAnswer(const std::string& name, SOCKET link, BYTE attribute, int bTrade) {
+int CChatRoomUserListBox::RunRequestAnswer(const std::string& name, NetLinkId link, BYTE attribute, int bTrade) {
   m_strPeerName = name;
   CInviteReturnDlg dlg;
   dlg.Init(this, 300, 260, "", ChatTextWithName(kRoomLinkAnswerText[bTrade ? 1 : 0], name), bTrade ? 1 : 0);
@@ -145,7 +146,7 @@ int CChatRoomUserListBox::RunRequestAnswer(const std::string& name, SOCKET link,
   return result;
 }
 
-void CChatRoomUserListBox::AnswerTradeRequest(const std::string& name, SOCKET link, BYTE attribute) {
+void CChatRoomUserListBox::AnswerTradeRequest(const std::string& name, NetLinkId link, BYTE attribute) {
   const int result = RunRequestAnswer(name, link, attribute, 1);
   CNetManager* net = RoomLinkNet();
   if (net == nullptr) return MarkHeldLinks();
@@ -158,7 +159,7 @@ void CChatRoomUserListBox::AnswerTradeRequest(const std::string& name, SOCKET li
   MarkHeldLinks();
 }
 
-void CChatRoomUserListBox::AnswerFightRequest(const std::string& name, SOCKET link, BYTE attribute,
+void CChatRoomUserListBox::AnswerFightRequest(const std::string& name, NetLinkId link, BYTE attribute,
                                               const NET_PLAYERRECORD& record) {
   const NET_PLAYERRECORD guest = record;  // the caller's copy may go with its row
   const int result = RunRequestAnswer(name, link, attribute, 0);
@@ -173,7 +174,7 @@ void CChatRoomUserListBox::AnswerFightRequest(const std::string& name, SOCKET li
   MarkHeldLinks();
 }
 
-void CChatRoomUserListBox::OpenTrade(SOCKET link, int bHost) {
+void CChatRoomUserListBox::OpenTrade(NetLinkId link, int bHost) {
   if (!IsFree()) {
     if (CNetManager* net = RoomLinkNet()) {
       if (bHost)
@@ -181,6 +182,7 @@ void CChatRoomUserListBox::OpenTrade(SOCKET link, int bHost) {
       else
         net->CloseClientLink();
     }
+    if (bHost) DropRequestsOn(link);
     return;
   }
   m_bBusy = 1;
@@ -201,8 +203,13 @@ void CChatRoomUserListBox::OpenTrade(SOCKET link, int bHost) {
 // kind to that member, else refused. A fight request whose record does not hold is
 // refused. A kept request keeps its link until it is answered, cancelled or closed:
 // so only a member the player invited can keep a link, one for each invitation.
-void CChatRoomUserListBox::OnLinkRequest(const BYTE* msg, std::size_t len, SOCKET link, int bTrade) {
+void CChatRoomUserListBox::OnLinkRequest(const BYTE* msg, std::size_t len, NetLinkId link, int bTrade) {
   CNetManager* net = RoomLinkNet();
+  // A request that was on its way while its link closed asks over nothing.
+  if (net && !net->GetTCPServer().IsLinkOpen(link)) {
+    LogDroppedNetMessage(NetMsgType(msg), "its link has closed");
+    return;
+  }
   QEMGAMEMSG_FIGHT_Request request;
   if (bTrade) {
     QEMGAMEMSG_Sender asked;
@@ -245,44 +252,45 @@ void CChatRoomUserListBox::OnLinkRequest(const BYTE* msg, std::size_t len, SOCKE
     net->SendFightRefuse(link);
 }
 
-// A refusal (0x505, 0x406) on the opened link counts only while this side waits.
+// A refusal (0x505, 0x406) on the opened link counts only while this side waits; the
+// player is told the name of the member asked over that link, whatever name the
+// refusal carries.
 void CChatRoomUserListBox::OnLinkRefused(const BYTE* msg, std::size_t len, int bTrade) {
   QEMGAMEMSG_Sender refusal;
   refusal.type = bTrade ? QEM_TRADE_REFUSE : QEM_FIGHT_REFUSE;
   if (m_pWaitDlg == nullptr || !QEMGAMEMSG_Sender::Read(msg, len, refusal)) return;
   EndRecordedDialog(m_pWaitDlg, 0);
   if (CNetManager* net = RoomLinkNet()) net->CloseClientLink();
-  ShowMessage(ChatTextWithName(kRoomLinkPeerLeftText[bTrade ? 1 : 0], NetFieldText(refusal.sender.name)), 0);
+  ShowMessage(ChatTextWithName(kRoomLinkPeerLeftText[bTrade ? 1 : 0], m_strAskedName), 0);
 }
 
-// A cancel (0x508, 0x408) on an accepted link: the link closes; a battle hosted on
-// it ends, or the answer dialog of that link ends, or the sender's rows drop the
-// request.
-void CChatRoomUserListBox::OnLinkCancel(const BYTE* msg, std::size_t len, SOCKET link, int bTrade) {
+// A cancel (0x508, 0x408) on an accepted link closes that link, and everything
+// that came over it ends: a battle hosted on it, the answer dialog of its request
+// (the player is told that the member who asked there gave up), the requests kept
+// in rows, whatever member the cancel names. Nothing of another link is touched:
+// a cancel never reaches another member's request.
+void CChatRoomUserListBox::OnLinkCancel(const BYTE* msg, std::size_t len, NetLinkId link, int bTrade) {
   QEMGAMEMSG_Sender cancel;
   cancel.type = bTrade ? QEM_TRADE_CANCELREQUEST : QEM_FIGHT_CANCELREQUEST;
   if (!QEMGAMEMSG_Sender::Read(msg, len, cancel)) return;
   if (CNetManager* net = RoomLinkNet()) net->CloseServerLink(link);
+  DropRequestsOn(link);
   // A cancel that crossed the player's start finds the battle running on that
   // link. A link closed here is never reported back, and the battle would wait
   // for the guest forever: it ends as for a lost link.
   if (m_bHost && link == m_BattleLink && EndFightForClosedLink()) return;
   auto* answer = dynamic_cast<CInviteReturnDlg*>(m_pInviteReturnDlg);
   if (answer && answer->IsLink() && answer->GetLink() == link) {
+    const std::string asker = answer->PeerName();
     EndRecordedDialog(m_pInviteReturnDlg, 0);
-    ShowMessage(ChatTextWithName(kRoomLinkPeerLeftText[bTrade ? 1 : 0], NetFieldText(cancel.sender.name)), 0);
-    return;
+    ShowMessage(ChatTextWithName(kRoomLinkPeerLeftText[bTrade ? 1 : 0], asker), 0);
   }
-  // Only the request that came on this link: a cancel names its sender, and nobody
-  // cancels another member's request.
-  for (int i = 0; i < GetItemCount(); ++i)
-    if (CChatRoomUserListBoxItem* row = Row(i);
-        row && row->GetUserId() == cancel.sender.userId && row->GetLink(bTrade) == link)
-      row->CancelRequest(bTrade);
-  MarkHeldLinks();
 }
 
-void CChatRoomUserListBox::OnAcceptedLinkClosed(SOCKET link) {
+// A closed accepted link (its peer closed it, or the link server did): whatever
+// came over it ends, the rows' requests included, whatever else it ends.
+void CChatRoomUserListBox::OnAcceptedLinkClosed(NetLinkId link) {
+  DropRequestsOn(link);
   auto* answer = dynamic_cast<CInviteReturnDlg*>(m_pInviteReturnDlg);
   if (answer && answer->IsLink() && answer->GetLink() == link) {
     EndRecordedDialog(m_pInviteReturnDlg, 0);
@@ -298,7 +306,10 @@ void CChatRoomUserListBox::OnAcceptedLinkClosed(SOCKET link) {
   }
   // Only the link of the battle this side hosts ends it: anybody can open a link
   // and close it.
-  if (m_bHost && link == m_BattleLink && EndFightForClosedLink()) return;
+  if (m_bHost && link == m_BattleLink) EndFightForClosedLink();
+}
+
+void CChatRoomUserListBox::DropRequestsOn(NetLinkId link) {
   for (int i = 0; i < GetItemCount(); ++i)
     if (CChatRoomUserListBoxItem* row = Row(i)) row->RemoveRequestsOn(link);
   MarkHeldLinks();
@@ -326,23 +337,23 @@ void CChatRoomUserListBox::OnOpenedLinkClosed() {
 // The open trade's partner talks on the trade's own link: the host's trade on the
 // link it accepted, the guest's on the link it opened. Anything on another link is
 // dropped.
-CTradeDlg* CChatRoomUserListBox::TradeOfLink(SHORT type, SOCKET link, bool bOpened) const {
+CTradeDlg* CChatRoomUserListBox::TradeOfLink(SHORT type, NetLinkId link, bool bOpened) const {
   auto* trade = dynamic_cast<CTradeDlg*>(m_pTradeDlg);
   if (trade == nullptr) return nullptr;
-  if (trade->GetLink() > 0 ? (!bOpened && link == trade->GetLink()) : bOpened) return trade;
+  if (IsAcceptedLink(trade->GetLink()) ? (!bOpened && link == trade->GetLink()) : bOpened) return trade;
   LogDroppedNetMessage(type, "not on the link of the trade");
   return nullptr;
 }
 
 // A battle's host data comes to the guest on the link it opened; the host takes only
 // what it put into its own queue (an accepted message without a link).
-bool CChatRoomUserListBox::FromBattleHost(SOCKET link, bool bOpened) const {
-  if (m_pFightScreen == nullptr || (m_bHost ? (!bOpened && link == INVALID_SOCKET) : bOpened)) return true;
+bool CChatRoomUserListBox::FromBattleHost(NetLinkId link, bool bOpened) const {
+  if (m_pFightScreen == nullptr || (m_bHost ? (!bOpened && link == kNoNetLink) : bOpened)) return true;
   LogDroppedNetMessage(QEM_FIGHT_HOSTDATA, "not from the host of the battle");
   return false;
 }
 
-bool CChatRoomUserListBox::OnEitherLinkMessage(const BYTE* msg, std::size_t len, SOCKET link, bool bOpened) {
+bool CChatRoomUserListBox::OnEitherLinkMessage(const BYTE* msg, std::size_t len, NetLinkId link, bool bOpened) {
   const SHORT type = NetMsgType(msg);
   switch (type) {
     case QEM_CHAT_SESSIONTEXT: {
@@ -388,7 +399,7 @@ bool CChatRoomUserListBox::OnEitherLinkMessage(const BYTE* msg, std::size_t len,
   }
 }
 
-void CChatRoomUserListBox::OnAcceptedLinkMessage(const BYTE* msg, std::size_t len, SOCKET link) {
+void CChatRoomUserListBox::OnAcceptedLinkMessage(const BYTE* msg, std::size_t len, NetLinkId link) {
   if (msg == nullptr || len < QEMMSG_HEADER::kSize) return;
   if (OnEitherLinkMessage(msg, len, link, false)) return;
   switch (NetMsgType(msg)) {
@@ -404,7 +415,7 @@ void CChatRoomUserListBox::OnAcceptedLinkMessage(const BYTE* msg, std::size_t le
 
 void CChatRoomUserListBox::OnOpenedLinkMessage(const BYTE* msg, std::size_t len) {
   if (msg == nullptr || len < QEMMSG_HEADER::kSize) return;
-  if (OnEitherLinkMessage(msg, len, INVALID_SOCKET, true)) return;
+  if (OnEitherLinkMessage(msg, len, kNoNetLink, true)) return;
   switch (NetMsgType(msg)) {
     case QEM_FIGHT_END: OnLinkFightEnd(msg, len); break;
     case QEM_FIGHT_START:
@@ -416,7 +427,7 @@ void CChatRoomUserListBox::OnOpenedLinkMessage(const BYTE* msg, std::size_t len)
     case QEM_TRADE_REFUSE: OnLinkRefused(msg, len, 1); break;
     case QEM_TRADE_START:
       if (m_pWaitDlg) EndRecordedDialog(m_pWaitDlg, 0);
-      OpenTrade(-1, 0);
+      OpenTrade(kNoNetLink, 0);
       break;
     case QEM_NET_LINKCLOSED: OnOpenedLinkClosed(); break;
     default: break;

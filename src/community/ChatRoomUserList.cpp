@@ -159,7 +159,7 @@ void CChatRoomUserListBoxItem::AddInvitation(const SOCKADDR_IN& addr, int bTrade
   AddEntry(bTrade ? 0 : 2, 0);
 }
 
-void CChatRoomUserListBoxItem::AddRequest(SOCKET link, int bTrade) {
+void CChatRoomUserListBoxItem::AddRequest(NetLinkId link, int bTrade) {
   m_aLink[bTrade ? 1 : 0] = link;
   AddEntry(bTrade ? 1 : 3, 1);
 }
@@ -184,7 +184,7 @@ void CChatRoomUserListBoxItem::RemoveRequests() {
   PendingCheck();
 }
 
-void CChatRoomUserListBoxItem::RemoveRequestsOn(SOCKET link) {
+void CChatRoomUserListBoxItem::RemoveRequestsOn(NetLinkId link) {
   const bool trade = m_aLink[1] == link, fight = m_aLink[0] == link;
   std::erase_if(m_aPending, [trade, fight](const INVITE_MSG& e) { return (trade && e.state == 1) || (fight && e.state == 3); });
   PendingCheck();
@@ -216,7 +216,7 @@ CChatRoomUserListBox::CChatRoomUserListBox() = default;
 CChatRoomUserListBox::~CChatRoomUserListBox() {
   // Nothing of this list holds a link any more.
   if (CNetManager* net = g_NetState.m_pNetManager.load())
-    for (SOCKET link : m_aMarkedLinks) net->SetLinkBusy(link, false);
+    for (NetLinkId link : m_aMarkedLinks) net->SetLinkBusy(link, false);
 }
 
 CChatRoomUserListBoxItem* CChatRoomUserListBox::Row(int index) const {
@@ -243,9 +243,13 @@ void CChatRoomUserListBox::OnUserInfo(const NET_USERINFO& profile) {
   if (m_pUserInfoDlg) m_pUserInfoDlg->SetProfile(profile, 0);
 }
 
+// A record the room passed on reaches only the invitation dialog that asked that
+// member for it through the room, once for each time it asked. The answer dialog
+// asks over its link and takes only what comes over that link.
 void CChatRoomUserListBox::OnFightRecord(const ROOM_PROFILE& record) {
-  if (auto* dlg = dynamic_cast<CInviteDlg*>(m_pInviteDlg)) dlg->OnFightRecord(record);
-  if (auto* dlg = dynamic_cast<CInviteReturnDlg*>(m_pInviteReturnDlg)) dlg->OnFightRecord(record);
+  auto* dlg = dynamic_cast<CInviteDlg*>(m_pInviteDlg);
+  if (dlg == nullptr || !dlg->OnRoomFightRecord(record))
+    LogDroppedNetMessage(QEM_ROOM_FIGHTRECORD, "no record was asked of that member through the room");
 }
 
 void CChatRoomUserListBox::Reset() {
@@ -280,10 +284,10 @@ bool CChatRoomUserListBox::IsAcceptedInviter(const SOCKADDR_IN& address) const {
   return m_bAcceptedInviter && net && net->GetTCPClient().IsConnected() && SameNetPeer(m_AcceptedInviter, address);
 }
 
-std::vector<SOCKET> CChatRoomUserListBox::HeldLinks() const {
-  std::vector<SOCKET> held;
-  const auto hold = [&held](SOCKET link) {
-    if (link > 0 && std::find(held.begin(), held.end(), link) == held.end()) held.push_back(link);
+std::vector<NetLinkId> CChatRoomUserListBox::HeldLinks() const {
+  std::vector<NetLinkId> held;
+  const auto hold = [&held](NetLinkId link) {
+    if (IsAcceptedLink(link) && std::find(held.begin(), held.end(), link) == held.end()) held.push_back(link);
   };
   for (int i = 0; i < GetItemCount(); ++i)
     if (const CChatRoomUserListBoxItem* row = Row(i))
@@ -297,15 +301,23 @@ std::vector<SOCKET> CChatRoomUserListBox::HeldLinks() const {
 }
 
 void CChatRoomUserListBox::MarkHeldLinks() {
-  std::vector<SOCKET> held = HeldLinks();
+  std::vector<NetLinkId> held = HeldLinks();
   if (CNetManager* net = g_NetState.m_pNetManager.load()) {
-    const auto in = [](const std::vector<SOCKET>& links, SOCKET link) {
+    const auto in = [](const std::vector<NetLinkId>& links, NetLinkId link) {
       return std::find(links.begin(), links.end(), link) != links.end();
     };
-    for (SOCKET link : m_aMarkedLinks)
+    // Marked busy anew each time: a link that is no longer open takes the rows'
+    // requests that came over it along (the game may have closed it itself).
+    bool gone = false;
+    for (NetLinkId link : held) {
+      if (net->SetLinkBusy(link, true)) continue;
+      gone = true;
+      for (int i = 0; i < GetItemCount(); ++i)
+        if (CChatRoomUserListBoxItem* row = Row(i)) row->RemoveRequestsOn(link);
+    }
+    if (gone) held = HeldLinks();
+    for (NetLinkId link : m_aMarkedLinks)
       if (!in(held, link)) net->SetLinkBusy(link, false);
-    for (SOCKET link : held)
-      if (!in(m_aMarkedLinks, link)) net->SetLinkBusy(link, true);
   }
   m_aMarkedLinks = std::move(held);
 }

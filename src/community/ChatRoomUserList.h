@@ -44,12 +44,12 @@ class CChatRoomUserListBoxItem : public CLBItemEXOp, public C_DXDialog {
   void OnHoverLeave() override;
 
   void AddInvitation(const SOCKADDR_IN& addr, int bTrade);
-  void AddRequest(SOCKET link, int bTrade);
+  void AddRequest(NetLinkId link, int bTrade);
   int PopInvitation();
   void CancelRequest(int bTrade);
   void RemoveRequests();
   // Drops the requests that came over the link.
-  void RemoveRequestsOn(SOCKET link);
+  void RemoveRequestsOn(NetLinkId link);
   // Whether a trade (fight) request waits in the row.
   bool HasRequest(int bTrade) const;
   int GetInvitationCount() const { return static_cast<int>(m_aPending.size()); }
@@ -68,7 +68,7 @@ class CChatRoomUserListBoxItem : public CLBItemEXOp, public C_DXDialog {
   const SOCKADDR_IN& GetInviterAddress() const { return m_Addr; }
   // The link of the last trade (fight) request, and the player record of the last
   // fight request.
-  SOCKET GetLink(int bTrade) const { return m_aLink[bTrade ? 1 : 0]; }
+  NetLinkId GetLink(int bTrade) const { return m_aLink[bTrade ? 1 : 0]; }
   void SetRequestRecord(const NET_PLAYERRECORD& record) { m_Request = record; }
   const NET_PLAYERRECORD& GetRequestRecord() const { return m_Request; }
   CUserFightDataTip& GetTip() { return m_Tip; }
@@ -85,7 +85,7 @@ class CChatRoomUserListBoxItem : public CLBItemEXOp, public C_DXDialog {
   NET_USERINFO m_Profile;
   ROOM_PROFILE m_Record;
   SOCKADDR_IN m_Addr{};
-  SOCKET m_aLink[2] = {INVALID_SOCKET, INVALID_SOCKET};  // [bTrade]: a trade and a fight request wait apart
+  NetLinkId m_aLink[2] = {kNoNetLink, kNoNetLink};  // [bTrade]: a trade and a fight request wait apart
   NET_PLAYERRECORD m_Request{};
   LONG m_nMemberKey = 0;
   int m_bFriend = 0;
@@ -127,7 +127,8 @@ class CChatRoomUserListBox : public C_DXListBoxEx {
   // Marks the accepted links that hold something of this list busy at the link
   // server, and frees those that no longer do: a request waiting in a row or in the
   // answer dialog, the trade or the battle this side hosts. A busy link is neither
-  // closed for its silence nor replaced by a newcomer.
+  // closed for its silence nor replaced by a newcomer. A request kept in a row on a
+  // link that has closed meanwhile (its notice may still be on its way) goes.
   void MarkHeldLinks();
   // Free for an exchange; stale records of dialogs no longer on screen are cleared.
   int IsFree();
@@ -138,17 +139,17 @@ class CChatRoomUserListBox : public C_DXListBoxEx {
   void ToggleFriend(int index);
 
   // What the direct links bring while the room is open.
-  void OnAcceptedLinkMessage(const BYTE* msg, std::size_t len, SOCKET link);
+  void OnAcceptedLinkMessage(const BYTE* msg, std::size_t len, NetLinkId link);
   void OnOpenedLinkMessage(const BYTE* msg, std::size_t len);
 
   // Battles over a direct link, the inviter hosting (ChatRoomFight.cpp).
-  void HostFight(SOCKET link, const NET_PLAYERRECORD& record);
+  void HostFight(NetLinkId link, const NET_PLAYERRECORD& record);
   // The host's start (0x405) on this side's opened link.
   void OnLinkFightStart();
   // The end (0x402) on this side's opened link: the guest's result and record.
   void OnLinkFightEnd(const BYTE* msg, std::size_t len);
   // A guest's battle command (0x40A) on an accepted link, a host's (0x40B) on either.
-  void OnLinkGuestData(const BYTE* msg, std::size_t len, SOCKET link);
+  void OnLinkGuestData(const BYTE* msg, std::size_t len, NetLinkId link);
   void OnLinkHostData(const BYTE* msg, std::size_t len);
   // A closed link while a battle screen runs: 704, the screen ends with 0, not busy.
   // True when a battle was running.
@@ -164,7 +165,7 @@ class CChatRoomUserListBox : public C_DXListBoxEx {
     void operator()(CMainNpcData* opponent) const;
   };
   std::unique_ptr<CMainNpcData, OpponentDeleter> m_pOpponent;
-  SOCKET m_BattleLink = INVALID_SOCKET;
+  NetLinkId m_BattleLink = kNoNetLink;
   int m_bLinkFightLost = 0;    // the running battle was ended for a closed link
   int m_bLinkFightEndDue = 0;  // a guest's battle whose end message has not come yet
 
@@ -174,10 +175,10 @@ class CChatRoomUserListBox : public C_DXListBoxEx {
   void AnswerTradeRequest(int index);
   void AnswerFightRequest(int index);
   // Answers to a request that came over the accepted `link`.
-  void AnswerTradeRequest(const std::string& name, SOCKET link, BYTE attribute);
-  void AnswerFightRequest(const std::string& name, SOCKET link, BYTE attribute, const NET_PLAYERRECORD& record);
-  // The trade with the peer: the host over the accepted link, the guest over its own (-1).
-  void OpenTrade(SOCKET link, int bHost);
+  void AnswerTradeRequest(const std::string& name, NetLinkId link, BYTE attribute);
+  void AnswerFightRequest(const std::string& name, NetLinkId link, BYTE attribute, const NET_PLAYERRECORD& record);
+  // The trade with the peer: the host over the accepted link, the guest over its own (kNoNetLink).
+  void OpenTrade(NetLinkId link, int bHost);
 
   // The open dialogs of an exchange and the busy flag.
   C_BaseWnd* m_pInviteDlg = nullptr;
@@ -191,31 +192,34 @@ class CChatRoomUserListBox : public C_DXListBoxEx {
 
  private:
   // The answer dialog of a request on `link`, run modally; its end code.
-  int RunRequestAnswer(const std::string& name, SOCKET link, BYTE attribute, int bTrade);
+  int RunRequestAnswer(const std::string& name, NetLinkId link, BYTE attribute, int bTrade);
   // The invitation dialog of a queued invitation and, accepted, the request over a new link.
   void AnswerInvitation(int index, int bTrade);
   void Invite(int index, int bTrade);
   // Direct links (ChatRoomLinks.cpp).
-  void AcceptInvitation(const SOCKADDR_IN& addr, int bTrade);
-  void OnLinkRequest(const BYTE* msg, std::size_t len, SOCKET link, int bTrade);
+  void AcceptInvitation(const SOCKADDR_IN& addr, const std::string& name, int bTrade);
+  void OnLinkRequest(const BYTE* msg, std::size_t len, NetLinkId link, int bTrade);
   void OnLinkRefused(const BYTE* msg, std::size_t len, int bTrade);
-  void OnLinkCancel(const BYTE* msg, std::size_t len, SOCKET link, int bTrade);
-  void OnAcceptedLinkClosed(SOCKET link);
+  void OnLinkCancel(const BYTE* msg, std::size_t len, NetLinkId link, int bTrade);
+  void OnAcceptedLinkClosed(NetLinkId link);
+  // The rows drop the requests that came over the link (it has closed).
+  void DropRequestsOn(NetLinkId link);
   void OnOpenedLinkClosed();
   // What both links carry alike: talk, records and the trade; false for other types.
-  // `link` is the accepted link's socket, INVALID_SOCKET with bOpened for this side's.
-  bool OnEitherLinkMessage(const BYTE* msg, std::size_t len, SOCKET link, bool bOpened);
+  // `link` is the accepted link's number, kNoNetLink with bOpened for this side's.
+  bool OnEitherLinkMessage(const BYTE* msg, std::size_t len, NetLinkId link, bool bOpened);
   // The open trade when the message came on its link; null (and a run-log line for a
   // message on another link) otherwise.
-  CTradeDlg* TradeOfLink(SHORT type, SOCKET link, bool bOpened) const;
-  bool FromBattleHost(SOCKET link, bool bOpened) const;
+  CTradeDlg* TradeOfLink(SHORT type, NetLinkId link, bool bOpened) const;
+  bool FromBattleHost(NetLinkId link, bool bOpened) const;
 
   // The accepted links this list holds now.
-  std::vector<SOCKET> HeldLinks() const;
+  std::vector<NetLinkId> HeldLinks() const;
 
   CChatRoom* m_pRoom = nullptr;
   LONG m_nOwnKey = 0;
-  std::vector<SOCKET> m_aMarkedLinks;  // the links this list marked busy
+  std::vector<NetLinkId> m_aMarkedLinks;  // the links this list marked busy
   SOCKADDR_IN m_AcceptedInviter{};     // the inviter of the room invitation last accepted
+  std::string m_strAskedName;          // and its name: the member asked over the opened link
   int m_bAcceptedInviter = 0;
 };

@@ -178,8 +178,9 @@ void CFriendListBox::OnTradeRequest(DWORD userId, const std::string& name, BYTE 
     OpenAnswer(address, name, attribute, 1, nullptr);
     return;
   }
-  // The request waits in the row of a friend who sent it from the friend's own address.
-  if (CFriendListItem* row = FriendAt(userId, address)) {
+  // The request waits in the row of a friend who sent it from the friend's own
+  // address, in the friend's own name.
+  if (CFriendListItem* row = FriendAt(userId, address); row && row->GetName() == name) {
     row->AddRequestFrom(address, 1);
   } else if (CNetManager* net = HandshakeNet()) {
     net->SendTradeRefuseUDP(&address, net->NextSequence());
@@ -201,7 +202,7 @@ void CFriendListBox::OnFightRequest(DWORD userId, const std::string& name, const
     OpenAnswer(address, name, attribute, 0, &record);
     return;
   }
-  if (CFriendListItem* row = FriendAt(userId, address)) {
+  if (CFriendListItem* row = FriendAt(userId, address); row && row->GetName() == name) {
     row->AddRequestFrom(address, 0);
     row->SetRequestRecord(record);
   } else if (net) {
@@ -313,8 +314,9 @@ void CFriendListBox::OnCancelRequest(DWORD userId, const std::string& name, cons
     ShowMessage(ChatTextWithName(bTrade ? kPeerLeftTradeText : kPeerLeftFightText, name), 0);
     return;
   }
-  ForRowsOf(userId, [&address, bTrade](CFriendListItem& row) {
-    if (SameNetPeer(row.GetAddress(), address)) row.CancelRequest(bTrade);
+  // The row's own member only: its id, its name and its address.
+  ForRowsOf(userId, [&address, &name, bTrade](CFriendListItem& row) {
+    if (SameNetPeer(row.GetAddress(), address) && row.GetName() == name) row.CancelRequest(bTrade);
   });
 }
 

@@ -228,7 +228,7 @@ void CFriendListItem::AddInvitation(int bTrade) {
   Notify(bTrade);
 }
 
-void CFriendListItem::AddRequest(SOCKET link, int bTrade) {
+void CFriendListItem::AddRequest(NetLinkId link, int bTrade) {
   m_Link = link;
   AddRequestFrom(m_Addr, bTrade);
 }

@@ -68,7 +68,7 @@ class CFriendListItem : public CLBItemEXOp, public C_DXDialog {
   // The copy at index (the caller owns it when removed); empty outside the array.
   std::vector<BYTE> TakeMessage(int index, int bRemove);
   void AddInvitation(int bTrade);
-  void AddRequest(SOCKET link, int bTrade);
+  void AddRequest(NetLinkId link, int bTrade);
   void AddRequestFrom(const SOCKADDR_IN& addr, int bTrade);
   int PopInvitation();
   void CancelRequest(int bTrade);
@@ -78,7 +78,7 @@ class CFriendListItem : public CLBItemEXOp, public C_DXDialog {
   // The player record of a fight request that waits in the row.
   void SetRequestRecord(const NET_PLAYERRECORD& record) { m_Record = record; }
   const NET_PLAYERRECORD& GetRequestRecord() const { return m_Record; }
-  SOCKET GetLink() const { return m_Link; }
+  NetLinkId GetLink() const { return m_Link; }
   const std::vector<INVITE_MSG>& GetPending() const { return m_aPending; }
 
   DWORD GetUserId() const { return m_Profile.userId; }
@@ -105,7 +105,7 @@ class CFriendListItem : public CLBItemEXOp, public C_DXDialog {
   NET_USERINFO m_Profile;
   SOCKADDR_IN m_Addr;
   int m_bOnline = 0;
-  SOCKET m_Link = INVALID_SOCKET;
+  NetLinkId m_Link = kNoNetLink;
   NET_PLAYERRECORD m_Record{};
   C_DXBitmap m_Face;
   C_DXStaticText m_Name;

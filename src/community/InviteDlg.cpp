@@ -89,6 +89,15 @@ void CInviteDlg::SetInviter(const SOCKADDR_IN& address, const QEMMSG_SENDER& inv
   m_byAttribute = inviter.attribute;
 }
 
+bool CInviteDlg::OnRoomFightRecord(const ROOM_PROFILE& record) {
+  if (!m_bRoom || !m_bRoomRecordAsked || record.sender.userId != m_Inviter.userId ||
+      NetFieldText(record.sender.name) != NetFieldText(m_Inviter.name))
+    return false;
+  m_bRoomRecordAsked = 0;
+  OnFightRecord(record);
+  return true;
+}
+
 void CInviteDlg::SendRefusal() {
   CNetManager* net = InviteNet();
   if (net == nullptr) return;
@@ -110,7 +119,11 @@ void CInviteDlg::OnCommand(WPARAM* pW, LPARAM*) {
       RunViewer(*this, [this] {
         CNetManager* net = InviteNet();
         if (net == nullptr) return false;
-        if (m_bRoom) return net->SendRoomFightRecordRequest(m_nRoomMember) != FALSE;
+        if (m_bRoom) {
+          const bool sent = net->SendRoomFightRecordRequest(m_nRoomMember) != FALSE;
+          if (sent) m_bRoomRecordAsked = 1;
+          return sent;
+        }
         const WORD seq = net->NextSequence();
         net->SendFightRecordRequestUDP(&m_Addr, seq);
         return net->WaitSendResult(seq) != FALSE;
@@ -142,7 +155,7 @@ int CInviteReturnDlg::Init(C_BaseWnd* parent, int, int, const std::string& title
   return 1;
 }
 
-void CInviteReturnDlg::SetPeerLink(SOCKET link, const std::string& name, BYTE attribute) {
+void CInviteReturnDlg::SetPeerLink(NetLinkId link, const std::string& name, BYTE attribute) {
   m_bLink = 1;
   m_Link = link;
   m_strName = name;

@@ -65,6 +65,10 @@ class CInviteDlg : public C_DXDialog, public CInviteLayout {
   const SOCKADDR_IN& GetAddress() const { return m_Addr; }
   const QEMMSG_SENDER& GetInviter() const { return m_Inviter; }
   int IsRoom() const { return m_bRoom; }
+  // A fight record the room passed on (0x609): taken only in room mode, when it
+  // names the inviter (id and name) and the dialog asked for it since the last one
+  // it took. Whether it was taken.
+  bool OnRoomFightRecord(const ROOM_PROFILE& record);
 
  private:
   void SendRefusal();
@@ -73,6 +77,7 @@ class CInviteDlg : public C_DXDialog, public CInviteLayout {
   QEMMSG_SENDER m_Inviter;
   int m_bRoom = 0;
   LONG m_nRoomMember = 0;
+  int m_bRoomRecordAsked = 0;  // a record was asked through the room and has not come
 };
 
 class CInviteReturnDlg : public C_DXDialog, public CInviteLayout {
@@ -82,15 +87,15 @@ class CInviteReturnDlg : public C_DXDialog, public CInviteLayout {
   ~CInviteReturnDlg() override;
   void OnCommand(WPARAM* pW, LPARAM* pL) override;
   virtual int Init(C_BaseWnd* parent, int x, int y, const std::string& title, const std::string& text, int bTrade);
-  void SetPeerLink(SOCKET link, const std::string& name, BYTE attribute);
+  void SetPeerLink(NetLinkId link, const std::string& name, BYTE attribute);
   void SetPeerAddress(const SOCKADDR_IN& address, const std::string& name, BYTE attribute);
   int IsLink() const { return m_bLink; }
-  SOCKET GetLink() const { return m_Link; }
+  NetLinkId GetLink() const { return m_Link; }
   const SOCKADDR_IN& GetAddress() const { return m_Addr; }
 
  private:
   int m_bLink = 0;
-  SOCKET m_Link = INVALID_SOCKET;
+  NetLinkId m_Link = kNoNetLink;
   SOCKADDR_IN m_Addr{};
 };
 

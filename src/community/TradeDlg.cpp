@@ -189,7 +189,7 @@ void CTradeDlg::OnGoodsMessage(const BYTE* msg, std::size_t len) {
   OnGoods(goods);
 }
 
-void CTradeDlg::SetPeerLink(SOCKET link, const std::string& name) {
+void CTradeDlg::SetPeerLink(NetLinkId link, const std::string& name) {
   m_bLinkMode = 1;
   m_Link = link;
   m_strPeerName = name;
@@ -365,7 +365,7 @@ bool CTradeDlg::SendToPeer(Link&& link, Udp&& udp) {
   CNetManager* net = TradeNet();
   if (net == nullptr) return false;
   if (m_bLinkMode) {
-    link(*net, m_Link > 0 ? m_Link : INVALID_SOCKET, m_Link > 0 ? TRUE : FALSE);
+    link(*net, IsAcceptedLink(m_Link) ? m_Link : kNoNetLink, IsAcceptedLink(m_Link) ? TRUE : FALSE);
     return true;
   }
   const WORD seq = net->NextSequence();
@@ -384,7 +384,7 @@ void CTradeDlg::SendGoods() {
   for (int i = 0; i < kSlots; ++i)
     m_aOwnGoods[i] = m_apOwn[i] ? TRADE_GOOD{m_apOwn[i]->CardIndex(), m_apOwn[i]->Exp()} : TRADE_GOOD{};
   const bool sent = SendToPeer(
-      [this](CNetManager& net, SOCKET link, BOOL server) { net.SendTradeGoods(m_aOwnGoods, m_nOwnOffer, link, server); },
+      [this](CNetManager& net, NetLinkId link, BOOL server) { net.SendTradeGoods(m_aOwnGoods, m_nOwnOffer, link, server); },
       [this](CNetManager& net, WORD seq) { net.SendTradeGoodsUDP(m_aOwnGoods, m_nOwnOffer, &m_PeerAddr, seq); });
   if (!sent) PeerLost();
 }
@@ -392,7 +392,7 @@ void CTradeDlg::SendGoods() {
 void CTradeDlg::SendReady(int state) {
   const BYTE value = state ? 1 : 0;
   const bool sent = SendToPeer(
-      [value](CNetManager& net, SOCKET link, BOOL server) { net.SendTradeReady(link, server, value); },
+      [value](CNetManager& net, NetLinkId link, BOOL server) { net.SendTradeReady(link, server, value); },
       [this, value](CNetManager& net, WORD seq) { net.SendTradeReadyUDP(&m_PeerAddr, value, seq); });
   if (!sent) PeerLost();
 }
@@ -456,7 +456,7 @@ void CTradeDlg::OnReady(int state) {
   // The other side's ready came second: this side confirms.
   m_bCompleted = 1;
   m_bConfirmDelivered = SendToPeer(
-      [](CNetManager& net, SOCKET link, BOOL server) { net.SendTradeConfirm(link, server, 1); },
+      [](CNetManager& net, NetLinkId link, BOOL server) { net.SendTradeConfirm(link, server, 1); },
       [this](CNetManager& net, WORD seq) { net.SendTradeConfirmUDP(&m_PeerAddr, 1, seq); });
   if (ExchangeDue())
     ApplyExchange();
@@ -483,7 +483,7 @@ void CTradeDlg::OnConfirm(int value) {
   ApplyExchange();
   if (m_bLinkMode)
     if (CNetManager* net = TradeNet()) {
-      if (m_Link > 0)
+      if (IsAcceptedLink(m_Link))
         net->CloseServerLink(m_Link);
       else
         net->CloseClientLink();
@@ -504,7 +504,7 @@ void CTradeDlg::Leave(int bSend) {
   if (m_bLeft) return;
   m_bLeft = 1;
   if (bSend)
-    SendToPeer([](CNetManager& net, SOCKET link, BOOL server) { net.SendTradeConfirm(link, server, 0); },
+    SendToPeer([](CNetManager& net, NetLinkId link, BOOL server) { net.SendTradeConfirm(link, server, 0); },
                [this](CNetManager& net, WORD seq) { net.SendTradeConfirmUDP(&m_PeerAddr, 0, seq); });
   if (g_pInput) g_pInput->Poll();
   ClearItems();
@@ -524,7 +524,7 @@ void CTradeDlg::SendChat() {
   const std::string text = m_Chat.GetText();
   if (text.empty()) return;
   const bool sent = SendToPeer(
-      [&text](CNetManager& net, SOCKET link, BOOL) { net.SendSessionText(text, link); },
+      [&text](CNetManager& net, NetLinkId link, BOOL) { net.SendSessionText(text, link); },
       [this, &text](CNetManager& net, WORD seq) { net.SendSessionTextUDP(text, &m_PeerAddr, seq); });
   if (!sent) {
     PeerLost();

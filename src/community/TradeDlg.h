@@ -87,8 +87,8 @@ class CTradeDlg : public C_DXDialog {
   virtual int Init(C_BaseWnd* parent, int x, int y);
 
   void SetPeerAddress(const SOCKADDR_IN& address, const std::string& name);
-  // -1: the link this side opened; above 0 the accepted link.
-  void SetPeerLink(SOCKET link, const std::string& name);
+  // kNoNetLink: the link this side opened; else the accepted link.
+  void SetPeerLink(NetLinkId link, const std::string& name);
 
   // What the other side sent (already checked).
   void OnGoods(const QEMGAMEMSG_TRADE_Goods& goods);
@@ -104,7 +104,7 @@ class CTradeDlg : public C_DXDialog {
   // --- State, for the list and the tests ---------------------------------------------
   int IsCompleted() const { return m_bCompleted; }
   int IsLinkMode() const { return m_bLinkMode; }
-  SOCKET GetLink() const { return m_Link; }
+  NetLinkId GetLink() const { return m_Link; }
   const SOCKADDR_IN& GetPeerAddress() const { return m_PeerAddr; }
   LONG GetOwnOffer() const { return m_nOwnOffer; }
   LONG GetOtherOffer() const { return m_nOtherOffer; }
@@ -147,7 +147,7 @@ class CTradeDlg : public C_DXDialog {
   void PeerLost();
 
   int m_bLinkMode = 0;
-  SOCKET m_Link = INVALID_SOCKET;
+  NetLinkId m_Link = kNoNetLink;
   SOCKADDR_IN m_PeerAddr{};
   std::string m_strPeerName;
   std::array<CTradeGoodsItem*, kSlots> m_apOwn{};    // owned

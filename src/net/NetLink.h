@@ -43,12 +43,15 @@ class CNetLink {
   bool ReadAvailable(std::vector<NetMessagePtr>& out);
   CLinkReader& Reader() { return m_reader; }
 
+  // The number a listening side gave the accepted link (set before the link is shared).
+  NetLinkId m_id = kNoNetLink;
   // Bound to a running trade or battle: any thread may set it.
   std::atomic<bool> m_bBusy{false};
-  // For a listening side's time limit (its network thread alone uses them): the
-  // tick of the accept or of the last complete message (moved on while the link is
-  // busy), and whether one came.
+  // For a listening side's limits (its network thread alone uses them): the tick of
+  // the accept or of the last complete message, and of the accept or of the last
+  // request (both moved on while the link is busy); whether a message came.
   DWORD m_dwLastComplete = 0;
+  DWORD m_dwLastRequest = 0;
   bool m_bCompletedOne = false;
   // The bound on its records on their way to the window (set by the listening side
   // before the link is read).

@@ -196,7 +196,7 @@ bool CNetManager::WaitForAnAck() {
 }
 
 void CNetManager::CloseLinksAndPeer() {
-  m_TCPServer.CloseLink(INVALID_SOCKET);
+  m_TCPServer.Stop();
   m_TCPClient.Close();
   m_UDPPeer.Close();  // its send thread still sends what is queued
   m_byPasswordCounter = 0;
@@ -260,11 +260,11 @@ BOOL CNetManager::ToPlayer(std::vector<BYTE>& msg, const SOCKADDR_IN* pAddr, CUD
   return m_UDPPeer.Send(msg.data(), pAddr, FALSE, kind);
 }
 
-BOOL CNetManager::ToLink(const std::vector<BYTE>& msg, SOCKET link) {
-  return link <= 0 ? m_TCPClient.Send(msg.data()) : m_TCPServer.SendToLink(msg.data(), link);
+BOOL CNetManager::ToLink(const std::vector<BYTE>& msg, NetLinkId link) {
+  return IsAcceptedLink(link) ? m_TCPServer.SendToLink(msg.data(), link) : m_TCPClient.Send(msg.data());
 }
 
-BOOL CNetManager::ToServerOrClientLink(const std::vector<BYTE>& msg, SOCKET link, BOOL bServerLink) {
+BOOL CNetManager::ToServerOrClientLink(const std::vector<BYTE>& msg, NetLinkId link, BOOL bServerLink) {
   return bServerLink ? m_TCPServer.SendToLink(msg.data(), link) : m_TCPClient.Send(msg.data());
 }
 
@@ -421,7 +421,7 @@ BOOL CNetManager::SendChatMsg(const std::string& text, DWORD receiverId, const s
   return ToPlayer(msg, pAddr);
 }
 
-BOOL CNetManager::SendSessionText(const std::string& text, SOCKET link) {
+BOOL CNetManager::SendSessionText(const std::string& text, NetLinkId link) {
   QEMMSG_CHAT_SessionText m;
   m.text = text;
   return ToLink(m.Write(), link);
@@ -437,7 +437,7 @@ BOOL CNetManager::SendSessionTextUDP(const std::string& text, const SOCKADDR_IN*
 // ---------------------------------------------------------------------------
 // Builders: fights
 
-BOOL CNetManager::SendFightEnd(LONG result, const NET_PLAYERRECORD& record, SOCKET link) {
+BOOL CNetManager::SendFightEnd(LONG result, const NET_PLAYERRECORD& record, NetLinkId link) {
   QEMGAMEMSG_FIGHT_End m;
   m.result = result;
   m.record = record;
@@ -468,7 +468,7 @@ BOOL CNetManager::SendFightRequest(const SOCKADDR_IN* pAddr, const NET_PLAYERREC
   return ToPlayer(msg, pAddr);
 }
 
-BOOL CNetManager::SendFightStart(SOCKET link) {
+BOOL CNetManager::SendFightStart(NetLinkId link) {
   QEMMSG_HeaderOnly m;
   m.type = QEM_FIGHT_START;
   return m_TCPServer.SendToLink(m.Write().data(), link);
@@ -482,7 +482,7 @@ BOOL CNetManager::SendFightStartUDP(const SOCKADDR_IN* pAddr, WORD sequence) {
   return ToPlayer(msg, pAddr);
 }
 
-BOOL CNetManager::SendFightRefuse(SOCKET link) {
+BOOL CNetManager::SendFightRefuse(NetLinkId link) {
   QEMGAMEMSG_Sender m;
   m.type = QEM_FIGHT_REFUSE;
   m.sender = OwnSender();
@@ -521,7 +521,7 @@ BOOL CNetManager::SendFightGuestData(const BYTE* pData, int length, int, BOOL bL
   std::vector<BYTE> msg;
   if (!SendFightData(QEM_FIGHT_GUESTDATA, pData, length, msg)) return FALSE;
   if (bLoopback) {
-    m_TCPServer.QueueReceived(CopyNetMessage(msg.data()), INVALID_SOCKET);
+    m_TCPServer.QueueReceived(CopyNetMessage(msg.data()), kNoNetLink);
     return TRUE;
   }
   return m_TCPClient.Send(msg.data());
@@ -539,11 +539,11 @@ BOOL CNetManager::SendFightGuestDataUDP(const BYTE* pData, int length, const SOC
   return ToPlayer(msg, pAddr);
 }
 
-BOOL CNetManager::SendFightHostData(const BYTE* pData, int length, SOCKET link, BOOL bLoopback) {
+BOOL CNetManager::SendFightHostData(const BYTE* pData, int length, NetLinkId link, BOOL bLoopback) {
   std::vector<BYTE> msg;
   if (!SendFightData(QEM_FIGHT_HOSTDATA, pData, length, msg)) return FALSE;
   if (bLoopback) {
-    m_TCPServer.QueueReceived(CopyNetMessage(msg.data()), INVALID_SOCKET);
+    m_TCPServer.QueueReceived(CopyNetMessage(msg.data()), kNoNetLink);
     return TRUE;
   }
   return m_TCPServer.SendToLink(msg.data(), link);
@@ -561,7 +561,7 @@ BOOL CNetManager::SendFightHostDataUDP(const BYTE* pData, int length, const SOCK
   return ToPlayer(msg, pAddr);
 }
 
-BOOL CNetManager::SendFightRecord(const ROOM_PROFILE& profile, SOCKET link) {
+BOOL CNetManager::SendFightRecord(const ROOM_PROFILE& profile, NetLinkId link) {
   QEMGAMEMSG_FIGHT_Record m;
   m.profile = profile;
   return ToLink(m.Write(), link);
@@ -574,7 +574,7 @@ BOOL CNetManager::SendFightRecordUDP(const ROOM_PROFILE& profile, const SOCKADDR
   return ToPlayer(msg, pAddr);
 }
 
-BOOL CNetManager::SendFightRecordRequest(SOCKET link) {
+BOOL CNetManager::SendFightRecordRequest(NetLinkId link) {
   QEMMSG_HeaderOnly m;
   m.type = QEM_FIGHT_RECORDREQUEST;
   return ToLink(m.Write(), link);
@@ -610,7 +610,7 @@ QEMGAMEMSG_TRADE_Byte TradeByteMessage(SHORT type, BYTE value) {
 
 }  // namespace
 
-BOOL CNetManager::SendTradeGoods(std::span<const TRADE_GOOD> goods, LONG amount, SOCKET link, BOOL bServerLink) {
+BOOL CNetManager::SendTradeGoods(std::span<const TRADE_GOOD> goods, LONG amount, NetLinkId link, BOOL bServerLink) {
   return ToServerOrClientLink(TradeGoodsMessage(goods, amount).Write(), link, bServerLink);
 }
 
@@ -620,7 +620,7 @@ BOOL CNetManager::SendTradeGoodsUDP(std::span<const TRADE_GOOD> goods, LONG amou
   return ToPlayer(msg, pAddr);
 }
 
-BOOL CNetManager::SendTradeReady(SOCKET link, BOOL bServerLink, BYTE state) {
+BOOL CNetManager::SendTradeReady(NetLinkId link, BOOL bServerLink, BYTE state) {
   return ToServerOrClientLink(TradeByteMessage(QEM_TRADE_READY, state).Write(), link, bServerLink);
 }
 
@@ -629,7 +629,7 @@ BOOL CNetManager::SendTradeReadyUDP(const SOCKADDR_IN* pAddr, BYTE state, WORD s
   return ToPlayer(msg, pAddr);
 }
 
-BOOL CNetManager::SendTradeConfirm(SOCKET link, BOOL bServerLink, BYTE value) {
+BOOL CNetManager::SendTradeConfirm(NetLinkId link, BOOL bServerLink, BYTE value) {
   return ToServerOrClientLink(TradeByteMessage(QEM_TRADE_CONFIRM, value).Write(), link, bServerLink);
 }
 
@@ -643,7 +643,7 @@ BOOL CNetManager::SendTradeInvite(const SOCKADDR_IN* pAddr, WORD sequence, BOOL 
   return SenderToPlayer(QEM_TRADE_INVITE, pAddr, sequence, CUDPPeer::StrangerSend::OwnRequest);
 }
 
-BOOL CNetManager::SendTradeRefuse(SOCKET link) {
+BOOL CNetManager::SendTradeRefuse(NetLinkId link) {
   QEMGAMEMSG_Sender m;
   m.type = QEM_TRADE_REFUSE;
   m.sender = OwnSender();
@@ -677,7 +677,7 @@ BOOL CNetManager::SendTradeCancelRequestUDP(const SOCKADDR_IN* pAddr, WORD seque
   return SenderToPlayer(QEM_TRADE_CANCELREQUEST, pAddr, sequence);
 }
 
-BOOL CNetManager::SendTradeStart(SOCKET link) {
+BOOL CNetManager::SendTradeStart(NetLinkId link) {
   QEMMSG_HeaderOnly m;
   m.type = QEM_TRADE_START;
   return m_TCPServer.SendToLink(m.Write().data(), link);

@@ -90,14 +90,14 @@ class CNetManager {
   void OnOpenedLinkMessage(const BYTE*) {}
 
   // Straight through to the links.
-  BOOL SendToServerLink(const BYTE* pMsg, SOCKET link) { return m_TCPServer.SendToLink(pMsg, link); }
+  BOOL SendToServerLink(const BYTE* pMsg, NetLinkId link) { return m_TCPServer.SendToLink(pMsg, link); }
   BOOL SendToClientLink(const BYTE* pMsg) { return m_TCPClient.Send(pMsg); }
-  void CloseServerLink(SOCKET link) { m_TCPServer.CloseLink(link); }
+  void CloseServerLink(NetLinkId link) { m_TCPServer.CloseLink(link); }
   // Marks an accepted link as holding a request that waits for its answer, or a
   // running room trade or battle (busy), or frees it at the end: a busy link is
   // neither closed for its silence nor replaced by a newcomer. FALSE when no such
   // link is open.
-  BOOL SetLinkBusy(SOCKET link, bool busy) { return m_TCPServer.SetLinkBusy(link, busy); }
+  BOOL SetLinkBusy(NetLinkId link, bool busy) { return m_TCPServer.SetLinkBusy(link, busy); }
   void CloseClientLink() { m_TCPClient.Close(); }
   void LeaveChatRoom() { m_ChatRoom.Close(); }
   // The message with the next sequence number, by UDP to the address.
@@ -105,8 +105,9 @@ class CNetManager {
 
   // --- Builders ---------------------------------------------------------------
   // Server messages take the next sequence number; messages to a player take the
-  // caller's, so that the caller can wait for it. A `link` of 0 or below means the
-  // link this side opened, above 0 the accepted link with that socket. The
+  // caller's, so that the caller can wait for it. A `link` that names no accepted
+  // link (kNoNetLink) means the link this side opened; what is meant for an accepted
+  // link that has closed goes nowhere. The
   // invitations and the record request by UDP are the player's own requests: to a
   // player who is no peer of the session they spend a budget apart from the
   // replies' (CUDPPeer::Send).
@@ -129,44 +130,44 @@ class CNetManager {
 
   BOOL SendChatMsg(const std::string& text, DWORD receiverId, const std::string& receiverName,
                    const std::string& dateTime, const SOCKADDR_IN* pAddr, WORD sequence);
-  BOOL SendSessionText(const std::string& text, SOCKET link);
+  BOOL SendSessionText(const std::string& text, NetLinkId link);
   BOOL SendSessionTextUDP(const std::string& text, const SOCKADDR_IN* pAddr, WORD sequence);
 
-  BOOL SendFightEnd(LONG result, const NET_PLAYERRECORD& record, SOCKET link);
+  BOOL SendFightEnd(LONG result, const NET_PLAYERRECORD& record, NetLinkId link);
   BOOL SendFightEndUDP(LONG result, const NET_PLAYERRECORD& record, const SOCKADDR_IN* pAddr, WORD sequence);
   BOOL SendFightInvite(const SOCKADDR_IN* pAddr, WORD sequence, BOOL bListen);
   BOOL SendFightRequest(const SOCKADDR_IN* pAddr, const NET_PLAYERRECORD& record, BOOL bConnect, WORD sequence);
-  BOOL SendFightStart(SOCKET link);
+  BOOL SendFightStart(NetLinkId link);
   BOOL SendFightStartUDP(const SOCKADDR_IN* pAddr, WORD sequence);
-  BOOL SendFightRefuse(SOCKET link);
+  BOOL SendFightRefuse(NetLinkId link);
   BOOL SendFightRefuseUDP(const SOCKADDR_IN* pAddr, WORD sequence);
   BOOL SendFightInviteRefuse(const SOCKADDR_IN* pAddr, WORD sequence);
   BOOL SendFightCancelRequest();
   BOOL SendFightCancelRequestUDP(const SOCKADDR_IN* pAddr, WORD sequence);
   BOOL SendFightGuestData(const BYTE* pData, int length, int unused, BOOL bLoopback);
   BOOL SendFightGuestDataUDP(const BYTE* pData, int length, const SOCKADDR_IN* pAddr, BOOL bLoopback, WORD sequence);
-  BOOL SendFightHostData(const BYTE* pData, int length, SOCKET link, BOOL bLoopback);
+  BOOL SendFightHostData(const BYTE* pData, int length, NetLinkId link, BOOL bLoopback);
   BOOL SendFightHostDataUDP(const BYTE* pData, int length, const SOCKADDR_IN* pAddr, BOOL bLoopback, WORD sequence);
-  BOOL SendFightRecord(const ROOM_PROFILE& profile, SOCKET link);
+  BOOL SendFightRecord(const ROOM_PROFILE& profile, NetLinkId link);
   BOOL SendFightRecordUDP(const ROOM_PROFILE& profile, const SOCKADDR_IN* pAddr);
-  BOOL SendFightRecordRequest(SOCKET link);
+  BOOL SendFightRecordRequest(NetLinkId link);
   BOOL SendFightRecordRequestUDP(const SOCKADDR_IN* pAddr, WORD sequence);
 
   // Up to six goods; the entries without one carry card -1 and experience 0.
-  BOOL SendTradeGoods(std::span<const TRADE_GOOD> goods, LONG amount, SOCKET link, BOOL bServerLink);
+  BOOL SendTradeGoods(std::span<const TRADE_GOOD> goods, LONG amount, NetLinkId link, BOOL bServerLink);
   BOOL SendTradeGoodsUDP(std::span<const TRADE_GOOD> goods, LONG amount, const SOCKADDR_IN* pAddr, WORD sequence);
-  BOOL SendTradeReady(SOCKET link, BOOL bServerLink, BYTE state);
+  BOOL SendTradeReady(NetLinkId link, BOOL bServerLink, BYTE state);
   BOOL SendTradeReadyUDP(const SOCKADDR_IN* pAddr, BYTE state, WORD sequence);
-  BOOL SendTradeConfirm(SOCKET link, BOOL bServerLink, BYTE value);
+  BOOL SendTradeConfirm(NetLinkId link, BOOL bServerLink, BYTE value);
   BOOL SendTradeConfirmUDP(const SOCKADDR_IN* pAddr, BYTE value, WORD sequence);
   BOOL SendTradeInvite(const SOCKADDR_IN* pAddr, WORD sequence, BOOL bListen);
-  BOOL SendTradeRefuse(SOCKET link);
+  BOOL SendTradeRefuse(NetLinkId link);
   BOOL SendTradeRefuseUDP(const SOCKADDR_IN* pAddr, WORD sequence);
   BOOL SendTradeRequest(const SOCKADDR_IN* pAddr, BOOL bConnect, WORD sequence);
   BOOL SendTradeInviteRefuse(const SOCKADDR_IN* pAddr, WORD sequence);
   BOOL SendTradeCancelRequest();
   BOOL SendTradeCancelRequestUDP(const SOCKADDR_IN* pAddr, WORD sequence);
-  BOOL SendTradeStart(SOCKET link);
+  BOOL SendTradeStart(NetLinkId link);
   BOOL SendTradeStartUDP(const SOCKADDR_IN* pAddr, WORD sequence);
 
   BOOL EnterChatRoom(const char* hostName, const ROOM_PROFILE& profile, const QEMMSG_SENDER& sender);
@@ -210,8 +211,8 @@ class CNetManager {
   BOOL ToServer(std::vector<BYTE>& msg);
   BOOL ToPlayer(std::vector<BYTE>& msg, const SOCKADDR_IN* pAddr,
                 CUDPPeer::StrangerSend kind = CUDPPeer::StrangerSend::Reply);
-  BOOL ToLink(const std::vector<BYTE>& msg, SOCKET link);
-  BOOL ToServerOrClientLink(const std::vector<BYTE>& msg, SOCKET link, BOOL bServerLink);
+  BOOL ToLink(const std::vector<BYTE>& msg, NetLinkId link);
+  BOOL ToServerOrClientLink(const std::vector<BYTE>& msg, NetLinkId link, BOOL bServerLink);
   bool WaitForAnAck();
   BOOL SenderToPlayer(SHORT type, const SOCKADDR_IN* pAddr, WORD sequence,
                       CUDPPeer::StrangerSend kind = CUDPPeer::StrangerSend::Reply);

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include "platform/Socket.h"
@@ -66,10 +67,21 @@ struct NET_PACKET {
   bool bLimited = false;  // queued to a player who is no peer of the session (at most one such waits there)
 };
 
+// An accepted direct link as the game knows it. The link server numbers the links it
+// accepts from 1 up and never gives a number twice while the program runs, where the
+// system gives a closed socket's number to the next link it accepts: whatever the
+// game keeps of a link (a request, a trade, a battle) can never reach a newcomer.
+// kNoNetLink: no accepted link (a record the connection manager put in by loopback,
+// or the link this side opened where a builder takes either).
+enum class NetLinkId : std::int64_t {};
+inline constexpr NetLinkId kNoNetLink{-1};
+// Whether the number names an accepted link (open or not).
+inline bool IsAcceptedLink(NetLinkId link) { return static_cast<std::int64_t>(link) > 0; }
+
 // The delivery record of the accepted direct links.
 struct NET_LINKPACKET {
   BYTE* pMsg = nullptr;
-  SOCKET link = INVALID_SOCKET;  // the accepted link it came from; -1 put in by loopback
+  NetLinkId link = kNoNetLink;  // the accepted link it came from; none: put in by loopback
 };
 
 // Header fields of a message whose first 8 bytes are known to be there.

@@ -4,8 +4,22 @@
 #include <string>
 
 #include "engine/RunLog.h"
+#include "net/NetMessages.h"
 #include "net/NetSettings.h"
 #include "platform/Clock.h"
+
+namespace {
+
+// The last number given to an accepted link, by any server of the program.
+std::atomic<std::int64_t> g_nLastLinkId{0};
+
+// The records by which a link asks for something that makes the window keep it.
+bool IsLinkRequest(const BYTE* msg) {
+  const SHORT type = NetMsgType(msg);
+  return type == QEM_FIGHT_REQUEST || type == QEM_TRADE_REQUEST;
+}
+
+}  // namespace
 
 CTCPServer::CTCPServer() = default;
 
@@ -40,14 +54,14 @@ BOOL CTCPServer::Listen(HWND hWnd) {
   return TRUE;
 }
 
-BOOL CTCPServer::SendToLink(const BYTE* pMsg, SOCKET link) {
+BOOL CTCPServer::SendToLink(const BYTE* pMsg, NetLinkId link) {
   BYTE* copy = CopyNetMessage(pMsg);
   if (copy == nullptr) return FALSE;
   m_sendQueue.Push(SendItem{NetMessagePtr(copy), link});
   return TRUE;
 }
 
-void CTCPServer::QueueReceived(BYTE* pMsg, SOCKET link) {
+void CTCPServer::QueueReceived(BYTE* pMsg, NetLinkId link) {
   if (pMsg == nullptr) return;
   NetLinkPacketPtr record(new NET_LINKPACKET);
   record->pMsg = pMsg;
@@ -55,24 +69,24 @@ void CTCPServer::QueueReceived(BYTE* pMsg, SOCKET link) {
   m_deliverQueue.Push(std::move(record));
 }
 
-BOOL CTCPServer::SetLinkBusy(SOCKET link, bool busy) {
+BOOL CTCPServer::SetLinkBusy(NetLinkId link, bool busy) {
   const NetLinkPtr found = FindLink(link);
   if (!found) return FALSE;
   found->m_bBusy = busy;
   return TRUE;
 }
 
-bool CTCPServer::IsLinkBusy(SOCKET link) {
+bool CTCPServer::IsLinkBusy(NetLinkId link) {
   const NetLinkPtr found = FindLink(link);
   return found && found->m_bBusy;
 }
 
-void CTCPServer::CloseLink(SOCKET link) {
-  if (!m_bStarted) return;
-  if (link == INVALID_SOCKET) {
-    if (m_bStarted.exchange(false)) Shutdown();
-    return;
-  }
+void CTCPServer::Stop() {
+  if (m_bStarted.exchange(false)) Shutdown();
+}
+
+void CTCPServer::CloseLink(NetLinkId link) {
+  if (!m_bStarted || !IsAcceptedLink(link)) return;
   if (NetLinkPtr closed = RemoveLink(link)) closed->Shut();
   m_deliverQueue.RemoveIf([link](const NetLinkPacketPtr& r) { return r->link == link; });
   m_sendQueue.RemoveIf([link](const SendItem& i) { return i.link == link; });
@@ -99,16 +113,16 @@ void CTCPServer::Shutdown() {
   }
 }
 
-NetLinkPtr CTCPServer::FindLink(SOCKET s) {
+NetLinkPtr CTCPServer::FindLink(NetLinkId id) {
   std::lock_guard lock(m_csLinks);
   for (const NetLinkPtr& link : m_links)
-    if (link->Socket() == s) return link;
+    if (link->m_id == id) return link;
   return nullptr;
 }
 
-NetLinkPtr CTCPServer::RemoveLink(SOCKET s) {
+NetLinkPtr CTCPServer::RemoveLink(NetLinkId id) {
   std::lock_guard lock(m_csLinks);
-  auto it = std::find_if(m_links.begin(), m_links.end(), [s](const NetLinkPtr& l) { return l->Socket() == s; });
+  auto it = std::find_if(m_links.begin(), m_links.end(), [id](const NetLinkPtr& l) { return l->m_id == id; });
   if (it == m_links.end()) return nullptr;
   NetLinkPtr link = std::move(*it);
   m_links.erase(it);
@@ -164,11 +178,11 @@ void CTCPServer::AcceptAll() {
   if (refused > 0)
     WriteRunLogLimited("direct links refused",
                        "Direct links refused: " + std::to_string(refused) +
-                           " came while every link was busy or had spoken within the last seconds, or from an address "
+                           " came while every link was busy or had asked within the last seconds, or from an address "
                            "with " + std::to_string(kMostLinksPerAddress) + " open");
   if (replaced > 0)
     WriteRunLogLimited("direct links replaced", "Direct links closed: " + std::to_string(replaced) +
-                                                    " made room for new ones, the quietest first");
+                                                    " that had asked nothing for a while made room for new ones");
 }
 
 bool CTCPServer::EnterLink(SOCKET s, DWORD remoteAddr, NetLinkPtr& replaced) {
@@ -181,21 +195,33 @@ bool CTCPServer::EnterLink(SOCKET s, DWORD remoteAddr, NetLinkPtr& replaced) {
                                          [remoteAddr](const NetLinkPtr& l) { return l->RemoteAddress() == remoteAddr; });
   if (static_cast<std::size_t>(sameAddress) >= kMostLinksPerAddress) return false;
   if (m_links.size() >= kMostLinks) {
-    // Only a link that holds nothing and has been quiet a while makes room: a churn
-    // of newcomers cannot push out a link that is in the middle of its business.
-    auto quietest = m_links.end();
-    const auto quietFor = [now](const NetLinkPtr& l) { return now - l->m_dwLastComplete; };
-    for (auto it = m_links.begin(); it != m_links.end(); ++it)
-      if (!(*it)->m_bBusy && quietFor(*it) >= kQuietBeforeReplacedMs &&
-          (quietest == m_links.end() || quietFor(*it) > quietFor(*quietest)))
-        quietest = it;
-    if (quietest == m_links.end()) return false;
-    replaced = std::move(*quietest);
-    m_links.erase(quietest);
+    // Only a link that holds nothing and has asked nothing for a while makes room,
+    // whatever else it sends: a churn of newcomers cannot push out a link that is
+    // in the middle of its business, nor can chatter keep a newcomer out. The
+    // address that holds the most links gives way first, its oldest link first.
+    const auto linksOf = [this](DWORD address) {
+      return std::count_if(m_links.begin(), m_links.end(),
+                           [address](const NetLinkPtr& l) { return l->RemoteAddress() == address; });
+    };
+    auto chosen = m_links.end();
+    std::ptrdiff_t chosenHolds = 0;
+    for (auto it = m_links.begin(); it != m_links.end(); ++it) {
+      if ((*it)->m_bBusy || now - (*it)->m_dwLastRequest < kQuietBeforeReplacedMs) continue;
+      const std::ptrdiff_t holds = linksOf((*it)->RemoteAddress());
+      if (chosen == m_links.end() || holds > chosenHolds) {
+        chosen = it;
+        chosenHolds = holds;
+      }
+    }
+    if (chosen == m_links.end()) return false;
+    replaced = std::move(*chosen);
+    m_links.erase(chosen);
   }
   auto link = std::make_shared<CNetLink>(s, remoteAddr);
+  link->m_id = NetLinkId{++g_nLastLinkId};
   link->m_tally = CNetTally::Make(kMostHeldPerLink, m_tally);
   link->m_dwLastComplete = now;
+  link->m_dwLastRequest = now;
   m_links.push_back(std::move(link));
   return true;
 }
@@ -207,7 +233,7 @@ void CTCPServer::CloseStaleLinks() {
     std::lock_guard lock(m_csLinks);
     for (const NetLinkPtr& link : m_links) {
       if (link->m_bBusy)
-        link->m_dwLastComplete = now;  // a trade or battle may pause; its silence counts from its end
+        link->m_dwLastComplete = link->m_dwLastRequest = now;  // a trade or battle may pause; its silence counts from its end
       else if (now - link->m_dwLastComplete >= kMessageLimitMs)
         stale.push_back(link);
     }
@@ -223,10 +249,12 @@ void CTCPServer::OnLinkReady(const NetLinkPtr& link) {
   if (link->IsShut()) return;
   std::vector<NetMessagePtr> messages;
   const bool open = link->ReadAvailable(messages);
-  const SOCKET s = link->Socket();
+  const NetLinkId id = link->m_id;
   if (!messages.empty()) {
     link->m_dwLastComplete = plat::GetTickCount();
     link->m_bCompletedOne = true;
+    if (std::any_of(messages.begin(), messages.end(), [](const NetMessagePtr& m) { return IsLinkRequest(m.get()); }))
+      link->m_dwLastRequest = link->m_dwLastComplete;
   }
   for (NetMessagePtr& m : messages) {
     if (link->IsShut()) return;
@@ -238,7 +266,7 @@ void CTCPServer::OnLinkReady(const NetLinkPtr& link) {
       DropLink(link, true);
       return;
     }
-    QueueReceived(m.release(), s);
+    QueueReceived(m.release(), id);
   }
   // Closed by the peer (or by a bad size).
   if (!open) DropLink(link, true);
@@ -247,14 +275,14 @@ void CTCPServer::OnLinkReady(const NetLinkPtr& link) {
 // What the link delivered stays queued ahead of the 0x600; what was still to be
 // sent on it is dropped.
 void CTCPServer::DropLink(const NetLinkPtr& link, bool bReport) {
-  if (RemoveLink(link->Socket())) EndLink(link, bReport);
+  if (RemoveLink(link->m_id)) EndLink(link, bReport);
 }
 
 void CTCPServer::EndLink(const NetLinkPtr& link, bool bReport) {
-  const SOCKET s = link->Socket();
+  const NetLinkId id = link->m_id;
   link->Shut();
-  m_sendQueue.RemoveIf([s](const SendItem& i) { return i.link == s; });
-  if (bReport) QueueReceived(NewHeaderMessage(NETMSG_LINK_CLOSED), s);
+  m_sendQueue.RemoveIf([id](const SendItem& i) { return i.link == id; });
+  if (bReport) QueueReceived(NewHeaderMessage(NETMSG_LINK_CLOSED), id);
 }
 
 void CTCPServer::DeliverThread() {

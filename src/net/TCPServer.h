@@ -2,18 +2,22 @@
 // the direct-link port (9999), accepts the links the other side opens, delivers each
 // message received on them to the window as MSG_NET on NET_CHANNEL_ACCEPTED with a
 // NET_LINKPACKET naming the link, and sends messages on a link of the caller's
-// choosing. A link the peer closes (or that sends a bad size) yields one local
-// 0x600 for that link, after whatever it delivered before.
+// choosing. Each link accepted gets a number of its own (NetLinkId), never given
+// again: what is sent to a closed link's number goes nowhere, even when the system
+// has given its socket to a newcomer. A link the peer closes (or that sends a bad
+// size) yields one local 0x600 for that link, after whatever it delivered before.
 //
 // Anyone can connect, so no one may hold the links for good: at most kMostLinks
 // links are open at once and at most kMostLinksPerAddress from one remote address
 // (beyond that a new link is closed as soon as it is accepted); a link that has
 // completed no message for kMessageLimitMs of the tick counter, whatever it sent
-// before, is closed. When every slot is taken, a new link takes the place of the
-// one that has been quiet longest among those quiet for kQuietBeforeReplacedMs at
-// least; when there is none, the new link is refused. A link the window marks busy
-// (it holds a request that waits for its answer, or carries a running room trade or
-// battle) is never closed for its silence nor replaced.
+// before, is closed. When every slot is taken, a new link takes the place of one
+// that has carried no request (0x404, 0x506) for kQuietBeforeReplacedMs since it was
+// accepted, whatever else it sends: of the address that holds the most links, the
+// oldest. When there is none, the new link is refused. So chatter holds no slot, and
+// a newcomer has those seconds to ask before it can be replaced in turn. A link the
+// window marks busy (it holds a request that waits for its answer, or carries a
+// running room trade or battle) is never closed for its silence nor replaced.
 //
 // Nothing a link sent is dropped unseen: at most kMostHeldPerLink of its records
 // may be on their way to the window (counted until the window frees them,
@@ -55,26 +59,32 @@ class CTCPServer {
   // Starts listening on GetNetSettings().nDirectLinkPort on every local address;
   // MSG_NET goes to hWnd. TRUE at once when already listening.
   BOOL Listen(HWND hWnd);
-  // Queues a copy of the message for the link.
-  BOOL SendToLink(const BYTE* pMsg, SOCKET link);
-  // Takes the message over and queues it for delivery as coming from the link.
-  void QueueReceived(BYTE* pMsg, SOCKET link);
+  // Queues a copy of the message for the link; it is dropped unsent when the link
+  // is closed by then.
+  BOOL SendToLink(const BYTE* pMsg, NetLinkId link);
+  // Takes the message over and queues it for delivery as coming from the link
+  // (kNoNetLink: the connection manager's loopback).
+  void QueueReceived(BYTE* pMsg, NetLinkId link);
   // Marks a link as holding a request that waits for its answer or a running trade
   // or battle (busy), or frees it again; from its release its silence counts anew.
   // Any thread; FALSE when no such link is open.
-  BOOL SetLinkBusy(SOCKET link, bool busy);
+  BOOL SetLinkBusy(NetLinkId link, bool busy);
   // Whether the link is open and marked busy.
-  bool IsLinkBusy(SOCKET link);
-  // Closes one link, dropping what is still queued to or from it; -1 stops the
-  // server with all its links.
-  void CloseLink(SOCKET link);
+  bool IsLinkBusy(NetLinkId link);
+  // Whether the link is open.
+  bool IsLinkOpen(NetLinkId link) { return FindLink(link) != nullptr; }
+  // Closes one link, dropping what is still queued to or from it; no 0x600 comes
+  // for it. Nothing for a number that names no open link.
+  void CloseLink(NetLinkId link);
+  // Stops the server with all its links.
+  void Stop();
   BOOL IsStarted() const { return m_bStarted.load(); }
   WORD GetListenPort() const;  // host order; 0 when not listening
 
  private:
   struct SendItem {
     NetMessagePtr msg;
-    SOCKET link = INVALID_SOCKET;
+    NetLinkId link = kNoNetLink;
   };
 
   void NetworkThread();
@@ -82,8 +92,9 @@ class CTCPServer {
   void SendThread();
   void Shutdown();
   void AcceptAll();
-  // Enters a link just accepted, in place of the quietest free one quiet long enough
-  // when every slot is taken (returned, out of the list); false when it is refused.
+  // Enters a link just accepted, in place of a free one that has asked nothing for
+  // long enough when every slot is taken (returned, out of the list); false when it
+  // is refused.
   bool EnterLink(SOCKET s, DWORD remoteAddr, NetLinkPtr& replaced);
   void OnLinkReady(const NetLinkPtr& link);
   void CloseStaleLinks();
@@ -92,8 +103,8 @@ class CTCPServer {
   void DropLink(const NetLinkPtr& link, bool bReport);
   // The rest of a close, for a link already out of the list.
   void EndLink(const NetLinkPtr& link, bool bReport);
-  NetLinkPtr FindLink(SOCKET s);
-  NetLinkPtr RemoveLink(SOCKET s);
+  NetLinkPtr FindLink(NetLinkId id);
+  NetLinkPtr RemoveLink(NetLinkId id);
 
   std::atomic<HWND> m_hWnd{nullptr};
   plat::OwnedSocket m_listener;

@@ -31,6 +31,7 @@
 #include "community/LoginDlg.h"
 #include "community/PeerDataCheck.h"
 #include "community/TradeDlg.h"
+#include "community/UserFightData.h"
 #include "community/WaitForMsgDlg.h"
 #include "data/GameDoc.h"
 #include "data/MainNpcData.h"
@@ -309,6 +310,23 @@ class ChatRoomRun : public ::testing::Test, public ScriptedPanelRig, public Comm
   // The player's fight record, as the board counts it.
   static int Fights() { return g_MainNpc.m_nNetWins + g_MainNpc.m_nNetLosses; }
 
+  // A member's row whatever is on top.
+  CChatRoomUserListBoxItem* RowNamed(const std::string& name) {
+    CChatRoomUserListBox& members = Panel().m_pChatRoom->Members();
+    for (int i = 0; i < members.GetItemCount(); ++i)
+      if (members.Row(i)->GetName() == name) return members.Row(i);
+    return nullptr;
+  }
+  int EntriesOf(const std::string& name) {
+    CChatRoomUserListBoxItem* row = RowNamed(name);
+    return row ? row->GetInvitationCount() : -1;
+  }
+  static std::vector<BYTE> RecordAsk() {
+    QEMMSG_HeaderOnly ask;
+    ask.type = QEM_FIGHT_RECORDREQUEST;
+    return ask.Write();
+  }
+
   CDXFightDialog2* m_pScreen = nullptr;
   std::unique_ptr<support::BattlePlayer> m_pPlayer;
   std::function<void()> m_Each;
@@ -585,7 +603,8 @@ TEST_F(ChatRoomRun, TheColourDialogIsClickedAndOnlyOkSavesTheColours) {
 // bob invites to a fight and a trade; the first click opens the fight invitation,
 // and the trade clicked while it is open is refused through the room. Accepting
 // asks bob over a new link with the player's record while the waiting dialog
-// runs; bob's refusal closes it with its name and the link. A refusal with no
+// runs; bob's refusal closes it with bob's name (whatever name it carries) and the
+// link. A refusal with no
 // waiting dialog changes nothing; a second acceptance ends with the link lost.
 TEST_F(ChatRoomRun, AFightInvitationIsAskedForOverANewLinkAndRefused) {
   LogIn();
@@ -626,7 +645,10 @@ TEST_F(ChatRoomRun, AFightInvitationIsAskedForOverANewLinkAndRefused) {
     EXPECT_EQ(NetFieldText(request.sender.name), "tester1");
     EXPECT_EQ(request.record, OwnPlayerRecord());
     EXPECT_EQ(FromPlayer(QEM_ROOM_FIGHTREFUSE), 0u);
-    bob.SendOnLink(RoomLinkSender(QEM_FIGHT_REFUSE, bob.Sender()));
+    // In another name: the box names the member asked over the link.
+    QEMMSG_SENDER other = bob.Sender();
+    std::snprintf(other.name, sizeof(other.name), "mallory");
+    bob.SendOnLink(RoomLinkSender(QEM_FIGHT_REFUSE, other));
   });
   When("refused", [] { return Room() != nullptr; }, [] {
     EXPECT_TRUE(Shown("bob left the fight"));
@@ -705,10 +727,10 @@ TEST_F(ChatRoomRun, ATradeRequestOnTheAcceptedLinkIsStartedAndTraded) {
     EXPECT_EQ(Top<CInviteReturnDlg>()->GetRecord().level, 12);
     Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_START);
   });
-  SOCKET tradeLink = INVALID_SOCKET;
+  NetLinkId tradeLink = kNoNetLink;
   When("the trade", [&trade] { return (trade = Top<CTradeDlg>()) != nullptr; },
        [this, &trade, &mei, &nine, &game, &tradeLink] {
-    EXPECT_EQ(trade->GetLink() > 0, true);
+    EXPECT_TRUE(IsAcceptedLink(trade->GetLink()));
     tradeLink = trade->GetLink();
     EXPECT_TRUE(Panel().GetNetManager()->GetTCPServer().IsLinkBusy(trade->GetLink()))
         << "the trade's link is spared while quiet";
@@ -856,7 +878,7 @@ TEST_F(ChatRoomRun, AnAcceptedTradeInvitationTradesAsGuestUntilTheLinkIsLost) {
   });
   When("the trade as guest", Net([&trade] { return (trade = Top<CTradeDlg>()) != nullptr; }), [this, &trade, &bob] {
     EXPECT_TRUE(trade->IsLinkMode());
-    EXPECT_LE(trade->GetLink(), 0) << "the player's own link";
+    EXPECT_FALSE(IsAcceptedLink(trade->GetLink())) << "the player's own link";
     EXPECT_EQ(Panel().m_pChatRoom->Members().m_pWaitDlg, nullptr);
     EXPECT_EQ(Panel().m_pChatRoom->Members().m_bBusy, 1);
     QEMMSG_CHAT_SessionText text;
@@ -1363,6 +1385,227 @@ TEST_F(ChatRoomRun, AnInvitersAddressIsAPeerOnlyWhileTheAcceptedInvitationsLinkI
     EXPECT_FALSE(Panel().IsSessionPeer(inviter)) << "its link closed";
     Room()->EndDialog(0);
   });
+  RunScript();
+  EXPECT_EQ(g_nChatModal, 0);
+}
+
+// A request kept in a member's row belongs to its link: when the link closes, by
+// the member (while the answer dialog of its other request is open) or by the game
+// (a cancel on it in another member's name, which leaves that member's request
+// alone), the row drops the request. A newcomer's link, to which the system may
+// give the closed link's socket, gets nothing meant for the member: clicking the
+// row then only chooses the member to talk to.
+TEST_F(ChatRoomRun, ARowsRequestEndsWithItsLinkAndNothingReachesANewcomer) {
+  GivePlayerCards();
+  GetNetSettings().nDirectLinkPort = 0;
+  LogIn();
+  RoomMemberDouble& bob = Member(3, "bob");
+  ASSERT_NE(bob.Enter(), 0);
+  RoomMemberDouble& mei = Member(2, "mei");
+  ASSERT_NE(mei.Enter(), 0);
+  RoomMemberDouble& nine = Member(9, "nine");  // not in the room: the newcomer
+  EnterByMenu();
+  WhenMembers("me, bob and mei", 3);
+  SOCKADDR_IN game{};
+  int frames = 0;
+  // The newcomer's link, taken once the game has answered on it; then mei's row is
+  // clicked, and whatever it opens is answered as the player would.
+  const auto newcomerAndClick = [&](const std::string& what) {
+    When(what + ": the newcomer answered", Net([&nine] { return nine.LinkCountOf(QEM_FIGHT_RECORD) == 1; }),
+         [this, &frames] {
+           frames = 0;
+           ClickRow("mei");
+         });
+    When(what + ": clicked", [&frames] { return ++frames > 10; }, [] {
+      if (auto* answer = Top<CInviteReturnDlg>()) Press(answer, CInviteReturnDlg::IDC_START);
+    });
+    When(what + ": nothing for the newcomer", Net([&frames] { return ++frames > 40; }), [&nine, what] {
+      SCOPED_TRACE(what);
+      EXPECT_EQ(nine.LinkCountOf(QEM_TRADE_START), 0u);
+      EXPECT_EQ(Top<CTradeDlg>(), nullptr);
+      const char* target = Room()->Targets().GetLBText(Room()->Targets().GetCurSel());
+      EXPECT_STREQ(target ? target : "", "mei") << "the click chose mei to talk to";
+      if (auto* trade = Top<CTradeDlg>()) Press(trade, CTradeDlg::IDC_LEAVE);
+    });
+  };
+
+  // By the member: mei's fight request is in its answer dialog, her trade request
+  // over the same link in her row; she drops the link.
+  Do("invite mei", [] {
+    Room()->Members().OnMenuCommand(1112, RowOf("mei"));
+    Room()->Members().OnMenuCommand(1113, RowOf("mei"));
+  });
+  When("mei invited", Net([&mei] {
+         return mei.CountOf(QEM_ROOM_FIGHTINVITE) == 1 && mei.CountOf(QEM_ROOM_TRADEINVITE) == 1;
+       }),
+       [&mei, &game] {
+         game = mei.LastInvitationAddress();
+         ASSERT_TRUE(mei.ConnectLink(game));
+         mei.SendOnLink(FightRequestOf(mei.Sender(), true));
+       });
+  When("mei's fight answer dialog", Net([] { return Top<CInviteReturnDlg>() != nullptr; }),
+       [&mei] { mei.SendOnLink(RoomLinkSender(QEM_TRADE_REQUEST, mei.Sender())); });
+  When("her trade request in her row", Net([this] { return EntriesOf("mei") == 1; }), [&mei] { mei.CloseLink(); });
+  When("her link lost", Net([] { return Room() != nullptr; }), [this, &nine, &game] {
+    EXPECT_TRUE(Shown("The other player is gone"));
+    EXPECT_EQ(EntriesOf("mei"), 0) << "the closed link's request stayed in the row";
+    ASSERT_TRUE(nine.ConnectLink(game));
+    nine.SendOnLink(RecordAsk());
+  });
+  newcomerAndClick("closed by mei");
+
+  // By the game: bob's trade request is in its answer dialog, mei's in her row; a
+  // cancel in bob's name comes over mei's link.
+  When("back in the room", [] { return Room() != nullptr; }, [&nine] {
+    nine.CloseLink();
+    Room()->Members().OnMenuCommand(1113, RowOf("mei"));
+    Room()->Members().OnMenuCommand(1113, RowOf("bob"));
+  });
+  When("both invited", Net([&bob, &mei] {
+         return mei.CountOf(QEM_ROOM_TRADEINVITE) == 2 && bob.CountOf(QEM_ROOM_TRADEINVITE) == 1;
+       }),
+       [&bob, &game] {
+         ASSERT_TRUE(bob.ConnectLink(game));
+         bob.SendOnLink(RoomLinkSender(QEM_TRADE_REQUEST, bob.Sender()));
+       });
+  When("bob's answer dialog", Net([] { return Top<CInviteReturnDlg>() != nullptr; }), [&mei, &game] {
+    ASSERT_TRUE(mei.ConnectLink(game));
+    mei.SendOnLink(RoomLinkSender(QEM_TRADE_REQUEST, mei.Sender()));
+  });
+  When("mei's request in her row", Net([this] { return EntriesOf("mei") == 1; }),
+       [&mei, &bob] { mei.SendOnLink(RoomLinkSender(QEM_TRADE_CANCELREQUEST, bob.Sender())); });
+  When("mei's link closed by the game", Net([&mei] { return mei.LinkClosedByGame(); }), [this, &nine, &game] {
+    ASSERT_NE(Top<CInviteReturnDlg>(), nullptr) << "a cancel from another link ended bob's request";
+    EXPECT_EQ(Top<CInviteReturnDlg>()->PeerName(), "bob");
+    EXPECT_EQ(EntriesOf("mei"), 0) << "the closed link's request stayed in the row";
+    ASSERT_TRUE(nine.ConnectLink(game));
+    nine.SendOnLink(RecordAsk());
+  });
+  When("nine answered beside bob's dialog", Net([&nine] { return nine.LinkCountOf(QEM_FIGHT_RECORD) == 1; }),
+       [] { Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_CANCEL); });
+  When("bob refused", Net([&bob] { return bob.LinkCountOf(QEM_TRADE_REFUSE) == 1 && Room() != nullptr; }));
+  newcomerAndClick("closed by the game");
+  When("done", [] { return Room() != nullptr; }, [] { Room()->EndDialog(0); });
+  RunScript();
+  EXPECT_EQ(g_nChatModal, 0);
+}
+
+// A fight record the room passes on reaches only the invitation dialog that asked
+// that member for it, once for each time it asked: mei's record in bob's name
+// before the dialog asked, her own while it asks bob, and one in bob's name after
+// bob's answer are dropped; bob's answer shows in the viewer and stays.
+TEST_F(ChatRoomRun, ARoomFightRecordReachesOnlyTheInvitationThatAskedThatMember) {
+  LogIn();
+  RoomMemberDouble& bob = Member(3, "bob");
+  ASSERT_NE(bob.Enter(), 0);
+  RoomMemberDouble& mei = Member(2, "mei");
+  ASSERT_NE(mei.Enter(), 0);
+  EnterByMenu();
+  WhenMembers("me, bob and mei", 3);
+  const auto record = [this](const QEMMSG_SENDER& named, int level) {
+    QEMMSG_ROOM_FightRecord m;
+    m.target = m_nOwnKey;
+    m.profile.sender = named;
+    m.profile.level = static_cast<SHORT>(level);
+    m.profile.maxHP = 100;
+    m.profile.curHP = 50;
+    return m.Write();
+  };
+  constexpr const char* kWhy = "no record was asked of that member through the room";
+  CInviteDlg* invitation = nullptr;
+  Do("bob invites", [this, &bob] {
+    m_nOwnKey = Room()->GetOwnKey();
+    bob.Invite(m_nOwnKey, false);
+  });
+  When("queued", Net([this] { return EntriesOf("bob") == 1; }), [this] { ClickRow("bob"); });
+  When("the invitation", [&invitation] { return (invitation = Top<CInviteDlg>()) != nullptr; },
+       [&] { mei.SendToRoom(record(bob.Sender(), 98)); });
+  When("dropped, nothing asked", Net([] { return RunLogLimitedCount(kWhy) == 1; }), [&invitation] {
+    EXPECT_FALSE(invitation->HasRecord());
+    Press(invitation, CInviteDlg::IDC_RECORD);
+  });
+  When("asked through the room",
+       Net([&bob] { return bob.CountOf(QEM_ROOM_FIGHTRECORDREQUEST) == 1 && Top<CUserFightData>() != nullptr; }),
+       [&] { mei.SendToRoom(record(mei.Sender(), 98)); });
+  When("mei's own dropped", Net([] { return RunLogLimitedCount(kWhy) == 2; }), [&] {
+    EXPECT_FALSE(invitation->HasRecord());
+    bob.SendToRoom(record(bob.Sender(), 12));
+  });
+  When("bob's record", Net([&invitation] { return invitation->HasRecord() != 0; }), [&] {
+    EXPECT_EQ(invitation->GetRecord().level, 12);
+    EXPECT_NE(Top<CUserFightData>()->LevelText().find("12"), std::string::npos);
+    mei.SendToRoom(record(bob.Sender(), 98));
+  });
+  When("one in bob's name after his dropped", Net([] { return RunLogLimitedCount(kWhy) == 3; }), [&invitation] {
+    EXPECT_EQ(invitation->GetRecord().level, 12);
+    EXPECT_NE(Top<CUserFightData>()->LevelText().find("12"), std::string::npos);
+    Top<CUserFightData>()->EndDialog(0);
+  });
+  When("back at the invitation", [&invitation] { return Top<CInviteDlg>() == invitation; },
+       [&invitation] { Press(invitation, CInviteDlg::IDC_REFUSE); });
+  When("refused", [] { return Room() != nullptr; }, [] { Room()->EndDialog(0); });
+  RunScript();
+  EXPECT_EQ(g_nChatModal, 0);
+}
+
+// What a busy player keeps in a row is the invited member's own: a request in mei's
+// id with another name is refused and not kept, her own is; a cancel in her name
+// on another link leaves it; and when mei leaves the room, her link's busy mark
+// goes with her row.
+TEST_F(ChatRoomRun, ARowKeepsOnlyItsMembersOwnRequestAndItsMarkLeavesWithTheMember) {
+  GetNetSettings().nDirectLinkPort = 0;
+  LogIn();
+  RoomMemberDouble& bob = Member(3, "bob");
+  ASSERT_NE(bob.Enter(), 0);
+  RoomMemberDouble& mei = Member(2, "mei");
+  ASSERT_NE(mei.Enter(), 0);
+  RoomMemberDouble& nine = Member(9, "nine");  // not in the room
+  EnterByMenu();
+  WhenMembers("me, bob and mei", 3);
+  CTCPServer& links = Panel().GetNetManager()->GetTCPServer();
+  SOCKADDR_IN game{};
+  NetLinkId meiLink = kNoNetLink;
+  QEMMSG_SENDER mallory = mei.Sender();
+  std::snprintf(mallory.name, sizeof(mallory.name), "mallory");
+  Do("invite mei and bob", [] {
+    Room()->Members().OnMenuCommand(1113, RowOf("mei"));
+    Room()->Members().OnMenuCommand(1113, RowOf("bob"));
+  });
+  When("both invited", Net([&bob, &mei] {
+         return mei.CountOf(QEM_ROOM_TRADEINVITE) == 1 && bob.CountOf(QEM_ROOM_TRADEINVITE) == 1;
+       }),
+       [&bob, &game] {
+         game = bob.LastInvitationAddress();
+         ASSERT_TRUE(bob.ConnectLink(game));
+         bob.SendOnLink(RoomLinkSender(QEM_TRADE_REQUEST, bob.Sender()));
+       });
+  When("bob's answer dialog", Net([] { return Top<CInviteReturnDlg>() != nullptr; }), [&mei, &game, &mallory] {
+    ASSERT_TRUE(mei.ConnectLink(game));
+    mei.SendOnLink(RoomLinkSender(QEM_TRADE_REQUEST, mallory));
+  });
+  When("the other name refused", Net([&mei] { return mei.LinkCountOf(QEM_TRADE_REFUSE) == 1; }), [this, &mei] {
+    EXPECT_EQ(EntriesOf("mei"), 0);
+    mei.SendOnLink(RoomLinkSender(QEM_TRADE_REQUEST, mei.Sender()));
+  });
+  When("her own kept", Net([this] { return EntriesOf("mei") == 1; }), [this, &nine, &mei, &game, &links, &meiLink] {
+    meiLink = RowNamed("mei")->GetLink(1);
+    EXPECT_TRUE(links.IsLinkBusy(meiLink));
+    ASSERT_TRUE(nine.ConnectLink(game));
+    nine.SendOnLink(RoomLinkSender(QEM_TRADE_CANCELREQUEST, mei.Sender()));
+  });
+  When("nine's link closed", Net([&nine] { return nine.LinkClosedByGame(); }), [this, &mei, &links, &meiLink] {
+    EXPECT_EQ(EntriesOf("mei"), 1) << "cancelled from another link";
+    EXPECT_TRUE(links.IsLinkBusy(meiLink));
+    mei.Leave();
+  });
+  When("mei left", Net([this] { return Panel().m_pChatRoom->Members().GetItemCount() == 2; }), [&links, &meiLink, &mei] {
+    EXPECT_FALSE(mei.LinkClosedByGame());
+    EXPECT_TRUE(links.IsLinkOpen(meiLink));
+    EXPECT_FALSE(links.IsLinkBusy(meiLink)) << "her link is still marked";
+    Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_CANCEL);
+  });
+  When("bob refused", Net([&bob] { return bob.LinkCountOf(QEM_TRADE_REFUSE) == 1 && Room() != nullptr; }),
+       [] { Room()->EndDialog(0); });
   RunScript();
   EXPECT_EQ(g_nChatModal, 0);
 }

@@ -197,9 +197,8 @@ TEST_F(ChatRoomWindow, InvitationsQueueOncePerKindHopAndExpireAfter30000Frames) 
   EXPECT_EQ(row->GetFace().GetY(), home.y);
 }
 
-// Direct-link messages with no exchange open: a cancel drops the first request
-// of its kind from the sender's rows, a closed link drops the requests that came
-// over it, a fight record reaches only the answer dialog of its link, and messages
+// Direct-link messages with no exchange open: a cancel, like a closed link, drops
+// the requests that came over its link, a fight record reaches only the answer dialog of its link, and messages
 // too short for their kind change nothing.
 TEST_F(ChatRoomWindow, LinkMessagesWithoutAnExchangeTouchOnlyTheRowsTheyName) {
   CChatRoom room;
@@ -210,16 +209,16 @@ TEST_F(ChatRoomWindow, LinkMessagesWithoutAnExchangeTouchOnlyTheRowsTheyName) {
   CChatRoomUserListBoxItem* bob = members.Row(0);
   CChatRoomUserListBoxItem* mei = members.Row(1);
   ASSERT_TRUE(bob && mei);
-  bob->AddRequest(5, 1);
-  bob->AddRequest(5, 0);
-  mei->AddRequest(6, 1);
+  bob->AddRequest(NetLinkId{5}, 1);
+  bob->AddRequest(NetLinkId{5}, 0);
+  mei->AddRequest(NetLinkId{6}, 1);
   const auto states = [](CChatRoomUserListBoxItem* row) {
     std::vector<int> out;
     for (const INVITE_MSG& e : row->GetPending()) out.push_back(e.state);
     return out;
   };
-  const auto accepted = [&members](const std::vector<BYTE>& bytes, SOCKET link) {
-    members.OnAcceptedLinkMessage(bytes.data(), bytes.size(), link);
+  const auto accepted = [&members](const std::vector<BYTE>& bytes, int link) {
+    members.OnAcceptedLinkMessage(bytes.data(), bytes.size(), NetLinkId{link});
   };
   QEMGAMEMSG_Sender cancel;
   cancel.type = QEM_FIGHT_CANCELREQUEST;
@@ -230,25 +229,26 @@ TEST_F(ChatRoomWindow, LinkMessagesWithoutAnExchangeTouchOnlyTheRowsTheyName) {
   bytes[2] = 12;  // the size field says so too
   accepted(std::vector<BYTE>(bytes.begin(), bytes.begin() + 12), 5);
   EXPECT_EQ(states(bob), (std::vector<int>{1, 3}));
+  // A cancel closes its link: everything that came over it goes, whatever kind the
+  // cancel names; another link's request stays.
   bytes = cancel.Write();
   accepted(bytes, 5);
-  EXPECT_EQ(states(bob), (std::vector<int>{1}));
+  EXPECT_TRUE(states(bob).empty());
+  EXPECT_FALSE(bob->IsHopping());
   EXPECT_EQ(states(mei), (std::vector<int>{1}));
 
   QEMMSG_HeaderOnly closed;
   closed.type = QEM_NET_LINKCLOSED;
+  accepted(closed.Write(), 5);
+  EXPECT_EQ(states(mei), (std::vector<int>{1}));
   accepted(closed.Write(), 6);
   EXPECT_TRUE(states(mei).empty());
-  EXPECT_EQ(states(bob), (std::vector<int>{1}));
-  accepted(closed.Write(), 5);
-  EXPECT_TRUE(states(bob).empty());
-  EXPECT_FALSE(bob->IsHopping());
   // A trade and a fight request over two links: each keeps its own link, and each
   // link's close drops only what came over it.
-  bob->AddRequest(5, 1);
-  bob->AddRequest(7, 0);
-  EXPECT_EQ(bob->GetLink(1), 5);
-  EXPECT_EQ(bob->GetLink(0), 7);
+  bob->AddRequest(NetLinkId{5}, 1);
+  bob->AddRequest(NetLinkId{7}, 0);
+  EXPECT_EQ(bob->GetLink(1), NetLinkId{5});
+  EXPECT_EQ(bob->GetLink(0), NetLinkId{7});
   accepted(closed.Write(), 7);
   EXPECT_EQ(states(bob), (std::vector<int>{1}));
   accepted(closed.Write(), 5);
@@ -260,7 +260,7 @@ TEST_F(ChatRoomWindow, LinkMessagesWithoutAnExchangeTouchOnlyTheRowsTheyName) {
   invitation.Init(&members, 300, 260, "", "bob invites", 0, 1);
   CInviteReturnDlg answer;
   answer.Init(&members, 300, 260, "", "bob accepted", 0);
-  answer.SetPeerLink(5, "bob", 0);
+  answer.SetPeerLink(NetLinkId{5}, "bob", 0);
   members.m_pInviteDlg = &invitation;
   members.m_pInviteReturnDlg = &answer;
   QEMGAMEMSG_FIGHT_Record record;
@@ -278,6 +278,22 @@ TEST_F(ChatRoomWindow, LinkMessagesWithoutAnExchangeTouchOnlyTheRowsTheyName) {
   ASSERT_TRUE(answer.HasRecord());
   EXPECT_EQ(answer.GetRecord().level, 12);
   EXPECT_TRUE(ShownMessages().empty());
+
+  // A record the room passes on (0x609) reaches neither an answer dialog, which asks
+  // over its link, nor an invitation dialog that has not asked through the room.
+  CInviteDlg notAsking;
+  notAsking.Init(&members, 300, 260, "", "bob invites", 0, 1);
+  notAsking.SetInviter(SOCKADDR_IN{}, Sender(2, "bob"));
+  CInviteReturnDlg overItsLink;
+  overItsLink.Init(&members, 300, 260, "", "bob accepted", 0);
+  overItsLink.SetPeerLink(NetLinkId{5}, "bob", 0);
+  members.m_pInviteDlg = &notAsking;
+  members.m_pInviteReturnDlg = &overItsLink;
+  members.OnFightRecord(record.profile);
+  members.m_pInviteDlg = nullptr;
+  members.m_pInviteReturnDlg = nullptr;
+  EXPECT_FALSE(notAsking.HasRecord());
+  EXPECT_FALSE(overItsLink.HasRecord());
 }
 
 // ---------------------------------------------------------------------------

@@ -428,6 +428,40 @@ TEST_F(CommunityDeal, InvitationsWaitInRowsOrOpenAndABusyPlayerRefuses) {
   EXPECT_EQ(List().IsIdle(), 1);
 }
 
+// A busy player keeps in a friend's row only a request in the friend's own name
+// (id and name, from its address), and only a cancel in that name drops it: the
+// same id with another name is refused, and its cancel leaves the request.
+TEST_F(CommunityDeal, AFriendsRowTakesRequestsAndCancelsOnlyInItsOwnName) {
+  PlayerPeerDouble peer(2, "tester2");
+  PlayerPeerDouble stranger(9, "nine");
+  CFriendListItem& row = FriendRow(peer);
+  const SOCKADDR_IN game = GameAddress();
+  QEMMSG_HeaderOnly ask;
+  ask.type = QEM_FIGHT_RECORDREQUEST;
+  stranger.SendMessage(game, SenderMsg(QEM_TRADE_INVITE, 9, "nine"));
+  When("busy with the stranger's invitation", [] { return Top<CInviteDlg>() != nullptr; },
+       [&] { peer.SendMessage(game, SenderMsg(QEM_TRADE_REQUEST, 2, "mallory")); });
+  When("the other name refused", Net([&] { return !GotOfType(peer, QEM_TRADE_REFUSE).empty(); }), [&] {
+    EXPECT_EQ(row.GetPendingCount(), 0);
+    peer.SendMessage(game, SenderMsg(QEM_TRADE_REQUEST, 2, "tester2"));
+  });
+  When("the own name kept", [&] { return row.GetPendingCount() == 1; }, [&] {
+    EXPECT_EQ(row.GetPending()[0].state, 1);
+    // The record request behind the cancel shows when the cancel has been handled.
+    peer.SendMessage(game, SenderMsg(QEM_TRADE_CANCELREQUEST, 2, "mallory"));
+    peer.SendMessage(game, ask.Write());
+  });
+  When("the cancel handled", Net([&] { return !GotOfType(peer, QEM_FIGHT_RECORD).empty(); }), [&] {
+    EXPECT_EQ(row.GetPendingCount(), 1) << "cancelled in another name";
+    peer.SendMessage(game, SenderMsg(QEM_TRADE_CANCELREQUEST, 2, "tester2"));
+  });
+  When("cancelled in its own", [&] { return row.GetPendingCount() == 0; },
+       [] { Press(Top<CInviteDlg>(), CInviteDlg::IDC_REFUSE); });
+  When("refused", Net([&] { return !GotOfType(stranger, QEM_TRADE_INVITEREFUSE).empty(); }));
+  RunScript();
+  EXPECT_EQ(g_DialogList.GetTop(), m_pBoard.get());
+}
+
 // The guest's side: a stranger's invitation accepted, the request delivered, the
 // waiting dialog until the start, then the trade as guest; the other side leaving
 // closes it with its name.
@@ -896,7 +930,7 @@ class CommunityFight : public CommunityDeal {
 
   // Hands what the accepted direct links bring to a member list as the room's
   // dispatch does; a fight request names the battle link.
-  void RouteAcceptedLinks(CChatRoomUserListBox& members, SOCKET& battleLink) {
+  void RouteAcceptedLinks(CChatRoomUserListBox& members, NetLinkId& battleLink) {
     m_pBoard->m_Intercept = [&members, &battleLink](UINT msg, WPARAM w, LPARAM l) {
       if (msg != MSG_NET || w != NET_CHANNEL_ACCEPTED) return false;
       const NetLinkPacketPtr owned(reinterpret_cast<NET_LINKPACKET*>(l));
@@ -1201,7 +1235,7 @@ TEST_F(CommunityFight, AnotherLinkNeitherPlaysNorEndsTheMemberListsBattle) {
   nettest::TcpConnector third(nettest::kPlayerHost, port);
   ASSERT_EQ(third.Connections(), 1u);
   CChatRoomUserListBox members;
-  SOCKET battleLink = INVALID_SOCKET;
+  NetLinkId battleLink = kNoNetLink;
   int forged = 0, othersClosed = 0;
   // The accepted links' messages go to the list as the room's dispatch hands them.
   m_pBoard->m_Intercept = [&](UINT msg, WPARAM w, LPARAM l) {
@@ -1215,7 +1249,7 @@ TEST_F(CommunityFight, AnotherLinkNeitherPlaysNorEndsTheMemberListsBattle) {
       battleLink = owned->link;
       return true;
     }
-    const bool other = owned->link != INVALID_SOCKET && owned->link != battleLink;
+    const bool other = owned->link != kNoNetLink && owned->link != battleLink;
     forged += other && type == QEM_FIGHT_GUESTDATA;
     othersClosed += other && type == QEM_NET_LINKCLOSED;
     members.OnAcceptedLinkMessage(m, len, owned->link);
@@ -1225,7 +1259,7 @@ TEST_F(CommunityFight, AnotherLinkNeitherPlaysNorEndsTheMemberListsBattle) {
                                   [&](std::vector<BYTE> bytes) { third.Send(0, bytes); });
   link.Send(0, FightRequest(peer));
   bool goesOn = false;
-  When("the link", Net([&] { return battleLink != INVALID_SOCKET; }), [&] {
+  When("the link", Net([&] { return battleLink != kNoNetLink; }), [&] {
     bool closedOwn = false;
     int framesAfter = 0;
     m_Each = [&] {
@@ -1316,12 +1350,12 @@ TEST_F(CommunityFight, TheMemberListHostsABattleOverADirectLink) {
   nettest::TcpConnector link(nettest::kPlayerHost, net->GetTCPServer().GetListenPort());
   ASSERT_EQ(link.Connections(), 1u);
   CChatRoomUserListBox members;
-  SOCKET battleLink = INVALID_SOCKET;
+  NetLinkId battleLink = kNoNetLink;
   RouteAcceptedLinks(members, battleLink);
   nettest::FightPeerDouble guest([&] { return nettest::SplitLinkMessages(link.Received(0)); },
                                  [&](std::vector<BYTE> bytes) { link.Send(0, bytes); });
   link.Send(0, FightRequest(peer));
-  When("the link", Net([&] { return battleLink != INVALID_SOCKET; }), [&] {
+  When("the link", Net([&] { return battleLink != kNoNetLink; }), [&] {
     m_Each = [&] { guest.PlayGuest(); };
     members.HostFight(battleLink, FighterRecord());
     m_Each = nullptr;
@@ -1474,10 +1508,10 @@ TEST_F(CommunityFight, AClosedLinkEndsTheMemberListsBattle) {
   nettest::TcpConnector link(nettest::kPlayerHost, net->GetTCPServer().GetListenPort());
   ASSERT_EQ(link.Connections(), 1u);
   CChatRoomUserListBox members;
-  SOCKET battleLink = INVALID_SOCKET;
+  NetLinkId battleLink = kNoNetLink;
   RouteAcceptedLinks(members, battleLink);
   link.Send(0, FightRequest(peer));
-  When("the link", Net([&] { return battleLink != INVALID_SOCKET; }), [&] {
+  When("the link", Net([&] { return battleLink != kNoNetLink; }), [&] {
     m_Each = [&] {
       if (g_DialogList.GetTop() == m_pScreen && !link.PeerClosed(0)) link.Close(0);
     };
@@ -1529,10 +1563,10 @@ TEST_F(CommunityFight, WithoutABattleScreenTheMemberListClosesTheLink) {
   ASSERT_TRUE(net->SendFightInvite(&peerAddress, net->NextSequence(), TRUE));
   nettest::TcpConnector link(nettest::kPlayerHost, net->GetTCPServer().GetListenPort());
   ASSERT_EQ(link.Connections(), 1u);
-  SOCKET battleLink = INVALID_SOCKET;
+  NetLinkId battleLink = kNoNetLink;
   RouteAcceptedLinks(members, battleLink);
   link.Send(0, FightRequest(peer));
-  When("the link", Net([&] { return battleLink != INVALID_SOCKET; }),
+  When("the link", Net([&] { return battleLink != kNoNetLink; }),
        [&] { members.HostFight(battleLink, FighterRecord()); });
   RunScript(600);
   EXPECT_TRUE(link.WaitForPeerClose(0));

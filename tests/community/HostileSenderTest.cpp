@@ -22,7 +22,9 @@
 #include "community/ChatRoomUserList.h"
 #include "community/FriendList.h"
 #include "community/InviteDlg.h"
+#include "community/SearchDlg.h"
 #include "community/SendMsgDlg.h"
+#include "community/UserFightData.h"
 #include "community/TradeDlg.h"
 #include "engine/IniFile.h"
 #include "data/MainNpcData.h"
@@ -496,7 +498,7 @@ TEST_F(HostileSender, AnotherLinksTradeMessagesChangeNothingInARoomTrade) {
   When("the answer dialog", Net([] { return Top<CInviteReturnDlg>() != nullptr; }),
        [] { Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_START); });
   When("the trade", [&trade] { return (trade = Top<CTradeDlg>()) != nullptr; }, [&] {
-    ASSERT_GT(trade->GetLink(), 0);
+    ASSERT_TRUE(IsAcceptedLink(trade->GetLink()));
     ASSERT_TRUE(nine.ConnectLink(game));
     nine.SendOnLink(GoodsMsg(300, {TRADE_GOOD{7, 21}}));
     nine.SendOnLink(ByteMsg(QEM_TRADE_READY, 1));
@@ -593,6 +595,56 @@ TEST_F(HostileSender, AFightRecordReachesOnlyTheDialogThatAsksItsSender) {
     Press(Top<CInviteDlg>(), CInviteDlg::IDC_REFUSE);
   });
   When("refused", [this] { return g_DialogList.GetTop() == m_pBoard.get(); });
+  RunScript();
+}
+
+// The search dialog's record viewer takes a record only from the address it asked:
+// a third player's record in the asked player's name is dropped, the asked one's
+// shows.
+TEST_F(HostileSender, TheSearchViewerTakesARecordOnlyFromTheAddressItAsked) {
+  PlayerPeerDouble asked(9, "nine");
+  PlayerPeerDouble third(10, "ten");
+  const SOCKADDR_IN game = GameAddress();
+  const auto record = [](int level) {
+    QEMGAMEMSG_FIGHT_Record m;
+    m.profile.sender = HostileSenderBlock(9, "nine");
+    m.profile.level = static_cast<SHORT>(level);
+    m.profile.maxHP = 100;
+    m.profile.curHP = 50;
+    return m.Write();
+  };
+  constexpr const char* kWhy = "no record was asked of that player";
+  CSearchDlg* dlg = nullptr;
+  std::string empty;
+  unsigned long before = 0;
+  Do("open", [this] { Press(&Panel(), CChatInterface::IDC_SEARCH); });
+  When("the dialog", [&] { return (dlg = Top<CSearchDlg>()) != nullptr; }, [&] {
+    QEMMSG_FRIEND_SearchResult r;
+    r.total = 1;
+    r.entries[0].userId = 9;
+    std::snprintf(r.entries[0].name, sizeof(r.entries[0].name), "nine");
+    r.entries[0].addr = asked.Address();
+    const std::vector<BYTE> page = r.Write();
+    dlg->OnSearchResult(page.data(), page.size());
+    ASSERT_EQ(dlg->List().GetItemCount(), 1);
+    dlg->List().SetCurSel(0);
+    Press(dlg, CSearchDlg::IDC_RECORD);
+  });
+  When("the viewer", [] { return Top<CUserFightData>() != nullptr; }, [&] {
+    empty = Top<CUserFightData>()->LevelText();
+    before = Dropped(kWhy);
+    third.SendMessage(game, record(99));
+  });
+  When("the third's dropped", Net([&] { return Dropped(kWhy) > before; }), [&] {
+    EXPECT_EQ(Top<CUserFightData>()->LevelText(), empty);
+    asked.SendMessage(game, record(12));
+  });
+  When("the asked one's shown", Net([&] { return Top<CUserFightData>()->LevelText() != empty; }), [] {
+    EXPECT_NE(Top<CUserFightData>()->LevelText().find("12"), std::string::npos);
+    Top<CUserFightData>()->EndDialog(0);
+  });
+  When("back", [&] { return Top<CSearchDlg>() == dlg; }, [&] { Press(dlg, CSearchDlg::IDC_CLOSE); });
+  When("closed", [this] { return g_DialogList.GetTop() == m_pBoard.get(); });
   RunScript();
 }
 

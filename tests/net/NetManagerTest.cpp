@@ -685,9 +685,9 @@ TEST_F(NetManagerTest, LoopbackFightDataReachesTheOwnWindow) {
   ASSERT_TRUE(m_manager->GetTCPServer().Listen(m_window.Handle()));
   UdpEndpoint player(kPlayerHost);
   const BYTE data[] = {1, 2, 3, 4};
-  EXPECT_TRUE(m_manager->SendFightHostData(data, 4, 0, TRUE));
+  EXPECT_TRUE(m_manager->SendFightHostData(data, 4, kNoNetLink, TRUE));
   const NetDelivery host = WaitFor(0x40B, 1, NET_CHANNEL_ACCEPTED);
-  EXPECT_EQ(host.link, INVALID_SOCKET);
+  EXPECT_EQ(host.link, kNoNetLink);
   QEMGAMEMSG_FIGHT_Data fight;
   ASSERT_TRUE(QEMGAMEMSG_FIGHT_Data::Read(host.msg.data(), host.msg.size(), fight));
   EXPECT_EQ(fight.data, std::vector<BYTE>(data, data + 4));

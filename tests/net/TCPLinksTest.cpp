@@ -53,7 +53,7 @@ class TCPServerTest : public LinkTest {
     ASSERT_NE(m_server.GetListenPort(), 0);
   }
   void TearDown() override {
-    m_server.CloseLink(INVALID_SOCKET);
+    m_server.Stop();
     LinkTest::TearDown();
   }
   CTCPServer m_server;
@@ -78,13 +78,13 @@ class LinkLimitsTest : public TCPServerTest {
   }
   // A link from `from` that sends one whole record and then stays silent; its
   // socket on the server, once the record has been delivered.
-  SOCKET Silent(const char* from) {
+  NetLinkId Silent(const char* from) {
     static const std::vector<BYTE> kRecord = {0xff, 0x0f, 0x08, 0x00, 0x01, 0x00, 0x00, 0x00};
     const std::size_t before = m_window.CountOf(NET_CHANNEL_ACCEPTED, 0x0fff);
     m_links.push_back(std::make_unique<TcpConnector>(kPlayerHost, m_server.GetListenPort(), from));
     m_links.back()->Send(0, kRecord);
     if (!m_window.WaitFor([&](auto&) { return m_window.CountOf(NET_CHANNEL_ACCEPTED, 0x0fff) == before + 1; }))
-      return INVALID_SOCKET;
+      return kNoNetLink;
     return On(NET_CHANNEL_ACCEPTED).back()->link;
   }
   // Eight silent links, two from each attacker address, a second of the clock apart
@@ -92,20 +92,20 @@ class LinkLimitsTest : public TCPServerTest {
   void EightSilent() {
     for (std::size_t i = 0; i < CTCPServer::kMostLinks; ++i) {
       m_attackers.push_back(Silent(kAttackerHosts[i / 2]));
-      ASSERT_NE(m_attackers.back(), INVALID_SOCKET) << i;
+      ASSERT_NE(m_attackers.back(), kNoNetLink) << i;
       plat::AdvanceVirtualClock(1000);
     }
   }
   bool Closed(std::size_t i) { return m_links[i]->PeerClosed(0); }
-  std::vector<SOCKET> ClosedLinks() {
-    std::vector<SOCKET> out;
+  std::vector<NetLinkId> ClosedLinks() {
+    std::vector<NetLinkId> out;
     for (const NetDelivery* d : On(NET_CHANNEL_ACCEPTED))
       if (d->Type() == NETMSG_LINK_CLOSED) out.push_back(d->link);
     return out;
   }
 
   std::vector<std::unique_ptr<TcpConnector>> m_links;
-  std::vector<SOCKET> m_attackers;
+  std::vector<NetLinkId> m_attackers;
 };
 
 // Records back to back, numbered from 0.
@@ -138,10 +138,10 @@ TEST_F(LinkLimitsTest, SilentLinksGiveWayAndCloseAfterThirtySeconds) {
   honest.Send(0, Message(0x604));
   ASSERT_TRUE(m_window.WaitFor([&](auto&) { return m_window.CountOf(NET_CHANNEL_ACCEPTED, 0x604) == 1; }))
       << "the honest link was refused";
-  const SOCKET honestLink = On(NET_CHANNEL_ACCEPTED).back()->link;
+  const NetLinkId honestLink = On(NET_CHANNEL_ACCEPTED).back()->link;
   EXPECT_TRUE(m_links[0]->WaitForPeerClose(0)) << "the quietest made room";
   ASSERT_TRUE(m_window.WaitFor([&](auto&) { return ClosedLinks().size() == 1; }));
-  EXPECT_EQ(ClosedLinks(), std::vector<SOCKET>{m_attackers[0]});
+  EXPECT_EQ(ClosedLinks(), std::vector<NetLinkId>{m_attackers[0]});
 
   plat::AdvanceVirtualClock(CTCPServer::kMessageLimitMs - CTCPServer::kMostLinks * 1000);
   honest.Send(0, Message(0x605));
@@ -151,7 +151,7 @@ TEST_F(LinkLimitsTest, SilentLinksGiveWayAndCloseAfterThirtySeconds) {
   plat::AdvanceVirtualClock(CTCPServer::kMostLinks * 1000);
   for (std::size_t i = 1; i < CTCPServer::kMostLinks; ++i) EXPECT_TRUE(m_links[i]->WaitForPeerClose(0)) << i;
   ASSERT_TRUE(m_window.WaitFor([&](auto&) { return ClosedLinks().size() == CTCPServer::kMostLinks; }));
-  std::vector<SOCKET> closed = ClosedLinks(), attackers = m_attackers;
+  std::vector<NetLinkId> closed = ClosedLinks(), attackers = m_attackers;
   std::sort(closed.begin(), closed.end());
   std::sort(attackers.begin(), attackers.end());
   EXPECT_EQ(closed, attackers);
@@ -169,19 +169,19 @@ TEST_F(LinkLimitsTest, AtMostTwoLinksFromOneAddress) {
   for (std::size_t i = 0; i < 2; ++i) m_links[i]->Send(0, Message(0x604, static_cast<WORD>(i)));
   ASSERT_TRUE(WaitOn(NET_CHANNEL_ACCEPTED, 2));
   EXPECT_NE(On(NET_CHANNEL_ACCEPTED)[0]->link, On(NET_CHANNEL_ACCEPTED)[1]->link);
-  EXPECT_NE(Silent(kAttackerHosts[1]), INVALID_SOCKET);
+  EXPECT_NE(Silent(kAttackerHosts[1]), kNoNetLink);
   Pause(100);
   EXPECT_FALSE(Closed(0));
   EXPECT_FALSE(Closed(1));
 }
 
 // With every slot taken a newcomer takes only the place of a link that holds
-// nothing (not marked busy) and has been quiet for five seconds; otherwise it is
-// refused and every link stays as it is.
+// nothing (not marked busy) and has asked nothing for five seconds since it came or
+// was last busy; otherwise it is refused and every link stays as it is.
 TEST_F(LinkLimitsTest, ANewcomerReplacesOnlyAFreeLinkQuietForFiveSeconds) {
   for (std::size_t i = 0; i < CTCPServer::kMostLinks; ++i) {
     m_attackers.push_back(Silent(kAttackerHosts[i / 2]));
-    ASSERT_NE(m_attackers.back(), INVALID_SOCKET) << i;
+    ASSERT_NE(m_attackers.back(), kNoNetLink) << i;
   }
   const auto newcomerRefused = [this](const char* what) {
     SCOPED_TRACE(what);
@@ -191,17 +191,17 @@ TEST_F(LinkLimitsTest, ANewcomerReplacesOnlyAFreeLinkQuietForFiveSeconds) {
     for (std::size_t i = 0; i < CTCPServer::kMostLinks; ++i) EXPECT_FALSE(Closed(i)) << i;
   };
   plat::AdvanceVirtualClock(CTCPServer::kQuietBeforeReplacedMs - 1);
-  newcomerRefused("every link spoke within five seconds");
-  for (SOCKET link : m_attackers) ASSERT_TRUE(m_server.SetLinkBusy(link, true));
+  newcomerRefused("every link came within five seconds");
+  for (NetLinkId link : m_attackers) ASSERT_TRUE(m_server.SetLinkBusy(link, true));
   plat::AdvanceVirtualClock(2 * CTCPServer::kQuietBeforeReplacedMs);
   newcomerRefused("every link busy");
   ASSERT_TRUE(m_server.SetLinkBusy(m_attackers[3], false));
   newcomerRefused("the free one was busy until now");
   plat::AdvanceVirtualClock(CTCPServer::kQuietBeforeReplacedMs);
-  EXPECT_NE(Silent(kPlayerHost), INVALID_SOCKET) << "taken";
+  EXPECT_NE(Silent(kPlayerHost), kNoNetLink) << "taken";
   EXPECT_TRUE(m_links[3]->WaitForPeerClose(0)) << "in place of the free one";
   ASSERT_TRUE(m_window.WaitFor([&](auto&) { return ClosedLinks().size() == 1; }));
-  EXPECT_EQ(ClosedLinks(), std::vector<SOCKET>{m_attackers[3]});
+  EXPECT_EQ(ClosedLinks(), std::vector<NetLinkId>{m_attackers[3]});
 }
 
 // A request that waits in its answer dialog keeps its link, marked busy as it came:
@@ -211,7 +211,7 @@ TEST_F(LinkLimitsTest, ABusyRequestLinkOutlastsFortySecondsAndAChurnOfNewcomers)
   TcpConnector request(kPlayerHost, m_server.GetListenPort());
   request.Send(0, Message(0x404, 0, 12));
   ASSERT_TRUE(m_window.WaitFor([&](auto&) { return m_window.CountOf(NET_CHANNEL_ACCEPTED, 0x404) == 1; }));
-  const SOCKET link = On(NET_CHANNEL_ACCEPTED).back()->link;
+  const NetLinkId link = On(NET_CHANNEL_ACCEPTED).back()->link;
   ASSERT_TRUE(m_server.SetLinkBusy(link, true));
   const SOCKADDR_IN server = Loopback(kPlayerHost, m_server.GetListenPort());
   std::vector<plat::OwnedSocket> churn;
@@ -238,7 +238,7 @@ TEST_F(LinkLimitsTest, ABusyRequestLinkOutlastsFortySecondsAndAChurnOfNewcomers)
   }
   EXPECT_FALSE(request.PeerClosed(0));
   m_window.Drain();
-  for (SOCKET closed : ClosedLinks()) EXPECT_NE(closed, link);
+  for (NetLinkId closed : ClosedLinks()) EXPECT_NE(closed, link);
   EXPECT_TRUE(m_server.IsLinkBusy(link));
   ASSERT_TRUE(m_server.SendToLink(Message(0x405).data(), link));
   EXPECT_TRUE(request.WaitForBytes(0, 8));
@@ -250,12 +250,12 @@ TEST_F(LinkLimitsTest, ABusyRequestLinkOutlastsFortySecondsAndAChurnOfNewcomers)
 TEST_F(LinkLimitsTest, ABusyLinkIsKeptAndTheQuietestFreeOneMakesRoom) {
   EightSilent();
   if (HasFatalFailure()) return;
-  EXPECT_FALSE(m_server.SetLinkBusy(12345, true)) << "no such link";
+  EXPECT_FALSE(m_server.SetLinkBusy(NetLinkId{12345}, true)) << "no such link";
   ASSERT_TRUE(m_server.SetLinkBusy(m_attackers[0], true));
-  EXPECT_NE(Silent(kPlayerHost), INVALID_SOCKET);
+  EXPECT_NE(Silent(kPlayerHost), kNoNetLink);
   EXPECT_TRUE(m_links[1]->WaitForPeerClose(0)) << "the quietest free link made room";
   ASSERT_TRUE(m_window.WaitFor([&](auto&) { return ClosedLinks().size() == 1; }));
-  EXPECT_EQ(ClosedLinks(), std::vector<SOCKET>{m_attackers[1]});
+  EXPECT_EQ(ClosedLinks(), std::vector<NetLinkId>{m_attackers[1]});
 
   plat::AdvanceVirtualClock(CTCPServer::kMessageLimitMs);
   for (std::size_t i = 2; i <= CTCPServer::kMostLinks; ++i) EXPECT_TRUE(m_links[i]->WaitForPeerClose(0)) << i;
@@ -271,6 +271,73 @@ TEST_F(LinkLimitsTest, ABusyLinkIsKeptAndTheQuietestFreeOneMakesRoom) {
   EXPECT_TRUE(m_links[0]->WaitForPeerClose(0));
 }
 
+// Four addresses keep every slot with chatter: two links each, each sending a
+// record every four seconds and opened again as soon as the server closes it. An
+// honest member who asks for a trade every two seconds gets a link within ten; the
+// window marks it busy as its request waits, and it then outlasts forty seconds of
+// the chatter and the attackers' churn.
+TEST_F(LinkLimitsTest, AnHonestMemberGetsInPastChatterOnEverySlot) {
+  constexpr DWORD kChatterMs = 4000;
+  constexpr SHORT kChatter = 0x0fff;
+  WORD tag = 0;  // each link's first record says whose it is
+  const auto deliveredAs = [this](SHORT type, WORD mine) {
+    for (const NetDelivery* d : On(NET_CHANNEL_ACCEPTED))
+      if (d->Type() == type && d->Sequence() == mine) return d->link;
+    return kNoNetLink;
+  };
+  // A link from `from` sending one record: its number once the window has the
+  // record, none when the server refused it.
+  const auto open = [&](const char* from, SHORT type, std::unique_ptr<TcpConnector>& link) {
+    const WORD mine = ++tag;
+    link = std::make_unique<TcpConnector>(kPlayerHost, m_server.GetListenPort(), from);
+    link->Send(0, Message(type, mine));
+    m_window.WaitFor([&](auto&) { return deliveredAs(type, mine) != kNoNetLink || link->PeerClosed(0); });
+    return deliveredAs(type, mine);
+  };
+  struct Attacker {
+    const char* from;
+    std::unique_ptr<TcpConnector> link;
+    DWORD lastSent;
+  };
+  std::vector<Attacker> attackers;
+  for (std::size_t i = 0; i < CTCPServer::kMostLinks; ++i) {
+    attackers.push_back(Attacker{kAttackerHosts[i / 2], nullptr, plat::GetTickCount()});
+    ASSERT_NE(open(attackers.back().from, kChatter, attackers.back().link), kNoNetLink) << i;
+  }
+  std::unique_ptr<TcpConnector> honest;
+  NetLinkId honestLink = kNoNetLink;
+  int honestIn = 0, reopened = 0;
+  for (int second = 1; second <= 50; ++second) {
+    plat::AdvanceVirtualClock(1000);
+    Pause(10);  // the server wakes on the new time
+    const DWORD now = plat::GetTickCount();
+    for (Attacker& a : attackers) {
+      if (a.link->PeerClosed(0)) {
+        if (open(a.from, kChatter, a.link) != kNoNetLink) {
+          a.lastSent = now;
+          ++reopened;
+        }
+      } else if (now - a.lastSent >= kChatterMs) {
+        a.link->Send(0, Message(kChatter, ++tag));
+        a.lastSent = now;
+      }
+    }
+    if (honestLink == kNoNetLink && second % 2 == 0) {
+      honestLink = open(kPlayerHost, 0x506, honest);
+      if (honestLink != kNoNetLink) {
+        honestIn = second;
+        ASSERT_TRUE(m_server.SetLinkBusy(honestLink, true));  // its request waits for the player
+      }
+    }
+  }
+  ASSERT_NE(honestLink, kNoNetLink) << "the honest member was refused for 50 seconds";
+  EXPECT_LE(honestIn, 10);
+  EXPECT_GT(reopened, 0) << "the attackers came back";
+  EXPECT_FALSE(honest->PeerClosed(0));
+  ASSERT_TRUE(m_server.SendToLink(Message(0x509).data(), honestLink));
+  EXPECT_TRUE(honest->WaitForBytes(0, 8));
+}
+
 // One link floods while the window takes none: nothing it sent is dropped unseen.
 // Once its bound of records waits, the link is closed (its peer sees the close) and
 // the window gets the first records in order and then the 0x600; another link goes on.
@@ -284,7 +351,7 @@ TEST_F(TCPServerTest, ALinkThatFloodsIsClosedWithNothingDroppedUnseen) {
   ASSERT_TRUE(m_window.WaitFor([&](auto&) { return m_window.CountOf(NET_CHANNEL_ACCEPTED, NETMSG_LINK_CLOSED) == 1; }));
   const auto got = On(NET_CHANNEL_ACCEPTED);
   ASSERT_FALSE(got.empty());
-  const SOCKET flooder = got.back()->link;
+  const NetLinkId flooder = got.back()->link;
   std::vector<const NetDelivery*> flooded;
   for (const NetDelivery* d : got)
     if (d->link == flooder) flooded.push_back(d);
@@ -329,8 +396,8 @@ TEST_F(TCPServerTest, MessagesArriveWholeWithTheirLink) {
   EXPECT_EQ(got[0]->msg, a);
   EXPECT_EQ(got[1]->msg, b);
   EXPECT_EQ(got[2]->msg, c);
-  const SOCKET link = got[0]->link;
-  EXPECT_NE(link, INVALID_SOCKET);
+  const NetLinkId link = got[0]->link;
+  EXPECT_NE(link, kNoNetLink);
   EXPECT_EQ(got[2]->link, link);
 
   const auto answer = Message(0x607, 0, 20);
@@ -339,9 +406,9 @@ TEST_F(TCPServerTest, MessagesArriveWholeWithTheirLink) {
   EXPECT_EQ(peer.Received(0), answer);
 
   // Loopback puts a message in as if from link -1.
-  m_server.QueueReceived(NewHeaderMessage(0x405), INVALID_SOCKET);
+  m_server.QueueReceived(NewHeaderMessage(0x405), kNoNetLink);
   ASSERT_TRUE(WaitOn(NET_CHANNEL_ACCEPTED, 4));
-  EXPECT_EQ(On(NET_CHANNEL_ACCEPTED)[3]->link, INVALID_SOCKET);
+  EXPECT_EQ(On(NET_CHANNEL_ACCEPTED)[3]->link, kNoNetLink);
 }
 
 // A peer's close gives exactly one 0x600 for that link, after everything the link
@@ -351,7 +418,7 @@ TEST_F(TCPServerTest, APeerCloseGivesOneLinkClosedAfterWhatCameBefore) {
   TcpConnector other(kPlayerHost, m_server.GetListenPort());
   other.Send(0, Message(0x604));
   ASSERT_TRUE(WaitOn(NET_CHANNEL_ACCEPTED, 1));
-  const SOCKET otherLink = On(NET_CHANNEL_ACCEPTED)[0]->link;
+  const NetLinkId otherLink = On(NET_CHANNEL_ACCEPTED)[0]->link;
   // As many at once as may wait, so that the close is seen while they still wait
   // to be delivered.
   constexpr WORD kBurst = CTCPServer::kMostHeldPerLink;
@@ -402,12 +469,12 @@ TEST_F(TCPServerTest, ABadSizeClosesTheLink) {
 }
 
 // Closing a link from this side drops what was queued for it and gives no 0x600;
-// closing link -1 stops the server, which can listen again.
+// Stop ends the server with every link, and it can listen again.
 TEST_F(TCPServerTest, ClosingFromThisSide) {
   TcpConnector peer(kPlayerHost, m_server.GetListenPort());
   peer.Send(0, Message(0x604));
   ASSERT_TRUE(WaitOn(NET_CHANNEL_ACCEPTED, 1));
-  const SOCKET link = On(NET_CHANNEL_ACCEPTED)[0]->link;
+  const NetLinkId link = On(NET_CHANNEL_ACCEPTED)[0]->link;
   m_server.CloseLink(link);
   EXPECT_TRUE(peer.WaitForPeerClose(0));
   Pause();
@@ -416,13 +483,55 @@ TEST_F(TCPServerTest, ClosingFromThisSide) {
 
   TcpConnector second(kPlayerHost, m_server.GetListenPort());
   ASSERT_TRUE(second.WaitForConnections(1));
-  m_server.CloseLink(INVALID_SOCKET);
+  m_server.Stop();
   EXPECT_FALSE(m_server.IsStarted());
   EXPECT_TRUE(second.WaitForPeerClose(0));
   ASSERT_TRUE(m_server.Listen(m_window.Handle()));
   TcpConnector third(kPlayerHost, m_server.GetListenPort());
   third.Send(0, Message(0x609));
   EXPECT_TRUE(m_window.WaitFor([](auto& v) { return !v.empty() && v.back().Type() == 0x609; }));
+}
+
+// A link's number is its own: once the link has closed, by its peer or by this
+// side, a newcomer (to which the system may give the same socket) gets another
+// number, and what is sent to the closed number reaches nobody.
+TEST_F(TCPServerTest, AClosedLinksNumberIsNeverGivenAgainAndWhatIsSentToItGoesNowhere) {
+  for (const bool byPeer : {true, false}) {
+    SCOPED_TRACE(byPeer ? "closed by its peer" : "closed by this side");
+    m_window.Clear();
+    auto first = std::make_unique<TcpConnector>(kPlayerHost, m_server.GetListenPort());
+    first->Send(0, Message(0x506));
+    ASSERT_TRUE(m_window.WaitFor([&](auto&) { return m_window.CountOf(NET_CHANNEL_ACCEPTED, 0x506) == 1; }));
+    NetLinkId gone = kNoNetLink;
+    for (const NetDelivery* d : On(NET_CHANNEL_ACCEPTED))
+      if (d->Type() == 0x506) gone = d->link;
+    if (byPeer) {
+      first->Close(0);
+      ASSERT_TRUE(m_window.WaitFor([&](auto&) {
+        return std::any_of(m_window.Net().begin(), m_window.Net().end(),
+                           [gone](const NetDelivery& d) { return d.Type() == NETMSG_LINK_CLOSED && d.link == gone; });
+      }));
+    } else {
+      m_server.CloseLink(gone);
+      ASSERT_TRUE(first->WaitForPeerClose(0));
+    }
+    Pause(30);  // the server lets go of the closed socket
+    first.reset();
+    TcpConnector newcomer(kPlayerHost, m_server.GetListenPort(), "127.0.0.7");
+    newcomer.Send(0, Message(0x604));
+    ASSERT_TRUE(m_window.WaitFor([&](auto&) { return m_window.CountOf(NET_CHANNEL_ACCEPTED, 0x604) == 1; }));
+    const NetLinkId fresh = On(NET_CHANNEL_ACCEPTED).back()->link;
+    EXPECT_NE(fresh, gone);
+    EXPECT_TRUE(IsAcceptedLink(fresh));
+    EXPECT_FALSE(m_server.SetLinkBusy(gone, true));
+    // Sent in this order by one thread: the newcomer's own message coming alone
+    // shows that the first went nowhere.
+    m_server.SendToLink(Message(0x509).data(), gone);
+    ASSERT_TRUE(m_server.SendToLink(Message(0x505).data(), fresh));
+    ASSERT_TRUE(newcomer.WaitForBytes(0, 8));
+    Pause(30);
+    EXPECT_EQ(newcomer.Received(0), Message(0x505));
+  }
 }
 
 // The connecting side: connects within the time limit to the inviter's address on

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +20,9 @@
 #include "net/NetPacket.h"
 #include "platform/Socket.h"
 #include "platform/Sync.h"
+
+// Link numbers in test messages as numbers.
+inline void PrintTo(NetLinkId link, std::ostream* os) { *os << "link " << static_cast<std::int64_t>(link); }
 
 namespace nettest {
 
@@ -144,7 +148,7 @@ struct NetDelivery {
   std::vector<BYTE> msg;
   SOCKADDR_IN addr;
   int addrLen = -1;              // NET_PACKET only
-  SOCKET link = INVALID_SOCKET;  // NET_LINKPACKET only
+  NetLinkId link = kNoNetLink;  // NET_LINKPACKET only
   SHORT Type() const { return msg.size() >= 2 ? static_cast<SHORT>(msg[0] | msg[1] << 8) : 0; }
   WORD Sequence() const { return msg.size() >= 6 ? static_cast<WORD>(msg[4] | msg[5] << 8) : 0; }
   BYTE Status() const { return msg.size() >= 7 ? msg[6] : 0; }
