@@ -79,7 +79,7 @@ class CChatInterface : public C_DXDialog {
   // (CNetManager::kMostRecordsHeld: it refuses the rest before acknowledging them, or
   // closes their link); should more ever come, the oldest from outside make room,
   // never the program's own (a link's closed notice, a failure report, a log-out).
-  static constexpr std::size_t kMostQueued = 4000;
+  static constexpr std::size_t kMostQueued = 5000;
   static constexpr std::size_t kMostNotices = 8;          // different notices waiting to be shown (the newest)
   static constexpr int kPumpBudgetMs = 50;                // real time the pump takes a frame
 
