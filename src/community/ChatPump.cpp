@@ -1,7 +1,10 @@
 // The panel's queue and pump: records come in through WindowProc (at most
 // kMostQueued wait; the oldest from outside make room, never the program's own),
 // and each frame the pump hands them to their channel's handler within a small
-// budget of real time.
+// budget of time (the tick counter's): once it is spent the rest wait for the next
+// frame, however many there are, so that what players send never holds up the
+// game's frames. A player's text is cut to what its input makes before its handler
+// sees it (CutPeerText).
 //
 // Handlers may open a dialog or a message box, whose frames run the pump again.
 // Whatever other players send, that nesting stays one deep: inside a dialog or box
@@ -16,7 +19,6 @@
 // opens there: the records that open a dialog are held back and the notices are
 // collected, until the board shows again.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -27,11 +29,11 @@
 #include "engine/DXDialog.h"
 #include "engine/DialogList.h"
 #include "engine/RunLog.h"
+#include "community/PeerText.h"
 #include "net/NetTally.h"
+#include "platform/Clock.h"
 
 namespace {
-
-constexpr int kChatPumpAlwaysHandled = 256;
 
 // The records whose handlers open a dialog of their own: a private-message window,
 // an invitation or request dialog, a trade or a battle.
@@ -63,13 +65,13 @@ bool ChatPumpOpensDialog(WPARAM channel, const BYTE* msg) {
   }
 }
 
-const BYTE* ChatPumpMessageOf(const CHATMSG_ACCEPT& entry) {
+BYTE* ChatPumpMessageOf(const CHATMSG_ACCEPT& entry) {
   if (entry.record == 0) return nullptr;
   switch (entry.channel) {
-    case NET_CHANNEL_UDP: return reinterpret_cast<const NET_PACKET*>(entry.record)->pMsg;
-    case NET_CHANNEL_ACCEPTED: return reinterpret_cast<const NET_LINKPACKET*>(entry.record)->pMsg;
+    case NET_CHANNEL_UDP: return reinterpret_cast<NET_PACKET*>(entry.record)->pMsg;
+    case NET_CHANNEL_ACCEPTED: return reinterpret_cast<NET_LINKPACKET*>(entry.record)->pMsg;
     case NET_CHANNEL_OPENED:
-    case NET_CHANNEL_ROOM: return reinterpret_cast<const BYTE*>(entry.record);
+    case NET_CHANNEL_ROOM: return reinterpret_cast<BYTE*>(entry.record);
     default: return nullptr;
   }
 }
@@ -149,11 +151,14 @@ bool CChatInterface::HoldsBack(const CHATMSG_ACCEPT& entry) {
 void CChatInterface::PumpMessages() {
   // A dialog or box opened inside one that a handler opened: nothing until it closes.
   if (m_nPumpDepth > 1) return;
-  // A few hundred records are always handled; past them the time budget counts.
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPumpBudgetMs);
-  int handled = 0;
-  const auto inBudget = [until, &handled] {
-    return ++handled <= kChatPumpAlwaysHandled || std::chrono::steady_clock::now() < until;
+  // At least one record a pass, so that the queue always moves; then as many as
+  // the budget holds.
+  const DWORD start = plat::GetTickCount();
+  bool first = true;
+  const auto inBudget = [start, &first] {
+    const bool any = first;
+    first = false;
+    return any || plat::GetTickCount() - start < static_cast<DWORD>(kPumpBudgetMs);
   };
   // The modal run whose frame runs this pass. A record that ends it (a start that
   // closes the wait for a battle or trade) ends the pass too: what follows belongs
@@ -178,6 +183,7 @@ void CChatInterface::PumpMessages() {
 }
 
 void CChatInterface::DispatchRecord(const CHATMSG_ACCEPT& entry) {
+  CutPeerText(entry.channel, ChatPumpMessageOf(entry));
   ++m_nPumpDepth;
   C_BaseWnd* const outerTop = m_pDispatchTop;
   m_pDispatchTop = g_DialogList.GetTop();
