@@ -58,7 +58,9 @@ bool CutPeerText(WPARAM channel, BYTE* msg) {
   const std::size_t length = static_cast<std::size_t>(msg[field.lengthAt] | msg[field.lengthAt + 1] << 8);
   if (length <= field.most || field.textAt + length > size) return false;
   const char* text = reinterpret_cast<const char*>(msg + field.textAt);
-  const std::size_t shown = FitPeerTextBytes(text, strnlen(text, length), field.most);
+  const void* end = std::memchr(text, 0, length);
+  const std::size_t textLength = end ? static_cast<std::size_t>(static_cast<const char*>(end) - text) : length;
+  const std::size_t shown = FitPeerTextBytes(text, textLength, field.most);
   msg[field.lengthAt] = static_cast<BYTE>(shown & 0xFF);
   msg[field.lengthAt + 1] = static_cast<BYTE>(shown >> 8);
   msg[field.textAt + shown] = 0;
