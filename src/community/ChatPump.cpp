@@ -3,8 +3,8 @@
 // and each frame the pump hands them to their channel's handler within a small
 // budget of time (the tick counter's): once it is spent the rest wait for the next
 // frame, however many there are, so that what players send never holds up the
-// game's frames. A player's text is cut to what its input makes before its handler
-// sees it (CutPeerText).
+// game's frames. A player's text is cut to what its input makes as it is queued
+// (ShrinkPeerText), so that neither its handler nor its wait costs more.
 //
 // Handlers may open a dialog or a message box, whose frames run the pump again.
 // Whatever other players send, that nesting stays one deep: inside a dialog or box
@@ -76,6 +76,15 @@ BYTE* ChatPumpMessageOf(const CHATMSG_ACCEPT& entry) {
   }
 }
 
+// Puts a replacement of the entry's message where the message was.
+void ChatPumpReplaceMessage(CHATMSG_ACCEPT& entry, BYTE* msg) {
+  switch (entry.channel) {
+    case NET_CHANNEL_UDP: reinterpret_cast<NET_PACKET*>(entry.record)->pMsg = msg; break;
+    case NET_CHANNEL_ACCEPTED: reinterpret_cast<NET_LINKPACKET*>(entry.record)->pMsg = msg; break;
+    default: entry.record = reinterpret_cast<LPARAM>(msg); break;
+  }
+}
+
 // Whether the community is in front: the board shown and on top, or one of its
 // dialogs running.
 bool ChatPumpCommunityInFront() {
@@ -100,7 +109,12 @@ static_assert(CNetManager::kMostRecordsHeld < CChatInterface::kMostQueued,
 BOOL CChatInterface::WindowProc(UINT* pMsg, WPARAM* pW, LPARAM* pL) {
   if (*pMsg == MSG_NET && *pW >= NET_CHANNEL_UDP && *pW <= NET_CHANNEL_ROOM) {
     if (m_aAccept.size() + m_aHeld.size() >= kMostQueued) DropOldestFromOutside();
-    m_aAccept.push_back(CHATMSG_ACCEPT{static_cast<DWORD>(*pW), *pL});
+    CHATMSG_ACCEPT entry{static_cast<DWORD>(*pW), *pL};
+    if (BYTE* msg = ChatPumpMessageOf(entry)) {
+      BYTE* kept = ShrinkPeerText(entry.channel, msg);
+      if (kept != msg) ChatPumpReplaceMessage(entry, kept);
+    }
+    m_aAccept.push_back(entry);
     return 1;
   }
   return C_BaseWnd::WindowProc(pMsg, pW, pL);
@@ -183,7 +197,6 @@ void CChatInterface::PumpMessages() {
 }
 
 void CChatInterface::DispatchRecord(const CHATMSG_ACCEPT& entry) {
-  CutPeerText(entry.channel, ChatPumpMessageOf(entry));
   ++m_nPumpDepth;
   C_BaseWnd* const outerTop = m_pDispatchTop;
   m_pDispatchTop = g_DialogList.GetTop();

@@ -1,11 +1,13 @@
 #include "community/PeerText.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "community/ChatRoom.h"
 #include "community/SendMsgDlg.h"
 #include "community/TradeDlg.h"
 #include "net/NetManager.h"
+#include "net/NetTally.h"
 #include "platform/CodePage.h"
 
 namespace {
@@ -16,21 +18,22 @@ struct PeerTextField {
   std::size_t lengthAt;
   std::size_t textAt;
   std::size_t most;
+  std::size_t fixedPart;  // the message's size without its text
 };
 
 bool PeerTextFieldOf(WPARAM channel, SHORT type, PeerTextField& field) {
   switch (type) {
     case QEM_ROOM_TEXT:
       if (channel != NET_CHANNEL_ROOM) return false;
-      field = {16, QEMMSG_ROOM_Text::kTextAt, CChatRoom::kEditorBytes};
+      field = {16, QEMMSG_ROOM_Text::kTextAt, CChatRoom::kEditorBytes, QEMMSG_ROOM_Text::kMinSize};
       return true;
     case QEM_CHATMSG:
       if (channel != NET_CHANNEL_UDP) return false;
-      field = {58, QEMCHATMSG::kTextAt, CSendMsgDlg::kMostBytes};
+      field = {58, QEMCHATMSG::kTextAt, CSendMsgDlg::kMostBytes, QEMCHATMSG::kMinSize};
       return true;
     case QEM_CHAT_SESSIONTEXT:
       if (channel == NET_CHANNEL_ROOM) return false;
-      field = {8, QEMMSG_CHAT_SessionText::kTextAt, CTradeDlg::kChatBytes};
+      field = {8, QEMMSG_CHAT_SessionText::kTextAt, CTradeDlg::kChatBytes, QEMMSG_CHAT_SessionText::kMinSize};
       return true;
     default: return false;
   }
@@ -65,4 +68,19 @@ bool CutPeerText(WPARAM channel, BYTE* msg) {
   msg[field.lengthAt + 1] = static_cast<BYTE>(shown >> 8);
   msg[field.textAt + shown] = 0;
   return true;
+}
+
+BYTE* ShrinkPeerText(WPARAM channel, BYTE* msg) {
+  if (!CutPeerText(channel, msg)) return msg;
+  PeerTextField field;
+  PeerTextFieldOf(channel, NetMsgType(msg), field);
+  const std::size_t shown = static_cast<std::size_t>(msg[field.lengthAt] | msg[field.lengthAt + 1] << 8);
+  const std::size_t size = std::min(NetMsgLength(msg), field.fixedPart + shown);
+  BYTE* copy = new BYTE[size];
+  std::memcpy(copy, msg, size);
+  copy[2] = static_cast<BYTE>(size & 0xFF);
+  copy[3] = static_cast<BYTE>(size >> 8);
+  MoveNetTally(msg, copy);
+  FreeNetMessage(msg);
+  return copy;
 }

@@ -2,7 +2,8 @@
 // sender's own game lets its player type. A room line, a private message or a
 // trade's chat line that another player sends is cut, in place, to the limit of the
 // input that makes it (the room's editor, the message window's editor, the trade's
-// chat input), on a whole character, before any handler lays it out or keeps it.
+// chat input), on a whole character, as the panel queues it: before any handler
+// lays it out or keeps it, and before it waits.
 #pragma once
 
 #include <cstddef>
@@ -19,3 +20,7 @@ std::size_t FitPeerTextBytes(const char* text, std::size_t length, std::size_t m
 // Any other message, and one whose text does not fit in it, is left as it is (its
 // reader drops the latter). Returns whether it cut.
 bool CutPeerText(WPARAM channel, BYTE* msg);
+// CutPeerText, and a message it cut is replaced by a copy of the size its text now
+// needs (counted where it counted), so that what waits to be handled keeps no more
+// than it shows. Returns the message to keep: `msg`, or its copy (`msg` freed).
+BYTE* ShrinkPeerText(WPARAM channel, BYTE* msg);

@@ -12,6 +12,7 @@
 #include "community/SendMsgDlg.h"
 #include "community/TradeDlg.h"
 #include "net/NetManager.h"
+#include "net/NetTally.h"
 #include "platform/Clock.h"
 #include "support/ResourceTexts.h"
 #include "support/TempDir.h"
@@ -169,7 +170,8 @@ class PeerCost : public ::testing::Test {
   std::unique_ptr<testutil::ScopedCwd> m_pCwd;
 };
 
-// A member's 32 KB room line, through the panel's pump, shows its first 40 bytes.
+// A member's 32 KB room line, through the panel's queue and pump, waits as a line
+// of 40 bytes (counted as it was) and shows its first 40 bytes.
 TEST_F(PeerCost, ARoomLineOf32KBShowsWhatTheRoomsEditorMakes) {
   CChatInterface panel;
   CChatRoom room;
@@ -180,8 +182,23 @@ TEST_F(PeerCost, ARoomLineOf32KBShowsWhatTheRoomsEditorMakes) {
   bob.sender.userId = 2;
   std::snprintf(bob.sender.name, sizeof(bob.sender.name), "bob");
   Post(panel, NET_CHANNEL_ROOM, bob.Write());
-  Post(panel, NET_CHANNEL_ROOM, RoomLine(7, PeerCostText(32000)));
+  // The line counts against the room's bound, as the transport keeps it.
+  const std::shared_ptr<CNetTally> tally = CNetTally::Make(16);
+  const std::vector<BYTE> said = RoomLine(7, PeerCostText(32000));
+  BYTE* kept = CopyNetMessage(said.data());
+  ASSERT_TRUE(tally->Admit(kept));
+  UINT msg = MSG_NET;
+  WPARAM channel = NET_CHANNEL_ROOM;
+  LPARAM l = reinterpret_cast<LPARAM>(kept);
+  panel.WindowProc(&msg, &channel, &l);
+  // While it waits it keeps what it shows, and still counts.
+  ASSERT_EQ(panel.GetQueue().size(), 2u);
+  const BYTE* waiting = reinterpret_cast<const BYTE*>(panel.GetQueue().back().record);
+  EXPECT_EQ(NetMsgLength(waiting), QEMMSG_ROOM_Text::kMinSize + CChatRoom::kEditorBytes);
+  EXPECT_TRUE(IsNetRecordCounted(waiting));
+  EXPECT_EQ(tally->Held(), 1u);
   panel.PumpMessages();
+  EXPECT_EQ(tally->Held(), 0u) << "freed once handled";
   EXPECT_TRUE(panel.GetQueue().empty());
   EXPECT_EQ(LastLine(room), "{/dbob/d} to everyone:  " + PeerCostText(CChatRoom::kEditorBytes));
   auto* line = dynamic_cast<C_DXStaticText*>(room.Lines().GetItem(room.Lines().GetItemCount() - 1));
