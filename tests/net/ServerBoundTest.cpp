@@ -97,7 +97,8 @@ TEST_F(ServerBoundTest, AFriendsFloodLeavesTheServersRecordsTheirRoom) {
   FriendSendsPaced(2, last);
   ASSERT_EQ(m_peer.RecordsHeld(true), CUDPPeer::kMostPeerRecordsHeld);
   // Beyond the bound: neither kept nor acknowledged.
-  for (WORD seq = static_cast<WORD>(last + 1); seq <= last + 76; ++seq) m_friend.SendTo(m_self, Message(0x301, seq, 60));
+  for (WORD seq = static_cast<WORD>(last + 1); seq <= last + 76; ++seq)
+    m_friend.SendTo(m_self, Message(0x301, seq, 60));
   ASSERT_TRUE(Eventually([] { return RunLogLimitedCount(kPeersRefusedKind) > 0; })) << "the friend's flood is refused";
 
   // The server tells that a friend went offline, and answers a profile request.
