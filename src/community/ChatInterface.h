@@ -79,9 +79,9 @@ class CChatInterface : public C_DXDialog {
   // (CNetManager::kMostRecordsHeld: it refuses the rest before acknowledging them, or
   // closes their link); should more ever come, the oldest from outside make room,
   // never the program's own (a link's closed notice, a failure report, a log-out).
-  static constexpr std::size_t kMostQueued = 4000;
+  static constexpr std::size_t kMostQueued = 5000;
   static constexpr std::size_t kMostNotices = 8;          // different notices waiting to be shown (the newest)
-  static constexpr int kPumpBudgetMs = 50;                // real time the pump takes a frame
+  static constexpr int kPumpBudgetMs = 50;                // time (of the tick counter) the pump takes a frame
 
   enum : int {
     IDC_MINIMIZE = 1301,
@@ -240,6 +240,11 @@ class CChatInterface : public C_DXDialog {
   int m_bLoggedOut = 1;
   C_DXTimer m_ClickTimer, m_PageTimer, m_AnswerTimer, m_RequestTimer, m_BlinkTimer;
 
+ protected:
+  // Hands one record to its channel's handler (the pump's step; a panel made for a
+  // test may stand for what a handler costs).
+  virtual void DispatchRecord(const CHATMSG_ACCEPT& entry);
+
  private:
   struct PendingRequest {
     QEMMSG_SENDER sender;
@@ -262,7 +267,6 @@ class CChatInterface : public C_DXDialog {
   // made anew when kMostStrangerRows are kept; null when every one is shown.
   CFriendListItem* NewStrangerRow(const QEMMSG_SENDER& entry);
   // The pump's parts (ChatPump.cpp).
-  void DispatchRecord(const CHATMSG_ACCEPT& entry);
   bool OpensDialog(const CHATMSG_ACCEPT& entry);
   // Makes room in a full queue: the oldest record from outside goes, if any waits.
   void DropOldestFromOutside();

@@ -1,7 +1,10 @@
 // The panel's queue and pump: records come in through WindowProc (at most
 // kMostQueued wait; the oldest from outside make room, never the program's own),
 // and each frame the pump hands them to their channel's handler within a small
-// budget of real time.
+// budget of time (the tick counter's): once it is spent the rest wait for the next
+// frame, however many there are, so that what players send never holds up the
+// game's frames. A player's text is cut to what its input makes as it is queued
+// (ShrinkPeerText), so that neither its handler nor its wait costs more.
 //
 // Handlers may open a dialog or a message box, whose frames run the pump again.
 // Whatever other players send, that nesting stays one deep: inside a dialog or box
@@ -16,7 +19,6 @@
 // opens there: the records that open a dialog are held back and the notices are
 // collected, until the board shows again.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -27,11 +29,11 @@
 #include "engine/DXDialog.h"
 #include "engine/DialogList.h"
 #include "engine/RunLog.h"
+#include "community/PeerText.h"
 #include "net/NetTally.h"
+#include "platform/Clock.h"
 
 namespace {
-
-constexpr int kChatPumpAlwaysHandled = 256;
 
 // The records whose handlers open a dialog of their own: a private-message window,
 // an invitation or request dialog, a trade or a battle.
@@ -63,14 +65,23 @@ bool ChatPumpOpensDialog(WPARAM channel, const BYTE* msg) {
   }
 }
 
-const BYTE* ChatPumpMessageOf(const CHATMSG_ACCEPT& entry) {
+BYTE* ChatPumpMessageOf(const CHATMSG_ACCEPT& entry) {
   if (entry.record == 0) return nullptr;
   switch (entry.channel) {
-    case NET_CHANNEL_UDP: return reinterpret_cast<const NET_PACKET*>(entry.record)->pMsg;
-    case NET_CHANNEL_ACCEPTED: return reinterpret_cast<const NET_LINKPACKET*>(entry.record)->pMsg;
+    case NET_CHANNEL_UDP: return reinterpret_cast<NET_PACKET*>(entry.record)->pMsg;
+    case NET_CHANNEL_ACCEPTED: return reinterpret_cast<NET_LINKPACKET*>(entry.record)->pMsg;
     case NET_CHANNEL_OPENED:
-    case NET_CHANNEL_ROOM: return reinterpret_cast<const BYTE*>(entry.record);
+    case NET_CHANNEL_ROOM: return reinterpret_cast<BYTE*>(entry.record);
     default: return nullptr;
+  }
+}
+
+// Puts a replacement of the entry's message where the message was.
+void ChatPumpReplaceMessage(CHATMSG_ACCEPT& entry, BYTE* msg) {
+  switch (entry.channel) {
+    case NET_CHANNEL_UDP: reinterpret_cast<NET_PACKET*>(entry.record)->pMsg = msg; break;
+    case NET_CHANNEL_ACCEPTED: reinterpret_cast<NET_LINKPACKET*>(entry.record)->pMsg = msg; break;
+    default: entry.record = reinterpret_cast<LPARAM>(msg); break;
   }
 }
 
@@ -98,7 +109,12 @@ static_assert(CNetManager::kMostRecordsHeld < CChatInterface::kMostQueued,
 BOOL CChatInterface::WindowProc(UINT* pMsg, WPARAM* pW, LPARAM* pL) {
   if (*pMsg == MSG_NET && *pW >= NET_CHANNEL_UDP && *pW <= NET_CHANNEL_ROOM) {
     if (m_aAccept.size() + m_aHeld.size() >= kMostQueued) DropOldestFromOutside();
-    m_aAccept.push_back(CHATMSG_ACCEPT{static_cast<DWORD>(*pW), *pL});
+    CHATMSG_ACCEPT entry{static_cast<DWORD>(*pW), *pL};
+    if (BYTE* msg = ChatPumpMessageOf(entry)) {
+      BYTE* kept = ShrinkPeerText(entry.channel, msg);
+      if (kept != msg) ChatPumpReplaceMessage(entry, kept);
+    }
+    m_aAccept.push_back(entry);
     return 1;
   }
   return C_BaseWnd::WindowProc(pMsg, pW, pL);
@@ -149,11 +165,14 @@ bool CChatInterface::HoldsBack(const CHATMSG_ACCEPT& entry) {
 void CChatInterface::PumpMessages() {
   // A dialog or box opened inside one that a handler opened: nothing until it closes.
   if (m_nPumpDepth > 1) return;
-  // A few hundred records are always handled; past them the time budget counts.
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPumpBudgetMs);
-  int handled = 0;
-  const auto inBudget = [until, &handled] {
-    return ++handled <= kChatPumpAlwaysHandled || std::chrono::steady_clock::now() < until;
+  // At least one record a pass, so that the queue always moves; then as many as
+  // the budget holds.
+  const DWORD start = plat::GetTickCount();
+  bool first = true;
+  const auto inBudget = [start, &first] {
+    const bool any = first;
+    first = false;
+    return any || plat::GetTickCount() - start < static_cast<DWORD>(kPumpBudgetMs);
   };
   // The modal run whose frame runs this pass. A record that ends it (a start that
   // closes the wait for a battle or trade) ends the pass too: what follows belongs

@@ -281,11 +281,12 @@ C_DXStaticText* CChatRoom::MakeLine(const std::string& text, COLORREF colour, CO
   return line;
 }
 
+// Only the new line is placed (and the view moved when it lies beyond it): the
+// lines already shown keep their cells, whatever the list holds.
 void CChatRoom::AddLine(C_DXStaticText* line) {
-  if (m_Lines.GetItemCount() > kMostLines - 1) m_Lines.DeleteItem(0);
-  m_Lines.InsertItem(line, -1);
+  if (m_Lines.GetItemCount() > kMostLines - 1) m_Lines.DeleteFirstItem();
+  m_Lines.AppendItem(line);
   if (m_Lines.GetItemCount() >= 30) m_Lines.SetCurSel(m_Lines.GetItemCount() - 1);
-  m_Lines.RefreshLayout();
 }
 
 void CChatRoom::AddNotice(const std::string& text) { AddLine(MakeLine(text, m_crNotice, 0, false)); }

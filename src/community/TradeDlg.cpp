@@ -143,7 +143,7 @@ int CTradeDlg::Init(C_BaseWnd* parent, int, int) {
   m_Chat.SetSize(229, 13);
   m_Chat.SetFont(kTradeTalkFont, 400, kTradeTalkFontHeight, 0);
   m_Chat.SetTextColor(RGB(255, 255, 255));
-  m_Chat.SetLimitText(80);
+  m_Chat.SetLimitText(static_cast<int>(kChatBytes));
   m_btnSend.CreateButton(IDC_SEND, this, 557, 525, "netd\\chat\\trade\\faxiaoxi.tgl", FALSE);
   m_btnLeave.CreateButton(IDC_LEAVE, this, 657, 525, "netd\\chat\\trade\\likai.tgl", FALSE);
   m_HistoryLabel.Create("", kTradeHistoryWidth, kTradeHistoryShown, 512, 355, 0, nullptr);

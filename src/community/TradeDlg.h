@@ -72,6 +72,7 @@ class CTradeDlg : public C_DXDialog {
   };
   static constexpr int kSlots = 6;
   static constexpr std::size_t kHistoryLines = 9;
+  static constexpr std::size_t kChatBytes = 80;  // the chat input's limit
 
   CTradeDlg();
   ~CTradeDlg() override;

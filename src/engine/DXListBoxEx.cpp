@@ -107,6 +107,15 @@ BOOL C_DXListBoxEx::InsertItem(C_BaseWnd* item, int index) {
   return 1;
 }
 
+BOOL C_DXListBoxEx::AppendItem(C_BaseWnd* item) {
+  if (item == nullptr) return 0;
+  item->SetNotifyWnd(this);
+  m_aItems.push_back(ItemEntry{true, item});
+  SetScrollRange();
+  PlaceItem(GetItemCount() - 1);
+  return 1;
+}
+
 C_BaseWnd* C_DXListBoxEx::RemoveItem(int index) {
   if (index < 0 || index >= GetItemCount()) return nullptr;
   C_BaseWnd* item = m_aItems[(std::size_t)index].pWnd;
@@ -122,6 +131,19 @@ void C_DXListBoxEx::DeleteItem(int index) {
   const bool owned = m_aItems[(std::size_t)index].bOwned;
   C_BaseWnd* item = RemoveItem(index);
   if (owned) delete item;
+}
+
+void C_DXListBoxEx::DeleteFirstItem() {
+  if (GetItemCount() == 0) return;
+  // Shown from a later item, one cell a line: each one shown keeps its cell.
+  const bool cellsKept = m_nFirstVisible > 0 && m_nItemsPerLine == 1;
+  const ItemEntry first = m_aItems.front();
+  m_aItems.erase(m_aItems.begin());
+  if (m_nFirstVisible > 0) --m_nFirstVisible;
+  ScrollBarToFirst();
+  SetScrollRange();
+  if (!cellsKept) Layout();
+  if (first.bOwned) delete first.pWnd;
 }
 
 void C_DXListBoxEx::DeleteAllItems() {
@@ -184,8 +206,21 @@ void C_DXListBoxEx::OnSelChange(int) {
 }
 
 void C_DXListBoxEx::UpdateScrollRange() {
-  if (m_pScrollBar && ItemLines() > 0) m_pScrollBar->SetRange(0, ItemLines());
+  SetScrollRange();
   Layout();
+}
+
+void C_DXListBoxEx::SetScrollRange() {
+  if (m_pScrollBar && ItemLines() > 0) m_pScrollBar->SetRange(0, ItemLines());
+}
+
+void C_DXListBoxEx::PlaceItem(int index) {
+  if (index < m_nFirstVisible || index > LastVisible() || m_nItemsPerLine <= 0) return;
+  const int line = (index - m_nFirstVisible) / m_nItemsPerLine, p = (index - m_nFirstVisible) % m_nItemsPerLine;
+  const int across = m_bRowMajor ? p : line, down = m_bRowMajor ? line : p;
+  C_BaseWnd* item = m_aItems[(std::size_t)index].pWnd;
+  item->MoveTo(m_nX + across * m_nItemWidth, m_nY + down * m_nItemHeight, FALSE);
+  item->Invalidate();
 }
 
 void C_DXListBoxEx::Layout() {

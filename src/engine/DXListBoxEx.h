@@ -79,8 +79,13 @@ class C_DXListBoxEx : public C_DXDialog {
   void SetRowMajor(int bRowMajor);
   // Before `index`, or at the end for -1; the list becomes the item's notify window.
   BOOL InsertItem(C_BaseWnd* item, int index);
+  // At the end, placed alone: the items in the cells stay where they are, so an
+  // append costs the same however long the list is.
+  BOOL AppendItem(C_BaseWnd* item);
   // Takes the item out without deleting it.
   C_BaseWnd* RemoveItem(int index);
+  // Deletes the first item; the items in the cells move only when it was among them.
+  void DeleteFirstItem();
   void DeleteItem(int index);
   void DeleteAllItems();
   int GetItemCount() const { return (int)m_aItems.size(); }
@@ -101,6 +106,9 @@ class C_DXListBoxEx : public C_DXDialog {
   int LastVisible() const { return std::min(m_nFirstVisible + Page(), GetItemCount()) - 1; }
   static CLBItemEXOp* Op(C_BaseWnd* wnd) { return dynamic_cast<CLBItemEXOp*>(wnd); }
   void ScrollBarToFirst();
+  void SetScrollRange();
+  // Puts an item into its cell when it is in one.
+  void PlaceItem(int index);
   void Notify(UINT message, LPARAM l);
   void ItemEvent(const POINT* pt, void (C_DXListBoxEx::*hook)(int), UINT message);
   void ReEvaluateHover();

@@ -44,6 +44,7 @@ class CNetManager {
   // tallies of the UDP peer, the link server, the link this side opened and the
   // room allow together (the program's own records come on top, a few at a time).
   static constexpr std::size_t kMostRecordsHeld = CUDPPeer::kMostPeerRecordsHeld + CUDPPeer::kMostStrangerRecordsHeld +
+                                                  CUDPPeer::kMostServerRecordsHeld +
                                                   CUDPPeer::kMostAwaitedAcksHeld + CTCPServer::kMostHeld +
                                                   CTCPClient::kMostHeld + CChatRoomClient::kMostHeld;
 

@@ -70,3 +70,15 @@ void ReleaseNetTally(const BYTE* pMsg) {
     c.count.store(c.byMessage.size(), std::memory_order_relaxed);
   }
 }
+
+bool MoveNetTally(const BYTE* pFrom, const BYTE* pTo) {
+  CountedMessages& c = Counted();
+  if (pFrom == nullptr || pTo == nullptr || c.count.load(std::memory_order_relaxed) == 0) return false;
+  std::lock_guard lock(c.mutex);
+  const auto it = c.byMessage.find(pFrom);
+  if (it == c.byMessage.end()) return false;
+  std::shared_ptr<CNetTally> tally = std::move(it->second);
+  c.byMessage.erase(it);
+  c.byMessage.emplace(pTo, std::move(tally));
+  return true;
+}

@@ -45,6 +45,9 @@ class CNetTally : public std::enable_shared_from_this<CNetTally> {
 
 // FreeNetMessage's part: the message no longer counts against its tally, if any.
 void ReleaseNetTally(const BYTE* pMsg);
+// A message replaced by a copy of its own (made smaller): the copy counts where the
+// message counted, and the message no longer does. False when it counted nowhere.
+bool MoveNetTally(const BYTE* pFrom, const BYTE* pTo);
 // Whether a tally counts the message now: a record that came from outside, not one
 // of the program's own.
 bool IsNetRecordCounted(const BYTE* pMsg);

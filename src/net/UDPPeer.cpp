@@ -227,7 +227,9 @@ bool CUDPPeer::CountsAsPeer(const SOCKADDR_IN& from) {
   return it->second.peer;
 }
 
-std::size_t CUDPPeer::RecordsHeld(bool fromPeers) const { return (fromPeers ? m_peerTally : m_strangerTally)->Held(); }
+std::size_t CUDPPeer::RecordsHeld(bool fromPeers) const {
+  return fromPeers ? m_peerTally->Held() + m_serverTally->Held() : m_strangerTally->Held();
+}
 
 void CUDPPeer::Requeue(NET_PACKET* pRecord, BOOL bAtHead) {
   if (pRecord) m_sendQueue.Push(NetPacketPtr(pRecord), bAtHead != FALSE);
@@ -292,7 +294,7 @@ void CUDPPeer::ReceiveThread() {
   std::vector<plat::SocketReady> ready;
   while (m_bOpen) {
     if (!m_waiter.Wait({&watch, 1}, ready, 0xFFFFFFFF)) break;
-    std::size_t refused[2] = {0, 0};  // from peers, from strangers
+    std::size_t refused[2] = {0, 0};  // from the server and peers, from strangers
     for (int i = 0; i < kDatagramsPerWake && !ready.empty() && m_bOpen; ++i) {
       SOCKADDR_IN from;
       const int n = plat::RecvFrom(m_socket.Get(), buffer.data(), kDatagramBuffer, from);
@@ -336,8 +338,9 @@ CUDPPeer::Intake CUDPPeer::TakeIn(const BYTE* data, int len, const SOCKADDR_IN& 
     std::lock_guard lock(m_csPending);
     awaited = m_pending.HasFor(from);
   }
-  const bool fromPeer = awaited || CountsAsPeer(from);
-  CNetTally& tally = awaited ? *m_ackTally : fromPeer ? *m_peerTally : *m_strangerTally;
+  const bool fromServer = !awaited && IsServerAddress(from);
+  const bool fromPeer = awaited || fromServer || CountsAsPeer(from);
+  CNetTally& tally = awaited ? *m_ackTally : fromServer ? *m_serverTally : fromPeer ? *m_peerTally : *m_strangerTally;
   // Only this thread adds to these tallies: room now is room once the copy is made.
   if (tally.Full()) return fromPeer ? Intake::RefusedFromPeer : Intake::RefusedFromStranger;
   BYTE* copy = new BYTE[static_cast<std::size_t>(len)];

@@ -16,11 +16,14 @@
 // Anyone can send to the peer, so nothing it keeps grows with what arrives, and
 // nothing it acknowledged is ever dropped:
 // - A received record is kept only within its sender's bound (CNetTally), counted
-//   until the window frees it: the server's and the session peers' records have
-//   kMostPeerRecordsHeld, all other players' together kMostStrangerRecordsHeld, so a
-//   strangers' flood never takes a peer's room; acknowledgements from where a
-//   message waits for one have a bound of their own (kMostAwaitedAcksHeld), so that
-//   no flood keeps this side from learning its message arrived. A record beyond its
+//   until the window frees it: the session peers' records have kMostPeerRecordsHeld,
+//   all other players' together kMostStrangerRecordsHeld, so a strangers' flood never
+//   takes a peer's room; the server's records have a bound of their own
+//   (kMostServerRecordsHeld), since the server never sends again what was not taken
+//   and records of peers may wait long (those that open a window wait for the
+//   board); acknowledgements from where a message waits for one have a bound of
+//   their own too (kMostAwaitedAcksHeld), so that no flood keeps this side from
+//   learning its message arrived. A record beyond its
 //   bound is dropped as it comes, unacknowledged and not remembered, so that its
 //   sender's resend is taken. The program's own records (failure reports, the forced
 //   log-out, what the game posts to itself) count against no bound.
@@ -73,10 +76,11 @@ class CUDPPeer {
   // same size apart, so that replies to a stranger's requests never spend it.
   static constexpr DWORD kStrangerSendsPerSecond = 4;
   static constexpr DWORD kStrangerSendBurst = 4;
-  // Records received and not yet freed by the window: from the server and the
-  // session's peers, and from everybody else.
+  // Records received and not yet freed by the window: from the session's peers,
+  // from everybody else, and from the server.
   static constexpr std::size_t kMostPeerRecordsHeld = 1024;
   static constexpr std::size_t kMostStrangerRecordsHeld = 512;
+  static constexpr std::size_t kMostServerRecordsHeld = 1024;
   static constexpr std::size_t kMostAwaitedAcksHeld = CPendingSends::kMost;  // no more can be awaited
   static constexpr std::size_t kMostAcksWaiting = 1024;
   static constexpr std::size_t kMostRemembered = 32768;
@@ -134,9 +138,10 @@ class CUDPPeer {
   // kMostUnjudged of them wait for it).
   void JudgeSenders();
   WORD GetLocalPort() const;  // host order; 0 while closed
-  // Received records not yet freed by the window: from peers (and the server), or
-  // from strangers.
+  // Received records not yet freed by the window: from peers and the server
+  // together, or from strangers.
   std::size_t RecordsHeld(bool fromPeers) const;
+  std::size_t ServerRecordsHeld() const { return m_serverTally->Held(); }
   // Datagrams the receive thread has read off the socket since the peer was made,
   // whatever became of them. A sender of many (a test's flood) waits on it between
   // lots: a socket's buffer drops what it cannot hold.
@@ -247,6 +252,8 @@ class CUDPPeer {
   CNetQueue<Incoming> m_receiveQueue;
   const std::shared_ptr<CNetTally> m_peerTally = CNetTally::Make(kMostPeerRecordsHeld);
   const std::shared_ptr<CNetTally> m_strangerTally = CNetTally::Make(kMostStrangerRecordsHeld);
+  // The server's records: never crowded out by the players'.
+  const std::shared_ptr<CNetTally> m_serverTally = CNetTally::Make(kMostServerRecordsHeld);
   // Acknowledgements from where a message waits for one: never crowded out by records.
   const std::shared_ptr<CNetTally> m_ackTally = CNetTally::Make(kMostAwaitedAcksHeld);
   std::mutex m_csPending;

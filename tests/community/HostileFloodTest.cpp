@@ -274,9 +274,10 @@ TEST_F(HostilePeers, FiftyThousandBadRecordsKeepTheBacklogAndTheRunLogSmall) {
   std::ifstream in(Folder() + "/RunLog.txt", std::ios::binary);
   const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   // The window's queue of posted records and the panel's queue each say once how
-  // many they dropped: together the 46,000 oldest of the flood, and any record the
+  // many they dropped: together the oldest of the flood beyond kMostQueued, and any record the
   // server double sent meanwhile that came in among them.
-  const std::string panelSaid = " online messages dropped: more than 4000 were waiting";
+  const std::string panelSaid =
+      " online messages dropped: more than " + std::to_string(CChatInterface::kMostQueued) + " were waiting";
   const std::size_t at = log.find(panelSaid);
   ASSERT_NE(at, std::string::npos) << log;
   EXPECT_EQ(log.find(panelSaid, at + 1), std::string::npos) << "one line";
@@ -287,8 +288,8 @@ TEST_F(HostilePeers, FiftyThousandBadRecordsKeepTheBacklogAndTheRunLogSmall) {
     EXPECT_EQ(log.find(windowSaid, w + 1), std::string::npos) << "one line";
     dropped += std::stoul(log.substr(w + windowSaid.size()));
   }
-  EXPECT_GE(dropped, 46000u) << log;
-  EXPECT_LE(dropped, 46010u) << log;
+  EXPECT_GE(dropped, 50000u - CChatInterface::kMostQueued) << log;
+  EXPECT_LE(dropped, 50000u - CChatInterface::kMostQueued + 10) << log;
 }
 
 // The window is inactive while the friend logs in: once active again the friend

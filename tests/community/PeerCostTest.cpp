@@ -1,0 +1,263 @@
+// What another player's records cost the game: their texts cut to what the
+// sender's own input makes, a room line that places itself alone however full the
+// list is, and the panel's pump that leaves the rest for the next frame once its
+// time is spent (the virtual clock stands for what handling costs).
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "community/ChatInterface.h"
+#include "community/ChatRoom.h"
+#include "community/PeerText.h"
+#include "community/SendMsgDlg.h"
+#include "community/TradeDlg.h"
+#include "net/NetManager.h"
+#include "net/NetTally.h"
+#include "platform/Clock.h"
+#include "support/ResourceTexts.h"
+#include "support/TempDir.h"
+
+namespace {
+
+// A text of n bytes: letters, or with a double-byte character whose lead byte lies
+// at `leadAt`.
+std::string PeerCostText(std::size_t n, std::size_t leadAt = std::string::npos) {
+  std::string text(n, 'x');
+  for (std::size_t i = 0; i < n; ++i) text[i] = static_cast<char>('a' + i % 26);
+  if (leadAt != std::string::npos && leadAt + 1 < n) {
+    text[leadAt] = static_cast<char>(0xC4);
+    text[leadAt + 1] = static_cast<char>(0xE3);
+  }
+  return text;
+}
+
+std::vector<BYTE> RoomLine(LONG from, const std::string& text) {
+  QEMMSG_ROOM_Text m;
+  m.senderKey = from;
+  m.target = -1;
+  m.text = text;
+  return m.Write();
+}
+
+std::vector<BYTE> PrivateMessage(const std::string& text) {
+  QEMCHATMSG m;
+  m.senderId = 2;
+  m.senderName = "tester2";
+  m.text = text;
+  return m.Write(5);
+}
+
+std::vector<BYTE> SessionLine(const std::string& text) {
+  QEMMSG_CHAT_SessionText m;
+  m.text = text;
+  return m.Write();
+}
+
+// The text a message's reader finds, after the cut for its channel; "!" when the
+// reader refuses the message.
+std::string PeerCostReadAfterCut(WPARAM channel, std::vector<BYTE> bytes) {
+  CutPeerText(channel, bytes.data());
+  switch (NetMsgType(bytes.data())) {
+    case QEM_ROOM_TEXT: {
+      QEMMSG_ROOM_Text m;
+      return QEMMSG_ROOM_Text::Read(bytes.data(), bytes.size(), m) ? m.text : "!";
+    }
+    case QEM_CHATMSG: {
+      QEMCHATMSG m;
+      return QEMCHATMSG::Read(bytes.data(), bytes.size(), m) ? m.text : "!";
+    }
+    default: {
+      QEMMSG_CHAT_SessionText m;
+      return QEMMSG_CHAT_SessionText::Read(bytes.data(), bytes.size(), m) ? m.text : "!";
+    }
+  }
+}
+
+// Each kind of text at 32 KB, and at its input's limit, on a whole character.
+TEST(PeerText, EachTextIsCutToWhatItsSendersInputMakes) {
+  constexpr std::size_t kBig = 32000;
+  const std::size_t room = CChatRoom::kEditorBytes, chat = CSendMsgDlg::kMostBytes, trade = CTradeDlg::kChatBytes;
+  struct Case {
+    const char* what;
+    WPARAM channel;
+    std::vector<BYTE> message;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"a room line", NET_CHANNEL_ROOM, RoomLine(7, PeerCostText(kBig)), PeerCostText(room)},
+      {"a private message", NET_CHANNEL_UDP, PrivateMessage(PeerCostText(kBig)), PeerCostText(chat)},
+      {"a trade line by UDP", NET_CHANNEL_UDP, SessionLine(PeerCostText(kBig)), PeerCostText(trade)},
+      {"a trade line on an accepted link", NET_CHANNEL_ACCEPTED, SessionLine(PeerCostText(kBig)), PeerCostText(trade)},
+      {"a trade line on the opened link", NET_CHANNEL_OPENED, SessionLine(PeerCostText(kBig)), PeerCostText(trade)},
+      // A double-byte character across the limit is left out whole.
+      {"a room line cut before a character", NET_CHANNEL_ROOM, RoomLine(7, PeerCostText(kBig, room - 1)),
+       PeerCostText(room - 1)},
+      {"a room line ending on a character", NET_CHANNEL_ROOM, RoomLine(7, PeerCostText(kBig, room - 2)),
+       PeerCostText(room, room - 2)},
+      {"a private message cut before a character", NET_CHANNEL_UDP, PrivateMessage(PeerCostText(kBig, chat - 1)),
+       PeerCostText(chat - 1)},
+      // What the input makes is left as it is.
+      {"a room line at the limit", NET_CHANNEL_ROOM, RoomLine(7, PeerCostText(room)), PeerCostText(room)},
+      {"a short private message", NET_CHANNEL_UDP, PrivateMessage("hello"), "hello"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(PeerCostReadAfterCut(c.channel, c.message), c.shown);
+  }
+  // Another channel's message of the same number is no text.
+  std::vector<BYTE> notText = RoomLine(7, PeerCostText(kBig));
+  const std::vector<BYTE> before = notText;
+  EXPECT_FALSE(CutPeerText(NET_CHANNEL_UDP, notText.data()));
+  EXPECT_EQ(notText, before);
+  // A text longer than its message is left to its reader, which refuses it.
+  std::vector<BYTE> overlong = RoomLine(7, PeerCostText(200));
+  overlong[16] = 0xFF;
+  overlong[17] = 0x7F;
+  EXPECT_FALSE(CutPeerText(NET_CHANNEL_ROOM, overlong.data()));
+  EXPECT_EQ(PeerCostReadAfterCut(NET_CHANNEL_ROOM, overlong), "!");
+}
+
+// A room line that counts how often the list moves it.
+class CountedRoomLine : public C_DXStaticText {
+ public:
+  explicit CountedRoomLine(std::map<const C_BaseWnd*, int>& moves) : m_moves(moves) {}
+  BOOL MoveTo(int x, int y, BOOL bInvalidate) override {
+    ++m_moves[this];
+    return C_DXStaticText::MoveTo(x, y, bInvalidate);
+  }
+
+ private:
+  std::map<const C_BaseWnd*, int>& m_moves;
+};
+
+// The panel with a handler that costs the virtual clock its time.
+class PeerCostPanel : public CChatInterface {
+ public:
+  DWORD m_dwCostMs = 0;
+  int m_nHandled = 0;
+
+ protected:
+  void DispatchRecord(const CHATMSG_ACCEPT& entry) override {
+    plat::AdvanceVirtualClock(m_dwCostMs);
+    ++m_nHandled;
+    CChatInterface::DispatchRecord(entry);
+  }
+};
+
+class PeerCost : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_pCwd = std::make_unique<testutil::ScopedCwd>(m_Dir.Path());
+    support::SetResStrings({{706, "%s came to %s"}, {709, "{/d%s/d} to %s:"}, {729, "everyone"}});
+    plat::UseVirtualClock(5000);
+  }
+  void TearDown() override {
+    plat::UseRealClock();
+    support::ClearResStrings();
+    m_pCwd.reset();
+  }
+  static void Post(CChatInterface& panel, WPARAM channel, const std::vector<BYTE>& bytes) {
+    UINT msg = MSG_NET;
+    LPARAM l = reinterpret_cast<LPARAM>(CopyNetMessage(bytes.data()));
+    panel.WindowProc(&msg, &channel, &l);
+  }
+  static std::string LastLine(CChatRoom& room) {
+    auto* line = dynamic_cast<C_DXStaticText*>(room.Lines().GetItem(room.Lines().GetItemCount() - 1));
+    return line ? line->GetText() : "";
+  }
+
+  testutil::TempDir m_Dir;
+  std::unique_ptr<testutil::ScopedCwd> m_pCwd;
+};
+
+// A member's 32 KB room line, through the panel's queue and pump, waits as a line
+// of 40 bytes (counted as it was) and shows its first 40 bytes.
+TEST_F(PeerCost, ARoomLineOf32KBShowsWhatTheRoomsEditorMakes) {
+  CChatInterface panel;
+  CChatRoom room;
+  ASSERT_EQ(room.Init(nullptr, 0, 0), 1);
+  panel.m_pChatRoom = &room;
+  QEMMSG_ROOM_Enter bob;
+  bob.memberKey = 7;
+  bob.sender.userId = 2;
+  std::snprintf(bob.sender.name, sizeof(bob.sender.name), "bob");
+  Post(panel, NET_CHANNEL_ROOM, bob.Write());
+  // The line counts against the room's bound, as the transport keeps it.
+  const std::shared_ptr<CNetTally> tally = CNetTally::Make(16);
+  const std::vector<BYTE> said = RoomLine(7, PeerCostText(32000));
+  BYTE* kept = CopyNetMessage(said.data());
+  ASSERT_TRUE(tally->Admit(kept));
+  UINT msg = MSG_NET;
+  WPARAM channel = NET_CHANNEL_ROOM;
+  LPARAM l = reinterpret_cast<LPARAM>(kept);
+  panel.WindowProc(&msg, &channel, &l);
+  // While it waits it keeps what it shows, and still counts.
+  ASSERT_EQ(panel.GetQueue().size(), 2u);
+  const BYTE* waiting = reinterpret_cast<const BYTE*>(panel.GetQueue().back().record);
+  EXPECT_EQ(NetMsgLength(waiting), QEMMSG_ROOM_Text::kMinSize + CChatRoom::kEditorBytes);
+  EXPECT_TRUE(IsNetRecordCounted(waiting));
+  EXPECT_EQ(tally->Held(), 1u);
+  panel.PumpMessages();
+  EXPECT_EQ(tally->Held(), 0u) << "freed once handled";
+  EXPECT_TRUE(panel.GetQueue().empty());
+  EXPECT_EQ(LastLine(room), "{/dbob/d} to everyone:  " + PeerCostText(CChatRoom::kEditorBytes));
+  auto* line = dynamic_cast<C_DXStaticText*>(room.Lines().GetItem(room.Lines().GetItemCount() - 1));
+  ASSERT_NE(line, nullptr);
+  EXPECT_LE(line->m_nHeight, 32) << "one or two rows of text, not a page";
+  panel.m_pChatRoom = nullptr;
+}
+
+// The list is full (301 lines); each further line deletes the oldest and is
+// placed alone: no line the list kept is moved, whether the view stays or turns to
+// the new line.
+TEST_F(PeerCost, ALineAddedToAFullListMovesNoOtherLine) {
+  CChatRoom room;
+  ASSERT_EQ(room.Init(nullptr, 0, 0), 1);
+  std::map<const C_BaseWnd*, int> moves;
+  const auto add = [&](int i) {
+    auto* line = new CountedRoomLine(moves);
+    line->Create(("line " + std::to_string(i)).c_str(), 590, 16, 0, 0, 0, &room);
+    moves.clear();
+    room.AddLine(line);
+    return line;
+  };
+  for (int i = 0; i < CChatRoom::kMostLines; ++i) add(i);
+  ASSERT_EQ(room.Lines().GetItemCount(), CChatRoom::kMostLines);
+  for (int i = CChatRoom::kMostLines; i < CChatRoom::kMostLines + 40; ++i) {
+    SCOPED_TRACE(i);
+    const C_BaseWnd* added = add(i);
+    EXPECT_EQ(room.Lines().GetItemCount(), CChatRoom::kMostLines);
+    EXPECT_EQ(LastLine(room), "line " + std::to_string(i));
+    for (const auto& [line, count] : moves)
+      if (line != added) ADD_FAILURE() << "a kept line moved " << count << " times";
+    EXPECT_GE(moves[added], 1) << "the new line is placed";
+    const C_BaseWnd* first = room.Lines().GetItem(room.Lines().GetFirstVisible());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(added->GetY() - first->GetY(),
+              16 * (room.Lines().GetItemCount() - 1 - room.Lines().GetFirstVisible()))
+        << "in its cell below the lines shown";
+  }
+}
+
+// Each record costs 20 ms: a pass takes those that begin within the 50 ms budget
+// and leaves the rest for the next frames, in order; a pass always takes one.
+TEST_F(PeerCost, ThePumpLeavesTheRestForTheNextFrameOnceItsBudgetIsSpent) {
+  PeerCostPanel panel;
+  panel.m_dwCostMs = 20;
+  for (int i = 0; i < 10; ++i) Post(panel, NET_CHANNEL_ROOM, RoomLine(7, "hello"));
+  panel.PumpMessages();
+  EXPECT_EQ(panel.m_nHandled, 3) << "at 0, 20 and 40 ms";
+  EXPECT_EQ(panel.GetQueue().size(), 7u);
+  panel.PumpMessages();
+  EXPECT_EQ(panel.m_nHandled, 6);
+  panel.m_dwCostMs = 500;
+  panel.PumpMessages();
+  EXPECT_EQ(panel.m_nHandled, 7) << "a slow record: one a pass";
+  EXPECT_EQ(panel.GetQueue().size(), 3u);
+  panel.m_dwCostMs = 0;
+  panel.PumpMessages();
+  EXPECT_TRUE(panel.GetQueue().empty());
+  EXPECT_EQ(panel.m_nHandled, 10);
+}
+
+}  // namespace
