@@ -160,14 +160,7 @@ class ChatRoomRun : public ::testing::Test, public ScriptedPanelRig, public Comm
 
   // Logged in as tester1 through the dialog.
   void LogIn() {
-    Panel().m_bNoAutoLogin = 0;
-    Do("prompt", [this] { Panel().PromptLogin(); });
-    When("the login dialog", [] { return dynamic_cast<CLoginDlg*>(g_DialogList.GetTop()) != nullptr; }, [this] {
-      auto* dlg = dynamic_cast<CLoginDlg*>(g_DialogList.GetTop());
-      dlg->GetNameBox().GetEdit().SetText("tester1");
-      dlg->GetPasswordEdit().SetText("secret1");
-      Key(DIK_RETURN);
-    });
+    TypeLoginInDialog();
     When("logged in", Net([this] { return !Panel().IsLoggedOut(); }));
     RunScript();
     ASSERT_FALSE(Panel().IsLoggedOut());
@@ -207,6 +200,17 @@ class ChatRoomRun : public ::testing::Test, public ScriptedPanelRig, public Comm
         std::make_unique<RoomMemberDouble>(nettest::kServerHost, m_pRoomServer->Port(), id, name, 2));
     EXPECT_TRUE(m_Members.back()->Connected());
     return *m_Members.back();
+  }
+  // Logged in, then bob (3) and mei (2) in the room before the player enters it by
+  // the menu; the script waits for the three listed. m_pBob and m_pMei are theirs.
+  void LogInBesideBobAndMei() {
+    LogIn();
+    m_pBob = &Member(3, "bob");
+    ASSERT_NE(m_pBob->Enter(), 0);
+    m_pMei = &Member(2, "mei");
+    ASSERT_NE(m_pMei->Enter(), 0);
+    EnterByMenu();
+    WhenMembers("me, bob and mei", 3);
   }
   // The texts the player sent, as the room server read them.
   std::vector<QEMMSG_ROOM_Text> SentTexts() const {
@@ -327,7 +331,35 @@ class ChatRoomRun : public ::testing::Test, public ScriptedPanelRig, public Comm
     return ask.Write();
   }
 
+  // The player's invitations from the rows: mei's to a fight or a trade, bob's to a trade.
+  static void InviteMeiAndBob(bool bMeiToFight) {
+    Room()->Members().OnMenuCommand(bMeiToFight ? 1112 : 1113, RowOf("mei"));
+    Room()->Members().OnMenuCommand(1113, RowOf("bob"));
+  }
+  // Once bob and mei have those invitations (mei's the `meiInvites`th of its kind),
+  // bob asks for the trade over a new link to the address his names, `game`; once
+  // his answer dialog is open, mei asks over a link of her own with `meiAsks`.
+  void BobAndThenMeiAsk(RoomMemberDouble& bob, RoomMemberDouble& mei, bool bMeiToFight, std::size_t meiInvites,
+                        SOCKADDR_IN& game, std::vector<BYTE> meiAsks) {
+    const SHORT meiKind = bMeiToFight ? QEM_ROOM_FIGHTINVITE : QEM_ROOM_TRADEINVITE;
+    When("both invited", Net([&bob, &mei, meiKind, meiInvites] {
+           return mei.CountOf(meiKind) == meiInvites && bob.CountOf(QEM_ROOM_TRADEINVITE) == 1;
+         }),
+         [&bob, &game] {
+           game = bob.LastInvitationAddress();
+           ASSERT_TRUE(bob.ConnectLink(game));
+           bob.SendOnLink(RoomLinkSender(QEM_TRADE_REQUEST, bob.Sender()));
+         });
+    When("bob's answer dialog", Net([] { return Top<CInviteReturnDlg>() != nullptr; }),
+         [&mei, &game, meiAsks = std::move(meiAsks)] {
+           ASSERT_TRUE(mei.ConnectLink(game));
+           mei.SendOnLink(meiAsks);
+         });
+  }
+
   CDXFightDialog2* m_pScreen = nullptr;
+  RoomMemberDouble* m_pBob = nullptr;
+  RoomMemberDouble* m_pMei = nullptr;
   std::unique_ptr<support::BattlePlayer> m_pPlayer;
   std::function<void()> m_Each;
   bool m_bBattleWorld = false;  // the battle world's tables and hot keys are in use
@@ -688,14 +720,10 @@ TEST_F(ChatRoomRun, AFightInvitationIsAskedForOverANewLinkAndRefused) {
 TEST_F(ChatRoomRun, ATradeRequestOnTheAcceptedLinkIsStartedAndTraded) {
   GivePlayerCards();
   GetNetSettings().nDirectLinkPort = 0;  // the player's link server on a port the system picks
-  LogIn();
-  RoomMemberDouble& bob = Member(3, "bob");
-  ASSERT_NE(bob.Enter(), 0);
-  RoomMemberDouble& mei = Member(2, "mei");
-  ASSERT_NE(mei.Enter(), 0);
+  ASSERT_NO_FATAL_FAILURE(LogInBesideBobAndMei());
+  RoomMemberDouble& bob = *m_pBob;
+  RoomMemberDouble& mei = *m_pMei;
   RoomMemberDouble& nine = Member(9, "nine");  // not in the room
-  EnterByMenu();
-  WhenMembers("me, bob and mei", 3);
   SOCKADDR_IN game{};
   CTradeDlg* trade = nullptr;
   Do("invite bob and mei", [this] {
@@ -709,9 +737,7 @@ TEST_F(ChatRoomRun, ATradeRequestOnTheAcceptedLinkIsStartedAndTraded) {
        [&bob, &game] {
     game = bob.LastInvitationAddress();
     ASSERT_TRUE(bob.ConnectLink(game));
-    QEMMSG_HeaderOnly ask;
-    ask.type = QEM_FIGHT_RECORDREQUEST;
-    bob.SendOnLink(ask.Write());  // the player's record, asked over the link
+    bob.SendOnLink(RecordAsk());  // the player's record, asked over the link
     bob.SendOnLink(RoomLinkSender(QEM_TRADE_REQUEST, bob.Sender()));
   });
   // The record went out before the dialog opened; it reaches bob in its own time.
@@ -719,8 +745,7 @@ TEST_F(ChatRoomRun, ATradeRequestOnTheAcceptedLinkIsStartedAndTraded) {
        Net([&bob] { return Top<CInviteReturnDlg>() != nullptr && bob.LinkCountOf(QEM_FIGHT_RECORD) == 1; }), [&bob] {
     EXPECT_EQ(Top<CInviteReturnDlg>()->Message().GetText(), "bob accepted the trade");
     QEMGAMEMSG_FIGHT_Record record;
-    record.profile.sender = bob.Sender();
-    record.profile.level = 12;
+    record.profile = FightRecordOf(bob.Sender(), 12);
     bob.SendOnLink(record.Write());
   });
   When("bob's record in the dialog", Net([] { return Top<CInviteReturnDlg>()->HasRecord() != 0; }), [] {
@@ -760,10 +785,7 @@ TEST_F(ChatRoomRun, ATradeRequestOnTheAcceptedLinkIsStartedAndTraded) {
     const std::vector<BYTE> refusal = nine.LinkMessages()[0];
     EXPECT_EQ(refusal.size(), static_cast<std::size_t>(QEMGAMEMSG_Sender::kSize));
     EXPECT_EQ(mei.LinkCountOf(QEM_TRADE_REFUSE), 1u);
-    CChatRoomUserListBox& members = Panel().m_pChatRoom->Members();
-    CChatRoomUserListBoxItem* row = nullptr;
-    for (int i = 0; i < members.GetItemCount(); ++i)
-      if (members.Row(i)->GetName() == "mei") row = members.Row(i);
+    CChatRoomUserListBoxItem* row = RowNamed("mei");
     ASSERT_NE(row, nullptr);
     ASSERT_EQ(row->GetInvitationCount(), 1);
     EXPECT_EQ(row->GetPending()[0].state, 3);
@@ -1233,47 +1255,21 @@ TEST_F(ChatRoomRun, WaitingRequestsKeepTheirLinksBeyondThirtySeconds) {
   GivePlayerCards();
   GetNetSettings().nDirectLinkPort = 0;
   GetNetSettings().dwAgingWakeMs = 20;
-  LogIn();
-  RoomMemberDouble& bob = Member(3, "bob");
-  ASSERT_NE(bob.Enter(), 0);
-  RoomMemberDouble& mei = Member(2, "mei");
-  ASSERT_NE(mei.Enter(), 0);
+  ASSERT_NO_FATAL_FAILURE(LogInBesideBobAndMei());
+  RoomMemberDouble& bob = *m_pBob;
+  RoomMemberDouble& mei = *m_pMei;
   RoomMemberDouble& nine = Member(9, "nine");  // not in the room: asks for a record
-  EnterByMenu();
-  WhenMembers("me, bob and mei", 3);
   CTCPServer& links = Panel().GetNetManager()->GetTCPServer();
-  const auto meiRow = [this]() -> CChatRoomUserListBoxItem* {
-    CChatRoomUserListBox& members = Panel().m_pChatRoom->Members();
-    for (int i = 0; i < members.GetItemCount(); ++i)
-      if (members.Row(i)->GetName() == "mei") return members.Row(i);
-    return nullptr;
-  };
   SOCKADDR_IN game{};
-  Do("invite mei and bob", [] {
-    Room()->Members().OnMenuCommand(1112, RowOf("mei"));
-    Room()->Members().OnMenuCommand(1113, RowOf("bob"));
-  });
-  When("both invited", Net([&bob, &mei] {
-         return mei.CountOf(QEM_ROOM_FIGHTINVITE) == 1 && bob.CountOf(QEM_ROOM_TRADEINVITE) == 1;
-       }),
-       [&bob, &game] {
-    game = bob.LastInvitationAddress();
-    ASSERT_TRUE(bob.ConnectLink(game));
-    bob.SendOnLink(RoomLinkSender(QEM_TRADE_REQUEST, bob.Sender()));
-  });
-  When("bob's answer dialog", Net([] { return Top<CInviteReturnDlg>() != nullptr; }), [&mei, &game] {
-    ASSERT_TRUE(mei.ConnectLink(game));
-    mei.SendOnLink(FightRequestOf(mei.Sender(), true));
-  });
-  When("mei's request in her row", Net([&meiRow] { return meiRow() && meiRow()->GetInvitationCount() == 1; }), [&] {
+  Do("invite mei and bob", [] { InviteMeiAndBob(true); });
+  BobAndThenMeiAsk(bob, mei, true, 1, game, FightRequestOf(mei.Sender(), true));
+  When("mei's request in her row", Net([this] { return EntriesOf("mei") == 1; }), [&] {
     EXPECT_TRUE(links.IsLinkBusy(Top<CInviteReturnDlg>()->GetLink()));
-    EXPECT_TRUE(links.IsLinkBusy(meiRow()->GetLink(0)));
+    EXPECT_TRUE(links.IsLinkBusy(RowNamed("mei")->GetLink(0)));
     plat::AdvanceVirtualClock(CTCPServer::kMessageLimitMs + 10000);
     // What the link server does on waking comes before what it then reads.
     ASSERT_TRUE(nine.ConnectLink(game));
-    QEMMSG_HeaderOnly ask;
-    ask.type = QEM_FIGHT_RECORDREQUEST;
-    nine.SendOnLink(ask.Write());
+    nine.SendOnLink(RecordAsk());
   });
   When("nine answered", Net([&nine] { return nine.LinkCountOf(QEM_FIGHT_RECORD) == 1; }), [] {
     EXPECT_FALSE(Shown("The other player is gone"));
@@ -1282,10 +1278,10 @@ TEST_F(ChatRoomRun, WaitingRequestsKeepTheirLinksBeyondThirtySeconds) {
   });
   When("the trade", [] { return Top<CTradeDlg>() != nullptr; }, [] { Press(Top<CTradeDlg>(), CTradeDlg::IDC_LEAVE); });
   When("bob's start", Net([&bob] { return bob.LinkCountOf(QEM_TRADE_START) == 1 && Room() != nullptr; }),
-       [this, &bob, &meiRow] {
+       [this, &bob] {
          EXPECT_FALSE(bob.LinkClosedByGame());
-         ASSERT_NE(meiRow(), nullptr);
-         ASSERT_EQ(meiRow()->GetInvitationCount(), 1) << "mei's request was dropped";
+         ASSERT_NE(RowNamed("mei"), nullptr);
+         ASSERT_EQ(RowNamed("mei")->GetInvitationCount(), 1) << "mei's request was dropped";
          ClickRow("mei");
        });
   When("mei's answer dialog", [] { return Top<CInviteReturnDlg>() != nullptr; },
@@ -1301,13 +1297,9 @@ TEST_F(ChatRoomRun, WaitingRequestsKeepTheirLinksBeyondThirtySeconds) {
 // name or bob's for another kind show nothing; bob's refusal of the fight shows one
 // box, and a second one nothing.
 TEST_F(ChatRoomRun, RelayedRefusalsCountOnlyForAnInvitationSentToThatMember) {
-  LogIn();
-  RoomMemberDouble& bob = Member(3, "bob");
-  ASSERT_NE(bob.Enter(), 0);
-  RoomMemberDouble& mei = Member(2, "mei");
-  ASSERT_NE(mei.Enter(), 0);
-  EnterByMenu();
-  WhenMembers("me, bob and mei", 3);
+  ASSERT_NO_FATAL_FAILURE(LogInBesideBobAndMei());
+  RoomMemberDouble& bob = *m_pBob;
+  RoomMemberDouble& mei = *m_pMei;
   const auto refusal = [this](RoomMemberDouble& from, bool trade) {
     QEMMSG_ROOM_Refuse m;
     m.type = trade ? QEM_ROOM_TRADEREFUSE : QEM_ROOM_FIGHTREFUSE;
@@ -1398,14 +1390,10 @@ TEST_F(ChatRoomRun, AnInvitersAddressIsAPeerOnlyWhileTheAcceptedInvitationsLinkI
 TEST_F(ChatRoomRun, ARowsRequestEndsWithItsLinkAndNothingReachesANewcomer) {
   GivePlayerCards();
   GetNetSettings().nDirectLinkPort = 0;
-  LogIn();
-  RoomMemberDouble& bob = Member(3, "bob");
-  ASSERT_NE(bob.Enter(), 0);
-  RoomMemberDouble& mei = Member(2, "mei");
-  ASSERT_NE(mei.Enter(), 0);
+  ASSERT_NO_FATAL_FAILURE(LogInBesideBobAndMei());
+  RoomMemberDouble& bob = *m_pBob;
+  RoomMemberDouble& mei = *m_pMei;
   RoomMemberDouble& nine = Member(9, "nine");  // not in the room: the newcomer
-  EnterByMenu();
-  WhenMembers("me, bob and mei", 3);
   SOCKADDR_IN game{};
   int frames = 0;
   // The newcomer's link, taken once the game has answered on it; then mei's row is
@@ -1458,20 +1446,9 @@ TEST_F(ChatRoomRun, ARowsRequestEndsWithItsLinkAndNothingReachesANewcomer) {
   // cancel in bob's name comes over mei's link.
   When("back in the room", [] { return Room() != nullptr; }, [&nine] {
     nine.CloseLink();
-    Room()->Members().OnMenuCommand(1113, RowOf("mei"));
-    Room()->Members().OnMenuCommand(1113, RowOf("bob"));
+    InviteMeiAndBob(false);
   });
-  When("both invited", Net([&bob, &mei] {
-         return mei.CountOf(QEM_ROOM_TRADEINVITE) == 2 && bob.CountOf(QEM_ROOM_TRADEINVITE) == 1;
-       }),
-       [&bob, &game] {
-         ASSERT_TRUE(bob.ConnectLink(game));
-         bob.SendOnLink(RoomLinkSender(QEM_TRADE_REQUEST, bob.Sender()));
-       });
-  When("bob's answer dialog", Net([] { return Top<CInviteReturnDlg>() != nullptr; }), [&mei, &game] {
-    ASSERT_TRUE(mei.ConnectLink(game));
-    mei.SendOnLink(RoomLinkSender(QEM_TRADE_REQUEST, mei.Sender()));
-  });
+  BobAndThenMeiAsk(bob, mei, false, 2, game, RoomLinkSender(QEM_TRADE_REQUEST, mei.Sender()));
   When("mei's request in her row", Net([this] { return EntriesOf("mei") == 1; }),
        [&mei, &bob] { mei.SendOnLink(RoomLinkSender(QEM_TRADE_CANCELREQUEST, bob.Sender())); });
   When("mei's link closed by the game", Net([&mei] { return mei.LinkClosedByGame(); }), [this, &nine, &game] {
@@ -1495,20 +1472,13 @@ TEST_F(ChatRoomRun, ARowsRequestEndsWithItsLinkAndNothingReachesANewcomer) {
 // before the dialog asked, her own while it asks bob, and one in bob's name after
 // bob's answer are dropped; bob's answer shows in the viewer and stays.
 TEST_F(ChatRoomRun, ARoomFightRecordReachesOnlyTheInvitationThatAskedThatMember) {
-  LogIn();
-  RoomMemberDouble& bob = Member(3, "bob");
-  ASSERT_NE(bob.Enter(), 0);
-  RoomMemberDouble& mei = Member(2, "mei");
-  ASSERT_NE(mei.Enter(), 0);
-  EnterByMenu();
-  WhenMembers("me, bob and mei", 3);
+  ASSERT_NO_FATAL_FAILURE(LogInBesideBobAndMei());
+  RoomMemberDouble& bob = *m_pBob;
+  RoomMemberDouble& mei = *m_pMei;
   const auto record = [this](const QEMMSG_SENDER& named, int level) {
     QEMMSG_ROOM_FightRecord m;
     m.target = m_nOwnKey;
-    m.profile.sender = named;
-    m.profile.level = static_cast<SHORT>(level);
-    m.profile.maxHP = 100;
-    m.profile.curHP = 50;
+    m.profile = FightRecordOf(named, level);
     return m.Write();
   };
   constexpr const char* kWhy = "no record was asked of that member through the room";
@@ -1554,35 +1524,17 @@ TEST_F(ChatRoomRun, ARoomFightRecordReachesOnlyTheInvitationThatAskedThatMember)
 // goes with her row.
 TEST_F(ChatRoomRun, ARowKeepsOnlyItsMembersOwnRequestAndItsMarkLeavesWithTheMember) {
   GetNetSettings().nDirectLinkPort = 0;
-  LogIn();
-  RoomMemberDouble& bob = Member(3, "bob");
-  ASSERT_NE(bob.Enter(), 0);
-  RoomMemberDouble& mei = Member(2, "mei");
-  ASSERT_NE(mei.Enter(), 0);
+  ASSERT_NO_FATAL_FAILURE(LogInBesideBobAndMei());
+  RoomMemberDouble& bob = *m_pBob;
+  RoomMemberDouble& mei = *m_pMei;
   RoomMemberDouble& nine = Member(9, "nine");  // not in the room
-  EnterByMenu();
-  WhenMembers("me, bob and mei", 3);
   CTCPServer& links = Panel().GetNetManager()->GetTCPServer();
   SOCKADDR_IN game{};
   NetLinkId meiLink = kNoNetLink;
   QEMMSG_SENDER mallory = mei.Sender();
   std::snprintf(mallory.name, sizeof(mallory.name), "mallory");
-  Do("invite mei and bob", [] {
-    Room()->Members().OnMenuCommand(1113, RowOf("mei"));
-    Room()->Members().OnMenuCommand(1113, RowOf("bob"));
-  });
-  When("both invited", Net([&bob, &mei] {
-         return mei.CountOf(QEM_ROOM_TRADEINVITE) == 1 && bob.CountOf(QEM_ROOM_TRADEINVITE) == 1;
-       }),
-       [&bob, &game] {
-         game = bob.LastInvitationAddress();
-         ASSERT_TRUE(bob.ConnectLink(game));
-         bob.SendOnLink(RoomLinkSender(QEM_TRADE_REQUEST, bob.Sender()));
-       });
-  When("bob's answer dialog", Net([] { return Top<CInviteReturnDlg>() != nullptr; }), [&mei, &game, &mallory] {
-    ASSERT_TRUE(mei.ConnectLink(game));
-    mei.SendOnLink(RoomLinkSender(QEM_TRADE_REQUEST, mallory));
-  });
+  Do("invite mei and bob", [] { InviteMeiAndBob(false); });
+  BobAndThenMeiAsk(bob, mei, false, 1, game, RoomLinkSender(QEM_TRADE_REQUEST, mallory));
   When("the other name refused", Net([&mei] { return mei.LinkCountOf(QEM_TRADE_REFUSE) == 1; }), [this, &mei] {
     EXPECT_EQ(EntriesOf("mei"), 0);
     mei.SendOnLink(RoomLinkSender(QEM_TRADE_REQUEST, mei.Sender()));

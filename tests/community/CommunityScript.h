@@ -1,7 +1,8 @@
 // What the headless runs of the community panel share: the board as far as the
 // panel needs one, the script of steps taken in order before frames (those of modal
 // runs too), each when its condition holds, the keys and clicks such a script sends,
-// and the trade messages a peer sends.
+// the login by the panel's dialog and tester2's from its own game, and the trade
+// messages and fight records a peer sends.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include "app/MainProc.h"
 #include "engine/ProgramFolder.h"
 #include "community/ChatInterface.h"
+#include "community/LoginDlg.h"
 #include "engine/IniFile.h"
 #include "data/MainNpcData.h"
 #include "engine/BaseInput.h"
@@ -32,6 +34,7 @@
 #include "support/InputDriver.h"
 #include "support/ScriptedPlayer.h"
 #include "support/TempDir.h"
+#include "support/net/PlayerPeerDouble.h"
 #include "support/net/ServerDoubles.h"
 #include "fixtures/CommunityFiles.h"
 #include "fixtures/GameTables.h"
@@ -92,6 +95,17 @@ inline std::vector<BYTE> ByteMsg(SHORT type, BYTE value) {
   return m.Write();
 }
 
+// A player's fight record: the sender at the level, with half of a hundred hit
+// points left.
+inline ROOM_PROFILE FightRecordOf(const QEMMSG_SENDER& sender, int level) {
+  ROOM_PROFILE profile;
+  profile.sender = sender;
+  profile.level = static_cast<SHORT>(level);
+  profile.maxHP = 100;
+  profile.curHP = 50;
+  return profile;
+}
+
 // The panel on a board stand-in, with the headless driver and input devices: what
 // every headless run of the community panel sets up and takes down.
 class CommunityPanelRig {
@@ -112,6 +126,12 @@ class CommunityPanelRig {
     for (const ShownMessage& m : ShownMessages())
       if (m.text == text) return true;
     return false;
+  }
+  // The panel's friend row of the user; null when the list has none.
+  CFriendListItem* FriendRow(DWORD id) {
+    CFriendListBox& list = m_pPanel->GetFriendList();
+    const int index = list.FindRow(id);
+    return index >= 0 ? list.Row(index) : nullptr;
   }
 
   // Runs the test in the game folder dir (the current folder as well); whether the
@@ -208,6 +228,19 @@ class ScriptedPanelRig : public CommunityPanelRig {
 
   void Key(int scan) { m_Player.TypeKey(scan); }
   void Click(POINT p) { m_Player.Click(p); }
+  // The steps of tester1's login by the panel's dialog: the dialog asked for, the
+  // name and the password typed into it and sent with Enter. The step the test
+  // adds after them waits for what counts as logged in there.
+  void TypeLoginInDialog() {
+    m_pPanel->m_bNoAutoLogin = 0;
+    Do("prompt", [this] { m_pPanel->PromptLogin(); });
+    When("the login dialog", [] { return dynamic_cast<CLoginDlg*>(g_DialogList.GetTop()) != nullptr; }, [this] {
+      auto* dlg = dynamic_cast<CLoginDlg*>(g_DialogList.GetTop());
+      dlg->GetNameBox().GetEdit().SetText("tester1");
+      dlg->GetPasswordEdit().SetText("secret1");
+      Key(DIK_RETURN);
+    });
+  }
   // Frames until the script and its input are done: `limit` at the most, the
   // fixture's limit when none is given.
   void RunScript(int limit = 0) {
@@ -244,6 +277,23 @@ inline std::vector<nettest::DoubleAccount> TwoFriendAccounts() {
   accounts[0].friends = {2};
   accounts[1].friends = {1};
   return accounts;
+}
+
+// tester2 logs in, or out, from its own game (the player double `game`) at the
+// community server; whether the server has it so within the wait.
+inline bool Tester2LogsIn(nettest::PlayerPeerDouble& game, const nettest::CommunityServerDouble& server) {
+  QEMMSG_LOGIN_SelfLogin login;
+  login.name = "tester2";
+  login.password = "secret2";
+  game.SendMessage(server.Address(), login.Write());
+  return nettest::Eventually([&server] { return server.IsOnline(2); });
+}
+inline bool Tester2LogsOut(nettest::PlayerPeerDouble& game, const nettest::CommunityServerDouble& server) {
+  QEMMSG_UserId logout;
+  logout.type = QEM_LOGIN_LOGOUT;
+  logout.userId = 2;
+  game.SendMessage(server.Address(), logout.Write());
+  return nettest::Eventually([&server] { return !server.IsOnline(2); });
 }
 
 // What the tests of one suite share (one per fixture, which names itself as Suite):

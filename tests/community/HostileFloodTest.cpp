@@ -84,11 +84,7 @@ class HostilePeers : public ::testing::Test, public ScriptedPanelRig, public Com
   }
 
   void TearDown() override {
-    QEMMSG_UserId logout;
-    logout.type = QEM_LOGIN_LOGOUT;
-    logout.userId = 2;
-    m_Friend.SendMessage(s_pServer->Address(), logout.Write());
-    nettest::Eventually([] { return !s_pServer->IsOnline(2); });
+    Tester2LogsOut(m_Friend, *s_pServer);
     m_pDriver->SetBeforeFrame(nullptr);
     StopPanel();
     StopBoardRig();
@@ -102,11 +98,6 @@ class HostilePeers : public ::testing::Test, public ScriptedPanelRig, public Com
   static std::string Folder() { return s_pFolder->Path(); }
   static std::string BoxPicture() { return Folder() + "/uidata/pvd/modulate_card/dialog_ui/ditu.bmp"; }
   CChatInterface& Panel() { return *m_pPanel; }
-  CFriendListItem* FriendRow(DWORD id) {
-    CFriendListBox& list = Panel().GetFriendList();
-    const int index = list.FindRow(id);
-    return index >= 0 ? list.Row(index) : nullptr;
-  }
   static CDXMessageBox* TopBox() { return dynamic_cast<CDXMessageBox*>(g_DialogList.GetTop()); }
 
   // Before each frame: a stack of screens that grows past its bound, or a run that
@@ -125,25 +116,12 @@ class HostilePeers : public ::testing::Test, public ScriptedPanelRig, public Com
   }
 
   // tester2 logs in from its own game (the double).
-  void FriendLogsIn() {
-    QEMMSG_LOGIN_SelfLogin login;
-    login.name = "tester2";
-    login.password = "secret2";
-    m_Friend.SendMessage(s_pServer->Address(), login.Write());
-    ASSERT_TRUE(nettest::Eventually([] { return s_pServer->IsOnline(2); }));
-  }
+  void FriendLogsIn() { ASSERT_TRUE(Tester2LogsIn(m_Friend, *s_pServer)); }
   // Logged in as tester1 (the answer's box comes before the box picture does);
   // with tester2 online first, its row is in the friend list.
   void LogIn(bool bFriendFirst = true) {
     if (bFriendFirst) FriendLogsIn();
-    Panel().m_bNoAutoLogin = 0;
-    Do("prompt", [this] { Panel().PromptLogin(); });
-    When("the login dialog", [] { return dynamic_cast<CLoginDlg*>(g_DialogList.GetTop()) != nullptr; }, [this] {
-      auto* dlg = dynamic_cast<CLoginDlg*>(g_DialogList.GetTop());
-      dlg->GetNameBox().GetEdit().SetText("tester1");
-      dlg->GetPasswordEdit().SetText("secret1");
-      Key(DIK_RETURN);
-    });
+    TypeLoginInDialog();
     When("logged in", Net([this] { return !Panel().IsLoggedOut() && g_DialogList.GetTop() == m_pBoard.get(); }));
     When("every page", Net([this] { return Panel().GetPages().size() == 1; }));
     RunScript();

@@ -68,6 +68,13 @@ QEMMSG_SENDER HostileSenderBlock(DWORD id, const char* name) {
   return s;
 }
 
+// Player 9's fight record at the level, as whoever sends it says.
+std::vector<BYTE> HostileNineRecord(int level) {
+  QEMGAMEMSG_FIGHT_Record m;
+  m.profile = FightRecordOf(HostileSenderBlock(9, "nine"), level);
+  return m.Write();
+}
+
 std::vector<BYTE> HostileTradeText(const std::string& text) {
   QEMMSG_CHAT_SessionText m;
   m.text = text;
@@ -214,10 +221,6 @@ class HostileSender : public ::testing::Test, public ScriptedPanelRig, public Co
            FriendRow(peer.Id())->SetAddress(peer.Address());
          });
     RunScript();
-  }
-  CFriendListItem* FriendRow(DWORD id) {
-    const int i = List().FindRow(id);
-    return i >= 0 ? List().Row(i) : nullptr;
   }
 
   // --- The chat room
@@ -575,20 +578,14 @@ TEST_F(HostileSender, AFightRecordReachesOnlyTheDialogThatAsksItsSender) {
   PlayerPeerDouble host(9, "nine");
   PlayerPeerDouble third(10, "ten");
   const SOCKADDR_IN game = GameAddress();
-  const auto record = [](int level) {
-    QEMGAMEMSG_FIGHT_Record m;
-    m.profile.sender = HostileSenderBlock(9, "nine");
-    m.profile.level = static_cast<SHORT>(level);
-    return m.Write();
-  };
   constexpr const char* kWhy = "no record was asked of that player";
   const unsigned long before = Dropped(kWhy);
   host.SendMessage(game, HostileSenderMsg(QEM_FIGHT_INVITE, HostileSenderBlock(9, "nine")));
   When("the invitation", Net([] { return Top<CInviteDlg>() != nullptr; }),
-       [&] { host.SendMessage(game, record(12)); });
+       [&] { host.SendMessage(game, HostileNineRecord(12)); });
   When("the inviter's record", Net([] { return Top<CInviteDlg>()->HasRecord() != 0; }), [&] {
     EXPECT_EQ(Top<CInviteDlg>()->GetRecord().level, 12);
-    third.SendMessage(game, record(99));
+    third.SendMessage(game, HostileNineRecord(99));
   });
   When("the third's dropped", Net([before] { return Dropped(kWhy) > before; }), [] {
     EXPECT_EQ(Top<CInviteDlg>()->GetRecord().level, 12);
@@ -605,14 +602,6 @@ TEST_F(HostileSender, TheSearchViewerTakesARecordOnlyFromTheAddressItAsked) {
   PlayerPeerDouble asked(9, "nine");
   PlayerPeerDouble third(10, "ten");
   const SOCKADDR_IN game = GameAddress();
-  const auto record = [](int level) {
-    QEMGAMEMSG_FIGHT_Record m;
-    m.profile.sender = HostileSenderBlock(9, "nine");
-    m.profile.level = static_cast<SHORT>(level);
-    m.profile.maxHP = 100;
-    m.profile.curHP = 50;
-    return m.Write();
-  };
   constexpr const char* kWhy = "no record was asked of that player";
   CSearchDlg* dlg = nullptr;
   std::string empty;
@@ -633,11 +622,11 @@ TEST_F(HostileSender, TheSearchViewerTakesARecordOnlyFromTheAddressItAsked) {
   When("the viewer", [] { return Top<CUserFightData>() != nullptr; }, [&] {
     empty = Top<CUserFightData>()->LevelText();
     before = Dropped(kWhy);
-    third.SendMessage(game, record(99));
+    third.SendMessage(game, HostileNineRecord(99));
   });
   When("the third's dropped", Net([&] { return Dropped(kWhy) > before; }), [&] {
     EXPECT_EQ(Top<CUserFightData>()->LevelText(), empty);
-    asked.SendMessage(game, record(12));
+    asked.SendMessage(game, HostileNineRecord(12));
   });
   When("the asked one's shown", Net([&] { return Top<CUserFightData>()->LevelText() != empty; }), [] {
     EXPECT_NE(Top<CUserFightData>()->LevelText().find("12"), std::string::npos);

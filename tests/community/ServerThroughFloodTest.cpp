@@ -46,13 +46,7 @@ class ServerThroughFlood : public ::testing::Test, public ScriptedPanelRig, publ
     ASSERT_EQ(StartPanelRig([this] { BeforeFrame(); }), 1);
   }
   void TearDown() override {
-    if (s_pServer->IsOnline(2)) {
-      QEMMSG_UserId logout;
-      logout.type = QEM_LOGIN_LOGOUT;
-      logout.userId = 2;
-      m_Friend.SendMessage(s_pServer->Address(), logout.Write());
-      nettest::Eventually([] { return !s_pServer->IsOnline(2); });
-    }
+    if (s_pServer->IsOnline(2)) Tester2LogsOut(m_Friend, *s_pServer);
     StopPanel();
     StopBoardRig();
     ResetNetSettings();
@@ -61,26 +55,11 @@ class ServerThroughFlood : public ::testing::Test, public ScriptedPanelRig, publ
   }
 
   CChatInterface& Panel() { return *m_pPanel; }
-  CFriendListItem* FriendRow(DWORD id) {
-    const int index = Panel().GetFriendList().FindRow(id);
-    return index >= 0 ? Panel().GetFriendList().Row(index) : nullptr;
-  }
 
   // tester2 logs in from its own game (the double), then tester1 from the panel.
   void LogIn() {
-    QEMMSG_LOGIN_SelfLogin login;
-    login.name = "tester2";
-    login.password = "secret2";
-    m_Friend.SendMessage(s_pServer->Address(), login.Write());
-    ASSERT_TRUE(nettest::Eventually([] { return s_pServer->IsOnline(2); }));
-    Panel().m_bNoAutoLogin = 0;
-    Do("prompt", [this] { Panel().PromptLogin(); });
-    When("the login dialog", [] { return dynamic_cast<CLoginDlg*>(g_DialogList.GetTop()) != nullptr; }, [this] {
-      auto* dlg = dynamic_cast<CLoginDlg*>(g_DialogList.GetTop());
-      dlg->GetNameBox().GetEdit().SetText("tester1");
-      dlg->GetPasswordEdit().SetText("secret1");
-      Key(DIK_RETURN);
-    });
+    ASSERT_TRUE(Tester2LogsIn(m_Friend, *s_pServer));
+    TypeLoginInDialog();
     When("logged in", Net([this] { return !Panel().IsLoggedOut() && g_DialogList.GetTop() == m_pBoard.get(); }));
     When("the friend online", Net([this] { return FriendRow(2) != nullptr && FriendRow(2)->IsOnline() != 0; }));
     RunScript();
@@ -119,11 +98,7 @@ TEST_F(ServerThroughFlood, AFriendsMessagesWaitingForTheBoardLeaveTheServerHeard
   ASSERT_GE(Panel().GetHeldCount() + Panel().GetQueue().size(), CUDPPeer::kMostPeerRecordsHeld - 8)
       << "the messages wait for the board";
 
-  QEMMSG_UserId logout;
-  logout.type = QEM_LOGIN_LOGOUT;
-  logout.userId = 2;
-  m_Friend.SendMessage(s_pServer->Address(), logout.Write());
-  ASSERT_TRUE(nettest::Eventually([] { return !s_pServer->IsOnline(2); }));
+  ASSERT_TRUE(Tester2LogsOut(m_Friend, *s_pServer));
   When("the friend offline", Net([this] { return FriendRow(2) != nullptr && FriendRow(2)->IsOnline() == 0; }));
   RunScript(600);
   ASSERT_NE(FriendRow(2), nullptr);

@@ -39,6 +39,7 @@
 #include "platform/KeyCodes.h"
 #include "platform/Rand.h"
 #include "platform/System.h"
+#include "support/BoardFightRun.h"
 #include "support/ScreenReader.h"
 #include "support/ScriptedPlayer.h"
 #include "support/WorldRun.h"
@@ -46,12 +47,10 @@
 namespace {
 
 using support::BoardWaits;
+using support::kBattleMiddle;
 using support::ScriptedPlayer;
 using support::Top;
 
-constexpr POINT kBattleMiddle{400, 300};
-// The throw that walks the piece onto a monster square.
-constexpr int kMonsterThrow = 6;
 // While a battle or its screens are on top, each frame moves the clock this much
 // further, so that a battle of a minute takes a few hundred frames.
 constexpr DWORD kBattleFrameMs = 150;
@@ -66,17 +65,9 @@ constexpr int kReadingFrames = 100;
 // The figure slots of a card fighter's attack animations (fixtures/BattleArt.h).
 constexpr int kFirstAttackFigure = 3, kLastAttackFigure = 7;
 
-// The time of day every run starts at: the program seeds its draws with it.
-const std::int64_t kStartTime = CTime(2026, 5, 9, 14, 7, 0).GetTime();
-
-class BoardBattle : public support::WorldRun {
+class BoardBattle : public support::BoardFightRun {
  protected:
-  BoardBattle() {
-    RunUntilClosed();
-    plat::SetFixedTime(kStartTime);
-    ClearFightPlaybackLog();
-  }
-  ~BoardBattle() override { plat::SetFixedTime(0); }
+  BoardBattle() { ClearFightPlaybackLog(); }
 
   static std::uint16_t Pixel(int x, int y) { return g_lpDD->GetBackBuffer()->Row(y)[x]; }
   // Two pixels alike but for a step of rounding in each channel (a frame file's
@@ -132,9 +123,7 @@ class BoardBattle : public support::WorldRun {
   // goes.
   void CloseBoardPopups() {
     ScriptedPlayer& p = m_Player;
-    p.Whenever([&p] { return Top<CDXHelpShow>() && p.TopAge() >= 2; }, [&p] { p.Key(DIK_ESCAPE); });
-    p.Whenever([&p] { return (Top<CDialogActInfor>() || Top<CDXMessageBox>()) && p.TopAge() >= 2; },
-               [&p] { p.Key(DIK_RETURN); });
+    CloseHelpAndBoxes();
     p.Whenever(
         [&p] {
           C_BaseWnd* top = g_DialogList.GetTop();
@@ -146,45 +135,17 @@ class BoardBattle : public support::WorldRun {
         [&p] { p.Key(DIK_ESCAPE); });
   }
 
-  // The title's new game and the seeded throw onto the monster square.
-  void ThrowOntoTheMonsterSquare() {
-    ScriptedPlayer& p = m_Player;
-    p.Then("the title", [&p] { return Top<C_First_UI>() && p.TopAge() >= 2; }, [&p] { p.Key(support::kScanF2); });
-    p.Then("the board", [] { return BoardWaits() && g_MainNpc.m_nBout == 0; }, [this] { Throw(kMonsterThrow); });
-  }
-
   // The standing rules of a battle: the intro ends with Enter, the talk boxes and
   // the result screen with a click, the card upgrades page with a click; whenever
   // the own fighter is ready, keys 1 to 5 choose the hand and A plays it. Before the
   // first play, `firstHand` looks at the screen.
   void FightBattles(std::function<void(CDXFightDialog2&)> firstHand) {
     ScriptedPlayer& p = m_Player;
-    p.Whenever([&p] { return (Top<CDXBeginFight>() || Top<CDXBeginFight2>()) && p.TopAge() >= 2; },
-               [&p] { p.Key(DIK_RETURN); });
-    p.Whenever([&p] { return Top<CCardUpgradeDialog>() && p.TopAge() >= 2; }, [&p] { p.Click(kBattleMiddle); });
-    p.Whenever(
-        [this, &p] {
-          CDXFightDialog2* b = Top<CDXFightDialog2>();
-          if (!b || !b->IsVisible() || p.TopAge() < 2) return false;
-          const int state = b->GetState();
-          if (state == CDXFightDialog2::STATE_OPENING || state == CDXFightDialog2::STATE_CLOSING_TALK ||
-              state == CDXFightDialog2::STATE_RESULT)
-            return true;
-          // A play is given a few frames to leave the hand.
-          return state == CDXFightDialog2::STATE_BATTLE && m_nFrame - m_nPlayedAt > kPlayFrames &&
-                 b->m_anpcTwo[CDXFightDialog2::NPC_INDEX_SELF].IsReady();
-        },
-        [this, &p, firstHand] {
-          CDXFightDialog2& b = *Top<CDXFightDialog2>();
-          if (b.GetState() != CDXFightDialog2::STATE_BATTLE) {
-            if (b.GetState() == CDXFightDialog2::STATE_RESULT) {
-              m_bResultShown = true;
-              m_nOpponentHPAtResult = b.m_anpcTwo[CDXFightDialog2::NPC_INDEX_OTHER].m_nHP;
-            }
-            p.Click(kBattleMiddle);
-            return;
-          }
-          m_nPlayedAt = m_nFrame;
+    EndBattleIntros();
+    CloseCardUpgrades();
+    WheneverTheBattleWaits(
+        m_nPlayedAt, kPlayFrames,
+        [this, &p, firstHand](CDXFightDialog2& b) {
           std::vector<int> keys;
           if (b.m_anpcTwo[CDXFightDialog2::NPC_INDEX_SELF].m_nSelectedCount == 0) {
             for (int slot = 0; slot < 5; ++slot)
@@ -195,6 +156,10 @@ class BoardBattle : public support::WorldRun {
           if (m_nPlays++ == 0 && firstHand) firstHand(b);
           for (int key : keys) p.Key(key);
           p.Key(kPlayKey);
+        },
+        [this](CDXFightDialog2& b) {
+          m_bResultShown = true;
+          m_nOpponentHPAtResult = b.m_anpcTwo[CDXFightDialog2::NPC_INDEX_OTHER].m_nHP;
         });
   }
 
@@ -240,14 +205,13 @@ class BoardBattle : public support::WorldRun {
     return end;
   }
 
-  ScriptedPlayer m_Player;
   // Looks at the screen before each frame.
   std::function<void()> m_Watch;
   // Whether the player chooses the card of a hand slot (all of them when not set).
   std::function<bool(int slot)> m_Choice;
   int m_nPlays = 0;
   int m_nOpponentHPAtResult = -1;
-  int m_nFrame = 0, m_nPlayedAt = 0;
+  int m_nPlayedAt = 0;
   bool m_bResultShown = false;
 };
 
@@ -334,8 +298,7 @@ TEST_F(BoardBattle, TheMonsterSquaresBattleGivesThePlayerTheFirstMoveAndShowsEac
   ScriptedPlayer& p = m_Player;
   p.SetPatience(kBattlePatience, true);
   CloseBoardPopups();
-  p.Whenever([&p] { return (Top<CDXBeginFight>() || Top<CDXBeginFight2>()) && p.TopAge() >= 2; },
-             [&p] { p.Key(DIK_RETURN); });
+  EndBattleIntros();
   ThrowOntoTheMonsterSquare();
   constexpr int kSelf = CDXFightDialog2::NPC_INDEX_SELF, kOther = CDXFightDialog2::NPC_INDEX_OTHER;
   const auto fighter = [](int index) { return &Top<CDXFightDialog2>()->m_anpcTwo[index]; };

@@ -32,6 +32,7 @@
 #include "services/HelpShow.h"
 #include "platform/KeyCodes.h"
 #include "platform/System.h"
+#include "support/BoardFightRun.h"
 #include "support/ScreenReader.h"
 #include "support/ScriptedPlayer.h"
 #include "support/WorldRun.h"
@@ -39,11 +40,11 @@
 namespace first_fight {
 
 using support::BoardWaits;
+using support::kBattleMiddle;
+using support::kMonsterThrow;
 using support::ScriptedPlayer;
 using support::Top;
 
-constexpr POINT kBattleMiddle{400, 300};
-constexpr int kMonsterThrow = 6;
 constexpr int kPatience = 6000;
 // Frames a play is given to leave the hand; the battle numbers' digits' height.
 constexpr int kPlayFrames = 30;
@@ -52,7 +53,6 @@ constexpr int kGaugeDigitsHigh = fixtures::kGaugeNumberHeight;
 // (fixtures/TestWorldTables.h) is not in every hand, and the fight is to be won
 // without it.
 constexpr int kPlainAttack = 1000;
-const std::int64_t kStartTime = CTime(2026, 5, 9, 14, 7, 0).GetTime();
 
 // Every caption a hand card's picture can show.
 std::vector<std::string> CardCaptions() {
@@ -72,14 +72,8 @@ int CaptionAttack(const std::string& caption) {
   return at == std::string::npos ? -1 : std::atoi(caption.c_str() + at + 2);
 }
 
-class FirstFight : public support::WorldRun {
+class FirstFight : public support::BoardFightRun {
  protected:
-  FirstFight() {
-    RunUntilClosed();
-    plat::SetFixedTime(kStartTime);
-  }
-  ~FirstFight() override { plat::SetFixedTime(0); }
-
   // Starts the run at a window's pace (a frame every 10 ms), counting the frames.
   void Start() {
     PlayOptions o;
@@ -90,13 +84,9 @@ class FirstFight : public support::WorldRun {
   // The pop-ups on the way: the help viewer, the stage information and the boxes of
   // the board, the battle's intro and the card upgrades after it.
   void CloseBoardPopups() {
-    ScriptedPlayer& p = m_Player;
-    p.Whenever([&p] { return Top<CDXHelpShow>() && p.TopAge() >= 2; }, [&p] { p.Key(DIK_ESCAPE); });
-    p.Whenever([&p] { return (Top<CDialogActInfor>() || Top<CDXMessageBox>()) && p.TopAge() >= 2; },
-               [&p] { p.Key(DIK_RETURN); });
-    p.Whenever([&p] { return (Top<CDXBeginFight>() || Top<CDXBeginFight2>()) && p.TopAge() >= 2; },
-               [&p] { p.Key(DIK_RETURN); });
-    p.Whenever([&p] { return Top<CCardUpgradeDialog>() && p.TopAge() >= 2; }, [&p] { p.Click(kBattleMiddle); });
+    CloseHelpAndBoxes();
+    EndBattleIntros();
+    CloseCardUpgrades();
   }
 
   // A hand card's picture: from its slot's top to the screen's bottom edge (the
@@ -169,9 +159,6 @@ class FirstFight : public support::WorldRun {
     EXPECT_LT(2 * filled, area) << what << " is a stroke, not a block";
     EXPECT_GT(topX, bottomX) << what << " rises to the right";
   }
-
-  ScriptedPlayer m_Player;
-  int m_nFrame = 0;
 };
 
 // The first board fight, won by reading the cards: whenever his fighter may act,
@@ -188,51 +175,33 @@ TEST_F(FirstFight, TheNewcomerWinsHisFirstBoardFightByReadingHisCards) {
   std::vector<std::string> captions;
   int plays = 0, playedAt = -100;
   std::optional<long long> lowestShownHP;
-  p.Whenever(
-      [&] {
-        CDXFightDialog2* b = Top<CDXFightDialog2>();
-        if (!b || !b->IsVisible() || p.TopAge() < 2) return false;
-        const int state = b->GetState();
-        if (state == CDXFightDialog2::STATE_OPENING || state == CDXFightDialog2::STATE_CLOSING_TALK ||
-            state == CDXFightDialog2::STATE_RESULT)
-          return true;
-        return state == CDXFightDialog2::STATE_BATTLE && m_nFrame - playedAt > kPlayFrames &&
-               b->m_anpcTwo[CDXFightDialog2::NPC_INDEX_SELF].IsReady();
-      },
-      [&] {
-        CDXFightDialog2& b = *Top<CDXFightDialog2>();
-        if (b.GetState() != CDXFightDialog2::STATE_BATTLE) {
-          p.Click(kBattleMiddle);
-          return;
-        }
-        playedAt = m_nFrame;
-        const CFightNpc& self = b.m_anpcTwo[CDXFightDialog2::NPC_INDEX_SELF];
-        if (const std::optional<long long> hp =
-                support::ShownNumber(GaugeRect(b.m_anpcTwo[CDXFightDialog2::NPC_INDEX_OTHER].m_numHP));
-            hp && (!lowestShownHP || *hp < *lowestShownHP))
-          lowestShownHP = hp;
-        if (self.m_nSelectedCount > 0) {
-          const std::optional<RECT> button = support::FindCaption(support::ShownRect(b.m_btnPlay), "Play card");
-          ASSERT_TRUE(button) << "the play button reads \"Play card\"";
-          ++plays;
-          p.Click(support::RectMiddle(*button));
-          return;
-        }
-        if (captions.empty()) captions = CardCaptions();
-        int best = -1, bestAttack = -1;
-        for (int slot = 0; slot < 5; ++slot) {
-          const std::optional<std::string> card = support::ShownCaption(CardRect(self, slot), captions);
-          const int attack = card ? CaptionAttack(*card) : -1;
-          if (attack < kPlainAttack && attack > bestAttack) {
-            best = slot;
-            bestAttack = attack;
-          }
-        }
-        if (best >= 0) p.Click(support::RectMiddle(self.m_Hand.GetSlotRect(best)));
-      });
+  WheneverTheBattleWaits(playedAt, kPlayFrames, [&](CDXFightDialog2& b) {
+    const CFightNpc& self = b.m_anpcTwo[CDXFightDialog2::NPC_INDEX_SELF];
+    if (const std::optional<long long> hp =
+            support::ShownNumber(GaugeRect(b.m_anpcTwo[CDXFightDialog2::NPC_INDEX_OTHER].m_numHP));
+        hp && (!lowestShownHP || *hp < *lowestShownHP))
+      lowestShownHP = hp;
+    if (self.m_nSelectedCount > 0) {
+      const std::optional<RECT> button = support::FindCaption(support::ShownRect(b.m_btnPlay), "Play card");
+      ASSERT_TRUE(button) << "the play button reads \"Play card\"";
+      ++plays;
+      p.Click(support::RectMiddle(*button));
+      return;
+    }
+    if (captions.empty()) captions = CardCaptions();
+    int best = -1, bestAttack = -1;
+    for (int slot = 0; slot < 5; ++slot) {
+      const std::optional<std::string> card = support::ShownCaption(CardRect(self, slot), captions);
+      const int attack = card ? CaptionAttack(*card) : -1;
+      if (attack < kPlainAttack && attack > bestAttack) {
+        best = slot;
+        bestAttack = attack;
+      }
+    }
+    if (best >= 0) p.Click(support::RectMiddle(self.m_Hand.GetSlotRect(best)));
+  });
   int shownMaxHP = -1;
-  p.Then("the title", [&p] { return Top<C_First_UI>() && p.TopAge() >= 2; }, [&p] { p.Key(support::kScanF2); });
-  p.Then("the board", [] { return BoardWaits() && g_MainNpc.m_nBout == 0; }, [this] { Throw(kMonsterThrow); });
+  ThrowOntoTheMonsterSquare();
   p.Then("the battle", [] { return Top<CDXFightDialog2>() != nullptr; });
   p.Then("the battle under way",
          [] {

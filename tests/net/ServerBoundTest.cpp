@@ -15,6 +15,7 @@
 #include "net/UDPPeer.h"
 #include "platform/Clock.h"
 #include "support/net/NetDoubles.h"
+#include "support/net/UdpPeerRig.h"
 
 using namespace nettest;
 
@@ -22,25 +23,13 @@ namespace {
 
 constexpr const char* kPeersRefusedKind = "UDP records dropped from peers of the session while too many of theirs wait";
 
-class ServerBoundTest : public ::testing::Test {
+class ServerBoundTest : public UdpPeerRig {
  protected:
   void SetUp() override {
-    plat::UseVirtualClock(100000);
-    GetNetSettings().dwAgingWakeMs = 5;
     ResetRunLogLimits();
-    g_NetState.m_pNetManager = &m_manager;
-    ASSERT_TRUE(m_peer.SetServerAddress(&m_server, "", kServerHost, plat::NetToHost16(m_serverEnd.Address().sin_port)));
-    ASSERT_TRUE(m_peer.Open(m_window.Handle()));
-    m_self = Loopback(kPlayerHost, m_peer.GetLocalPort());
+    ASSERT_NO_FATAL_FAILURE(OpenPeer(100000));
     const SOCKADDR_IN friendAt = m_friend.Address();
     m_peer.SetPeerCheck([friendAt](const SOCKADDR_IN& a) { return SameNetPeer(a, friendAt); });
-  }
-  void TearDown() override {
-    m_peer.Close();
-    m_window.Drain();
-    g_NetState.m_pNetManager = nullptr;
-    ResetNetSettings();
-    plat::UseRealClock();
   }
 
   // The sequences the friend's end has had acknowledged.
@@ -73,13 +62,7 @@ class ServerBoundTest : public ::testing::Test {
     }
   }
 
-  CNetManager m_manager;
-  NetWindow m_window;
-  UdpEndpoint m_serverEnd{kServerHost};
   UdpEndpoint m_friend{kPlayerHost};
-  CUDPPeer m_peer;
-  SOCKADDR_IN m_server{};
-  SOCKADDR_IN m_self{};
 };
 
 // A friend's private messages fill the peers' bound while the window takes none;

@@ -15,6 +15,7 @@
 #include "net/UDPPeer.h"
 #include "platform/Clock.h"
 #include "support/net/NetDoubles.h"
+#include "support/net/UdpPeerRig.h"
 
 using namespace nettest;
 
@@ -22,23 +23,9 @@ namespace {
 
 constexpr DWORD kStart = 100000;
 
-class UDPPeerTest : public ::testing::Test {
+class UDPPeerTest : public UdpPeerRig {
  protected:
-  void SetUp() override {
-    plat::UseVirtualClock(kStart);
-    GetNetSettings().dwAgingWakeMs = 5;
-    g_NetState.m_pNetManager = &m_manager;
-    ASSERT_TRUE(m_peer.SetServerAddress(&m_server, "", kServerHost, plat::NetToHost16(m_serverEnd.Address().sin_port)));
-    ASSERT_TRUE(m_peer.Open(m_window.Handle()));
-    m_self = Loopback(kPlayerHost, m_peer.GetLocalPort());
-  }
-  void TearDown() override {
-    m_peer.Close();
-    m_window.Drain();
-    g_NetState.m_pNetManager = nullptr;
-    ResetNetSettings();
-    plat::UseRealClock();
-  }
+  void SetUp() override { OpenPeer(kStart); }
 
   // Moves the clock and waits until the dispatch thread has aged its lists by it:
   // two local messages go through it, and the second is handled only after the pass
@@ -65,13 +52,6 @@ class UDPPeerTest : public ::testing::Test {
       if (d.channel == NET_CHANNEL_UDP && d.Type() == type) out.push_back(&d);
     return out;
   }
-
-  CNetManager m_manager;
-  NetWindow m_window;
-  UdpEndpoint m_serverEnd{kServerHost};
-  CUDPPeer m_peer;
-  SOCKADDR_IN m_server;
-  SOCKADDR_IN m_self;
 };
 
 }  // namespace
