@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "engine/ProgramFolder.h"
+#include "engine/DXButton.h"
 #include "engine/DXCommoBox.h"
 #include "engine/DXTextEditer.h"
 #include "engine/DXStaticText.h"
@@ -37,6 +38,7 @@
 #include "platform/Presenter.h"
 #include "platform/System.h"
 #include "support/LinkedWorld.h"
+#include "support/ScreenReader.h"
 #include "support/ScriptedPlayer.h"
 #include "support/TextTyping.h"
 #include "support/TempDir.h"
@@ -540,8 +542,15 @@ TEST(JoinwellWizard, TheTestWorldFillsTheStarSignsAndTheFaces) {
   ScriptProgram(app, p, world);
   CPersonalDataDlg* personal = nullptr;
   AcceptTerms(p);
-  p.Then("the basic-data page", [&] { return app.GetMainPage() != nullptr; },
-         [&] { AskForName(app.GetMainPage(), "fresh"); });
+  // The page's buttons read on the page, the disabled Back too.
+  p.Then("the basic-data page", [&] { return app.GetMainPage() != nullptr && p.TopAge() >= 3; }, [&] {
+    for (int id : {int{IDC_JW_BACK}, int{IDC_JW_NEXT}, int{IDCANCEL}}) {
+      auto* button = dynamic_cast<C_DXButton*>(app.GetMainPage()->GetItem(id));
+      ASSERT_NE(button, nullptr) << id;
+      EXPECT_GE(support::TextContrast(button->GetCaption()), 4.5) << id;
+    }
+    AskForName(app.GetMainPage(), "fresh");
+  });
   p.Then("the personal-data page", Real([&] { return (personal = support::Top<CPersonalDataDlg>()) != nullptr; }), [&] {
     C_DXCommoBox* stars = personal->GetComboBox(IDC_JW_STAR);
     ASSERT_NE(stars, nullptr);
