@@ -26,6 +26,7 @@
 #include "community/ChangePassWordDlg.h"
 #include "community/ChatMenus.h"
 #include "community/ChatRoom.h"
+#include "engine/DXStaticText.h"
 #include "community/ChatSystemDlg.h"
 #include "community/ForgetPassWordDlg.h"
 #include "community/HistoryDlg.h"
@@ -54,6 +55,7 @@
 #include "data/LanguageText.h"
 #include "data/MainNpcData.h"
 #include "support/ScreenShot.h"
+#include "support/ScreenReader.h"
 #include "support/ScriptedPlayer.h"
 #include "support/TextTyping.h"
 #include "support/WorldRun.h"
@@ -585,6 +587,19 @@ const CFriendListItem* FriendRow() {
   return row >= 0 ? list.Row(row) : nullptr;
 }
 
+// The chat room's lines read on the ground they show on: each line shown, and the
+// colours of notices and of the other players' lines (texts and marked heads) on
+// the ground of the lines' box.
+void ExpectTheRoomsLinesRead(CChatRoom& room) {
+  for (int i = 0; i < room.Lines().GetItemCount(); ++i)
+    if (auto* line = dynamic_cast<C_DXStaticText*>(room.Lines().GetItem(i)))
+      EXPECT_GE(support::TextContrast(*line), 4.5) << line->GetText();
+  const COLORREF ground = support::GroundColour(support::ShownRect(room.Lines()));
+  for (COLORREF c : {room.NoticeColor(), room.OwnTextColor(), room.OwnSegmentColor(), room.OtherTextColor(),
+                     room.OtherSegmentColor()})
+    EXPECT_GE(support::Contrast(c, ground), 4.5) << std::hex << c << " on " << ground;
+}
+
 // The dialogs a logged-in player meets, each opened and answered through what it
 // shows: the chat room from the face's menu, left with its button; the friend's
 // message read and answered in the message window; a trade invitation refused,
@@ -619,6 +634,7 @@ TEST_F(OnlineRun, TheOnlineDialogsAnswerTheirButtons) {
          [&p] { p.Click(ControlMiddle(Top<CChatRoom>(), CChatRoom::IDC_SEND)); });
   p.Then("the line in the room", Net([] { return Top<CChatRoom>()->Lines().GetItemCount() > 0; }), [&p] {
     Shot("chat-room-line");
+    ExpectTheRoomsLinesRead(*Top<CChatRoom>());
     p.Click(ControlMiddle(Top<CChatRoom>(), CChatRoom::IDC_LEAVE));
   });
   p.Then("out of the room", [&p] { return BoardWaits() && p.TopAge() >= 2; }, [&p] { p.Click(kMaximize); });
