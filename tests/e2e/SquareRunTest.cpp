@@ -62,6 +62,8 @@ constexpr RECT kTrainPaymentChance{306, 281, 351, 293};
 // middle, and the step to the next.
 constexpr POINT kCountButtons{381 + 10, 526 + 10};
 constexpr int kCountButtonStep = 30;
+// Where the flight chooser's view of the board shows the home square.
+constexpr POINT kJumpHomeSquare{215, 100};
 // The game room's area of the coin game.
 constexpr int kCoinGameArea = 4;
 // Frames a step may wait: a walk of four turns, or a game to its end.
@@ -166,6 +168,7 @@ class SquareRun : public support::WorldRun, public ::testing::WithParamInterface
   // The plays of the squares, each run to its end.
   void ShowAndLeave(const SquareCase& c, int count);
   void ReadTheTrainingPayment(const SquareCase& c, int count);
+  void NameASquareToFlyTo(const SquareCase& c, int count);
   void AnswerTheFortuneTeller(const SquareCase& c, int count);
   void PlayTheCoinGame(const SquareCase& c, int count);
   void PlayTheRunGame(const SquareCase& c, int count);
@@ -216,6 +219,26 @@ void SquareRun::ShowAndLeave(const SquareCase& c, int count) {
     ExpectOn(c.kind, count);
     if (c.leave) c.leave(p);
   });
+  BackOnTheBoard([&c, count] { ExpectOn(c.kind, count); });
+  Play();
+}
+
+// The flight chooser: a click on a square of its view of the board (the home
+// square's place in it) names the square's kind in words, as the board's square
+// says it; Escape leaves.
+void SquareRun::NameASquareToFlyTo(const SquareCase& c, int count) {
+  ScriptedPlayer& p = m_Player;
+  p.Then("the flight chooser", [&p] { return ScreenUp<CJumpDialog>(p); }, [&p, count] {
+    ExpectOn(5, count);
+    p.Click(kJumpHomeSquare);
+  });
+  p.Then("a square chosen", [&p] { return Top<CJumpDialog>() && Top<CJumpDialog>()->m_pChosenGrid && p.TopAge() >= 8; },
+         [&p] {
+           CJumpDialog& jump = *Top<CJumpDialog>();
+           EXPECT_EQ(jump.m_txtName.GetText(), fixtures::SquareKindName(jump.m_pChosenGrid->m_nType));
+           EXPECT_EQ(jump.m_txtName.GetText(), "Home");
+           p.Key(DIK_ESCAPE);
+         });
   BackOnTheBoard([&c, count] { ExpectOn(c.kind, count); });
   Play();
 }
@@ -368,7 +391,7 @@ const SquareCase kSquareCases[] = {
     {"WorkMessage", 19, NoScreen,
      [](ScriptedPlayer&) { return !ShownMessages().empty() && ShownMessages().back().text == "You worked hard today."; },
      nullptr, &SquareRun::ShowAndLeave},
-    {"Jump", 5, Is<CJumpDialog>, ScreenUp<CJumpDialog>, LeaveWithEscape, &SquareRun::ShowAndLeave},
+    {"Jump", 5, Is<CJumpDialog>, ScreenUp<CJumpDialog>, LeaveWithEscape, &SquareRun::NameASquareToFlyTo},
     {"Home", 14, Is<CHomeGrid>, RoomUp<CHomeGrid>, LeaveWithEscape, &SquareRun::ShowAndLeave},
     {"FortuneTeller", 3, Is<C_Sprit_UI>, nullptr, nullptr, &SquareRun::AnswerTheFortuneTeller},
     {"GameRoomCoinGame", 6, InTheGameRoom, nullptr, nullptr, &SquareRun::PlayTheCoinGame},
