@@ -23,6 +23,7 @@
 #include "event/SceneExchange.h"
 #include "fixtures/MainBoardWorld.h"
 #include "fixtures/SquareScreensArt.h"
+#include "fixtures/SpritArt.h"
 #include "fixtures/SquaresWorld.h"
 #include "fixtures/TimedGameArt.h"
 #include "games/run/SonicGame.h"
@@ -35,6 +36,7 @@
 #include "platform/System.h"
 #include "screens/activity/BoardActivities.h"
 #include "screens/activity/SquareActivities.h"
+#include "screens/common/PlayPropertyAnimation.h"
 #include "screens/activity/ClerkBoard.h"
 #include "screens/character/jobs/OtherListDlg.h"
 #include "support/ScreenReader.h"
@@ -294,6 +296,18 @@ void SquareRun::AnswerTheFortuneTeller(const SquareCase&, int count) {
   });
   p.Then("the answer chosen", [&] { return Top<C_Sprit_UI>() == teller && teller->GetChosen() == 0; },
          [&] { p.Click(POINT{500, 300}); });
+  // The answer's first change says in words which attribute goes which way.
+  p.Then("the answer's change",
+         [&p] {
+           const auto* changes = Top<C_PlayPropertyAnimation>();
+           return changes && changes->GetCurrentAnimation() && p.TopAge() >= 6;
+         },
+         [] {
+           std::vector<std::string> names;
+           for (const auto& change : fixtures::kPropertyChanges) names.push_back(change.second);
+           const RECT picture = support::ShownRect(*Top<C_PlayPropertyAnimation>()->GetCurrentAnimation());
+           EXPECT_TRUE(support::ShownCaption(picture, names).has_value());
+         });
   BackOnTheBoard([&] {
     ExpectOn(3, count);
     EXPECT_EQ(g_MainNpc.m_nSpiritVisits, 1);
