@@ -8,6 +8,7 @@
 
 #include "app/BoardPopups.h"
 #include "app/FirstUI.h"
+#include "app/MainProc.h"
 #include "fixtures/EndingArt.h"
 #include "platform/KeyCodes.h"
 #include "services/GameMessageBox.h"
@@ -63,6 +64,35 @@ TEST_F(NewcomerWordsRun, TheBoardsHelpTeachesInWords) {
     p.Key(DIK_ESCAPE);
   });
   p.Then("the board", [&p] { return BoardWaits() && p.TopAge() >= 2; });
+
+  m_app.RunMessageLoop();
+  EXPECT_TRUE(p.Finished()) << "after: " << p.LastStep();
+}
+
+// The die under the Throw button is a picture of a die, not a button: it shows
+// black pips on white and no word that a click would be expected to do.
+TEST_F(NewcomerWordsRun, TheDieUnderTheThrowButtonIsAPictureOfADie) {
+  ASSERT_TRUE(m_app.InitInstance());
+  ScriptedPlayer& p = m_Player;
+  ASSERT_TRUE(StartPlaying(p, {}));
+  p.Whenever([&p] { return Top<CDXHelpShow>() && p.TopAge() >= 2; }, [&p] { p.Key(DIK_ESCAPE); });
+  StartANewGame();
+  p.Then("the board", [&p] { return BoardWaits() && p.TopAge() >= 4; }, [] {
+    C_DXTGA& die = MainProc()->m_tgaDice[0];
+    RECT drawn{};
+    die.GetFrameRect(&drawn);
+    OffsetRect(&drawn, die.GetX(), die.GetY());
+    for (const char* word : {"Die", "Throw", "Dice"}) EXPECT_FALSE(support::FindCaption(drawn, word)) << word;
+    int pips = 0, face = 0;
+    for (int y = drawn.top; y < drawn.bottom; ++y)
+      for (int x = drawn.left; x < drawn.right; ++x) {
+        const COLORREF c = support::ShownColour(POINT{x, y});
+        pips += c == RGB(0, 0, 0);
+        face += GetRValue(c) >= 240 && GetGValue(c) >= 240 && GetBValue(c) >= 240;
+      }
+    EXPECT_GT(pips, 0) << "pips";
+    EXPECT_GT(face, 4 * pips) << "a white face round them";
+  });
 
   m_app.RunMessageLoop();
   EXPECT_TRUE(p.Finished()) << "after: " << p.LastStep();
