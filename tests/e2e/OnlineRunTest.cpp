@@ -26,6 +26,7 @@
 #include "community/ChangePassWordDlg.h"
 #include "community/ChatMenus.h"
 #include "community/ChatRoom.h"
+#include "community/UserFightData.h"
 #include "engine/DXStaticText.h"
 #include "community/ChatSystemDlg.h"
 #include "community/ForgetPassWordDlg.h"
@@ -44,6 +45,7 @@
 #include "engine/DirectDraw.h"
 #include "fixtures/AssetSet.h"
 #include "fixtures/CommunityFiles.h"
+#include "fixtures/OnlineDialogsArt.h"
 #include "net/NetManager.h"
 #include "net/NetSettings.h"
 #include "platform/Clock.h"
@@ -662,8 +664,23 @@ TEST_F(OnlineRun, TheOnlineDialogsAnswerTheirButtons) {
          [this] { m_Friend.SendMessage(m_Game, FriendSays(QEM_TRADE_INVITE)); });
   p.Then("the invitation in the row", Net([] { return FriendRow() && FriendRow()->GetPendingCount() > 0; }));
   ClickTheFriendsRow("the invitation", [] { return Top<CInviteDlg>() != nullptr; });
-  p.Then("refused", [] { return true; }, [&p] {
+  // Its inviter's fight record names each of its numbers.
+  p.Then("the record", [] { return true; }, [&p] {
     Shot("invitation");
+    p.Click(ControlMiddle(Top<CInviteDlg>(), CInviteDlg::IDC_RECORD));
+  });
+  p.Then("the fight record", [&p] { return Top<CUserFightData>() && p.TopAge() >= 4; }, [&p] {
+    Shot("fight-record");
+    const POINT corner{(800 - 260) / 2, (600 - 220) / 2};
+    for (const fixtures::FightRecordName& n : fixtures::kFightRecordNames) {
+      RECT box = n.box;
+      OffsetRect(&box, corner.x, corner.y);
+      InflateRect(&box, 2, 2);
+      EXPECT_TRUE(support::FindCaption(box, n.name)) << n.name;
+    }
+    p.Click(ControlMiddle(Top<CUserFightData>(), CUserFightData::IDC_RETURN));
+  });
+  p.Then("refused", [] { return Top<CInviteDlg>() != nullptr; }, [&p] {
     p.Click(ControlMiddle(Top<CInviteDlg>(), CInviteDlg::IDC_REFUSE));
   });
   p.Then("the refusal at the friend", Net([this] { return !GotOfType(m_Friend, QEM_TRADE_INVITEREFUSE).empty(); }),
