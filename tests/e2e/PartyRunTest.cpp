@@ -49,6 +49,7 @@
 #include "platform/headless/HeadlessPresenter.h"
 #include "screens/activity/TestDlg.h"
 #include "screens/common/PlayPropertyAnimation.h"
+#include "support/ScreenReader.h"
 #include "support/ScriptedPlayer.h"
 #include "support/WorldRun.h"
 
@@ -280,6 +281,16 @@ class PartyRun : public support::WorldRun {
           auto* screen = dynamic_cast<plat::HeadlessPresenter*>(g_lpDD->GetPresenter());
           if (screen && m_nAnswered == 1)
             screen->SaveFrame((support::ScreenKeeper::Folder() / kQuizQuestionPicture).string());
+          // The player's figure shows whole on the screen and says whose it is.
+          if (const C_DXTGA* you = m_pQuiz->GetJoinerView(CWenDaGameDialog::PLAYER).GetCurrent();
+              you && m_nAnswered == 1) {
+            RECT drawn{};
+            const_cast<C_DXTGA*>(you)->GetFrameRect(&drawn);
+            OffsetRect(&drawn, you->GetX(), you->GetY());
+            EXPECT_GE(drawn.left, 0);
+            EXPECT_LE(drawn.right, 800);
+            EXPECT_TRUE(support::FindCaption(drawn, "You"));
+          }
           CQuestionBoard& board = m_pQuiz->GetBoard();
           const std::optional<int> chosen = ChooseAnswer(
               board.GetQuestionText().GetText(), [&board](int k) { return board.GetAnswerText(k).GetText(); },
