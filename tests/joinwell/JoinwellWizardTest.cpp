@@ -282,6 +282,15 @@ TEST(JoinwellWizard, TermsRulesNameCheckProfileAndCreation) {
     EXPECT_FALSE(page->IsItemEnabled(IDC_JW_NEXT));
     ASSERT_NE(page->m_pUploadDlg, nullptr);
     boxRect = *page->m_pUploadDlg->GetRect();
+    // The box covers none of the page's fields and labels, and lies whole in the window.
+    for (int c = 0; c < page->GetChildCount(); ++c) {
+      C_BaseWnd* item = page->GetChild(c);
+      if (!dynamic_cast<C_DXTextEditer*>(item) && !dynamic_cast<C_DXStaticText*>(item)) continue;
+      RECT cut{};
+      EXPECT_FALSE(IntersectRect(&cut, &boxRect, item->GetRect())) << "item " << item->GetID();
+    }
+    EXPECT_GE(boxRect.left, 0);
+    EXPECT_LE(boxRect.bottom, 600);
   });
   p.Then("the upload box is drawn", [&] { return ChangedPixels(*beforeBox, *ShownFrame(), boxRect) > 0; }, [&] {
     server.SetMode(CommunityServerDouble::Mode::Answer);
@@ -730,10 +739,10 @@ TEST(JoinwellMessageBoxes, KeysDuringABoxStayWithItAndClosedBoxesLeaveNothing) {
   p.Then("the success box", Real([&] { return ShownBox() != nullptr && p.TopAge() > 2; }), [&] {
     CJoinwellMessageBox* box = ShownBox();
     const std::unique_ptr<plat::Surface> shot = ShownFrame();
-    // Beside the page, where the upload box stood, the window is as it was.
+    // Below the page, where the upload box stood, the window is as it was.
     const RECT page = *personal->GetRect();
-    ASSERT_LT(uploadRect.left, page.left) << "the upload box reaches past the page's left edge";
-    const RECT beside{uploadRect.left, uploadRect.top, page.left, uploadRect.bottom};
+    ASSERT_GT(uploadRect.bottom, page.bottom) << "the upload box reaches below the page";
+    const RECT beside{uploadRect.left, std::max(uploadRect.top, page.bottom), uploadRect.right, uploadRect.bottom};
     EXPECT_EQ(ChangedPixels(*beforeUpload, *shot, beside, *box->GetRect()), 0) << "the closed upload box is painted over";
     // The text is the string's, in code page 950, and its first character is drawn
     // as the platform draws that character in the box's font.
