@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "engine/DialogList.h"
 #include "engine/DirectDraw.h"
 #include "event/SceneExchange.h"
+#include "fixtures/AssetSet.h"
 #include "fixtures/MainBoardWorld.h"
 #include "fixtures/SquareScreensArt.h"
 #include "fixtures/SpritArt.h"
@@ -202,6 +204,23 @@ bool ScreenUp(ScriptedPlayer& p) {
   return Top<Screen>() && p.TopAge() >= 4;
 }
 void LeaveWithEscape(ScriptedPlayer& p) { p.Key(DIK_ESCAPE); }
+// The shop street's exits: their names stand in one row of the screen (the door's,
+// found, gives it), and no exit hand shows in that row, over either name; then
+// Escape.
+void ReadTheExitsAndLeave(ScriptedPlayer& p) {
+  const std::optional<RECT> door = support::FindCaption("Door");
+  EXPECT_TRUE(door.has_value());
+  if (door) {
+    const plat::Surface& screen = *g_lpDD->GetBackBuffer();
+    int handPixels = 0;
+    for (const char* hand : fixtures::kRoomExitHands)
+      for (int y = door->top; y < door->bottom; ++y)
+        for (int x = 0; x < 800; ++x)
+          handPixels += fixtures::ShowsColour(screen.Row(y)[x], screen.Format(), fixtures::AssetColour(hand));
+    EXPECT_EQ(handPixels, 0) << "an exit hand over the exits' names";
+  }
+  p.Key(DIK_ESCAPE);
+}
 
 int SquareCount(int kind) {
   if (kind == 14) return fixtures::kTestWorldRingSquares;
@@ -398,7 +417,7 @@ bool InTraining(C_BaseWnd* top) { return Is<C_Train_UI>(top) || Is<CSpendMoneyTo
 bool InTheGameRoom(C_BaseWnd* top) { return Is<CGameGrid>(top) || Is<CGamePrev>(top) || Is<CSGame_1>(top); }
 
 const SquareCase kSquareCases[] = {
-    {"ShopRoom", 4, Is<CShopGrid>, RoomUp<CShopGrid>, LeaveWithEscape, &SquareRun::ShowAndLeave},
+    {"ShopRoom", 4, Is<CShopGrid>, RoomUp<CShopGrid>, ReadTheExitsAndLeave, &SquareRun::ShowAndLeave},
     {"Training", 20, InTraining, nullptr, nullptr, &SquareRun::ReadTheTrainingPayment},
     {"JobList", 10, Is<C_List_Second_Dlg>, ScreenUp<C_List_Second_Dlg>,
      [](ScriptedPlayer& p) { p.RightClick(kSquareRunNowhere); }, &SquareRun::ShowAndLeave},
