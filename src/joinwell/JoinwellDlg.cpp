@@ -58,7 +58,11 @@ BOOL CJoinwellDialog::CreatePage(UINT templateId) {
   plat::DialogTemplate t;
   if (!JoinwellTemplate(templateId, t)) return FALSE;
   if (templateId != IDD_JW_UPLOAD) return CreateCentred(std::move(t));
+  // The upload box stands centred at the window's foot, below the page: one window
+  // holds the pages, and the box's place on the screen lay over the page's fields.
   SetFontCell(kJwCellW, kJwCellH, kJwTextHeight);
+  t.x = static_cast<short>((kJwScreenW - ToPixelsX(t.cx)) / 2 * 4 / kJwCellW);
+  t.y = static_cast<short>((kJwScreenH - ToPixelsY(t.cy)) * 8 / kJwCellH);
   return CreateFromTemplate(t);
 }
 

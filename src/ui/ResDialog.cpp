@@ -19,6 +19,15 @@ constexpr DWORD kResStaticKind = 0x1F, kResIcon = 0x3, kResBitmap = 0xE;
 constexpr DWORD kResDisabled = 0x08000000;
 // Rows of a drop-down list when it opens.
 constexpr int kResDropRows = 6;
+// A button's caption by state (normal, under the pointer, pressed, disabled): dark
+// on the dialog's face, which shows through the caption.
+constexpr COLORREF kButtonText = RGB(0, 0, 0), kButtonHoverText = RGB(0, 0, 160), kButtonPressedText = RGB(128, 0, 0),
+                   kButtonDisabledText = RGB(85, 85, 85);
+
+void ReadableCaption(C_DXButton& button, COLORREF ground) {
+  button.SetTextColors(kButtonText, ground, kButtonHoverText, ground, kButtonPressedText, ground, kButtonDisabledText,
+                       ground);
+}
 
 }  // namespace
 
@@ -46,6 +55,7 @@ void CResDialog::AddItem(const plat::DialogItem& item) {
   } else if (kind == plat::kDlgButton) {
     auto* button = new C_DXButton();
     button->CreateText(id, this, x, y, item.title.text.c_str(), w, h, FALSE);
+    ReadableCaption(*button, kFaceColour);
     if (item.style & BS_DEFPUSHBUTTON) m_nDefaultId = id;
     if (item.style & kResDisabled) button->Enable(FALSE);
     wnd = button;
@@ -115,6 +125,7 @@ C_BaseWnd* CResDialog::AddComboBox(const plat::DialogItem& item, int x, int y, i
   box->SetEditTextColor(RGB(0, 0, 0));
   auto* button = new C_DXButton();
   button->CreateText(static_cast<int>(item.id) + 1, nullptr, x + w - lineH, y, "v", lineH, lineH, FALSE);
+  ReadableCaption(*button, kEditColour);
   auto* list = new C_DXListBox();
   list->SetSize(w, lineH * kResDropRows);
   list->Create(static_cast<int>(item.id) + 2, nullptr, nullptr, x, y + lineH, kResDropRows, 0, 0, nullptr);

@@ -24,6 +24,7 @@
 #include "platform/KeyCodes.h"
 #include "screens/activity/ShopDialog.h"
 #include "screens/activity/TestDlg.h"
+#include "support/ScreenReader.h"
 #include "support/ScriptedPlayer.h"
 #include "support/WorldRun.h"
 
@@ -47,6 +48,7 @@ constexpr int kShopMoney = 1500;
 constexpr POINT kShopToolTab{564 + 8, 273 + 2};
 constexpr POINT kShopBuy{478 + 8, 351 + 2};
 constexpr POINT kShopExit{683 + 8, 171 + 2};
+constexpr POINT kShopSellTab{564 + 8, 322 + 2};
 // The exam: right answers until this many, then wrong ones.
 constexpr int kExamRight = 6;
 
@@ -90,8 +92,8 @@ class ActivityRun : public support::WorldRun {
 // shop slides in. On its tool tab (its button clicked) the selected tool is bought
 // with the buy button: the money goes down by its price and the bag holds one
 // more; the next tool costs more than is left, and the buy button is refused with
-// a message, leaving money and bag. The exit button slides the shop out, and the
-// turn ends on the board with the purchase kept.
+// a message, leaving money and bag. The sell tab's words read on its page. The exit
+// button slides the shop out, and the turn ends on the board with the purchase kept.
 TEST_F(ActivityRun, AToolIsBoughtOnTheShopSquareAndTheNextRefused) {
   ASSERT_TRUE(m_app.InitInstance());
   Start();
@@ -148,6 +150,18 @@ TEST_F(ActivityRun, AToolIsBoughtOnTheShopSquareAndTheNextRefused) {
            EXPECT_EQ(g_MainNpc.m_nMoney, left);
            EXPECT_EQ(ToolsInTheBag(shop.m_aBuyToolData[next].m_nIndex), owned);
            EXPECT_TRUE(shop.m_aBuyToolData[next].m_bUsed);
+           p.Click(kShopSellTab);
+         });
+  // The sell tab: the clerk's words and each card's kind read on the page.
+  p.Then("the sell tab",
+         [&p] { return Top<CShopDialog>() && Top<CShopDialog>()->GetTab() == CShopDialog::TAB_SELL && p.TopAge() >= 4; },
+         [&p] {
+           CShopDialog& shop = *Top<CShopDialog>();
+           EXPECT_FALSE(shop.DescriptionText().empty());
+           EXPECT_GE(support::TextContrast(shop.DescriptionLabel()), 4.5) << shop.DescriptionText();
+           for (const CShopDialog::stSaleCard& card : shop.m_aSaleCardSlot)
+             if (card.m_bUsed && card.label.IsVisible())
+               EXPECT_GE(support::TextContrast(card.label), 4.5) << card.label.GetText();
            p.Click(kShopExit);
          });
   p.Then("the board after the shop", [] { return BoardWaits() && g_MainNpc.m_nBout == 1; }, [&] {

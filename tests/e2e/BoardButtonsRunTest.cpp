@@ -202,6 +202,23 @@ bool BackgroundShown() {
   return screen && screen->GetBackground() && screen->GetBackground()->GetBmp();
 }
 
+// The job skills: the player's and the work's names at the top, and every skill
+// button's caption ("?" for a skill not learned) read on what lies under them.
+bool JobSkillsRead() {
+  C_Regulate_ListSkill_UI& skills = *Top<C_Regulate_ListSkill_UI>();
+  EXPECT_GE(support::TextContrast(skills.PlayerNameText()), 4.5) << skills.PlayerNameText().GetText();
+  EXPECT_GE(support::TextContrast(skills.WorkNameText()), 4.5) << skills.WorkNameText().GetText();
+  int read = 0;
+  for (int skill = 0; skill < 64; ++skill) {
+    C_DXButton* button = skills.ShownButton(skill);
+    if (!button || !button->IsVisible()) continue;
+    ++read;
+    EXPECT_GE(support::TextContrast(button->GetCaption()), 4.5) << "skill " << skill << ": " << button->GetCaption().GetText();
+  }
+  EXPECT_GT(read, 0);
+  return BackgroundShown<C_Regulate_ListSkill_UI>();
+}
+
 class BoardButtonsRun : public support::WorldRun {
  protected:
   BoardButtonsRun() {
@@ -217,7 +234,7 @@ class BoardButtonsRun : public support::WorldRun {
 
 TEST_F(BoardButtonsRun, EachButtonOfTheBoardOpensItsScreenWhichShowsAndClosesBackToTheBoard) {
   const std::vector<ButtonScreen> screens = {
-      {9, [] { return Top<C_Regulate_ListSkill_UI>() != nullptr; }, BackgroundShown<C_Regulate_ListSkill_UI>},
+      {9, [] { return Top<C_Regulate_ListSkill_UI>() != nullptr; }, JobSkillsRead},
       {10, [] { return Top<CMapDialog>() != nullptr; }, [] { return true; }},
       {11, [] { return Top<CSystemDialog>() != nullptr; }, BackgroundShown<CSystemDialog>, VisitTheSystemMenu},
       // The deck's button that keeps the deck and closes it says so.

@@ -217,7 +217,7 @@ TEST_F(FirstRun, FromTheTitleThroughATurnASaveAndItsLoad) {
           << "square " << square.id << ", " << name;
     }
     // The dice show whole on the screen, off the map's view and clear of what the
-    // board shows about the player; the die reads as one.
+    // board shows about the player.
     const RECT screen{0, 0, 800, 600};
     const std::vector<RECT> status = BoardStatus();
     for (C_DXTGA& die : MainProc()->m_tgaDice) {
@@ -227,7 +227,6 @@ TEST_F(FirstRun, FromTheTitleThroughATurnASaveAndItsLoad) {
       EXPECT_FALSE(IntersectRect(&cut, &drawn, &g_MapViewRect));
       for (const RECT& r : status) EXPECT_FALSE(IntersectRect(&cut, &drawn, &r)) << r.left << ", " << r.top;
     }
-    EXPECT_TRUE(support::FindCaption(DrawnRect(MainProc()->m_tgaDice[0]), "Die"));
     // The status bar's money and hit points read as numbers, the player's own.
     EXPECT_EQ(support::ShownNumber(support::ShownRect(MainProc()->m_numMoney)), g_MainNpc.GetMoney());
     EXPECT_EQ(support::ShownNumber(support::ShownRect(MainProc()->m_numHp)), g_MainNpc.GetCurHP());

@@ -416,7 +416,14 @@ TEST_F(MazeRun, TheMazeIsWonAndItsBadgesBuyTheUpgradeToolThatForgesACard) {
     const int cell = bag.ItemCount();
     ASSERT_LT(cell, CIncreaseBlood::kCells);
     ASSERT_EQ(bag.ToolCount(), 1);
-    p.DoubleClick(support::RectMiddle(bag.GetCell(cell).rect));
+    // A click on the first item shows its tip above it.
+    p.Click(support::RectMiddle(bag.GetCell(0).rect));
+  });
+  // The bag's title reads whole beside the tip; then the tool is used.
+  p.Then("the first item's tip", [&p] { return Top<CIncreaseBlood>() && p.TopAge() >= 10; }, [&p] {
+    EXPECT_TRUE(support::FindCaption(RECT{0, 100, 800, 600}, fixtures::kBagTitle));
+    CIncreaseBlood& bag = *Top<CIncreaseBlood>();
+    p.DoubleClick(support::RectMiddle(bag.GetCell(bag.ItemCount()).rect));
   });
   // On the forging screen the player picks the first of its cards whose name shows,
   // and presses the button that says "Upgrade".

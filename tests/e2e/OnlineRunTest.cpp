@@ -26,6 +26,8 @@
 #include "community/ChangePassWordDlg.h"
 #include "community/ChatMenus.h"
 #include "community/ChatRoom.h"
+#include "community/UserFightData.h"
+#include "engine/DXStaticText.h"
 #include "community/ChatSystemDlg.h"
 #include "community/ForgetPassWordDlg.h"
 #include "community/HistoryDlg.h"
@@ -43,6 +45,7 @@
 #include "engine/DirectDraw.h"
 #include "fixtures/AssetSet.h"
 #include "fixtures/CommunityFiles.h"
+#include "fixtures/OnlineDialogsArt.h"
 #include "net/NetManager.h"
 #include "net/NetSettings.h"
 #include "platform/Clock.h"
@@ -54,6 +57,7 @@
 #include "data/LanguageText.h"
 #include "data/MainNpcData.h"
 #include "support/ScreenShot.h"
+#include "support/ScreenReader.h"
 #include "support/ScriptedPlayer.h"
 #include "support/TextTyping.h"
 #include "support/WorldRun.h"
@@ -585,6 +589,19 @@ const CFriendListItem* FriendRow() {
   return row >= 0 ? list.Row(row) : nullptr;
 }
 
+// The chat room's lines read on the ground they show on: each line shown, and the
+// colours of notices and of the other players' lines (texts and marked heads) on
+// the ground of the lines' box.
+void ExpectTheRoomsLinesRead(CChatRoom& room) {
+  for (int i = 0; i < room.Lines().GetItemCount(); ++i)
+    if (auto* line = dynamic_cast<C_DXStaticText*>(room.Lines().GetItem(i)))
+      EXPECT_GE(support::TextContrast(*line), 4.5) << line->GetText();
+  const COLORREF ground = support::GroundColour(support::ShownRect(room.Lines()));
+  for (COLORREF c : {room.NoticeColor(), room.OwnTextColor(), room.OwnSegmentColor(), room.OtherTextColor(),
+                     room.OtherSegmentColor()})
+    EXPECT_GE(support::Contrast(c, ground), 4.5) << std::hex << c << " on " << ground;
+}
+
 // The dialogs a logged-in player meets, each opened and answered through what it
 // shows: the chat room from the face's menu, left with its button; the friend's
 // message read and answered in the message window; a trade invitation refused,
@@ -619,6 +636,7 @@ TEST_F(OnlineRun, TheOnlineDialogsAnswerTheirButtons) {
          [&p] { p.Click(ControlMiddle(Top<CChatRoom>(), CChatRoom::IDC_SEND)); });
   p.Then("the line in the room", Net([] { return Top<CChatRoom>()->Lines().GetItemCount() > 0; }), [&p] {
     Shot("chat-room-line");
+    ExpectTheRoomsLinesRead(*Top<CChatRoom>());
     p.Click(ControlMiddle(Top<CChatRoom>(), CChatRoom::IDC_LEAVE));
   });
   p.Then("out of the room", [&p] { return BoardWaits() && p.TopAge() >= 2; }, [&p] { p.Click(kMaximize); });
@@ -646,8 +664,23 @@ TEST_F(OnlineRun, TheOnlineDialogsAnswerTheirButtons) {
          [this] { m_Friend.SendMessage(m_Game, FriendSays(QEM_TRADE_INVITE)); });
   p.Then("the invitation in the row", Net([] { return FriendRow() && FriendRow()->GetPendingCount() > 0; }));
   ClickTheFriendsRow("the invitation", [] { return Top<CInviteDlg>() != nullptr; });
-  p.Then("refused", [] { return true; }, [&p] {
+  // Its inviter's fight record names each of its numbers.
+  p.Then("the record", [] { return true; }, [&p] {
     Shot("invitation");
+    p.Click(ControlMiddle(Top<CInviteDlg>(), CInviteDlg::IDC_RECORD));
+  });
+  p.Then("the fight record", [&p] { return Top<CUserFightData>() && p.TopAge() >= 4; }, [&p] {
+    Shot("fight-record");
+    const POINT corner{(800 - 260) / 2, (600 - 220) / 2};
+    for (const fixtures::FightRecordName& n : fixtures::kFightRecordNames) {
+      RECT box = n.box;
+      OffsetRect(&box, corner.x, corner.y);
+      InflateRect(&box, 2, 2);
+      EXPECT_TRUE(support::FindCaption(box, n.name)) << n.name;
+    }
+    p.Click(ControlMiddle(Top<CUserFightData>(), CUserFightData::IDC_RETURN));
+  });
+  p.Then("refused", [] { return Top<CInviteDlg>() != nullptr; }, [&p] {
     p.Click(ControlMiddle(Top<CInviteDlg>(), CInviteDlg::IDC_REFUSE));
   });
   p.Then("the refusal at the friend", Net([this] { return !GotOfType(m_Friend, QEM_TRADE_INVITEREFUSE).empty(); }),

@@ -49,6 +49,7 @@
 #include "platform/headless/HeadlessPresenter.h"
 #include "screens/activity/TestDlg.h"
 #include "screens/common/PlayPropertyAnimation.h"
+#include "support/ScreenReader.h"
 #include "support/ScriptedPlayer.h"
 #include "support/WorldRun.h"
 
@@ -280,6 +281,16 @@ class PartyRun : public support::WorldRun {
           auto* screen = dynamic_cast<plat::HeadlessPresenter*>(g_lpDD->GetPresenter());
           if (screen && m_nAnswered == 1)
             screen->SaveFrame((support::ScreenKeeper::Folder() / kQuizQuestionPicture).string());
+          // The player's figure shows whole on the screen and says whose it is.
+          if (const C_DXTGA* you = m_pQuiz->GetJoinerView(CWenDaGameDialog::PLAYER).GetCurrent();
+              you && m_nAnswered == 1) {
+            RECT drawn{};
+            const_cast<C_DXTGA*>(you)->GetFrameRect(&drawn);
+            OffsetRect(&drawn, you->GetX(), you->GetY());
+            EXPECT_GE(drawn.left, 0);
+            EXPECT_LE(drawn.right, 800);
+            EXPECT_TRUE(support::FindCaption(drawn, "You"));
+          }
           CQuestionBoard& board = m_pQuiz->GetBoard();
           const std::optional<int> chosen = ChooseAnswer(
               board.GetQuestionText().GetText(), [&board](int k) { return board.GetAnswerText(k).GetText(); },
@@ -322,6 +333,26 @@ TEST_F(PartyRun, TheQuizOfThePartyDateIsWonAndItsPrizeReachesTheBoard) {
     posterPixels = PartyRunPixels(poster, posterColour);
     captionPixels = PartyRunPixels(poster, fixtures::CaptionInk(posterColour));
   });
+  // The host's words stand inside the balloon.
+  bool hostRead = false;
+  p.Whenever(
+      [&hostRead, &p] {
+        CWenDaGameDialog* quiz = Top<CWenDaGameDialog>();
+        return !hostRead && quiz && quiz->GetHostView().IsLineShown() && p.TopAge() >= 2;
+      },
+      [&hostRead] {
+        hostRead = true;
+        PartyHostView& host = Top<CWenDaGameDialog>()->GetHostView();
+        RECT balloon{};
+        host.GetBubble().GetFrameRect(&balloon);
+        OffsetRect(&balloon, host.GetBubble().GetX(), host.GetBubble().GetY());
+        const RECT text = support::ShownRect(host.GetText());
+        RECT both{};
+        IntersectRect(&both, &text, &balloon);
+        EXPECT_TRUE(EqualRect(&both, &text)) << "text " << text.left << "," << text.top << "-" << text.right << ","
+                                             << text.bottom << " balloon " << balloon.left << "," << balloon.top << "-"
+                                             << balloon.right << "," << balloon.bottom;
+      });
   AnswerTheQuiz(true);
   int playerScore = -1, computerScore = -1;
   p.Then("the quiz won", [this] { return m_pQuiz && QuizOnTop() && m_pQuiz->PlayerWon(); }, [&] {
@@ -334,6 +365,7 @@ TEST_F(PartyRun, TheQuizOfThePartyDateIsWonAndItsPrizeReachesTheBoard) {
 
   m_app.RunMessageLoop();
   EXPECT_TRUE(p.Finished()) << "after: " << p.LastStep();
+  EXPECT_TRUE(hostRead) << "the host spoke";
   EXPECT_EQ(sceneWidth, 640) << "the hall's scene is there";
   EXPECT_TRUE(support::ScreenKeeper::Kept("CWenDaGameDialog")) << "a picture of the quiz for a person to look at";
   EXPECT_TRUE(std::filesystem::is_regular_file(support::ScreenKeeper::Folder() / kQuizQuestionPicture));

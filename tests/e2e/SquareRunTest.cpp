@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,10 @@
 #include "engine/DialogList.h"
 #include "engine/DirectDraw.h"
 #include "event/SceneExchange.h"
+#include "fixtures/AssetSet.h"
 #include "fixtures/MainBoardWorld.h"
 #include "fixtures/SquareScreensArt.h"
+#include "fixtures/SpritArt.h"
 #include "fixtures/SquaresWorld.h"
 #include "fixtures/TimedGameArt.h"
 #include "games/run/SonicGame.h"
@@ -35,6 +38,7 @@
 #include "platform/System.h"
 #include "screens/activity/BoardActivities.h"
 #include "screens/activity/SquareActivities.h"
+#include "screens/common/PlayPropertyAnimation.h"
 #include "screens/activity/ClerkBoard.h"
 #include "screens/character/jobs/OtherListDlg.h"
 #include "support/ScreenReader.h"
@@ -62,6 +66,8 @@ constexpr RECT kTrainPaymentChance{306, 281, 351, 293};
 // middle, and the step to the next.
 constexpr POINT kCountButtons{381 + 10, 526 + 10};
 constexpr int kCountButtonStep = 30;
+// Where the flight chooser's view of the board shows the home square.
+constexpr POINT kJumpHomeSquare{215, 100};
 // The game room's area of the coin game.
 constexpr int kCoinGameArea = 4;
 // Frames a step may wait: a walk of four turns, or a game to its end.
@@ -166,6 +172,7 @@ class SquareRun : public support::WorldRun, public ::testing::WithParamInterface
   // The plays of the squares, each run to its end.
   void ShowAndLeave(const SquareCase& c, int count);
   void ReadTheTrainingPayment(const SquareCase& c, int count);
+  void NameASquareToFlyTo(const SquareCase& c, int count);
   void AnswerTheFortuneTeller(const SquareCase& c, int count);
   void PlayTheCoinGame(const SquareCase& c, int count);
   void PlayTheRunGame(const SquareCase& c, int count);
@@ -197,6 +204,23 @@ bool ScreenUp(ScriptedPlayer& p) {
   return Top<Screen>() && p.TopAge() >= 4;
 }
 void LeaveWithEscape(ScriptedPlayer& p) { p.Key(DIK_ESCAPE); }
+// The shop street's exits: their names stand in one row of the screen (the door's,
+// found, gives it), and no exit hand shows in that row, over either name; then
+// Escape.
+void ReadTheExitsAndLeave(ScriptedPlayer& p) {
+  const std::optional<RECT> door = support::FindCaption("Door");
+  EXPECT_TRUE(door.has_value());
+  if (door) {
+    const plat::Surface& screen = *g_lpDD->GetBackBuffer();
+    int handPixels = 0;
+    for (const char* hand : fixtures::kRoomExitHands)
+      for (int y = door->top; y < door->bottom; ++y)
+        for (int x = 0; x < 800; ++x)
+          handPixels += fixtures::ShowsColour(screen.Row(y)[x], screen.Format(), fixtures::AssetColour(hand));
+    EXPECT_EQ(handPixels, 0) << "an exit hand over the exits' names";
+  }
+  p.Key(DIK_ESCAPE);
+}
 
 int SquareCount(int kind) {
   if (kind == 14) return fixtures::kTestWorldRingSquares;
@@ -216,6 +240,26 @@ void SquareRun::ShowAndLeave(const SquareCase& c, int count) {
     ExpectOn(c.kind, count);
     if (c.leave) c.leave(p);
   });
+  BackOnTheBoard([&c, count] { ExpectOn(c.kind, count); });
+  Play();
+}
+
+// The flight chooser: a click on a square of its view of the board (the home
+// square's place in it) names the square's kind in words, as the board's square
+// says it; Escape leaves.
+void SquareRun::NameASquareToFlyTo(const SquareCase& c, int count) {
+  ScriptedPlayer& p = m_Player;
+  p.Then("the flight chooser", [&p] { return ScreenUp<CJumpDialog>(p); }, [&p, count] {
+    ExpectOn(5, count);
+    p.Click(kJumpHomeSquare);
+  });
+  p.Then("a square chosen", [&p] { return Top<CJumpDialog>() && Top<CJumpDialog>()->m_pChosenGrid && p.TopAge() >= 8; },
+         [&p] {
+           CJumpDialog& jump = *Top<CJumpDialog>();
+           EXPECT_EQ(jump.m_txtName.GetText(), fixtures::SquareKindName(jump.m_pChosenGrid->m_nType));
+           EXPECT_EQ(jump.m_txtName.GetText(), "Home");
+           p.Key(DIK_ESCAPE);
+         });
   BackOnTheBoard([&c, count] { ExpectOn(c.kind, count); });
   Play();
 }
@@ -271,6 +315,18 @@ void SquareRun::AnswerTheFortuneTeller(const SquareCase&, int count) {
   });
   p.Then("the answer chosen", [&] { return Top<C_Sprit_UI>() == teller && teller->GetChosen() == 0; },
          [&] { p.Click(POINT{500, 300}); });
+  // The answer's first change says in words which attribute goes which way.
+  p.Then("the answer's change",
+         [&p] {
+           const auto* changes = Top<C_PlayPropertyAnimation>();
+           return changes && changes->GetCurrentAnimation() && p.TopAge() >= 6;
+         },
+         [] {
+           std::vector<std::string> names;
+           for (const auto& change : fixtures::kPropertyChanges) names.push_back(change.second);
+           const RECT picture = support::ShownRect(*Top<C_PlayPropertyAnimation>()->GetCurrentAnimation());
+           EXPECT_TRUE(support::ShownCaption(picture, names).has_value());
+         });
   BackOnTheBoard([&] {
     ExpectOn(3, count);
     EXPECT_EQ(g_MainNpc.m_nSpiritVisits, 1);
@@ -361,14 +417,14 @@ bool InTraining(C_BaseWnd* top) { return Is<C_Train_UI>(top) || Is<CSpendMoneyTo
 bool InTheGameRoom(C_BaseWnd* top) { return Is<CGameGrid>(top) || Is<CGamePrev>(top) || Is<CSGame_1>(top); }
 
 const SquareCase kSquareCases[] = {
-    {"ShopRoom", 4, Is<CShopGrid>, RoomUp<CShopGrid>, LeaveWithEscape, &SquareRun::ShowAndLeave},
+    {"ShopRoom", 4, Is<CShopGrid>, RoomUp<CShopGrid>, ReadTheExitsAndLeave, &SquareRun::ShowAndLeave},
     {"Training", 20, InTraining, nullptr, nullptr, &SquareRun::ReadTheTrainingPayment},
     {"JobList", 10, Is<C_List_Second_Dlg>, ScreenUp<C_List_Second_Dlg>,
      [](ScriptedPlayer& p) { p.RightClick(kSquareRunNowhere); }, &SquareRun::ShowAndLeave},
     {"WorkMessage", 19, NoScreen,
      [](ScriptedPlayer&) { return !ShownMessages().empty() && ShownMessages().back().text == "You worked hard today."; },
      nullptr, &SquareRun::ShowAndLeave},
-    {"Jump", 5, Is<CJumpDialog>, ScreenUp<CJumpDialog>, LeaveWithEscape, &SquareRun::ShowAndLeave},
+    {"Jump", 5, Is<CJumpDialog>, ScreenUp<CJumpDialog>, LeaveWithEscape, &SquareRun::NameASquareToFlyTo},
     {"Home", 14, Is<CHomeGrid>, RoomUp<CHomeGrid>, LeaveWithEscape, &SquareRun::ShowAndLeave},
     {"FortuneTeller", 3, Is<C_Sprit_UI>, nullptr, nullptr, &SquareRun::AnswerTheFortuneTeller},
     {"GameRoomCoinGame", 6, InTheGameRoom, nullptr, nullptr, &SquareRun::PlayTheCoinGame},

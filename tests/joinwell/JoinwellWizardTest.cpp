@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "engine/ProgramFolder.h"
+#include "engine/DXButton.h"
 #include "engine/DXCommoBox.h"
 #include "engine/DXTextEditer.h"
 #include "engine/DXStaticText.h"
@@ -37,6 +38,7 @@
 #include "platform/Presenter.h"
 #include "platform/System.h"
 #include "support/LinkedWorld.h"
+#include "support/ScreenReader.h"
 #include "support/ScriptedPlayer.h"
 #include "support/TextTyping.h"
 #include "support/TempDir.h"
@@ -280,6 +282,15 @@ TEST(JoinwellWizard, TermsRulesNameCheckProfileAndCreation) {
     EXPECT_FALSE(page->IsItemEnabled(IDC_JW_NEXT));
     ASSERT_NE(page->m_pUploadDlg, nullptr);
     boxRect = *page->m_pUploadDlg->GetRect();
+    // The box covers none of the page's fields and labels, and lies whole in the window.
+    for (int c = 0; c < page->GetChildCount(); ++c) {
+      C_BaseWnd* item = page->GetChild(c);
+      if (!dynamic_cast<C_DXTextEditer*>(item) && !dynamic_cast<C_DXStaticText*>(item)) continue;
+      RECT cut{};
+      EXPECT_FALSE(IntersectRect(&cut, &boxRect, item->GetRect())) << "item " << item->GetID();
+    }
+    EXPECT_GE(boxRect.left, 0);
+    EXPECT_LE(boxRect.bottom, 600);
   });
   p.Then("the upload box is drawn", [&] { return ChangedPixels(*beforeBox, *ShownFrame(), boxRect) > 0; }, [&] {
     server.SetMode(CommunityServerDouble::Mode::Answer);
@@ -540,8 +551,15 @@ TEST(JoinwellWizard, TheTestWorldFillsTheStarSignsAndTheFaces) {
   ScriptProgram(app, p, world);
   CPersonalDataDlg* personal = nullptr;
   AcceptTerms(p);
-  p.Then("the basic-data page", [&] { return app.GetMainPage() != nullptr; },
-         [&] { AskForName(app.GetMainPage(), "fresh"); });
+  // The page's buttons read on the page, the disabled Back too.
+  p.Then("the basic-data page", [&] { return app.GetMainPage() != nullptr && p.TopAge() >= 3; }, [&] {
+    for (int id : {int{IDC_JW_BACK}, int{IDC_JW_NEXT}, int{IDCANCEL}}) {
+      auto* button = dynamic_cast<C_DXButton*>(app.GetMainPage()->GetItem(id));
+      ASSERT_NE(button, nullptr) << id;
+      EXPECT_GE(support::TextContrast(button->GetCaption()), 4.5) << id;
+    }
+    AskForName(app.GetMainPage(), "fresh");
+  });
   p.Then("the personal-data page", Real([&] { return (personal = support::Top<CPersonalDataDlg>()) != nullptr; }), [&] {
     C_DXCommoBox* stars = personal->GetComboBox(IDC_JW_STAR);
     ASSERT_NE(stars, nullptr);
@@ -721,10 +739,10 @@ TEST(JoinwellMessageBoxes, KeysDuringABoxStayWithItAndClosedBoxesLeaveNothing) {
   p.Then("the success box", Real([&] { return ShownBox() != nullptr && p.TopAge() > 2; }), [&] {
     CJoinwellMessageBox* box = ShownBox();
     const std::unique_ptr<plat::Surface> shot = ShownFrame();
-    // Beside the page, where the upload box stood, the window is as it was.
+    // Below the page, where the upload box stood, the window is as it was.
     const RECT page = *personal->GetRect();
-    ASSERT_LT(uploadRect.left, page.left) << "the upload box reaches past the page's left edge";
-    const RECT beside{uploadRect.left, uploadRect.top, page.left, uploadRect.bottom};
+    ASSERT_GT(uploadRect.bottom, page.bottom) << "the upload box reaches below the page";
+    const RECT beside{uploadRect.left, std::max(uploadRect.top, page.bottom), uploadRect.right, uploadRect.bottom};
     EXPECT_EQ(ChangedPixels(*beforeUpload, *shot, beside, *box->GetRect()), 0) << "the closed upload box is painted over";
     // The text is the string's, in code page 950, and its first character is drawn
     // as the platform draws that character in the box's font.

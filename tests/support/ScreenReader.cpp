@@ -12,6 +12,7 @@
 #include "engine/BaseInput.h"
 #include "engine/BaseWnd.h"
 #include "engine/DirectDraw.h"
+#include "engine/DXStaticText.h"
 #include "fixtures/PictureCaption.h"
 #include "platform/Surface.h"
 #include "platform/Text.h"
@@ -298,6 +299,26 @@ COLORREF ShownColour(POINT p) {
   BYTE r = 0, g = 0, b = 0;
   screen.Format().ToRgb(screen.Row(p.y)[p.x], r, g, b);
   return RGB(r, g, b);
+}
+
+COLORREF GroundColour(RECT r) {
+  const plat::Surface& screen = *g_lpDD->GetBackBuffer();
+  std::map<std::uint16_t, int> counts;
+  for (int y = std::max<int>(r.top, 0); y < std::min<int>(r.bottom, screen.Height()); ++y)
+    for (int x = std::max<int>(r.left, 0); x < std::min<int>(r.right, screen.Width()); ++x) ++counts[screen.Row(y)[x]];
+  std::uint16_t most = 0;
+  int seen = -1;
+  for (const auto& [pixel, count] : counts)
+    if (count > seen) std::tie(most, seen) = std::tie(pixel, count);
+  BYTE red = 0, green = 0, blue = 0;
+  screen.Format().ToRgb(most, red, green, blue);
+  return RGB(red, green, blue);
+}
+
+double TextContrast(const C_DXStaticText& label) {
+  COLORREF text = 0;
+  label.GetColors(&text, nullptr, nullptr);
+  return Contrast(text, GroundColour(ShownRect(label)));
 }
 
 RECT PointerRect() {

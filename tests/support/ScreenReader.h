@@ -19,6 +19,7 @@
 #include "platform/WinTypes.h"
 
 class C_BaseWnd;
+class C_DXStaticText;
 namespace plat {
 class Surface;
 }
@@ -54,6 +55,12 @@ std::optional<long long> ShownNumber(const plat::Surface& screen, RECT onScreen,
 double Contrast(COLORREF a, COLORREF b);
 // The colour of a pixel of the back buffer.
 COLORREF ShownColour(POINT p);
+// The colour most pixels of a rectangle of the back buffer show (the part on the
+// buffer): the ground a text drawn there lies on, its ink being the fewer pixels.
+COLORREF GroundColour(RECT r);
+// How well a label's text reads where it shows: its text colour on the ground of
+// the rectangle it shows in.
+double TextContrast(const C_DXStaticText& label);
 
 // The rectangle the mouse pointer is drawn over; empty while it is not shown.
 RECT PointerRect();

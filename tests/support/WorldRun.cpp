@@ -271,7 +271,8 @@ std::vector<std::string> FileFailures(const std::string& log) {
   for (std::size_t end; (end = log.find("\r\n", at)) != std::string::npos; at = end + 2) {
     const std::string line = log.substr(at, end - at);
     for (const char* sign : {"Can not open", "Can't", "return false", "failse", "failed", "Faild", "not found",
-                             "not existing", "No video", "Refused", "can not load", "ErrorCode"})
+                             "not existing", "No video", "Refused", "can not load", "ErrorCode",
+                             "File name is NULL"})
       if (line.find(sign) != std::string::npos) found.push_back(line);
   }
   return found;

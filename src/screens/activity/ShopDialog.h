@@ -112,6 +112,7 @@ class CShopDialog : public CDXDialog {
   const CStatCard::CardList& CategoryList(int category);
   int ShownPrice() const;
   const std::string& DescriptionText() const { return m_strDescription; }
+  const C_DXStaticText& DescriptionLabel() const { return m_txtDescription; }
   static RECT SlotRect(int slot);
 
  private:

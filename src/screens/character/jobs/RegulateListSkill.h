@@ -53,6 +53,7 @@ class C_Regulate_ListSkill_UI : public CDXDialog {
   C_DXStaticText& SkillNameText() { return m_txtName; }
   C_DXStaticText& StatusText() { return m_txtStatus; }
   C_DXStaticText& WorkNameText() { return m_txtWork; }
+  C_DXStaticText& PlayerNameText() { return m_txtPlayer; }
   // The button now shown for a skill; null for a skill of no group.
   C_DXButton* ShownButton(int skill);
   static POINT EntryPosition(int entry);
