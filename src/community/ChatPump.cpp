@@ -27,6 +27,7 @@
 #include "engine/DXDialog.h"
 #include "engine/DialogList.h"
 #include "engine/RunLog.h"
+#include "net/NetManager.h"
 #include "net/NetTally.h"
 
 namespace {
