@@ -2,6 +2,9 @@
 // 3, is 16384 by 256 pixels and so reaches far past the screen. What the frame
 // will cover is kept before it is drawn; only its part on the screen is walked,
 // so the frame start costs what a frame the size of the face would.
+// The load of a 4 by 4 face whose second frame claims 65284 by 123 pixels (a file of
+// under a kilobyte): only the frame's part on the screen is decoded and kept, so the
+// load costs what a frame of the screen's size would.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -50,5 +53,31 @@ BENCHMARK(FaceFrameStart_WideDisposalThree)->Unit(benchmark::kMicrosecond);
 // The same frame the size of the face: the cost the wide one should match.
 void FaceFrameStart_FaceSizedDisposalThree(benchmark::State& s) { Run(s, kFace, kFace); }
 BENCHMARK(FaceFrameStart_FaceSizedDisposalThree)->Unit(benchmark::kMicrosecond);
+
+// Loads a 4 by 4 face of two frames, the second `width` by `height` at the corner.
+void Load(benchmark::State& s, int width, int height) {
+  ResetEngineState();
+  fixtures::GifFrameSpec big;
+  big.width = width;
+  big.height = height;  // no pixels given: the frame decodes transparent
+  big.delay = 10;
+  const std::string gif =
+      fixtures::WriteGif(4, 4, {RGB(255, 0, 0), RGB(0, 0, 255)}, {fixtures::SolidGifFrame(0, 0, 4, 4, 0, 10), big});
+  for (auto _ : s) {
+    CGifPicture pic;
+    if (!pic.LoadData(reinterpret_cast<const BYTE*>(gif.data()), gif.size())) {
+      s.SkipWithError("the picture did not load");
+      return;
+    }
+    benchmark::DoNotOptimize(pic.Frames().back().pixels.data());
+  }
+}
+
+void FaceLoad_FrameFarPastATinyScreen(benchmark::State& s) { Load(s, 65284, 123); }
+BENCHMARK(FaceLoad_FrameFarPastATinyScreen)->Unit(benchmark::kMicrosecond);
+
+// The same frame the size of the screen: the cost the wide one should match.
+void FaceLoad_ScreenSizedFrame(benchmark::State& s) { Load(s, 4, 4); }
+BENCHMARK(FaceLoad_ScreenSizedFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "app/BasicApp.h"
 
 #include <cstdio>
+#include <string>
 
 #include "services/BackgroundLoader.h"
 #include "services/BeginData.h"
@@ -217,8 +218,11 @@ BOOL CBasicApp::StartDisplayAndSound() {
   InitDirectDraw();
   plat::Presenter* screen = Screen();
   if (screen == nullptr || !g_lpDD->m_lpddsPrimary) {
-    // Without a screen nothing could ever close the loop.
-    std::fprintf(stderr, "zr5: the display could not be opened (ZR5_HEADLESS=1 runs without one)\n");
+    // Without a screen nothing could ever close the loop. The reason is the display
+    // library's own, in the message and the run log.
+    const std::string why = screen && !screen->OpenFailure().empty() ? ": " + screen->OpenFailure() : "";
+    WriteRunLogLine("The display could not be opened" + why);
+    std::fprintf(stderr, "zr5: the display could not be opened%s (ZR5_HEADLESS=1 runs without one)\n", why.c_str());
     return FALSE;
   }
   screen->SetTitle(plat::AnsiToUtf8(m_strCaption));

@@ -30,6 +30,7 @@
 #include "engine/DialogList.h"
 #include "engine/RunLog.h"
 #include "community/PeerText.h"
+#include "net/NetManager.h"
 #include "net/NetTally.h"
 #include "platform/Clock.h"
 

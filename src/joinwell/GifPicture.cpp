@@ -151,9 +151,10 @@ class GifCodeReader {
   int m_nBits = 0;
 };
 
-// Decodes the indices of an image into `out` (width x height, in stream order);
-// a code that cannot be ends the image with what was decoded.
-void DecodeLzw(GifCodeReader& reader, int minBits, std::vector<BYTE>& out, std::size_t count) {
+// Decodes the first `count` indices of an image, handing each to `put` in stream
+// order; a code that cannot be ends the image with what was decoded.
+template <class Put>
+void DecodeLzw(GifCodeReader& reader, int minBits, std::size_t count, Put put) {
   const int clear = 1 << minBits, end = clear + 1;
   std::vector<WORD> prefix(1 << kGifMaxCodeBits);
   std::vector<BYTE> suffix(1 << kGifMaxCodeBits);
@@ -162,7 +163,8 @@ void DecodeLzw(GifCodeReader& reader, int minBits, std::vector<BYTE>& out, std::
   for (int i = 0; i < clear; ++i) suffix[i] = static_cast<BYTE>(i);
   int bits = minBits + 1, next = clear + 2, prev = -1;
   BYTE first = 0;
-  while (out.size() < count) {
+  std::size_t done = 0;
+  while (done < count) {
     int code = reader.Read(bits);
     if (code < 0 || code == end) return;
     if (code == clear) {
@@ -174,7 +176,8 @@ void DecodeLzw(GifCodeReader& reader, int minBits, std::vector<BYTE>& out, std::
     if (prev < 0) {
       if (code > clear) return;
       first = static_cast<BYTE>(code);
-      out.push_back(first);
+      put(first);
+      ++done;
       prev = code;
       continue;
     }
@@ -191,7 +194,7 @@ void DecodeLzw(GifCodeReader& reader, int minBits, std::vector<BYTE>& out, std::
     }
     first = suffix[code];
     stack.push_back(first);
-    for (auto it = stack.rbegin(); it != stack.rend() && out.size() < count; ++it) out.push_back(*it);
+    for (auto it = stack.rbegin(); it != stack.rend() && done < count; ++it, ++done) put(*it);
     if (next < (1 << kGifMaxCodeBits)) {
       prefix[next] = static_cast<WORD>(prev);
       suffix[next] = first;
@@ -307,30 +310,43 @@ bool CGifPicture::DecodeGifImage(const BYTE* data, std::size_t size, Frame& out)
   const std::size_t codeAt = pos + 10 + localBytes;
   const int minBits = data[codeAt];
   if (minBits < 1 || minBits >= kGifMaxCodeBits) return false;
-  out.width = width;
-  out.height = height;
+  // Only the part of the image on the logical screen is kept, and the code stream is
+  // read only as far as the last pixel of that part: a frame may claim far more than
+  // the screen shows, and what it costs follows what shows.
   out.left = GifWord(data + pos + 1);
   out.top = GifWord(data + pos + 3);
-  const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-  std::vector<BYTE> indices;
-  indices.reserve(std::min<std::size_t>(count, size * 8));
-  GifCodeReader reader(data, size, codeAt + 1);
-  DecodeLzw(reader, minBits, indices, count);
-  out.pixels.assign(count, 0);
+  const int screenWidth = GifWord(data + 6), screenHeight = GifWord(data + 8);
+  const int shownWidth = std::clamp(screenWidth - out.left, 0, width);
+  const int shownHeight = std::clamp(screenHeight - out.top, 0, height);
+  out.width = shownWidth;
+  out.height = shownHeight;
+  out.pixels.assign(static_cast<std::size_t>(shownWidth) * static_cast<std::size_t>(shownHeight), 0);
+  if (out.pixels.empty()) return true;
   const bool interlaced = (packed & 0x40) != 0;
-  for (std::size_t i = 0; i < indices.size(); ++i) {
-    const int n = static_cast<int>(i / static_cast<std::size_t>(width));
-    const int row = interlaced ? InterlacedRow(n, height) : n;
-    if (row < 0) break;
-    const BYTE idx = indices[i];
-    if (idx == transparent) continue;
-    std::uint32_t c = kGifOpaque;
-    if (std::size_t{idx} * 3 + 2 < tableBytes) {
-      const BYTE* rgb = table + std::size_t{idx} * 3;
-      c |= RGB(rgb[0], rgb[1], rgb[2]);
+  const auto rowOf = [&](int n) { return interlaced ? InterlacedRow(n, height) : n; };
+  // The decoded row that holds the last row on the screen.
+  int lastRow = shownHeight - 1;
+  if (interlaced)
+    for (int n = 0; n < height; ++n)
+      if (rowOf(n) < shownHeight) lastRow = n;
+  const std::size_t count = static_cast<std::size_t>(lastRow) * static_cast<std::size_t>(width) +
+                            static_cast<std::size_t>(shownWidth);
+  int column = 0, n = 0, row = rowOf(0);
+  GifCodeReader reader(data, size, codeAt + 1);
+  DecodeLzw(reader, minBits, count, [&](BYTE idx) {
+    if (row >= 0 && row < shownHeight && column < shownWidth && idx != transparent) {
+      std::uint32_t c = kGifOpaque;
+      if (std::size_t{idx} * 3 + 2 < tableBytes) {
+        const BYTE* rgb = table + std::size_t{idx} * 3;
+        c |= RGB(rgb[0], rgb[1], rgb[2]);
+      }
+      out.pixels[static_cast<std::size_t>(row) * static_cast<std::size_t>(shownWidth) + column] = c;
     }
-    out.pixels[static_cast<std::size_t>(row) * width + i % static_cast<std::size_t>(width)] = c;
-  }
+    if (++column == width) {
+      column = 0;
+      row = rowOf(++n);
+    }
+  });
   return true;
 }
 

@@ -73,8 +73,10 @@ class CGifPicture : public C_DXBitmap {
     Frame record;
   };
   static std::vector<ExtractedFrame> SplitGif(const BYTE* data, std::size_t size);
-  // Decodes the first image of a GIF into a frame of the image's own size; false
-  // when there is no image or its size is refused.
+  // Decodes the first image of a GIF into a frame of its part on the GIF's logical
+  // screen (left and top are the image's; width and height those of the part, 0
+  // when none of it is on the screen); false when there is no image or its size is
+  // refused.
   static bool DecodeGifImage(const BYTE* data, std::size_t size, Frame& out);
 
  private:

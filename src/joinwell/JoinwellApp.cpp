@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "engine/ProgramFolder.h"
 #include "engine/BaseInput.h"
@@ -78,7 +79,12 @@ bool CJoinwellApp::OpenWindow() {
   g_lpDD = new CDirectDraw();
   if (!g_lpDD->CreatePrimary(reinterpret_cast<HWND>(this), kJwWindowW, kJwWindowH, 16, FALSE, TRUE) ||
       g_lpDD->GetPresenter() == nullptr) {
-    std::fprintf(stderr, "joinwell: the window could not be opened (ZR5_HEADLESS=1 runs without one)\n");
+    // The reason is the display library's own, in the message and the run log.
+    const plat::Presenter* screen = g_lpDD->GetPresenter();
+    const std::string why = screen && !screen->OpenFailure().empty() ? ": " + screen->OpenFailure() : "";
+    WriteRunLogLine("The window could not be opened" + why);
+    std::fprintf(stderr, "joinwell: the window could not be opened%s (ZR5_HEADLESS=1 runs without one)\n",
+                 why.c_str());
     return false;
   }
   plat::StartDevices(g_lpDD->GetPresenter(), plat::HeadlessSelected());

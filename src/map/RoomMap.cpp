@@ -185,7 +185,9 @@ void CSelRoomMap::AddPersonItem(std::unique_ptr<ZRSprite> item, SHORT facing) {
   const POINT cell = item->m_ptFoot;
   item->m_ptFoot = CellCentre(cell);
   const int dir = BoardDirToDir8(facing);
-  const int index = GetNpcPiece(static_cast<int>(item->m_nChip) - 1, dir);
+  // A person's chip is its number plus one; the subtraction wraps in 32 bits, as on
+  // the game's machine (0x80000000 names person 0x7FFFFFFF).
+  const int index = GetNpcPiece(static_cast<int>(item->m_nChip - 1u), dir);
   CFloatSprite* piece = index >= 0 ? g_FSGroup.GetAt(index) : nullptr;
   if (!piece) return;
   item->m_nChip = static_cast<DWORD>(index);

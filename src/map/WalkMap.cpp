@@ -172,7 +172,10 @@ void CWalkMap::ReadPersons(CArchive& ar) {
     auto item = std::make_unique<ZRSprite>();
     item->m_ptFoot = CellCentre(cell);
     const int dir8 = BoardDirToDir8(dir);
-    const int index = GetNpcPiece(static_cast<int>(id) - 1, dir8);
+    // The file holds the person's number plus one; the subtraction wraps in 32 bits,
+    // as on the game's machine (0x80000000 names person 0x7FFFFFFF, which no table
+    // holds: it gets a record of its own).
+    const int index = GetNpcPiece(static_cast<int>(id - 1u), dir8);
     CFloatSprite* piece = index >= 0 ? g_FSGroup.GetAt(index) : nullptr;
     if (!piece) continue;
     item->m_nChip = static_cast<DWORD>(index);

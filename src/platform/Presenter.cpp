@@ -70,9 +70,11 @@ bool Presenter::Open(int width, int height, bool fullScreen) {
   {
     std::lock_guard<std::mutex> lock(m_lock);
     m_mainThread = std::this_thread::get_id();
+    m_openFailure.clear();
     m_primary = std::make_unique<Surface>(width, height, Format());
     if (!m_primary->Valid()) {
       m_primary.reset();
+      m_openFailure = "no memory for a screen of " + std::to_string(width) + " by " + std::to_string(height);
       return false;
     }
     m_fullScreen = fullScreen;

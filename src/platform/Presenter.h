@@ -44,6 +44,9 @@ class Presenter {
   // Opens the screen of width by height; false when it cannot be shown (frames
   // then still reach the primary surface).
   bool Open(int width, int height, bool fullScreen);
+  // Why the last Open failed, in the display library's own words where it gave
+  // any; empty after an Open that succeeded.
+  const std::string& OpenFailure() const { return m_openFailure; }
   virtual void Close() {}
   bool IsOpen() const { return m_primary != nullptr; }
   bool IsFullScreen() const { return m_fullScreen; }
@@ -79,6 +82,7 @@ class Presenter {
   virtual void SetTitle(const std::string& utf8) {}
 
  protected:
+  // False when the screen cannot be shown, with the reason in m_openFailure.
   virtual bool OpenScreen(int width, int height, bool fullScreen) { return true; }
   // Called by every event pump: a raise that another thread asked for happens here.
   void RaiseIfRequested();
@@ -97,6 +101,7 @@ class Presenter {
   RECT m_pendingChanged{};  // the part of it whose pixels changed
   bool m_fullScreen = false;
   std::thread::id m_mainThread;
+  std::string m_openFailure;
 };
 
 // Another copy of the program asked this one to come to the front: any thread may

@@ -35,7 +35,6 @@ class CFloatTip : public C_DXStaticText {
   POINT m_ptDrawn{0, 0};     // the top-left corner after keeping it in the bounds
   POINT m_ptWanted{0, 0};    // where the tip was asked to be
   RECT m_rcBounds{0, 0, 800, 600};
-  int m_nReserved = -1;
 };
 
 // The tip shared over the board and the square maps.

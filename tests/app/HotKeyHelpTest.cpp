@@ -205,7 +205,7 @@ TEST_F(SystemScreens, AFailedWriteOfTheHotKeysIsLogged) {
 class HelpScreen : public SystemScreens {
  protected:
   static constexpr POINT kUp{606 + 7, 76 + 7}, kDown{606 + 7, 514 + 7};
-  static constexpr POINT kGrids{633 + 75, 362 + 20}, kSpirits{633 + 75, 411 + 20}, kGuides{633 + 75, 460 + 20};
+  static constexpr POINT kSpirits{633 + 75, 411 + 20}, kGuides{633 + 75, 460 + 20};
   void WriteMapInfo(const std::vector<fixtures::MapInfoEntry>& entries) {
     fixtures::WriteMapInfo(folder.Path().string(), entries);
   }

@@ -15,10 +15,14 @@ namespace {
 using support::ProgramRun;
 
 // In a folder with the resource library that a start needs.
-ProgramRun RunZr5(const std::vector<std::string>& args, const std::vector<std::string>& envChanges) {
+// The run log it wrote into *runLog when asked.
+ProgramRun RunZr5(const std::vector<std::string>& args, const std::vector<std::string>& envChanges,
+                  std::string* runLog = nullptr) {
   testutil::TempDir dir;
   fixtures::StartUpLanguageDll().Write(dir / "Language.dll");
-  return support::RunBuiltProgram("zr5", args, envChanges, dir.Path());
+  ProgramRun run = support::RunBuiltProgram("zr5", args, envChanges, dir.Path());
+  if (runLog) *runLog = std::filesystem::exists(dir / "RunLog.txt") ? dir.Read("RunLog.txt") : "";
+  return run;
 }
 
 
@@ -40,14 +44,35 @@ TEST(Zr5Program, UnknownOptionsAndBadValuesPrintTheUsageAndExitWith2) {
   }
 }
 
-TEST(Zr5Program, WithoutADisplayItSaysSoAndStops) {
-  // No display, no headless request: the off-screen fallback is no display either.
-  const ProgramRun run = RunZr5({}, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "ZR5_HEADLESS",
-                              "ASAN_OPTIONS=detect_leaks=0"});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.errors.find("zr5: the display could not be opened (ZR5_HEADLESS=1 runs without one)\n"),
-            std::string::npos)
-      << run.errors;
+// Without a display, or with a video driver that cannot start, the program says why
+// (the display library's own reason) on its error output and in its run log, and stops.
+TEST(Zr5Program, WithoutADisplayItSaysWhyAndStops) {
+  const struct {
+    const char* what;
+    std::vector<std::string> env;
+    std::string reason;  // a part of the reason
+  } starts[] = {
+      // No display, no headless request: the off-screen fallback is no display either.
+      {"no display", {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "ZR5_HEADLESS", "ASAN_OPTIONS=detect_leaks=0"}, ""},
+      {"a driver that does not exist",
+       {"SDL_VIDEODRIVER=nonexistent", "ZR5_HEADLESS", "ASAN_OPTIONS=detect_leaks=0"},
+       "nonexistent"},
+  };
+  for (const auto& start : starts) {
+    SCOPED_TRACE(start.what);
+    std::string runLog;
+    const ProgramRun run = RunZr5({}, start.env, &runLog);
+    EXPECT_EQ(run.status, 1);
+    const std::string head = "zr5: the display could not be opened: ";
+    const std::size_t at = run.errors.find(head);
+    ASSERT_NE(at, std::string::npos) << run.errors;
+    const std::size_t end = run.errors.find(" (ZR5_HEADLESS=1 runs without one)\n", at);
+    ASSERT_NE(end, std::string::npos) << run.errors;
+    const std::string reason = run.errors.substr(at + head.size(), end - at - head.size());
+    EXPECT_FALSE(reason.empty());
+    EXPECT_NE(reason.find(start.reason), std::string::npos) << reason;
+    EXPECT_NE(runLog.find("The display could not be opened: " + reason), std::string::npos) << runLog;
+  }
 }
 
 // Started outside a game folder (by hand, not through the run command) the program

@@ -7,6 +7,7 @@
 
 #include "fixtures/PictureCaption.h"
 #include "platform/Surface.h"
+#include "support/RectEquality.h"
 #include "support/ScreenReader.h"
 
 namespace {

@@ -56,6 +56,7 @@
 #include "platform/System.h"
 #include "data/LanguageText.h"
 #include "data/MainNpcData.h"
+#include "data/ZR5Data.h"
 #include "support/ScreenShot.h"
 #include "support/ScreenReader.h"
 #include "support/ScriptedPlayer.h"

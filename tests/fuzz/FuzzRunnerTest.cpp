@@ -26,13 +26,13 @@ TEST(FuzzRunner, CorpusFoldersAreRelativeToTheStartAndNothingIsLeftBehind) {
   }
 }
 
-// A GIF of a 16 x 16 screen whose one frame claims 4096 x 1024 pixels: the face
-// picture decodes a frame whole, 16 MiB, past an allocation limit of 8 MiB. The
-// bytes after its trailer are never read: the least a minimisation takes away.
+// A GIF of a 1024 x 1024 screen whose one frame covers it: the face picture decodes
+// the frame, 4 MiB, past an allocation limit of 2 MiB. The bytes after its trailer
+// are never read: the least a minimisation takes away.
 std::string PlantedFinding() {
-  const unsigned char gif[] = {'G', 'I', 'F', '8', '9', 'a', 16, 0, 16, 0, 0x80, 0, 0, 255, 0, 0, 0, 0, 255,
+  const unsigned char gif[] = {'G', 'I', 'F', '8', '9', 'a', 0x00, 0x04, 0x00, 0x04, 0x80, 0, 0, 255, 0, 0, 0, 0, 255,
                                0x21, 0xF9, 4, 0, 10, 0, 0, 0,                  // graphic control
-                               0x2C, 0, 0, 0, 0, 0x00, 0x10, 0x00, 0x04, 0,  // image at 0,0, 4096 x 1024
+                               0x2C, 0, 0, 0, 0, 0x00, 0x04, 0x00, 0x04, 0,  // image at 0,0, 1024 x 1024
                                2, 2, 0x4C, 0x01, 0, 0x3B};
   return std::string(std::begin(gif), std::end(gif)) + "trailing";
 }
@@ -47,7 +47,7 @@ TEST(FuzzRunner, LibFuzzerMinimisesAFinding) {
     testutil::TempDir dir;
     dir.Write("finding", planted);
     std::vector<std::string> args(program.begin() + 1, program.end());
-    args.insert(args.end(), {"-minimize_crash=1", "-runs=200", "-seed=1", "-malloc_limit_mb=8",
+    args.insert(args.end(), {"-minimize_crash=1", "-runs=200", "-seed=1", "-malloc_limit_mb=2",
                              "-exact_artifact_path=smaller", "finding"});
     // The findings' stack traces are not looked up: the runs take a third of the time.
     const char* asan = std::getenv("ASAN_OPTIONS");

@@ -94,6 +94,56 @@ TEST_F(GifPicture, DisposalThreeKeepsOnlyWhatLiesOnTheScreen) {
   EXPECT_EQ(pic.ShownPixel(3, 1), kRed);
 }
 
+// A frame keeps only its part on the screen: the pixels it claims past the screen's
+// edges are neither kept nor decoded, and those on it land where they belong, in
+// stream order or interlaced.
+TEST_F(GifPicture, AFrameKeepsOnlyItsPartOnTheScreen) {
+  // Frame 1 stands at (1, 2) and is 7 x 5: its 3 x 2 corner shows, each pixel the
+  // index (x + 2y) % 4 of its place in the frame. Frame 2 claims 65284 x 123.
+  fixtures::GifFrameSpec corner;
+  corner.left = 1;
+  corner.top = 2;
+  corner.width = 7;
+  corner.height = 5;
+  corner.delay = 10;
+  for (int y = 0; y < corner.height; ++y)
+    for (int x = 0; x < corner.width; ++x) corner.indices.push_back(static_cast<BYTE>((x + 2 * y) % 4));
+  fixtures::GifFrameSpec wide;
+  wide.width = 65284;
+  wide.height = 123;
+  wide.delay = 10;
+  ASSERT_TRUE(Load(WriteGif(4, 4, kPalette, {SolidGifFrame(0, 0, 4, 4, 0, 10), corner, wide})));
+  ASSERT_EQ(pic.Frames().size(), 3u);
+  EXPECT_EQ(pic.Frames()[1].pixels.size(), 6u);
+  EXPECT_EQ(pic.Frames()[2].pixels.size(), 16u) << "the wide frame keeps no more than the screen";
+  pic.Show();
+  Advance(100);
+  ASSERT_EQ(pic.CurrentFrame(), 1);
+  for (int y = 2; y < 4; ++y)
+    for (int x = 1; x < 4; ++x)
+      EXPECT_EQ(pic.ShownPixel(x, y), kPalette[static_cast<std::size_t>((x - 1 + 2 * (y - 2)) % 4)]) << x << "," << y;
+  EXPECT_EQ(pic.ShownPixel(0, 2), kRed);
+  Advance(100);
+  EXPECT_EQ(pic.CurrentFrame(), 2);
+
+  // One interlaced image 3 x 9 on a screen of 4 x 4: its rows come in the order 0,
+  // 8, 4, 2, 6, 1, 3, 5, 7; the n-th row of the stream is all index n % 4.
+  fixtures::GifFrameSpec tall;
+  tall.width = 3;
+  tall.height = 9;
+  for (int n = 0; n < tall.height; ++n)
+    for (int x = 0; x < tall.width; ++x) tall.indices.push_back(static_cast<BYTE>(n % 4));
+  std::string interlaced = WriteGif(4, 4, kPalette, {tall});
+  interlaced[13 + 768 + 9] = '\x40';  // the image descriptor's flags
+  ASSERT_TRUE(Load(interlaced));
+  EXPECT_TRUE(pic.Show());
+  const COLORREF rows[4] = {kPalette[0], kPalette[1], kPalette[3], kPalette[2]};  // stream rows 0, 5, 3, 6
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 3; ++x) EXPECT_EQ(pic.ShownPixel(x, y), rows[y]) << x << "," << y;
+    EXPECT_EQ(pic.ShownPixel(3, y), pic.BackgroundColour()) << "the screen's last column stays empty";
+  }
+}
+
 TEST_F(GifPicture, KeyGreenShowsTheBackgroundButNearGreenDoesNot) {
   fixtures::GifFrameSpec f;
   f.width = 2;

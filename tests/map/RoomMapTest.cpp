@@ -158,6 +158,20 @@ TEST_F(RoomMap, PersonCellsAndFacingsOutsideTheirRangesAreHarmless) {
   EXPECT_EQ(g_FSGroup.GetAt(0)->m_nDir, DIR8_UPLEFT) << "a header facing above 3";
 }
 
+// A person's chip is its number plus one: the chips at the ends of 32 bits wrap as on
+// the game's machine, and the room loads with its sprites and other persons.
+TEST_F(RoomMap, PersonChipsAtTheEndsOf32BitsWrap) {
+  RoomMapSpec r = Room();
+  r.items.push_back({5, 0x80000000u, {6, 7}, {0, 0}, {0, 0}, 3});
+  r.items.push_back({6, 0xFFFFFFFFu, {8, 9}, {0, 0}, {0, 0}, 3});
+  CSelRoomMap map;
+  ASSERT_EQ(Load(map, r), 1);
+  EXPECT_EQ(map.m_apItem.size(), 3u) << "the sprites";
+  ASSERT_FALSE(map.m_apPiece.empty());
+  EXPECT_FALSE(map.IsWalkable(3, 4)) << "the first person on its cell";
+  for (const auto& item : map.m_apPiece) EXPECT_NE(g_FSGroup.GetAt(static_cast<int>(item->m_nChip)), nullptr);
+}
+
 // A room whose sizes reach the ends of 32 bits: the view is kept inside it and
 // scrolled without an overflow (the moves wrap as they did on the game's machine).
 TEST_F(RoomMap, ViewsOfRoomsAtTheEndsOf32BitsScrollWithoutOverflow) {

@@ -182,6 +182,20 @@ TEST_F(WalkMap, WithoutAreasThereIsNoArrowAndTheEntryIsTheScreensCentre) {
   EXPECT_TRUE(Logged(maptest::kOldVersionLine));
 }
 
+// A person's number is stored plus one: the numbers at the ends of 32 bits wrap as
+// on the game's machine and the map loads with the others in their places.
+TEST_F(WalkMap, PersonNumbersAtTheEndsOf32BitsWrap) {
+  WritePicture("walk.bmp", 400, 300, RGB(40, 80, 160));
+  WalkMapSpec m = GameMap();
+  m.persons = {{0x80000000u, 5, 6, 2}, {0, 7, 8, 2}, {3, 2, 4, 2}};
+  ASSERT_EQ(Load(m), 1);
+  EXPECT_TRUE(Logged("MapInfo: \"" + MapPath("game.zrr") + "\" Ok!!"));
+  ASSERT_FALSE(m_Map.m_PieceList.empty());
+  EXPECT_EQ(XY(m_Map.m_PieceList.back()->m_ptFoot), std::make_pair(4 * 68 + 0, 8 * 16));
+  EXPECT_FALSE(m_Map.IsWalkable(4, 8)) << "the last person on its cell, scaled";
+  EXPECT_EQ(m_Map.m_apArea.size(), 7u);
+}
+
 TEST_F(WalkMap, AMissingPictureScalesAsTheScreen) {
   WalkMapSpec m = GameMap();
   m.picture = "gone.bmp";

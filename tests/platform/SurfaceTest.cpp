@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <numeric>
+#include <string>
 
 #include "platform/Bmp.h"
 #include "platform/Presenter.h"
@@ -176,6 +177,26 @@ TEST(Presenter, DesktopPresenterOpensAWindowAndPresents) {
   EXPECT_EQ(s.x, 123);
   EXPECT_EQ(s.y, 456);
   p->Close();
+}
+
+// A window that cannot open says why in the display library's own words: here a
+// video driver that does not exist; a later open that succeeds forgets it.
+TEST(Presenter, DesktopPresenterThatCannotOpenSaysWhy) {
+  const char* old = std::getenv("SDL_VIDEODRIVER");
+  const std::string kept = old ? old : "";
+  setenv("SDL_VIDEODRIVER", "nonexistent", 1);
+  auto p = plat::MakeDesktopPresenter();
+  const bool opened = p->Open(800, 600, false);
+  const std::string why = p->OpenFailure();
+  p->Close();
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  const bool reopened = p->Open(800, 600, false);
+  const std::string after = p->OpenFailure();
+  p->Close();
+  if (old) setenv("SDL_VIDEODRIVER", kept.c_str(), 1); else unsetenv("SDL_VIDEODRIVER");
+  EXPECT_FALSE(opened);
+  EXPECT_NE(why.find("nonexistent"), std::string::npos) << why;
+  if (reopened) EXPECT_EQ(after, "");
 }
 
 TEST(Bmp, EncodedFramesDecodeToTheSamePixels) {

@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr UINT kStepsPlayerName = 17;
 constexpr UINT kShieldGainText = 759;
 constexpr UINT kFrogOwnText = 772, kFrogOtherText = 789;
 constexpr UINT kDuelTexts[4] = {783, 784, 785, 786};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <string>
 
 namespace plat::sdl {
 
@@ -31,21 +32,33 @@ SdlPresenter::~SdlPresenter() { Close(); }
 
 bool SdlPresenter::OpenScreen(int width, int height, bool fullScreen) {
   Close();
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  // Each failure keeps the display library's own reason, which the program's
+  // message and its run log show.
+  const auto failed = [this](const char* what) {
+    const char* why = SDL_GetError();
+    m_openFailure = std::string(what) + (why && *why ? std::string(": ") + why : std::string());
+    return false;
+  };
+  SDL_ClearError();
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return failed("no video driver started");
   m_videoStarted = true;
-  if (IsInvisibleFallback()) return false;
+  if (IsInvisibleFallback()) {
+    m_openFailure = std::string("no display: only the video driver \"") + SDL_GetCurrentVideoDriver() +
+                    "\", which shows nothing, started";
+    return false;
+  }
   m_width = width;
   m_height = height;
   const Uint32 flags = SDL_WINDOW_RESIZABLE | (fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   m_window = SDL_CreateWindow("ZR5", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
-  if (!m_window) return false;
+  if (!m_window) return failed("no window");
   m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED);
   if (!m_renderer) m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
-  if (!m_renderer) return false;
+  if (!m_renderer) return failed("no renderer");
   // Nearest-neighbour scaling keeps the pixels sharp at whole factors.
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   std::lock_guard<std::mutex> lock(m_lock);
-  if (!CreateTexture()) return false;
+  if (!CreateTexture()) return failed("no texture for the screen");
   Render();
   return true;
 }
