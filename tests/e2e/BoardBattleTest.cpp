@@ -146,7 +146,10 @@ class BoardBattle : public support::BoardFightRun {
   // first play, `firstHand` looks at the screen.
   void FightBattles(std::function<void(CDXFightDialog2&)> firstHand) {
     ScriptedPlayer& p = m_Player;
-    EndBattleIntros();
+    if (m_bIntroToItsEnd)
+      p.Whenever([this] { return Top<CDXBeginFight>() && m_bIntroSeen; }, [&p] { p.Key(DIK_RETURN); });
+    else
+      EndBattleIntros();
     CloseCardUpgrades();
     WheneverTheBattleWaits(
         m_nPlayedAt, kPlayFrames,
@@ -253,6 +256,9 @@ class BoardBattle : public support::BoardFightRun {
         support::SaveShownScreen("field-name-" + std::to_string(screen));
     };
   }
+  // Whether the VS intro is left to slide in whole and ends with Enter only once
+  // the run has seen it (m_bIntroSeen).
+  bool m_bIntroToItsEnd = false, m_bIntroSeen = false;
   std::map<int, std::string> m_FieldNameProblems;
   std::set<int> m_FieldNameSeen;
   int m_nWatchedScreen = -1;
@@ -499,6 +505,38 @@ TEST_F(BoardBattle, TheTestBattlesFieldNameShowsWithNothingOverIt) {
                      int{CDXFightDialog2::STATE_BARS_OUT}, int{CDXFightDialog2::STATE_RESULT}})
     EXPECT_TRUE(m_FieldNameSeen.count(screen)) << "screen " << screen << " was not seen";
   for (const auto& [screen, problem] : m_FieldNameProblems) ADD_FAILURE() << "screen " << screen << ": " << problem;
+}
+
+// The VS intro of the monster square's battle names each number it shows: once its
+// halves have slid in, the level, hit points, attack and defence of either fighter
+// read left of their numbers, on their rows.
+TEST_F(BoardBattle, TheIntroNamesEachNumberItShows) {
+  ASSERT_TRUE(m_app.InitInstance());
+  Start();
+  ScriptedPlayer& p = m_Player;
+  p.SetPatience(kBattlePatience, true);
+  CloseBoardPopups();
+  m_bIntroToItsEnd = true;
+  FightBattles({});
+  ThrowOntoTheMonsterSquare();
+  std::vector<std::string> unnamed;
+  p.Then("the intro slid in", [] { return Top<CDXBeginFight>() && Top<CDXBeginFight>()->IsEnded(); }, [&] {
+    CDXBeginFight& intro = *Top<CDXBeginFight>();
+    for (int side = 0; side < 2; ++side)
+      for (int i = CDXBeginFight::LABEL_LEVEL; i <= CDXBeginFight::LABEL_DEFENCE; ++i) {
+        const C_DXStaticText& number = side ? intro.RightLabel(i) : intro.LeftLabel(i);
+        const RECT at = support::ShownRect(number);
+        const std::string name = fixtures::kIntroNumberNames[i - CDXBeginFight::LABEL_LEVEL];
+        const RECT row{at.left - fixtures::kIntroNameWidth - 10, at.top - 2, at.left, at.bottom + 2};
+        if (!support::FindCaption(row, name))
+          unnamed.push_back((side ? "right " : "left ") + name + " by " + number.GetText());
+      }
+    m_bIntroSeen = true;
+  });
+  p.Then("the board after the battle", [] { return BoardWaits() && g_MainNpc.m_nBout == 1; });
+  m_app.RunMessageLoop();
+  EXPECT_TRUE(p.Finished()) << "after: " << p.LastStep();
+  EXPECT_EQ(unnamed, std::vector<std::string>{});
 }
 
 // The test battle's deck goes either way by the player's choices: the new player's
