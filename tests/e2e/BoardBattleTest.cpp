@@ -5,12 +5,14 @@
 // first move and shows each attack; played faster it is fought with the hand's keys
 // to the result screen and back to the board. The developer's test battle ("-d")
 // is fought to its result, after which the program ends: won by playing the new
-// player's magic card, lost by playing only his weapons.
+// player's magic card, lost by playing only his weapons. Around the fight the
+// field's name reads with nothing over it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -21,6 +23,7 @@
 #include "app/FirstUI.h"
 #include "services/GameMessageBox.h"
 #include "services/HelpShow.h"
+#include "services/WorkSkillEffect.h"
 #include "app/MainProc.h"
 #include "battle/engine/FightManager.h"
 #include "battle/screen/BeginFight.h"
@@ -31,6 +34,7 @@
 #include "engine/DirectDraw.h"
 #include "fixtures/BattleArt.h"
 #include "fixtures/CardArt.h"
+#include "fixtures/PictureCaption.h"
 #include "fixtures/TestWorld.h"
 #include "fixtures/TestWorldTables.h"
 #include "map/FSGroup.h"
@@ -41,6 +45,7 @@
 #include "platform/System.h"
 #include "support/BoardFightRun.h"
 #include "support/ScreenReader.h"
+#include "support/ScreenShot.h"
 #include "support/ScriptedPlayer.h"
 #include "support/WorldRun.h"
 
@@ -141,7 +146,10 @@ class BoardBattle : public support::BoardFightRun {
   // first play, `firstHand` looks at the screen.
   void FightBattles(std::function<void(CDXFightDialog2&)> firstHand) {
     ScriptedPlayer& p = m_Player;
-    EndBattleIntros();
+    if (m_bIntroToItsEnd)
+      p.Whenever([this] { return Top<CDXBeginFight>() && m_bIntroSeen; }, [&p] { p.Key(DIK_RETURN); });
+    else
+      EndBattleIntros();
     CloseCardUpgrades();
     WheneverTheBattleWaits(
         m_nPlayedAt, kPlayFrames,
@@ -181,7 +189,7 @@ class BoardBattle : public support::BoardFightRun {
   };
   // "-d" fought with the hand's cards the player chooses, to its result screen and
   // the program's end.
-  TestBattleEnd FightTestBattle(std::function<bool(int slot)> choice) {
+  TestBattleEnd FightTestBattle(std::function<bool(int slot)> choice, bool windowPace = false) {
     CBasicApp::Options o = m_app.GetOptions();
     o.args = {"-d"};
     m_app.SetOptions(o);
@@ -189,7 +197,7 @@ class BoardBattle : public support::BoardFightRun {
     TestBattleEnd end;
     EXPECT_TRUE(m_app.InitInstance());
     if (::testing::Test::HasFailure()) return end;
-    Start();
+    Start(windowPace);
     ScriptedPlayer& p = m_Player;
     p.SetPatience(kBattlePatience, true);
     FightBattles({});
@@ -204,6 +212,56 @@ class BoardBattle : public support::BoardFightRun {
     end.opponentHP = m_nOpponentHPAtResult;
     return end;
   }
+
+  // Whether the battle field's name shows whole with nothing over it: its caption
+  // reads somewhere on the screen, and around its glyphs lie only the scene's
+  // colour and the caption's ink. What is wrong, or empty.
+  static std::string FieldNameProblem(const CDXFightDialog2& b) {
+    const int scene = b.m_Background.GetScene();
+    const std::string caption = fixtures::SceneCaption(scene);
+    if (caption.empty()) return "no scene";
+    const std::optional<RECT> at = support::FindCaption(caption);
+    if (!at) return "\"" + caption + "\" does not read";
+    const COLORREF ground = fixtures::SceneColour(scene);
+    const auto format = g_lpDD->GetBackBuffer()->Format();
+    const std::uint16_t plain = format.FromColor(ground), ink = format.FromColor(fixtures::CaptionInk(ground));
+    constexpr int kMargin = 4;
+    for (int y = std::max<LONG>(at->top - kMargin, 0); y < std::min<LONG>(at->bottom + kMargin, 600); ++y)
+      for (int x = std::max<LONG>(at->left - kMargin, 0); x < std::min<LONG>(at->right + kMargin, 800); ++x)
+        if (!Alike(Pixel(x, y), plain) && !Alike(Pixel(x, y), ink))
+          return "something lies over \"" + caption + "\" at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+    return {};
+  }
+  // Watches the battle's field name in each of the screens around the fight (the
+  // opening talk and the pre-battle skills' pictures over it, the bars sliding, the
+  // closing talk, the result), once a screen has been drawn: the problems seen, by
+  // screen (the battle's state, or kSkillPopup).
+  static constexpr int kSkillPopup = -2;
+  void WatchTheFieldName() {
+    m_Watch = [this] {
+      const CDXFightDialog2* b = g_pFightDialog;
+      const C_BaseWnd* top = g_DialogList.GetTop();
+      int screen = -1;
+      if (b && b->IsVisible() && b->GetState() >= CDXFightDialog2::STATE_OPENING &&
+          b->GetState() <= CDXFightDialog2::STATE_RESULT) {
+        if (top == b) screen = b->GetState();
+        if (dynamic_cast<const C_Common_WorkSkill_UI_1*>(top)) screen = kSkillPopup;
+      }
+      const bool settled = screen == m_nWatchedScreen;
+      m_nWatchedScreen = screen;
+      if (!settled || screen == -1) return;
+      m_FieldNameSeen.insert(screen);
+      const std::string problem = FieldNameProblem(*b);
+      if (!problem.empty() && m_FieldNameProblems.emplace(screen, problem).second)
+        support::SaveShownScreen("field-name-" + std::to_string(screen));
+    };
+  }
+  // Whether the VS intro is left to slide in whole and ends with Enter only once
+  // the run has seen it (m_bIntroSeen).
+  bool m_bIntroToItsEnd = false, m_bIntroSeen = false;
+  std::map<int, std::string> m_FieldNameProblems;
+  std::set<int> m_FieldNameSeen;
+  int m_nWatchedScreen = -1;
 
   // Looks at the screen before each frame.
   std::function<void()> m_Watch;
@@ -432,6 +490,53 @@ TEST_F(BoardBattle, TheTestBattleIsFoughtToItsResultAndThenTheProgramEnds) {
   ASSERT_NE(g_pFightDialog, nullptr);
   EXPECT_EQ(g_pFightDialog->m_bEndModal, 1) << "the battle ended";
   EXPECT_EQ(g_pFightDialog->IsVisible(), 0);
+}
+
+// The battle field's name reads whole through the screens around the fight, at a
+// window's pace: the test battle's opening talk, the pictures of the skills the
+// player brings in over it, and the bars; after the fight the bars, the closing
+// talk and the result screen with its animation, experience and money.
+TEST_F(BoardBattle, TheTestBattlesFieldNameShowsWithNothingOverIt) {
+  WatchTheFieldName();
+  // At a window's pace the skills' pictures stay up for frames enough to be seen.
+  FightTestBattle([](int slot) { return SlotCard(slot) == fixtures::kTestBattleStrongCard; }, true);
+  m_Watch = {};
+  for (int screen : {int{CDXFightDialog2::STATE_OPENING}, kSkillPopup, int{CDXFightDialog2::STATE_BARS_IN},
+                     int{CDXFightDialog2::STATE_BARS_OUT}, int{CDXFightDialog2::STATE_RESULT}})
+    EXPECT_TRUE(m_FieldNameSeen.count(screen)) << "screen " << screen << " was not seen";
+  for (const auto& [screen, problem] : m_FieldNameProblems) ADD_FAILURE() << "screen " << screen << ": " << problem;
+}
+
+// The VS intro of the monster square's battle names each number it shows: once its
+// halves have slid in, the level, hit points, attack and defence of either fighter
+// read left of their numbers, on their rows.
+TEST_F(BoardBattle, TheIntroNamesEachNumberItShows) {
+  ASSERT_TRUE(m_app.InitInstance());
+  Start();
+  ScriptedPlayer& p = m_Player;
+  p.SetPatience(kBattlePatience, true);
+  CloseBoardPopups();
+  m_bIntroToItsEnd = true;
+  FightBattles({});
+  ThrowOntoTheMonsterSquare();
+  std::vector<std::string> unnamed;
+  p.Then("the intro slid in", [] { return Top<CDXBeginFight>() && Top<CDXBeginFight>()->IsEnded(); }, [&] {
+    CDXBeginFight& intro = *Top<CDXBeginFight>();
+    for (int side = 0; side < 2; ++side)
+      for (int i = CDXBeginFight::LABEL_LEVEL; i <= CDXBeginFight::LABEL_DEFENCE; ++i) {
+        const C_DXStaticText& number = side ? intro.RightLabel(i) : intro.LeftLabel(i);
+        const RECT at = support::ShownRect(number);
+        const std::string name = fixtures::kIntroNumberNames[i - CDXBeginFight::LABEL_LEVEL];
+        const RECT row{at.left - fixtures::kIntroNameWidth - 10, at.top - 2, at.left, at.bottom + 2};
+        if (!support::FindCaption(row, name))
+          unnamed.push_back((side ? "right " : "left ") + name + " by " + number.GetText());
+      }
+    m_bIntroSeen = true;
+  });
+  p.Then("the board after the battle", [] { return BoardWaits() && g_MainNpc.m_nBout == 1; });
+  m_app.RunMessageLoop();
+  EXPECT_TRUE(p.Finished()) << "after: " << p.LastStep();
+  EXPECT_EQ(unnamed, std::vector<std::string>{});
 }
 
 // The test battle's deck goes either way by the player's choices: the new player's
