@@ -71,9 +71,8 @@ bool CutPeerText(WPARAM channel, BYTE* msg) {
 }
 
 BYTE* ShrinkPeerText(WPARAM channel, BYTE* msg) {
-  if (!CutPeerText(channel, msg)) return msg;
-  PeerTextField field;
-  PeerTextFieldOf(channel, NetMsgType(msg), field);
+  PeerTextField field{};
+  if (!CutPeerText(channel, msg) || !PeerTextFieldOf(channel, NetMsgType(msg), field)) return msg;
   const std::size_t shown = static_cast<std::size_t>(msg[field.lengthAt] | msg[field.lengthAt + 1] << 8);
   const std::size_t size = std::min(NetMsgLength(msg), field.fixedPart + shown);
   BYTE* copy = new BYTE[size];
