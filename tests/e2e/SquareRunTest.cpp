@@ -335,6 +335,38 @@ void SquareRun::AnswerTheFortuneTeller(const SquareCase&, int count) {
   Play();
 }
 
+// The coin game's runner pictures by the side it runs to.
+constexpr int kRunnerLeft = 2, kRunnerRight = 3;
+
+// What the runner shows reads the same in a mirror: its figure's pixels have their
+// mirror images (but where a falling item covers a few), and no caption reads in
+// its mirror image (a word in the picture, which would read backwards running the
+// other way).
+void ExpectTheRunnerReadsBothWays(const CSGame_1& game) {
+  const struct_HSPRITE* runner = game.FindSprite(CSGame_1::ID_RUNNER);
+  ASSERT_NE(runner, nullptr);
+  const plat::Surface& screen = *g_lpDD->GetBackBuffer();
+  const int left = runner->nX >> 16, top = runner->nY >> 16, w = runner->wWidth, h = runner->wHeight;
+  ASSERT_TRUE(left >= 0 && top >= 0 && left + w <= screen.Width() && top + h <= screen.Height());
+  plat::Surface mirrored(w, h, screen.Format());
+  int ink = 0, paired = 0;
+  const auto isInk = [&screen](std::uint16_t pixel) {
+    return fixtures::ShowsColour(pixel, screen.Format(), fixtures::kRunnerInk) ||
+           fixtures::ShowsColour(pixel, screen.Format(), fixtures::kSuperRunnerInk);
+  };
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const std::uint16_t here = screen.Row(top + y)[left + x], there = screen.Row(top + y)[left + w - 1 - x];
+      mirrored.Row(y)[w - 1 - x] = here;
+      if (!isInk(here)) continue;
+      ++ink;
+      paired += isInk(there);
+    }
+  EXPECT_GT(ink, w * h / 10) << "the runner's figure shows";
+  EXPECT_GE(paired * 10, ink * 9) << "the figure is the same in a mirror";
+  EXPECT_FALSE(support::FindCaption(mirrored, RECT{0, 0, w, h}, "You")) << "a word reads backwards";
+}
+
 // The game room: the coin game's area is clicked, the piece walks there and the
 // game's intro is passed with Enter; the play is left alone to its end, whose
 // screen turns the score into money (ten a point) and badges (one for twenty);
@@ -356,7 +388,29 @@ void SquareRun::PlayTheCoinGame(const SquareCase&, int count) {
                                      fixtures::kCoinGameHelp));
     p.Key(DIK_RETURN);
   });
-  p.Then("the coin game", [] { return Top<CSGame_1>() != nullptr; });
+  // The runner runs left, then right: running right it shows the left-hand run
+  // mirrored, which reads the same (a figure, no word that would read backwards).
+  int framesFacing = 0;
+  const auto facing = [&framesFacing](int side) {
+    return [&framesFacing, side] {
+      const CSGame_1* game = Top<CSGame_1>();
+      const struct_HSPRITE* runner = game ? game->FindSprite(CSGame_1::ID_RUNNER) : nullptr;
+      const bool shown = runner && (runner->pImage == &game->m_aflicRun[side] ||
+                                    runner->pImage == &game->m_aflicSuperRun[side]);
+      framesFacing = shown ? framesFacing + 1 : 0;
+      return framesFacing >= 4;
+    };
+  };
+  p.Then("the coin game", [&p] { return Top<CSGame_1>() && p.TopAge() >= 10; },
+         [&p] { p.Hold(DIK_LEFT, true); });
+  p.Then("the runner running left", facing(kRunnerLeft), [&p] {
+    p.Hold(DIK_LEFT, false);
+    p.Hold(DIK_RIGHT, true);
+  });
+  p.Then("the runner running right", facing(kRunnerRight), [&p] {
+    ExpectTheRunnerReadsBothWays(*Top<CSGame_1>());
+    p.Hold(DIK_RIGHT, false);
+  });
   p.Then("the coin game's end", [&] {
     if (CSGame_1* game = Top<CSGame_1>()) score = game->m_nScore;
     return Top<CEndGame>() != nullptr;
