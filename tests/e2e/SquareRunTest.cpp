@@ -42,6 +42,7 @@
 #include "screens/activity/ClerkBoard.h"
 #include "screens/character/jobs/OtherListDlg.h"
 #include "support/ScreenReader.h"
+#include "ui/FloatTip.h"
 #include "support/ScriptedPlayer.h"
 #include "support/WorldRun.h"
 
@@ -68,8 +69,9 @@ constexpr POINT kCountButtons{381 + 10, 526 + 10};
 constexpr int kCountButtonStep = 30;
 // Where the flight chooser's view of the board shows the home square.
 constexpr POINT kJumpHomeSquare{215, 100};
-// The game room's area of the coin game.
+// The game room's area of the coin game, and its way out.
 constexpr int kCoinGameArea = 4;
+constexpr int kGameRoomExitArea = 6;
 // Frames a step may wait: a walk of four turns, or a game to its end.
 constexpr int kSquareRunPatience = 6000;
 
@@ -374,13 +376,33 @@ void ExpectTheRunnerReadsBothWays(const CSGame_1& game) {
 void SquareRun::PlayTheCoinGame(const SquareCase&, int count) {
   ScriptedPlayer& p = m_Player;
   int money = -1, badges = -1, score = -1;
+  // The pointer comes into the way out from above, near its left side: the tip
+  // that names it shows below the pointer, and the name on the floor still reads.
+  const RECT exit = fixtures::kGameRoomAreas[kGameRoomExitArea];
   p.Then("the game room", [&p] { return RoomUp<CGameGrid>(p); }, [&] {
     ExpectOn(6, count);
     money = g_MainNpc.m_nMoney;
     badges = g_MainNpc.m_nExtraParam;
+    p.Move(POINT{exit.left + 4, exit.top + 2});
+  });
+  p.Then("the way out's tip", [] { return g_FloatTip.IsVisible() && g_FloatTip.GetText() == "Exit"; }, [&] {
+    EXPECT_TRUE(support::FindCaption(exit, "Exit")) << "the way out's name beside its tip";
     p.Click(support::RectMiddle(fixtures::kGameRoomAreas[kCoinGameArea]));
   });
-  p.Then("the coin game's intro", [&p] { return ScreenUp<CGamePrev>(p); }, [&p] {
+  // On its way to the coin game and where it stops, the piece covers neither the
+  // room's name nor the game's.
+  int framesCovered = 0;
+  const RECT coinArea = fixtures::kGameRoomAreas[kCoinGameArea];
+  p.Whenever([&p] {
+               const CFloatSprite* piece = g_FSGroup.GetAt(0);
+               return Top<CGameGrid>() && piece && piece->m_nMoveMode == MOVE_PATH && p.TopAge() >= 2;
+             },
+             [&framesCovered, coinArea] {
+               framesCovered +=
+                   !support::FindCaption(RECT{0, 0, 800, 40}, "Game room") || !support::FindCaption(coinArea, "Coin catch");
+             });
+  p.Then("the coin game's intro", [&p] { return ScreenUp<CGamePrev>(p); }, [&p, &framesCovered] {
+    EXPECT_EQ(framesCovered, 0) << "frames the piece covered a name";
     // How to play reads on the intro's picture, with no other text over it.
     constexpr POINT kField{80, 60};
     EXPECT_TRUE(support::FindCaption(RECT{kField.x, kField.y, kField.x + fixtures::kIntroWidth,
