@@ -3,7 +3,6 @@
 // read off the screen in its label.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <optional>
 
 #include "app/BoardPopups.h"
