@@ -277,7 +277,9 @@ TEST_F(GameSquare, GamesUpToTheAllowanceThenTheHostSpeaks) {
       ClickAt(atArea(0)),
       Idle<CGameGrid>([&](CGameGrid&) {
         EXPECT_FALSE(near(entry, atArea(0)));
-        EXPECT_TRUE(near(piece.ItemPos(), atArea(0))) << piece.ItemPos().x << "," << piece.ItemPos().y;
+        // It stands at the area's walk point, below the area.
+        const POINT stand{atArea(0).x, fixtures::kGameRoomAreas[0].bottom + fixtures::kGameRoomStandBelow};
+        EXPECT_TRUE(near(piece.ItemPos(), stand)) << piece.ItemPos().x << "," << piece.ItemPos().y;
       }),
       ClickAt(atArea(1)),
       Idle<CGameGrid>(),

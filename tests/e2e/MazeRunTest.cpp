@@ -50,10 +50,10 @@ using support::Top;
 
 // The seed of every frame before the board is made.
 constexpr unsigned kMazeRunStartSeed = 1;
-// The seed set as the maze game's area is clicked: the game's map, the boxes, the
-// stars and the monsters follow from it. With this one (the second map) the walker
-// below wins; with others its monsters may corner it.
-constexpr unsigned kMazeRunGameSeed = 7;
+// The seed set each frame while the piece walks to the maze game's area: the
+// game's map, the boxes, the stars and the monsters follow from it. With this one
+// the walker below wins; with others its monsters may corner it.
+constexpr unsigned kMazeRunGameSeed = 6;
 // The throws from the start to the game room (the square at ten either way).
 constexpr int kMazeRunThrows[] = {2, 8};
 constexpr int kMazeRunGameRoomKind = 6;
@@ -358,11 +358,18 @@ TEST_F(MazeRun, TheMazeIsWonAndItsBadgesBuyTheUpgradeToolThatForgesACard) {
     EXPECT_EQ(g_MainNpc.m_nCurGridType, kMazeRunGameRoomKind);
     badges = g_MainNpc.m_nExtraParam;
     charm = g_MainNpc.m_nCharm;
-    plat::srand(kMazeRunGameSeed);
     const POINT area = support::RectMiddle(*maze);
     EXPECT_TRUE(PtInRect(&fixtures::kGameRoomAreas[kMazeArea], area)) << "the maze game's area";
     p.Click(area);
   });
+  // While the piece walks to the maze game's area, each frame seeds the draws: the
+  // game starts as it arrives, however long its way.
+  p.Whenever(
+      [] {
+        const CFloatSprite* piece = g_FSGroup.GetAt(0);
+        return Top<CGameGrid>() && piece && piece->m_nMoveMode == MOVE_PATH;
+      },
+      [] { plat::srand(kMazeRunGameSeed); });
   p.Then("the maze game's intro", [&p] { return Top<CGamePrev>() && p.TopAge() >= 4; }, [&p] { p.Key(DIK_RETURN); });
   p.Then("the maze game", [] { return Top<CGame_Love>() != nullptr; });
   p.Then("the maze game's end", [&] {

@@ -42,6 +42,7 @@
 #include "screens/activity/ClerkBoard.h"
 #include "screens/character/jobs/OtherListDlg.h"
 #include "support/ScreenReader.h"
+#include "ui/FloatTip.h"
 #include "support/ScriptedPlayer.h"
 #include "support/WorldRun.h"
 
@@ -68,8 +69,9 @@ constexpr POINT kCountButtons{381 + 10, 526 + 10};
 constexpr int kCountButtonStep = 30;
 // Where the flight chooser's view of the board shows the home square.
 constexpr POINT kJumpHomeSquare{215, 100};
-// The game room's area of the coin game.
+// The game room's area of the coin game, and its way out.
 constexpr int kCoinGameArea = 4;
+constexpr int kGameRoomExitArea = 6;
 // Frames a step may wait: a walk of four turns, or a game to its end.
 constexpr int kSquareRunPatience = 6000;
 
@@ -335,6 +337,38 @@ void SquareRun::AnswerTheFortuneTeller(const SquareCase&, int count) {
   Play();
 }
 
+// The coin game's runner pictures by the side it runs to.
+constexpr int kRunnerLeft = 2, kRunnerRight = 3;
+
+// What the runner shows reads the same in a mirror: its figure's pixels have their
+// mirror images (but where a falling item covers a few), and no caption reads in
+// its mirror image (a word in the picture, which would read backwards running the
+// other way).
+void ExpectTheRunnerReadsBothWays(const CSGame_1& game) {
+  const struct_HSPRITE* runner = game.FindSprite(CSGame_1::ID_RUNNER);
+  ASSERT_NE(runner, nullptr);
+  const plat::Surface& screen = *g_lpDD->GetBackBuffer();
+  const int left = runner->nX >> 16, top = runner->nY >> 16, w = runner->wWidth, h = runner->wHeight;
+  ASSERT_TRUE(left >= 0 && top >= 0 && left + w <= screen.Width() && top + h <= screen.Height());
+  plat::Surface mirrored(w, h, screen.Format());
+  int ink = 0, paired = 0;
+  const auto isInk = [&screen](std::uint16_t pixel) {
+    return fixtures::ShowsColour(pixel, screen.Format(), fixtures::kRunnerInk) ||
+           fixtures::ShowsColour(pixel, screen.Format(), fixtures::kSuperRunnerInk);
+  };
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const std::uint16_t here = screen.Row(top + y)[left + x], there = screen.Row(top + y)[left + w - 1 - x];
+      mirrored.Row(y)[w - 1 - x] = here;
+      if (!isInk(here)) continue;
+      ++ink;
+      paired += isInk(there);
+    }
+  EXPECT_GT(ink, w * h / 10) << "the runner's figure shows";
+  EXPECT_GE(paired * 10, ink * 9) << "the figure is the same in a mirror";
+  EXPECT_FALSE(support::FindCaption(mirrored, RECT{0, 0, w, h}, "You")) << "a word reads backwards";
+}
+
 // The game room: the coin game's area is clicked, the piece walks there and the
 // game's intro is passed with Enter; the play is left alone to its end, whose
 // screen turns the score into money (ten a point) and badges (one for twenty);
@@ -342,13 +376,33 @@ void SquareRun::AnswerTheFortuneTeller(const SquareCase&, int count) {
 void SquareRun::PlayTheCoinGame(const SquareCase&, int count) {
   ScriptedPlayer& p = m_Player;
   int money = -1, badges = -1, score = -1;
+  // The pointer comes into the way out from above, near its left side: the tip
+  // that names it shows below the pointer, and the name on the floor still reads.
+  const RECT exit = fixtures::kGameRoomAreas[kGameRoomExitArea];
   p.Then("the game room", [&p] { return RoomUp<CGameGrid>(p); }, [&] {
     ExpectOn(6, count);
     money = g_MainNpc.m_nMoney;
     badges = g_MainNpc.m_nExtraParam;
+    p.Move(POINT{exit.left + 4, exit.top + 2});
+  });
+  p.Then("the way out's tip", [] { return g_FloatTip.IsVisible() && g_FloatTip.GetText() == "Exit"; }, [&] {
+    EXPECT_TRUE(support::FindCaption(exit, "Exit")) << "the way out's name beside its tip";
     p.Click(support::RectMiddle(fixtures::kGameRoomAreas[kCoinGameArea]));
   });
-  p.Then("the coin game's intro", [&p] { return ScreenUp<CGamePrev>(p); }, [&p] {
+  // On its way to the coin game and where it stops, the piece covers neither the
+  // room's name nor the game's.
+  int framesCovered = 0;
+  const RECT coinArea = fixtures::kGameRoomAreas[kCoinGameArea];
+  p.Whenever([&p] {
+               const CFloatSprite* piece = g_FSGroup.GetAt(0);
+               return Top<CGameGrid>() && piece && piece->m_nMoveMode == MOVE_PATH && p.TopAge() >= 2;
+             },
+             [&framesCovered, coinArea] {
+               framesCovered +=
+                   !support::FindCaption(RECT{0, 0, 800, 40}, "Game room") || !support::FindCaption(coinArea, "Coin catch");
+             });
+  p.Then("the coin game's intro", [&p] { return ScreenUp<CGamePrev>(p); }, [&p, &framesCovered] {
+    EXPECT_EQ(framesCovered, 0) << "frames the piece covered a name";
     // How to play reads on the intro's picture, with no other text over it.
     constexpr POINT kField{80, 60};
     EXPECT_TRUE(support::FindCaption(RECT{kField.x, kField.y, kField.x + fixtures::kIntroWidth,
@@ -356,7 +410,29 @@ void SquareRun::PlayTheCoinGame(const SquareCase&, int count) {
                                      fixtures::kCoinGameHelp));
     p.Key(DIK_RETURN);
   });
-  p.Then("the coin game", [] { return Top<CSGame_1>() != nullptr; });
+  // The runner runs left, then right: running right it shows the left-hand run
+  // mirrored, which reads the same (a figure, no word that would read backwards).
+  int framesFacing = 0;
+  const auto facing = [&framesFacing](int side) {
+    return [&framesFacing, side] {
+      const CSGame_1* game = Top<CSGame_1>();
+      const struct_HSPRITE* runner = game ? game->FindSprite(CSGame_1::ID_RUNNER) : nullptr;
+      const bool shown = runner && (runner->pImage == &game->m_aflicRun[side] ||
+                                    runner->pImage == &game->m_aflicSuperRun[side]);
+      framesFacing = shown ? framesFacing + 1 : 0;
+      return framesFacing >= 4;
+    };
+  };
+  p.Then("the coin game", [&p] { return Top<CSGame_1>() && p.TopAge() >= 10; },
+         [&p] { p.Hold(DIK_LEFT, true); });
+  p.Then("the runner running left", facing(kRunnerLeft), [&p] {
+    p.Hold(DIK_LEFT, false);
+    p.Hold(DIK_RIGHT, true);
+  });
+  p.Then("the runner running right", facing(kRunnerRight), [&p] {
+    ExpectTheRunnerReadsBothWays(*Top<CSGame_1>());
+    p.Hold(DIK_RIGHT, false);
+  });
   p.Then("the coin game's end", [&] {
     if (CSGame_1* game = Top<CSGame_1>()) score = game->m_nScore;
     return Top<CEndGame>() != nullptr;
