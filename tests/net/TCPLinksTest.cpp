@@ -310,6 +310,8 @@ struct Chatter {
   bool firstBusy;
 };
 
+void PrintTo(const Chatter& kind, std::ostream* os) { *os << kind.name; }
+
 class LinkChatterTest : public LinkLimitsTest, public ::testing::WithParamInterface<Chatter> {};
 
 // Four addresses keep every slot with chatter: two links each, each sending a
