@@ -49,13 +49,15 @@ class CNetLink {
   std::atomic<bool> m_bBusy{false};
   // For a listening side's limits (its network thread alone uses them): the tick of
   // the accept or of the last complete message, and of the accept or of the last
-  // request (both moved on while the link is busy); whether a message came.
+  // moment it was busy (both moved on while the link is busy); whether a message came.
   DWORD m_dwLastComplete = 0;
-  DWORD m_dwLastRequest = 0;
+  DWORD m_dwLastBusy = 0;
   bool m_bCompletedOne = false;
-  // The bound on its records on their way to the window (set by the listening side
-  // before the link is read).
+  // The bound on its records on their way to the window, and within it the count of
+  // its requests among them until the window has handled and freed them (set by the
+  // listening side before the link is read).
   std::shared_ptr<CNetTally> m_tally;
+  std::shared_ptr<CNetTally> m_requests;
 
  private:
   plat::OwnedSocket m_socket;

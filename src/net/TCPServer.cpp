@@ -19,6 +19,13 @@ bool IsLinkRequest(const BYTE* msg) {
   return type == QEM_FIGHT_REQUEST || type == QEM_TRADE_REQUEST;
 }
 
+// Whether a newcomer may take the link's place: it is not busy, no request of its
+// waits for the window to handle it (a request the window drops or refuses does
+// not keep it), and it has been open, or free, for kQuietBeforeReplacedMs.
+bool IsReplaceable(const CNetLink& link, DWORD now) {
+  return !link.m_bBusy && link.m_requests->Held() == 0 && now - link.m_dwLastBusy >= CTCPServer::kQuietBeforeReplacedMs;
+}
+
 }  // namespace
 
 CTCPServer::CTCPServer() = default;
@@ -148,14 +155,18 @@ void CTCPServer::NetworkThread() {
     if (!m_waiter.Wait(watches, ready, GetNetSettings().dwAgingWakeMs.load())) break;
     if (m_bStop) break;
     CloseStaleLinks();
+    // The links are read before newcomers are let in: a request that has come on a
+    // link keeps it from being replaced.
+    bool accept = false;
     for (const plat::SocketReady& r : ready) {
       if (r.events & plat::FD_ACCEPT) {
-        AcceptAll();
+        accept = true;
         continue;
       }
       for (const NetLinkPtr& link : watched)
         if (link->Socket() == r.socket) OnLinkReady(link);
     }
+    if (accept) AcceptAll();
     watched.clear();  // a link closed meanwhile is let go of here
   }
 }
@@ -178,11 +189,11 @@ void CTCPServer::AcceptAll() {
   if (refused > 0)
     WriteRunLogLimited("direct links refused",
                        "Direct links refused: " + std::to_string(refused) +
-                           " came while every link was busy or had asked within the last seconds, or from an address "
-                           "with " + std::to_string(kMostLinksPerAddress) + " open");
+                           " came while every link was busy, held a request or had come within the last seconds, or "
+                           "from an address with " + std::to_string(kMostLinksPerAddress) + " open");
   if (replaced > 0)
     WriteRunLogLimited("direct links replaced", "Direct links closed: " + std::to_string(replaced) +
-                                                    " that had asked nothing for a while made room for new ones");
+                                                    " that held no request for a while made room for new ones");
 }
 
 bool CTCPServer::EnterLink(SOCKET s, DWORD remoteAddr, NetLinkPtr& replaced) {
@@ -195,10 +206,12 @@ bool CTCPServer::EnterLink(SOCKET s, DWORD remoteAddr, NetLinkPtr& replaced) {
                                          [remoteAddr](const NetLinkPtr& l) { return l->RemoteAddress() == remoteAddr; });
   if (static_cast<std::size_t>(sameAddress) >= kMostLinksPerAddress) return false;
   if (m_links.size() >= kMostLinks) {
-    // Only a link that holds nothing and has asked nothing for a while makes room,
-    // whatever else it sends: a churn of newcomers cannot push out a link that is
-    // in the middle of its business, nor can chatter keep a newcomer out. The
-    // address that holds the most links gives way first, its oldest link first.
+    // Only a link that holds nothing, has no request on its way to the window and
+    // has been open (or free) for a while makes room, whatever it sends: a churn of
+    // newcomers cannot push out a link that is in the middle of its business, nor
+    // can chatter, of requests the window drops or refuses included, keep a
+    // newcomer out. The address that holds the most links gives way first, its
+    // oldest link first.
     const auto linksOf = [this](DWORD address) {
       return std::count_if(m_links.begin(), m_links.end(),
                            [address](const NetLinkPtr& l) { return l->RemoteAddress() == address; });
@@ -206,7 +219,7 @@ bool CTCPServer::EnterLink(SOCKET s, DWORD remoteAddr, NetLinkPtr& replaced) {
     auto chosen = m_links.end();
     std::ptrdiff_t chosenHolds = 0;
     for (auto it = m_links.begin(); it != m_links.end(); ++it) {
-      if ((*it)->m_bBusy || now - (*it)->m_dwLastRequest < kQuietBeforeReplacedMs) continue;
+      if (!IsReplaceable(**it, now)) continue;
       const std::ptrdiff_t holds = linksOf((*it)->RemoteAddress());
       if (chosen == m_links.end() || holds > chosenHolds) {
         chosen = it;
@@ -220,8 +233,9 @@ bool CTCPServer::EnterLink(SOCKET s, DWORD remoteAddr, NetLinkPtr& replaced) {
   auto link = std::make_shared<CNetLink>(s, remoteAddr);
   link->m_id = NetLinkId{++g_nLastLinkId};
   link->m_tally = CNetTally::Make(kMostHeldPerLink, m_tally);
+  link->m_requests = CNetTally::Make(kMostHeldPerLink, link->m_tally);
   link->m_dwLastComplete = now;
-  link->m_dwLastRequest = now;
+  link->m_dwLastBusy = now;
   m_links.push_back(std::move(link));
   return true;
 }
@@ -233,7 +247,7 @@ void CTCPServer::CloseStaleLinks() {
     std::lock_guard lock(m_csLinks);
     for (const NetLinkPtr& link : m_links) {
       if (link->m_bBusy)
-        link->m_dwLastComplete = link->m_dwLastRequest = now;  // a trade or battle may pause; its silence counts from its end
+        link->m_dwLastComplete = link->m_dwLastBusy = now;  // a trade or battle may pause; its silence counts from its end
       else if (now - link->m_dwLastComplete >= kMessageLimitMs)
         stale.push_back(link);
     }
@@ -253,12 +267,12 @@ void CTCPServer::OnLinkReady(const NetLinkPtr& link) {
   if (!messages.empty()) {
     link->m_dwLastComplete = plat::GetTickCount();
     link->m_bCompletedOne = true;
-    if (std::any_of(messages.begin(), messages.end(), [](const NetMessagePtr& m) { return IsLinkRequest(m.get()); }))
-      link->m_dwLastRequest = link->m_dwLastComplete;
   }
   for (NetMessagePtr& m : messages) {
     if (link->IsShut()) return;
-    if (!link->m_tally->Admit(m.get())) {
+    // A request counts among the link's records and among its requests too.
+    CNetTally& tally = IsLinkRequest(m.get()) ? *link->m_requests : *link->m_tally;
+    if (!tally.Admit(m.get())) {
       // More than the window has taken: the link ends, and the window hears so.
       WriteRunLogLimited("direct link overflowed", "Direct link closed: " + std::to_string(kMostHeldPerLink) +
                                                        " of its records, or " + std::to_string(kMostHeld) +

@@ -12,12 +12,14 @@
 // (beyond that a new link is closed as soon as it is accepted); a link that has
 // completed no message for kMessageLimitMs of the tick counter, whatever it sent
 // before, is closed. When every slot is taken, a new link takes the place of one
-// that has carried no request (0x404, 0x506) for kQuietBeforeReplacedMs since it was
-// accepted, whatever else it sends: of the address that holds the most links, the
-// oldest. When there is none, the new link is refused. So chatter holds no slot, and
-// a newcomer has those seconds to ask before it can be replaced in turn. A link the
-// window marks busy (it holds a request that waits for its answer, or carries a
-// running room trade or battle) is never closed for its silence nor replaced.
+// that was accepted, or last busy, kQuietBeforeReplacedMs ago or more and has no
+// request (0x404, 0x506) still waiting for the window to handle it, whatever else
+// it sends: of the address that holds the most links, the oldest. When there is
+// none, the new link is refused. So chatter holds no slot, nor do requests the
+// window drops or refuses; a newcomer has those seconds to ask, and while its
+// request waits it is kept. A link the window marks busy (it holds a request that
+// waits for its answer, or carries a running room trade or battle) is never closed
+// for its silence nor replaced.
 //
 // Nothing a link sent is dropped unseen: at most kMostHeldPerLink of its records
 // may be on their way to the window (counted until the window frees them,
@@ -26,7 +28,9 @@
 // delivered, as if its peer had closed it. The 0x600 itself counts against no bound.
 //
 // A network thread accepts and reads, a delivering thread posts, a sending thread
-// sends; each queue and the list of links has its own lock, and no thread holds two.
+// sends; each queue and the list of links has its own lock, and no thread holds two
+// but for the tallies' lock, taken under the list's to see a link's requests, under
+// which nothing else is taken.
 #pragma once
 
 #include <atomic>
@@ -92,9 +96,9 @@ class CTCPServer {
   void SendThread();
   void Shutdown();
   void AcceptAll();
-  // Enters a link just accepted, in place of a free one that has asked nothing for
-  // long enough when every slot is taken (returned, out of the list); false when it
-  // is refused.
+  // Enters a link just accepted, in place of a free one with no request waiting that
+  // has been open long enough when every slot is taken (returned, out of the list);
+  // false when it is refused.
   bool EnterLink(SOCKET s, DWORD remoteAddr, NetLinkPtr& replaced);
   void OnLinkReady(const NetLinkPtr& link);
   void CloseStaleLinks();

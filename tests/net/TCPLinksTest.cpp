@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <numeric>
@@ -10,6 +11,7 @@
 #include <thread>
 
 #include "net/ChatRoomClient.h"
+#include "net/NetMessages.h"
 #include "net/NetSettings.h"
 #include "net/TCPClient.h"
 #include "net/TCPServer.h"
@@ -271,14 +273,56 @@ TEST_F(LinkLimitsTest, ABusyLinkIsKeptAndTheQuietestFreeOneMakesRoom) {
   EXPECT_TRUE(m_links[0]->WaitForPeerClose(0));
 }
 
+// A request that waits for the window to handle it keeps its link however long it
+// has been open: with every slot taken and every link open for ten seconds, the
+// oldest link's request is on its way (taken off the window's queue, not yet
+// freed), and a newcomer takes the place of the next oldest. Once handled, the
+// request keeps nothing.
+TEST_F(LinkLimitsTest, AWaitingRequestKeepsItsLink) {
+  EightSilent();
+  if (HasFatalFailure()) return;
+  m_links[0]->Send(0, Message(0x404, 0, 12));
+  plat::QueuedMessage waiting{};
+  ASSERT_TRUE(Eventually([&] { return plat::MainThreadQueue().Peek(waiting); })) << "the request came";
+  const std::unique_ptr<void, std::function<void(void*)>> handled(
+      &waiting, [&](void*) { FreeNetDelivery(waiting.wParam, waiting.lParam); });
+  ASSERT_EQ(waiting.message, static_cast<UINT>(MSG_NET));
+  ASSERT_EQ(waiting.wParam, static_cast<WPARAM>(NET_CHANNEL_ACCEPTED));
+  const auto* record = reinterpret_cast<const NET_LINKPACKET*>(waiting.lParam);
+  ASSERT_EQ(NetMsgType(record->pMsg), 0x404);
+  ASSERT_EQ(record->link, m_attackers[0]);
+
+  plat::AdvanceVirtualClock(2 * CTCPServer::kQuietBeforeReplacedMs);
+  EXPECT_NE(Silent(kPlayerHost), kNoNetLink) << "taken";
+  EXPECT_TRUE(m_links[1]->WaitForPeerClose(0)) << "in place of the next oldest";
+  ASSERT_TRUE(m_window.WaitFor([&](auto&) { return ClosedLinks().size() == 1; }));
+  EXPECT_EQ(ClosedLinks(), std::vector<NetLinkId>{m_attackers[1]});
+  EXPECT_FALSE(Closed(0)) << "its request waits";
+  EXPECT_TRUE(m_server.IsLinkOpen(m_attackers[0]));
+}
+
+// How attackers keep their links talking: each link's records, and whether the
+// window keeps one link busy all along (an answer dialog open for a request on it).
+struct Chatter {
+  const char* name;
+  SHORT type;
+  int payload;  // bytes after the header
+  bool firstBusy;
+};
+
+void PrintTo(const Chatter& kind, std::ostream* os) { *os << kind.name; }
+
+class LinkChatterTest : public LinkLimitsTest, public ::testing::WithParamInterface<Chatter> {};
+
 // Four addresses keep every slot with chatter: two links each, each sending a
-// record every four seconds and opened again as soon as the server closes it. An
-// honest member who asks for a trade every two seconds gets a link within ten; the
-// window marks it busy as its request waits, and it then outlasts forty seconds of
-// the chatter and the attackers' churn.
-TEST_F(LinkLimitsTest, AnHonestMemberGetsInPastChatterOnEverySlot) {
+// record every four seconds and opened again as soon as the server closes it; the
+// window handles (frees) every record at once and marks no link busy but, where the
+// kind says so, the first. An honest member who asks for a trade every two seconds
+// gets a link within ten; the window marks it busy as its request waits, and it
+// then outlasts forty seconds of the chatter and the attackers' churn.
+TEST_P(LinkChatterTest, AnHonestMemberGetsInPastChatterOnEverySlot) {
   constexpr DWORD kChatterMs = 4000;
-  constexpr SHORT kChatter = 0x0fff;
+  const Chatter kind = GetParam();
   WORD tag = 0;  // each link's first record says whose it is
   const auto deliveredAs = [this](SHORT type, WORD mine) {
     for (const NetDelivery* d : On(NET_CHANNEL_ACCEPTED))
@@ -287,10 +331,10 @@ TEST_F(LinkLimitsTest, AnHonestMemberGetsInPastChatterOnEverySlot) {
   };
   // A link from `from` sending one record: its number once the window has the
   // record, none when the server refused it.
-  const auto open = [&](const char* from, SHORT type, std::unique_ptr<TcpConnector>& link) {
+  const auto open = [&](const char* from, SHORT type, int payload, std::unique_ptr<TcpConnector>& link) {
     const WORD mine = ++tag;
     link = std::make_unique<TcpConnector>(kPlayerHost, m_server.GetListenPort(), from);
-    link->Send(0, Message(type, mine));
+    link->Send(0, Message(type, mine, payload));
     m_window.WaitFor([&](auto&) { return deliveredAs(type, mine) != kNoNetLink || link->PeerClosed(0); });
     return deliveredAs(type, mine);
   };
@@ -302,7 +346,9 @@ TEST_F(LinkLimitsTest, AnHonestMemberGetsInPastChatterOnEverySlot) {
   std::vector<Attacker> attackers;
   for (std::size_t i = 0; i < CTCPServer::kMostLinks; ++i) {
     attackers.push_back(Attacker{kAttackerHosts[i / 2], nullptr, plat::GetTickCount()});
-    ASSERT_NE(open(attackers.back().from, kChatter, attackers.back().link), kNoNetLink) << i;
+    const NetLinkId link = open(attackers.back().from, kind.type, kind.payload, attackers.back().link);
+    ASSERT_NE(link, kNoNetLink) << i;
+    if (i == 0 && kind.firstBusy) ASSERT_TRUE(m_server.SetLinkBusy(link, true));
   }
   std::unique_ptr<TcpConnector> honest;
   NetLinkId honestLink = kNoNetLink;
@@ -313,17 +359,18 @@ TEST_F(LinkLimitsTest, AnHonestMemberGetsInPastChatterOnEverySlot) {
     const DWORD now = plat::GetTickCount();
     for (Attacker& a : attackers) {
       if (a.link->PeerClosed(0)) {
-        if (open(a.from, kChatter, a.link) != kNoNetLink) {
+        if (open(a.from, kind.type, kind.payload, a.link) != kNoNetLink) {
           a.lastSent = now;
           ++reopened;
         }
       } else if (now - a.lastSent >= kChatterMs) {
-        a.link->Send(0, Message(kChatter, ++tag));
+        a.link->Send(0, Message(kind.type, ++tag, kind.payload));
         a.lastSent = now;
       }
     }
+    m_window.Drain();
     if (honestLink == kNoNetLink && second % 2 == 0) {
-      honestLink = open(kPlayerHost, 0x506, honest);
+      honestLink = open(kPlayerHost, QEM_TRADE_REQUEST, QEMGAMEMSG_Sender::kSize - 8, honest);
       if (honestLink != kNoNetLink) {
         honestIn = second;
         ASSERT_TRUE(m_server.SetLinkBusy(honestLink, true));  // its request waits for the player
@@ -334,9 +381,20 @@ TEST_F(LinkLimitsTest, AnHonestMemberGetsInPastChatterOnEverySlot) {
   EXPECT_LE(honestIn, 10);
   EXPECT_GT(reopened, 0) << "the attackers came back";
   EXPECT_FALSE(honest->PeerClosed(0));
+  if (kind.firstBusy) EXPECT_FALSE(attackers[0].link->PeerClosed(0)) << "busy";
   ASSERT_TRUE(m_server.SendToLink(Message(0x509).data(), honestLink));
   EXPECT_TRUE(honest->WaitForBytes(0, 8));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, LinkChatterTest,
+    ::testing::Values(Chatter{"RoomRecords", 0x40D, 0, false},
+                      // A trade request too short to read: the window drops it.
+                      Chatter{"ShortTradeRequests", QEM_TRADE_REQUEST, 0, false},
+                      // Whole trade requests in a name the player never invited: the
+                      // window refuses them, but for the first, whose answer waits.
+                      Chatter{"RefusedTradeRequests", QEM_TRADE_REQUEST, QEMGAMEMSG_Sender::kSize - 8, true}),
+    [](const ::testing::TestParamInfo<Chatter>& info) { return std::string(info.param.name); });
 
 // One link floods while the window takes none: nothing it sent is dropped unseen.
 // Once its bound of records waits, the link is closed (its peer sees the close) and
