@@ -53,6 +53,10 @@ class CNetLink {
   DWORD m_dwLastComplete = 0;
   DWORD m_dwLastBusy = 0;
   bool m_bCompletedOne = false;
+  // Whether a record of it went towards the window: only then does the window know
+  // the link, and only then is its close reported (a link closed before any of its
+  // records was kept, however many such come and go, costs the window nothing).
+  std::atomic<bool> m_bHeard{false};
   // The bound on its records on their way to the window, and within it the count of
   // its requests among them until the window has handled and freed them (set by the
   // listening side before the link is read).

@@ -281,6 +281,7 @@ void CTCPServer::OnLinkReady(const NetLinkPtr& link) {
       return;
     }
     QueueReceived(m.release(), id);
+    link->m_bHeard = true;
   }
   // Closed by the peer (or by a bad size).
   if (!open) DropLink(link, true);
@@ -296,7 +297,7 @@ void CTCPServer::EndLink(const NetLinkPtr& link, bool bReport) {
   const NetLinkId id = link->m_id;
   link->Shut();
   m_sendQueue.RemoveIf([id](const SendItem& i) { return i.link == id; });
-  if (bReport) QueueReceived(NewHeaderMessage(NETMSG_LINK_CLOSED), id);
+  if (bReport && link->m_bHeard) QueueReceived(NewHeaderMessage(NETMSG_LINK_CLOSED), id);
 }
 
 void CTCPServer::DeliverThread() {

@@ -5,7 +5,8 @@
 // choosing. Each link accepted gets a number of its own (NetLinkId), never given
 // again: what is sent to a closed link's number goes nowhere, even when the system
 // has given its socket to a newcomer. A link the peer closes (or that sends a bad
-// size) yields one local 0x600 for that link, after whatever it delivered before.
+// size) yields one local 0x600 for that link, after whatever it delivered before;
+// a link none of whose records went to the window yields none (the window never knew it).
 //
 // Anyone can connect, so no one may hold the links for good: at most kMostLinks
 // links are open at once and at most kMostLinksPerAddress from one remote address
@@ -25,7 +26,10 @@
 // may be on their way to the window (counted until the window frees them,
 // CNetTally), and kMostHeld of all links' together, those of links gone included; a
 // link whose record would go beyond either is closed, with its 0x600 after what it
-// delivered, as if its peer had closed it. The 0x600 itself counts against no bound.
+// delivered, as if its peer had closed it. The 0x600 itself counts against no bound,
+// but comes only after a counted record of its link: links opened and closed again
+// (at the bound) as fast as a peer can cannot heap up closes in the window's queue
+// ahead of everybody else's records.
 //
 // A network thread accepts and reads, a delivering thread posts, a sending thread
 // sends; each queue and the list of links has its own lock, and no thread holds two
@@ -103,7 +107,7 @@ class CTCPServer {
   void OnLinkReady(const NetLinkPtr& link);
   void CloseStaleLinks();
   // The network thread's close of a link: the one who takes it out of the list
-  // reports it with a 0x600 when bReport.
+  // reports it with a 0x600 when bReport and a record of it went to the window.
   void DropLink(const NetLinkPtr& link, bool bReport);
   // The rest of a close, for a link already out of the list.
   void EndLink(const NetLinkPtr& link, bool bReport);

@@ -1280,8 +1280,8 @@ TEST_F(CommunityFight, AnotherLinkNeitherPlaysNorEndsTheMemberListsBattle) {
 }
 
 // The member list as guest over the link it opened: a third program opens a link
-// to the game's link server and closes it, and the battle goes on; the inviter's
-// link closing ends it.
+// to the game's link server, sends a record the list ignores and closes it, and the
+// battle goes on; the inviter's link closing ends it.
 TEST_F(CommunityFight, AnotherLinkClosingEndsNoBattleTheMemberListJoined) {
   CNetManager* net = g_NetState.m_pNetManager.load();
   ASSERT_NE(net, nullptr);
@@ -1325,6 +1325,8 @@ TEST_F(CommunityFight, AnotherLinkClosingEndsNoBattleTheMemberListJoined) {
       if (AfterOtherLinkClosed(othersClosed, closedOwn, goesOn, [&] { inviter.Close(0); })) return;
       if (g_DialogList.GetTop() == m_pScreen && third == nullptr) {
         third = std::make_unique<nettest::TcpConnector>(nettest::kPlayerHost, serverPort);
+        // A record first: a link the window never heard from closes unreported.
+        third->Send(0, nettest::Message(0x60A));
         third->Close(0);
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(1));

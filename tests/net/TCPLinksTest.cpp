@@ -422,6 +422,10 @@ TEST_F(TCPServerTest, ALinkThatFloodsIsClosedWithNothingDroppedUnseen) {
 // Links that flood one after another, each closed at its own bound, are held to
 // the server's bound together: while the window takes none, a link beyond it is
 // closed at its first record; once the window has taken them, links are heard again.
+// A link closed before any record of it went to the window was never known there:
+// its close is not reported, so links opened and closed again as fast as a peer can
+// add nothing to the window's queue (each close would wait there ahead of every
+// record behind it, a friend's included).
 TEST_F(TCPServerTest, FloodingLinksOneAfterAnotherAreHeldToTheServersBound) {
   constexpr std::size_t kLinks = CTCPServer::kMostHeld / CTCPServer::kMostHeldPerLink;
   for (std::size_t i = 0; i < kLinks; ++i) {
@@ -429,16 +433,50 @@ TEST_F(TCPServerTest, FloodingLinksOneAfterAnotherAreHeldToTheServersBound) {
     flooder.Send(0, Flood(0x60A, CTCPServer::kMostHeldPerLink + 1));
     ASSERT_TRUE(flooder.WaitForPeerClose(0)) << i;
   }
-  TcpConnector late(kPlayerHost, m_server.GetListenPort());
-  late.Send(0, Message(0x604));
-  EXPECT_TRUE(late.WaitForPeerClose(0));
-  ASSERT_TRUE(m_window.WaitFor(
-      [&](auto&) { return m_window.CountOf(NET_CHANNEL_ACCEPTED, NETMSG_LINK_CLOSED) == kLinks + 1; }));
+  constexpr int kLate = 40;
+  for (int i = 0; i < kLate; ++i) {
+    TcpConnector late(kPlayerHost, m_server.GetListenPort());
+    late.Send(0, Message(0x604));
+    ASSERT_TRUE(late.WaitForPeerClose(0)) << i;
+  }
+  EXPECT_LE(plat::MainThreadQueue().Size(), CTCPServer::kMostHeld + kLinks);
+  ASSERT_TRUE(
+      m_window.WaitFor([&](auto&) { return m_window.CountOf(NET_CHANNEL_ACCEPTED, NETMSG_LINK_CLOSED) >= kLinks; }));
+  Pause();
+  m_window.Drain();
+  EXPECT_EQ(m_window.CountOf(NET_CHANNEL_ACCEPTED, NETMSG_LINK_CLOSED), kLinks);
   EXPECT_EQ(m_window.CountOf(NET_CHANNEL_ACCEPTED, 0x60A), CTCPServer::kMostHeld);
   EXPECT_EQ(m_window.CountOf(NET_CHANNEL_ACCEPTED, 0x604), 0u);
   TcpConnector again(kPlayerHost, m_server.GetListenPort());
   again.Send(0, Message(0x604));
   EXPECT_TRUE(m_window.WaitFor([&](auto&) { return m_window.CountOf(NET_CHANNEL_ACCEPTED, 0x604) == 1; }));
+  // Heard of, its close is reported.
+  again.Close(0);
+  EXPECT_TRUE(m_window.WaitFor(
+      [&](auto&) { return m_window.CountOf(NET_CHANNEL_ACCEPTED, NETMSG_LINK_CLOSED) == kLinks + 1; }));
+}
+
+// A link that closes before sending a whole record was never known to the window:
+// no 0x600 for it.
+TEST_F(TCPServerTest, ALinkClosedBeforeAWholeRecordIsNotReported) {
+  TcpConnector silent(kPlayerHost, m_server.GetListenPort());
+  TcpConnector partial(kPlayerHost, m_server.GetListenPort());
+  ASSERT_TRUE(silent.WaitForConnections(1));
+  const auto whole = Message(0x604, 0, 20);
+  partial.Send(0, std::vector<BYTE>(whole.begin(), whole.begin() + 10));
+  silent.Close(0);
+  partial.Close(0);
+  TcpConnector marker(kPlayerHost, m_server.GetListenPort(), "127.0.0.3");  // two links per address
+  marker.Send(0, Message(0x605));
+  marker.Close(0);
+  ASSERT_TRUE(m_window.WaitFor([&](auto&) { return m_window.CountOf(NET_CHANNEL_ACCEPTED, NETMSG_LINK_CLOSED) >= 1; }));
+  Pause();
+  m_window.Drain();
+  const auto got = On(NET_CHANNEL_ACCEPTED);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0]->Type(), 0x605);
+  EXPECT_EQ(got[1]->Type(), NETMSG_LINK_CLOSED);
+  EXPECT_EQ(got[1]->link, got[0]->link);
 }
 
 // Two messages in one segment arrive as two, one in three segments as one, each
