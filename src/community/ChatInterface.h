@@ -82,6 +82,10 @@ class CChatInterface : public C_DXDialog {
   static constexpr std::size_t kMostQueued = 5000;
   static constexpr std::size_t kMostNotices = 8;          // different notices waiting to be shown (the newest)
   static constexpr int kPumpBudgetMs = 50;                // time (of the tick counter) the pump takes a frame
+  // Records handled after which a queue that has run empty gives the heap's free
+  // memory back: a flood's records are allocated on the transport's threads and
+  // freed here, and the allocator would keep what they took resident.
+  static constexpr std::size_t kReleaseMemoryAfter = 1024;
 
   enum : int {
     IDC_MINIMIZE = 1301,
@@ -244,6 +248,8 @@ class CChatInterface : public C_DXDialog {
   // Hands one record to its channel's handler (the pump's step; a panel made for a
   // test may stand for what a handler costs).
   virtual void DispatchRecord(const CHATMSG_ACCEPT& entry);
+  // Gives the heap's free memory back to the system (a test's panel counts it).
+  virtual void ReleaseFreeMemory();
 
  private:
   struct PendingRequest {
@@ -293,6 +299,7 @@ class CChatInterface : public C_DXDialog {
   std::deque<CHATMSG_ACCEPT> m_aHeld;      // taken, kept until no pump's dialog or box shows
   std::vector<std::string> m_astrNotices;  // notices to show after the pump's pass
   int m_nPumpDepth = 0;                    // handlers running (a box or dialog they opened included)
+  std::size_t m_nHandledSinceRelease = 0;  // records handled since the heap's free memory was last given back
   C_BaseWnd* m_pDispatchTop = nullptr;     // the top screen when the innermost handler began
   std::size_t m_nQueueDropped = 0, m_nNoticesDropped = 0;
   std::vector<std::unique_ptr<CFriendListItem>> m_apStrangers;  // oldest first

@@ -33,6 +33,7 @@
 #include "net/NetManager.h"
 #include "net/NetTally.h"
 #include "platform/Clock.h"
+#include "platform/System.h"
 
 namespace {
 
@@ -188,14 +189,22 @@ void CChatInterface::PumpMessages() {
     if (from.empty() || !inBudget()) break;
     const CHATMSG_ACCEPT entry = from.front();
     from.pop_front();
-    if (!fromHeld && HoldsBack(entry))
+    if (!fromHeld && HoldsBack(entry)) {
       m_aHeld.push_back(entry);
-    else
+    } else {
       DispatchRecord(entry);
+      ++m_nHandledSinceRelease;
+    }
+  }
+  if (m_aAccept.empty() && m_nHandledSinceRelease >= kReleaseMemoryAfter) {
+    m_nHandledSinceRelease = 0;
+    ReleaseFreeMemory();
   }
   LogPumpDrops();
   if (m_nPumpDepth == 0 && ChatPumpCommunityInFront()) ShowNotices();
 }
+
+void CChatInterface::ReleaseFreeMemory() { plat::ReleaseFreeMemory(); }
 
 void CChatInterface::DispatchRecord(const CHATMSG_ACCEPT& entry) {
   ++m_nPumpDepth;

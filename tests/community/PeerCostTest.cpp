@@ -135,8 +135,10 @@ class PeerCostPanel : public CChatInterface {
  public:
   DWORD m_dwCostMs = 0;
   int m_nHandled = 0;
+  int m_nReleases = 0;
 
  protected:
+  void ReleaseFreeMemory() override { ++m_nReleases; }
   void DispatchRecord(const CHATMSG_ACCEPT& entry) override {
     plat::AdvanceVirtualClock(m_dwCostMs);
     ++m_nHandled;
@@ -258,6 +260,27 @@ TEST_F(PeerCost, ThePumpLeavesTheRestForTheNextFrameOnceItsBudgetIsSpent) {
   panel.PumpMessages();
   EXPECT_TRUE(panel.GetQueue().empty());
   EXPECT_EQ(panel.m_nHandled, 10);
+}
+
+// A flood's records are freed here after the transport's threads made them: once
+// a backlog of them has drained, the heap's free memory goes back to the system;
+// a trickle asks for it once in kReleaseMemoryAfter records at most.
+TEST_F(PeerCost, ADrainedFloodGivesTheHeapsFreeMemoryBack) {
+  PeerCostPanel panel;
+  for (int i = 0; i < 200; ++i) {
+    Post(panel, NET_CHANNEL_ROOM, RoomLine(7, "hello"));
+    panel.PumpMessages();
+  }
+  EXPECT_EQ(panel.m_nReleases, 0) << "200 records one by one";
+  for (std::size_t i = 0; i < CChatInterface::kReleaseMemoryAfter; ++i) Post(panel, NET_CHANNEL_ROOM, RoomLine(7, "hi"));
+  panel.m_dwCostMs = 1;
+  panel.PumpMessages();
+  EXPECT_EQ(panel.m_nReleases, 0) << "not while records still wait";
+  panel.m_dwCostMs = 0;
+  while (!panel.GetQueue().empty()) panel.PumpMessages();
+  EXPECT_EQ(panel.m_nReleases, 1);
+  panel.PumpMessages();
+  EXPECT_EQ(panel.m_nReleases, 1) << "once for each drained backlog";
 }
 
 }  // namespace
