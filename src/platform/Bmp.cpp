@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstring>
 
+#include "platform/NoCoverage.h"
+
 namespace plat {
 
 namespace {
@@ -221,6 +223,33 @@ BmpStatus CheckDibRows(const DibInfo& info, std::size_t size) {
   return (std::size_t)(info.height - 1) * stride + used > size ? BmpStatus::Truncated : BmpStatus::Ok;
 }
 
+namespace {
+
+// The rows of an uncompressed picture, pixel by pixel: which of them a picture takes
+// is decided by the caller, once a row.
+ZR5_NO_COVERAGE void PaletteRow1(std::uint16_t* d, const std::uint8_t* s, int n, const std::uint16_t* pal) {
+  for (int x = 0; x < n; ++x) d[x] = pal[(s[x >> 3] >> (7 - (x & 7))) & 1];
+}
+ZR5_NO_COVERAGE void PaletteRow4(std::uint16_t* d, const std::uint8_t* s, int n, const std::uint16_t* pal) {
+  for (int x = 0; x < n; ++x) d[x] = pal[(x & 1) ? s[x >> 1] & 15 : s[x >> 1] >> 4];
+}
+ZR5_NO_COVERAGE void PaletteRow8(std::uint16_t* d, const std::uint8_t* s, int n, const std::uint16_t* pal) {
+  for (int x = 0; x < n; ++x) d[x] = pal[s[x]];
+}
+ZR5_NO_COVERAGE void ColourRow24(std::uint16_t* d, const std::uint8_t* s, int n, const PixelFormat& fmt) {
+  for (int x = 0; x < n; ++x) d[x] = fmt.FromColor(RGB(s[3 * x + 2], s[3 * x + 1], s[3 * x]));
+}
+// Pixels of `Bytes` bytes whose channels the three fields pick.
+template <int Bytes>
+ZR5_NO_COVERAGE void FieldRow(std::uint16_t* d, const std::uint8_t* s, int n, const Field* f, const PixelFormat& fmt) {
+  for (int x = 0; x < n; ++x) {
+    const std::uint32_t px = Bytes == 2 ? U16(s + 2 * x) : U32(s + 4 * x);
+    d[x] = fmt.FromColor(RGB(f[0].Get(px), f[1].Get(px), f[2].Get(px)));
+  }
+}
+
+}  // namespace
+
 BmpStatus DecodeDibRows(const DibInfo& info, const std::uint8_t* bits, std::size_t size, Surface& dst) {
   if (!dst.Valid() || dst.Width() < info.width || dst.Height() < info.height) return BmpStatus::BadHeader;
   const PixelFormat& fmt = dst.Format();
@@ -243,34 +272,17 @@ BmpStatus DecodeDibRows(const DibInfo& info, const std::uint8_t* bits, std::size
     std::uint16_t* d = w.Row(y);
     const int n = info.width;
     switch (bpp) {
-      case 1:
-        for (int x = 0; x < n; ++x) d[x] = pal[(s[x >> 3] >> (7 - (x & 7))) & 1];
-        break;
-      case 4:
-        for (int x = 0; x < n; ++x) d[x] = pal[(x & 1) ? s[x >> 1] & 15 : s[x >> 1] >> 4];
-        break;
-      case 8:
-        for (int x = 0; x < n; ++x) d[x] = pal[s[x]];
-        break;
-      case 24:
-        for (int x = 0; x < n; ++x) d[x] = fmt.FromColor(RGB(s[3 * x + 2], s[3 * x + 1], s[3 * x]));
-        break;
+      case 1: PaletteRow1(d, s, n, pal); break;
+      case 4: PaletteRow4(d, s, n, pal); break;
+      case 8: PaletteRow8(d, s, n, pal); break;
+      case 24: ColourRow24(d, s, n, fmt); break;
       case 16:
-        if (same16) {
+        if (same16)
           std::memcpy(d, s, (std::size_t)n * 2);
-        } else {
-          for (int x = 0; x < n; ++x) {
-            const std::uint32_t px = U16(s + 2 * x);
-            d[x] = fmt.FromColor(RGB(f[0].Get(px), f[1].Get(px), f[2].Get(px)));
-          }
-        }
+        else
+          FieldRow<2>(d, s, n, f, fmt);
         break;
-      case 32:
-        for (int x = 0; x < n; ++x) {
-          const std::uint32_t px = U32(s + 4 * x);
-          d[x] = fmt.FromColor(RGB(f[0].Get(px), f[1].Get(px), f[2].Get(px)));
-        }
-        break;
+      case 32: FieldRow<4>(d, s, n, f, fmt); break;
     }
   }
   return BmpStatus::Ok;
