@@ -236,8 +236,13 @@ ZR5_NO_COVERAGE void PaletteRow4(std::uint16_t* d, const std::uint8_t* s, int n,
 ZR5_NO_COVERAGE void PaletteRow8(std::uint16_t* d, const std::uint8_t* s, int n, const std::uint16_t* pal) {
   for (int x = 0; x < n; ++x) d[x] = pal[s[x]];
 }
+// As PixelFormat::FromColor, which is not inlined here.
 ZR5_NO_COVERAGE void ColourRow24(std::uint16_t* d, const std::uint8_t* s, int n, const PixelFormat& fmt) {
-  for (int x = 0; x < n; ++x) d[x] = fmt.FromColor(RGB(s[3 * x + 2], s[3 * x + 1], s[3 * x]));
+  const unsigned rShift = fmt.b565 ? 11 : 10, gDrop = fmt.b565 ? 2 : 3;
+  for (int x = 0; x < n; ++x) {
+    const unsigned r = s[3 * x + 2], g = s[3 * x + 1], b = s[3 * x];
+    d[x] = (std::uint16_t)(((r >> 3) << rShift) | ((g >> gDrop) << 5) | (b >> 3));
+  }
 }
 // Pixels of `Bytes` bytes whose channels the three fields pick.
 template <int Bytes>
