@@ -294,13 +294,17 @@ BmpStatus DecodeDibRows(const DibInfo& info, const std::uint8_t* bits, std::size
 }
 
 std::vector<std::uint8_t> EncodeBmp16(const Surface& s) {
-  std::vector<std::uint8_t> out;
-  if (!s.Valid()) return out;
+  if (!s.Valid()) return {};
   const std::uint32_t stride = ((std::uint32_t)s.Width() * 2 + 3) & ~3u;
   const std::uint32_t offBits = 14 + 40 + 12;
   const std::uint32_t total = offBits + stride * (std::uint32_t)s.Height();
-  out.reserve(total);
-  auto u16 = [&](std::uint32_t v) { out.push_back((std::uint8_t)v); out.push_back((std::uint8_t)(v >> 8)); };
+  // Written in place (the rows' padding stays 0): a frame is half a megabyte.
+  std::vector<std::uint8_t> out(total);
+  std::uint8_t* at = out.data();
+  auto u16 = [&](std::uint32_t v) {
+    *at++ = (std::uint8_t)v;
+    *at++ = (std::uint8_t)(v >> 8);
+  };
   auto u32 = [&](std::uint32_t v) { u16(v & 0xFFFF); u16(v >> 16); };
   u16(19778); u32(total); u32(0); u32(offBits);
   u32(40); u32((std::uint32_t)s.Width()); u32((std::uint32_t)s.Height()); u16(1); u16(16);
@@ -308,8 +312,11 @@ std::vector<std::uint8_t> EncodeBmp16(const Surface& s) {
   u32(s.Format().red); u32(s.Format().green); u32(s.Format().blue);
   for (int y = s.Height() - 1; y >= 0; --y) {
     const std::uint16_t* row = s.Row(y);
-    for (int x = 0; x < s.Width(); ++x) u16(row[x]);
-    for (std::uint32_t pad = (std::uint32_t)s.Width() * 2; pad < stride; ++pad) out.push_back(0);
+    for (int x = 0; x < s.Width(); ++x) {
+      at[2 * x] = (std::uint8_t)row[x];
+      at[2 * x + 1] = (std::uint8_t)(row[x] >> 8);
+    }
+    at += stride;
   }
   return out;
 }
