@@ -5,6 +5,7 @@
 #include "engine/DirtyRect.h"
 #include "engine/PixelFormat.h"
 #include "engine/RunLog.h"
+#include "platform/NoCoverage.h"
 #include "platform/PixelRows.h"
 
 namespace {
@@ -148,7 +149,7 @@ void AlphaRow32(WORD* __restrict d, const WORD* __restrict s, int n, int level, 
   }
 }
 
-void ShadowRow(WORD* __restrict d, const WORD* __restrict s, int n, bool keyed, WORD key) {
+ZR5_NO_COVERAGE void ShadowRow(WORD* __restrict d, const WORD* __restrict s, int n, bool keyed, WORD key) {
   const WORD h = g_EnvironmentData.m_b565 ? 0xF7DE : 0x7BDE;
   for (int i = 0; i < n; ++i) {
     const WORD out = (WORD)(((d[i] & h) >> 1) + ((s[i] & h) >> 1));

@@ -14,7 +14,7 @@
 
 namespace {
 
-WORD Pixel(const BYTE* p) { return static_cast<WORD>(p[0] | (p[1] << 8)); }
+ZR5_NO_COVERAGE WORD Pixel(const BYTE* p) { return static_cast<WORD>(p[0] | (p[1] << 8)); }
 
 // The glow of one source pixel over a destination pixel. Dark pixels (no channel
 // above 4 of 31) leave the destination; others weigh by their brightest channel,
@@ -23,7 +23,8 @@ ZR5_NO_COVERAGE WORD Glow(WORD d, WORD s, bool b565, bool floors) {
   const int rShift = b565 ? 11 : 10, gMax = b565 ? 63 : 31;
   int r = (s >> rShift) & 31, g = (s >> 5) & gMax, b = s & 31;
   const int g5 = b565 ? g >> 1 : g;
-  const int m = std::max({r, g5, b});
+  // By hand: this function's callees are not inlined into it.
+  const int m = r > g5 ? (r > b ? r : b) : (g5 > b ? g5 : b);
   if (m <= 4) return d;
   if (!floors) return SpreadBlend(d, s, m);
   int fr, fg, fb;
@@ -33,9 +34,9 @@ ZR5_NO_COVERAGE WORD Glow(WORD d, WORD s, bool b565, bool floors) {
     fr = 12, fg = 23, fb = 10;
   else
     fr = 8, fg = 23, fb = 23;
-  r = std::max(r, fr);
-  g = std::max(g, fg);
-  b = std::max(b, fb);
+  r = r < fr ? fr : r;
+  g = g < fg ? fg : g;
+  b = b < fb ? fb : b;
   const int dr = (d >> rShift) & 31, dg = (d >> 5) & gMax, db = d & 31;
   const int w = 32 - m;
   return static_cast<WORD>((((r * m + dr * w) >> 5) << rShift) | (((g * m + dg * w) >> 5) << 5) |
@@ -43,7 +44,7 @@ ZR5_NO_COVERAGE WORD Glow(WORD d, WORD s, bool b565, bool floors) {
 }
 
 // Glows n pixels; the last n mod 4 go without the floors, as the packed code left them.
-void GlowRun(WORD* d, const BYTE* s, int n) {
+ZR5_NO_COVERAGE void GlowRun(WORD* d, const BYTE* s, int n) {
   const bool b565 = g_EnvironmentData.m_b565 != 0;
   const int packed = n & ~3;
   for (int i = 0; i < n; ++i) d[i] = Glow(d[i], Pixel(s + 2 * i), b565, i < packed);

@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstring>
 
+#include "platform/NoCoverage.h"
+
 namespace plat {
 
 namespace {
@@ -221,6 +223,38 @@ BmpStatus CheckDibRows(const DibInfo& info, std::size_t size) {
   return (std::size_t)(info.height - 1) * stride + used > size ? BmpStatus::Truncated : BmpStatus::Ok;
 }
 
+namespace {
+
+// The rows of an uncompressed picture, pixel by pixel: which of them a picture takes
+// is decided by the caller, once a row.
+ZR5_NO_COVERAGE void PaletteRow1(std::uint16_t* d, const std::uint8_t* s, int n, const std::uint16_t* pal) {
+  for (int x = 0; x < n; ++x) d[x] = pal[(s[x >> 3] >> (7 - (x & 7))) & 1];
+}
+ZR5_NO_COVERAGE void PaletteRow4(std::uint16_t* d, const std::uint8_t* s, int n, const std::uint16_t* pal) {
+  for (int x = 0; x < n; ++x) d[x] = pal[(x & 1) ? s[x >> 1] & 15 : s[x >> 1] >> 4];
+}
+ZR5_NO_COVERAGE void PaletteRow8(std::uint16_t* d, const std::uint8_t* s, int n, const std::uint16_t* pal) {
+  for (int x = 0; x < n; ++x) d[x] = pal[s[x]];
+}
+// As PixelFormat::FromColor, which is not inlined here.
+ZR5_NO_COVERAGE void ColourRow24(std::uint16_t* d, const std::uint8_t* s, int n, const PixelFormat& fmt) {
+  const unsigned rShift = fmt.b565 ? 11 : 10, gDrop = fmt.b565 ? 2 : 3;
+  for (int x = 0; x < n; ++x) {
+    const unsigned r = s[3 * x + 2], g = s[3 * x + 1], b = s[3 * x];
+    d[x] = (std::uint16_t)(((r >> 3) << rShift) | ((g >> gDrop) << 5) | (b >> 3));
+  }
+}
+// Pixels of `Bytes` bytes whose channels the three fields pick.
+template <int Bytes>
+ZR5_NO_COVERAGE void FieldRow(std::uint16_t* d, const std::uint8_t* s, int n, const Field* f, const PixelFormat& fmt) {
+  for (int x = 0; x < n; ++x) {
+    const std::uint32_t px = Bytes == 2 ? U16(s + 2 * x) : U32(s + 4 * x);
+    d[x] = fmt.FromColor(RGB(f[0].Get(px), f[1].Get(px), f[2].Get(px)));
+  }
+}
+
+}  // namespace
+
 BmpStatus DecodeDibRows(const DibInfo& info, const std::uint8_t* bits, std::size_t size, Surface& dst) {
   if (!dst.Valid() || dst.Width() < info.width || dst.Height() < info.height) return BmpStatus::BadHeader;
   const PixelFormat& fmt = dst.Format();
@@ -243,47 +277,34 @@ BmpStatus DecodeDibRows(const DibInfo& info, const std::uint8_t* bits, std::size
     std::uint16_t* d = w.Row(y);
     const int n = info.width;
     switch (bpp) {
-      case 1:
-        for (int x = 0; x < n; ++x) d[x] = pal[(s[x >> 3] >> (7 - (x & 7))) & 1];
-        break;
-      case 4:
-        for (int x = 0; x < n; ++x) d[x] = pal[(x & 1) ? s[x >> 1] & 15 : s[x >> 1] >> 4];
-        break;
-      case 8:
-        for (int x = 0; x < n; ++x) d[x] = pal[s[x]];
-        break;
-      case 24:
-        for (int x = 0; x < n; ++x) d[x] = fmt.FromColor(RGB(s[3 * x + 2], s[3 * x + 1], s[3 * x]));
-        break;
+      case 1: PaletteRow1(d, s, n, pal); break;
+      case 4: PaletteRow4(d, s, n, pal); break;
+      case 8: PaletteRow8(d, s, n, pal); break;
+      case 24: ColourRow24(d, s, n, fmt); break;
       case 16:
-        if (same16) {
+        if (same16)
           std::memcpy(d, s, (std::size_t)n * 2);
-        } else {
-          for (int x = 0; x < n; ++x) {
-            const std::uint32_t px = U16(s + 2 * x);
-            d[x] = fmt.FromColor(RGB(f[0].Get(px), f[1].Get(px), f[2].Get(px)));
-          }
-        }
+        else
+          FieldRow<2>(d, s, n, f, fmt);
         break;
-      case 32:
-        for (int x = 0; x < n; ++x) {
-          const std::uint32_t px = U32(s + 4 * x);
-          d[x] = fmt.FromColor(RGB(f[0].Get(px), f[1].Get(px), f[2].Get(px)));
-        }
-        break;
+      case 32: FieldRow<4>(d, s, n, f, fmt); break;
     }
   }
   return BmpStatus::Ok;
 }
 
 std::vector<std::uint8_t> EncodeBmp16(const Surface& s) {
-  std::vector<std::uint8_t> out;
-  if (!s.Valid()) return out;
+  if (!s.Valid()) return {};
   const std::uint32_t stride = ((std::uint32_t)s.Width() * 2 + 3) & ~3u;
   const std::uint32_t offBits = 14 + 40 + 12;
   const std::uint32_t total = offBits + stride * (std::uint32_t)s.Height();
-  out.reserve(total);
-  auto u16 = [&](std::uint32_t v) { out.push_back((std::uint8_t)v); out.push_back((std::uint8_t)(v >> 8)); };
+  // Written in place (the rows' padding stays 0): a frame is half a megabyte.
+  std::vector<std::uint8_t> out(total);
+  std::uint8_t* at = out.data();
+  auto u16 = [&](std::uint32_t v) {
+    *at++ = (std::uint8_t)v;
+    *at++ = (std::uint8_t)(v >> 8);
+  };
   auto u32 = [&](std::uint32_t v) { u16(v & 0xFFFF); u16(v >> 16); };
   u16(19778); u32(total); u32(0); u32(offBits);
   u32(40); u32((std::uint32_t)s.Width()); u32((std::uint32_t)s.Height()); u16(1); u16(16);
@@ -291,8 +312,11 @@ std::vector<std::uint8_t> EncodeBmp16(const Surface& s) {
   u32(s.Format().red); u32(s.Format().green); u32(s.Format().blue);
   for (int y = s.Height() - 1; y >= 0; --y) {
     const std::uint16_t* row = s.Row(y);
-    for (int x = 0; x < s.Width(); ++x) u16(row[x]);
-    for (std::uint32_t pad = (std::uint32_t)s.Width() * 2; pad < stride; ++pad) out.push_back(0);
+    for (int x = 0; x < s.Width(); ++x) {
+      at[2 * x] = (std::uint8_t)row[x];
+      at[2 * x + 1] = (std::uint8_t)(row[x] >> 8);
+    }
+    at += stride;
   }
   return out;
 }

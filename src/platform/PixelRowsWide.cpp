@@ -5,6 +5,7 @@
 // pixels after the last full step go through the plain form.
 #include <cstring>
 
+#include "platform/NoCoverage.h"
 #include "platform/PixelRows.h"
 
 namespace plat {
@@ -170,7 +171,7 @@ WIDE void MaskHalveWide(std::uint16_t* d, const std::uint16_t* m, int n, std::ui
   PlainPixelRows().MaskHalve(d + done, m + done, n - done, h);
 }
 
-WIDE void CopyKeyedWide(std::uint16_t* d, const std::uint16_t* s, int n, std::uint16_t key) {
+ZR5_NO_COVERAGE WIDE void CopyKeyedWide(std::uint16_t* d, const std::uint16_t* s, int n, std::uint16_t key) {
   const V16 kv = Splat(key);
   const int steps = n / kLanes;
   for (int i = 0; i < steps * kLanes; i += kLanes) {

@@ -6,13 +6,15 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/NoCoverage.h"
+
 namespace plat {
 
 namespace {
 bool g_forceHeadless = false;
 
 // The first of the pixels [0, n) where rows a and b differ; n when none does.
-int PresenterFirstDifference(const std::uint16_t* a, const std::uint16_t* b, int n) {
+ZR5_NO_COVERAGE int PresenterFirstDifference(const std::uint16_t* a, const std::uint16_t* b, int n) {
   int i = 0;
   for (; i + 4 <= n; i += 4) {
     std::uint64_t pa, pb;
@@ -26,7 +28,7 @@ int PresenterFirstDifference(const std::uint16_t* a, const std::uint16_t* b, int
 
 // One past the last of the pixels [from, n) where rows a and b differ; from when
 // none does.
-int PresenterEndOfDifference(const std::uint16_t* a, const std::uint16_t* b, int from, int n) {
+ZR5_NO_COVERAGE int PresenterEndOfDifference(const std::uint16_t* a, const std::uint16_t* b, int from, int n) {
   int i = n;
   for (; i - 4 >= from; i -= 4) {
     std::uint64_t pa, pb;

@@ -168,8 +168,12 @@ ZR5_NO_COVERAGE void Mixer::Mix(std::int16_t* out, int frames, std::vector<Event
     else
       MixBuffer(*v, m_acc.data(), frames, fired);
   }
-  for (std::size_t i = 0; i < m_acc.size(); ++i)
-    out[i] = (std::int16_t)(int)std::clamp(m_acc[i], -32768.0f, 32767.0f);
+  // Clamped by hand: this function's callees are not inlined into it.
+  const float* acc = m_acc.data();
+  for (std::size_t i = 0, n = m_acc.size(); i < n; ++i) {
+    const float v = acc[i];
+    out[i] = (std::int16_t)(int)(v < -32768.0f ? -32768.0f : 32767.0f < v ? 32767.0f : v);
+  }
 }
 
 void Mixer::MixBuffer(MixVoice& v, float* acc, int frames, std::vector<Event*>* fired) {

@@ -122,9 +122,16 @@ bool Blit(Surface& dst, int x, int y, const Surface& src, const RECT& srcRect, u
   if (!ClipBlit(x, y, s, src.Bounds(), dclip)) return false;
   const int w = s.right - s.left, h = s.bottom - s.top;
   const bool keyed = (flags & kBlitKeyed) && src.HasColorKey();
+  // Two surfaces never share memory (each owns its pixels): their copies need not
+  // allow for overlap, and memcpy runs far faster than memmove under the address
+  // checker, whose memmove copies a byte at a time.
+  const bool apart = !SameMemory(dst, src);
   // Whole rows of surfaces without padding are one block in memory.
   if (!keyed && w * 2 == dst.Pitch() && w * 2 == src.Pitch()) {
-    std::memmove(dst.Row(y), src.Row(s.top), (std::size_t)h * dst.Pitch());
+    if (apart)
+      std::memcpy(dst.Row(y), src.Row(s.top), (std::size_t)h * dst.Pitch());
+    else
+      std::memmove(dst.Row(y), src.Row(s.top), (std::size_t)h * dst.Pitch());
     return true;
   }
   // Overlapping copies within one surface go bottom-up when moving down.
@@ -135,6 +142,8 @@ bool Blit(Surface& dst, int x, int y, const Surface& src, const RECT& srcRect, u
     const std::uint16_t* sp = src.Row(s.top + row) + s.left;
     if (keyed)
       CopyRowKeyed(d, sp, w, src.ColorKey());
+    else if (apart)
+      std::memcpy(d, sp, (std::size_t)w * 2);
     else
       CopyRow(d, sp, w);
   }

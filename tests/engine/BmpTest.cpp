@@ -110,6 +110,26 @@ TEST_F(Bmp, In555TheGreenChannelLosesItsLowBit) {
   EXPECT_EQ(pic.GetSurface()->Row(0)[3], 0x03E0);
 }
 
+// Each channel of a 24-bit picture keeps its top bits in either screen format: 6 of
+// green in 5-6-5, 5 in 5-5-5.
+TEST_F(Bmp, TwentyFourBitsKeepTheTopBitsOfEachChannelInEitherFormat) {
+  std::vector<COLORREF> graded;
+  for (int k = 0; k < 15; ++k) graded.push_back(RGB(17 * k + 3, 255 - 13 * k, (29 * k + 6) % 256));
+  const Bytes file = fixtures::BmpDirect(5, 3, 24, graded);
+  for (const plat::PixelFormat& format : {plat::PixelFormat::Rgb565(), plat::PixelFormat::Rgb555()}) {
+    g_EnvironmentData.SetFromMasks(format.red, format.green, format.blue);
+    C_DibBmp pic;
+    ASSERT_TRUE(pic.AttachFileImage(file.data(), file.size(), "x.bmp"));
+    for (int i = 0; i < 15; ++i) {
+      const COLORREF c = graded[i];
+      const unsigned r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
+      const unsigned want = format.b565 ? ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3)
+                                        : ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3);
+      EXPECT_EQ(pic.GetSurface()->Row(i / 5)[i % 5], want) << (format.b565 ? "5-6-5 " : "5-5-5 ") << i;
+    }
+  }
+}
+
 TEST_F(Bmp, AttachReadsAFileAndLogsWhatGoesWrong) {
   const Bytes good = fixtures::BmpIndexed(5, 3, 8, kPalette, kIndices);
   m_dir.Write("pic/Good.bmp", std::string(good.begin(), good.end()));
