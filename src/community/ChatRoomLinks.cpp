@@ -310,9 +310,13 @@ void CChatRoomUserListBox::OnAcceptedLinkClosed(NetLinkId link) {
 }
 
 void CChatRoomUserListBox::DropRequestsOn(NetLinkId link) {
+  ForgetRequestsOn(link);
+  MarkHeldLinks();
+}
+
+void CChatRoomUserListBox::ForgetRequestsOn(NetLinkId link) {
   for (int i = 0; i < GetItemCount(); ++i)
     if (CChatRoomUserListBoxItem* row = Row(i)) row->RemoveRequestsOn(link);
-  MarkHeldLinks();
 }
 
 void CChatRoomUserListBox::OnOpenedLinkClosed() {

@@ -312,8 +312,7 @@ void CChatRoomUserListBox::MarkHeldLinks() {
     for (NetLinkId link : held) {
       if (net->SetLinkBusy(link, true)) continue;
       gone = true;
-      for (int i = 0; i < GetItemCount(); ++i)
-        if (CChatRoomUserListBoxItem* row = Row(i)) row->RemoveRequestsOn(link);
+      ForgetRequestsOn(link);
     }
     if (gone) held = HeldLinks();
     for (NetLinkId link : m_aMarkedLinks)

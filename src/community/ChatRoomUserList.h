@@ -202,8 +202,11 @@ class CChatRoomUserListBox : public C_DXListBoxEx {
   void OnLinkRefused(const BYTE* msg, std::size_t len, int bTrade);
   void OnLinkCancel(const BYTE* msg, std::size_t len, NetLinkId link, int bTrade);
   void OnAcceptedLinkClosed(NetLinkId link);
-  // The rows drop the requests that came over the link (it has closed).
+  // The rows drop the requests that came over the link (it has closed), and the
+  // links' busy marks follow.
   void DropRequestsOn(NetLinkId link);
+  // The rows' part of it alone.
+  void ForgetRequestsOn(NetLinkId link);
   void OnOpenedLinkClosed();
   // What both links carry alike: talk, records and the trade; false for other types.
   // `link` is the accepted link's number, kNoNetLink with bOpened for this side's.

@@ -117,12 +117,18 @@ BOOL C_DXListBoxEx::AppendItem(C_BaseWnd* item) {
 }
 
 C_BaseWnd* C_DXListBoxEx::RemoveItem(int index) {
+  C_BaseWnd* item = TakeOutItem(index);
+  if (item) Layout();
+  return item;
+}
+
+C_BaseWnd* C_DXListBoxEx::TakeOutItem(int index) {
   if (index < 0 || index >= GetItemCount()) return nullptr;
   C_BaseWnd* item = m_aItems[(std::size_t)index].pWnd;
   m_aItems.erase(m_aItems.begin() + index);
   if (m_nFirstVisible >= index && m_nFirstVisible > 0) --m_nFirstVisible;
   ScrollBarToFirst();
-  UpdateScrollRange();
+  SetScrollRange();
   return item;
 }
 
@@ -137,13 +143,10 @@ void C_DXListBoxEx::DeleteFirstItem() {
   if (GetItemCount() == 0) return;
   // Shown from a later item, one cell a line: each one shown keeps its cell.
   const bool cellsKept = m_nFirstVisible > 0 && m_nItemsPerLine == 1;
-  const ItemEntry first = m_aItems.front();
-  m_aItems.erase(m_aItems.begin());
-  if (m_nFirstVisible > 0) --m_nFirstVisible;
-  ScrollBarToFirst();
-  SetScrollRange();
+  const bool owned = m_aItems.front().bOwned;
+  C_BaseWnd* item = TakeOutItem(0);
   if (!cellsKept) Layout();
-  if (first.bOwned) delete first.pWnd;
+  if (owned) delete item;
 }
 
 void C_DXListBoxEx::DeleteAllItems() {
@@ -216,11 +219,14 @@ void C_DXListBoxEx::SetScrollRange() {
 
 void C_DXListBoxEx::PlaceItem(int index) {
   if (index < m_nFirstVisible || index > LastVisible() || m_nItemsPerLine <= 0) return;
+  MoveToCell(index);
+  m_aItems[(std::size_t)index].pWnd->Invalidate();
+}
+
+void C_DXListBoxEx::MoveToCell(int index) {
   const int line = (index - m_nFirstVisible) / m_nItemsPerLine, p = (index - m_nFirstVisible) % m_nItemsPerLine;
   const int across = m_bRowMajor ? p : line, down = m_bRowMajor ? line : p;
-  C_BaseWnd* item = m_aItems[(std::size_t)index].pWnd;
-  item->MoveTo(m_nX + across * m_nItemWidth, m_nY + down * m_nItemHeight, FALSE);
-  item->Invalidate();
+  m_aItems[(std::size_t)index].pWnd->MoveTo(m_nX + across * m_nItemWidth, m_nY + down * m_nItemHeight, FALSE);
 }
 
 void C_DXListBoxEx::Layout() {
@@ -229,8 +235,7 @@ void C_DXListBoxEx::Layout() {
     for (int p = 0; p < m_nItemsPerLine; ++p) {
       const int index = m_nFirstVisible + line * m_nItemsPerLine + p;
       if (index >= GetItemCount()) return;
-      const int across = m_bRowMajor ? p : line, down = m_bRowMajor ? line : p;
-      m_aItems[(std::size_t)index].pWnd->MoveTo(m_nX + across * m_nItemWidth, m_nY + down * m_nItemHeight, FALSE);
+      MoveToCell(index);
     }
   }
 }

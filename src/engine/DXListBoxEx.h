@@ -109,6 +109,11 @@ class C_DXListBoxEx : public C_DXDialog {
   void SetScrollRange();
   // Puts an item into its cell when it is in one.
   void PlaceItem(int index);
+  // Moves a shown item to its cell.
+  void MoveToCell(int index);
+  // Takes the item out of the list, the view and the scroll range kept in step,
+  // without laying the cells out again.
+  C_BaseWnd* TakeOutItem(int index);
   void Notify(UINT message, LPARAM l);
   void ItemEvent(const POINT* pt, void (C_DXListBoxEx::*hook)(int), UINT message);
   void ReEvaluateHover();
