@@ -44,14 +44,6 @@ using nettest::ChatRoomServerDouble;
 using nettest::CommunityServerDouble;
 using nettest::RoomMemberDouble;
 
-// What a member sends naming a sender: a trade request, a cancel.
-std::vector<BYTE> SenderMessage(SHORT type, const QEMMSG_SENDER& sender) {
-  QEMGAMEMSG_Sender m;
-  m.type = type;
-  m.sender = sender;
-  return m.Write();
-}
-
 // The sender with another name.
 QEMMSG_SENDER Renamed(QEMMSG_SENDER sender, const char* name) {
   std::snprintf(sender.name, sizeof(sender.name), "%s", name);
@@ -241,12 +233,12 @@ TEST_F(LinkCloseRun, ACancelOverTheTradesOwnLinkEndsTheTradeAndFreesTheList) {
   SOCKADDR_IN game{};
   CTradeDlg* trade = nullptr;
   Do("invite bob", [this] { InviteFromRow("bob", true); });
-  AsksOverALink(bob, QEM_ROOM_TRADEINVITE, SenderMessage(QEM_TRADE_REQUEST, bob.Sender()), game);
+  AsksOverALink(bob, QEM_ROOM_TRADEINVITE, SenderOnlyMsg(QEM_TRADE_REQUEST, bob.Sender()), game);
   When("bob's answer dialog", Net([] { return Top<CInviteReturnDlg>() != nullptr; }),
        [] { Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_START); });
   When("the trade", [&trade] { return (trade = Top<CTradeDlg>()) != nullptr; }, [&bob] {
     ShownMessages().clear();
-    bob.SendOnLink(SenderMessage(QEM_TRADE_CANCELREQUEST, bob.Sender()));
+    bob.SendOnLink(SenderOnlyMsg(QEM_TRADE_CANCELREQUEST, bob.Sender()));
   });
   When("the trade over", Net([] { return Room() != nullptr; }), [this, &mei] {
     EXPECT_TRUE(Shown("The other player is gone"));
@@ -277,12 +269,12 @@ TEST_F(LinkCloseRun, ACancelEndsItsLinksRequestByTheAskersNameAndWhatCameBehindI
   SOCKADDR_IN game{};
   constexpr const char* kWhy = "its link has closed";
   Do("invite bob", [this] { InviteFromRow("bob", true); });
-  AsksOverALink(bob, QEM_ROOM_TRADEINVITE, SenderMessage(QEM_TRADE_REQUEST, bob.Sender()), game);
+  AsksOverALink(bob, QEM_ROOM_TRADEINVITE, SenderOnlyMsg(QEM_TRADE_REQUEST, bob.Sender()), game);
   When("bob's answer dialog", Net([] { return Top<CInviteReturnDlg>() != nullptr; }), [this, &bob] {
     ShownMessages().clear();
     HoldUntilTheNext(QEM_TRADE_CANCELREQUEST);
-    bob.SendOnLink(SenderMessage(QEM_TRADE_CANCELREQUEST, Renamed(bob.Sender(), "mallory")));
-    bob.SendOnLink(SenderMessage(QEM_TRADE_REQUEST, bob.Sender()));
+    bob.SendOnLink(SenderOnlyMsg(QEM_TRADE_CANCELREQUEST, Renamed(bob.Sender(), "mallory")));
+    bob.SendOnLink(SenderOnlyMsg(QEM_TRADE_REQUEST, bob.Sender()));
   });
   When("the request behind the cancel dropped",
        Net([] { return RunLogLimitedCount(kWhy) == 1 && Shown("bob left the trade"); }), [] {
@@ -352,7 +344,7 @@ TEST_F(LinkCloseRun, ACancelOnAnotherLinkLeavesTheHostedBattle) {
     m_pScreen->m_nResult = -1;
     ShownMessages().clear();
     ASSERT_TRUE(mei.ConnectLink(game));
-    mei.SendOnLink(SenderMessage(QEM_FIGHT_CANCELREQUEST, bob.Sender()));
+    mei.SendOnLink(SenderOnlyMsg(QEM_FIGHT_CANCELREQUEST, bob.Sender()));
   });
   When("mei's link closed by the game", Net([&mei] { return mei.LinkClosedByGame(); }), [this, &bob] {
     EXPECT_TRUE(InBattle()) << "a cancel on another link ended the battle";

@@ -225,6 +225,16 @@ class PeerCost : public ::testing::Test {
     LPARAM l = reinterpret_cast<LPARAM>(CopyNetMessage(bytes.data()));
     panel.WindowProc(&msg, &channel, &l);
   }
+  // The room shown through the panel with the member (key 7, user 2) in it.
+  static void OpenRoomWith(CChatInterface& panel, CChatRoom& room, const char* member) {
+    ASSERT_EQ(room.Init(nullptr, 0, 0), 1);
+    panel.m_pChatRoom = &room;
+    QEMMSG_ROOM_Enter enter;
+    enter.memberKey = 7;
+    enter.sender.userId = 2;
+    std::snprintf(enter.sender.name, sizeof(enter.sender.name), "%s", member);
+    Post(panel, NET_CHANNEL_ROOM, enter.Write());
+  }
   static std::string LastLine(CChatRoom& room) {
     auto* line = dynamic_cast<C_DXStaticText*>(room.Lines().GetItem(room.Lines().GetItemCount() - 1));
     return line ? line->GetText() : "";
@@ -239,13 +249,7 @@ class PeerCost : public ::testing::Test {
 TEST_F(PeerCost, ARoomLineOf32KBShowsWhatTheRoomsEditorMakes) {
   CChatInterface panel;
   CChatRoom room;
-  ASSERT_EQ(room.Init(nullptr, 0, 0), 1);
-  panel.m_pChatRoom = &room;
-  QEMMSG_ROOM_Enter bob;
-  bob.memberKey = 7;
-  bob.sender.userId = 2;
-  std::snprintf(bob.sender.name, sizeof(bob.sender.name), "bob");
-  Post(panel, NET_CHANNEL_ROOM, bob.Write());
+  ASSERT_NO_FATAL_FAILURE(OpenRoomWith(panel, room, "bob"));
   // The line counts against the room's bound, as the transport keeps it.
   const std::shared_ptr<CNetTally> tally = CNetTally::Make(16);
   const std::vector<BYTE> said = RoomLine(7, PeerCostText(32000));
@@ -278,13 +282,7 @@ TEST_F(PeerCost, ARoomLineKeepsToItsRow) {
   support::AddResStrings({{709, "{/d%s/d} says to %s, for all to read:"}});
   CChatInterface panel;
   CChatRoom room;
-  ASSERT_EQ(room.Init(nullptr, 0, 0), 1);
-  panel.m_pChatRoom = &room;
-  QEMMSG_ROOM_Enter wide;
-  wide.memberKey = 7;
-  wide.sender.userId = 2;
-  std::snprintf(wide.sender.name, sizeof(wide.sender.name), "WWWWWWWWWW");
-  Post(panel, NET_CHANNEL_ROOM, wide.Write());
+  ASSERT_NO_FATAL_FAILURE(OpenRoomWith(panel, room, "WWWWWWWWWW"));
   const std::string said(CChatRoom::kEditorBytes, 'W');
   const std::string prefix = "WWWWWWWWWW says to everyone, for all to read:  ";
   {
