@@ -28,6 +28,7 @@ constexpr UINT kRoomIgnoreListString = 740;
 constexpr UINT kRoomUnignoredString = 741;
 constexpr UINT kRoomSwitchRefusedString = 742;
 constexpr int kRoomLineWidth = 590;
+constexpr int kRoomRowHeight = 16;  // the list's cell: one row of text
 constexpr COLORREF kRoomChoiceColour = 0xFFFFFF;
 
 // A text of the library with each "%s" in turn standing for one of the values
@@ -81,7 +82,7 @@ int CChatRoom::Init(CChatInterface* panel, int x, int y) {
   BuildChoice(m_Rooms, IDC_ROOMS, x + 671, y + 9, 90, 15, x + 746, y + 11, x + 671, y + 24, x + 746, y + 24, y + 57);
   for (const char* room : {"ChatRoom-1", "ChatRoom-2", "ChatRoom-3"}) m_Rooms.AddString(room, 0, 0);
 
-  m_Lines.Create(IDC_LINES, this, x + 19, y + 39, nullptr, SIZE{kRoomLineWidth, 16}, 30, 1);
+  m_Lines.Create(IDC_LINES, this, x + 19, y + 39, nullptr, SIZE{kRoomLineWidth, kRoomRowHeight}, 30, 1);
   auto* lineBar = new C_DXScrollBar;
   lineBar->Create(2620, &m_Lines, x + 610, y + 30, FALSE);
   lineBar->SetButtonImages("netd\\Net\\Single\\ChatMain\\icon-up.bmp", "netd\\Net\\Single\\ChatMain\\icon-down.bmp");
@@ -272,8 +273,10 @@ void CChatRoom::ChangeFriend(const QEMMSG_SENDER& entry, int bAdded) {
 C_DXStaticText* CChatRoom::MakeLine(const std::string& text, COLORREF colour, COLORREF segment, bool bSegment) {
   auto* line = new C_DXStaticText;
   line->m_TextInfo.SetTagDelimiters("{/d", "/d}");
-  const SIZE size = line->CalcTextSize(text.c_str(), kRoomLineWidth, 600);
-  line->Create(text.c_str(), kRoomLineWidth, std::max<int>(16, size.cy), 0, 0, 0, this);
+  // A line keeps to its cell, one row, whatever its text: one too wide for the row
+  // is cut at its edge rather than drawn over the lines below.
+  line->Create(text.c_str(), kRoomLineWidth, kRoomRowHeight, 0, 0, 0, this);
+  line->SetSingleLine(TRUE);
   line->SetFont("Arial", 400, 12, 0);
   line->SetAlign(0);  // left-aligned, from the top
   line->SetTextColor(colour);

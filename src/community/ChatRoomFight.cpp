@@ -34,8 +34,7 @@ void CChatRoomUserListBox::HostFight(NetLinkId link, const NET_PLAYERRECORD& rec
   if (screen == nullptr || opponent == nullptr) {
     // No battle can run: the guest learns it from its closed link, and what else
     // came over that link ends with it.
-    net->CloseServerLink(link);
-    DropRequestsOn(link);
+    CloseAcceptedLink(link);
     return;
   }
   m_bBusy = 1;

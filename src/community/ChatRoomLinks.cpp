@@ -176,13 +176,10 @@ void CChatRoomUserListBox::AnswerFightRequest(const std::string& name, NetLinkId
 
 void CChatRoomUserListBox::OpenTrade(NetLinkId link, int bHost) {
   if (!IsFree()) {
-    if (CNetManager* net = RoomLinkNet()) {
-      if (bHost)
-        net->CloseServerLink(link);
-      else
-        net->CloseClientLink();
-    }
-    if (bHost) DropRequestsOn(link);
+    if (bHost)
+      CloseAcceptedLink(link);
+    else if (CNetManager* net = RoomLinkNet())
+      net->CloseClientLink();
     return;
   }
   m_bBusy = 1;
@@ -265,34 +262,40 @@ void CChatRoomUserListBox::OnLinkRefused(const BYTE* msg, std::size_t len, int b
 }
 
 // A cancel (0x508, 0x408) on an accepted link closes that link, and everything
-// that came over it ends: a battle hosted on it, the answer dialog of its request
-// (the player is told that the member who asked there gave up), the requests kept
-// in rows, whatever member the cancel names. Nothing of another link is touched:
-// a cancel never reaches another member's request.
+// that came over it ends with it: the answer dialog of its request (the player is
+// told that the member who asked there gave up, by the name asked in, whatever name
+// the cancel carries), the trade or the battle on it, the requests kept in rows.
+// Nothing of another link is touched: a cancel never reaches another member's
+// request, trade or battle.
 void CChatRoomUserListBox::OnLinkCancel(const BYTE* msg, std::size_t len, NetLinkId link, int bTrade) {
   QEMGAMEMSG_Sender cancel;
   cancel.type = bTrade ? QEM_TRADE_CANCELREQUEST : QEM_FIGHT_CANCELREQUEST;
   if (!QEMGAMEMSG_Sender::Read(msg, len, cancel)) return;
-  if (CNetManager* net = RoomLinkNet()) net->CloseServerLink(link);
-  DropRequestsOn(link);
-  // A cancel that crossed the player's start finds the battle running on that
-  // link. A link closed here is never reported back, and the battle would wait
-  // for the guest forever: it ends as for a lost link.
-  if (m_bHost && link == m_BattleLink && EndFightForClosedLink()) return;
-  auto* answer = dynamic_cast<CInviteReturnDlg*>(m_pInviteReturnDlg);
-  if (answer && answer->IsLink() && answer->GetLink() == link) {
+  if (CInviteReturnDlg* answer = AnswerOn(link)) {
     const std::string asker = answer->PeerName();
     EndRecordedDialog(m_pInviteReturnDlg, 0);
     ShowMessage(ChatTextWithName(kRoomLinkPeerLeftText[bTrade ? 1 : 0], asker), 0);
   }
+  CloseAcceptedLink(link);
 }
 
-// A closed accepted link (its peer closed it, or the link server did): whatever
-// came over it ends, the rows' requests included, whatever else it ends.
+// The link server reports no close the game makes itself: what the link owned ends
+// here, through the same path as when its peer or the link server closes it.
+void CChatRoomUserListBox::CloseAcceptedLink(NetLinkId link) {
+  if (CNetManager* net = RoomLinkNet()) net->CloseServerLink(link);
+  OnAcceptedLinkClosed(link);
+}
+
+CInviteReturnDlg* CChatRoomUserListBox::AnswerOn(NetLinkId link) const {
+  auto* answer = dynamic_cast<CInviteReturnDlg*>(m_pInviteReturnDlg);
+  return answer && answer->IsLink() && answer->GetLink() == link ? answer : nullptr;
+}
+
+// A closed accepted link (its peer closed it, the link server did, or the game):
+// whatever came over it ends, the rows' requests included, whatever else it ends.
 void CChatRoomUserListBox::OnAcceptedLinkClosed(NetLinkId link) {
   DropRequestsOn(link);
-  auto* answer = dynamic_cast<CInviteReturnDlg*>(m_pInviteReturnDlg);
-  if (answer && answer->IsLink() && answer->GetLink() == link) {
+  if (AnswerOn(link)) {
     EndRecordedDialog(m_pInviteReturnDlg, 0);
     ShowRoomLinkLost();
     return;
@@ -373,9 +376,8 @@ bool CChatRoomUserListBox::OnEitherLinkMessage(const BYTE* msg, std::size_t len,
       // A record over a link counts only for the answer dialog that asks over it; the
       // invitation dialog asks through the room, whose records come as 0x609.
       QEMGAMEMSG_FIGHT_Record record;
-      auto* answer = dynamic_cast<CInviteReturnDlg*>(m_pInviteReturnDlg);
-      if (answer && answer->IsLink() && !bOpened && answer->GetLink() == link &&
-          QEMGAMEMSG_FIGHT_Record::Read(msg, len, record))
+      CInviteReturnDlg* answer = bOpened ? nullptr : AnswerOn(link);
+      if (answer && QEMGAMEMSG_FIGHT_Record::Read(msg, len, record))
         answer->OnFightRecord(record.profile);
       else
         LogDroppedNetMessage(type, "no record was asked over that link");

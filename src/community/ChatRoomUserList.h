@@ -25,6 +25,7 @@
 class CChatRoom;
 class CUserInfoDlg;
 class CTradeDlg;
+class CInviteReturnDlg;
 
 class CChatRoomUserListBoxItem : public CLBItemEXOp, public C_DXDialog {
  public:
@@ -202,6 +203,10 @@ class CChatRoomUserListBox : public C_DXListBoxEx {
   void OnLinkRefused(const BYTE* msg, std::size_t len, int bTrade);
   void OnLinkCancel(const BYTE* msg, std::size_t len, NetLinkId link, int bTrade);
   void OnAcceptedLinkClosed(NetLinkId link);
+  // Closes an accepted link from this side, and what it owned ends as for any close.
+  void CloseAcceptedLink(NetLinkId link);
+  // The answer dialog of a request that came over the accepted link; null when none.
+  CInviteReturnDlg* AnswerOn(NetLinkId link) const;
   // The rows drop the requests that came over the link (it has closed), and the
   // links' busy marks follow.
   void DropRequestsOn(NetLinkId link);

@@ -430,37 +430,67 @@ TEST_F(CommunityDeal, InvitationsWaitInRowsOrOpenAndABusyPlayerRefuses) {
 
 // A busy player keeps in a friend's row only a request in the friend's own name
 // (id and name, from its address), and only a cancel in that name drops it: the
-// same id with another name is refused, and its cancel leaves the request.
-TEST_F(CommunityDeal, AFriendsRowTakesRequestsAndCancelsOnlyInItsOwnName) {
+// same id with another name is refused, and its cancel leaves the request. So for
+// a trade request and for a fight request (whose record holds).
+class CommunityDealRequestKind : public CommunityDeal, public ::testing::WithParamInterface<bool> {
+ protected:
+  static bool IsFight() { return GetParam(); }
+  static std::vector<BYTE> Request(DWORD id, const char* name) {
+    if (!IsFight()) return SenderMsg(QEM_TRADE_REQUEST, id, name);
+    NetFightData record;
+    record.m_nMaxHP = 50;
+    record.m_nCurHP = 40;
+    record.m_aCard[0].m_nIndex = 3;
+    QEMGAMEMSG_FIGHT_Request m;
+    m.sender.userId = id;
+    std::snprintf(m.sender.name, sizeof(m.sender.name), "%s", name);
+    m.sender.attribute = 2;
+    const auto bytes = record.Write();
+    std::memcpy(m.record.data(), bytes.data(), m.record.size());
+    return m.Write();
+  }
+  static std::vector<BYTE> Cancel(DWORD id, const char* name) {
+    return SenderMsg(IsFight() ? QEM_FIGHT_CANCELREQUEST : QEM_TRADE_CANCELREQUEST, id, name);
+  }
+};
+
+TEST_P(CommunityDealRequestKind, AFriendsRowTakesRequestsAndCancelsOnlyInItsOwnName) {
   PlayerPeerDouble peer(2, "tester2");
   PlayerPeerDouble stranger(9, "nine");
   CFriendListItem& row = FriendRow(peer);
   const SOCKADDR_IN game = GameAddress();
+  const SHORT refusal = IsFight() ? QEM_FIGHT_REFUSE : QEM_TRADE_REFUSE;
   QEMMSG_HeaderOnly ask;
   ask.type = QEM_FIGHT_RECORDREQUEST;
   stranger.SendMessage(game, SenderMsg(QEM_TRADE_INVITE, 9, "nine"));
   When("busy with the stranger's invitation", [] { return Top<CInviteDlg>() != nullptr; },
-       [&] { peer.SendMessage(game, SenderMsg(QEM_TRADE_REQUEST, 2, "mallory")); });
-  When("the other name refused", Net([&] { return !GotOfType(peer, QEM_TRADE_REFUSE).empty(); }), [&] {
+       [&] { peer.SendMessage(game, Request(2, "mallory")); });
+  When("the other name refused", Net([&] { return !GotOfType(peer, refusal).empty(); }), [&] {
     EXPECT_EQ(row.GetPendingCount(), 0);
-    peer.SendMessage(game, SenderMsg(QEM_TRADE_REQUEST, 2, "tester2"));
+    peer.SendMessage(game, Request(2, "tester2"));
   });
   When("the own name kept", [&] { return row.GetPendingCount() == 1; }, [&] {
-    EXPECT_EQ(row.GetPending()[0].state, 1);
+    EXPECT_EQ(row.GetPending()[0].state, IsFight() ? 3 : 1);
     // The record request behind the cancel shows when the cancel has been handled.
-    peer.SendMessage(game, SenderMsg(QEM_TRADE_CANCELREQUEST, 2, "mallory"));
+    peer.SendMessage(game, Cancel(2, "mallory"));
     peer.SendMessage(game, ask.Write());
   });
   When("the cancel handled", Net([&] { return !GotOfType(peer, QEM_FIGHT_RECORD).empty(); }), [&] {
     EXPECT_EQ(row.GetPendingCount(), 1) << "cancelled in another name";
-    peer.SendMessage(game, SenderMsg(QEM_TRADE_CANCELREQUEST, 2, "tester2"));
+    peer.SendMessage(game, Cancel(2, "tester2"));
   });
   When("cancelled in its own", [&] { return row.GetPendingCount() == 0; },
        [] { Press(Top<CInviteDlg>(), CInviteDlg::IDC_REFUSE); });
   When("refused", Net([&] { return !GotOfType(stranger, QEM_TRADE_INVITEREFUSE).empty(); }));
   RunScript();
   EXPECT_EQ(g_DialogList.GetTop(), m_pBoard.get());
+  EXPECT_EQ(GotOfType(peer, refusal).size(), 1u) << "only the other name's request was refused";
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, CommunityDealRequestKind, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "FightRequest" : "TradeRequest");
+                         });
 
 // The guest's side: a stranger's invitation accepted, the request delivered, the
 // waiting dialog until the start, then the trade as guest; the other side leaving

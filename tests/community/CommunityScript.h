@@ -95,6 +95,14 @@ inline std::vector<BYTE> ByteMsg(SHORT type, BYTE value) {
   return m.Write();
 }
 
+// A peer's message that carries only its sender: a request, a cancel, a refusal.
+inline std::vector<BYTE> SenderOnlyMsg(SHORT type, const QEMMSG_SENDER& sender) {
+  QEMGAMEMSG_Sender m;
+  m.type = type;
+  m.sender = sender;
+  return m.Write();
+}
+
 // A player's fight record: the sender at the level, with half of a hundred hit
 // points left.
 inline ROOM_PROFILE FightRecordOf(const QEMMSG_SENDER& sender, int level) {

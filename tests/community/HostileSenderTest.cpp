@@ -53,13 +53,6 @@ using nettest::CommunityServerDouble;
 using nettest::PlayerPeerDouble;
 using nettest::RoomMemberDouble;
 
-std::vector<BYTE> HostileSenderMsg(SHORT type, const QEMMSG_SENDER& sender) {
-  QEMGAMEMSG_Sender m;
-  m.type = type;
-  m.sender = sender;
-  return m.Write();
-}
-
 QEMMSG_SENDER HostileSenderBlock(DWORD id, const char* name) {
   QEMMSG_SENDER s;
   s.userId = id;
@@ -280,7 +273,7 @@ TEST_F(HostileSender, ForgedSessionMessagesChangeNothing) {
   EXPECT_EQ(LogCount(": Receive QEMMSG_LOGIN_SelfLogout"), 0u);
 
   // The friend's invitation still reaches its row.
-  friendPeer.SendMessage(game, HostileSenderMsg(QEM_TRADE_INVITE, HostileSenderBlock(2, "tester2")));
+  friendPeer.SendMessage(game, SenderOnlyMsg(QEM_TRADE_INVITE, HostileSenderBlock(2, "tester2")));
   When("the friend's invitation", Net([this] { return FriendRow(2) && FriendRow(2)->GetPendingCount() == 1; }));
   RunScript();
 }
@@ -353,7 +346,7 @@ TEST_F(HostileSender, AThirdPlayersTradeMessagesChangeNothingInAFriendTrade) {
     stranger.SendMessage(game, ByteMsg(QEM_TRADE_READY, 1));
     stranger.SendMessage(game, ByteMsg(QEM_TRADE_CONFIRM, 1));
     stranger.SendMessage(game, HostileTradeText("deal"));
-    stranger.SendMessage(game, HostileSenderMsg(QEM_NET_LINKBROKEN, HostileSenderBlock(9, "nine")));
+    stranger.SendMessage(game, SenderOnlyMsg(QEM_NET_LINKBROKEN, HostileSenderBlock(9, "nine")));
   });
   When("dropped", Net([] {
          return Dropped("not from the partner of the trade") >= 4 &&
@@ -475,7 +468,7 @@ TEST_F(HostileSender, AStrangersAcknowledgementsDeliverNothing) {
   ExpectNothingTraded();
   EXPECT_TRUE(Shown("The other player is gone"));
 
-  partner.SendMessage(game, HostileSenderMsg(QEM_TRADE_INVITE, HostileSenderBlock(2, "tester2")));
+  partner.SendMessage(game, SenderOnlyMsg(QEM_TRADE_INVITE, HostileSenderBlock(2, "tester2")));
   When("the friend's invitation", Net([this] { return FriendRow(2) && FriendRow(2)->GetPendingCount() == 1; }));
   RunScript();
 }
@@ -496,7 +489,7 @@ TEST_F(HostileSender, AnotherLinksTradeMessagesChangeNothingInARoomTrade) {
   When("bob invited", Net([&bob] { return bob.CountOf(QEM_ROOM_TRADEINVITE) == 1; }), [&] {
     game = bob.LastInvitationAddress();
     ASSERT_TRUE(bob.ConnectLink(game));
-    bob.SendOnLink(HostileSenderMsg(QEM_TRADE_REQUEST, bob.Sender()));
+    bob.SendOnLink(SenderOnlyMsg(QEM_TRADE_REQUEST, bob.Sender()));
   });
   When("the answer dialog", Net([] { return Top<CInviteReturnDlg>() != nullptr; }),
        [] { Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_START); });
@@ -539,7 +532,7 @@ TEST_F(HostileSender, MessagesAreTakenWhileTheBoardIsHidden) {
   AddFriendOnline(friendPeer);
   m_pBoard->Show(FALSE);
   ASSERT_FALSE(m_pBoard->IsVisible());
-  friendPeer.SendMessage(GameAddress(), HostileSenderMsg(QEM_TRADE_INVITE, HostileSenderBlock(2, "tester2")));
+  friendPeer.SendMessage(GameAddress(), SenderOnlyMsg(QEM_TRADE_INVITE, HostileSenderBlock(2, "tester2")));
   When("the friend's invitation", Net([this] { return FriendRow(2) && FriendRow(2)->GetPendingCount() == 1; }));
   RunScript();
   m_pBoard->Show(TRUE);
@@ -556,7 +549,7 @@ TEST_F(HostileSender, AnInvitationInAFriendsNameFromAnotherPortIsAStrangers) {
   const SOCKADDR_IN game = GameAddress();
   for (const SHORT type : {QEM_FIGHT_INVITE, QEM_TRADE_INVITE}) {
     SCOPED_TRACE(type);
-    forger.SendMessage(game, HostileSenderMsg(type, HostileSenderBlock(2, "tester2")));
+    forger.SendMessage(game, SenderOnlyMsg(type, HostileSenderBlock(2, "tester2")));
     When("a stranger's invitation", Net([] { return Top<CInviteDlg>() != nullptr; }), [&] {
       EXPECT_TRUE(plat::SameSockAddr(Top<CInviteDlg>()->GetAddress(), forger.Address()));
       EXPECT_EQ(FriendRow(2)->GetPendingCount(), 0);
@@ -565,7 +558,7 @@ TEST_F(HostileSender, AnInvitationInAFriendsNameFromAnotherPortIsAStrangers) {
     When("refused", [this] { return g_DialogList.GetTop() == m_pBoard.get(); });
     RunScript();
   }
-  friendPeer.SendMessage(game, HostileSenderMsg(QEM_FIGHT_INVITE, HostileSenderBlock(2, "tester2")));
+  friendPeer.SendMessage(game, SenderOnlyMsg(QEM_FIGHT_INVITE, HostileSenderBlock(2, "tester2")));
   When("the friend's invitation", Net([this] { return FriendRow(2)->GetPendingCount() == 1; }));
   RunScript();
   EXPECT_EQ(Top<CInviteDlg>(), nullptr);
@@ -580,7 +573,7 @@ TEST_F(HostileSender, AFightRecordReachesOnlyTheDialogThatAsksItsSender) {
   const SOCKADDR_IN game = GameAddress();
   constexpr const char* kWhy = "no record was asked of that player";
   const unsigned long before = Dropped(kWhy);
-  host.SendMessage(game, HostileSenderMsg(QEM_FIGHT_INVITE, HostileSenderBlock(9, "nine")));
+  host.SendMessage(game, SenderOnlyMsg(QEM_FIGHT_INVITE, HostileSenderBlock(9, "nine")));
   When("the invitation", Net([] { return Top<CInviteDlg>() != nullptr; }),
        [&] { host.SendMessage(game, HostileNineRecord(12)); });
   When("the inviter's record", Net([] { return Top<CInviteDlg>()->HasRecord() != 0; }), [&] {
@@ -661,7 +654,7 @@ TEST_F(HostileSender, BoxesWaitForTheBoard) {
     for (std::size_t i = 0; i < kSent; ++i) Panel().NoteInvitationSent(peer.Address(), name(i), 0);
     c.away();
     for (std::size_t i = 0; i < kSent; ++i)
-      peer.SendMessage(game, HostileSenderMsg(QEM_FIGHT_INVITEREFUSE, HostileSenderBlock(9, name(i).c_str())));
+      peer.SendMessage(game, SenderOnlyMsg(QEM_FIGHT_INVITEREFUSE, HostileSenderBlock(9, name(i).c_str())));
     std::vector<std::string> newest;
     for (std::size_t i = kSent - CChatInterface::kMostNotices; i < kSent; ++i)
       newest.push_back(ChatTextWithName(703, name(i)));

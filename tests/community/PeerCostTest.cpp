@@ -53,24 +53,37 @@ std::vector<BYTE> SessionLine(const std::string& text) {
   return m.Write();
 }
 
-// The text a message's reader finds, after the cut for its channel; "!" when the
-// reader refuses the message.
-std::string PeerCostReadAfterCut(WPARAM channel, std::vector<BYTE> bytes) {
-  CutPeerText(channel, bytes.data());
-  switch (NetMsgType(bytes.data())) {
+// The text a message's reader finds; "!" when the reader refuses the message.
+std::string PeerCostRead(const BYTE* bytes) {
+  const std::size_t size = NetMsgLength(bytes);
+  switch (NetMsgType(bytes)) {
     case QEM_ROOM_TEXT: {
       QEMMSG_ROOM_Text m;
-      return QEMMSG_ROOM_Text::Read(bytes.data(), bytes.size(), m) ? m.text : "!";
+      return QEMMSG_ROOM_Text::Read(bytes, size, m) ? m.text : "!";
     }
     case QEM_CHATMSG: {
       QEMCHATMSG m;
-      return QEMCHATMSG::Read(bytes.data(), bytes.size(), m) ? m.text : "!";
+      return QEMCHATMSG::Read(bytes, size, m) ? m.text : "!";
     }
     default: {
       QEMMSG_CHAT_SessionText m;
-      return QEMMSG_CHAT_SessionText::Read(bytes.data(), bytes.size(), m) ? m.text : "!";
+      return QEMMSG_CHAT_SessionText::Read(bytes, size, m) ? m.text : "!";
     }
   }
+}
+
+// The text a message's reader finds after the cut for its channel.
+std::string PeerCostReadAfterCut(WPARAM channel, std::vector<BYTE> bytes) {
+  CutPeerText(channel, bytes.data());
+  return PeerCostRead(bytes.data());
+}
+
+// The message with `pad` bytes more behind its text, its header's size counting them.
+std::vector<BYTE> Padded(std::vector<BYTE> message, std::size_t pad) {
+  message.resize(message.size() + pad, 'p');
+  message[2] = static_cast<BYTE>(message.size() & 0xFF);
+  message[3] = static_cast<BYTE>(message.size() >> 8);
+  return message;
 }
 
 // Each kind of text at 32 KB, and at its input's limit, on a whole character.
@@ -99,6 +112,15 @@ TEST(PeerText, EachTextIsCutToWhatItsSendersInputMakes) {
       // What the input makes is left as it is.
       {"a room line at the limit", NET_CHANNEL_ROOM, RoomLine(7, PeerCostText(room)), PeerCostText(room)},
       {"a short private message", NET_CHANNEL_UDP, PrivateMessage("hello"), "hello"},
+      // A one-line input makes no line break and no control character: they show
+      // as spaces. The message window's editor makes line breaks, as many as its
+      // lines take, and nothing else of the kind.
+      {"a room line's breaks and control characters", NET_CHANNEL_ROOM,
+       RoomLine(7, "one\ntwo\r\n\tthree\x01\x1B\x7F"), "one two   three   "},
+      {"a trade line's break", NET_CHANNEL_ACCEPTED, SessionLine("deal\n?"), "deal ?"},
+      {"a private message's lines", NET_CHANNEL_UDP, PrivateMessage("one\r\ntwo\nthree\a"), "one \ntwo\nthree "},
+      {"a private message of more lines than its editor takes", NET_CHANNEL_UDP,
+       PrivateMessage("1\n2\n3\n4\n5\n6\n7\n8\n9\n10"), "1\n2\n3\n4\n5\n6\n7\n8 9 10"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -115,6 +137,46 @@ TEST(PeerText, EachTextIsCutToWhatItsSendersInputMakes) {
   overlong[17] = 0x7F;
   EXPECT_FALSE(CutPeerText(NET_CHANNEL_ROOM, overlong.data()));
   EXPECT_EQ(PeerCostReadAfterCut(NET_CHANNEL_ROOM, overlong), "!");
+}
+
+// What waits to be handled keeps no more than the text it shows: a text padded far
+// past its length, one that ends at a NUL before its length, one too long for its
+// message (it shows nothing and its reader still refuses it); a message at its size
+// is kept as it came.
+TEST(PeerText, AMessageWaitsAtTheSizeItShows) {
+  constexpr std::size_t kPad = 32000;
+  std::vector<BYTE> stopped = RoomLine(7, "hi" + std::string(28, 'x'));
+  stopped[QEMMSG_ROOM_Text::kTextAt + 2] = 0;
+  std::vector<BYTE> overlong = RoomLine(7, PeerCostText(200));
+  overlong[16] = 0xFF;
+  overlong[17] = 0x7F;
+  struct Case {
+    const char* what;
+    WPARAM channel;
+    std::vector<BYTE> message;
+    std::size_t size;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"a padded room line", NET_CHANNEL_ROOM, Padded(RoomLine(7, "hello"), kPad), QEMMSG_ROOM_Text::kMinSize + 5u,
+       "hello"},
+      {"a padded private message", NET_CHANNEL_UDP, Padded(PrivateMessage("hello"), kPad), QEMCHATMSG::kMinSize + 5u,
+       "hello"},
+      {"a padded trade line", NET_CHANNEL_OPENED, Padded(SessionLine("hello"), kPad),
+       QEMMSG_CHAT_SessionText::kMinSize + 5u, "hello"},
+      {"a room line that ends before its length", NET_CHANNEL_ROOM, stopped, QEMMSG_ROOM_Text::kMinSize + 2u, "hi"},
+      {"a text too long for its message", NET_CHANNEL_ROOM, overlong, QEMMSG_ROOM_Text::kMinSize, "!"},
+      {"a room line at its size", NET_CHANNEL_ROOM, RoomLine(7, "hello"), QEMMSG_ROOM_Text::kMinSize + 5u, "hello"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BYTE* queued = CopyNetMessage(c.message.data());
+    BYTE* kept = ShrinkPeerText(c.channel, queued);
+    EXPECT_EQ(NetMsgLength(kept), c.size);
+    EXPECT_EQ(PeerCostRead(kept), c.shown);
+    if (c.message.size() == c.size) EXPECT_EQ(kept, queued) << "a message at its size is kept as it came";
+    FreeNetMessage(kept);
+  }
 }
 
 // A room line that counts how often the list moves it.
@@ -163,6 +225,16 @@ class PeerCost : public ::testing::Test {
     LPARAM l = reinterpret_cast<LPARAM>(CopyNetMessage(bytes.data()));
     panel.WindowProc(&msg, &channel, &l);
   }
+  // The room shown through the panel with the member (key 7, user 2) in it.
+  static void OpenRoomWith(CChatInterface& panel, CChatRoom& room, const char* member) {
+    ASSERT_EQ(room.Init(nullptr, 0, 0), 1);
+    panel.m_pChatRoom = &room;
+    QEMMSG_ROOM_Enter enter;
+    enter.memberKey = 7;
+    enter.sender.userId = 2;
+    std::snprintf(enter.sender.name, sizeof(enter.sender.name), "%s", member);
+    Post(panel, NET_CHANNEL_ROOM, enter.Write());
+  }
   static std::string LastLine(CChatRoom& room) {
     auto* line = dynamic_cast<C_DXStaticText*>(room.Lines().GetItem(room.Lines().GetItemCount() - 1));
     return line ? line->GetText() : "";
@@ -177,13 +249,7 @@ class PeerCost : public ::testing::Test {
 TEST_F(PeerCost, ARoomLineOf32KBShowsWhatTheRoomsEditorMakes) {
   CChatInterface panel;
   CChatRoom room;
-  ASSERT_EQ(room.Init(nullptr, 0, 0), 1);
-  panel.m_pChatRoom = &room;
-  QEMMSG_ROOM_Enter bob;
-  bob.memberKey = 7;
-  bob.sender.userId = 2;
-  std::snprintf(bob.sender.name, sizeof(bob.sender.name), "bob");
-  Post(panel, NET_CHANNEL_ROOM, bob.Write());
+  ASSERT_NO_FATAL_FAILURE(OpenRoomWith(panel, room, "bob"));
   // The line counts against the room's bound, as the transport keeps it.
   const std::shared_ptr<CNetTally> tally = CNetTally::Make(16);
   const std::vector<BYTE> said = RoomLine(7, PeerCostText(32000));
@@ -206,6 +272,40 @@ TEST_F(PeerCost, ARoomLineOf32KBShowsWhatTheRoomsEditorMakes) {
   auto* line = dynamic_cast<C_DXStaticText*>(room.Lines().GetItem(room.Lines().GetItemCount() - 1));
   ASSERT_NE(line, nullptr);
   EXPECT_LE(line->m_nHeight, 32) << "one or two rows of text, not a page";
+  panel.m_pChatRoom = nullptr;
+}
+
+// A room line shows on its one row of the list, whatever it holds: line breaks (as
+// spaces) and a text wider than the row (cut at its edge; the language's texts
+// make the row's words longer) take no room below it.
+TEST_F(PeerCost, ARoomLineKeepsToItsRow) {
+  support::AddResStrings({{709, "{/d%s/d} says to %s, for all to read:"}});
+  CChatInterface panel;
+  CChatRoom room;
+  ASSERT_NO_FATAL_FAILURE(OpenRoomWith(panel, room, "WWWWWWWWWW"));
+  const std::string said(CChatRoom::kEditorBytes, 'W');
+  const std::string prefix = "WWWWWWWWWW says to everyone, for all to read:  ";
+  {
+    // The wide line needs more than one row where it may break.
+    C_DXStaticText probe;
+    probe.Create("", 590, 16, 0, 0, 0, nullptr);
+    probe.SetFont("Arial", 400, 12, 0);
+    ASSERT_GT(probe.CalcTextSize((prefix + said).c_str(), 590, 600).cy, 16);
+  }
+  Post(panel, NET_CHANNEL_ROOM, RoomLine(7, "one\ntwo\nthree\nfour"));
+  Post(panel, NET_CHANNEL_ROOM, RoomLine(7, said));
+  panel.PumpMessages();
+  const int count = room.Lines().GetItemCount();
+  ASSERT_GE(count, 2);
+  const std::string shown[] = {"{/dWWWWWWWWWW/d} says to everyone, for all to read:  one two three four",
+                               "{/dWWWWWWWWWW/d} says to everyone, for all to read:  " + said};
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(shown[i]);
+    auto* line = dynamic_cast<C_DXStaticText*>(room.Lines().GetItem(count - 2 + i));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->GetText(), shown[i]);
+    EXPECT_EQ(line->m_nHeight, 16) << "the line takes its row alone";
+  }
   panel.m_pChatRoom = nullptr;
 }
 

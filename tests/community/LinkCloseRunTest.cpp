@@ -1,0 +1,365 @@
+// What a direct link owns in the chat room ends when the link closes, however it
+// closes, and only then: the player logs in against the community server double,
+// enters the room on the chat-room server double beside members run by the test,
+// and the members ask, trade, fight and cancel over links of their own to the
+// player's link server. Each run waits on what the game does, never on frames.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CommunityScript.h"
+#include "battle/screen/FightDialog2.h"
+#include "battle/widgets/FightCardDeclare.h"
+#include "community/ChatInterface.h"
+#include "community/ChatMenus.h"
+#include "community/ChatRoom.h"
+#include "community/InviteDlg.h"
+#include "community/TradeDlg.h"
+#include "community/UserFightData.h"
+#include "data/MainNpcData.h"
+#include "data/NetFightData.h"
+#include "engine/DialogList.h"
+#include "engine/RunLog.h"
+#include "fixtures/BattleArt.h"
+#include "fixtures/BattleWorld.h"
+#include "fixtures/CardArt.h"
+#include "fixtures/ChatRoomArt.h"
+#include "fixtures/CommunityDealArt.h"
+#include "fixtures/CommunityFiles.h"
+#include "fixtures/GameTables.h"
+#include "net/NetManager.h"
+#include "net/NetSettings.h"
+#include "platform/Files.h"
+#include "support/ResourceTexts.h"
+#include "support/net/RoomMemberDouble.h"
+#include "support/net/ServerDoubles.h"
+
+namespace linkcloserun {
+
+using nettest::ChatRoomServerDouble;
+using nettest::CommunityServerDouble;
+using nettest::RoomMemberDouble;
+
+// The sender with another name.
+QEMMSG_SENDER Renamed(QEMMSG_SENDER sender, const char* name) {
+  std::snprintf(sender.name, sizeof(sender.name), "%s", name);
+  return sender;
+}
+
+class LinkCloseRun : public ::testing::Test, public ScriptedPanelRig, public CommunitySuite<LinkCloseRun> {
+ protected:
+  LinkCloseRun() : ScriptedPanelRig(6000) {}
+
+  static void SetUpTestSuite() {
+    // The board's battle screen, for a battle the player hosts.
+    const Art battleArt = [](const std::string& folder) {
+      CZR5Data battleTables;
+      fixtures::battle::FillBattleTables(battleTables);
+      fixtures::WriteBattleArt(folder, battleTables);
+      fixtures::WriteCardArt(folder, battleTables);
+    };
+    OpenSuite({nettest::MakeAccount(1, "tester1", "secret1", 3)},
+              {fixtures::WriteCommunityArt, fixtures::WriteChatRoomArt, fixtures::WriteCommunityDealArt, battleArt},
+              true);
+  }
+  static void TearDownTestSuite() {
+    CFight_Carddeclare::FreeSharedPlate();
+    CloseSuite();
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(EnterRigFolder(s_pFolder->Path()));
+    plat::RemoveFile("Login.dat");
+    ASSERT_TRUE(s_pServer->WriteServerDat(s_pFolder->Path() + "/server.dat"));
+    s_pServer->SetMode(CommunityServerDouble::Mode::Answer);
+    s_pServer->ClearReceived();
+    m_pRoomServer = std::make_unique<ChatRoomServerDouble>(0, nettest::kServerHost, 2);
+    GetNetSettings().nChatRoomPort = m_pRoomServer->Port();
+    GetNetSettings().nDirectLinkPort = 0;  // the player's link server on a port the system picks
+    g_RunLogFile.Open((s_pFolder->Path() + "/RunLog.txt").c_str(), TRUE);
+    ResetRunLogLimits();  // every kind's first line reaches this test's log
+    support::SetResStrings(fixtures::CommunityTexts());
+    support::AddResStrings({{706, "%s came to %s"}, {707, "%s left"}, {709, "{/d%s/d} to %s:"}, {729, "everyone"}});
+    support::AddResStrings(fixtures::CommunityDealTexts());
+    g_MainNpc.Reset(0);
+    ShownMessages().clear();
+    ASSERT_EQ(StartPanelRig([this] { BeforeFrame(); }), 1);
+  }
+
+  void TearDown() override {
+    m_pDriver->SetBeforeFrame(nullptr);
+    m_pBoard->m_Intercept = nullptr;
+    if (m_Held) FreeNetDelivery(NET_CHANNEL_ACCEPTED, m_Held);
+    if (m_bBattleWorld) fixtures::FillTables(g_ZR5Data);
+    StopPanel();
+    m_Members.clear();
+    m_pRoomServer.reset();
+    StopBoardRig();
+    g_MainNpc.Reset(0);
+    ResetNetSettings();
+    support::ClearResStrings();
+    g_RunLogFile.Open("", FALSE);
+    LeaveRigFolder();
+  }
+
+  // Logged in through the dialog, then bob (3) and mei (2) in the room before the
+  // player enters it by the left menu; the script waits for the three listed.
+  void LogInBesideBobAndMei() {
+    TypeLoginInDialog();
+    When("logged in", Net([this] { return !m_pPanel->IsLoggedOut(); }));
+    RunScript();
+    ASSERT_FALSE(m_pPanel->IsLoggedOut());
+    m_pBob = &Member(3, "bob");
+    ASSERT_NE(m_pBob->Enter(), 0);
+    m_pMei = &Member(2, "mei");
+    ASSERT_NE(m_pMei->Enter(), 0);
+    Do("menu", [this] { m_pPanel->ShowLeftMenu(300, 300); });
+    When("the menu", [] { return Top<CMainLeftMenu>() != nullptr; }, [this] {
+      CMainLeftMenu* menu = Top<CMainLeftMenu>();
+      Click(POINT{menu->Entry(2).GetX() + 2, menu->Entry(2).GetY() + 1});
+    });
+    When("me, bob and mei", Net([] { return Room() != nullptr && Room()->Members().GetItemCount() == 3; }),
+         [this] { m_nOwnKey = Room()->GetOwnKey(); });
+  }
+  RoomMemberDouble& Member(DWORD id, const std::string& name) {
+    m_Members.push_back(
+        std::make_unique<RoomMemberDouble>(nettest::kServerHost, m_pRoomServer->Port(), id, name, 2));
+    EXPECT_TRUE(m_Members.back()->Connected());
+    return *m_Members.back();
+  }
+  static CChatRoom* Room() { return Top<CChatRoom>(); }
+  // The room's member list whatever is on top.
+  CChatRoomUserListBox& Members() { return m_pPanel->m_pChatRoom->Members(); }
+  CChatRoomUserListBoxItem* RowNamed(const std::string& name) {
+    for (int i = 0; i < Members().GetItemCount(); ++i)
+      if (Members().Row(i)->GetName() == name) return Members().Row(i);
+    return nullptr;
+  }
+  int RowIndex(const std::string& name) {
+    for (int i = 0; i < Members().GetItemCount(); ++i)
+      if (Members().Row(i)->GetName() == name) return i;
+    return -1;
+  }
+  int EntriesOf(const std::string& name) {
+    CChatRoomUserListBoxItem* row = RowNamed(name);
+    return row ? row->GetInvitationCount() : -1;
+  }
+  // The player invites the member to a trade (or a fight) from its row's menu.
+  void InviteFromRow(const std::string& name, bool bTrade) {
+    Members().OnMenuCommand(bTrade ? 1113 : 1112, RowIndex(name));
+  }
+  // The member, once invited, opens a link to the address the invitation named and
+  // sends its request over it; `game` gets that address.
+  void AsksOverALink(RoomMemberDouble& member, SHORT invitation, std::vector<BYTE> request, SOCKADDR_IN& game) {
+    When(member.Name() + " invited", Net([&member, invitation] { return member.CountOf(invitation) == 1; }),
+         [&member, &game, request = std::move(request)] {
+           game = member.LastInvitationAddress();
+           ASSERT_TRUE(member.ConnectLink(game));
+           member.SendOnLink(request);
+         });
+  }
+  // A fight request naming a fighter of the battle world as the member's player.
+  static std::vector<BYTE> FighterRequestOf(const QEMMSG_SENDER& sender) {
+    NetFightData record;
+    fixtures::battle::MakePlayer()->InitNetDate(record);
+    QEMGAMEMSG_FIGHT_Request m;
+    m.sender = sender;
+    const auto bytes = record.Write();
+    std::memcpy(m.record.data(), bytes.data(), m.record.size());
+    return m.Write();
+  }
+  // The battle world's tables, the player as one of its fighters, and the board's
+  // battle screen made as the board's loader makes it.
+  void PrepareBattle() {
+    m_bBattleWorld = true;
+    fixtures::battle::FillBattleTables(g_ZR5Data);
+    NetFightData own;
+    fixtures::battle::MakePlayer()->InitNetDate(own);
+    g_MainNpc = own;
+    m_pScreen = m_pBoard->m_pdlgFight;
+    ASSERT_NE(m_pScreen, nullptr);
+    ASSERT_TRUE(m_pScreen->Create(1, nullptr, 0, 0));
+  }
+  // The first record of `type` on an accepted link waits until the next record on an
+  // accepted link has come: both then reach the panel's queue together, in order,
+  // whatever the game would have done between them.
+  void HoldUntilTheNext(SHORT type) {
+    m_pBoard->m_Intercept = [this, type](UINT msg, WPARAM channel, LPARAM record) {
+      if (msg != MSG_NET || channel != NET_CHANNEL_ACCEPTED) return false;
+      if (m_Held == 0 && NetMsgType(reinterpret_cast<NET_LINKPACKET*>(record)->pMsg) == type) {
+        m_Held = record;
+        return true;
+      }
+      if (m_Held != 0) {
+        UINT held = MSG_NET;
+        WPARAM heldChannel = NET_CHANNEL_ACCEPTED;
+        LPARAM heldRecord = m_Held;
+        m_Held = 0;
+        m_pBoard->m_Intercept = nullptr;
+        m_pPanel->WindowProc(&held, &heldChannel, &heldRecord);
+      }
+      return false;
+    };
+  }
+  bool InBattle() const { return m_pScreen != nullptr && g_DialogList.GetTop() == m_pScreen; }
+  // The player leaves the room; the script ends when it has.
+  void LeaveRoom() {
+    When("back in the room", [] { return Room() != nullptr; }, [] { Room()->EndDialog(0); });
+  }
+
+  std::unique_ptr<ChatRoomServerDouble> m_pRoomServer;
+  std::vector<std::unique_ptr<RoomMemberDouble>> m_Members;
+  RoomMemberDouble* m_pBob = nullptr;
+  RoomMemberDouble* m_pMei = nullptr;
+  LONG m_nOwnKey = 0;
+  CDXFightDialog2* m_pScreen = nullptr;
+  bool m_bBattleWorld = false;
+  LPARAM m_Held = 0;  // a record HoldUntilTheNext keeps back
+};
+
+// bob's cancel comes over the link of the trade he started: the game closes that
+// link, and the trade ends with it as for a lost link (its box, nothing exchanged);
+// the list is free again, so mei's room invitation then waits in her row rather
+// than being refused.
+TEST_F(LinkCloseRun, ACancelOverTheTradesOwnLinkEndsTheTradeAndFreesTheList) {
+  GivePlayerCards();
+  ASSERT_NO_FATAL_FAILURE(LogInBesideBobAndMei());
+  RoomMemberDouble& bob = *m_pBob;
+  RoomMemberDouble& mei = *m_pMei;
+  SOCKADDR_IN game{};
+  CTradeDlg* trade = nullptr;
+  Do("invite bob", [this] { InviteFromRow("bob", true); });
+  AsksOverALink(bob, QEM_ROOM_TRADEINVITE, SenderOnlyMsg(QEM_TRADE_REQUEST, bob.Sender()), game);
+  When("bob's answer dialog", Net([] { return Top<CInviteReturnDlg>() != nullptr; }),
+       [] { Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_START); });
+  When("the trade", [&trade] { return (trade = Top<CTradeDlg>()) != nullptr; }, [&bob] {
+    ShownMessages().clear();
+    bob.SendOnLink(SenderOnlyMsg(QEM_TRADE_CANCELREQUEST, bob.Sender()));
+  });
+  When("the trade over", Net([] { return Room() != nullptr; }), [this, &mei] {
+    EXPECT_TRUE(Shown("The other player is gone"));
+    EXPECT_EQ(Members().m_pTradeDlg, nullptr);
+    EXPECT_EQ(Members().m_bBusy, 0);
+    EXPECT_EQ(g_MainNpc.GetMoney(), 1000) << "nothing exchanged";
+    mei.Invite(m_nOwnKey, true);
+  });
+  When("bob's link closed by the game", Net([&bob] { return bob.LinkClosedByGame(); }));
+  When("mei's invitation in her row", Net([this] { return EntriesOf("mei") == 1; }), [this] {
+    std::size_t refusals = 0;
+    for (const ChatRoomServerDouble::Got& got : m_pRoomServer->Received())
+      refusals += got.Type() == QEM_ROOM_TRADEREFUSE && got.memberKey == m_nOwnKey;
+    EXPECT_EQ(refusals, 0u) << "the room invitation was refused as if the player still traded";
+  });
+  LeaveRoom();
+  RunScript();
+  EXPECT_EQ(g_nChatModal, 0);
+}
+
+// A cancel over the link of a request waiting in the answer dialog ends it, and the
+// box names the member who asked there, whatever name the cancel carries; a second
+// request that came behind the cancel on the same link (queued before the cancel was
+// handled) asks over a closed link and opens nothing.
+TEST_F(LinkCloseRun, ACancelEndsItsLinksRequestByTheAskersNameAndWhatCameBehindItOpensNothing) {
+  ASSERT_NO_FATAL_FAILURE(LogInBesideBobAndMei());
+  RoomMemberDouble& bob = *m_pBob;
+  SOCKADDR_IN game{};
+  constexpr const char* kWhy = "its link has closed";
+  Do("invite bob", [this] { InviteFromRow("bob", true); });
+  AsksOverALink(bob, QEM_ROOM_TRADEINVITE, SenderOnlyMsg(QEM_TRADE_REQUEST, bob.Sender()), game);
+  When("bob's answer dialog", Net([] { return Top<CInviteReturnDlg>() != nullptr; }), [this, &bob] {
+    ShownMessages().clear();
+    HoldUntilTheNext(QEM_TRADE_CANCELREQUEST);
+    bob.SendOnLink(SenderOnlyMsg(QEM_TRADE_CANCELREQUEST, Renamed(bob.Sender(), "mallory")));
+    bob.SendOnLink(SenderOnlyMsg(QEM_TRADE_REQUEST, bob.Sender()));
+  });
+  When("the request behind the cancel dropped",
+       Net([] { return RunLogLimitedCount(kWhy) == 1 && Shown("bob left the trade"); }), [] {
+    EXPECT_FALSE(Shown("mallory left the trade"));
+    EXPECT_EQ(Top<CInviteReturnDlg>(), nullptr) << "a dialog opened for a closed link";
+  });
+  When("bob's link closed by the game", Net([&bob] { return bob.LinkClosedByGame(); }),
+       [&bob] { EXPECT_EQ(bob.LinkCountOf(QEM_TRADE_START) + bob.LinkCountOf(QEM_TRADE_REFUSE), 0u); });
+  LeaveRoom();
+  RunScript();
+  EXPECT_EQ(g_nChatModal, 0);
+}
+
+// The invitation dialog of bob's room invitation asks bob for his fight record
+// through the room: a record in bob's id with another name is dropped, bob's own
+// is shown.
+TEST_F(LinkCloseRun, ARoomFightRecordInTheInvitersIdWithAnotherNameIsDropped) {
+  ASSERT_NO_FATAL_FAILURE(LogInBesideBobAndMei());
+  RoomMemberDouble& bob = *m_pBob;
+  RoomMemberDouble& mei = *m_pMei;
+  const auto record = [this](const QEMMSG_SENDER& named, int level) {
+    QEMMSG_ROOM_FightRecord m;
+    m.target = m_nOwnKey;
+    m.profile = FightRecordOf(named, level);
+    return m.Write();
+  };
+  constexpr const char* kWhy = "no record was asked of that member through the room";
+  CInviteDlg* invitation = nullptr;
+  Do("bob invites", [this, &bob] { bob.Invite(m_nOwnKey, false); });
+  When("queued", Net([this] { return EntriesOf("bob") == 1; }), [this] {
+    const POINT home = RowNamed("bob")->GetHome();
+    Click(POINT{home.x + 30, home.y + 8});
+  });
+  When("the invitation", [&invitation] { return (invitation = Top<CInviteDlg>()) != nullptr; },
+       [&invitation] { Press(invitation, CInviteDlg::IDC_RECORD); });
+  When("asked through the room",
+       Net([&bob] { return bob.CountOf(QEM_ROOM_FIGHTRECORDREQUEST) == 1 && Top<CUserFightData>() != nullptr; }),
+       [&] { mei.SendToRoom(record(Renamed(bob.Sender(), "mallory"), 98)); });
+  When("the other name dropped", Net([] { return RunLogLimitedCount(kWhy) == 1; }), [&] {
+    EXPECT_FALSE(invitation->HasRecord());
+    bob.SendToRoom(record(bob.Sender(), 12));
+  });
+  When("bob's record", Net([&invitation] { return invitation->HasRecord() != 0; }), [&invitation] {
+    EXPECT_EQ(invitation->GetRecord().level, 12);
+    Top<CUserFightData>()->EndDialog(0);
+  });
+  When("back at the invitation", [&invitation] { return Top<CInviteDlg>() == invitation; },
+       [&invitation] { Press(invitation, CInviteDlg::IDC_REFUSE); });
+  LeaveRoom();
+  RunScript();
+  EXPECT_EQ(g_nChatModal, 0);
+}
+
+// The player hosts bob's battle over bob's link: a cancel in bob's name over mei's
+// link closes mei's link and leaves the battle running; bob's link closing ends it.
+TEST_F(LinkCloseRun, ACancelOnAnotherLinkLeavesTheHostedBattle) {
+  ASSERT_NO_FATAL_FAILURE(LogInBesideBobAndMei());
+  ASSERT_NO_FATAL_FAILURE(PrepareBattle());
+  RoomMemberDouble& bob = *m_pBob;
+  RoomMemberDouble& mei = *m_pMei;
+  SOCKADDR_IN game{};
+  Do("invite bob", [this] { InviteFromRow("bob", false); });
+  AsksOverALink(bob, QEM_ROOM_FIGHTINVITE, FighterRequestOf(bob.Sender()), game);
+  When("bob's answer dialog", Net([] { return Top<CInviteReturnDlg>() != nullptr; }),
+       [] { Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_START); });
+  When("the battle", [this] { return InBattle(); }, [this, &mei, &bob, &game] {
+    m_pScreen->m_nResult = -1;
+    ShownMessages().clear();
+    ASSERT_TRUE(mei.ConnectLink(game));
+    mei.SendOnLink(SenderOnlyMsg(QEM_FIGHT_CANCELREQUEST, bob.Sender()));
+  });
+  When("mei's link closed by the game", Net([&mei] { return mei.LinkClosedByGame(); }), [this, &bob] {
+    EXPECT_TRUE(InBattle()) << "a cancel on another link ended the battle";
+    EXPECT_EQ(Members().m_bBusy, 1);
+    EXPECT_FALSE(Shown("The other player is gone"));
+    bob.CloseLink();
+  });
+  When("the battle over", [] { return Room() != nullptr; }, [this] {
+    EXPECT_TRUE(Shown("The other player is gone"));
+    EXPECT_EQ(Members().m_bBusy, 0);
+    EXPECT_EQ(m_pScreen->m_nResult, 0) << "the screen's run ended with 0";
+  });
+  LeaveRoom();
+  RunScript();
+  EXPECT_EQ(g_nChatModal, 0);
+}
+
+}  // namespace linkcloserun
