@@ -178,8 +178,8 @@ TEST_F(LinkLimitsTest, AtMostTwoLinksFromOneAddress) {
   EXPECT_FALSE(Closed(1));
 }
 
-// What a link holding a slot does when a newcomer knocks: of its address's links
-// it is the first or the second (Slot::address numbers the addresses).
+// What a link that holds a slot has done when a newcomer knocks; links with the
+// same Slot::address come from one address.
 enum class Use {
   kBusy,         // the window holds something of it (a request's answer, a trade)
   kRequest,      // its request waits for the window to handle it
