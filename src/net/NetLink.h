@@ -48,10 +48,10 @@ class CNetLink {
   // Bound to a running trade or battle: any thread may set it.
   std::atomic<bool> m_bBusy{false};
   // For a listening side's limits (its network thread alone uses them): the tick of
-  // the accept or of the last complete message, and of the accept or of the last
-  // moment it was busy (both moved on while the link is busy); whether a message came.
+  // the accept; of the accept or of the last complete message (moved on while the
+  // link is busy); whether a message came.
+  DWORD m_dwCame = 0;
   DWORD m_dwLastComplete = 0;
-  DWORD m_dwLastBusy = 0;
   bool m_bCompletedOne = false;
   // Whether a record of it went towards the window: only then does the window know
   // the link, and only then is its close reported (a link closed before any of its

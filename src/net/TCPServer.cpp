@@ -19,11 +19,64 @@ bool IsLinkRequest(const BYTE* msg) {
   return type == QEM_FIGHT_REQUEST || type == QEM_TRADE_REQUEST;
 }
 
-// Whether a newcomer may take the link's place: it is not busy, no request of its
-// waits for the window to handle it (a request the window drops or refuses does
-// not keep it), and it has been open, or free, for kQuietBeforeReplacedMs.
-bool IsReplaceable(const CNetLink& link, DWORD now) {
-  return !link.m_bBusy && link.m_requests->Held() == 0 && now - link.m_dwLastBusy >= CTCPServer::kQuietBeforeReplacedMs;
+// How readily a link gives way to a newcomer when every slot is taken, the first
+// soonest; a kept link never does.
+enum class Standing {
+  kSilent,   // has sent no whole record in the second since it came: it holds no slot
+  kCrowded,  // its address holds more links: a few addresses cannot keep every slot
+  kNew,      // has sent nothing yet: a stream of silent newcomers replaces its own kind
+  kQuiet,    // has sent nothing for kQuietBeforeReplacedMs
+  kKept,
+};
+
+// The link a newcomer takes the place of when every slot is taken, or links.size()
+// when none may give way. A busy link is kept, and so is one link of each address
+// whose request is still on its way to the window (the first such): a request
+// the window drops or refuses keeps nothing once handled, and requests sent as
+// fast as the window handles them keep one link of their address, not all. A link
+// whose address holds only it and that has sent a whole record lately is kept: a
+// newcomer that has said nothing pushes out no member in the middle of its
+// business. Among the others the lowest standing goes, within it the address that
+// holds the most links, then the link that has been quiet the longest, then the
+// oldest.
+std::size_t LeastInUse(const std::vector<NetLinkPtr>& links, DWORD now) {
+  std::vector<DWORD> requesting;  // the addresses whose one waiting request keeps its link
+  std::size_t chosen = links.size();
+  auto chosenStanding = Standing::kKept;
+  std::ptrdiff_t chosenCrowd = 0;
+  DWORD chosenIdle = 0;
+  for (std::size_t i = 0; i < links.size(); ++i) {
+    const CNetLink& link = *links[i];
+    if (link.m_bBusy) continue;
+    const DWORD address = link.RemoteAddress();
+    if (link.m_requests->Held() > 0 && std::find(requesting.begin(), requesting.end(), address) == requesting.end()) {
+      requesting.push_back(address);
+      continue;
+    }
+    const std::ptrdiff_t crowd =
+        std::count_if(links.begin(), links.end(), [address](const NetLinkPtr& l) { return l->RemoteAddress() == address; });
+    const DWORD idle = now - link.m_dwLastComplete;  // since it came, for one that has sent nothing
+    auto standing = Standing::kKept;
+    if (!link.m_bCompletedOne && now - link.m_dwCame >= CTCPServer::kFirstRecordMs)
+      standing = Standing::kSilent;
+    else if (crowd > 1)
+      standing = Standing::kCrowded;
+    else if (!link.m_bCompletedOne)
+      standing = Standing::kNew;
+    else if (idle >= CTCPServer::kQuietBeforeReplacedMs)
+      standing = Standing::kQuiet;
+    if (standing == Standing::kKept) continue;
+    const bool sooner = standing != chosenStanding ? standing < chosenStanding
+                        : crowd != chosenCrowd     ? crowd > chosenCrowd
+                                                   : idle > chosenIdle;
+    if (chosen == links.size() || sooner) {
+      chosen = i;
+      chosenStanding = standing;
+      chosenCrowd = crowd;
+      chosenIdle = idle;
+    }
+  }
+  return chosen;
 }
 
 }  // namespace
@@ -127,6 +180,11 @@ NetLinkPtr CTCPServer::FindLink(NetLinkId id) {
   return nullptr;
 }
 
+std::size_t CTCPServer::LinkCount() {
+  std::lock_guard lock(m_csLinks);
+  return m_links.size();
+}
+
 NetLinkPtr CTCPServer::RemoveLink(NetLinkId id) {
   std::lock_guard lock(m_csLinks);
   auto it = std::find_if(m_links.begin(), m_links.end(), [id](const NetLinkPtr& l) { return l->m_id == id; });
@@ -177,23 +235,23 @@ void CTCPServer::AcceptAll() {
   for (;;) {
     const SOCKET s = plat::AcceptSocket(m_listener.Get());
     if (s == INVALID_SOCKET) break;
-    NetLinkPtr quietest;
-    if (!EnterLink(s, plat::RemoteAddress(s), quietest)) {
+    NetLinkPtr gone;
+    if (!EnterLink(s, plat::RemoteAddress(s), gone)) {
       plat::CloseSocket(s);  // nothing was read from it: the peer sees an orderly close
       ++refused;
-    } else if (quietest) {
-      EndLink(quietest, quietest->m_bCompletedOne);
+    } else if (gone) {
+      EndLink(gone, gone->m_bCompletedOne);
       ++replaced;
     }
   }
   if (refused > 0)
     WriteRunLogLimited("direct links refused",
                        "Direct links refused: " + std::to_string(refused) +
-                           " came while every link was busy, held a request or had come within the last seconds, or "
-                           "from an address with " + std::to_string(kMostLinksPerAddress) + " open");
+                           " came while every link was busy, held a request or was in use by an address of its "
+                           "own, or from an address with " + std::to_string(kMostLinksPerAddress) + " open");
   if (replaced > 0)
     WriteRunLogLimited("direct links replaced", "Direct links closed: " + std::to_string(replaced) +
-                                                    " that held no request for a while made room for new ones");
+                                                    " that held no slot of their own made room for new ones");
 }
 
 bool CTCPServer::EnterLink(SOCKET s, DWORD remoteAddr, NetLinkPtr& replaced) {
@@ -206,36 +264,17 @@ bool CTCPServer::EnterLink(SOCKET s, DWORD remoteAddr, NetLinkPtr& replaced) {
                                          [remoteAddr](const NetLinkPtr& l) { return l->RemoteAddress() == remoteAddr; });
   if (static_cast<std::size_t>(sameAddress) >= kMostLinksPerAddress) return false;
   if (m_links.size() >= kMostLinks) {
-    // Only a link that holds nothing, has no request on its way to the window and
-    // has been open (or free) for a while makes room, whatever it sends: a churn of
-    // newcomers cannot push out a link that is in the middle of its business, nor
-    // can chatter, of requests the window drops or refuses included, keep a
-    // newcomer out. The address that holds the most links gives way first, its
-    // oldest link first.
-    const auto linksOf = [this](DWORD address) {
-      return std::count_if(m_links.begin(), m_links.end(),
-                           [address](const NetLinkPtr& l) { return l->RemoteAddress() == address; });
-    };
-    auto chosen = m_links.end();
-    std::ptrdiff_t chosenHolds = 0;
-    for (auto it = m_links.begin(); it != m_links.end(); ++it) {
-      if (!IsReplaceable(**it, now)) continue;
-      const std::ptrdiff_t holds = linksOf((*it)->RemoteAddress());
-      if (chosen == m_links.end() || holds > chosenHolds) {
-        chosen = it;
-        chosenHolds = holds;
-      }
-    }
-    if (chosen == m_links.end()) return false;
-    replaced = std::move(*chosen);
-    m_links.erase(chosen);
+    const std::size_t chosen = LeastInUse(m_links, now);
+    if (chosen == m_links.size()) return false;
+    replaced = std::move(m_links[chosen]);
+    m_links.erase(m_links.begin() + static_cast<std::ptrdiff_t>(chosen));
   }
   auto link = std::make_shared<CNetLink>(s, remoteAddr);
   link->m_id = NetLinkId{++g_nLastLinkId};
   link->m_tally = CNetTally::Make(kMostHeldPerLink, m_tally);
   link->m_requests = CNetTally::Make(kMostHeldPerLink, link->m_tally);
+  link->m_dwCame = now;
   link->m_dwLastComplete = now;
-  link->m_dwLastBusy = now;
   m_links.push_back(std::move(link));
   return true;
 }
@@ -247,7 +286,7 @@ void CTCPServer::CloseStaleLinks() {
     std::lock_guard lock(m_csLinks);
     for (const NetLinkPtr& link : m_links) {
       if (link->m_bBusy)
-        link->m_dwLastComplete = link->m_dwLastBusy = now;  // a trade or battle may pause; its silence counts from its end
+        link->m_dwLastComplete = now;  // a trade or battle may pause; its silence counts from its end
       else if (now - link->m_dwLastComplete >= kMessageLimitMs)
         stale.push_back(link);
     }

@@ -12,15 +12,19 @@
 // links are open at once and at most kMostLinksPerAddress from one remote address
 // (beyond that a new link is closed as soon as it is accepted); a link that has
 // completed no message for kMessageLimitMs of the tick counter, whatever it sent
-// before, is closed. When every slot is taken, a new link takes the place of one
-// that was accepted, or last busy, kQuietBeforeReplacedMs ago or more and has no
-// request (0x404, 0x506) still waiting for the window to handle it, whatever else
-// it sends: of the address that holds the most links, the oldest. When there is
-// none, the new link is refused. So chatter holds no slot, nor do requests the
-// window drops or refuses; a newcomer has those seconds to ask, and while its
-// request waits it is kept. A link the window marks busy (it holds a request that
-// waits for its answer, or carries a running room trade or battle) is never closed
-// for its silence nor replaced.
+// before, is closed. When every slot is taken, a newcomer takes the place of a
+// link that does not use its slot (CTCPServer.cpp, LeastInUse): first one that has
+// sent no whole record in the kFirstRecordMs since it came; then one of the address
+// that holds the most links, whatever its age; then one that has sent nothing yet;
+// then one that has sent nothing for kQuietBeforeReplacedMs. When there is none,
+// the new link is refused. So neither chatter, nor requests the window drops or
+// refuses, nor links reopened at once keep a newcomer out when they come from a
+// few addresses, and silent links from ever-new addresses take only one another's
+// place. Never replaced: a link the window marks busy (it holds a request that
+// waits for its answer, or carries a running room trade or battle), which is not
+// closed for its silence either; of each address, one link whose request (0x404,
+// 0x506) waits for the window to handle it; and a link whose address holds only it
+// that has sent a whole record within kQuietBeforeReplacedMs.
 //
 // Nothing a link sent is dropped unseen: at most kMostHeldPerLink of its records
 // may be on their way to the window (counted until the window frees them,
@@ -55,6 +59,7 @@ class CTCPServer {
   static constexpr std::size_t kMostLinks = 8;
   static constexpr std::size_t kMostLinksPerAddress = 2;
   static constexpr DWORD kMessageLimitMs = 30000;
+  static constexpr DWORD kFirstRecordMs = 1000;
   static constexpr DWORD kQuietBeforeReplacedMs = 5000;
   static constexpr std::size_t kMostHeldPerLink = 128;
   static constexpr std::size_t kMostHeld = kMostLinks * kMostHeldPerLink;
@@ -81,6 +86,8 @@ class CTCPServer {
   bool IsLinkBusy(NetLinkId link);
   // Whether the link is open.
   bool IsLinkOpen(NetLinkId link) { return FindLink(link) != nullptr; }
+  // How many links are open.
+  std::size_t LinkCount();
   // Closes one link, dropping what is still queued to or from it; no 0x600 comes
   // for it. Nothing for a number that names no open link.
   void CloseLink(NetLinkId link);
@@ -88,6 +95,10 @@ class CTCPServer {
   void Stop();
   BOOL IsStarted() const { return m_bStarted.load(); }
   WORD GetListenPort() const;  // host order; 0 when not listening
+  // While held, nothing received goes to the window and the records gather, for a
+  // test that looks at what waits (as on a loaded machine, where they wait too).
+  void HoldDeliveries(bool hold) { m_deliverQueue.Hold(hold); }
+  std::size_t DeliveriesWaiting() const { return m_deliverQueue.Size(); }
 
  private:
   struct SendItem {
@@ -100,9 +111,8 @@ class CTCPServer {
   void SendThread();
   void Shutdown();
   void AcceptAll();
-  // Enters a link just accepted, in place of a free one with no request waiting that
-  // has been open long enough when every slot is taken (returned, out of the list);
-  // false when it is refused.
+  // Enters a link just accepted, in place of one that does not use its slot when
+  // every slot is taken (returned, out of the list); false when it is refused.
   bool EnterLink(SOCKET s, DWORD remoteAddr, NetLinkPtr& replaced);
   void OnLinkReady(const NetLinkPtr& link);
   void CloseStaleLinks();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -177,34 +178,118 @@ TEST_F(LinkLimitsTest, AtMostTwoLinksFromOneAddress) {
   EXPECT_FALSE(Closed(1));
 }
 
-// With every slot taken a newcomer takes only the place of a link that holds
-// nothing (not marked busy) and has asked nothing for five seconds since it came or
-// was last busy; otherwise it is refused and every link stays as it is.
-TEST_F(LinkLimitsTest, ANewcomerReplacesOnlyAFreeLinkQuietForFiveSeconds) {
-  for (std::size_t i = 0; i < CTCPServer::kMostLinks; ++i) {
-    m_attackers.push_back(Silent(kAttackerHosts[i / 2]));
-    ASSERT_NE(m_attackers.back(), kNoNetLink) << i;
+// What a link that holds a slot has done when a newcomer knocks; links with the
+// same Slot::address come from one address.
+enum class Use {
+  kBusy,         // the window holds something of it (a request's answer, a trade)
+  kRequest,      // its request waits for the window to handle it
+  kRecent,       // sent a whole record just now
+  kQuiet,        // sent a whole record five seconds ago
+  kSilent,       // has sent nothing since it came, just now
+  kSilentAWhile  // has sent nothing since it came, five seconds ago
+};
+struct Slot {
+  int address;
+  Use use;
+};
+struct Slots {
+  const char* name;
+  std::vector<Slot> links;  // every slot
+  int givesWay;             // the link the newcomer replaces; -1: it is refused
+};
+
+void PrintTo(const Slots& kind, std::ostream* os) { *os << kind.name; }
+
+class LinkStandingTest : public LinkLimitsTest, public ::testing::WithParamInterface<Slots> {};
+
+// Every slot is taken; a newcomer from an address of its own knocks and says
+// nothing: it takes the place of the link the case names (which sees its close),
+// or is refused and every link stays.
+TEST_P(LinkStandingTest, ANewcomerTakesOnlyTheSlotOfALinkThatDoesNotUseIt) {
+  const Slots kind = GetParam();
+  ASSERT_EQ(kind.links.size(), CTCPServer::kMostLinks);
+  const auto from = [](int address) { return "127.0.3." + std::to_string(address + 1); };
+  std::vector<TcpConnector*> ends(kind.links.size(), nullptr);
+  // Those five seconds older first, those that wait for the window last (nothing is
+  // taken from the window after them).
+  for (const std::vector<Use>& phase : {std::vector<Use>{Use::kQuiet, Use::kSilentAWhile},
+                                        std::vector<Use>{Use::kBusy, Use::kRecent, Use::kSilent},
+                                        std::vector<Use>{Use::kRequest}}) {
+    if (phase[0] == Use::kBusy) plat::AdvanceVirtualClock(CTCPServer::kQuietBeforeReplacedMs);
+    for (std::size_t i = 0; i < kind.links.size(); ++i) {
+      const Slot slot = kind.links[i];
+      if (std::find(phase.begin(), phase.end(), slot.use) == phase.end()) continue;
+      const std::string address = from(slot.address);
+      if (slot.use == Use::kSilent || slot.use == Use::kSilentAWhile) {
+        const std::size_t open = m_server.LinkCount();
+        m_links.push_back(std::make_unique<TcpConnector>(kPlayerHost, m_server.GetListenPort(), address.c_str()));
+        ASSERT_TRUE(Eventually([&] { return m_server.LinkCount() == open + 1; })) << i;
+      } else if (slot.use == Use::kRequest) {
+        const std::size_t waiting = plat::MainThreadQueue().Size();
+        m_links.push_back(std::make_unique<TcpConnector>(kPlayerHost, m_server.GetListenPort(), address.c_str()));
+        m_links.back()->Send(0, Message(QEM_TRADE_REQUEST, 0, QEMGAMEMSG_Sender::kSize - 8));
+        ASSERT_TRUE(Eventually([&] { return plat::MainThreadQueue().Size() == waiting + 1; })) << i;
+      } else {
+        const NetLinkId link = Silent(address.c_str());
+        ASSERT_NE(link, kNoNetLink) << i;
+        if (slot.use == Use::kBusy) ASSERT_TRUE(m_server.SetLinkBusy(link, true));
+      }
+      ends[i] = m_links.back().get();
+    }
   }
-  const auto newcomerRefused = [this](const char* what) {
-    SCOPED_TRACE(what);
-    TcpConnector newcomer(kPlayerHost, m_server.GetListenPort());
-    EXPECT_TRUE(newcomer.WaitForPeerClose(0)) << "refused";
-    Pause(30);
-    for (std::size_t i = 0; i < CTCPServer::kMostLinks; ++i) EXPECT_FALSE(Closed(i)) << i;
+  ASSERT_EQ(m_server.LinkCount(), CTCPServer::kMostLinks);
+  TcpConnector newcomer(kPlayerHost, m_server.GetListenPort());
+  const auto closed = [&] {
+    std::vector<int> out;
+    for (std::size_t i = 0; i < ends.size(); ++i)
+      if (ends[i]->PeerClosed(0)) out.push_back(static_cast<int>(i));
+    return out;
   };
-  plat::AdvanceVirtualClock(CTCPServer::kQuietBeforeReplacedMs - 1);
-  newcomerRefused("every link came within five seconds");
-  for (NetLinkId link : m_attackers) ASSERT_TRUE(m_server.SetLinkBusy(link, true));
-  plat::AdvanceVirtualClock(2 * CTCPServer::kQuietBeforeReplacedMs);
-  newcomerRefused("every link busy");
-  ASSERT_TRUE(m_server.SetLinkBusy(m_attackers[3], false));
-  newcomerRefused("the free one was busy until now");
-  plat::AdvanceVirtualClock(CTCPServer::kQuietBeforeReplacedMs);
-  EXPECT_NE(Silent(kPlayerHost), kNoNetLink) << "taken";
-  EXPECT_TRUE(m_links[3]->WaitForPeerClose(0)) << "in place of the free one";
-  ASSERT_TRUE(m_window.WaitFor([&](auto&) { return ClosedLinks().size() == 1; }));
-  EXPECT_EQ(ClosedLinks(), std::vector<NetLinkId>{m_attackers[3]});
+  // The server decides on the newcomer and ends the link it replaces at once.
+  ASSERT_TRUE(Eventually([&] { return newcomer.PeerClosed(0) || !closed().empty(); }));
+  if (kind.givesWay < 0) {
+    EXPECT_TRUE(newcomer.PeerClosed(0)) << "refused";
+    EXPECT_EQ(closed(), std::vector<int>{});
+  } else {
+    EXPECT_FALSE(newcomer.PeerClosed(0)) << "let in";
+    EXPECT_EQ(closed(), std::vector<int>{kind.givesWay});
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, LinkStandingTest,
+    ::testing::Values(
+        Slots{"EveryLinkBusy",
+              {{0, Use::kBusy}, {0, Use::kBusy}, {1, Use::kBusy}, {1, Use::kBusy},
+               {2, Use::kBusy}, {2, Use::kBusy}, {3, Use::kBusy}, {3, Use::kBusy}},
+              -1},
+        // Whatever its age: links just used give way before older quiet ones.
+        Slots{"TheMostLinkedAddressFirst",
+              {{0, Use::kQuiet}, {1, Use::kQuiet}, {2, Use::kQuiet}, {3, Use::kQuiet},
+               {4, Use::kQuiet}, {5, Use::kQuiet}, {6, Use::kRecent}, {6, Use::kRecent}},
+              6},
+        Slots{"OneWaitingRequestOfAnAddressKeepsItsLink",
+              {{0, Use::kRequest}, {0, Use::kRequest}, {1, Use::kRequest}, {1, Use::kRequest},
+               {2, Use::kRequest}, {2, Use::kRequest}, {3, Use::kRequest}, {3, Use::kRequest}},
+              1},
+        Slots{"MembersInUseKeepTheirLinks",
+              {{0, Use::kRecent}, {1, Use::kRecent}, {2, Use::kRecent}, {3, Use::kRecent},
+               {4, Use::kRecent}, {5, Use::kRecent}, {6, Use::kRecent}, {7, Use::kRecent}},
+              -1},
+        Slots{"OneQuietForFiveSecondsGivesWay",
+              {{0, Use::kRecent}, {1, Use::kRecent}, {2, Use::kRecent}, {3, Use::kQuiet},
+               {4, Use::kRecent}, {5, Use::kRecent}, {6, Use::kRecent}, {7, Use::kRecent}},
+              3},
+        // A newcomer that has said nothing yet pushes out no member in use.
+        Slots{"ASilentNewcomerGivesWayAtOnce",
+              {{0, Use::kRecent}, {1, Use::kRecent}, {2, Use::kRecent}, {3, Use::kRecent},
+               {4, Use::kRecent}, {5, Use::kRecent}, {6, Use::kRecent}, {7, Use::kSilent}},
+              7},
+        Slots{"ALinkSilentSinceItCameGivesWayBeforeACrowdedOne",
+              {{0, Use::kRecent}, {0, Use::kRecent}, {1, Use::kRecent}, {2, Use::kRecent},
+               {3, Use::kRecent}, {4, Use::kRecent}, {5, Use::kRecent}, {6, Use::kSilentAWhile}},
+              7}),
+    [](const ::testing::TestParamInfo<Slots>& info) { return std::string(info.param.name); });
 
 // A request that waits in its answer dialog keeps its link, marked busy as it came:
 // 118 links from fresh addresses within six seconds and forty seconds of its
@@ -301,27 +386,43 @@ TEST_F(LinkLimitsTest, AWaitingRequestKeepsItsLink) {
   EXPECT_TRUE(m_server.IsLinkOpen(m_attackers[0]));
 }
 
-// How attackers keep their links talking: each link's records, and whether the
-// window keeps one link busy all along (an answer dialog open for a request on it).
+// How attackers hold the slots.
+enum class Attack {
+  kChatter,    // a record on each link every four seconds
+  kRequests,   // a request on each link every second, and whenever the member knocks
+               // every link's request waits for the window (as with requests sent
+               // about as fast as the window handles them)
+  kReopening,  // each link closed and opened again every four seconds, in turn
+  kSilentNewcomers,  // 42 links a second from ever-new addresses, saying nothing
+};
+
+// How attackers keep their links talking: each link's records (a link's first one
+// as it opens), whether the window keeps one link busy all along (an answer dialog
+// open for a request on it), how they hold the slots, and whether the member's
+// request waits for the player (its link marked busy) or is answered at once, the
+// member then asking for the player's record every two seconds.
 struct Chatter {
   const char* name;
   SHORT type;
   int payload;  // bytes after the header
   bool firstBusy;
+  Attack attack = Attack::kChatter;
+  bool memberWaits = true;
 };
 
 void PrintTo(const Chatter& kind, std::ostream* os) { *os << kind.name; }
 
 class LinkChatterTest : public LinkLimitsTest, public ::testing::WithParamInterface<Chatter> {};
 
-// Four addresses keep every slot with chatter: two links each, each sending a
-// record every four seconds and opened again as soon as the server closes it; the
-// window handles (frees) every record at once and marks no link busy but, where the
-// kind says so, the first. An honest member who asks for a trade every two seconds
-// gets a link within ten; the window marks it busy as its request waits, and it
-// then outlasts forty seconds of the chatter and the attackers' churn.
+// Four addresses keep every slot, two links each, opening a link again as soon as
+// the server closes it (or the kind's attack: ever-new addresses instead); the
+// window handles (frees) every record at once but where the kind says otherwise,
+// and marks no attacker's link busy but, where the kind says so, the first. An
+// honest member who asks for a trade every two seconds gets a link within ten, and
+// keeps it through forty seconds of the attack and the attackers' churn.
 TEST_P(LinkChatterTest, AnHonestMemberGetsInPastChatterOnEverySlot) {
   constexpr DWORD kChatterMs = 4000;
+  constexpr int kSilentPerSecond = 42;
   const Chatter kind = GetParam();
   WORD tag = 0;  // each link's first record says whose it is
   const auto deliveredAs = [this](SHORT type, WORD mine) {
@@ -329,52 +430,132 @@ TEST_P(LinkChatterTest, AnHonestMemberGetsInPastChatterOnEverySlot) {
       if (d->Type() == type && d->Sequence() == mine) return d->link;
     return kNoNetLink;
   };
-  // A link from `from` sending one record: its number once the window has the
-  // record, none when the server refused it.
-  const auto open = [&](const char* from, SHORT type, int payload, std::unique_ptr<TcpConnector>& link) {
-    const WORD mine = ++tag;
-    link = std::make_unique<TcpConnector>(kPlayerHost, m_server.GetListenPort(), from);
-    link->Send(0, Message(type, mine, payload));
-    m_window.WaitFor([&](auto&) { return deliveredAs(type, mine) != kNoNetLink || link->PeerClosed(0); });
-    return deliveredAs(type, mine);
-  };
   struct Attacker {
     const char* from;
     std::unique_ptr<TcpConnector> link;
+    NetLinkId id;
     DWORD lastSent;
   };
   std::vector<Attacker> attackers;
-  for (std::size_t i = 0; i < CTCPServer::kMostLinks; ++i) {
-    attackers.push_back(Attacker{kAttackerHosts[i / 2], nullptr, plat::GetTickCount()});
-    const NetLinkId link = open(attackers.back().from, kind.type, kind.payload, attackers.back().link);
-    ASSERT_NE(link, kNoNetLink) << i;
-    if (i == 0 && kind.firstBusy) ASSERT_TRUE(m_server.SetLinkBusy(link, true));
-  }
   std::unique_ptr<TcpConnector> honest;
+  std::vector<plat::OwnedSocket> silent;  // links from ever-new addresses
+  const auto closed = [](const plat::OwnedSocket& end) {
+    BYTE b[8];
+    return plat::Recv(end.Get(), b, sizeof b) != plat::kSocketWouldBlock;
+  };
+  // How many links but `mine` the server has closed, the silent ones left out.
+  const auto othersClosed = [&](const std::unique_ptr<TcpConnector>& mine) {
+    std::size_t n = &honest != &mine && honest && honest->PeerClosed(0);
+    for (const Attacker& a : attackers) n += &a.link != &mine && a.link && a.link->PeerClosed(0);
+    return n;
+  };
+  // Whether the server has dealt with a newcomer: refused it, let it in in place of
+  // another link (which sees its close) or in a free slot.
+  const auto dealtWith = [&](bool refused, const std::unique_ptr<TcpConnector>& mine, std::size_t closedBefore,
+                             std::size_t linksBefore) {
+    return refused || othersClosed(mine) > closedBefore || m_server.LinkCount() > linksBefore ||
+           std::any_of(silent.begin(), silent.end(), closed);
+  };
+  // A link from `from` sending one record: its number once the window has the
+  // record, none when the server refused it. The window takes nothing before the
+  // server has dealt with the link, so what waits for the window when it knocks still
+  // waits as the server decides.
+  const auto open = [&](const char* from, SHORT type, int payload, std::unique_ptr<TcpConnector>& link) {
+    const WORD mine = ++tag;
+    const std::size_t closedBefore = othersClosed(link), linksBefore = m_server.LinkCount();
+    link = std::make_unique<TcpConnector>(kPlayerHost, m_server.GetListenPort(), from);
+    link->Send(0, Message(type, mine, payload));
+    EXPECT_TRUE(Eventually([&] { return dealtWith(link->PeerClosed(0), link, closedBefore, linksBefore); })) << from;
+    m_window.WaitFor([&](auto&) { return deliveredAs(type, mine) != kNoNetLink || link->PeerClosed(0); });
+    return deliveredAs(type, mine);
+  };
+  for (std::size_t i = 0; i < CTCPServer::kMostLinks; ++i) {
+    attackers.push_back(Attacker{kAttackerHosts[i / 2], nullptr, kNoNetLink, plat::GetTickCount()});
+    attackers.back().id = open(attackers.back().from, kind.type, kind.payload, attackers.back().link);
+    ASSERT_NE(attackers.back().id, kNoNetLink) << i;
+    if (i == 0 && kind.firstBusy) ASSERT_TRUE(m_server.SetLinkBusy(attackers.back().id, true));
+  }
+  // A link from an address never seen before that says nothing, once the server has
+  // dealt with it. True when it was let in.
+  int fresh = 0;
+  plat::SocketWaiter waiter;
+  const auto knock = [&] {
+    const std::string from = "127.2." + std::to_string(fresh / 250) + "." + std::to_string(fresh % 250 + 1);
+    ++fresh;
+    const std::size_t closedBefore = othersClosed(nullptr), linksBefore = m_server.LinkCount();
+    plat::OwnedSocket s(plat::CreateTcpSocket());
+    EXPECT_TRUE(plat::BindSocket(s.Get(), plat::AddressFromDotted(from.c_str()), 0));
+    EXPECT_TRUE(plat::ConnectSocket(s.Get(), Loopback(kPlayerHost, m_server.GetListenPort()), 3000)) << from;
+    silent.push_back(std::move(s));
+    std::vector<plat::SocketWatch> watches;
+    for (const plat::OwnedSocket& end : silent) watches.push_back({end.Get(), plat::FD_READ | plat::FD_CLOSE});
+    std::vector<plat::SocketReady> ready;
+    // Woken by the close of a silent link, or every millisecond to look at the others.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!dealtWith(false, nullptr, closedBefore, linksBefore)) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        ADD_FAILURE() << from << " was not dealt with";
+        break;
+      }
+      waiter.Wait(watches, ready, 1);
+    }
+    const bool in = !closed(silent.back());
+    silent.erase(std::remove_if(silent.begin(), silent.end(), closed), silent.end());
+    return in;
+  };
   NetLinkId honestLink = kNoNetLink;
   int honestIn = 0, reopened = 0;
   for (int second = 1; second <= 50; ++second) {
-    plat::AdvanceVirtualClock(1000);
-    Pause(10);  // the server wakes on the new time
+    if (kind.attack == Attack::kSilentNewcomers) {
+      for (int i = 0; i < kSilentPerSecond; ++i) {
+        plat::AdvanceVirtualClock(static_cast<DWORD>((i + 1) * 1000 / kSilentPerSecond - i * 1000 / kSilentPerSecond));
+        reopened += knock();
+      }
+    } else {
+      plat::AdvanceVirtualClock(1000);
+      Pause(10);  // the server wakes on the new time
+    }
     const DWORD now = plat::GetTickCount();
-    for (Attacker& a : attackers) {
-      if (a.link->PeerClosed(0)) {
-        if (open(a.from, kind.type, kind.payload, a.link) != kNoNetLink) {
-          a.lastSent = now;
-          ++reopened;
-        }
-      } else if (now - a.lastSent >= kChatterMs) {
-        a.link->Send(0, Message(kind.type, ++tag, kind.payload));
+    const bool knocks = honestLink == kNoNetLink && second % 2 == 0;
+    for (std::size_t i = 0; i < attackers.size() && kind.attack != Attack::kSilentNewcomers; ++i) {
+      Attacker& a = attackers[i];
+      bool again = a.link->PeerClosed(0);
+      if (!again && kind.attack == Attack::kReopening && (second + i) % 4 == 0) {
+        a.link->Close(0);
+        const NetLinkId gone = a.id;
+        ASSERT_TRUE(m_window.WaitFor([&](auto&) {
+          const auto closed = ClosedLinks();
+          return std::find(closed.begin(), closed.end(), gone) != closed.end();
+        })) << "the server let go of it";
+        again = true;
+      }
+      if (again && (a.id = open(a.from, kind.type, kind.payload, a.link)) != kNoNetLink) {
         a.lastSent = now;
+        ++reopened;
       }
     }
     m_window.Drain();
-    if (honestLink == kNoNetLink && second % 2 == 0) {
+    std::size_t sent = 0;
+    for (Attacker& a : attackers) {
+      if (a.link->PeerClosed(0) || a.id == kNoNetLink) continue;
+      if (kind.attack == Attack::kRequests || (kind.attack == Attack::kChatter && now - a.lastSent >= kChatterMs)) {
+        a.link->Send(0, Message(kind.type, ++tag, kind.payload));
+        a.lastSent = now;
+        ++sent;
+      }
+    }
+    if (kind.attack == Attack::kRequests && knocks)
+      ASSERT_TRUE(Eventually([&] { return plat::MainThreadQueue().Size() >= sent; })) << "every request waits";
+    else
+      m_window.Drain();
+    if (knocks) {
       honestLink = open(kPlayerHost, QEM_TRADE_REQUEST, QEMGAMEMSG_Sender::kSize - 8, honest);
       if (honestLink != kNoNetLink) {
         honestIn = second;
-        ASSERT_TRUE(m_server.SetLinkBusy(honestLink, true));  // its request waits for the player
+        if (kind.memberWaits) ASSERT_TRUE(m_server.SetLinkBusy(honestLink, true));  // its request waits for the player
       }
+    } else if (honestLink != kNoNetLink && !kind.memberWaits && second % 2 == 0) {
+      honest->Send(0, Message(0x40D, ++tag));
     }
   }
   ASSERT_NE(honestLink, kNoNetLink) << "the honest member was refused for 50 seconds";
@@ -393,7 +574,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Chatter{"ShortTradeRequests", QEM_TRADE_REQUEST, 0, false},
                       // Whole trade requests in a name the player never invited: the
                       // window refuses them, but for the first, whose answer waits.
-                      Chatter{"RefusedTradeRequests", QEM_TRADE_REQUEST, QEMGAMEMSG_Sender::kSize - 8, true}),
+                      Chatter{"RefusedTradeRequests", QEM_TRADE_REQUEST, QEMGAMEMSG_Sender::kSize - 8, true},
+                      Chatter{"RequestsAsFastAsTheyAreHandled", QEM_TRADE_REQUEST, QEMGAMEMSG_Sender::kSize - 8, true,
+                              Attack::kRequests, false},
+                      Chatter{"LinksReopenedEveryFourSeconds", 0x40D, 0, false, Attack::kReopening, false},
+                      Chatter{"SilentLinksFromEverNewAddresses", 0x40D, 0, false, Attack::kSilentNewcomers, false}),
     [](const ::testing::TestParamInfo<Chatter>& info) { return std::string(info.param.name); });
 
 // One link floods while the window takes none: nothing it sent is dropped unseen.
@@ -564,18 +749,29 @@ TEST_F(TCPServerTest, ABadSizeClosesTheLink) {
   }
 }
 
-// Closing a link from this side drops what was queued for it and gives no 0x600;
-// Stop ends the server with every link, and it can listen again.
+// Closing a link from this side drops what was queued for it, its records not yet
+// delivered included, and gives no 0x600; Stop ends the server with every link, and
+// it can listen again.
 TEST_F(TCPServerTest, ClosingFromThisSide) {
   TcpConnector peer(kPlayerHost, m_server.GetListenPort());
+  TcpConnector other(kPlayerHost, m_server.GetListenPort(), "127.0.0.3");
   peer.Send(0, Message(0x604));
   ASSERT_TRUE(WaitOn(NET_CHANNEL_ACCEPTED, 1));
   const NetLinkId link = On(NET_CHANNEL_ACCEPTED)[0]->link;
+  // Records of both links wait to be delivered, the other link's last.
+  m_server.HoldDeliveries(true);
+  peer.Send(0, Flood(0x605, 3));
+  ASSERT_TRUE(Eventually([&] { return m_server.DeliveriesWaiting() == 3; }));
+  other.Send(0, Message(0x606));
+  ASSERT_TRUE(Eventually([&] { return m_server.DeliveriesWaiting() == 4; }));
   m_server.CloseLink(link);
+  m_server.HoldDeliveries(false);
   EXPECT_TRUE(peer.WaitForPeerClose(0));
+  ASSERT_TRUE(m_window.WaitFor([&](auto&) { return m_window.CountOf(NET_CHANNEL_ACCEPTED, 0x606) == 1; }));
+  EXPECT_EQ(m_window.CountOf(NET_CHANNEL_ACCEPTED, 0x605), 0u) << "delivered in order: they would have come first";
   Pause();
   m_window.Drain();
-  EXPECT_EQ(On(NET_CHANNEL_ACCEPTED).size(), 1u);
+  EXPECT_EQ(On(NET_CHANNEL_ACCEPTED).size(), 2u) << "no 0x600";
 
   TcpConnector second(kPlayerHost, m_server.GetListenPort());
   ASSERT_TRUE(second.WaitForConnections(1));
