@@ -634,7 +634,10 @@ TEST_F(OnlineRun, TheOnlineDialogsAnswerTheirButtons) {
          });
   p.Then("the editor", [&p] { return p.TopAge() >= 10; }, [] { support::TypeText("Hello room"); });
   p.Then("a line typed", [] { return Top<CChatRoom>()->Editor().GetText() == "Hello room"; },
-         [&p] { p.Click(ControlMiddle(Top<CChatRoom>(), CChatRoom::IDC_SEND)); });
+         [&p] {
+           EXPECT_GE(support::TextContrast(Top<CChatRoom>()->Editor().GetLabel()), 4.5) << "the typed line";
+           p.Click(ControlMiddle(Top<CChatRoom>(), CChatRoom::IDC_SEND));
+         });
   p.Then("the line in the room", Net([] { return Top<CChatRoom>()->Lines().GetItemCount() > 0; }), [&p] {
     Shot("chat-room-line");
     ExpectTheRoomsLinesRead(*Top<CChatRoom>());

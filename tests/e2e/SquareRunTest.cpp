@@ -313,6 +313,8 @@ void SquareRun::AnswerTheFortuneTeller(const SquareCase&, int count) {
          });
   p.Then("the question", [&] { return Top<C_Sprit_UI>() == teller && !teller->IsGreeting(); }, [&] {
     ASSERT_TRUE(teller->IsAnswerEnabled(0));
+    for (int i = 0; i < teller->GetAnswerCount(); ++i)
+      EXPECT_GE(support::TextContrast(teller->GetAnswerText(i)), 4.5) << "answer " << i;
     p.Click(support::RectMiddle(teller->GetAnswerRect(0)));
   });
   p.Then("the answer chosen", [&] { return Top<C_Sprit_UI>() == teller && teller->GetChosen() == 0; },
