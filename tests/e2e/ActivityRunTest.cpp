@@ -110,6 +110,9 @@ TEST_F(ActivityRun, AToolIsBoughtOnTheShopSquareAndTheNextRefused) {
     const int square = support::PieceSquare();
     EXPECT_TRUE(square == fixtures::kTestWorldShopSquares[0] || square == fixtures::kTestWorldShopSquares[1]) << square;
     EXPECT_EQ(Top<CShopDialog>()->GetTab(), CShopDialog::TAB_CARDS) << "the card tab shows first";
+    for (const CShopDialog::stBuyCard& card : Top<CShopDialog>()->m_aBuyCardSlot)
+      if (card.m_bUsed && card.label.IsVisible())
+        EXPECT_GE(support::TextContrast(card.label), 4.5) << "a card's kind: " << card.label.GetText();
     money = g_MainNpc.m_nMoney;
     p.Click(kShopToolTab);
   });
@@ -121,6 +124,9 @@ TEST_F(ActivityRun, AToolIsBoughtOnTheShopSquareAndTheNextRefused) {
            tool = shop.m_aBuyToolData[slot].m_nIndex;
            price = shop.ToolPrice(tool);
            EXPECT_EQ(shop.ShownPrice(), price);
+           for (const auto& offer : shop.m_aBuyToolData)
+             if (offer.m_bUsed && offer.label.IsVisible())
+               EXPECT_GE(support::TextContrast(offer.label), 4.5) << "a tool's kind: " << offer.label.GetText();
            ASSERT_GT(price, 0);
            ASSERT_LE(price, money);
            owned = ToolsInTheBag(tool);
@@ -216,6 +222,7 @@ TEST_F(ActivityRun, TheExamAtTheEndOfTheSecondStageIsAnsweredToItsPass) {
   };
   p.Then("question 1", asked(1), [&] {
     EXPECT_EQ(exam->GetProgressText().GetText(), "1/10");
+    EXPECT_GE(support::TextContrast(exam->GetProgressText()), 4.5) << "the exam's header";
     first = answer(true);
   });
   p.Then("the tick of question 1", [&exam] { return Top<CTestDlg>() == exam && !exam->IsAwaiting(); }, [&] {

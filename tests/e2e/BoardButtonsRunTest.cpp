@@ -149,6 +149,21 @@ void VisitTheSystemMenu(ScriptedPlayer& p) {
   });
 }
 
+// Each job's name in view on the tree reads on what lies under it, whichever state
+// (and so colour) the job is in.
+void ExpectTheJobNamesRead(C_List_Third_Dlg& tree) {
+  int read = 0;
+  for (int n = 0; n < tree.GetIconCount(); ++n) {
+    const C_DXStaticText& name = tree.Icon(n).name;
+    RECT on{};
+    const RECT r = support::ShownRect(name), list = kJobTreeList;
+    if (name.GetText().empty() || !IntersectRect(&on, &r, &list) || !EqualRect(&on, &r)) continue;
+    ++read;
+    EXPECT_GE(support::TextContrast(name), 4.5) << "job " << n << " (state " << tree.Icon(n).state << "): " << name.GetText();
+  }
+  EXPECT_GT(read, 0);
+}
+
 // The job tree's close button; then, scrolled up to the jobs from the fourth on, a
 // job's detail page: its buttons say what they do, and its backdrop lies under
 // every text it shows, so that none mixes with the tree's beneath.
@@ -156,6 +171,7 @@ void VisitTheJobTree(ScriptedPlayer& p) {
   p.Then("the job tree's close button", [&p] { return Top<C_List_Third_Dlg>() && p.TopAge() >= 2; }, [&p] {
     EXPECT_TRUE(support::ReadsAs(kJobTreeClose, "Close"));
     EXPECT_TRUE(ShowsItsGround(kJobTreeClose));
+    ExpectTheJobNamesRead(*Top<C_List_Third_Dlg>());
     for (int i = 0; i < 6; ++i) p.Click(kJobTreeUp);
   });
   // The arrow's last click scrolls the tree a frame after it is sent.

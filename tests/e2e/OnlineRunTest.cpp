@@ -603,6 +603,22 @@ void ExpectTheRoomsLinesRead(CChatRoom& room) {
     EXPECT_GE(support::Contrast(c, ground), 4.5) << std::hex << c << " on " << ground;
 }
 
+// The chat room's actions, dropped: the list stands above its box, and each name in
+// view shows whole on its row, clear of the list's scroll bar.
+void ExpectTheActionsRead(C_DXCommoBox& actions) {
+  const C_DXListBox& list = *actions.GetList();
+  RECT names = support::ShownRect(list);
+  EXPECT_LE(names.bottom, support::ShownRect(actions).top) << "the list over its box";
+  if (const C_DXScrollBar* bar = list.GetScrollBar()) names.right = std::min(names.right, LONG{bar->GetX()});
+  for (int row = 0; row < list.GetRowCount() && list.GetFirstVisible() + row < list.GetCount(); ++row) {
+    C_DXStaticText& text = *list.GetRow(row);
+    support::TextLook look;
+    look.height = text.GetTextInfo().GetFontHeight();
+    text.GetColors(&look.ink, nullptr, nullptr);
+    EXPECT_TRUE(support::FindText(names, text.GetText(), look)) << "row " << row << ": " << text.GetText();
+  }
+}
+
 // The dialogs a logged-in player meets, each opened and answered through what it
 // shows: the chat room from the face's menu, left with its button; the friend's
 // message read and answered in the message window; a trade invitation refused,
@@ -634,10 +650,18 @@ TEST_F(OnlineRun, TheOnlineDialogsAnswerTheirButtons) {
          });
   p.Then("the editor", [&p] { return p.TopAge() >= 10; }, [] { support::TypeText("Hello room"); });
   p.Then("a line typed", [] { return Top<CChatRoom>()->Editor().GetText() == "Hello room"; },
-         [&p] { p.Click(ControlMiddle(Top<CChatRoom>(), CChatRoom::IDC_SEND)); });
+         [&p] {
+           EXPECT_GE(support::TextContrast(Top<CChatRoom>()->Editor().GetLabel()), 4.5) << "the typed line";
+           p.Click(ControlMiddle(Top<CChatRoom>(), CChatRoom::IDC_SEND));
+         });
   p.Then("the line in the room", Net([] { return Top<CChatRoom>()->Lines().GetItemCount() > 0; }), [&p] {
     Shot("chat-room-line");
     ExpectTheRoomsLinesRead(*Top<CChatRoom>());
+    p.Click(support::WindowMiddle(*Top<CChatRoom>()->Actions().GetButton()));
+  });
+  p.Then("the actions", [] { return Top<CChatRoom>() && Top<CChatRoom>()->Actions().IsDropped(); }, [&p] {
+    Shot("chat-room-actions");
+    ExpectTheActionsRead(Top<CChatRoom>()->Actions());
     p.Click(ControlMiddle(Top<CChatRoom>(), CChatRoom::IDC_LEAVE));
   });
   p.Then("out of the room", [&p] { return BoardWaits() && p.TopAge() >= 2; }, [&p] { p.Click(kMaximize); });

@@ -21,6 +21,7 @@
 #include "data/MainNpcData.h"
 #include "engine/DialogList.h"
 #include "engine/DirectDraw.h"
+#include "event/TalkDialog.h"
 #include "event/SceneExchange.h"
 #include "fixtures/AssetSet.h"
 #include "fixtures/MainBoardWorld.h"
@@ -174,6 +175,7 @@ class SquareRun : public support::WorldRun, public ::testing::WithParamInterface
  public:
   // The plays of the squares, each run to its end.
   void ShowAndLeave(const SquareCase& c, int count);
+  void TalkToMotherAndLeave(const SquareCase& c, int count);
   void ReadTheTrainingPayment(const SquareCase& c, int count);
   void NameASquareToFlyTo(const SquareCase& c, int count);
   void AnswerTheFortuneTeller(const SquareCase& c, int count);
@@ -247,6 +249,30 @@ void SquareRun::ShowAndLeave(const SquareCase& c, int count) {
   Play();
 }
 
+// The home: a click on the mother's corner walks the piece there and she speaks;
+// her words show, without a file or text missing, and read on the talk box; a
+// click ends her talk, and Escape leaves the home.
+void SquareRun::TalkToMotherAndLeave(const SquareCase& c, int count) {
+  ScriptedPlayer& p = m_Player;
+  constexpr int kMotherArea = 6, kFirstHomeArea = 2;
+  p.Then("the home", [&p] { return RoomUp<CHomeGrid>(p); }, [&p, &c, count] {
+    ExpectOn(c.kind, count);
+    p.Click(support::RectMiddle(fixtures::kHomeAreas[kMotherArea - kFirstHomeArea]));
+  });
+  p.Then("the mother's talk", [&p] { return Top<CTalkDialog>() && p.TopAge() >= 2; }, [&p] {
+    CTalkDialog& talk = *Top<CTalkDialog>();
+    EXPECT_EQ(talk.GetRichText().GetText(), "Bring me five of them.");
+    // The speech is written black where no colour of its own is given.
+    const C_DXBitmap& speech = *talk.GetTextBitmap();
+    const RECT at{speech.GetX(), speech.GetY(), speech.GetX() + speech.m_nWidth, speech.GetY() + speech.m_nHeight};
+    EXPECT_GE(support::Contrast(RGB(0, 0, 0), support::GroundColour(at)), 4.5) << "her words";
+    p.Click(kSquareRunNowhere);
+  });
+  p.Then("the home again", [&p] { return RoomUp<CHomeGrid>(p); }, [&p] { p.Key(DIK_ESCAPE); });
+  BackOnTheBoard([&c, count] { ExpectOn(c.kind, count); });
+  Play();
+}
+
 // The flight chooser: a click on a square of its view of the board (the home
 // square's place in it) names the square's kind in words, as the board's square
 // says it; Escape leaves.
@@ -314,6 +340,8 @@ void SquareRun::AnswerTheFortuneTeller(const SquareCase&, int count) {
          });
   p.Then("the question", [&] { return Top<C_Sprit_UI>() == teller && !teller->IsGreeting(); }, [&] {
     ASSERT_TRUE(teller->IsAnswerEnabled(0));
+    for (int i = 0; i < teller->GetAnswerCount(); ++i)
+      EXPECT_GE(support::TextContrast(teller->GetAnswerText(i)), 4.5) << "answer " << i;
     p.Click(support::RectMiddle(teller->GetAnswerRect(0)));
   });
   p.Then("the answer chosen", [&] { return Top<C_Sprit_UI>() == teller && teller->GetChosen() == 0; },
@@ -490,6 +518,7 @@ void SquareRun::PlayTheRunGame(const SquareCase&, int count) {
   Play();
 }
 
+bool HomeOrTalk(C_BaseWnd* top) { return Is<CHomeGrid>(top) || Is<CTalkDialog>(top); }
 bool InTraining(C_BaseWnd* top) { return Is<C_Train_UI>(top) || Is<CSpendMoneyToTrain>(top); }
 bool InTheGameRoom(C_BaseWnd* top) { return Is<CGameGrid>(top) || Is<CGamePrev>(top) || Is<CSGame_1>(top); }
 
@@ -502,7 +531,7 @@ const SquareCase kSquareCases[] = {
      [](ScriptedPlayer&) { return !ShownMessages().empty() && ShownMessages().back().text == "You worked hard today."; },
      nullptr, &SquareRun::ShowAndLeave},
     {"Jump", 5, Is<CJumpDialog>, ScreenUp<CJumpDialog>, LeaveWithEscape, &SquareRun::NameASquareToFlyTo},
-    {"Home", 14, Is<CHomeGrid>, RoomUp<CHomeGrid>, LeaveWithEscape, &SquareRun::ShowAndLeave},
+    {"Home", 14, HomeOrTalk, nullptr, nullptr, &SquareRun::TalkToMotherAndLeave},
     {"FortuneTeller", 3, Is<C_Sprit_UI>, nullptr, nullptr, &SquareRun::AnswerTheFortuneTeller},
     {"GameRoomCoinGame", 6, InTheGameRoom, nullptr, nullptr, &SquareRun::PlayTheCoinGame},
     {"RunGame", 9, Is<CSonicGame>, nullptr, nullptr, &SquareRun::PlayTheRunGame},

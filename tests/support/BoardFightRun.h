@@ -20,6 +20,7 @@
 #include "platform/System.h"
 #include "services/GameMessageBox.h"
 #include "services/HelpShow.h"
+#include "support/ScreenReader.h"
 #include "support/ScriptedPlayer.h"
 #include "support/WorldRun.h"
 
@@ -59,7 +60,15 @@ class BoardFightRun : public WorldRun {
   // A standing rule: the card upgrades page after a battle ends with a click.
   void CloseCardUpgrades() {
     ScriptedPlayer& p = m_Player;
-    p.Whenever([&p] { return Top<CCardUpgradeDialog>() && p.TopAge() >= 2; }, [&p] { p.Click(kBattleMiddle); });
+    // Each card's name and level change read on the dialog before it goes.
+    p.Whenever([&p] { return Top<CCardUpgradeDialog>() && p.TopAge() >= 2; }, [&p] {
+      CCardUpgradeDialog& upgrades = *Top<CCardUpgradeDialog>();
+      for (int row = 0; row < CCardUpgradeDialog::kRows; ++row)
+        for (const C_DXStaticText* text : {&upgrades.m_atxtName[row], &upgrades.m_atxtLevel[row]})
+          if (text->IsVisible() && !text->GetText().empty())
+            EXPECT_GE(support::TextContrast(*text), 4.5) << "card upgrade row " << row << ": " << text->GetText();
+      p.Click(kBattleMiddle);
+    });
   }
 
   // The title's new game and the seeded throw onto the monster square.
