@@ -3,6 +3,8 @@
 // wait on another's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -79,9 +81,10 @@ TEST_P(DeafLinkTest, ALinkThatDoesNotReadIsClosedAndHoldsUpNoOther) {
   ASSERT_TRUE(plat::ConnectSocket(deaf.Get(), server, 3000));
   TcpConnector honest(kPlayerHost, m_server.GetListenPort());
 
-  WORD deafAsked = 0, honestAsked = 0;
+  WORD deafAsked = 0, honestAsked = 0, honestAnswered = 0;
   NetLinkId deafLink = kNoNetLink;
   bool refused = false;
+  std::size_t mostOutgoing = 0;  // the most bytes seen waiting on the server
   std::size_t answered = 0;  // deliveries the window has answered
   std::vector<BYTE> honestExpected;
   const auto ask = [&] {
@@ -111,12 +114,13 @@ TEST_P(DeafLinkTest, ALinkThatDoesNotReadIsClosedAndHoldsUpNoOther) {
       if (d.link != deafLink) {
         EXPECT_TRUE(sent);
         honestExpected.insert(honestExpected.end(), record.begin(), record.end());
+        ++honestAnswered;
       }
     }
-    // Two links open: at most two bounds wait.
-    EXPECT_LE(m_server.OutgoingBytes(), 2u * kind.mostBytes);
+    const std::size_t outgoing = m_server.OutgoingBytes();
+    mostOutgoing = std::max(mostOutgoing, outgoing);
     const bool lotTaken = deafHeard() == deafAsked;
-    const bool answersWait = m_server.OutgoingBytes() > 0;
+    const bool answersWait = outgoing > 0;
     if (ClosesOf(deafLink) == 0 && lotTaken && (kind.keepsAsking || !answersWait)) ask();
   };
 
@@ -126,18 +130,19 @@ TEST_P(DeafLinkTest, ALinkThatDoesNotReadIsClosedAndHoldsUpNoOther) {
   while (ClosesOf(deafLink) == 0) {
     ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the deaf link stayed open";
     honest.Send(0, Message(QEM_FIGHT_RECORDREQUEST, ++honestAsked));
-    ASSERT_TRUE(PumpUntil(pump, [&] { return honest.Received(0).size() == honestExpected.size() &&
-                                             LinkOf(QEM_FIGHT_RECORDREQUEST, honestAsked) != kNoNetLink; },
-                          kPromptMs))
+    ASSERT_TRUE(PumpUntil(
+        pump, [&] { return honestAnswered == honestAsked && honest.Received(0).size() == honestExpected.size(); },
+        kPromptMs))
         << "the honest member's request " << honestAsked << " went unanswered";
   }
   if (kind.refusedFirst) EXPECT_TRUE(refused) << "the bound closed it";
+  EXPECT_LE(mostOutgoing, 2u * kind.mostBytes) << "two links open: at most two bounds wait";
   EXPECT_FALSE(m_server.IsLinkOpen(deafLink));
   EXPECT_LE(m_server.OutgoingBytes(), kind.mostBytes) << "the deaf link's bytes went with it";
 
   // The honest link goes on as before; the deaf one's close came once.
   honest.Send(0, Message(QEM_FIGHT_RECORDREQUEST, ++honestAsked));
-  ASSERT_TRUE(PumpUntil(pump, [&] { return LinkOf(QEM_FIGHT_RECORDREQUEST, honestAsked) != kNoNetLink; }));
+  ASSERT_TRUE(PumpUntil(pump, [&] { return honestAnswered == honestAsked; }));
   ASSERT_TRUE(honest.WaitForBytes(0, honestExpected.size(), kPromptMs));
   EXPECT_EQ(honest.Received(0), honestExpected);
   EXPECT_FALSE(honest.PeerClosed(0));
