@@ -135,7 +135,9 @@ TEST_P(DeafLinkTest, ALinkThatDoesNotReadIsClosedAndHoldsUpNoOther) {
         kPromptMs))
         << "the honest member's request " << honestAsked << " went unanswered";
   }
-  if (kind.refusedFirst) EXPECT_TRUE(refused) << "the bound closed it";
+  if (kind.refusedFirst) {
+    EXPECT_TRUE(refused) << "the bound closed it";
+  }
   EXPECT_LE(mostOutgoing, 2u * kind.mostBytes) << "two links open: at most two bounds wait";
   EXPECT_FALSE(m_server.IsLinkOpen(deafLink));
   EXPECT_LE(m_server.OutgoingBytes(), kind.mostBytes) << "the deaf link's bytes went with it";
