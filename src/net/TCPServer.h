@@ -40,10 +40,10 @@
 // closed as if its peer had closed it, 0x600 and all; so the bytes waiting on all
 // links together are at most kMostLinks bounds.
 //
-// A network thread accepts, reads and sends, a delivering thread posts; the queue,
-// the list of links and each outbox have their own lock, and no thread holds two but
-// for the tallies' lock, taken under the list's to see a link's requests, under
-// which nothing else is taken.
+// A network thread accepts, reads and sends what waits, a delivering thread posts;
+// the queue, the list of links and each outbox have their own lock, and no thread
+// holds two but for the tallies' lock, taken under the list's to see a link's
+// requests, under which nothing else is taken.
 #pragma once
 
 #include <atomic>
