@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "net/LinkOutbox.h"
 #include "net/NetPacket.h"
 #include "net/NetTally.h"
 #include "platform/Socket.h"
@@ -42,6 +43,9 @@ class CNetLink {
   // when the peer closed the link, it failed or it sent a bad size.
   bool ReadAvailable(std::vector<NetMessagePtr>& out);
   CLinkReader& Reader() { return m_reader; }
+  // What a listening side has yet to send on it (any thread queues, its network
+  // thread sends).
+  CLinkOutbox m_outbox;
 
   // The number a listening side gave the accepted link (set before the link is shared).
   NetLinkId m_id = kNoNetLink;

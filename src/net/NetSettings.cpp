@@ -13,4 +13,6 @@ void ResetNetSettings() {
   s.dwConnectLimitMs = defaults.dwConnectLimitMs.load();
   s.dwAgingWakeMs = defaults.dwAgingWakeMs.load();
   s.dwSendResultWaitMs = defaults.dwSendResultWaitMs.load();
+  s.dwLinkSendMostBytes = defaults.dwLinkSendMostBytes.load();
+  s.dwLinkSendStallMs = defaults.dwLinkSendStallMs.load();
 }

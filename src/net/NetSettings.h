@@ -1,7 +1,8 @@
 // The transport's settings that tests change: the ports of the direct links and of
 // the chat room, the time limit of a connect, how often the UDP peer ages its lists
-// when nothing arrives, and how long the connection manager waits for an
-// acknowledgement. Any thread may read them.
+// when nothing arrives, how long the connection manager waits for an
+// acknowledgement, and how much an accepted link may have waiting to go out and for
+// how long. Any thread may read them.
 #pragma once
 
 #include <atomic>
@@ -14,6 +15,11 @@ struct NetSettings {
   std::atomic<DWORD> dwConnectLimitMs{10000};  // a TCP connect gives up after this long
   std::atomic<DWORD> dwAgingWakeMs{1000};    // the UDP peer's lists age at least this often (real time)
   std::atomic<DWORD> dwSendResultWaitMs{18000};  // a wait for an acknowledgement gives up after this long (real time)
+  // An accepted link closes when more than this many bytes would wait to go out on it
+  // (the largest record is 32767 bytes: two fit, and a trade's or a battle's burst)...
+  std::atomic<DWORD> dwLinkSendMostBytes{65536};
+  // ...or when bytes wait and its peer takes none of them for this long (tick counter).
+  std::atomic<DWORD> dwLinkSendStallMs{5000};
 };
 
 NetSettings& GetNetSettings();

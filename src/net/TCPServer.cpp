@@ -94,7 +94,6 @@ BOOL CTCPServer::Listen(HWND hWnd) {
   if (m_bStarted) return TRUE;
   m_bStop = false;
   m_deliverQueue.Reopen();
-  m_sendQueue.Reopen();
   m_listener.Reset(plat::CreateTcpSocket());
   if (!m_listener.Valid() || !m_waiter.Valid() ||
       !plat::BindSocket(m_listener.Get(), 0, GetNetSettings().nDirectLinkPort.load(), true) ||
@@ -103,9 +102,8 @@ BOOL CTCPServer::Listen(HWND hWnd) {
     return FALSE;
   }
   m_bStarted = true;
-  const bool started = m_networkThread.Start([this] { NetworkThread(); }) &&
-                       m_deliverThread.Start([this] { DeliverThread(); }) &&
-                       m_sendThread.Start([this] { SendThread(); });
+  const bool started =
+      m_networkThread.Start([this] { NetworkThread(); }) && m_deliverThread.Start([this] { DeliverThread(); });
   if (!started) {
     m_bStarted = false;
     Shutdown();
@@ -115,10 +113,29 @@ BOOL CTCPServer::Listen(HWND hWnd) {
 }
 
 BOOL CTCPServer::SendToLink(const BYTE* pMsg, NetLinkId link) {
-  BYTE* copy = CopyNetMessage(pMsg);
-  if (copy == nullptr) return FALSE;
-  m_sendQueue.Push(SendItem{NetMessagePtr(copy), link});
+  if (pMsg == nullptr || NetMsgSize(pMsg) < QEMMSG_HEADER::kSize) return FALSE;
+  const NetLinkPtr found = FindLink(link);
+  if (!found) return TRUE;  // closed by now: it goes nowhere
+  CLinkOutbox& outbox = found->m_outbox;
+  if (!outbox.Add(pMsg, static_cast<std::size_t>(NetMsgSize(pMsg)), GetNetSettings().dwLinkSendMostBytes.load())) {
+    m_waiter.Wake();  // the network thread closes the link that had no room for it
+    return FALSE;
+  }
+  // It goes out at once as far as the socket takes it (before a close that may
+  // follow); the network thread sends the rest once there is room.
+  if (outbox.Flush(found->Socket()) != CLinkOutbox::Sent::Done) m_waiter.Wake();
   return TRUE;
+}
+
+std::size_t CTCPServer::OutgoingBytes() {
+  std::vector<NetLinkPtr> links;
+  {
+    std::lock_guard lock(m_csLinks);
+    links = m_links;
+  }
+  std::size_t bytes = 0;
+  for (const NetLinkPtr& link : links) bytes += link->m_outbox.Held();
+  return bytes;
 }
 
 void CTCPServer::QueueReceived(BYTE* pMsg, NetLinkId link) {
@@ -147,29 +164,32 @@ void CTCPServer::Stop() {
 
 void CTCPServer::CloseLink(NetLinkId link) {
   if (!m_bStarted || !IsAcceptedLink(link)) return;
-  if (NetLinkPtr closed = RemoveLink(link)) closed->Shut();
+  if (NetLinkPtr closed = RemoveLink(link)) {
+    closed->Shut();
+    closed->m_outbox.Close();
+  }
   m_deliverQueue.RemoveIf([link](const NetLinkPacketPtr& r) { return r->link == link; });
-  m_sendQueue.RemoveIf([link](const SendItem& i) { return i.link == link; });
   m_waiter.Wake();  // the network thread lets go of it, and the socket closes
 }
 
-// What was queued before the stop is still delivered and sent: each thread ends
-// after the one before it has finished.
+// What was queued before the stop is still delivered, and sent as far as each
+// link's socket takes it at once: the delivering thread ends after the network thread.
 void CTCPServer::Shutdown() {
   m_bStop = true;
   m_waiter.Wake();
   m_networkThread.Join();
   m_deliverQueue.Finish();
   m_deliverThread.Join();
-  m_sendQueue.Finish();
-  m_sendThread.Join();
   m_deliverQueue.Clear();
-  m_sendQueue.Clear();
   m_listener.Reset();
   std::vector<NetLinkPtr> links;
   {
     std::lock_guard lock(m_csLinks);
     links.swap(m_links);
+  }
+  for (const NetLinkPtr& link : links) {
+    if (!link->IsShut()) link->m_outbox.Flush(link->Socket());
+    link->m_outbox.Close();
   }
 }
 
@@ -206,10 +226,17 @@ void CTCPServer::NetworkThread() {
       std::lock_guard lock(m_csLinks);
       watched = m_links;
     }
+    SendWaiting(watched);
     watches.clear();
     watches.push_back({m_listener.Get(), plat::FD_ACCEPT});
-    for (const NetLinkPtr& link : watched) watches.push_back({link->Socket(), plat::FD_READ | plat::FD_CLOSE});
-    // Woken now and then as well, to close the links that owe a message too long.
+    for (const NetLinkPtr& link : watched) {
+      if (link->IsShut()) continue;
+      // A link whose socket had no room is watched until it has.
+      const unsigned write = link->m_outbox.Waiting() ? plat::FD_WRITE : 0;
+      watches.push_back({link->Socket(), plat::FD_READ | plat::FD_CLOSE | write});
+    }
+    // Woken now and then as well, to close the links that owe a message too long or
+    // whose peer takes nothing; woken by a send, to send it.
     if (!m_waiter.Wait(watches, ready, GetNetSettings().dwAgingWakeMs.load())) break;
     if (m_bStop) break;
     CloseStaleLinks();
@@ -221,6 +248,7 @@ void CTCPServer::NetworkThread() {
         accept = true;
         continue;
       }
+      if (!(r.events & (plat::FD_READ | plat::FD_CLOSE))) continue;  // room to send: the next pass sends
       for (const NetLinkPtr& link : watched)
         if (link->Socket() == r.socket) OnLinkReady(link);
     }
@@ -298,6 +326,31 @@ void CTCPServer::CloseStaleLinks() {
                                                      " completed no message for 30 seconds");
 }
 
+void CTCPServer::SendWaiting(const std::vector<NetLinkPtr>& links) {
+  const DWORD stallMs = GetNetSettings().dwLinkSendStallMs.load();
+  std::size_t failed = 0, stalled = 0;
+  for (const NetLinkPtr& link : links) {
+    if (link->IsShut()) continue;
+    const CLinkOutbox::Sent sent = link->m_outbox.Flush(link->Socket());
+    if (sent == CLinkOutbox::Sent::Failed)
+      ++failed;
+    else if (sent == CLinkOutbox::Sent::Waiting && link->m_outbox.Stalled(stallMs))
+      ++stalled;
+    else
+      continue;
+    // Whatever the link owned ends as when its peer closes it.
+    DropLink(link, true);
+  }
+  if (failed > 0)
+    WriteRunLogLimited("direct link send failed",
+                       "Direct links closed: " + std::to_string(failed) + " failed to send, or had more than " +
+                           std::to_string(GetNetSettings().dwLinkSendMostBytes.load()) + " bytes to send waiting");
+  if (stalled > 0)
+    WriteRunLogLimited("direct link send stalled", "Direct links closed: " + std::to_string(stalled) +
+                                                       " took none of the bytes waiting for them for " +
+                                                       std::to_string(stallMs) + " ms");
+}
+
 void CTCPServer::OnLinkReady(const NetLinkPtr& link) {
   if (link->IsShut()) return;
   std::vector<NetMessagePtr> messages;
@@ -335,7 +388,7 @@ void CTCPServer::DropLink(const NetLinkPtr& link, bool bReport) {
 void CTCPServer::EndLink(const NetLinkPtr& link, bool bReport) {
   const NetLinkId id = link->m_id;
   link->Shut();
-  m_sendQueue.RemoveIf([id](const SendItem& i) { return i.link == id; });
+  link->m_outbox.Close();
   if (bReport && link->m_bHeard) QueueReceived(NewHeaderMessage(NETMSG_LINK_CLOSED), id);
 }
 
@@ -344,15 +397,5 @@ void CTCPServer::DeliverThread() {
     NetLinkPacketPtr record;
     if (m_deliverQueue.Pop(record) == CNetQueue<NetLinkPacketPtr>::Got::Finished) break;
     if (PostNetMessage(m_hWnd.load(), NET_CHANNEL_ACCEPTED, reinterpret_cast<LPARAM>(record.get()))) record.release();
-  }
-}
-
-void CTCPServer::SendThread() {
-  for (;;) {
-    SendItem item;
-    if (m_sendQueue.Pop(item) == CNetQueue<SendItem>::Got::Finished) break;
-    const NetLinkPtr link = FindLink(item.link);
-    if (!link || link->IsShut()) continue;  // nothing more goes out on a closed link
-    plat::SendAll(link->Socket(), item.msg.get(), NetMsgSize(item.msg.get()), m_bStop);
   }
 }

@@ -35,10 +35,19 @@
 // (at the bound) as fast as a peer can cannot heap up closes in the window's queue
 // ahead of everybody else's records.
 //
-// A network thread accepts and reads, a delivering thread posts, a sending thread
-// sends; each queue and the list of links has its own lock, and no thread holds two
-// but for the tallies' lock, taken under the list's to see a link's requests, under
-// which nothing else is taken.
+// No link's sends wait on another's: what the window sends on a link goes out at once
+// as far as the socket takes it; the rest waits in that link's own outbox
+// (CLinkOutbox), bounded in bytes (NetSettings::dwLinkSendMostBytes), for the network
+// thread to send once the socket has room. No thread ever waits on a socket to send.
+// A link whose outbox would go beyond its bound, whose send fails, or whose
+// peer has taken none of its waiting bytes for NetSettings::dwLinkSendStallMs is
+// closed as if its peer had closed it, 0x600 and all; so the bytes waiting on all
+// links together are at most kMostLinks bounds.
+//
+// A network thread accepts, reads and sends what waits, a delivering thread posts;
+// the queue, the list of links and each outbox have their own lock, and no thread
+// holds two but for the tallies' lock, taken under the list's to see a link's
+// requests, under which nothing else is taken.
 #pragma once
 
 #include <atomic>
@@ -73,8 +82,11 @@ class CTCPServer {
   // MSG_NET goes to hWnd. TRUE at once when already listening.
   BOOL Listen(HWND hWnd);
   // Queues a copy of the message for the link; it is dropped unsent when the link
-  // is closed by then.
+  // is closed by then. FALSE when the link's outbox takes it no more: it had no room
+  // for it (the link then closes, and its 0x600 comes) or the link has just closed.
   BOOL SendToLink(const BYTE* pMsg, NetLinkId link);
+  // The bytes waiting to go out on all open links together.
+  std::size_t OutgoingBytes();
   // Takes the message over and queues it for delivery as coming from the link
   // (kNoNetLink: the connection manager's loopback).
   void QueueReceived(BYTE* pMsg, NetLinkId link);
@@ -101,14 +113,8 @@ class CTCPServer {
   std::size_t DeliveriesWaiting() const { return m_deliverQueue.Size(); }
 
  private:
-  struct SendItem {
-    NetMessagePtr msg;
-    NetLinkId link = kNoNetLink;
-  };
-
   void NetworkThread();
   void DeliverThread();
-  void SendThread();
   void Shutdown();
   void AcceptAll();
   // Enters a link just accepted, in place of one that does not use its slot when
@@ -116,6 +122,10 @@ class CTCPServer {
   bool EnterLink(SOCKET s, DWORD remoteAddr, NetLinkPtr& replaced);
   void OnLinkReady(const NetLinkPtr& link);
   void CloseStaleLinks();
+  // Sends what each link has waiting as far as its socket takes it now; closes the
+  // links whose send failed, whose outbox refused a record or whose peer has taken
+  // nothing for the stall time.
+  void SendWaiting(const std::vector<NetLinkPtr>& links);
   // The network thread's close of a link: the one who takes it out of the list
   // reports it with a 0x600 when bReport and a record of it went to the window.
   void DropLink(const NetLinkPtr& link, bool bReport);
@@ -131,11 +141,9 @@ class CTCPServer {
 
   plat::Thread m_networkThread;
   plat::Thread m_deliverThread;
-  plat::Thread m_sendThread;
   plat::SocketWaiter m_waiter;
 
   CNetQueue<NetLinkPacketPtr> m_deliverQueue;
-  CNetQueue<SendItem> m_sendQueue;
   std::mutex m_csLinks;
   std::vector<NetLinkPtr> m_links;  // the accepted links, oldest first
   const std::shared_ptr<CNetTally> m_tally = CNetTally::Make(kMostHeld);  // every link's records

@@ -87,8 +87,9 @@ unsigned EventsOf(const SocketWatch& w, short revents, int& connectError) {
   }
   if (w.events & FD_ACCEPT) return (revents & POLLIN) ? FD_ACCEPT : 0;
   if (w.events & FD_CLOSE) {
-    if (revents & POLLIN) return StreamReadEvents(w.socket) & w.events;
-    return (revents & (POLLERR | POLLHUP)) ? FD_CLOSE : 0;
+    const unsigned write = (revents & POLLOUT) ? (FD_WRITE & w.events) : 0;
+    if (revents & POLLIN) return write | (StreamReadEvents(w.socket) & w.events);
+    return write | ((revents & (POLLERR | POLLHUP)) ? FD_CLOSE : 0);
   }
   // A datagram socket: a pending error (a late answer to an earlier send) is taken
   // so that it does not wake the waiter again and again.
@@ -296,7 +297,7 @@ bool SocketWaiter::Wait(std::span<const SocketWatch> watches, std::vector<Socket
   fds.push_back(pollfd{m_wakeFd, POLLIN, 0});
   for (const SocketWatch& w : watches) {
     short want = 0;
-    if (w.events & FD_CONNECT) want |= POLLOUT;
+    if (w.events & (FD_CONNECT | FD_WRITE)) want |= POLLOUT;
     if (w.events & (FD_READ | FD_ACCEPT | FD_CLOSE)) want |= POLLIN;
     fds.push_back(pollfd{w.socket, want, 0});
   }

@@ -127,8 +127,9 @@ class OwnedSocket {
 // What a thread waits for on one socket. The events asked for also say how the
 // socket is read: FD_ACCEPT marks a listener, FD_CONNECT a connect under way (its
 // end is reported once as FD_CONNECT with the error, 0 when connected), FD_CLOSE a
-// stream whose peer's close is reported once no byte is left to read; a socket
-// asked only for FD_READ is a datagram socket.
+// stream whose peer's close is reported once no byte is left to read (with it,
+// FD_WRITE is reported whenever the stream has room to send); a socket asked only
+// for FD_READ is a datagram socket.
 struct SocketWatch {
   SOCKET socket = INVALID_SOCKET;
   unsigned events = 0;
