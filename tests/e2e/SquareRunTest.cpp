@@ -257,6 +257,12 @@ void ReadTheExitsAndLeave(ScriptedPlayer& p) {
   p.Key(DIK_ESCAPE);
 }
 
+// Home: the hand on its way out says that the way goes there; then Escape.
+void ReadTheWayOutAndLeave(ScriptedPlayer& p) {
+  EXPECT_TRUE(support::FindCaption(fixtures::kRoomExitWord)) << "the hand on the way out";
+  p.Key(DIK_ESCAPE);
+}
+
 int SquareCount(int kind) {
   if (kind == 14) return fixtures::kTestWorldRingSquares;
   for (const fixtures::TestWorldSquare& s : fixtures::TestWorldSquares())
@@ -557,7 +563,7 @@ const SquareCase kSquareCases[] = {
      [](ScriptedPlayer&) { return !ShownMessages().empty() && ShownMessages().back().text == "You worked hard today."; },
      nullptr, &SquareRun::ShowAndLeave},
     {"Jump", 5, Is<CJumpDialog>, ScreenUp<CJumpDialog>, LeaveWithEscape, &SquareRun::NameASquareToFlyTo},
-    {"Home", 14, Is<CHomeGrid>, RoomUp<CHomeGrid>, LeaveWithEscape, &SquareRun::ShowAndLeave},
+    {"Home", 14, Is<CHomeGrid>, RoomUp<CHomeGrid>, ReadTheWayOutAndLeave, &SquareRun::ShowAndLeave},
     {"FortuneTeller", 3, Is<C_Sprit_UI>, nullptr, nullptr, &SquareRun::AnswerTheFortuneTeller},
     {"GameRoomCoinGame", 6, InTheGameRoom, nullptr, nullptr, &SquareRun::PlayTheCoinGame},
     {"RunGame", 9, Is<CSonicGame>, nullptr, nullptr, &SquareRun::PlayTheRunGame},

@@ -19,7 +19,6 @@
 #include "data/MainNpcData.h"
 #include "fixtures/MainBoardWorld.h"
 #include "fixtures/ShopScreenArt.h"
-#include "map/FloatSprite.h"
 #include "screens/activity/ConvertPropertyDlg.h"
 #include "screens/activity/ShopDialog.h"
 #include "support/ScreenReader.h"
@@ -118,13 +117,13 @@ class WorldWordsRun : public support::WorldRun, public ::testing::WithParamInter
 
 class DieRun : public WorldWordsRun {};
 
-// A throw of the count: while the piece walks it, the die shows as many pips.
+// A throw of the count: where the die stops, it shows as many pips.
 TEST_P(DieRun, TheDieShowsTheCountThrown) {
   const int count = GetParam();
   Start([](C_BaseWnd*) { return false; });
   OnTheNewBoard([this, count] { Throw(count); });
   ScriptedPlayer& p = m_Player;
-  p.Then("the walk", [count] { return g_bPieceBusy && g_MainNpc.m_nThrowSteps == count && Top<CMainProc>(); },
+  p.Then("the die stopped", [count] { return MainProc()->m_nDiceState == 2 && g_MainNpc.m_nThrowSteps == count; },
          [count] {
            C_DXTGA& die = MainProc()->m_tgaDice[count];
            RECT shown{};
