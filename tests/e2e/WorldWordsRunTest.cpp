@@ -2,7 +2,8 @@
 // headless on the test world with virtual time, played by a scripted player from
 // the title who goes by what the screen shows. The die shows the count it threw; a
 // new player reads a tool's price at the shop and buys it with the money he starts
-// with; the new game's star signs are signs of the zodiac, each whole in its box;
+// with; a card bought is named whole on its plate; the new game's star signs are
+// signs of the zodiac, each whole in its box;
 // the attribute exchange that a spirit brings names the attributes whole, as the
 // status bar names them.
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include "fixtures/ShopScreenArt.h"
 #include "screens/activity/ConvertPropertyDlg.h"
 #include "screens/activity/ShopDialog.h"
+#include "screens/character/cards/MixCard.h"
 #include "support/ScreenReader.h"
 #include "support/ScriptedPlayer.h"
 #include "support/WorldRun.h"
@@ -41,6 +43,8 @@ constexpr int kPlainThrow = 2;
 constexpr POINT kShopToolTab{564 + 8, 273 + 2};
 constexpr POINT kShopBuy{478 + 8, 351 + 2};
 constexpr RECT kShopPrice{136, 197, 211, 210};
+// Money for any card of the shop.
+constexpr int kCardMoney = 200000;
 // The spirit whose catch brings the attribute exchange, for the turns it stays.
 constexpr int kExchangeSpirit = 5;
 // The signs of the zodiac by their pictures.
@@ -167,6 +171,35 @@ TEST_F(WorldWordsRun, ANewPlayerReadsAToolsPriceAndBuysIt) {
          });
   p.Then("the tool bought", [&] { return Top<CShopDialog>() && g_MainNpc.m_nMoney != money; },
          [&] { EXPECT_EQ(g_MainNpc.m_nMoney, money - price); });
+  Play();
+}
+
+// A card bought at the shop (with money enough): the screen that shows the card the
+// player got (here one he had: the two mixed into one) names it on its plate, whole.
+TEST_F(WorldWordsRun, ACardBoughtIsNamedWholeOnItsPlate) {
+  Start([](C_BaseWnd* top) {
+    return dynamic_cast<CShopDialog*>(top) != nullptr || dynamic_cast<C_CardAppear_UI*>(top) != nullptr;
+  });
+  OnTheNewBoard([this] {
+    g_MainNpc.m_nMoney = kCardMoney;
+    Throw(kShopThrow);
+  });
+  ScriptedPlayer& p = m_Player;
+  p.Then("the shop's cards",
+         [&p] {
+           const CShopDialog* shop = Top<CShopDialog>();
+           return shop && shop->HasArrived() && shop->GetTab() == CShopDialog::TAB_CARDS && shop->GetSelected() >= 0 &&
+                  p.TopAge() >= 4;
+         },
+         [&p] { p.Click(kShopBuy); });
+  p.Then("the new card",
+         [] { return Top<C_CardAppear_UI>() && Top<C_CardAppear_UI>()->GetProgress() >= C_CardAppear_UI::kInputProgress; },
+         [&p] {
+           C_CardAppear_UI& card = *Top<C_CardAppear_UI>();
+           EXPECT_TRUE(support::FindLabelText(card.Caption())) << card.Caption().GetText() << " shows whole";
+           p.Click(POINT{400, 300});
+         });
+  p.Then("the shop again", [&p] { return Top<CShopDialog>() && p.TopAge() >= 2; });
   Play();
 }
 
