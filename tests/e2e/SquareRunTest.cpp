@@ -32,6 +32,7 @@
 #include "games/timed/GamePrev.h"
 #include "games/timed/SGame1.h"
 #include "app/GridScreens.h"
+#include "map/FSGroup.h"
 #include "platform/Files.h"
 #include "platform/KeyCodes.h"
 #include "platform/System.h"

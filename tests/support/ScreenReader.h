@@ -79,8 +79,8 @@ std::optional<RECT> FindCaption(const std::string& text);
 struct TextLook {
   int height = 12;
   int weight = 400;
-  std::string face = "Arial";
   COLORREF ink = RGB(255, 255, 255);
+  std::string face = "Arial";
 };
 // Where a label's text shows inside the area of the back buffer, drawn in the look
 // (on one line, or broken into lines between words): the box of its glyphs, with no
