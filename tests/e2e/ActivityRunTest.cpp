@@ -42,8 +42,8 @@ constexpr int kPlainThrows[2] = {2, 1};
 // tool table, which with it offers two tools on the shop square (the dearer one
 // selected first).
 constexpr unsigned kActivityRunStartSeed = 1;
-// Money for one tool of the shop's first row (1050 to 1450), not for two.
-constexpr int kShopMoney = 1500;
+// Money for one tool of the shop's first row (250 to 330), not for two.
+constexpr int kShopMoney = 400;
 // The shop's buttons, a little inside their top-left corners.
 constexpr POINT kShopToolTab{564 + 8, 273 + 2};
 constexpr POINT kShopBuy{478 + 8, 351 + 2};

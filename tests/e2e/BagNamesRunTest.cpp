@@ -47,11 +47,7 @@ TEST_F(BagNamesRun, EveryItemNameShowsWholeInItsLabel) {
            ASSERT_GT(bag.ItemCount(), 0) << "a new game's bag holds items";
            for (int c = 0; c < bag.ItemCount() && c < CIncreaseBlood::kCells; ++c) {
              CIncreaseBlood::Cell& cell = const_cast<CIncreaseBlood::Cell&>(bag.GetCell(c));
-             C_DXStaticText& name = cell.name;
-             support::TextLook look;
-             look.height = name.GetTextInfo().GetFontHeight();
-             name.GetColors(&look.ink, nullptr, nullptr);
-             EXPECT_TRUE(support::FindText(support::ShownRect(name), name.GetText(), look)) << name.GetText();
+             EXPECT_TRUE(support::FindLabelText(cell.name)) << cell.name.GetText();
            }
            p.Key(DIK_ESCAPE);
          });

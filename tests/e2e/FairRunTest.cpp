@@ -250,7 +250,7 @@ TEST_F(FairRun, TheQuizOfTheFairIsAnsweredAndPaysItsPrize) {
            EXPECT_EQ(Top<CMathQuestion>()->GetState(), 10) << "right";
            p.Click(support::kEventGameCloseClick);
          });
-  ThePrizeIsPaid("shuxue01", "Intelligence +10\n", [](const FairAttributes& before, const FairAttributes& after) {
+  ThePrizeIsPaid("shuxue01", "Wits +10\n", [](const FairAttributes& before, const FairAttributes& after) {
     EXPECT_EQ(after.wits, before.wits + 10) << "the quiz's prize";
   });
   Play();

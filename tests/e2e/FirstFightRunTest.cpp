@@ -27,6 +27,7 @@
 #include "engine/DialogList.h"
 #include "fixtures/BattleArt.h"
 #include "fixtures/CardArt.h"
+#include "fixtures/MainBoardWorld.h"
 #include "fixtures/PictureCaption.h"
 #include "services/GameMessageBox.h"
 #include "services/HelpShow.h"
@@ -87,6 +88,40 @@ class FirstFight : public support::BoardFightRun {
     CloseHelpAndBoxes();
     EndBattleIntros();
     CloseCardUpgrades();
+  }
+
+  // The player's plays, whenever his fighter may act: he reads the five cards of his
+  // hand off their pictures, clicks the one of his plain cards that says the most
+  // attack (the hand chooses those of its kind with it) and then the button that
+  // reads "Play card". Counts the plays; notes the lowest of the opponent's hit
+  // points read on its gauge.
+  void PlayByReadingTheCards(int& plays, std::optional<long long>& lowestShownHP) {
+    ScriptedPlayer& p = m_Player;
+    WheneverTheBattleWaits(m_nPlayedAt, kPlayFrames, [&p, &plays, &lowestShownHP, this](CDXFightDialog2& b) {
+      const CFightNpc& self = b.m_anpcTwo[CDXFightDialog2::NPC_INDEX_SELF];
+      if (const std::optional<long long> hp =
+              support::ShownNumber(GaugeRect(b.m_anpcTwo[CDXFightDialog2::NPC_INDEX_OTHER].m_numHP));
+          hp && (!lowestShownHP || *hp < *lowestShownHP))
+        lowestShownHP = hp;
+      if (self.m_nSelectedCount > 0) {
+        const std::optional<RECT> button = support::FindCaption(support::ShownRect(b.m_btnPlay), "Play card");
+        ASSERT_TRUE(button) << "the play button reads \"Play card\"";
+        ++plays;
+        p.Click(support::RectMiddle(*button));
+        return;
+      }
+      if (m_astrCaptions.empty()) m_astrCaptions = CardCaptions();
+      int best = -1, bestAttack = -1;
+      for (int slot = 0; slot < 5; ++slot) {
+        const std::optional<std::string> card = support::ShownCaption(CardRect(self, slot), m_astrCaptions);
+        const int attack = card ? CaptionAttack(*card) : -1;
+        if (attack < kPlainAttack && attack > bestAttack) {
+          best = slot;
+          bestAttack = attack;
+        }
+      }
+      if (best >= 0) p.Click(support::RectMiddle(self.m_Hand.GetSlotRect(best)));
+    });
   }
 
   // A hand card's picture: from its slot's top to the screen's bottom edge (the
@@ -159,47 +194,23 @@ class FirstFight : public support::BoardFightRun {
     EXPECT_LT(2 * filled, area) << what << " is a stroke, not a block";
     EXPECT_GT(topX, bottomX) << what << " rises to the right";
   }
+
+  int m_nPlayedAt = -100;                   // the frame of the last play
+  std::vector<std::string> m_astrCaptions;  // every caption a hand card can show
 };
 
-// The first board fight, won by reading the cards: whenever his fighter may act,
-// the player reads the five cards of his hand off their pictures, clicks the one
-// of his plain cards that says the most attack (the hand chooses those of its kind
-// with it) and then the button that reads "Play card". His plays wear the
-// opponent's hit points down as the gauge's number shows them, and he wins.
+// The first board fight, won by reading the cards (PlayByReadingTheCards). His
+// plays wear the opponent's hit points down as the gauge's number shows them, and
+// he wins.
 TEST_F(FirstFight, TheNewcomerWinsHisFirstBoardFightByReadingHisCards) {
   ASSERT_TRUE(m_app.InitInstance());
   Start();
   ScriptedPlayer& p = m_Player;
   p.SetPatience(kPatience, true);
   CloseBoardPopups();
-  std::vector<std::string> captions;
-  int plays = 0, playedAt = -100;
+  int plays = 0;
   std::optional<long long> lowestShownHP;
-  WheneverTheBattleWaits(playedAt, kPlayFrames, [&](CDXFightDialog2& b) {
-    const CFightNpc& self = b.m_anpcTwo[CDXFightDialog2::NPC_INDEX_SELF];
-    if (const std::optional<long long> hp =
-            support::ShownNumber(GaugeRect(b.m_anpcTwo[CDXFightDialog2::NPC_INDEX_OTHER].m_numHP));
-        hp && (!lowestShownHP || *hp < *lowestShownHP))
-      lowestShownHP = hp;
-    if (self.m_nSelectedCount > 0) {
-      const std::optional<RECT> button = support::FindCaption(support::ShownRect(b.m_btnPlay), "Play card");
-      ASSERT_TRUE(button) << "the play button reads \"Play card\"";
-      ++plays;
-      p.Click(support::RectMiddle(*button));
-      return;
-    }
-    if (captions.empty()) captions = CardCaptions();
-    int best = -1, bestAttack = -1;
-    for (int slot = 0; slot < 5; ++slot) {
-      const std::optional<std::string> card = support::ShownCaption(CardRect(self, slot), captions);
-      const int attack = card ? CaptionAttack(*card) : -1;
-      if (attack < kPlainAttack && attack > bestAttack) {
-        best = slot;
-        bestAttack = attack;
-      }
-    }
-    if (best >= 0) p.Click(support::RectMiddle(self.m_Hand.GetSlotRect(best)));
-  });
+  PlayByReadingTheCards(plays, lowestShownHP);
   int shownMaxHP = -1;
   ThrowOntoTheMonsterSquare();
   p.Then("the battle", [] { return Top<CDXFightDialog2>() != nullptr; });
@@ -223,6 +234,46 @@ TEST_F(FirstFight, TheNewcomerWinsHisFirstBoardFightByReadingHisCards) {
   EXPECT_GT(shownMaxHP, 0) << "the opponent's maximum hit points read";
   ASSERT_TRUE(lowestShownHP) << "the opponent's hit points read";
   EXPECT_LT(*lowestShownHP, shownMaxHP) << "his cards lowered the opponent's hit points";
+}
+
+// The box that tells of the level the first fight won: each of its lines shows
+// whole in its box; the first names the level and says the new one, the four
+// attributes' lines name each as the status bar does.
+TEST_F(FirstFight, TheLevelUpBoxReadsWhole) {
+  ASSERT_TRUE(m_app.InitInstance());
+  Start();
+  ScriptedPlayer& p = m_Player;
+  p.SetPatience(kPatience, true);
+  p.Whenever([&p] { return Top<CDXHelpShow>() && p.TopAge() >= 2; }, [&p] { p.Key(DIK_ESCAPE); });
+  p.Whenever(
+      [&p] {
+        return (Top<CDialogActInfor>() || (Top<CDXMessageBox>() && !Top<CZR5MessageBox>())) && p.TopAge() >= 2;
+      },
+      [&p] { p.Key(DIK_RETURN); });
+  EndBattleIntros();
+  CloseCardUpgrades();
+  int plays = 0;
+  std::optional<long long> lowestShownHP;
+  PlayByReadingTheCards(plays, lowestShownHP);
+  ThrowOntoTheMonsterSquare();
+  p.Then("the level-up box", [&p] { return Top<CZR5MessageBox>() && p.TopAge() >= 4; }, [&p] {
+    CZR5MessageBox& box = *Top<CZR5MessageBox>();
+    for (int i = 0; i < 6; ++i)
+      EXPECT_TRUE(support::FindLabelText(box.GetValueText(i))) << box.GetValueText(i).GetText() << " shows whole";
+    const std::string levels = box.GetValueText(0).GetText();
+    EXPECT_NE(levels.find("Level"), std::string::npos) << levels;
+    EXPECT_NE(levels.find(std::to_string(g_MainNpc.GetLevel() + 1)), std::string::npos) << levels << ": the new level";
+    for (int i = 2; i < 6; ++i) {
+      const std::string line = box.GetValueText(i).GetText();
+      EXPECT_TRUE(std::any_of(std::begin(fixtures::kBoardStatusLabels), std::end(fixtures::kBoardStatusLabels),
+                              [&line](const fixtures::BoardStatusLabel& label) { return line.starts_with(label.text); }))
+          << line << ": named as the status bar names it";
+    }
+    p.Key(DIK_RETURN);
+  });
+  p.Then("the board after the battle", [] { return BoardWaits() && g_MainNpc.m_nBout == 1; });
+  m_app.RunMessageLoop();
+  EXPECT_TRUE(p.Finished()) << "after: " << p.LastStep();
 }
 
 // The numbers a player needs, read at the screen's own size. On the board the

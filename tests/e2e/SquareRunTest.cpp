@@ -26,7 +26,6 @@
 #include "fixtures/AssetSet.h"
 #include "fixtures/MainBoardWorld.h"
 #include "fixtures/SquareScreensArt.h"
-#include "fixtures/SpritArt.h"
 #include "fixtures/SquaresWorld.h"
 #include "fixtures/TimedGameArt.h"
 #include "games/run/SonicGame.h"
@@ -74,8 +73,41 @@ constexpr POINT kJumpHomeSquare{215, 100};
 // The game room's area of the coin game, and its way out.
 constexpr int kCoinGameArea = 4;
 constexpr int kGameRoomExitArea = 6;
+// The run game's end: its rows from the top, one under the other, each with its
+// times sign and its factor from the left.
+constexpr int kRunEndRowsTop = 260, kRunEndRowStep = 48, kRunEndTimesLeft = 440, kRunEndFactorLeft = 500;
 // Frames a step may wait: a walk of four turns, or a game to its end.
 constexpr int kSquareRunPatience = 6000;
+
+// A number of a screen and what the board's status bar calls what it counts.
+struct NamedNumber {
+  RECT number;
+  const char* name;
+};
+// Training's numbers along its top, and the fortune teller's.
+constexpr NamedNumber kTrainNumbers[] = {
+    {{303, 25, 371, 40}, "Fame"},  {{390, 25, 458, 40}, "Stamina"}, {{473, 25, 541, 40}, "Wits"},
+    {{559, 25, 627, 40}, "Charm"}, {{626, 25, 694, 40}, "Money"},   {{737, 25, 769, 40}, "HP"}};
+constexpr NamedNumber kFortuneNumbers[] = {{{351, 27, 419, 42}, "Fame"},
+                                           {{443, 47, 503, 64}, "Stamina"},
+                                           {{554, 25, 614, 42}, "Wits"},
+                                           {{641, 45, 701, 62}, "Charm"},
+                                           {{730, 27, 790, 44}, "Money"}};
+// Each number is named just above it.
+template <std::size_t N>
+void ExpectEachNumberNamed(const NamedNumber (&numbers)[N]) {
+  for (const NamedNumber& n : numbers)
+    EXPECT_TRUE(support::FindCaption(RECT{n.number.left - 12, n.number.top - 22, n.number.right + 12, n.number.top},
+                                     n.name))
+        << n.name << " above its number";
+}
+// Training's attribute buttons, by what each says.
+constexpr NamedNumber kTrainButtons[] = {{{599, 164, 719, 184}, "Fame"},
+                                         {{599, 213, 719, 233}, "Stamina"},
+                                         {{599, 262, 719, 282}, "Wits"},
+                                         {{599, 311, 719, 331}, "Charm"}};
+// Where training's talk box names who speaks, under the portrait.
+constexpr RECT kTrainSpeaker{40, 563, 116, 581};
 
 // The throws that walk a new game's piece to the squares at the count either way
 // round the ring, landing on the way only where the turn ends by itself or with the
@@ -211,8 +243,9 @@ bool ScreenUp(ScriptedPlayer& p) {
 void LeaveWithEscape(ScriptedPlayer& p) { p.Key(DIK_ESCAPE); }
 // The shop street's exits: their names stand in one row of the screen (the door's,
 // found, gives it), and no exit hand shows in that row, over either name; then
-// Escape.
+// Escape. The room's name along its top is the name the board gave its square.
 void ReadTheExitsAndLeave(ScriptedPlayer& p) {
+  EXPECT_TRUE(support::FindCaption(RECT{0, 0, 800, 40}, fixtures::SquareKindName(4))) << "the room's name";
   const std::optional<RECT> door = support::FindCaption("Door");
   EXPECT_TRUE(door.has_value());
   if (door) {
@@ -249,7 +282,8 @@ void SquareRun::ShowAndLeave(const SquareCase& c, int count) {
   Play();
 }
 
-// The home: a click on the mother's corner walks the piece there and she speaks;
+// The home: the hand on its way out says that the way goes there; a click on the
+// mother's corner walks the piece there and she speaks;
 // her words show, without a file or text missing, and read on the talk box; a
 // click ends her talk, and Escape leaves the home.
 void SquareRun::TalkToMotherAndLeave(const SquareCase& c, int count) {
@@ -257,6 +291,7 @@ void SquareRun::TalkToMotherAndLeave(const SquareCase& c, int count) {
   constexpr int kMotherArea = 6, kFirstHomeArea = 2;
   p.Then("the home", [&p] { return RoomUp<CHomeGrid>(p); }, [&p, &c, count] {
     ExpectOn(c.kind, count);
+    EXPECT_TRUE(support::FindCaption(fixtures::kRoomExitWord)) << "the hand on the way out";
     p.Click(support::RectMiddle(fixtures::kHomeAreas[kMotherArea - kFirstHomeArea]));
   });
   p.Then("the mother's talk", [&p] { return Top<CTalkDialog>() && p.TopAge() >= 2; }, [&p] {
@@ -293,14 +328,22 @@ void SquareRun::NameASquareToFlyTo(const SquareCase& c, int count) {
   Play();
 }
 
-// Training: the reputation button opens the payment, whose frame says what it is
-// for and names its amount box (above it) and the chance it gives (left of it); its
-// back button leaves it with nothing paid, and the return button leaves training.
+// Training: its numbers are named above them as the status bar names them, and so
+// are its attribute buttons; its talk box names the trainer who speaks. The
+// reputation button opens the payment, whose frame says what it is for and names
+// its amount box (above it) and the chance it gives (left of it); its back button
+// leaves it with nothing paid, and the return button leaves training.
 void SquareRun::ReadTheTrainingPayment(const SquareCase&, int count) {
   ScriptedPlayer& p = m_Player;
   int money = -1;
   p.Then("the training", [&p] { return ScreenUp<C_Train_UI>(p); }, [&] {
     ExpectOn(20, count);
+    ExpectEachNumberNamed(kTrainNumbers);
+    for (const NamedNumber& button : kTrainButtons)
+      EXPECT_TRUE(support::ReadsAs(button.number, button.name)) << button.name;
+    support::TextLook speaker;
+    speaker.height = 12;
+    EXPECT_TRUE(support::FindText(kTrainSpeaker, fixtures::kTrainerName, speaker)) << "who speaks";
     money = g_MainNpc.m_nMoney;
     p.Click(kTrainReputation);
   });
@@ -324,9 +367,11 @@ void SquareRun::ReadTheTrainingPayment(const SquareCase&, int count) {
   Play();
 }
 
-// The fortune teller: a click ends the greeting, the first answer is chosen and a
-// click more shows its result; the attribute changes play and reach the player, and
-// the visit counts.
+// The fortune teller: her numbers are named above them as the status bar names
+// them. A click ends the greeting, the first answer is chosen and a click more
+// shows its result; the attribute changes play, each saying which attribute (by
+// the status bar's name) goes which way, and reach the player, and the visit
+// counts.
 void SquareRun::AnswerTheFortuneTeller(const SquareCase&, int count) {
   ScriptedPlayer& p = m_Player;
   Attributes before{};
@@ -334,6 +379,7 @@ void SquareRun::AnswerTheFortuneTeller(const SquareCase&, int count) {
   p.Then("the fortune teller's greeting", [&p] { return ScreenUp<C_Sprit_UI>(p) && Top<C_Sprit_UI>()->IsGreeting(); },
          [&] {
            ExpectOn(3, count);
+           ExpectEachNumberNamed(kFortuneNumbers);
            teller = Top<C_Sprit_UI>();
            before = PlayerAttributes();
            p.Click(POINT{500, 300});
@@ -354,7 +400,8 @@ void SquareRun::AnswerTheFortuneTeller(const SquareCase&, int count) {
          },
          [] {
            std::vector<std::string> names;
-           for (const auto& change : fixtures::kPropertyChanges) names.push_back(change.second);
+           for (const fixtures::BoardStatusLabel& label : fixtures::kBoardStatusLabels)
+             for (const char* way : {" up", " down"}) names.push_back(std::string(label.text) + way);
            const RECT picture = support::ShownRect(*Top<C_PlayPropertyAnimation>()->GetCurrentAnimation());
            EXPECT_TRUE(support::ShownCaption(picture, names).has_value());
          });
@@ -480,7 +527,7 @@ void SquareRun::PlayTheCoinGame(const SquareCase&, int count) {
 
 // The run game: a click shows its help and another starts the play; the runner held
 // to the right picks up what lies on the ground and falls into the pit, which ends
-// the game; the end screen closes on a key once it has stood its time, and the
+// the game; the end screen shows each count times its factor and closes on a key once it has stood its time, and the
 // pickups, tenfold, reach the player.
 void SquareRun::PlayTheRunGame(const SquareCase&, int count) {
   ScriptedPlayer& p = m_Player;
@@ -501,6 +548,17 @@ void SquareRun::PlayTheRunGame(const SquareCase&, int count) {
                      10 * game->Slot(3).nCount, 10 * game->Slot(4).nCount};
     EXPECT_GT(game->Slot(0).nCount + game->Slot(4).nCount, 0) << "pickups on the way";
   });
+  // The end's rows read "count x 10": a times sign between each count and the factor.
+  int endShown = 0;
+  p.Then("the end's rows",
+         [&] { return game && Top<CSonicGame>() == game && game->GetState() == CSonicGame::STATE_END && ++endShown > 4; },
+         [] {
+           for (int row = 0; row < 5; ++row) {
+             const int top = kRunEndRowsTop + kRunEndRowStep * row;
+             EXPECT_TRUE(support::FindCaption(RECT{kRunEndTimesLeft, top, kRunEndFactorLeft, top + kRunEndRowStep}, "x"))
+                 << "row " << row;
+           }
+         });
   // The end screen takes a key only after it has stood 200 frames: one every 40.
   int endFrames = 0;
   p.Whenever(

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
@@ -24,16 +25,21 @@ namespace {
 // The inks the test world's captions are drawn in.
 constexpr COLORREF kReaderInks[] = {RGB(0, 0, 0), RGB(255, 255, 255)};
 
-// The weight of the captions' face.
-constexpr int kCaptionWeight = FW_BOLD;
+// How a text is drawn, but for its size: the weight and the face.
+struct Pen {
+  int weight;
+  std::string face;
+};
+// The captions' pen.
+const Pen kCaptionPen{FW_BOLD, "Arial"};
 
-// The glyphs of a line at a size and weight, drawn once for the whole run.
-const fixtures::CaptionGlyphs& ReaderGlyphs(const std::string& text, int size, int weight) {
+// The glyphs of a line at a size with a pen, drawn once for the whole run.
+const fixtures::CaptionGlyphs& ReaderGlyphs(const std::string& text, int size, const Pen& pen) {
   static std::mutex guard;
-  static std::map<std::tuple<std::string, int, int>, fixtures::CaptionGlyphs> drawn;
+  static std::map<std::tuple<std::string, int, int, std::string>, fixtures::CaptionGlyphs> drawn;
   const std::lock_guard<std::mutex> lock(guard);
-  auto [at, fresh] = drawn.try_emplace({text, size, weight});
-  if (fresh) at->second = fixtures::LineGlyphs(text, size, weight);
+  auto [at, fresh] = drawn.try_emplace({text, size, pen.weight, pen.face});
+  if (fresh) at->second = fixtures::LineGlyphs(text, size, pen.weight, pen.face);
   return at->second;
 }
 
@@ -140,12 +146,12 @@ CaptionWords SplitWords(const std::string& text) {
   return split;
 }
 
-// Each place, top to bottom, where the line shows at the size and weight with its
+// Each place, top to bottom, where the line shows at the size with the pen with its
 // top on one of the rows [fromRow, toRow).
-std::vector<Sighting> LinePlaces(const InkMap& map, const std::string& line, int size, int weight, int fromRow,
+std::vector<Sighting> LinePlaces(const InkMap& map, const std::string& line, int size, const Pen& pen, int fromRow,
                                  int toRow) {
   std::vector<Sighting> places;
-  const fixtures::CaptionGlyphs& glyphs = ReaderGlyphs(line, size, weight);
+  const fixtures::CaptionGlyphs& glyphs = ReaderGlyphs(line, size, pen);
   if (glyphs.width == 0 || glyphs.width > map.width || glyphs.height > map.height) return places;
   const int ink = static_cast<int>(std::count(glyphs.ink.begin(), glyphs.ink.end(), true));
   // Each ink pixel is tried as the glyphs' first pixel of their top row.
@@ -167,14 +173,14 @@ std::vector<Sighting> LinePlaces(const InkMap& map, const std::string& line, int
 // line's top on one of the rows [fromRow, toRow), each next line's within a line
 // below the one before, and under it.
 std::optional<Sighting> WordsPlace(const InkMap& map, const CaptionWords& split, std::size_t first, int size,
-                                   int weight, int fromRow, int toRow) {
+                                   const Pen& pen, int fromRow, int toRow) {
   std::string line;
   for (std::size_t last = first; last < split.words.size(); ++last) {
     line += (last > first ? " " : "") + split.words[last];
-    for (const Sighting& here : LinePlaces(map, line, size, weight, fromRow, toRow)) {
+    for (const Sighting& here : LinePlaces(map, line, size, pen, fromRow, toRow)) {
       if (last + 1 == split.words.size()) return here;
       const std::optional<Sighting> rest =
-          WordsPlace(map, split, last + 1, size, weight, here.box.bottom, here.box.bottom + size);
+          WordsPlace(map, split, last + 1, size, pen, here.box.bottom, here.box.bottom + size);
       if (rest && rest->box.left < here.box.right && rest->box.right > here.box.left) {
         RECT both{};
         UnionRect(&both, &here.box, &rest->box);
@@ -193,7 +199,7 @@ std::optional<Sighting> Sight(const InkMap& map, const std::string& text) {
   if (split.words.empty() || map.tops.empty()) return std::nullopt;
   std::optional<Sighting> first;
   for (int size = fixtures::kLargestCaptionSize; size >= fixtures::kSmallestCaptionSize; --size)
-    if (const std::optional<Sighting> seen = WordsPlace(map, split, 0, size, kCaptionWeight, 0, map.height);
+    if (const std::optional<Sighting> seen = WordsPlace(map, split, 0, size, kCaptionPen, 0, map.height);
         seen && (!first || seen->box.top < first->box.top))
       first = seen;
   if (first) OffsetRect(&first->box, map.area.left, map.area.top);
@@ -343,10 +349,20 @@ std::optional<RECT> FindText(RECT area, const std::string& text, const TextLook&
   const InkMap map = ReadInk(*g_lpDD->GetBackBuffer(), area, look.ink, IsRectEmpty(&hidden) ? PointerRect() : hidden);
   const CaptionWords split = SplitWords(text);
   if (split.words.empty() || map.tops.empty()) return std::nullopt;
-  std::optional<Sighting> seen = WordsPlace(map, split, 0, look.height, look.weight, 0, map.height);
+  std::optional<Sighting> seen = WordsPlace(map, split, 0, look.height, Pen{look.weight, look.face}, 0, map.height);
   if (!seen) return std::nullopt;
   OffsetRect(&seen->box, map.area.left, map.area.top);
   return seen->box;
+}
+
+std::optional<RECT> FindLabelText(C_DXStaticText& label) {
+  const LOGFONT& font = label.GetTextInfo().GetFont().GetLogFont();
+  TextLook look;
+  look.height = font.lfHeight;
+  look.weight = font.lfWeight;
+  look.face.assign(font.lfFaceName, strnlen(font.lfFaceName, sizeof font.lfFaceName));
+  label.GetColors(&look.ink, nullptr, nullptr);
+  return FindText(ShownRect(label), label.GetText(), look);
 }
 
 std::optional<RECT> FindCaption(const std::string& text) {

@@ -74,17 +74,22 @@ std::optional<RECT> FindCaption(RECT area, const std::string& text);
 // Anywhere on the screen.
 std::optional<RECT> FindCaption(const std::string& text);
 
-// How a label of the game draws its text: the face's cell height and weight, and
-// the text's colour.
+// How a label of the game draws its text: the face's cell height, weight and name,
+// and the text's colour.
 struct TextLook {
   int height = 12;
   int weight = 400;
   COLORREF ink = RGB(255, 255, 255);
+  std::string face = "Arial";
 };
 // Where a label's text shows inside the area of the back buffer, drawn in the look
 // (on one line, or broken into lines between words): the box of its glyphs, with no
 // more of its colour beside them. The pixels of `hidden` (a caret beside the text)
 // are not read; without it, those the pointer covers. Nothing where it does not show.
 std::optional<RECT> FindText(RECT area, const std::string& text, const TextLook& look, const RECT& hidden = {});
+// Where a label's text shows whole inside the label's own rectangle, drawn as the
+// label draws it (its font's height, weight and face, its colour): FindText in the
+// label's rectangle. Nothing where it is cut or does not show.
+std::optional<RECT> FindLabelText(C_DXStaticText& label);
 
 }  // namespace support
