@@ -57,7 +57,7 @@ TEST_F(BoardNotebook, TheInformationCommandOpensTheNotebookWithItsPagesSkillsAnd
   clickWhen("the notebook tab", notebookOpen, centre(nbX + 565, 322, w, h));
   clickWhen("the goods tab", notebookOpen, centre(nbX + 565, 273, w, h));
   clickWhen("the character tab", notebookOpen, centre(nbX + 565, 224, w, h));
-  clickWhen("the first skill button", notebookOpen, centre(nbX + 92, 407, w, h));
+  clickWhen("the first skill button", notebookOpen, centre(nbX + 92, 407, fixtures::kNotebookSkillButtonW, h));
   clickWhen("a skill of the arrangement", [&] { return arrangementSeen = arrangement(); },
             centre(skill16.x, skill16.y, fixtures::kListSkillButtonW, fixtures::kListSkillButtonH));
   player.Then("Escape", arrangement, [&player] { player.Key(boardtest::kKeyEscape); });

@@ -164,6 +164,22 @@ void ExpectTheJobNamesRead(C_List_Third_Dlg& tree) {
   EXPECT_GT(read, 0);
 }
 
+// Each skill a job's detail page names shows whole on its button, none cut at the
+// button's edge.
+void ExpectTheSkillNamesWhole(_WorkDetail& d) {
+  int read = 0;
+  for (C_DXButton& button : d.skillButton) {
+    if (!button.IsVisible()) continue;
+    ++read;
+    C_DXStaticText& name = button.GetCaption();
+    support::TextLook look;
+    look.height = name.GetTextInfo().GetFontHeight();
+    name.GetColors(&look.ink, nullptr, nullptr);
+    EXPECT_TRUE(support::FindText(support::ShownRect(button), name.GetText(), look)) << name.GetText();
+  }
+  EXPECT_GT(read, 0);
+}
+
 // The job tree's close button; then, scrolled up to the jobs from the fourth on, a
 // job's detail page: its buttons say what they do, and its backdrop lies under
 // every text it shows, so that none mixes with the tree's beneath.
@@ -208,6 +224,7 @@ void VisitTheJobTree(ScriptedPlayer& p) {
       EXPECT_TRUE(IntersectRect(&on, &r, &back) && EqualRect(&on, &r))
           << "a text or button of the page off its backdrop at " << r.left << ", " << r.top;
     }
+    ExpectTheSkillNamesWhole(d);
     p.Key(DIK_ESCAPE);
   });
 }
