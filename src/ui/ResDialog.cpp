@@ -70,6 +70,9 @@ void CResDialog::AddItem(const plat::DialogItem& item) {
     auto* label = new C_DXStaticText();
     label->Create(item.title.text.c_str(), w, h, x, y, id, this);
     if (m_nTextHeight) label->SetFont(nullptr, 400, m_nTextHeight, 0);
+    // A text of several lines takes a line of the font's cell each: its glyphs
+    // fill their height, and lines that height apart touch.
+    if (m_nTextHeight && m_nCellH > m_nTextHeight) label->SetLineSpace(m_nCellH - m_nTextHeight);
     label->SetTextColor(RGB(0, 0, 0));
     label->SetTransparent(TRUE);
     wnd = label;

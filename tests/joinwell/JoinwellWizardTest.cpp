@@ -10,8 +10,10 @@
 #include <chrono>
 #include <deque>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <thread>
+#include <tuple>
 
 #include "engine/ProgramFolder.h"
 #include "engine/DXButton.h"
@@ -145,6 +147,28 @@ std::vector<std::string> InkOfText(HFONT font, const std::string& text, const pl
   TextOutA(dc, 0, 0, text.data(), static_cast<int>(text.size()));
   DeleteDC(dc);
   return Ink(s, s.Bounds(), 0);
+}
+
+// The bands of rows of a rectangle of a surface that hold ink (pixels other than
+// its commonest colour, the paper), top to bottom: one a line of text where the
+// lines stand apart with a clear row between them.
+int InkBands(const plat::Surface& s, const RECT& rc) {
+  std::map<std::uint16_t, int> counts;
+  for (int y = rc.top; y < rc.bottom; ++y)
+    for (int x = rc.left; x < rc.right; ++x) ++counts[s.Row(y)[x]];
+  std::uint16_t paper = 0;
+  int most = 0;
+  for (const auto& [colour, n] : counts)
+    if (n > most) std::tie(paper, most) = std::make_pair(colour, n);
+  int bands = 0;
+  bool inBand = false;
+  for (int y = rc.top; y < rc.bottom; ++y) {
+    bool ink = false;
+    for (int x = rc.left; x < rc.right; ++x) ink = ink || s.Row(y)[x] != paper;
+    bands += ink && !inBand;
+    inBand = ink;
+  }
+  return bands;
 }
 
 // Key message flags: a first press, a repeat (the key was down), a release.
@@ -558,6 +582,17 @@ TEST(JoinwellWizard, TheTestWorldFillsTheStarSignsAndTheFaces) {
       ASSERT_NE(button, nullptr) << id;
       EXPECT_GE(support::TextContrast(button->GetCaption()), 4.5) << id;
     }
+    // The page's notes run over several lines, each line apart from the next.
+    const std::unique_ptr<plat::Surface> frame = ShownFrame();
+    int notes = 0;
+    for (int i = 0; i < app.GetMainPage()->GetChildCount(); ++i) {
+      auto* label = dynamic_cast<C_DXStaticText*>(app.GetMainPage()->GetChild(i));
+      if (!label || label->GetTextInfo().GetLineCount() < 2) continue;
+      ++notes;
+      EXPECT_EQ(InkBands(*frame, support::ShownRect(*label)), label->GetTextInfo().GetLineCount())
+          << plat::AnsiToUtf8(label->GetText(), kJoinwellCodePage);
+    }
+    EXPECT_GT(notes, 0) << "notes of more than one line";
     AskForName(app.GetMainPage(), "fresh");
   });
   p.Then("the personal-data page", Real([&] { return (personal = support::Top<CPersonalDataDlg>()) != nullptr; }), [&] {
