@@ -8,6 +8,7 @@
 #include "support/WidgetWorld.h"
 #include "engine/DXButton.h"
 #include "engine/DXSound.h"
+#include "engine/InputSeam.h"
 #include "fixtures/WavWriter.h"
 #include "platform/Clock.h"
 #include "platform/KeyCodes.h"
@@ -167,6 +168,94 @@ TEST_F(Button, APressThatComesWithThePointerCountsWhereItLands) {
     screen.RemoveChild(&resting);
     screen.RemoveChild(&pressed);
   }
+}
+
+// A press on the button the pointer rests on, where it rested or where the pointer
+// comes with it, keeps that button: it takes the press and clicks, and reports no
+// leave, whichever of the screen's buttons is asked about the mouse first.
+TEST_F(Button, APressOnTheHoveredButtonKeepsIt) {
+  struct Case {
+    const char* what;
+    bool hoveredFirst;  // the hovered button comes first in the screen
+    POINT press;        // where the press lands on it
+  };
+  const Case cases[] = {
+      {"where it rested, after another", false, {110, 105}},
+      {"where it rested, before another", true, {110, 105}},
+      {"elsewhere on it, after another", false, {130, 112}},
+      {"elsewhere on it, before another", true, {130, 112}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MoveTo(400, 400);
+    C_DXButton hovered, other;
+    if (c.hoveredFirst) {
+      Make(hovered, 1, 100, 100);
+      Make(other, 2, 200, 100);
+    } else {
+      Make(other, 2, 200, 100);
+      Make(hovered, 1, 100, 100);
+    }
+    hovered.SetHoverNotify(TRUE);
+    other.SetHoverNotify(TRUE);
+    MoveTo(110, 105);
+    ASSERT_EQ(C_DXButton::m_pHotButton, &hovered);
+    owner.notes.clear();
+
+    devices.Move(c.press.x, c.press.y);
+    devices.Press();
+    Settle();
+    EXPECT_EQ(hovered.GetState(), C_DXButton::STATE_PRESSED);
+    Release(c.press.x, c.press.y);
+    EXPECT_EQ(Commands(), (std::vector<Note>{{WM_COMMAND, 1, 0}}));
+    EXPECT_EQ(owner.Take(MSG_BUTTON_HOVER), std::vector<Note>{}) << "no leave, nor a second enter";
+    EXPECT_EQ(C_DXButton::m_pHotButton, &hovered);
+    EXPECT_EQ(hovered.GetState(), C_DXButton::STATE_HOVER);
+    screen.RemoveChild(&hovered);
+    screen.RemoveChild(&other);
+  }
+}
+
+// A poll whose mouse event is a double click that also holds a press elsewhere:
+// the windows take it as the double click, so the press lands nowhere.
+class DoubleClickWithAPress : public C_InputSeam {
+ public:
+  explicit DoubleClickWithAPress(POINT at) : m_at(at) {}
+  BOOL IsDblClick() override { return TRUE; }
+  BOOL IsLButtonDownEvent() override { return TRUE; }
+  BOOL IsLButtonUpEvent() override { return FALSE; }
+  BOOL IsRButtonDownEvent() override { return FALSE; }
+  BOOL IsRButtonUpEvent() override { return FALSE; }
+  POINT GetCursorPos() override { return m_at; }
+  int GetKeyEvent(UINT*, UINT*) override { return 0; }
+  BOOL IsKeyDown(int) override { return FALSE; }
+  void PollAndTakeKey() override {}
+
+ private:
+  POINT m_at;
+};
+
+// A double click away from the button the pointer rests on is no press that lets go
+// of it: that button stays hot and hovered, and reports no leave.
+TEST_F(Button, ADoubleClickAwayFromTheHoveredButtonLeavesItHovered) {
+  C_DXButton hovered, other;
+  Make(other, 2, 200, 100);
+  Make(hovered, 1, 100, 100);
+  hovered.SetHoverNotify(TRUE);
+  MoveTo(110, 105);
+  ASSERT_EQ(C_DXButton::m_pHotButton, &hovered);
+  owner.notes.clear();
+
+  DoubleClickWithAPress poll(POINT{210, 105});
+  C_InputSeam* const real = g_pInputSeam;
+  g_pInputSeam = &poll;
+  other.ProcessMouse();
+  g_pInputSeam = real;
+  EXPECT_EQ(C_DXButton::m_pHotButton, &hovered);
+  EXPECT_EQ(hovered.GetState(), C_DXButton::STATE_HOVER);
+  EXPECT_TRUE(hovered.IsHover());
+  EXPECT_EQ(owner.Take(MSG_BUTTON_HOVER), std::vector<Note>{});
+  EXPECT_EQ(other.GetState(), C_DXButton::STATE_NORMAL);
 }
 
 // With the pixel hit test on a keyed picture, the transparent part is not the button.
