@@ -201,11 +201,13 @@ TEST_F(CommunityDeal, ATradeFromTheMenuToTheExchange) {
   const SOCKADDR_IN game = GameAddress();
   CTradeDlg* trade = nullptr;
   Do("invite", [this] { List().RunMenuResult(1113, List().FindRow(2)); });
-  When("the invitation", Net([&] { return !GotOfType(peer, QEM_TRADE_INVITE).empty(); }), [&] {
-    EXPECT_EQ(GotOfType(peer, QEM_TRADE_INVITE)[0].size(), 24u);
-    EXPECT_TRUE(Shown("Invitation delivered"));
-    peer.SendMessage(game, SenderMsg(QEM_TRADE_REQUEST, 2, "tester2"));
-  });
+  // The game hears of the delivery when the double acknowledges; the double records
+  // the message just after.
+  When("the invitation delivered",
+       Net([&] { return !GotOfType(peer, QEM_TRADE_INVITE).empty() && Shown("Invitation delivered"); }), [&] {
+         EXPECT_EQ(GotOfType(peer, QEM_TRADE_INVITE)[0].size(), 24u);
+         peer.SendMessage(game, SenderMsg(QEM_TRADE_REQUEST, 2, "tester2"));
+       });
   When("the answer dialog", Net([] { return Top<CInviteReturnDlg>() != nullptr; }), [] {
     EXPECT_EQ(Top<CInviteReturnDlg>()->Message().GetText(), "tester2 accepted the trade");
     Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_START);
