@@ -37,6 +37,23 @@ class Button : public widgettest::WidgetWorld {
     return Pixel(b.GetX() + 20, b.GetY() + 7);
   }
   std::vector<Note> Commands() { return owner.Take(WM_COMMAND); }
+  // The button the pointer rests on (1 at (100, 100), reporting its hover) and another
+  // (2 at (200, 100)), the resting one first in the screen or not; the pointer comes
+  // to rest from outside both, and what was reported so far is dropped.
+  void RestOnOneOfTwo(C_DXButton& resting, C_DXButton& other, bool restingFirst, BOOL otherCheckStyle = FALSE) {
+    MoveTo(400, 400);
+    if (restingFirst) {
+      Make(resting, 1, 100, 100);
+      Make(other, 2, 200, 100, otherCheckStyle);
+    } else {
+      Make(other, 2, 200, 100, otherCheckStyle);
+      Make(resting, 1, 100, 100);
+    }
+    resting.SetHoverNotify(TRUE);
+    MoveTo(110, 105);
+    ASSERT_EQ(C_DXButton::m_pHotButton, &resting);
+    owner.notes.clear();
+  }
 };
 
 // A 60-pixel picture makes a 15-pixel button; each state shows its own band, and
@@ -141,19 +158,8 @@ TEST_F(Button, APressThatComesWithThePointerCountsWhereItLands) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    MoveTo(400, 400);
     C_DXButton resting, pressed;
-    if (c.restingFirst) {
-      Make(resting, 1, 100, 100);
-      Make(pressed, 2, 200, 100, c.checkStyle);
-    } else {
-      Make(pressed, 2, 200, 100, c.checkStyle);
-      Make(resting, 1, 100, 100);
-    }
-    resting.SetHoverNotify(TRUE);
-    MoveTo(110, 105);
-    ASSERT_EQ(C_DXButton::m_pHotButton, &resting);
-    owner.notes.clear();
+    ASSERT_NO_FATAL_FAILURE(RestOnOneOfTwo(resting, pressed, c.restingFirst, c.checkStyle));
 
     devices.Move(210, 105);
     devices.Press();
@@ -187,20 +193,9 @@ TEST_F(Button, APressOnTheHoveredButtonKeepsIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    MoveTo(400, 400);
     C_DXButton hovered, other;
-    if (c.hoveredFirst) {
-      Make(hovered, 1, 100, 100);
-      Make(other, 2, 200, 100);
-    } else {
-      Make(other, 2, 200, 100);
-      Make(hovered, 1, 100, 100);
-    }
-    hovered.SetHoverNotify(TRUE);
     other.SetHoverNotify(TRUE);
-    MoveTo(110, 105);
-    ASSERT_EQ(C_DXButton::m_pHotButton, &hovered);
-    owner.notes.clear();
+    ASSERT_NO_FATAL_FAILURE(RestOnOneOfTwo(hovered, other, c.hoveredFirst));
 
     devices.Move(c.press.x, c.press.y);
     devices.Press();
@@ -239,12 +234,7 @@ class DoubleClickWithAPress : public C_InputSeam {
 // of it: that button stays hot and hovered, and reports no leave.
 TEST_F(Button, ADoubleClickAwayFromTheHoveredButtonLeavesItHovered) {
   C_DXButton hovered, other;
-  Make(other, 2, 200, 100);
-  Make(hovered, 1, 100, 100);
-  hovered.SetHoverNotify(TRUE);
-  MoveTo(110, 105);
-  ASSERT_EQ(C_DXButton::m_pHotButton, &hovered);
-  owner.notes.clear();
+  ASSERT_NO_FATAL_FAILURE(RestOnOneOfTwo(hovered, other, false));
 
   DoubleClickWithAPress poll(POINT{210, 105});
   C_InputSeam* const real = g_pInputSeam;
