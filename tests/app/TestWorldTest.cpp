@@ -8,6 +8,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -182,13 +183,28 @@ TEST_F(TestWorldStart, TheGameDataAndEveryPassLoad) {
   for (const auto& skill : g_ZR5Data.m_apWorkSkill) EXPECT_TRUE(SingleByte(skill->m_strName)) << skill->m_strName;
 }
 
-// The world the program writes, written by it once for the suite (a world costs
-// seconds to write) and linked into a folder of each test's own.
+// The world the program writes, linked into a folder of each test's own. A world
+// costs seconds to write (minutes under ThreadSanitizer on a loaded machine): the
+// test command's shared world is this very program's, written once for the run, and
+// the suite writes one of its own only when there is none (a test program run by hand).
 class TestWorldProgram : public ::testing::Test {
  protected:
+  // What a whole world's writing may take: it writes some 200 MB of pictures, sounds
+  // and videos, 50 processor-seconds under ThreadSanitizer, and a loaded machine
+  // gives the program a fifth of a processor.
+  static constexpr int kWorldWriteSeconds = 600;
+
   static void SetUpTestSuite() {
-    s_pWorld = new support::LinkedWorld(
-        [](const std::string& dir) { s_written = support::RunBuiltProgram("zr5-testworld", {dir}, {}, dir); });
+    s_pWorld = new support::LinkedWorld([](const std::string& dir) {
+      const char* shared = std::getenv("ZR5_TEST_WORLD");
+      std::error_code ec;
+      if (shared != nullptr && *shared != '\0' && fs::exists(fs::path(shared) / fixtures::kTestWorldStamp, ec)) {
+        support::LinkFolder(shared, dir);
+        s_written.status = 0;
+      } else {
+        s_written = support::RunBuiltProgram("zr5-testworld", {dir}, {}, dir, kWorldWriteSeconds);
+      }
+    });
   }
   static void TearDownTestSuite() {
     delete s_pWorld;
@@ -239,14 +255,17 @@ TEST_F(TestWorldProgram, RewritesTheWorldOnlyForAnotherVersion) {
   // The same version: nothing is written.
   dir.Write("world/save/sav0.sav", "a save");
   fs::remove(world + "/avi/SO.avi");
-  support::ProgramRun run = support::RunBuiltProgram("zr5-testworld", {"--if-changed", world}, {}, dir.Path());
+  // Even when nothing is to be written, the program writes the world beside the
+  // folder to learn its version.
+  support::ProgramRun run =
+      support::RunBuiltProgram("zr5-testworld", {"--if-changed", world}, {}, dir.Path(), kWorldWriteSeconds);
   ASSERT_EQ(run.status, 0) << run.errors;
   EXPECT_FALSE(fs::exists(world + "/avi/SO.avi"));
 
   // Another version: the world is written again, in one folder per name.
   dir.Write(stamp, "0123\n");
   dir.Write("world/data/loading/LOADING05.BMP", "an older picture");
-  run = support::RunBuiltProgram("zr5-testworld", {"--if-changed", world}, {}, dir.Path());
+  run = support::RunBuiltProgram("zr5-testworld", {"--if-changed", world}, {}, dir.Path(), kWorldWriteSeconds);
   ASSERT_EQ(run.status, 0) << run.errors;
   EXPECT_TRUE(fs::exists(world + "/avi/SO.avi"));
   EXPECT_EQ(dir.Read("world/save/sav0.sav"), "a save");

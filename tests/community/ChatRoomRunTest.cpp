@@ -125,6 +125,9 @@ class ChatRoomRun : public ::testing::Test, public ScriptedPanelRig, public Comm
     // Two rooms: asking for the third is refused.
     m_pRoomServer = std::make_unique<ChatRoomServerDouble>(0, nettest::kServerHost, 2);
     GetNetSettings().nChatRoomPort = m_pRoomServer->Port();
+    // The player's link server on a port the system picks: whatever else runs on the
+    // machine (a game online) may hold the default one.
+    GetNetSettings().nDirectLinkPort = 0;
     g_RunLogFile.Open((Folder() + "/RunLog.txt").c_str(), TRUE);
     ResetRunLogLimits();  // every kind's first line reaches this test's log
     support::SetResStrings(fixtures::CommunityTexts());
@@ -682,7 +685,7 @@ TEST_F(ChatRoomRun, AFightInvitationIsAskedForOverANewLinkAndRefused) {
     std::snprintf(other.name, sizeof(other.name), "mallory");
     bob.SendOnLink(RoomLinkSender(QEM_FIGHT_REFUSE, other));
   });
-  When("refused", [] { return Room() != nullptr; }, [] {
+  When("refused", Net([] { return Room() != nullptr; }), [] {
     EXPECT_TRUE(Shown("bob left the fight"));
     EXPECT_EQ(Room()->Members().m_pWaitDlg, nullptr);
   });
@@ -719,7 +722,6 @@ TEST_F(ChatRoomRun, AFightInvitationIsAskedForOverANewLinkAndRefused) {
 // open, and asks and drops the link.
 TEST_F(ChatRoomRun, ATradeRequestOnTheAcceptedLinkIsStartedAndTraded) {
   GivePlayerCards();
-  GetNetSettings().nDirectLinkPort = 0;  // the player's link server on a port the system picks
   ASSERT_NO_FATAL_FAILURE(LogInBesideBobAndMei());
   RoomMemberDouble& bob = *m_pBob;
   RoomMemberDouble& mei = *m_pMei;
@@ -814,7 +816,7 @@ TEST_F(ChatRoomRun, ATradeRequestOnTheAcceptedLinkIsStartedAndTraded) {
   });
   When("ready sent", Net([&bob] { return bob.LinkCountOf(QEM_TRADE_READY) == 1; }),
        [&bob] { bob.SendOnLink(ByteMsg(QEM_TRADE_READY, 1)); });
-  When("traded", [] { return Room() != nullptr; }, [this, &tradeLink] {
+  When("traded", Net([] { return Room() != nullptr; }), [this, &tradeLink] {
     // bob's link is still open: its silence counts again now that the trade is over.
     EXPECT_FALSE(Panel().GetNetManager()->GetTCPServer().IsLinkBusy(tradeLink));
     EXPECT_TRUE(Shown("Trade done"));
@@ -1048,7 +1050,7 @@ TEST_F(ChatRoomRun, AnAcceptedFightInvitationIsFoughtAsGuestOverTheLink) {
              bob.SendOnLink(nettest::FightEndMessage(battle.guestResult, battle.after));
          };
        });
-  When("the battle", [this] { return InBattle(); }, [this] {
+  When("the battle", Net([this] { return InBattle(); }), [this] {
     EXPECT_EQ(m_pScreen->m_bRemote, 1);
     EXPECT_EQ(m_pScreen->m_bOnlineHost, 0);
     EXPECT_EQ(Panel().m_pChatRoom->Members().m_pWaitDlg, nullptr);
@@ -1056,7 +1058,7 @@ TEST_F(ChatRoomRun, AnAcceptedFightInvitationIsFoughtAsGuestOverTheLink) {
     EXPECT_EQ(Panel().m_pChatRoom->Members().m_bHost, 0);
     EXPECT_EQ(Fights(), 0);
   });
-  When("back in the room", [] { return Room() != nullptr; }, [this, &battle] {
+  When("back in the room", Net([] { return Room() != nullptr; }), [this, &battle] {
     // The screen showed bob's stream through the room: the player's side as it left.
     EXPECT_EQ(m_pScreen->m_anpcTwo[CDXFightDialog2::NPC_INDEX_SELF].m_nHP, battle.after.m_nCurHP);
   });
@@ -1095,11 +1097,11 @@ TEST_F(ChatRoomRun, AnAcceptedFightInvitationIsFoughtAsGuestOverTheLink) {
          return bob.LinkCount() == 2 && bob.LinkCountOf(QEM_FIGHT_REQUEST) == 1 && Top<CWaitForMsgDlg>() != nullptr;
        }),
        [&bob, &start] { bob.SendOnLink(start.Write()); });
-  When("the second battle", [this] { return InBattle(); }, [this, &bob] {
+  When("the second battle", Net([this] { return InBattle(); }), [this, &bob] {
     m_pScreen->m_nResult = -1;  // the first run's code goes
     bob.CloseLink();
   });
-  When("the link lost", [] { return Room() != nullptr; }, [this] {
+  When("the link lost", Net([] { return Room() != nullptr; }), [this] {
     EXPECT_TRUE(Shown("The other player is gone"));
     EXPECT_EQ(m_pScreen->m_nResult, 0) << "the screen's run ended with 0";
     EXPECT_EQ(m_pScreen->m_bRemote, 0);
@@ -1122,7 +1124,6 @@ TEST_F(ChatRoomRun, AnAcceptedFightInvitationIsFoughtAsGuestOverTheLink) {
 // nothing; a second battle whose link bob drops ends with 704 and code 0, and so
 // does a third that bob's cancel reaches after the player's start.
 TEST_F(ChatRoomRun, AFightRequestOnTheAcceptedLinkIsHostedOverIt) {
-  GetNetSettings().nDirectLinkPort = 0;  // the player's link server on a port the system picks
   LogIn();
   PrepareBattle(false);
   RoomMemberDouble& bob = Member(3, "bob");
@@ -1160,7 +1161,7 @@ TEST_F(ChatRoomRun, AFightRequestOnTheAcceptedLinkIsHostedOverIt) {
         << "the battle's link is spared while quiet";
     m_Each = [&guest] { guest.PlayGuest(); };
   });
-  When("back in the room", [] { return Room() != nullptr; }, [this] {
+  When("back in the room", Net([] { return Room() != nullptr; }), [this] {
     m_Each = nullptr;
     // bob's link is still open: its silence counts again now that the battle is over.
     EXPECT_FALSE(Panel().GetNetManager()->GetTCPServer().IsLinkBusy(Members().m_BattleLink));
@@ -1215,7 +1216,7 @@ TEST_F(ChatRoomRun, AFightRequestOnTheAcceptedLinkIsHostedOverIt) {
     m_pScreen->m_nResult = -1;  // the first run's code goes
     bob.CloseLink();
   });
-  When("the link lost", [] { return Room() != nullptr; }, [this, &bob, &game] {
+  When("the link lost", Net([] { return Room() != nullptr; }), [this, &bob, &game] {
     EXPECT_TRUE(Shown("The other player is gone"));
     EXPECT_EQ(m_pScreen->m_nResult, 0) << "the screen's run ended with 0";
     EXPECT_EQ(m_pScreen->m_bOnlineHost, 0);
@@ -1234,7 +1235,7 @@ TEST_F(ChatRoomRun, AFightRequestOnTheAcceptedLinkIsHostedOverIt) {
     m_pScreen->m_nResult = -1;
     bob.SendOnLink(RoomLinkSender(QEM_FIGHT_CANCELREQUEST, bob.Sender()));
   });
-  When("the cancelled battle over", [] { return Room() != nullptr; }, [this] {
+  When("the cancelled battle over", Net([] { return Room() != nullptr; }), [this] {
     EXPECT_TRUE(Shown("The other player is gone"));
     EXPECT_EQ(m_pScreen->m_nResult, 0) << "the screen's run ended with 0";
     EXPECT_EQ(Members().m_bBusy, 0);
@@ -1253,7 +1254,6 @@ TEST_F(ChatRoomRun, AFightRequestOnTheAcceptedLinkIsHostedOverIt) {
 // fight request is still there to be answered over hers.
 TEST_F(ChatRoomRun, WaitingRequestsKeepTheirLinksBeyondThirtySeconds) {
   GivePlayerCards();
-  GetNetSettings().nDirectLinkPort = 0;
   GetNetSettings().dwAgingWakeMs = 20;
   ASSERT_NO_FATAL_FAILURE(LogInBesideBobAndMei());
   RoomMemberDouble& bob = *m_pBob;
@@ -1389,7 +1389,6 @@ TEST_F(ChatRoomRun, AnInvitersAddressIsAPeerOnlyWhileTheAcceptedInvitationsLinkI
 // row then only chooses the member to talk to.
 TEST_F(ChatRoomRun, ARowsRequestEndsWithItsLinkAndNothingReachesANewcomer) {
   GivePlayerCards();
-  GetNetSettings().nDirectLinkPort = 0;
   ASSERT_NO_FATAL_FAILURE(LogInBesideBobAndMei());
   RoomMemberDouble& bob = *m_pBob;
   RoomMemberDouble& mei = *m_pMei;
@@ -1397,17 +1396,23 @@ TEST_F(ChatRoomRun, ARowsRequestEndsWithItsLinkAndNothingReachesANewcomer) {
   SOCKADDR_IN game{};
   int frames = 0;
   // The newcomer's link, taken once the game has answered on it; then mei's row is
-  // clicked, and whatever it opens is answered as the player would.
+  // clicked, and whatever it opens is answered as the player would. The newcomer
+  // then asks again: the game's second answer follows on the link whatever the
+  // click sent there, so once it came, the click has had its chance.
   const auto newcomerAndClick = [&](const std::string& what) {
     When(what + ": the newcomer answered", Net([&nine] { return nine.LinkCountOf(QEM_FIGHT_RECORD) == 1; }),
          [this, &frames] {
            frames = 0;
            ClickRow("mei");
          });
-    When(what + ": clicked", [&frames] { return ++frames > 10; }, [] {
+    When(what + ": clicked", [&frames] { return ++frames > 10; }, [&nine] {
       if (auto* answer = Top<CInviteReturnDlg>()) Press(answer, CInviteReturnDlg::IDC_START);
+      nine.SendOnLink(RecordAsk());
     });
-    When(what + ": nothing for the newcomer", Net([&frames] { return ++frames > 40; }), [&nine, what] {
+    When(what + ": nothing for the newcomer", Net([&nine] {
+           return nine.LinkCountOf(QEM_FIGHT_RECORD) == 2 || nine.LinkCountOf(QEM_TRADE_START) > 0;
+         }),
+         [&nine, what] {
       SCOPED_TRACE(what);
       EXPECT_EQ(nine.LinkCountOf(QEM_TRADE_START), 0u);
       EXPECT_EQ(Top<CTradeDlg>(), nullptr);
@@ -1523,7 +1528,6 @@ TEST_F(ChatRoomRun, ARoomFightRecordReachesOnlyTheInvitationThatAskedThatMember)
 // on another link leaves it; and when mei leaves the room, her link's busy mark
 // goes with her row.
 TEST_F(ChatRoomRun, ARowKeepsOnlyItsMembersOwnRequestAndItsMarkLeavesWithTheMember) {
-  GetNetSettings().nDirectLinkPort = 0;
   ASSERT_NO_FATAL_FAILURE(LogInBesideBobAndMei());
   RoomMemberDouble& bob = *m_pBob;
   RoomMemberDouble& mei = *m_pMei;

@@ -201,17 +201,20 @@ TEST_F(CommunityDeal, ATradeFromTheMenuToTheExchange) {
   const SOCKADDR_IN game = GameAddress();
   CTradeDlg* trade = nullptr;
   Do("invite", [this] { List().RunMenuResult(1113, List().FindRow(2)); });
-  When("the invitation", Net([&] { return !GotOfType(peer, QEM_TRADE_INVITE).empty(); }), [&] {
-    EXPECT_EQ(GotOfType(peer, QEM_TRADE_INVITE)[0].size(), 24u);
-    EXPECT_TRUE(Shown("Invitation delivered"));
-    peer.SendMessage(game, SenderMsg(QEM_TRADE_REQUEST, 2, "tester2"));
-  });
-  When("the answer dialog", [] { return Top<CInviteReturnDlg>() != nullptr; }, [] {
+  // The game hears of the delivery when the double acknowledges; the double records
+  // the message just after.
+  When("the invitation delivered",
+       Net([&] { return !GotOfType(peer, QEM_TRADE_INVITE).empty() && Shown("Invitation delivered"); }), [&] {
+         EXPECT_EQ(GotOfType(peer, QEM_TRADE_INVITE)[0].size(), 24u);
+         peer.SendMessage(game, SenderMsg(QEM_TRADE_REQUEST, 2, "tester2"));
+       });
+  When("the answer dialog", Net([] { return Top<CInviteReturnDlg>() != nullptr; }), [] {
     EXPECT_EQ(Top<CInviteReturnDlg>()->Message().GetText(), "tester2 accepted the trade");
     Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_START);
   });
-  When("the trade", [&] { return (trade = Top<CTradeDlg>()) != nullptr; }, [&] {
-    EXPECT_FALSE(GotOfType(peer, QEM_TRADE_START).empty());
+  // The double records a message just after acknowledging it.
+  When("the trade",
+       Net([&] { return (trade = Top<CTradeDlg>()) != nullptr && !GotOfType(peer, QEM_TRADE_START).empty(); }), [&] {
     EXPECT_EQ(trade->Goods().GetItemCount(), 1) << "card 2, magic; card 5 is in the deck";
     EXPECT_EQ(trade->Stash(2).size(), 1u) << "card 1, a monster";
     // Card 2 dragged from the list onto the first slot.
@@ -251,7 +254,7 @@ TEST_F(CommunityDeal, ATradeFromTheMenuToTheExchange) {
     EXPECT_FALSE(trade->OtherReadyButton().GetCheck());
     peer.SendMessage(game, GoodsMsg(300, {TRADE_GOOD{7, 21}}));
   });
-  When("the other's goods", [&] { return trade->OtherSlot(0) != nullptr; }, [&] {
+  When("the other's goods", Net([&] { return trade->OtherSlot(0) != nullptr; }), [&] {
     EXPECT_EQ(trade->GetOtherOffer(), 300);
     trade->ReadyButton().SetCheck(TRUE);
     Press(trade, CTradeDlg::IDC_READY);
@@ -260,7 +263,7 @@ TEST_F(CommunityDeal, ATradeFromTheMenuToTheExchange) {
     EXPECT_EQ(GotOfType(peer, QEM_TRADE_READY)[0][8], 1);
     peer.SendMessage(game, ByteMsg(QEM_TRADE_READY, 1));
   });
-  When("closed", [this] { return g_DialogList.GetTop() == m_pBoard.get(); });
+  When("closed", Net([this] { return g_DialogList.GetTop() == m_pBoard.get(); }));
   RunScript();
   const auto confirm = GotOfType(peer, QEM_TRADE_CONFIRM);
   ASSERT_EQ(confirm.size(), 1u);
@@ -321,7 +324,7 @@ TEST_F(CommunityDeal, TheTradeTalkShowsWhatIsTypedSentAndReceived) {
   Do("invite", [this] { List().RunMenuResult(1113, List().FindRow(2)); });
   When("the invitation", Net([&] { return !GotOfType(peer, QEM_TRADE_INVITE).empty(); }),
        [&] { peer.SendMessage(game, SenderMsg(QEM_TRADE_REQUEST, 2, "tester2")); });
-  When("the answer dialog", [] { return Top<CInviteReturnDlg>() != nullptr; },
+  When("the answer dialog", Net([] { return Top<CInviteReturnDlg>() != nullptr; }),
        [] { Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_START); });
   When("the trade", [&] { return (trade = Top<CTradeDlg>()) != nullptr; }, [&] {
     m_Player.Click(POINT{600, 509});
@@ -388,7 +391,7 @@ TEST_F(CommunityDeal, AnUndeliveredTradeMessageShowsTheLossAndCloses) {
     Top<CTradeDlg>()->OnLButtonDown(&flags, &down);
     Top<CTradeDlg>()->OnLButtonUp(&flags, &up);
   });
-  When("closed", [this] { return g_DialogList.GetTop() == m_pBoard.get(); });
+  When("closed", Net([this] { return g_DialogList.GetTop() == m_pBoard.get(); }));
   RunScript();
   EXPECT_TRUE(Shown("The other player is gone"));
   EXPECT_FALSE(Shown("Trade done"));
@@ -408,19 +411,19 @@ TEST_F(CommunityDeal, InvitationsWaitInRowsOrOpenAndABusyPlayerRefuses) {
   peer.SendMessage(game, SenderMsg(QEM_TRADE_INVITE, 2, "tester2"));
   peer.SendMessage(game, SenderMsg(QEM_TRADE_INVITE, 2, "tester2"));
   When("two invitations", Net([&] { return peer.Received().size() >= 2; }));
-  When("in the row", [&] { return row.GetPendingCount() > 0; }, [&] {
+  When("in the row", Net([&] { return row.GetPendingCount() > 0; }), [&] {
     ASSERT_EQ(row.GetPending().size(), 1u);
     EXPECT_EQ(row.GetPending()[0].state, 0);
     stranger.SendMessage(game, SenderMsg(QEM_TRADE_INVITE, 9, "nine"));
   });
-  When("the stranger's dialog", [] { return Top<CInviteDlg>() != nullptr; }, [&] {
+  When("the stranger's dialog", Net([] { return Top<CInviteDlg>() != nullptr; }), [&] {
     EXPECT_EQ(Top<CInviteDlg>()->Message().GetText(), "nine invites you to trade");
     EXPECT_EQ(List().IsIdle(), 0);
     peer.SendMessage(game, SenderMsg(QEM_TRADE_REQUEST, 2, "tester2"));
     other.SendMessage(game, SenderMsg(QEM_FIGHT_INVITE, 10, "ten"));
   });
   When("busy answers", Net([&] { return !GotOfType(other, QEM_FIGHT_INVITEREFUSE).empty(); }));
-  When("the request waits", [&] { return row.GetPendingCount() == 1 && row.GetPending()[0].state == 1; },
+  When("the request waits", Net([&] { return row.GetPendingCount() == 1 && row.GetPending()[0].state == 1; }),
        [] { Press(Top<CInviteDlg>(), CInviteDlg::IDC_REFUSE); });
   When("refused", Net([&] { return !GotOfType(stranger, QEM_TRADE_INVITEREFUSE).empty(); }));
   RunScript();
@@ -463,13 +466,13 @@ TEST_P(CommunityDealRequestKind, AFriendsRowTakesRequestsAndCancelsOnlyInItsOwnN
   QEMMSG_HeaderOnly ask;
   ask.type = QEM_FIGHT_RECORDREQUEST;
   stranger.SendMessage(game, SenderMsg(QEM_TRADE_INVITE, 9, "nine"));
-  When("busy with the stranger's invitation", [] { return Top<CInviteDlg>() != nullptr; },
+  When("busy with the stranger's invitation", Net([] { return Top<CInviteDlg>() != nullptr; }),
        [&] { peer.SendMessage(game, Request(2, "mallory")); });
   When("the other name refused", Net([&] { return !GotOfType(peer, refusal).empty(); }), [&] {
     EXPECT_EQ(row.GetPendingCount(), 0);
     peer.SendMessage(game, Request(2, "tester2"));
   });
-  When("the own name kept", [&] { return row.GetPendingCount() == 1; }, [&] {
+  When("the own name kept", Net([&] { return row.GetPendingCount() == 1; }), [&] {
     EXPECT_EQ(row.GetPending()[0].state, IsFight() ? 3 : 1);
     // The record request behind the cancel shows when the cancel has been handled.
     peer.SendMessage(game, Cancel(2, "mallory"));
@@ -479,7 +482,7 @@ TEST_P(CommunityDealRequestKind, AFriendsRowTakesRequestsAndCancelsOnlyInItsOwnN
     EXPECT_EQ(row.GetPendingCount(), 1) << "cancelled in another name";
     peer.SendMessage(game, Cancel(2, "tester2"));
   });
-  When("cancelled in its own", [&] { return row.GetPendingCount() == 0; },
+  When("cancelled in its own", Net([&] { return row.GetPendingCount() == 0; }),
        [] { Press(Top<CInviteDlg>(), CInviteDlg::IDC_REFUSE); });
   When("refused", Net([&] { return !GotOfType(stranger, QEM_TRADE_INVITEREFUSE).empty(); }));
   RunScript();
@@ -500,18 +503,20 @@ TEST_F(CommunityDeal, AnAcceptedInvitationWaitsForTheStartAndTradesAsGuest) {
   PlayerPeerDouble host(9, "nine");
   const SOCKADDR_IN game = GameAddress();
   host.SendMessage(game, SenderMsg(QEM_TRADE_INVITE, 9, "nine"));
-  When("the invitation", [] { return Top<CInviteDlg>() != nullptr; },
+  When("the invitation", Net([] { return Top<CInviteDlg>() != nullptr; }),
        [] { Press(Top<CInviteDlg>(), CInviteDlg::IDC_ACCEPT); });
-  When("waiting", [] { return Top<CWaitForMsgDlg>() != nullptr; }, [&] {
+  // The double records a message just after acknowledging it.
+  When("waiting",
+       Net([&] { return Top<CWaitForMsgDlg>() != nullptr && !GotOfType(host, QEM_TRADE_REQUEST).empty(); }), [&] {
     EXPECT_EQ(Top<CWaitForMsgDlg>()->Text().GetText(), "Waiting for the trade");
     EXPECT_EQ(GotOfType(host, QEM_TRADE_REQUEST).size(), 1u);
     host.SendMessage(game, SenderMsg(QEM_TRADE_START, 9, "nine"));
   });
-  When("the trade", [] { return Top<CTradeDlg>() != nullptr; }, [&] {
+  When("the trade", Net([] { return Top<CTradeDlg>() != nullptr; }), [&] {
     EXPECT_EQ(List().GetPeerName(), "nine");
     host.SendMessage(game, ByteMsg(QEM_TRADE_CONFIRM, 0));
   });
-  When("closed", [this] { return g_DialogList.GetTop() == m_pBoard.get(); });
+  When("closed", Net([this] { return g_DialogList.GetTop() == m_pBoard.get(); }));
   RunScript();
   EXPECT_TRUE(Shown("nine left the trade"));
   EXPECT_EQ(g_MainNpc.GetMoney(), 1000);
@@ -627,7 +632,7 @@ TEST_F(CommunityDeal, ARefusalCountsThoughTheInvitationWasNeverAcknowledged) {
   peer.StopAcknowledging(QEM_FIGHT_INVITE);
   FriendRow(peer);
   Do("invite", [this] { List().RunMenuResult(1112, List().FindRow(2)); });
-  When("not delivered", [] { return ShownMessages().size() == 1; },
+  When("not delivered", Net([] { return ShownMessages().size() == 1; }),
        [&] { peer.SendMessage(GameAddress(), SenderMsg(QEM_FIGHT_INVITEREFUSE, 2, "tester2")); });
   When("the refusal", Net([] { return ShownMessages().size() == 2; }),
        [this] { EXPECT_EQ(Boxes().back(), ChatTextWithName(703, "tester2")); });
@@ -677,7 +682,7 @@ TEST_F(CommunityDeal, TheSessionsPeersAreFriendsOnlineAndThePartnersOfWhatIsUnde
   plat::AdvanceVirtualClock(CChatInterface::kInvitationOutMs + 1);
   EXPECT_FALSE(Panel().IsSessionPeer(invited.Address())) << "invited too long ago";
   host.SendMessage(GameAddress(), SenderMsg(QEM_TRADE_INVITE, 9, "nine"));
-  When("the invitation", [] { return Top<CInviteDlg>() != nullptr; }, [&] {
+  When("the invitation", Net([] { return Top<CInviteDlg>() != nullptr; }), [&] {
     EXPECT_TRUE(Panel().IsSessionPeer(host.Address())) << "the inviter of the open invitation";
     Press(Top<CInviteDlg>(), CInviteDlg::IDC_ACCEPT);
   });
@@ -702,7 +707,7 @@ TEST_F(CommunityDeal, AThirdPlayersStartEndsNoWait) {
     const SOCKADDR_IN game = GameAddress();
     const unsigned long before = RunLogLimitedCount(kWhy);
     host.SendMessage(game, SenderMsg(trade ? QEM_TRADE_INVITE : QEM_FIGHT_INVITE, 9, "nine"));
-    When("the invitation", [] { return Top<CInviteDlg>() != nullptr; },
+    When("the invitation", Net([] { return Top<CInviteDlg>() != nullptr; }),
          [] { Press(Top<CInviteDlg>(), CInviteDlg::IDC_ACCEPT); });
     When("waiting",
          Net([&] {
@@ -733,14 +738,14 @@ TEST_F(CommunityDeal, ACancelInTheAskersNameFromAnotherPortEndsNoAnswer) {
   ShownMessages().clear();
   const unsigned long before = RunLogLimitedCount(kWhy);
   asker.SendMessage(game, SenderMsg(QEM_TRADE_REQUEST, 9, "nine"));
-  When("the answer dialog", [] { return Top<CInviteReturnDlg>() != nullptr; },
+  When("the answer dialog", Net([] { return Top<CInviteReturnDlg>() != nullptr; }),
        [&] { forger.SendMessage(game, SenderMsg(QEM_TRADE_CANCELREQUEST, 9, "nine")); });
   When("dropped", Net([&] { return RunLogLimitedCount(kWhy) > before; }), [&] {
     EXPECT_NE(Top<CInviteReturnDlg>(), nullptr) << "the answer goes on";
     EXPECT_TRUE(Boxes().empty());
     asker.SendMessage(game, SenderMsg(QEM_TRADE_CANCELREQUEST, 9, "nine"));
   });
-  When("ended by the asker", [this] { return g_DialogList.GetTop() == m_pBoard.get(); });
+  When("ended by the asker", Net([this] { return g_DialogList.GetTop() == m_pBoard.get(); }));
   RunScript();
   EXPECT_EQ(Boxes(), std::vector<std::string>{ChatTextWithName(674, "nine")});
 }
@@ -931,14 +936,14 @@ class CommunityFight : public CommunityDeal {
   // The double asks for a fight and the game starts it as host.
   void HostTheRequestOf(PlayerPeerDouble& peer) {
     peer.SendMessage(GameAddress(), FightRequest(peer));
-    When("the answer", [] { return Top<CInviteReturnDlg>() != nullptr; },
+    When("the answer", Net([] { return Top<CInviteReturnDlg>() != nullptr; }),
          [] { Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_START); });
   }
   // The double starts the fight as host: the game's invitation is accepted and its
   // request (with its record) waits for the double's start.
   void AcceptInvitationFrom(PlayerPeerDouble& host, NET_PLAYERRECORD& request) {
     host.SendMessage(GameAddress(), SenderMsg(QEM_FIGHT_INVITE, host.Id(), host.Name().c_str()));
-    When("the invitation", [] { return Top<CInviteDlg>() != nullptr; },
+    When("the invitation", Net([] { return Top<CInviteDlg>() != nullptr; }),
          [] { Press(Top<CInviteDlg>(), CInviteDlg::IDC_ACCEPT); });
     // The double records a message just after acknowledging it.
     When("waiting", Net([&] { return Top<CWaitForMsgDlg>() != nullptr && !GotOfType(host, QEM_FIGHT_REQUEST).empty(); }),
@@ -1000,7 +1005,7 @@ TEST_F(CommunityFight, AsHostTheEngineRunsForBothAndTheEndGoesToTheGuest) {
     EXPECT_TRUE(List().IsBusy());
     m_Each = [&] { guest.PlayGuest(); };
   });
-  When("back on the board", [this] { return OnBoard() && !List().IsBusy(); });
+  When("back on the board", Net([this] { return OnBoard() && !List().IsBusy(); }));
   When("the end", Net([&] { return !GotOfType(peer, QEM_FIGHT_END).empty(); }));
   RunScript(6000);
   EXPECT_EQ(GotOfType(peer, QEM_FIGHT_START).size(), 1u);
@@ -1112,12 +1117,12 @@ TEST_F(CommunityFight, ARefusedEndRecordLeavesThePlayerAndIsLogged) {
     WORD second = 0;
     AcceptInvitationFrom(peer, request);
     Do("start", [&] { peer.SendMessage(game, SenderMsg(QEM_FIGHT_START, 9, "nine")); });
-    When("the battle", [this] { return g_DialogList.GetTop() == m_pScreen; }, [&] {
+    When("the battle", Net([this] { return g_DialogList.GetTop() == m_pScreen; }), [&] {
       QEMGAMEMSG_Sender broken;
       broken.type = QEM_NET_LINKBROKEN;
       peer.SendMessage(game, broken.Write());
     });
-    When("ended", [this] { return OnBoard() && !List().IsBusy(); }, [&] {
+    When("ended", Net([this] { return OnBoard() && !List().IsBusy(); }), [&] {
       EXPECT_EQ(m_pScreen->GetEndCode(), 0);
       NetFightData bad;
       ASSERT_TRUE(bad.Read(request.data(), request.size()));
@@ -1148,7 +1153,7 @@ TEST_F(CommunityFight, ASilentGuestEndsTheHostsFight) {
   peer.StopAcknowledging(QEM_FIGHT_HOSTDATA);
   GetNetSettings().dwSendResultWaitMs = 300;
   HostTheRequestOf(peer);
-  When("ended", [this] { return OnBoard() && !List().IsBusy() && Shown("The other player is gone"); });
+  When("ended", Net([this] { return OnBoard() && !List().IsBusy() && Shown("The other player is gone"); }));
   When("reported", Net([&] { return !GotOfType(peer, QEM_NET_LINKBROKEN).empty(); }));
   RunScript(3000);
   EXPECT_EQ(m_pScreen->GetEndCode(), 0);
@@ -1167,7 +1172,7 @@ TEST_F(CommunityFight, AGuestWithoutABattleTellsItsHost) {
   HostTheRequestOf(guest);
   When("the battle", [this] { return g_DialogList.GetTop() == m_pScreen; },
        [&] { guest.SendMessage(game, SenderMsg(QEM_FIGHT_CANCELREQUEST, 2, "tester2")); });
-  When("ended", [this] { return OnBoard() && !List().IsBusy(); });
+  When("ended", Net([this] { return OnBoard() && !List().IsBusy(); }));
   RunScript(3000);
   EXPECT_TRUE(Shown("The other player is gone"));
   EXPECT_EQ(m_pScreen->GetEndCode(), 0);
@@ -1215,7 +1220,7 @@ TEST_F(CommunityFight, AThirdPlayersBattleCommandsDoNotPlayTheHostsFight) {
     broken.type = QEM_NET_LINKBROKEN;
     peer.SendMessage(game, broken.Write());
   });
-  When("ended", [this] { return OnBoard() && !List().IsBusy(); });
+  When("ended", Net([this] { return OnBoard() && !List().IsBusy(); }));
   RunScript(4000);
   EXPECT_TRUE(Shown("The other player is gone"));
   EXPECT_TRUE(GotOfType(peer, QEM_FIGHT_END).empty());
@@ -1237,7 +1242,7 @@ TEST_F(CommunityFight, AThirdPlayersFightEndIsNotTheHosts) {
     ASSERT_TRUE(after.Read(request.data(), request.size()));
     peer.SendMessage(game, SenderMsg(QEM_FIGHT_START, 9, "nine"));
   });
-  When("the battle", [this] { return g_DialogList.GetTop() == m_pScreen; },
+  When("the battle", Net([this] { return g_DialogList.GetTop() == m_pScreen; }),
        [&] { third.SendMessage(game, FightEndMsg(FIGHT_RESULT_WON, after)); });
   When("the third's end dropped", Net([&] { return RunLogLimitedCount(kWhy) > before; }), [&] {
     EXPECT_EQ(g_MainNpc.m_nNetWins + g_MainNpc.m_nNetLosses, 0);
@@ -1245,7 +1250,7 @@ TEST_F(CommunityFight, AThirdPlayersFightEndIsNotTheHosts) {
     broken.type = QEM_NET_LINKBROKEN;
     peer.SendMessage(game, broken.Write());
   });
-  When("ended", [this] { return OnBoard() && !List().IsBusy(); },
+  When("ended", Net([this] { return OnBoard() && !List().IsBusy(); }),
        [&] { peer.SendMessage(game, FightEndMsg(FIGHT_RESULT_ESCAPED, after)); });
   When("counted", Net([] { return g_MainNpc.m_nNetWins + g_MainNpc.m_nNetLosses == 1; }));
   RunScript(4000);

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/BoardPopups.h"
@@ -154,29 +155,81 @@ class FirstFight : public support::BoardFightRun {
       }
     return top < 0 ? 0 : bottom - top;
   }
-  // A number's digits are figures of blocks at least two pixels high, and at that
-  // size every two digits' figures differ in strokes of two pixels and more.
+  // A number's digits show as figures of 5 by 7 blocks (not the small ones) at least
+  // two pixels high, and at that size each digit shown differs from every other
+  // digit's figure in strokes of two pixels and more.
   static void ExpectTallDigits(const RECT& r, const char* what) {
-    const int high = InkRows(r, nullptr);
+    COLORREF ink = 0;
+    const int high = InkRows(r, &ink);
     EXPECT_GE(high, 14) << what << " at " << r.left << ", " << r.top;
-    const int sy = std::max(high / 7, 1);
-    for (int a = 0; a < 10; ++a)
-      for (int b = a + 1; b < 10; ++b) {
-        const fixtures::CaptionGlyphs fa = fixtures::DigitFigure(a, false, 1, sy);
-        const fixtures::CaptionGlyphs fb = fixtures::DigitFigure(b, false, 1, sy);
-        // Both figures as drawn in their cell of 5 by 7 blocks (the narrow "1" in
-        // its middle).
+    const bool dark = GetRValue(ink) < 128;
+    const auto inked = [&r, dark](int x, int y) {
+      const COLORREF c = support::ShownColour(POINT{r.left + x, r.top + y});
+      return dark ? GetRValue(c) < 16 && GetGValue(c) < 16 && GetBValue(c) < 16
+                  : GetRValue(c) > 240 && GetGValue(c) > 240 && GetBValue(c) > 240;
+    };
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    const auto column = [&](int x) {
+      for (int y = 0; y < height; ++y)
+        if (inked(x, y)) return true;
+      return false;
+    };
+    int shown = 0;
+    for (int x = 0; x < width;) {
+      if (!column(x)) {
+        ++x;
+        continue;
+      }
+      // One digit: a run of columns with ink, as high as its ink.
+      const int left = x;
+      while (x < width && column(x)) ++x;
+      int top = height, bottom = 0;
+      for (int y = 0; y < height; ++y)
+        for (int col = left; col < x; ++col)
+          if (inked(col, y)) {
+            top = std::min(top, y);
+            bottom = std::max(bottom, y + 1);
+          }
+      const int w = x - left, h = bottom - top;
+      const auto showsFigure = [&](const fixtures::CaptionGlyphs& f) {
+        if (f.width != w || f.height != h) return false;
+        for (int y = 0; y < h; ++y)
+          for (int col = 0; col < w; ++col)
+            if (f.At(col, y) != inked(left + col, top + y)) return false;
+        return true;
+      };
+      int digit = -1, sx = 0, sy = 0;
+      for (int d = 0; d < 10 && digit < 0; ++d) {
+        const fixtures::CaptionGlyphs unit = fixtures::DigitFigure(d, false, 1, 1);
+        if (w % unit.width != 0 || h % unit.height != 0) continue;
+        if (showsFigure(fixtures::DigitFigure(d, false, w / unit.width, h / unit.height)))
+          std::tie(digit, sx, sy) = std::make_tuple(d, w / unit.width, h / unit.height);
+      }
+      ++shown;
+      if (digit < 0) {
+        ADD_FAILURE() << what << ": the ink at " << r.left + left << " is no digit of 5 by 7 blocks";
+        continue;
+      }
+      EXPECT_GE(sy, 2) << what << ": " << digit << "'s blocks are " << sy << " pixel high";
+      // The digit as shown and each other figure at its size, both in the middle of a
+      // cell of 5 by 7 blocks (the narrow "1" stands there so).
+      for (int b = 0; b < 10; ++b) {
+        if (b == digit) continue;
+        const fixtures::CaptionGlyphs other = fixtures::DigitFigure(b, false, sx, sy);
+        const int cellWidth = 5 * sx, shownLeft = (cellWidth - w) / 2, otherLeft = (cellWidth - other.width) / 2;
         int differ = 0;
         for (int y = 0; y < 7 * sy; ++y)
-          for (int x = 0; x < 5; ++x) {
-            const auto at = [x, y](const fixtures::CaptionGlyphs& f) {
-              const int left = (5 - f.width) / 2;
-              return x >= left && x - left < f.width && y < f.height && f.At(x - left, y);
-            };
-            differ += at(fa) != at(fb);
+          for (int col = 0; col < cellWidth; ++col) {
+            const bool a = col >= shownLeft && col - shownLeft < w && y < h && inked(left + col - shownLeft, top + y);
+            const bool o = col >= otherLeft && col - otherLeft < other.width && y < other.height &&
+                           other.At(col - otherLeft, y);
+            differ += a != o;
           }
-        EXPECT_GE(differ, 12) << what << ": " << a << " and " << b << " differ in " << differ << " pixels";
+        EXPECT_GE(differ, 12) << what << ": the " << digit << " shown and " << b << " differ in " << differ
+                              << " pixels";
       }
+    }
+    EXPECT_GT(shown, 0) << what << ": no digit shows";
   }
   // A slash: ink along a stroke from the bottom left to the top right, not a block.
   static void ExpectSlash(const RECT& r, const char* what) {

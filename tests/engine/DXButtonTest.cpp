@@ -8,6 +8,7 @@
 #include "support/WidgetWorld.h"
 #include "engine/DXButton.h"
 #include "engine/DXSound.h"
+#include "engine/InputSeam.h"
 #include "fixtures/WavWriter.h"
 #include "platform/Clock.h"
 #include "platform/KeyCodes.h"
@@ -36,6 +37,23 @@ class Button : public widgettest::WidgetWorld {
     return Pixel(b.GetX() + 20, b.GetY() + 7);
   }
   std::vector<Note> Commands() { return owner.Take(WM_COMMAND); }
+  // The button the pointer rests on (1 at (100, 100), reporting its hover) and another
+  // (2 at (200, 100)), the resting one first in the screen or not; the pointer comes
+  // to rest from outside both, and what was reported so far is dropped.
+  void RestOnOneOfTwo(C_DXButton& resting, C_DXButton& other, bool restingFirst, BOOL otherCheckStyle = FALSE) {
+    MoveTo(400, 400);
+    if (restingFirst) {
+      Make(resting, 1, 100, 100);
+      Make(other, 2, 200, 100, otherCheckStyle);
+    } else {
+      Make(other, 2, 200, 100, otherCheckStyle);
+      Make(resting, 1, 100, 100);
+    }
+    resting.SetHoverNotify(TRUE);
+    MoveTo(110, 105);
+    ASSERT_EQ(C_DXButton::m_pHotButton, &resting);
+    owner.notes.clear();
+  }
 };
 
 // A 60-pixel picture makes a 15-pixel button; each state shows its own band, and
@@ -140,19 +158,8 @@ TEST_F(Button, APressThatComesWithThePointerCountsWhereItLands) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    MoveTo(400, 400);
     C_DXButton resting, pressed;
-    if (c.restingFirst) {
-      Make(resting, 1, 100, 100);
-      Make(pressed, 2, 200, 100, c.checkStyle);
-    } else {
-      Make(pressed, 2, 200, 100, c.checkStyle);
-      Make(resting, 1, 100, 100);
-    }
-    resting.SetHoverNotify(TRUE);
-    MoveTo(110, 105);
-    ASSERT_EQ(C_DXButton::m_pHotButton, &resting);
-    owner.notes.clear();
+    ASSERT_NO_FATAL_FAILURE(RestOnOneOfTwo(resting, pressed, c.restingFirst, c.checkStyle));
 
     devices.Move(210, 105);
     devices.Press();
@@ -167,6 +174,78 @@ TEST_F(Button, APressThatComesWithThePointerCountsWhereItLands) {
     screen.RemoveChild(&resting);
     screen.RemoveChild(&pressed);
   }
+}
+
+// A press on the button the pointer rests on, where it rested or where the pointer
+// comes with it, keeps that button: it takes the press and clicks, and reports no
+// leave, whichever of the screen's buttons is asked about the mouse first.
+TEST_F(Button, APressOnTheHoveredButtonKeepsIt) {
+  struct Case {
+    const char* what;
+    bool hoveredFirst;  // the hovered button comes first in the screen
+    POINT press;        // where the press lands on it
+  };
+  const Case cases[] = {
+      {"where it rested, after another", false, {110, 105}},
+      {"where it rested, before another", true, {110, 105}},
+      {"elsewhere on it, after another", false, {130, 112}},
+      {"elsewhere on it, before another", true, {130, 112}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    C_DXButton hovered, other;
+    other.SetHoverNotify(TRUE);
+    ASSERT_NO_FATAL_FAILURE(RestOnOneOfTwo(hovered, other, c.hoveredFirst));
+
+    devices.Move(c.press.x, c.press.y);
+    devices.Press();
+    Settle();
+    EXPECT_EQ(hovered.GetState(), C_DXButton::STATE_PRESSED);
+    Release(c.press.x, c.press.y);
+    EXPECT_EQ(Commands(), (std::vector<Note>{{WM_COMMAND, 1, 0}}));
+    EXPECT_EQ(owner.Take(MSG_BUTTON_HOVER), std::vector<Note>{}) << "no leave, nor a second enter";
+    EXPECT_EQ(C_DXButton::m_pHotButton, &hovered);
+    EXPECT_EQ(hovered.GetState(), C_DXButton::STATE_HOVER);
+    screen.RemoveChild(&hovered);
+    screen.RemoveChild(&other);
+  }
+}
+
+// A poll whose mouse event is a double click that also holds a press elsewhere:
+// the windows take it as the double click, so the press lands nowhere.
+class DoubleClickWithAPress : public C_InputSeam {
+ public:
+  explicit DoubleClickWithAPress(POINT at) : m_at(at) {}
+  BOOL IsDblClick() override { return TRUE; }
+  BOOL IsLButtonDownEvent() override { return TRUE; }
+  BOOL IsLButtonUpEvent() override { return FALSE; }
+  BOOL IsRButtonDownEvent() override { return FALSE; }
+  BOOL IsRButtonUpEvent() override { return FALSE; }
+  POINT GetCursorPos() override { return m_at; }
+  int GetKeyEvent(UINT*, UINT*) override { return 0; }
+  BOOL IsKeyDown(int) override { return FALSE; }
+  void PollAndTakeKey() override {}
+
+ private:
+  POINT m_at;
+};
+
+// A double click away from the button the pointer rests on is no press that lets go
+// of it: that button stays hot and hovered, and reports no leave.
+TEST_F(Button, ADoubleClickAwayFromTheHoveredButtonLeavesItHovered) {
+  C_DXButton hovered, other;
+  ASSERT_NO_FATAL_FAILURE(RestOnOneOfTwo(hovered, other, false));
+
+  DoubleClickWithAPress poll(POINT{210, 105});
+  C_InputSeam* const real = g_pInputSeam;
+  g_pInputSeam = &poll;
+  other.ProcessMouse();
+  g_pInputSeam = real;
+  EXPECT_EQ(C_DXButton::m_pHotButton, &hovered);
+  EXPECT_EQ(hovered.GetState(), C_DXButton::STATE_HOVER);
+  EXPECT_TRUE(hovered.IsHover());
+  EXPECT_EQ(owner.Take(MSG_BUTTON_HOVER), std::vector<Note>{});
+  EXPECT_EQ(other.GetState(), C_DXButton::STATE_NORMAL);
 }
 
 // With the pixel hit test on a keyed picture, the transparent part is not the button.

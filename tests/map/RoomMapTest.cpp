@@ -169,7 +169,16 @@ TEST_F(RoomMap, PersonChipsAtTheEndsOf32BitsWrap) {
   EXPECT_EQ(map.m_apItem.size(), 3u) << "the sprites";
   ASSERT_FALSE(map.m_apPiece.empty());
   EXPECT_FALSE(map.IsWalkable(3, 4)) << "the first person on its cell";
-  for (const auto& item : map.m_apPiece) EXPECT_NE(g_FSGroup.GetAt(static_cast<int>(item->m_nChip)), nullptr);
+  // The persons the pieces stand for, as their records keep a person's number (in
+  // 16 bits): chip 5 is person 4, 0x80000000 person 0x7FFFFFFF (-1) and 0xFFFFFFFF
+  // person 0xFFFFFFFE (-2).
+  std::vector<int> persons;
+  for (const auto& item : map.m_apPiece) {
+    const CFloatSprite* piece = g_FSGroup.GetAt(static_cast<int>(item->m_nChip));
+    ASSERT_NE(piece, nullptr);
+    persons.push_back(piece->m_nNpcIndex);
+  }
+  EXPECT_EQ(persons, (std::vector<int>{4, -1, -2}));
 }
 
 // A room whose sizes reach the ends of 32 bits: the view is kept inside it and

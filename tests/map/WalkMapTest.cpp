@@ -194,6 +194,16 @@ TEST_F(WalkMap, PersonNumbersAtTheEndsOf32BitsWrap) {
   EXPECT_EQ(XY(m_Map.m_PieceList.back()->m_ptFoot), std::make_pair(4 * 68 + 0, 8 * 16));
   EXPECT_FALSE(m_Map.IsWalkable(4, 8)) << "the last person on its cell, scaled";
   EXPECT_EQ(m_Map.m_apArea.size(), 7u);
+  // The persons the pieces stand for, as their records keep a person's number (in
+  // 16 bits): 0x80000000 is person 0x7FFFFFFF (-1), 0 person 0xFFFFFFFF (-1) and 3
+  // person 2.
+  std::vector<int> persons;
+  for (const auto& item : m_Map.m_PieceList) {
+    const CFloatSprite* piece = m_Map.GetPiece(item->m_nChip);
+    ASSERT_NE(piece, nullptr);
+    persons.push_back(piece->m_nNpcIndex);
+  }
+  EXPECT_EQ(persons, (std::vector<int>{-1, -1, 2}));
 }
 
 TEST_F(WalkMap, AMissingPictureScalesAsTheScreen) {

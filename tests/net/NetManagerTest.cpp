@@ -457,6 +457,7 @@ TEST_F(NetManagerTest, LogoutTellsTheServerAndEndsWaiting) {
   m_manager->Logout(0);
   EXPECT_FALSE(g_NetState.m_bConnecting);
   EXPECT_EQ(plat::TimerCount(), 0u);
+  ASSERT_TRUE(m_server.WaitForType(0x204, 1));
   Pause(30);
   EXPECT_EQ(m_server.CountOf(0x204), 1u);
 }

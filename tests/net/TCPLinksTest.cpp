@@ -2,8 +2,13 @@
 // chat-room client against loopback TCP doubles on ephemeral ports.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -784,19 +789,55 @@ TEST_F(TCPServerTest, ClosingFromThisSide) {
   EXPECT_TRUE(m_window.WaitFor([](auto& v) { return !v.empty() && v.back().Type() == 0x609; }));
 }
 
+// This process's sockets connected from `fromDotted` to the port `port` of its own
+// (the server's ends of such links): their numbers.
+std::vector<SOCKET> ServerEndsFrom(WORD port, const char* fromDotted) {
+  std::vector<SOCKET> out;
+  for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+    const SOCKET s = std::atoi(e.path().filename().c_str());
+    if (plat::LocalPort(s) == port && plat::RemoteAddress(s) == plat::AddressFromDotted(fromDotted)) out.push_back(s);
+  }
+  return out;
+}
+
+// Numbers of files held open for a while.
+struct HeldNumbers {
+  ~HeldNumbers() {
+    for (int fd : fds) close(fd);
+  }
+  std::vector<int> fds;
+};
+
+// Ends of a link whose socket the test connected itself.
+class ConnectedEnds : public TcpEnds {
+ public:
+  explicit ConnectedEnds(SOCKET s) {
+    Add(s);
+    Begin(INVALID_SOCKET);
+  }
+};
+
 // A link's number is its own: once the link has closed, by its peer or by this
-// side, a newcomer (to which the system may give the same socket) gets another
-// number, and what is sent to the closed number reaches nobody.
+// side, a newcomer that the system gives the same socket gets another number, and
+// what is sent to the closed number reaches nobody. The system gives a new socket
+// the lowest free number: the test holds every free number below the closed one,
+// and frees that one only once the newcomer's own socket is made.
 TEST_F(TCPServerTest, AClosedLinksNumberIsNeverGivenAgainAndWhatIsSentToItGoesNowhere) {
+  constexpr const char* kNewcomerHost = "127.0.0.7";
+  const WORD port = m_server.GetListenPort();
+  const auto released = [](SOCKET s) { return Eventually([s] { return fcntl(s, F_GETFD) == -1; }); };
   for (const bool byPeer : {true, false}) {
     SCOPED_TRACE(byPeer ? "closed by its peer" : "closed by this side");
     m_window.Clear();
-    auto first = std::make_unique<TcpConnector>(kPlayerHost, m_server.GetListenPort());
+    auto first = std::make_unique<TcpConnector>(kPlayerHost, port);
     first->Send(0, Message(0x506));
     ASSERT_TRUE(m_window.WaitFor([&](auto&) { return m_window.CountOf(NET_CHANNEL_ACCEPTED, 0x506) == 1; }));
     NetLinkId gone = kNoNetLink;
     for (const NetDelivery* d : On(NET_CHANNEL_ACCEPTED))
       if (d->Type() == 0x506) gone = d->link;
+    const std::vector<SOCKET> firstEnds = ServerEndsFrom(port, kPlayerHost);
+    ASSERT_EQ(firstEnds.size(), 1u);
+    const SOCKET closedSocket = firstEnds[0];
     if (byPeer) {
       first->Close(0);
       ASSERT_TRUE(m_window.WaitFor([&](auto&) {
@@ -807,11 +848,29 @@ TEST_F(TCPServerTest, AClosedLinksNumberIsNeverGivenAgainAndWhatIsSentToItGoesNo
       m_server.CloseLink(gone);
       ASSERT_TRUE(first->WaitForPeerClose(0));
     }
-    Pause(30);  // the server lets go of the closed socket
+    ASSERT_TRUE(released(closedSocket)) << "the server let go of the closed socket";
     first.reset();
-    TcpConnector newcomer(kPlayerHost, m_server.GetListenPort(), "127.0.0.7");
-    newcomer.Send(0, Message(0x604));
-    ASSERT_TRUE(m_window.WaitFor([&](auto&) { return m_window.CountOf(NET_CHANNEL_ACCEPTED, 0x604) == 1; }));
+
+    std::unique_ptr<ConnectedEnds> newcomer;
+    {
+      HeldNumbers held;
+      while (held.fds.empty() || held.fds.back() < closedSocket) {
+        held.fds.push_back(open("/dev/null", O_RDONLY | O_CLOEXEC));
+        ASSERT_GE(held.fds.back(), 0);
+      }
+      ASSERT_EQ(held.fds.back(), closedSocket) << "the closed socket's number was free";
+      plat::OwnedSocket own(plat::CreateTcpSocket());
+      ASSERT_TRUE(plat::BindSocket(own.Get(), plat::AddressFromDotted(kNewcomerHost), 0));
+      close(held.fds.back());
+      held.fds.pop_back();
+      ASSERT_TRUE(plat::ConnectSocket(own.Get(), Loopback(kPlayerHost, port), 5000));
+      // Nothing here makes a file until the server has accepted.
+      const std::vector<BYTE> hello = Message(0x604);
+      ASSERT_EQ(plat::Send(own.Get(), hello.data(), static_cast<int>(hello.size())), static_cast<int>(hello.size()));
+      ASSERT_TRUE(m_window.WaitFor([&](auto&) { return m_window.CountOf(NET_CHANNEL_ACCEPTED, 0x604) == 1; }));
+      newcomer = std::make_unique<ConnectedEnds>(own.Release());
+    }
+    ASSERT_EQ(ServerEndsFrom(port, kNewcomerHost), std::vector<SOCKET>{closedSocket}) << "the newcomer has its socket";
     const NetLinkId fresh = On(NET_CHANNEL_ACCEPTED).back()->link;
     EXPECT_NE(fresh, gone);
     EXPECT_TRUE(IsAcceptedLink(fresh));
@@ -820,9 +879,12 @@ TEST_F(TCPServerTest, AClosedLinksNumberIsNeverGivenAgainAndWhatIsSentToItGoesNo
     // shows that the first went nowhere.
     m_server.SendToLink(Message(0x509).data(), gone);
     ASSERT_TRUE(m_server.SendToLink(Message(0x505).data(), fresh));
-    ASSERT_TRUE(newcomer.WaitForBytes(0, 8));
+    ASSERT_TRUE(newcomer->WaitForBytes(0, 8));
     Pause(30);
-    EXPECT_EQ(newcomer.Received(0), Message(0x505));
+    EXPECT_EQ(newcomer->Received(0), Message(0x505));
+    // Gone before the next round holds the free numbers.
+    newcomer.reset();
+    ASSERT_TRUE(released(closedSocket));
   }
 }
 

@@ -360,11 +360,17 @@ TEST_F(UDPPeerTest, MessagesToStrangersAreLimited) {
   for (int i = 0; i < 20; ++i) EXPECT_TRUE(m_peer.Send(keepAlive.data(), &m_server, FALSE));
   EXPECT_TRUE(peer.WaitForCount(50));
   EXPECT_TRUE(m_serverEnd.WaitForCount(20));
-  Pause();
+  // Each endpoint reads what reached it on a thread of its own, in its own time.
+  const auto toOthers = [&others] {
+    std::size_t n = 0;
+    for (const auto& o : others) n += o->Count();
+    return n;
+  };
+  const std::size_t allowed = CUDPPeer::kStrangerSendBurst - 1 + CUDPPeer::kStrangerSendsPerSecond;
+  EXPECT_TRUE(Eventually([&] { return toOthers() >= allowed; }));
+  Pause();  // for one too many to show
   EXPECT_EQ(silent.Count(), 1u);
-  std::size_t toOthers = 0;
-  for (const auto& o : others) toOthers += o->Count();
-  EXPECT_EQ(toOthers, CUDPPeer::kStrangerSendBurst - 1 + CUDPPeer::kStrangerSendsPerSecond);
+  EXPECT_EQ(toOthers(), allowed);
 }
 
 std::vector<std::vector<BYTE>> Numbered(SHORT type, WORD first, WORD count) {
