@@ -32,6 +32,7 @@
 #include "games/timed/EndGame.h"
 #include "games/timed/GamePrev.h"
 #include "games/timed/SGame1.h"
+#include "map/FSGroup.h"
 #include "app/GridScreens.h"
 #include "platform/Files.h"
 #include "platform/KeyCodes.h"
