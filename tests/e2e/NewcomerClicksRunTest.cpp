@@ -4,11 +4,13 @@
 // jump square. Enter pressed while the screen changes (the flight chooser fading
 // out, home fading out) acts on nothing: back on the board the die is not thrown by
 // it. A flight that fails shows its notice, which says so in words, and the piece
-// stays on the jump square.
+// stays on the jump square. After the shop street, where a work was taken, the
+// letter's sign on the board says what it is and opens the letter at the first click.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -27,6 +29,8 @@
 #include "platform/KeyCodes.h"
 #include "platform/Rand.h"
 #include "screens/activity/JumpDialog.h"
+#include "screens/activity/ListEventDlg.h"
+#include "screens/activity/ShowLetter.h"
 #include "support/ScreenReader.h"
 #include "support/ScriptedPlayer.h"
 #include "support/WorldRun.h"
@@ -46,6 +50,10 @@ constexpr POINT kChooserHomeSquare{215, 100};
 // How long the board is watched after the screen change: a throw the board took
 // shows its rolling die well within it.
 constexpr DWORD kQuietMs = 1000;
+// Where the board shows the letter's sign, right of the die.
+constexpr RECT kLetterSignArea{600, 300, 800, 520};
+// The shop street's clerk whose board offers works.
+constexpr int kWorkBoardPerson = 45;
 // Frames a step may wait: the walk of three turns.
 constexpr int kPatience = 3000;
 
@@ -174,6 +182,55 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(WayBack{"BackFromTheChooser", FailingFlightSeed, &CJumpDialog::m_btnCancel, false},
                       WayBack{"FlownHomeAndOutOfItsDoor", FlyingFlightSeed, &CJumpDialog::m_btnFly, true}),
     [](const ::testing::TestParamInfo<WayBack>& info) { return std::string(info.param.name); });
+
+// After the shop street, where the player took a work from its board (and read its
+// letter), the board shows the letter's sign, which says what it is: the first
+// click on it opens the letter again.
+TEST_F(NewcomerClicksRun, TheLettersSignAfterTheShopSaysSoAndOpensTheLetterAtTheFirstClick) {
+  ASSERT_TRUE(m_app.InitInstance());
+  PlayOptions o;
+  o.startSeed = 1;
+  o.seedWhileWalking = true;
+  ASSERT_TRUE(StartPlaying(m_Player, std::move(o)));
+  ScriptedPlayer& p = m_Player;
+  p.SetPatience(kPatience, true);
+  bool letterAsked = false;
+  // The board's question whether to take the work: its OK button (Enter, which the
+  // standing rules press on boxes, does not answer a question).
+  p.Whenever(
+      [&p] { return Top<CDXMessageBox>() && Top<CDXMessageBox>()->GetBoxType() == CDXMessageBox::TYPE_OKCANCEL && p.TopAge() >= 4; },
+      [&p] {
+        CDXMessageBox& box = *Top<CDXMessageBox>();
+        p.Click(POINT{box.GetX() + box.GetOKPos().x + 8, box.GetY() + box.GetOKPos().y + 8});
+      });
+  support::ClosePopups(p, [&letterAsked](C_BaseWnd* top) {
+    return dynamic_cast<CShopGrid*>(top) || dynamic_cast<CListEventDlg*>(top) ||
+           (letterAsked && dynamic_cast<CShowLetter*>(top));
+  });
+  p.Then("the title", [&p] { return Top<C_First_UI>() && p.TopAge() >= 2; }, [&p] { p.Key(support::kScanF2); });
+  p.Then("the board", [] { return BoardWaits() && g_MainNpc.m_nBout == 0; }, [this] { Throw(1); });
+  p.Then("the shop street", [&p] { return support::RoomUp<CShopGrid>(p); },
+         [&p] { p.Click(support::PersonOnScreen(kWorkBoardPerson)); });
+  p.Then("the work board", [&p] { return Top<CListEventDlg>() && p.TopAge() >= 4; },
+         [&p] { p.Click(support::RectMiddle(Top<CListEventDlg>()->GetRow(0).rect)); });
+  p.Then("a work chosen", [] { return Top<CListEventDlg>() && Top<CListEventDlg>()->GetSelected() == 0; },
+         [&p] { p.Click(support::WindowMiddle(Top<CListEventDlg>()->GetAcceptButton())); });
+  p.Then("the shop street again", [&p] { return support::RoomUp<CShopGrid>(p); },
+         [&p] { p.Click(support::RectMiddle(fixtures::kShopAreas[0])); });
+  auto deadline = std::make_shared<DWORD>(0);
+  p.Then("the board with the letter's sign",
+         [&p] { return BoardWaits() && MainProc()->m_bLetterShown && p.TopAge() >= 4; },
+         [&p, &letterAsked, deadline] {
+           const std::optional<RECT> sign = support::FindCaption(kLetterSignArea, "Letter");
+           ASSERT_TRUE(sign.has_value()) << "the sign says what it is";
+           letterAsked = true;
+           *deadline = plat::GetTickCount() + kQuietMs;
+           p.Click(support::RectMiddle(*sign));
+         });
+  p.Then("the letter or a second", [deadline] { return Top<CShowLetter>() || plat::GetTickCount() >= *deadline; },
+         [] { EXPECT_NE(Top<CShowLetter>(), nullptr) << "the click opened the letter"; });
+  Play();
+}
 
 // A flight that fails: its notice says so in words, Enter ends it, and the piece
 // stays on the jump square with the die at rest.
