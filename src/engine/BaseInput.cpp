@@ -139,6 +139,20 @@ HRESULT C_BaseInput::ReadRecords(InputDevice device, DIDEVICEOBJECTDATA* records
   return hr;
 }
 
+// While polling is off no screen takes input (a change of scene runs): what the
+// devices report meanwhile is read and dropped, so that a key or click given to
+// the passing scene does not act on the screen that comes after it.
+void C_BaseInput::DropRecords() {
+  m_HeldMouse.count = m_HeldKeys.count = 0;
+  if (m_lpDI == nullptr) return;
+  for (const InputDevice device : {InputDevice::Mouse, InputDevice::Keyboard}) {
+    if (device == InputDevice::Mouse ? !m_lpMouse : !m_lpKeyboard) continue;
+    DIDEVICEOBJECTDATA records[plat::INPUT_BUFFER_RECORDS];
+    DWORD n = plat::INPUT_BUFFER_RECORDS;
+    while (SUCCEEDED(m_lpDI->GetDeviceData(device, records, &n)) && n > 0) n = plat::INPUT_BUFFER_RECORDS;
+  }
+}
+
 // The double click belongs to the press the poll before read: it is seen one frame
 // late, and it is near the click before when the two presses are, wherever the
 // pointer has gone since.
@@ -192,6 +206,7 @@ void C_BaseInput::Poll() {
   if (!m_bEnabled) {
     m_nMouseRecords = m_nKeyRecords = 0;
     m_MouseState.rgbButtons[0] = m_MouseState.rgbButtons[1] = m_MouseState.rgbButtons[2] = 0;
+    DropRecords();
     return;
   }
   if (m_lpDI == nullptr) return;

@@ -41,6 +41,7 @@ class C_BaseInput : public C_InputSeam {
   void Poll();
   void Acquire();
   void Unacquire();
+  // While polling is off the polls take no records: what the devices report then is dropped.
   void SetEnabled(BOOL bEnabled) { m_bEnabled = bEnabled; }
 
   // The last mouse record of the last poll: its button event, if any.
@@ -101,6 +102,7 @@ class C_BaseInput : public C_InputSeam {
   using EventTest = bool (*)(const DIDEVICEOBJECTDATA&);
   HRESULT ReadRecords(plat::InputDevice device, DIDEVICEOBJECTDATA* records, DWORD* count, HeldRecords& held,
                       EventTest isEvent);
+  void DropRecords();
   const DIDEVICEOBJECTDATA* LastMouseRecord() const;
   const DIDEVICEOBJECTDATA* LastKeyRecord() const;
   // The cursor at p, clamped to the screen, with its picture's rectangles.

@@ -365,6 +365,32 @@ TEST_F(InputTest, LostDevicesDropOnePoll) {
   EXPECT_FALSE(input->IsLButtonDown());
 }
 
+// What the devices report while polling is off (a change of scene runs) reaches no
+// window, then or after polling is back on.
+TEST_F(InputTest, WhatComesWhilePollingIsOffReachesNoWindowAfter) {
+  devices.Move(400, 300);
+  Frame();
+  input->SetEnabled(FALSE);
+  devices.PressKey(28);
+  devices.ReleaseKey(28);
+  devices.Press();
+  devices.Release();
+  Frame();
+  input->SetEnabled(TRUE);
+  for (int i = 0; i < 4; ++i) {
+    Frame();
+    EXPECT_FALSE(input->IsLButtonDownEvent() || input->IsLButtonUpEvent()) << "poll " << i;
+  }
+  EXPECT_TRUE(Events().empty());
+  // What comes after reaches the windows as ever.
+  devices.PressKey(30);
+  Frame();
+  Frame();
+  const std::vector<std::string> after = Events();
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_EQ(after[0].rfind("screen:KeyDown 30 ", 0), 0u) << after[0];
+}
+
 namespace {
 
 // Devices that can also lose their input between a poll's state read and its
