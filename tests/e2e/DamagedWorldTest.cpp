@@ -294,18 +294,18 @@ class DamagedWorld : public ::testing::Test {
   }
 
   enum Damage { kDeleted, kHalved, kEmptied };
-  // Each file the undamaged run opened (a numbered series at once), damaged so in
-  // turn, played and put back. Every file is deleted; every file is also cut short
-  // once, in half or to nothing by turns in the order of the files: both take the
-  // same readers past the end of what they have, and each run of the program is
-  // the sweep's whole cost.
-  static void Sweep(Damage damage) {
+  // Each file the undamaged run opened (a numbered series at once) of one parity of
+  // the files' order, damaged so in turn, played and put back. Every file is
+  // deleted; every file is also cut short once, the even ones in half and the odd
+  // ones to nothing: both take the same readers past the end of what they have, and
+  // each run of the program is the sweep's whole cost.
+  static void Sweep(Damage damage, std::size_t parity) {
     const char* const names[] = {"deleted", "cut in half", "emptied"};
     ASSERT_FALSE(s_read.empty());
     const std::vector<Unit> units = Units(s_read);
     for (std::size_t i = 0; i < units.size(); ++i) {
       const Unit& unit = units[i];
-      if (damage != kDeleted && (i % 2 == 0) != (damage == kHalved)) continue;
+      if (i % 2 != parity) continue;
       std::vector<std::pair<fs::path, std::string>> saved;
       for (const fs::path& file : unit.files) {
         const fs::path host = Root() / file;
@@ -410,14 +410,18 @@ TEST_F(DamagedWorld, AMapThatCannotBeReadEndsTheNewGameOnTheTitle) { SweepScramb
 // Every file the undamaged run opens, deleted, and cut in half or emptied, in turn:
 // the program ends within its frames, and wherever the player could not go on, a
 // message said why. (A file the run never opens cannot change it when damaged.)
-// One suite a kind of damage, so that the three run side by side.
+// One suite for each half of the runs (the deletions, which are as many as the
+// other two kinds together, in two), so that the four run side by side and none
+// outlasts its time on a busy machine or under the thread checker.
 class DamagedWorldDeleted : public DamagedWorld {};
+class DamagedWorldDeletedOthers : public DamagedWorld {};
 class DamagedWorldHalved : public DamagedWorld {};
 class DamagedWorldEmptied : public DamagedWorld {};
 
-TEST_F(DamagedWorldDeleted, EveryFileDeletedEndsInAMessageOrTheGameGoingOn) { Sweep(kDeleted); }
-TEST_F(DamagedWorldHalved, EveryOtherFileCutInHalfEndsInAMessageOrTheGameGoingOn) { Sweep(kHalved); }
-TEST_F(DamagedWorldEmptied, TheOtherFilesEmptiedEndInAMessageOrTheGameGoingOn) { Sweep(kEmptied); }
+TEST_F(DamagedWorldDeleted, EveryOtherFileDeletedEndsInAMessageOrTheGameGoingOn) { Sweep(kDeleted, 0); }
+TEST_F(DamagedWorldDeletedOthers, TheOtherFilesDeletedEndInAMessageOrTheGameGoingOn) { Sweep(kDeleted, 1); }
+TEST_F(DamagedWorldHalved, EveryOtherFileCutInHalfEndsInAMessageOrTheGameGoingOn) { Sweep(kHalved, 0); }
+TEST_F(DamagedWorldEmptied, TheOtherFilesEmptiedEndInAMessageOrTheGameGoingOn) { Sweep(kEmptied, 1); }
 
 // A save slot of random bytes in the test world's save folder: the title's load
 // page lists it as damaged (no name, place or date of the bytes), and a player who
