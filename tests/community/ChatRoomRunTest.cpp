@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "CommunityScript.h"
+#include "RoomRunSuite.h"
 #include "services/GameMessageBox.h"
 #include "app/MainProc.h"
 #include "engine/ProgramFolder.h"
@@ -94,26 +95,12 @@ WORD RoomLinkDeadPort() {
   return gone.Port();
 }
 
-class ChatRoomRun : public ::testing::Test, public ScriptedPanelRig, public CommunitySuite<ChatRoomRun> {
+class ChatRoomRun : public ::testing::Test, public ScriptedPanelRig, public RoomRunSuite<ChatRoomRun> {
  protected:
   ChatRoomRun() : ScriptedPanelRig(6000) {}
 
-  static void SetUpTestSuite() {
-    // The board's battle screen, for the room's battles.
-    const Art battleArt = [](const std::string& folder) {
-      CZR5Data battleTables;
-      fixtures::battle::FillBattleTables(battleTables);
-      fixtures::WriteBattleArt(folder, battleTables);
-      fixtures::WriteCardArt(folder, battleTables);
-    };
-    OpenSuite({nettest::MakeAccount(1, "tester1", "secret1", 3)},
-              {fixtures::WriteCommunityArt, fixtures::WriteChatRoomArt, fixtures::WriteCommunityDealArt, battleArt},
-              true);
-  }
-  static void TearDownTestSuite() {
-    CFight_Carddeclare::FreeSharedPlate();
-    CloseSuite();
-  }
+  using RoomRunSuite<ChatRoomRun>::SetUpTestSuite;
+  using RoomRunSuite<ChatRoomRun>::TearDownTestSuite;
 
   void SetUp() override {
     ASSERT_TRUE(EnterRigFolder(Folder()));

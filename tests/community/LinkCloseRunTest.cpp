@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "CommunityScript.h"
+#include "RoomRunSuite.h"
 #include "battle/screen/FightDialog2.h"
 #include "battle/widgets/FightCardDeclare.h"
 #include "community/ChatInterface.h"
@@ -50,26 +51,12 @@ QEMMSG_SENDER Renamed(QEMMSG_SENDER sender, const char* name) {
   return sender;
 }
 
-class LinkCloseRun : public ::testing::Test, public ScriptedPanelRig, public CommunitySuite<LinkCloseRun> {
+class LinkCloseRun : public ::testing::Test, public ScriptedPanelRig, public RoomRunSuite<LinkCloseRun> {
  protected:
   LinkCloseRun() : ScriptedPanelRig(6000) {}
 
-  static void SetUpTestSuite() {
-    // The board's battle screen, for a battle the player hosts.
-    const Art battleArt = [](const std::string& folder) {
-      CZR5Data battleTables;
-      fixtures::battle::FillBattleTables(battleTables);
-      fixtures::WriteBattleArt(folder, battleTables);
-      fixtures::WriteCardArt(folder, battleTables);
-    };
-    OpenSuite({nettest::MakeAccount(1, "tester1", "secret1", 3)},
-              {fixtures::WriteCommunityArt, fixtures::WriteChatRoomArt, fixtures::WriteCommunityDealArt, battleArt},
-              true);
-  }
-  static void TearDownTestSuite() {
-    CFight_Carddeclare::FreeSharedPlate();
-    CloseSuite();
-  }
+  using RoomRunSuite<LinkCloseRun>::SetUpTestSuite;
+  using RoomRunSuite<LinkCloseRun>::TearDownTestSuite;
 
   void SetUp() override {
     ASSERT_TRUE(EnterRigFolder(s_pFolder->Path()));
