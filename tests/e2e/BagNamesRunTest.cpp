@@ -33,9 +33,7 @@ TEST_F(BagNamesRun, EveryItemNameShowsWholeInItsLabel) {
   ASSERT_TRUE(m_app.InitInstance());
   ScriptedPlayer& p = m_Player;
   ASSERT_TRUE(StartPlaying(p, {}));
-  p.Whenever([&p] { return Top<CDXHelpShow>() && p.TopAge() >= 2; }, [&p] { p.Key(DIK_ESCAPE); });
-  p.Whenever([&p] { return (Top<CDialogActInfor>() || Top<CDXMessageBox>()) && p.TopAge() >= 2; },
-             [&p] { p.Key(DIK_RETURN); });
+  support::CloseHelpAndBoxes(p);
   p.Then("the title", [&p] { return Top<C_First_UI>() && p.TopAge() >= 2; }, [&p] { p.Key(support::kScanF2); });
   std::optional<RECT> bagButton;
   p.Then("the board",

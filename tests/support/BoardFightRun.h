@@ -45,12 +45,7 @@ class BoardFightRun : public WorldRun {
 
   // Standing rules: the help viewer a new game shows ends with Escape, the stage
   // information and the board's boxes with Enter.
-  void CloseHelpAndBoxes() {
-    ScriptedPlayer& p = m_Player;
-    p.Whenever([&p] { return Top<CDXHelpShow>() && p.TopAge() >= 2; }, [&p] { p.Key(DIK_ESCAPE); });
-    p.Whenever([&p] { return (Top<CDialogActInfor>() || Top<CDXMessageBox>()) && p.TopAge() >= 2; },
-               [&p] { p.Key(DIK_RETURN); });
-  }
+  void CloseHelpAndBoxes() { support::CloseHelpAndBoxes(m_Player); }
   // A standing rule: a battle's intro ends with Enter.
   void EndBattleIntros() {
     ScriptedPlayer& p = m_Player;

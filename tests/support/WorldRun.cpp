@@ -134,10 +134,14 @@ void CloseEnteredScreens(ScriptedPlayer& p) {
       });
 }
 
-void ClosePopups(ScriptedPlayer& p, std::function<bool(C_BaseWnd*)> underTest, bool rightClickToo) {
+void CloseHelpAndBoxes(ScriptedPlayer& p) {
   p.Whenever([&p] { return Top<CDXHelpShow>() && p.TopAge() >= 2; }, [&p] { p.Key(DIK_ESCAPE); });
   p.Whenever([&p] { return (Top<CDialogActInfor>() || Top<CDXMessageBox>()) && p.TopAge() >= 2; },
              [&p] { p.Key(DIK_RETURN); });
+}
+
+void ClosePopups(ScriptedPlayer& p, std::function<bool(C_BaseWnd*)> underTest, bool rightClickToo) {
+  CloseHelpAndBoxes(p);
   // Never the change of scene before a screen: a key there would reach the screen.
   p.Whenever(
       [&p, underTest] {

@@ -74,6 +74,9 @@ void CloseEnteredScreens(ScriptedPlayer& p);
 // until it goes (with `rightClickToo`, a right click on nothing among them: it
 // leaves the job list).
 void ClosePopups(ScriptedPlayer& p, std::function<bool(C_BaseWnd*)> underTest, bool rightClickToo = false);
+// Standing rules: the help viewer closes with Escape, the information and the
+// board's boxes with Enter.
+void CloseHelpAndBoxes(ScriptedPlayer& p);
 
 // The test world's story of the fair (fixtures/FairStoryWorld.h), played as a
 // player plays it. Its standing rules: those of ClosePopups (without the right
