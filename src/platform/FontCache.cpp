@@ -20,8 +20,9 @@ namespace plat {
 namespace {
 
 // What kind of installed face a face name of the game stands for. The Chinese kinds
-// (Song, Ming, Hei) measure on cells.
-enum class FaceKind { Song, Ming, Hei, Sans, Fixed, Other };
+// (Song, Ming, Hei) measure on cells. OneSize is a fixed-width face the window system
+// keeps at one size whatever height is asked (a raster face of one strike).
+enum class FaceKind { Song, Ming, Hei, Sans, Fixed, OneSize, Other };
 
 bool IsCellKind(FaceKind k) { return k == FaceKind::Song || k == FaceKind::Ming || k == FaceKind::Hei; }
 
@@ -50,7 +51,7 @@ constexpr FaceAlias kFaceAliases[] = {
     {u"微软雅黑", FaceKind::Hei},       {u"微軟雅黑", FaceKind::Hei},
     {u"Microsoft YaHei", FaceKind::Hei}, {u"微軟正黑體", FaceKind::Hei},
     {u"Microsoft JhengHei", FaceKind::Hei}, {u"Arial", FaceKind::Sans},
-    {u"Fixedsys", FaceKind::Fixed},     {u"System", FaceKind::Fixed},
+    {u"Fixedsys", FaceKind::OneSize},   {u"System", FaceKind::Fixed},
     {u"Terminal", FaceKind::Fixed},     {u"Courier New", FaceKind::Fixed},
 };
 
@@ -67,6 +68,14 @@ bool EqualsNoCase(std::u16string_view a, std::u16string_view b) {
 
 // The Song stand-in of the code page: the face that Chinese text falls back to.
 FaceKind LinkKind() { return GetACP() == 950 ? FaceKind::Ming : FaceKind::Song; }
+
+// The one cell height of a face of one size: 16 pixels where the code page is Chinese
+// (its double-byte characters are 16 by 16), 15 elsewhere; 0 for scalable kinds.
+int OneSizeCell(FaceKind k) {
+  if (k != FaceKind::OneSize) return 0;
+  const UINT cp = GetACP();
+  return cp == 936 || cp == 950 ? 16 : 15;
+}
 
 // The face name is ANSI bytes of either Chinese code page; it is tried in both.
 FaceKind KindOfFace(const char* face) {
@@ -296,6 +305,7 @@ FaceRequests RequestsFor(FaceKind kind, const char* face, bool bold, bool italic
   CellFaces(IsCellKind(kind) ? kind : LinkKind(), bold, italic, r);
   switch (kind) {
     case FaceKind::Fixed:
+    case FaceKind::OneSize:
       r.primary = {"monospace", nullptr, bold, italic};
       break;
     case FaceKind::Sans:
@@ -392,13 +402,20 @@ std::shared_ptr<FontInstance> AcquireFontInstance(const LOGFONTA& lf) {
   }
 
   auto inst = std::shared_ptr<FontInstance>(new FontInstance);
+  const FaceKind kind = KindOfFace(lf.lfFaceName);
+  // A face of one size draws at its size whatever the description asks: a smaller or
+  // larger height, or a width, cannot scale it.
+  LOGFONTA sized = lf;
+  if (const int cell = OneSizeCell(kind)) {
+    sized.lfHeight = cell;
+    sized.lfWidth = 0;
+  }
   bool bold = lf.lfWeight >= 600;
   bool italic = lf.lfItalic != 0;
   inst->weight = lf.lfWeight == 0 ? FW_NORMAL : lf.lfWeight;
   inst->italic = italic;
   inst->underline = lf.lfUnderline != 0;
 
-  const FaceKind kind = KindOfFace(lf.lfFaceName);
   const FaceRequests req = RequestsFor(kind, lf.lfFaceName, bold, italic);
   inst->cells = IsCellKind(kind);
 
@@ -406,9 +423,9 @@ std::shared_ptr<FontInstance> AcquireFontInstance(const LOGFONTA& lf) {
   // width sets the single-byte cell and the double-byte one is twice it. Faces
   // measured by their own glyphs keep these cells for the Chinese characters they
   // lack, as the window system's font linking sizes the linked face alike.
-  const int h = std::max(1, lf.lfHeight == 0 ? 16 : std::abs(lf.lfHeight));
-  inst->cellSingle = std::max(1, lf.lfWidth > 0 ? lf.lfWidth : h / 2);
-  inst->cellDouble = lf.lfWidth > 0 ? 2 * lf.lfWidth : h;
+  const int h = std::max(1, sized.lfHeight == 0 ? 16 : std::abs(sized.lfHeight));
+  inst->cellSingle = std::max(1, sized.lfWidth > 0 ? sized.lfWidth : h / 2);
+  inst->cellDouble = sized.lfWidth > 0 ? 2 * sized.lfWidth : h;
 
   MatchedFace pm;
   if (!inst->cells) OpenRequested(req.primary, inst->m_primary, &pm);
@@ -426,7 +443,7 @@ std::shared_ptr<FontInstance> AcquireFontInstance(const LOGFONTA& lf) {
     CellMetrics(*inst, h);
   } else {
     double em = 0, emX = 0;
-    OwnMetrics(*inst, lf, (FT_Face)inst->m_primary.face, em, emX);
+    OwnMetrics(*inst, sized, (FT_Face)inst->m_primary.face, em, emX);
     FontInstance::SetUpFace(inst->m_primary, emX, em, bold, italic);
   }
   if (inst->underlinePos + inst->underlineThickness > inst->descent)

@@ -204,8 +204,10 @@ TEST_F(WorldWordsRun, ACardBoughtIsNamedWholeOnItsPlate) {
 }
 
 // The new game's panel: its down arrow goes through the star signs, each a sign of
-// the zodiac shown whole in its box, twelve in all.
-TEST_F(WorldWordsRun, TheStarSignsAreSignsOfTheZodiacShownWhole) {
+// the zodiac shown whole in its box, twelve in all; beside them the blood type shows
+// whole, its letters as tall as the capitals of the texts around (at least 9 rows of
+// ink, where a face drawn at the 12 pixels asked would give 7).
+TEST_F(WorldWordsRun, TheNewGamesChoicesReadWhole) {
   Start([](C_BaseWnd*) { return false; });
   ScriptedPlayer& p = m_Player;
   p.Then("the title", [&p] { return Top<C_First_UI>() && p.TopAge() >= 2; },
@@ -226,6 +228,9 @@ TEST_F(WorldWordsRun, TheStarSignsAreSignsOfTheZodiacShownWhole) {
              const std::string sign = title.m_SecondChoiceLabel.GetText();
              EXPECT_TRUE(support::FindLabelText(title.m_SecondChoiceLabel)) << sign << " shows whole";
              EXPECT_TRUE(kZodiac.count(sign)) << sign << " is a sign of the zodiac";
+             const std::optional<RECT> blood = support::FindLabelText(title.m_BloodTypeLabel);
+             EXPECT_TRUE(blood) << title.m_BloodTypeLabel.GetText() << " shows whole";
+             if (blood) EXPECT_GE(blood->bottom - blood->top, 9) << "the blood type's letters";
              signs.insert(sign);
              last = title.m_nSecondChoice;
              settled = 0;

@@ -227,6 +227,54 @@ TEST_F(TextTest, CellHeightFollowsTheDescription) {
   }
 }
 
+// The fixed system face has one size: whatever height or width a description asks,
+// its cell is 16 pixels tall under a Chinese code page (8 wide; its Chinese
+// characters 16 by 16) and 15 elsewhere, and its capitals stand most of the cell
+// (a 12-pixel request drawn at 12 would give capitals of 7 pixels).
+TEST_F(TextTest, TheFixedSystemFaceKeepsItsOneSize) {
+  struct Case {
+    UINT cp;
+    int height, width, weight;
+    int cell;
+  } cases[] = {{936, 12, 0, 700, 16}, {936, 13, 0, 400, 16}, {936, -12, 0, 400, 16}, {936, 24, 0, 400, 16},
+               {936, 12, 5, 400, 16}, {950, 12, 0, 700, 16}, {1252, 12, 0, 700, 15}, {1252, 16, 0, 400, 15}};
+  for (const Case& c : cases) {
+    plat::SetACP(c.cp);
+    Font f("Fixedsys", c.height, c.weight, false, false, c.width);
+    TEXTMETRICA tm{};
+    ASSERT_TRUE(plat::GetFontMetrics(f.h, &tm));
+    EXPECT_EQ(tm.tmHeight, c.cell) << c.cp << " " << c.height << "/" << c.width;
+    EXPECT_EQ(tm.tmAscent + tm.tmDescent, tm.tmHeight);
+    SIZE sz{};
+    plat::TextState st{f.h};
+    ASSERT_TRUE(plat::MeasureText(st, "AB", 2, -1, nullptr, nullptr, &sz));
+    EXPECT_EQ(sz.cy, c.cell);
+    // Eight pixels a letter (a synthesised bold adds one).
+    EXPECT_GE(sz.cx, 16);
+    EXPECT_LE(sz.cx, 18) << c.cp << " " << c.height << "/" << c.width;
+    // The rows of ink of a capital.
+    Canvas canvas(20, 20, 0);
+    plat::TextState ink{f.h, RGB(255, 255, 255), 0, TRANSPARENT, 0};
+    plat::DrawText(canvas.View(), ink, 0, 0, "B", 1);
+    int top = -1, bottom = -1;
+    for (int y = 0; y < canvas.h; ++y)
+      for (int x = 0; x < canvas.w; ++x)
+        if (canvas.At(x, y) == 0xFFFF) {
+          if (top < 0) top = y;
+          bottom = y;
+        }
+    ASSERT_GE(top, 0);
+    EXPECT_GE(bottom - top + 1, 9) << c.cp << " " << c.height << ": a capital of " << bottom - top + 1 << " rows";
+  }
+  if (::testing::Test::HasFailure()) return;
+  // A Chinese character takes the whole cell's width.
+  plat::SetACP(936);
+  Font f("Fixedsys", 12);
+  SIZE sz{};
+  ASSERT_TRUE(plat::MeasureText(plat::TextState{f.h}, kZhongGbk, 2, -1, nullptr, nullptr, &sz));
+  EXPECT_EQ(sz.cx, 16);
+}
+
 TEST_F(TextTest, ExtentsCountBytesAndWholeCharacters) {
   Font f(kSongGbk, 16);
   plat::TextState st{f.h};
