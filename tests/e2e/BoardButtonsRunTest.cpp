@@ -180,11 +180,13 @@ void ExpectTheSkillNamesWhole(_WorkDetail& d) {
   EXPECT_GT(read, 0);
 }
 
-// The job tree's close button; then, scrolled up to the jobs from the fourth on, a
-// job's detail page: its buttons say what they do, and its backdrop lies under
-// every text it shows, so that none mixes with the tree's beneath.
+// The job tree's close button and its heading, which says what a click on a job does;
+// then, scrolled up to the jobs from the fourth on, a click on a job opens its detail
+// page: its buttons say what they do, and its backdrop lies under every text it shows,
+// so that none mixes with the tree's beneath.
 void VisitTheJobTree(ScriptedPlayer& p) {
   p.Then("the job tree's close button", [&p] { return Top<C_List_Third_Dlg>() && p.TopAge() >= 2; }, [&p] {
+    EXPECT_TRUE(support::FindCaption("Job tree: click a job to read about it"));
     EXPECT_TRUE(support::ReadsAs(kJobTreeClose, "Close"));
     EXPECT_TRUE(ShowsItsGround(kJobTreeClose));
     ExpectTheJobNamesRead(*Top<C_List_Third_Dlg>());
