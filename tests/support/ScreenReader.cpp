@@ -45,7 +45,18 @@ const fixtures::CaptionGlyphs& ReaderGlyphs(const std::string& text, int size, c
 
 // The pixels of one ink in an area of the screen (cut to the screen), and where
 // they are.
+//
+// A map takes the memory of the last map of its thread that ended: runs read the
+// whole screen every frame, and a map of it is half a megabyte, whose pages a fresh
+// allocation faults in again each time (most of such a run's system time).
 struct InkMap {
+  InkMap() : ink(std::move(Spare())) { ink.clear(); }
+  ~InkMap() {
+    if (ink.capacity() > Spare().capacity()) Spare() = std::move(ink);
+  }
+  InkMap(InkMap&&) = default;
+  InkMap& operator=(InkMap&&) = default;
+
   RECT area{0, 0, 0, 0};
   RECT hidden{0, 0, 0, 0};  // area coordinates: not read (no ink; a glyph pixel matches there)
   int width = 0, height = 0;
@@ -58,6 +69,12 @@ struct InkMap {
   }
   bool Hidden(int x, int y) const {
     return x >= hidden.left && x < hidden.right && y >= hidden.top && y < hidden.bottom;
+  }
+
+ private:
+  static std::vector<char>& Spare() {
+    thread_local std::vector<char> spare;
+    return spare;
   }
 };
 
