@@ -95,7 +95,8 @@ WORD RoomLinkDeadPort() {
   return gone.Port();
 }
 
-class ChatRoomRun : public ::testing::Test, public ScriptedPanelRig, public RoomRunSuite<ChatRoomRun> {
+class ChatRoomRun : public ::testing::Test, public ScriptedPanelRig, public RoomRunSuite<ChatRoomRun>,
+                     public RoomRunMembers {
  protected:
   ChatRoomRun() : ScriptedPanelRig(6000) {}
 
@@ -184,12 +185,6 @@ class ChatRoomRun : public ::testing::Test, public ScriptedPanelRig, public Room
       if (auto* line = dynamic_cast<C_DXStaticText*>(Room()->Lines().GetItem(i)); line && line->m_TextInfo.GetAlign() != 0)
         return false;
     return true;
-  }
-  RoomMemberDouble& Member(DWORD id, const std::string& name) {
-    m_Members.push_back(
-        std::make_unique<RoomMemberDouble>(nettest::kServerHost, m_pRoomServer->Port(), id, name, 2));
-    EXPECT_TRUE(m_Members.back()->Connected());
-    return *m_Members.back();
   }
   // Logged in, then bob (3) and mei (2) in the room before the player enters it by
   // the menu; the script waits for the three listed. m_pBob and m_pMei are theirs.
@@ -348,15 +343,10 @@ class ChatRoomRun : public ::testing::Test, public ScriptedPanelRig, public Room
   }
 
   CDXFightDialog2* m_pScreen = nullptr;
-  RoomMemberDouble* m_pBob = nullptr;
-  RoomMemberDouble* m_pMei = nullptr;
   std::unique_ptr<support::BattlePlayer> m_pPlayer;
   std::function<void()> m_Each;
   bool m_bBattleWorld = false;  // the battle world's tables and hot keys are in use
   BYTE m_abySavedHotKeys[CGameDoc::HK_SIZE] = {};
-  std::unique_ptr<ChatRoomServerDouble> m_pRoomServer;
-  std::vector<std::unique_ptr<RoomMemberDouble>> m_Members;
-  LONG m_nOwnKey = 0;
 };
 
 TEST_F(ChatRoomRun, MembersTalkWhisperAreIgnoredAndSwitchRoomsAgainstTheRoomServer) {
@@ -1467,12 +1457,7 @@ TEST_F(ChatRoomRun, ARoomFightRecordReachesOnlyTheInvitationThatAskedThatMember)
   ASSERT_NO_FATAL_FAILURE(LogInBesideBobAndMei());
   RoomMemberDouble& bob = *m_pBob;
   RoomMemberDouble& mei = *m_pMei;
-  const auto record = [this](const QEMMSG_SENDER& named, int level) {
-    QEMMSG_ROOM_FightRecord m;
-    m.target = m_nOwnKey;
-    m.profile = FightRecordOf(named, level);
-    return m.Write();
-  };
+  const auto record = [this](const QEMMSG_SENDER& named, int level) { return RoomFightRecord(named, level); };
   constexpr const char* kWhy = "no record was asked of that member through the room";
   CInviteDlg* invitation = nullptr;
   Do("bob invites", [this, &bob] {

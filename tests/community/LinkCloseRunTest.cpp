@@ -51,7 +51,8 @@ QEMMSG_SENDER Renamed(QEMMSG_SENDER sender, const char* name) {
   return sender;
 }
 
-class LinkCloseRun : public ::testing::Test, public ScriptedPanelRig, public RoomRunSuite<LinkCloseRun> {
+class LinkCloseRun : public ::testing::Test, public ScriptedPanelRig, public RoomRunSuite<LinkCloseRun>,
+                      public RoomRunMembers {
  protected:
   LinkCloseRun() : ScriptedPanelRig(6000) {}
 
@@ -111,12 +112,6 @@ class LinkCloseRun : public ::testing::Test, public ScriptedPanelRig, public Roo
     });
     When("me, bob and mei", Net([] { return Room() != nullptr && Room()->Members().GetItemCount() == 3; }),
          [this] { m_nOwnKey = Room()->GetOwnKey(); });
-  }
-  RoomMemberDouble& Member(DWORD id, const std::string& name) {
-    m_Members.push_back(
-        std::make_unique<RoomMemberDouble>(nettest::kServerHost, m_pRoomServer->Port(), id, name, 2));
-    EXPECT_TRUE(m_Members.back()->Connected());
-    return *m_Members.back();
   }
   static CChatRoom* Room() { return Top<CChatRoom>(); }
   // The room's member list whatever is on top.
@@ -198,11 +193,6 @@ class LinkCloseRun : public ::testing::Test, public ScriptedPanelRig, public Roo
     When("back in the room", [] { return Room() != nullptr; }, [] { Room()->EndDialog(0); });
   }
 
-  std::unique_ptr<ChatRoomServerDouble> m_pRoomServer;
-  std::vector<std::unique_ptr<RoomMemberDouble>> m_Members;
-  RoomMemberDouble* m_pBob = nullptr;
-  RoomMemberDouble* m_pMei = nullptr;
-  LONG m_nOwnKey = 0;
   CDXFightDialog2* m_pScreen = nullptr;
   bool m_bBattleWorld = false;
   LPARAM m_Held = 0;  // a record HoldUntilTheNext keeps back
@@ -282,12 +272,7 @@ TEST_F(LinkCloseRun, ARoomFightRecordInTheInvitersIdWithAnotherNameIsDropped) {
   ASSERT_NO_FATAL_FAILURE(LogInBesideBobAndMei());
   RoomMemberDouble& bob = *m_pBob;
   RoomMemberDouble& mei = *m_pMei;
-  const auto record = [this](const QEMMSG_SENDER& named, int level) {
-    QEMMSG_ROOM_FightRecord m;
-    m.target = m_nOwnKey;
-    m.profile = FightRecordOf(named, level);
-    return m.Write();
-  };
+  const auto record = [this](const QEMMSG_SENDER& named, int level) { return RoomFightRecord(named, level); };
   constexpr const char* kWhy = "no record was asked of that member through the room";
   CInviteDlg* invitation = nullptr;
   Do("bob invites", [this, &bob] { bob.Invite(m_nOwnKey, false); });

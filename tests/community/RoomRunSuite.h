@@ -4,7 +4,9 @@
 // that screen), with the game tables.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "CommunityScript.h"
 #include "battle/widgets/FightCardDeclare.h"
@@ -15,6 +17,8 @@
 #include "fixtures/ChatRoomArt.h"
 #include "fixtures/CommunityDealArt.h"
 #include "fixtures/CommunityFiles.h"
+#include "net/NetMessages.h"
+#include "support/net/RoomMemberDouble.h"
 #include "support/net/ServerDoubles.h"
 
 // A fixture names itself as Suite and takes both with using-declarations (the test
@@ -37,4 +41,30 @@ class RoomRunSuite : public CommunitySuite<Suite> {
     CFight_Carddeclare::FreeSharedPlate();
     CommunitySuite<Suite>::CloseSuite();
   }
+};
+
+// The room server double a run opens, the members it lets in (bob and mei and
+// others, each a client of its own) and the player's key in the room.
+class RoomRunMembers {
+ protected:
+  nettest::RoomMemberDouble& Member(DWORD id, const std::string& name) {
+    m_Members.push_back(
+        std::make_unique<nettest::RoomMemberDouble>(nettest::kServerHost, m_pRoomServer->Port(), id, name, 2));
+    EXPECT_TRUE(m_Members.back()->Connected());
+    return *m_Members.back();
+  }
+  // A fight record for the player as the room passes it on, in the id and name of
+  // the sender given, at the level.
+  std::vector<BYTE> RoomFightRecord(const QEMMSG_SENDER& named, int level) const {
+    QEMMSG_ROOM_FightRecord m;
+    m.target = m_nOwnKey;
+    m.profile = FightRecordOf(named, level);
+    return m.Write();
+  }
+
+  std::unique_ptr<nettest::ChatRoomServerDouble> m_pRoomServer;
+  std::vector<std::unique_ptr<nettest::RoomMemberDouble>> m_Members;
+  nettest::RoomMemberDouble* m_pBob = nullptr;
+  nettest::RoomMemberDouble* m_pMei = nullptr;
+  LONG m_nOwnKey = 0;
 };
