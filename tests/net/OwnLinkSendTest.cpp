@@ -1,0 +1,209 @@
+// What the game sends on its own links, the direct link it opens and the room's
+// link: each record goes out at once as far as the socket takes it, the rest waits
+// in the link's bounded outbox, and a link whose peer does not read is closed as if
+// its peer had closed it; a peer that reads gets every record.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "net/ChatRoomClient.h"
+#include "net/NetMessages.h"
+#include "net/NetSettings.h"
+#include "net/TCPClient.h"
+#include "support/net/DeafPeer.h"
+#include "support/net/NetDoubles.h"
+
+namespace ownlinksend {
+
+using namespace nettest;
+
+// The player's record, as the game answers a member's request for it.
+constexpr int kAnswerBytes = 48;
+// Requests the peer sends at a time; the next lot goes once the window has them
+// all, so the link's records on their way to the window stay far below their bound.
+constexpr WORD kLot = 64;
+
+// One of the game's own links: the direct link to a member, or the room's link.
+struct OwnLink {
+  const char* name;
+  bool room;
+  WPARAM channel;
+};
+
+void PrintTo(const OwnLink& kind, std::ostream* os) { *os << kind.name; }
+
+const OwnLink kDirect{"Direct", false, NET_CHANNEL_OPENED};
+const OwnLink kRoom{"Room", true, NET_CHANNEL_ROOM};
+
+class OwnLinkTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    m_direct.Close();
+    m_room.Close();
+    m_window.Drain();
+    ResetNetSettings();
+  }
+  // Opens the link of that kind to host:port as the game opens it.
+  bool Open(const OwnLink& kind, const char* host, WORD port) {
+    m_kind = kind;
+    if (kind.room) {
+      GetNetSettings().nChatRoomPort = port;
+      return m_room.Start(m_window.Handle()) && m_room.Connect(host);
+    }
+    GetNetSettings().nDirectLinkPort = port;
+    const SOCKADDR_IN peer = Loopback(host, 1);  // the port is the direct-link port's
+    return m_direct.Start(m_window.Handle()) && m_direct.Connect(&peer);
+  }
+  CLinkClient& Link() { return m_kind.room ? static_cast<CLinkClient&>(m_room) : m_direct; }
+  // Closes the link as the game does when it is done with it.
+  void CloseLink() {
+    if (m_kind.room)
+      m_room.Close();
+    else
+      m_direct.Close();
+  }
+  std::size_t Delivered(SHORT type) const { return m_window.CountOf(m_kind.channel, type); }
+
+  NetWindow m_window;
+  CTCPClient m_direct;
+  CChatRoomClient m_room;
+  OwnLink m_kind = kDirect;
+};
+
+// How a peer that never reads goes, and how its link ends.
+struct Deaf {
+  const char* name;
+  DWORD mostBytes;
+  DWORD stallMs;
+  bool keepsAsking;   // goes on asking once the answers wait in the outbox
+  bool closedByGame;  // the game closes the link once answers wait (the wait's Cancel)
+};
+
+void PrintTo(const Deaf& kind, std::ostream* os) { *os << kind.name; }
+
+class OwnDeafLinkTest : public OwnLinkTest, public ::testing::WithParamInterface<std::tuple<OwnLink, Deaf>> {};
+
+// A peer that takes the link, never reads, and asks for the player's record again
+// and again, each request answered by the window as the game does. The bytes
+// waiting on the link never pass its bound; the link is closed, by its bound or for
+// taking nothing, with one 0x600 after everything it delivered, or at once by the
+// game's own close (no 0x600 then); either way nothing more waits or is taken, and
+// the peer, once it reads, finds the answers in order up to the end of the stream.
+TEST_P(OwnDeafLinkTest, ALinkWhosePeerDoesNotReadIsClosed) {
+  const OwnLink link = std::get<0>(GetParam());
+  const Deaf kind = std::get<1>(GetParam());
+  GetNetSettings().dwLinkSendMostBytes = kind.mostBytes;
+  GetNetSettings().dwLinkSendStallMs = kind.stallMs;
+  DeafPeer peer(kPlayerHost);
+  ASSERT_TRUE(Open(link, kPlayerHost, peer.Port()));
+  ASSERT_TRUE(peer.Accept());
+
+  WORD asked = 0;
+  std::size_t answered = 0, mostOutgoing = 0;
+  bool refused = false;
+  std::vector<BYTE> accepted;  // the answers the link took, in order
+  const auto closes = [&] { return Delivered(NETMSG_LINK_CLOSED); };
+  // The game's part: every request that came is answered on the link.
+  const auto pump = [&] {
+    m_window.Drain();
+    const auto& got = m_window.Net();
+    for (; answered < got.size(); ++answered) {
+      if (got[answered].Type() != QEM_FIGHT_RECORDREQUEST) continue;
+      const auto answer = Message(QEM_FIGHT_RECORD, got[answered].Sequence(), kAnswerBytes - QEMMSG_HEADER::kSize);
+      if (Link().Send(answer.data()))
+        accepted.insert(accepted.end(), answer.begin(), answer.end());
+      else if (closes() == 0)
+        refused = true;
+    }
+    const std::size_t outgoing = Link().OutgoingBytes();
+    mostOutgoing = std::max(mostOutgoing, outgoing);
+    if (closes() > 0 || Delivered(QEM_FIGHT_RECORDREQUEST) < asked) return;
+    if (kind.closedByGame && outgoing > 0) return CloseLink();
+    if (!kind.keepsAsking && outgoing > 0) return;
+    std::vector<BYTE> lot;
+    for (WORD i = 0; i < kLot; ++i) {
+      const auto request = Message(QEM_FIGHT_RECORDREQUEST, ++asked);
+      lot.insert(lot.end(), request.begin(), request.end());
+    }
+    peer.Send(lot);
+  };
+
+  ASSERT_TRUE(PumpUntil(pump, [&] { return !Link().IsConnected(); }, 20000)) << "the link stayed open";
+  const auto closedAt = std::chrono::steady_clock::now();
+  EXPECT_LE(mostOutgoing, kind.mostBytes);
+  EXPECT_GT(mostOutgoing, 0u) << "the answers waited";
+  EXPECT_EQ(Link().OutgoingBytes(), 0u);
+  EXPECT_FALSE(Link().Send(Message(QEM_FIGHT_RECORD, 1, kAnswerBytes - QEMMSG_HEADER::kSize).data()));
+  if (kind.mostBytes < 65536) {
+    EXPECT_TRUE(refused) << "the bound closed it";
+  }
+  if (kind.closedByGame) {
+    m_window.Drain();
+    EXPECT_EQ(closes(), 0u) << "the game's own close is not reported";
+  } else {
+    // Everything the link delivered came before its one 0x600.
+    ASSERT_TRUE(m_window.WaitFor([&](auto&) { return closes() == 1; }));
+    EXPECT_EQ(m_window.Net().back().Type(), NETMSG_LINK_CLOSED);
+  }
+  ASSERT_TRUE(peer.ReadToEnd(10000)) << "the stream did not end";
+  EXPECT_LT(std::chrono::steady_clock::now() - closedAt, std::chrono::seconds(10));
+  const std::vector<BYTE>& got = peer.Received();
+  ASSERT_LE(got.size(), accepted.size());
+  EXPECT_TRUE(std::equal(got.begin(), got.end(), accepted.begin())) << "the answers came in order";
+  EXPECT_LT(got.size(), accepted.size()) << "what waited was dropped with the link";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, OwnDeafLinkTest,
+    ::testing::Combine(::testing::Values(kDirect, kRoom),
+                       ::testing::Values(Deaf{"ItsBoundFills", 2048, 600000, true, false},
+                                         // The game's bound: the stall closes it long before.
+                                         Deaf{"ItTakesNothing", 65536, 200, true, false},
+                                         // Asks nothing more once its answers wait.
+                                         Deaf{"ItAsksNoMore", 65536, 200, false, false},
+                                         Deaf{"TheGameClosesIt", 65536, 600000, true, true})),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
+    });
+
+class OwnHonestLinkTest : public OwnLinkTest, public ::testing::WithParamInterface<OwnLink> {};
+
+// With the game's own bound, a peer that reads is never cut off for what the game
+// sends it: a burst of a bound's worth at once (a record of the largest size a
+// record can have, and ordinary ones behind it) comes whole, and so do many bounds'
+// worth sent a bound at a time as the peer reads them.
+TEST_P(OwnHonestLinkTest, APeerThatReadsGetsEveryRecordTheGameSends) {
+  TcpListener peer(kPlayerHost);
+  ASSERT_TRUE(Open(GetParam(), kPlayerHost, peer.Port()));
+  ASSERT_TRUE(peer.WaitForConnections(1));
+  const std::size_t bound = GetNetSettings().dwLinkSendMostBytes.load();
+  std::vector<BYTE> expected;
+  WORD sequence = 0;
+  for (int i = 0; i < 16; ++i) {
+    std::size_t queued = 0;
+    const auto send = [&](int payload) {
+      const auto record = Message(QEM_FIGHT_RECORD, ++sequence, payload);
+      ASSERT_TRUE(Link().Send(record.data())) << sequence;
+      expected.insert(expected.end(), record.begin(), record.end());
+      queued += record.size();
+    };
+    send(0x7FFF - QEMMSG_HEADER::kSize);
+    while (queued + kAnswerBytes <= bound) send(kAnswerBytes - QEMMSG_HEADER::kSize);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(peer.WaitForBytes(0, expected.size())) << i;
+  }
+  EXPECT_EQ(peer.Received(0), expected);
+  EXPECT_TRUE(Link().IsConnected());
+  EXPECT_EQ(Link().OutgoingBytes(), 0u);
+  m_window.Drain();
+  EXPECT_EQ(Delivered(NETMSG_LINK_CLOSED), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, OwnHonestLinkTest, ::testing::Values(kDirect, kRoom),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace ownlinksend
