@@ -172,6 +172,48 @@ INSTANTIATE_TEST_SUITE_P(
 
 class OwnHonestLinkTest : public OwnLinkTest, public ::testing::WithParamInterface<OwnLink> {};
 
+// A peer that stops reading until the answers wait in the outbox, then reads: what
+// waited goes out as soon as the socket has room (the network thread wakes for
+// it, not for its rounds, which never come here), every answer whole and in order,
+// and the link stays open.
+TEST_P(OwnHonestLinkTest, WhatWaitsGoesOutOnceThePeerReads) {
+  GetNetSettings().dwAgingWakeMs = 600000;
+  GetNetSettings().dwLinkSendStallMs = 600000;
+  // More than a socket that took the last bytes it had room for can hold at once.
+  constexpr std::size_t kWaiting = 8192;
+  DeafPeer peer(kPlayerHost);
+  ASSERT_TRUE(Open(GetParam(), kPlayerHost, peer.Port()));
+  ASSERT_TRUE(peer.Accept());
+  WORD asked = 0;
+  std::size_t answered = 0;
+  std::vector<BYTE> accepted;
+  const auto pump = [&] {
+    m_window.Drain();
+    const auto& got = m_window.Net();
+    for (; answered < got.size(); ++answered) {
+      if (got[answered].Type() != QEM_FIGHT_RECORDREQUEST) continue;
+      const auto answer = Message(QEM_FIGHT_RECORD, got[answered].Sequence(), kAnswerBytes - QEMMSG_HEADER::kSize);
+      ASSERT_TRUE(Link().Send(answer.data()));
+      accepted.insert(accepted.end(), answer.begin(), answer.end());
+    }
+    if (Link().OutgoingBytes() >= kWaiting || Delivered(QEM_FIGHT_RECORDREQUEST) < asked) return;
+    std::vector<BYTE> lot;
+    for (WORD i = 0; i < kLot; ++i) lot = Concat({lot, Message(QEM_FIGHT_RECORDREQUEST, ++asked)});
+    peer.Send(lot);
+  };
+  ASSERT_TRUE(PumpUntil(pump, [&] {
+    return Link().OutgoingBytes() >= kWaiting && Delivered(QEM_FIGHT_RECORDREQUEST) == asked;
+  }));
+  pump();  // the last lot's answers
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(peer.ReadUntil(accepted.size()));
+  EXPECT_EQ(peer.Received(), accepted);
+  EXPECT_EQ(Link().OutgoingBytes(), 0u);
+  EXPECT_TRUE(Link().IsConnected());
+  m_window.Drain();
+  EXPECT_EQ(Delivered(NETMSG_LINK_CLOSED), 0u);
+}
+
 // With the game's own bound, a peer that reads is never cut off for what the game
 // sends it: a burst of a bound's worth at once (a record of the largest size a
 // record can have, and ordinary ones behind it) comes whole, and so do many bounds'

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 
 #include "support/net/NetDoubles.h"
 
@@ -36,14 +37,18 @@ void DeafPeer::Send(const std::vector<BYTE>& bytes) {
   plat::SendAll(m_link.Get(), bytes.data(), static_cast<int>(bytes.size()), keepTrying);
 }
 
-bool DeafPeer::ReadToEnd(int ms) {
+bool DeafPeer::ReadToEnd(int ms) { return Read(SIZE_MAX, ms); }
+
+bool DeafPeer::ReadUntil(std::size_t n, int ms) { return Read(n, ms) && m_received.size() >= n; }
+
+bool DeafPeer::Read(std::size_t n, int ms) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   BYTE chunk[16384];
-  for (;;) {
-    const int n = plat::Recv(m_link.Get(), chunk, sizeof(chunk));
-    if (n == 0 || n == plat::kSocketError) return true;  // the end, orderly or not
-    if (n > 0) {
-      m_received.insert(m_received.end(), chunk, chunk + n);
+  while (m_received.size() < n) {
+    const int got = plat::Recv(m_link.Get(), chunk, sizeof(chunk));
+    if (got == 0 || got == plat::kSocketError) return true;  // the end, orderly or not
+    if (got > 0) {
+      m_received.insert(m_received.end(), chunk, chunk + got);
       continue;
     }
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -51,6 +56,7 @@ bool DeafPeer::ReadToEnd(int ms) {
     pollfd p{m_link.Get(), POLLIN, 0};
     ::poll(&p, 1, static_cast<int>(left.count()));
   }
+  return true;
 }
 
 }  // namespace nettest

@@ -6,6 +6,7 @@
 // what came and where the stream ends.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "platform/Socket.h"
@@ -25,10 +26,15 @@ class DeafPeer {
   void Send(const std::vector<BYTE>& bytes);
   // Reads until the game's end of the stream; false when it did not end within ms.
   bool ReadToEnd(int ms = 5000);
+  // Reads until it has read n bytes in all; false when they did not come within ms.
+  bool ReadUntil(std::size_t n, int ms = 5000);
   // What it read.
   const std::vector<BYTE>& Received() const { return m_received; }
 
  private:
+  // Reads until n bytes in all or the end came (true), or ms passed (false).
+  bool Read(std::size_t n, int ms);
+
   plat::OwnedSocket m_listener;
   plat::OwnedSocket m_link;
   std::vector<BYTE> m_received;
