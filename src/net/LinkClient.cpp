@@ -123,6 +123,8 @@ void CLinkClient::NetworkThread() {
 bool CLinkClient::SendWaiting(const NetLinkPtr& link) {
   const CNetLink::Flushed sent = link->SendWaiting();
   if (sent == CNetLink::Flushed::Open) return true;
+  // A link the game closed meanwhile refuses to send too: that is no close of this one.
+  if (CurrentLink() != link) return false;
   if (sent == CNetLink::Flushed::Failed)
     WriteRunLogLimited("link send failed", "Link closed: it failed to send, or had more than " +
                                                std::to_string(GetNetSettings().dwLinkSendMostBytes.load()) +
