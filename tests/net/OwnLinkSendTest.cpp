@@ -67,11 +67,38 @@ class OwnLinkTest : public ::testing::Test {
       m_direct.Close();
   }
   std::size_t Delivered(SHORT type) const { return m_window.CountOf(m_kind.channel, type); }
+  // The game's part: each request the window got since the last call is answered on
+  // the link, as the game answers a request for the player's record; what the link
+  // took goes to m_accepted. How many answers it refused.
+  std::size_t AnswerRequests() {
+    m_window.Drain();
+    const auto& got = m_window.Net();
+    std::size_t refused = 0;
+    for (; m_answered < got.size(); ++m_answered) {
+      if (got[m_answered].Type() != QEM_FIGHT_RECORDREQUEST) continue;
+      const auto answer = Message(QEM_FIGHT_RECORD, got[m_answered].Sequence(), kAnswerBytes - QEMMSG_HEADER::kSize);
+      if (Link().Send(answer.data()))
+        m_accepted.insert(m_accepted.end(), answer.begin(), answer.end());
+      else
+        ++refused;
+    }
+    return refused;
+  }
+  // The peer asks for the record a lot of times at once.
+  void AskALot(DeafPeer& peer) {
+    std::vector<BYTE> lot;
+    for (WORD i = 0; i < kLot; ++i) lot = Concat({lot, Message(QEM_FIGHT_RECORDREQUEST, ++m_asked)});
+    peer.Send(lot);
+  }
+  bool AllAskedCame() const { return Delivered(QEM_FIGHT_RECORDREQUEST) == m_asked; }
 
   NetWindow m_window;
   CTCPClient m_direct;
   CChatRoomClient m_room;
   OwnLink m_kind = kDirect;
+  WORD m_asked = 0;
+  std::size_t m_answered = 0;     // of the window's deliveries
+  std::vector<BYTE> m_accepted;  // the answers the link took, in order
 };
 
 // How a peer that never reads goes, and how its link ends.
@@ -102,34 +129,16 @@ TEST_P(OwnDeafLinkTest, ALinkWhosePeerDoesNotReadIsClosed) {
   ASSERT_TRUE(Open(link, kPlayerHost, peer.Port()));
   ASSERT_TRUE(peer.Accept());
 
-  WORD asked = 0;
-  std::size_t answered = 0, mostOutgoing = 0;
+  std::size_t mostOutgoing = 0;
   bool refused = false;
-  std::vector<BYTE> accepted;  // the answers the link took, in order
   const auto closes = [&] { return Delivered(NETMSG_LINK_CLOSED); };
-  // The game's part: every request that came is answered on the link.
   const auto pump = [&] {
-    m_window.Drain();
-    const auto& got = m_window.Net();
-    for (; answered < got.size(); ++answered) {
-      if (got[answered].Type() != QEM_FIGHT_RECORDREQUEST) continue;
-      const auto answer = Message(QEM_FIGHT_RECORD, got[answered].Sequence(), kAnswerBytes - QEMMSG_HEADER::kSize);
-      if (Link().Send(answer.data()))
-        accepted.insert(accepted.end(), answer.begin(), answer.end());
-      else if (closes() == 0)
-        refused = true;
-    }
+    if (AnswerRequests() > 0 && closes() == 0) refused = true;
     const std::size_t outgoing = Link().OutgoingBytes();
     mostOutgoing = std::max(mostOutgoing, outgoing);
-    if (closes() > 0 || Delivered(QEM_FIGHT_RECORDREQUEST) < asked) return;
+    if (closes() > 0 || !AllAskedCame()) return;
     if (kind.closedByGame && outgoing > 0) return CloseLink();
-    if (!kind.keepsAsking && outgoing > 0) return;
-    std::vector<BYTE> lot;
-    for (WORD i = 0; i < kLot; ++i) {
-      const auto request = Message(QEM_FIGHT_RECORDREQUEST, ++asked);
-      lot.insert(lot.end(), request.begin(), request.end());
-    }
-    peer.Send(lot);
+    if (kind.keepsAsking || outgoing == 0) AskALot(peer);
   };
 
   ASSERT_TRUE(PumpUntil(pump, [&] { return !Link().IsConnected(); }, 20000)) << "the link stayed open";
@@ -152,9 +161,9 @@ TEST_P(OwnDeafLinkTest, ALinkWhosePeerDoesNotReadIsClosed) {
   ASSERT_TRUE(peer.ReadToEnd(10000)) << "the stream did not end";
   EXPECT_LT(std::chrono::steady_clock::now() - closedAt, std::chrono::seconds(10));
   const std::vector<BYTE>& got = peer.Received();
-  ASSERT_LE(got.size(), accepted.size());
-  EXPECT_TRUE(std::equal(got.begin(), got.end(), accepted.begin())) << "the answers came in order";
-  EXPECT_LT(got.size(), accepted.size()) << "what waited was dropped with the link";
+  ASSERT_LE(got.size(), m_accepted.size());
+  EXPECT_TRUE(std::equal(got.begin(), got.end(), m_accepted.begin())) << "the answers came in order";
+  EXPECT_LT(got.size(), m_accepted.size()) << "what waited was dropped with the link";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -184,30 +193,16 @@ TEST_P(OwnHonestLinkTest, WhatWaitsGoesOutOnceThePeerReads) {
   DeafPeer peer(kPlayerHost);
   ASSERT_TRUE(Open(GetParam(), kPlayerHost, peer.Port()));
   ASSERT_TRUE(peer.Accept());
-  WORD asked = 0;
-  std::size_t answered = 0;
-  std::vector<BYTE> accepted;
+  std::size_t refused = 0;
   const auto pump = [&] {
-    m_window.Drain();
-    const auto& got = m_window.Net();
-    for (; answered < got.size(); ++answered) {
-      if (got[answered].Type() != QEM_FIGHT_RECORDREQUEST) continue;
-      const auto answer = Message(QEM_FIGHT_RECORD, got[answered].Sequence(), kAnswerBytes - QEMMSG_HEADER::kSize);
-      ASSERT_TRUE(Link().Send(answer.data()));
-      accepted.insert(accepted.end(), answer.begin(), answer.end());
-    }
-    if (Link().OutgoingBytes() >= kWaiting || Delivered(QEM_FIGHT_RECORDREQUEST) < asked) return;
-    std::vector<BYTE> lot;
-    for (WORD i = 0; i < kLot; ++i) lot = Concat({lot, Message(QEM_FIGHT_RECORDREQUEST, ++asked)});
-    peer.Send(lot);
+    refused += AnswerRequests();
+    if (Link().OutgoingBytes() < kWaiting && AllAskedCame()) AskALot(peer);
   };
-  ASSERT_TRUE(PumpUntil(pump, [&] {
-    return Link().OutgoingBytes() >= kWaiting && Delivered(QEM_FIGHT_RECORDREQUEST) == asked;
-  }));
-  pump();  // the last lot's answers
-  if (HasFatalFailure()) return;
-  ASSERT_TRUE(peer.ReadUntil(accepted.size()));
-  EXPECT_EQ(peer.Received(), accepted);
+  ASSERT_TRUE(PumpUntil(pump, [&] { return Link().OutgoingBytes() >= kWaiting && AllAskedCame(); }));
+  refused += AnswerRequests();  // the last lot's
+  EXPECT_EQ(refused, 0u);
+  ASSERT_TRUE(peer.ReadUntil(m_accepted.size()));
+  EXPECT_EQ(peer.Received(), m_accepted);
   EXPECT_EQ(Link().OutgoingBytes(), 0u);
   EXPECT_TRUE(Link().IsConnected());
   m_window.Drain();
