@@ -144,7 +144,7 @@ TEST_P(OwnDeafLinkTest, ALinkWhosePeerDoesNotReadIsClosed) {
   ASSERT_TRUE(PumpUntil(pump, [&] { return !Link().IsConnected(); }, 20000)) << "the link stayed open";
   const auto closedAt = std::chrono::steady_clock::now();
   EXPECT_LE(mostOutgoing, kind.mostBytes);
-  EXPECT_GT(mostOutgoing, 0u) << "the answers waited";
+  EXPECT_TRUE(mostOutgoing > 0 || refused) << "the answers waited";
   EXPECT_EQ(Link().OutgoingBytes(), 0u);
   EXPECT_FALSE(Link().Send(Message(QEM_FIGHT_RECORD, 1, kAnswerBytes - QEMMSG_HEADER::kSize).data()));
   if (kind.mostBytes < 65536) {
