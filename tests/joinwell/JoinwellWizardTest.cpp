@@ -18,6 +18,7 @@
 #include "engine/ProgramFolder.h"
 #include "engine/DXButton.h"
 #include "engine/DXCommoBox.h"
+#include "engine/DXListBox.h"
 #include "engine/DXTextEditer.h"
 #include "engine/DXStaticText.h"
 #include "engine/DirectDraw.h"
@@ -533,6 +534,90 @@ TEST(JoinwellWizard, FieldsTakeTheUsersKeysAndClicks) {
   EXPECT_EQ((std::vector<BYTE>{create[96], create[97], create[98], create[99]}), (std::vector<BYTE>{0x39, 0x30, 0, 0}))
       << "ICQ 12345";
   EXPECT_EQ(Field(create, 117), "me@example.org");
+}
+
+// The sex list of the personal-data page as a new user meets it: clicked open it
+// lies over the rows below it, its entries read on their own ground; the arrows
+// move its highlight and Enter chooses, without finishing the page; Escape closes
+// it without ending the wizard; a click on an entry over the user-name row chooses
+// the entry, not the row; and the account is made with the sex chosen.
+TEST(JoinwellWizard, TheSexListOpensAboveTheRowsAndTakesTheKeys) {
+  support::InProcessRun run;
+  JoinwellShownMessages().clear();
+  testutil::TempDir world;
+  CommunityServerDouble server;
+  ASSERT_TRUE(server.WriteServerDat(world / "server.dat"));
+  CJoinwellApp app;
+  support::ScriptedPlayer p;
+  ScriptProgram(app, p, world);
+  std::deque<int> answers;
+  AnswerBoxes(p, answers);
+  CPersonalDataDlg* personal = nullptr;
+  C_DXCommoBox* sex = nullptr;
+  const auto open = [&] { p.Click(Centre(*sex->GetButton()->GetRect())); };
+  const auto row = [&](int n) { return Centre(*sex->GetList()->GetRow(n)->GetRect()); };
+  const auto shows = [&](C_DXStaticText& label) { return support::FindLabelText(label).has_value(); };
+
+  AcceptTerms(p);
+  p.Then("the basic-data page", [&] { return app.GetMainPage() != nullptr; },
+         [&] { AskForName(app.GetMainPage(), "fresh"); });
+  p.Then("the personal-data page",
+         Real([&] { return (personal = support::Top<CPersonalDataDlg>()) != nullptr && p.TopAge() > 2; }), [&] {
+    sex = personal->GetComboBox(IDC_JW_GENDER);
+    ASSERT_NE(sex, nullptr);
+    EXPECT_EQ(sex->GetCurSel(), 0);
+    open();
+  });
+  p.Then("the list open", [&] { return sex->IsDropped() && p.TopAge() > 2; }, [&] {
+    C_DXListBox* list = sex->GetList();
+    ASSERT_EQ(sex->GetCount(), 2);
+    EXPECT_EQ(std::string(list->GetRow(0)->GetText()), JoinwellBig5("男"));
+    EXPECT_EQ(std::string(list->GetRow(1)->GetText()), JoinwellBig5("女"));
+    for (int n = 0; n < 2; ++n) {
+      EXPECT_TRUE(shows(*list->GetRow(n))) << "entry " << n << " shows whole";
+      EXPECT_GE(support::TextContrast(*list->GetRow(n)), 4.5) << "entry " << n;
+    }
+    RECT under{};
+    ASSERT_TRUE(IntersectRect(&under, list->GetRow(1)->GetRect(), personal->GetEdit(IDC_JW_SHOWN_NAME)->GetRect()))
+        << "the second entry lies over the user-name row";
+    p.TypeKey(DIK_DOWN);
+  });
+  p.Then("the highlight on the second entry", [&] { return sex->GetList()->GetCurSel() == 1; }, [&] {
+    EXPECT_TRUE(sex->IsDropped()) << "an arrow only moves the highlight";
+    EXPECT_EQ(sex->GetCurSel(), 0);
+    p.TypeKey(DIK_RETURN);
+  });
+  p.Then("the entry chosen", [&] { return !sex->IsDropped(); }, [&] {
+    EXPECT_EQ(sex->GetCurSel(), 1);
+    EXPECT_TRUE(personal->IsItemEnabled(IDC_JW_FINISH)) << "Enter on the open list does not finish the page";
+    EXPECT_EQ(support::Top<CPersonalDataDlg>(), personal);
+  });
+  p.Then("the choice shown in the box", [&] { return p.TopAge() > 2 && shows(sex->GetEdit().GetLabel()); }, [&] {
+    EXPECT_EQ(sex->GetEdit().GetText(), JoinwellBig5("女"));
+    open();
+  });
+  p.Then("the list open again", [&] { return sex->IsDropped(); }, [&] {
+    p.TypeKey(DIK_UP);
+    p.TypeKey(DIK_ESCAPE);
+  });
+  p.Then("the list closed by Escape", [&] { return !sex->IsDropped(); }, [&] {
+    EXPECT_EQ(sex->GetCurSel(), 1) << "Escape chooses nothing";
+    EXPECT_EQ(support::Top<CPersonalDataDlg>(), personal) << "nor ends the wizard";
+    open();
+  });
+  p.Then("the list open a third time", [&] { return sex->IsDropped(); }, [&] { p.Click(row(1)); });
+  p.Then("the entry clicked", [&] { return !sex->IsDropped(); }, [&] {
+    EXPECT_EQ(sex->GetCurSel(), 1);
+    EXPECT_NE(g_pFocusWnd, personal->GetEdit(IDC_JW_SHOWN_NAME)) << "the row under the entry took no click";
+    EXPECT_EQ(server.CountOf(QEM_ACCOUNT_CREATE), 0u);
+    p.Click(Centre(*personal->GetItem(IDC_JW_FINISH)->GetRect()));
+  });
+  p.Then("the account is made", Real([] { return Shown(IDS_JW_CREATED); }));
+  EXPECT_EQ(app.Run(), 0);
+  EXPECT_EQ(p.WaitedInVain(), "");
+  const std::vector<BYTE> create = LastCreateRequest(server);
+  ASSERT_EQ(create.size(), 252u);
+  EXPECT_EQ(create[93], 1) << "the sex chosen on the list";
 }
 
 TEST(JoinwellWizard, EscapeInAFieldEndsTheWizard) {
