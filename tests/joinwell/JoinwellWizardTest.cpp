@@ -697,6 +697,66 @@ TEST(JoinwellWizard, TheTestWorldFillsTheStarSignsAndTheFaces) {
   EXPECT_EQ(p.WaitedInVain(), "");
 }
 
+// The account the program makes keeps the profile it sent: logged in, the server
+// hands back the age, sex, face, star sign (the test world's fifth, the Lion),
+// numbers, e-mail and introduction of the page, and keeps the recovery question
+// and answer of the basic-data page.
+TEST(JoinwellWizard, TheAccountMadeKeepsTheProfileSent) {
+  support::InProcessRun run;
+  JoinwellShownMessages().clear();
+  testutil::TempDir world;
+  support::LinkTestWorld(world.Path());
+  std::filesystem::remove(world / "server.dat");
+  CommunityServerDouble server;
+  ASSERT_TRUE(server.WriteServerDat(world / "server.dat"));
+  CJoinwellApp app;
+  support::ScriptedPlayer p;
+  ScriptProgram(app, p, world);
+  std::deque<int> answers;
+  AnswerBoxes(p, answers);
+  AcceptTerms(p);
+  p.Then("the basic-data page", [&] { return app.GetMainPage() != nullptr; },
+         [&] { AskForName(app.GetMainPage(), "fresh"); });
+  p.Then("the personal-data page", Real([&] { return support::Top<CPersonalDataDlg>() != nullptr; }), [&] {
+    CPersonalDataDlg* personal = support::Top<CPersonalDataDlg>();
+    EXPECT_EQ(personal->FieldText(IDC_JW_AGE), "16");
+    EXPECT_EQ(personal->FieldText(IDC_JW_INTRO), "Hello!");
+    EXPECT_EQ(personal->GetComboBox(IDC_JW_STAR)->GetCurSel(), 4);
+    personal->GetComboBox(IDC_JW_GENDER)->SetCurSel(1);
+    personal->StepFace(3);
+    personal->SetFieldText(IDC_JW_ICQ, "12345");
+    personal->SetFieldText(IDC_JW_EMAIL, "me@x");
+    personal->Press(IDC_JW_FINISH);
+  });
+  p.Then("the account is made", Real([] { return Shown(IDS_JW_CREATED); }));
+  EXPECT_EQ(app.Run(), 0);
+  EXPECT_EQ(p.WaitedInVain(), "");
+
+  nettest::UdpEndpoint player(nettest::kPlayerHost);
+  QEMMSG_LOGIN_SelfLogin login;
+  login.name = "fresh";
+  login.password = "abc1";
+  player.SendTo(server.Address(), login.Write());
+  ASSERT_TRUE(player.WaitForCount(1));
+  const std::vector<BYTE> answer = player.Received()[0].bytes;
+  QEMMSG_LOGIN_SelfLoginResult got;
+  ASSERT_TRUE(QEMMSG_LOGIN_SelfLoginResult::Read(answer.data(), answer.size(), got));
+  ASSERT_EQ(got.result, QEM_LOGIN_OK);
+  EXPECT_EQ(NetFieldText(got.profile.name), "fresh");
+  EXPECT_EQ(got.profile.age, 16);
+  EXPECT_EQ(got.profile.gender, 1);
+  EXPECT_EQ(got.profile.face, 3);
+  EXPECT_EQ(got.profile.attribute, 3);
+  EXPECT_EQ(got.profile.starSign, 4) << "the Lion";
+  EXPECT_EQ(got.profile.icq, 12345u);
+  EXPECT_EQ(got.profile.oicq, 0u);
+  EXPECT_EQ(NetFieldText(got.profile.email), "me@x");
+  EXPECT_EQ(NetFieldText(got.profile.intro), "Hello!");
+  const nettest::DoubleAccount kept = server.Account(got.profile.userId);
+  EXPECT_EQ(kept.question, "q");
+  EXPECT_EQ(kept.answer, "12345678");
+}
+
 // Each kind of box answers Enter and Space with its default button and Escape with
 // Cancel (OK where it has none), as the game's boxes do. The key stays with the
 // box: the field behind it gets no character and keeps the focus, and Escape does
