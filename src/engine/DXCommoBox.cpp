@@ -2,8 +2,17 @@
 
 #include "engine/DialogList.h"
 #include "engine/DirtyRect.h"
+#include "engine/InputSeam.h"
 #include "engine/WndWatch.h"
 #include "platform/KeyCodes.h"
+
+namespace {
+
+// The highlighted entry of a drop list: a deep blue under which the lists' pale
+// entries read (the plain list's grey left them at a contrast of 2.4 to 3).
+constexpr COLORREF kDropHighlight = RGB(40, 70, 140);
+
+}  // namespace
 
 C_DXCommoBox::C_DXCommoBox() { m_nType = WNDTYPE_COMMOBOX; }
 
@@ -51,6 +60,7 @@ BOOL C_DXCommoBox::SetDropControls(C_DXButton* button, C_DXListBox* list) {
   list->SetCurSel(0);
   list->SetModalFlag(0);
   list->SetKeysFromOwner(TRUE);
+  list->SetSelBkColor(kDropHighlight);
   list->Show(FALSE);
   MoveTo(m_nX, m_nY, TRUE);
   return 1;
@@ -223,9 +233,24 @@ void C_DXCommoBox::Update(int* pElapsedMs) {
   if (m_bEditable) m_Edit.Update(pElapsedMs);
 }
 
+bool C_DXCommoBox::PassPressOutside() {
+  if (!IsDropped() || !m_bListAbove || g_pInputSeam == nullptr) return false;
+  C_InputSeam& in = *g_pInputSeam;
+  if (!in.IsLButtonDownEvent() && !in.IsRButtonDownEvent() && !in.IsDblClick()) return false;
+  const POINT pt = in.GetCursorPos();
+  RECT list;
+  m_pList->GetBounds(&list);
+  if (PtInRect(&m_rcWnd, pt) || PtInRect(&list, pt)) return false;
+  C_BaseWnd* screen = g_DialogList.GetTop();
+  const C_WndWatch screenWatch(screen);
+  PutBackAndClose();  // the owner may answer the report by closing the screen
+  if (screen && !screenWatch.Gone()) screen->ProcessMouse();
+  return true;
+}
+
 // A hidden box takes no input at all.
 void C_DXCommoBox::ProcessMouse() {
-  if (!m_bVisible) return;
+  if (!m_bVisible || PassPressOutside()) return;
   const C_WndWatch watch(this);
   if (m_pButton) m_pButton->ProcessMouse();
   if (watch.Gone()) return;

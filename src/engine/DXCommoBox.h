@@ -5,8 +5,9 @@
 // owns its button and its list and is the notify window of both.
 //
 // The open list lies above every control of its screen and takes the screen's
-// input (g_DialogList's drop list): a click on a row chooses it, a click elsewhere
-// closes the list with the choice as it was; the arrows, Home, End and the page
+// input (g_DialogList's drop list): a click on a row chooses it; a press elsewhere
+// closes the list with the choice as it was and is the screen's, as when no list
+// is open (the control under it takes it); the arrows, Home, End and the page
 // keys move the highlight, Enter chooses the highlighted row and Escape closes the
 // list as a click elsewhere does. Each closes the list.
 #pragma once
@@ -66,6 +67,9 @@ class C_DXCommoBox : public C_BaseWnd {
   void CloseList();
   // Closes the list with the choice as it was (the list's highlight put back).
   void PutBackAndClose();
+  // A press of the frame outside the open list and the box: the list closes and
+  // the screen takes the frame's input. False when the frame's input is the box's.
+  bool PassPressOutside();
 
   int m_bEditable = 0;
   C_DXBitmap m_Background;

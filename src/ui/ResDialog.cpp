@@ -136,11 +136,11 @@ C_BaseWnd* CResDialog::AddComboBox(const plat::DialogItem& item, int x, int y, i
   list->SetSize(w, lineH * kResDropRows);
   list->Create(static_cast<int>(item.id) + 2, nullptr, nullptr, x, y + lineH, kResDropRows, 0, 0, nullptr);
   if (m_nTextHeight) list->SetFont(nullptr, 400, m_nTextHeight, 0);
+  box->SetDropControls(button, list);
   list->SetGroundColor(kEditColour);
   list->SetItemColor(kListText, -1);
   list->SetSelTextColor(kListText);
   list->SetSelBkColor(kListHighlight);
-  box->SetDropControls(button, list);
   box->SetSize(w, lineH);
   return box;
 }

@@ -260,7 +260,8 @@ class Recorder : public C_BaseWnd {
 // The open list lies over the controls made after its box and takes the screen's
 // input: the arrows only move its highlight, Enter chooses and Escape closes it with
 // the choice as it was, and neither those keys nor a click on an entry reach the
-// controls under it; once it is closed, the screen has its keys again.
+// controls under it; once it is closed, the screen has its keys again. A press
+// outside the list closes it and reaches the screen's controls.
 TEST_F(ComboBox, TheOpenListLiesAboveLaterControlsAndTakesTheScreensKeys) {
   C_DXCommoBox box;
   Make(box, 100, 100);
@@ -308,6 +309,14 @@ TEST_F(ComboBox, TheOpenListLiesAboveLaterControlsAndTakesTheScreensKeys) {
   Key(DIK_RETURN);
   EXPECT_EQ(under.keys, (std::vector<int>{DIK_RETURN})) << "the closed list leaves the keys to the screen";
   EXPECT_TRUE(Choices().empty());
+
+  // A press outside the open list closes it and is the screen's, as without a list.
+  Drop(box);
+  under.clicks = 0;
+  Click(600, 500);
+  EXPECT_FALSE(box.IsDropped());
+  EXPECT_EQ(box.GetCurSel(), 3);
+  EXPECT_EQ(under.clicks, 1);
 }
 
 }  // namespace
