@@ -196,6 +196,27 @@ void ScriptProgram(CJoinwellApp& app, support::ScriptedPlayer& p, const testutil
   app.SetFrameHook([&p] { p.Run(); });
 }
 
+// The program headless in this process on a world folder of its own (or a link of
+// the test world) against the community server's double, with a scripted player:
+// the set-up of a run through the wizard.
+struct WizardRun {
+  explicit WizardRun(bool bTestWorld = false) {
+    JoinwellShownMessages().clear();
+    if (bTestWorld) {
+      support::LinkTestWorld(world.Path());
+      // The world's server file is a link into the shared world: it is replaced, not written through.
+      std::filesystem::remove(world / "server.dat");
+    }
+    EXPECT_TRUE(server.WriteServerDat(world / "server.dat"));
+    ScriptProgram(app, p, world);
+  }
+  support::InProcessRun run;
+  testutil::TempDir world;
+  CommunityServerDouble server;
+  CJoinwellApp app;
+  support::ScriptedPlayer p;
+};
+
 // The terms accepted as soon as they show.
 void AcceptTerms(support::ScriptedPlayer& p) {
   p.Then("the terms", [] { return support::Top<CJoinwellDialog>() != nullptr; },
@@ -542,14 +563,10 @@ TEST(JoinwellWizard, FieldsTakeTheUsersKeysAndClicks) {
 // it without ending the wizard; a click on an entry over the user-name row chooses
 // the entry, not the row; and the account is made with the sex chosen.
 TEST(JoinwellWizard, TheSexListOpensAboveTheRowsAndTakesTheKeys) {
-  support::InProcessRun run;
-  JoinwellShownMessages().clear();
-  testutil::TempDir world;
-  CommunityServerDouble server;
-  ASSERT_TRUE(server.WriteServerDat(world / "server.dat"));
-  CJoinwellApp app;
-  support::ScriptedPlayer p;
-  ScriptProgram(app, p, world);
+  WizardRun w;
+  CJoinwellApp& app = w.app;
+  support::ScriptedPlayer& p = w.p;
+  CommunityServerDouble& server = w.server;
   std::deque<int> answers;
   AnswerBoxes(p, answers);
   CPersonalDataDlg* personal = nullptr;
@@ -648,16 +665,9 @@ TEST(JoinwellWizard, EscapeInAFieldEndsTheWizard) {
 // holds the twelve signs, read in the program's code page, and each of the 20
 // places of the face selector shows a face.
 TEST(JoinwellWizard, TheTestWorldFillsTheStarSignsAndTheFaces) {
-  support::InProcessRun run;
-  testutil::TempDir world;
-  support::LinkTestWorld(world.Path());
-  // The world's server file is a link into the shared world: it is replaced, not written through.
-  std::filesystem::remove(world / "server.dat");
-  CommunityServerDouble server;
-  ASSERT_TRUE(server.WriteServerDat(world / "server.dat"));
-  CJoinwellApp app;
-  support::ScriptedPlayer p;
-  ScriptProgram(app, p, world);
+  WizardRun w(true);
+  CJoinwellApp& app = w.app;
+  support::ScriptedPlayer& p = w.p;
   CPersonalDataDlg* personal = nullptr;
   AcceptTerms(p);
   // The page's buttons read on the page, the disabled Back too.
@@ -702,16 +712,10 @@ TEST(JoinwellWizard, TheTestWorldFillsTheStarSignsAndTheFaces) {
 // numbers, e-mail and introduction of the page, and keeps the recovery question
 // and answer of the basic-data page.
 TEST(JoinwellWizard, TheAccountMadeKeepsTheProfileSent) {
-  support::InProcessRun run;
-  JoinwellShownMessages().clear();
-  testutil::TempDir world;
-  support::LinkTestWorld(world.Path());
-  std::filesystem::remove(world / "server.dat");
-  CommunityServerDouble server;
-  ASSERT_TRUE(server.WriteServerDat(world / "server.dat"));
-  CJoinwellApp app;
-  support::ScriptedPlayer p;
-  ScriptProgram(app, p, world);
+  WizardRun w(true);
+  CJoinwellApp& app = w.app;
+  support::ScriptedPlayer& p = w.p;
+  CommunityServerDouble& server = w.server;
   std::deque<int> answers;
   AnswerBoxes(p, answers);
   AcceptTerms(p);
@@ -863,14 +867,10 @@ TEST(JoinwellMessageBoxes, KeysHeldWhenABoxClosesReachThePageOnceReleased) {
 // beside the page while the success box shows; that box's first character is drawn
 // as the glyph of the string's own character; Space closes it and ends the program.
 TEST(JoinwellMessageBoxes, KeysDuringABoxStayWithItAndClosedBoxesLeaveNothing) {
-  support::InProcessRun run;
-  JoinwellShownMessages().clear();
-  testutil::TempDir world;
-  CommunityServerDouble server;
-  ASSERT_TRUE(server.WriteServerDat(world / "server.dat"));
-  CJoinwellApp app;
-  support::ScriptedPlayer p;
-  ScriptProgram(app, p, world);
+  WizardRun w;
+  CJoinwellApp& app = w.app;
+  support::ScriptedPlayer& p = w.p;
+  CommunityServerDouble& server = w.server;
   CJoinwellDlg* page = nullptr;
   CPersonalDataDlg* personal = nullptr;
   std::unique_ptr<plat::Surface> beforeUpload;

@@ -25,6 +25,20 @@ class ComboBoxTest : public widgettest::WidgetWorld {
     b->CreateButton(77, nullptr, x, y, "drop.bmp", FALSE);
     return b;
   }
+  // A text box at (x, y) with its drop button at its right over a list of three
+  // text rows below it: "red", "green", "blue".
+  CDXTextListBox* MakeTextBox(CDXTextCommoBox& box, int x, int y) {
+    EXPECT_TRUE(box.Create(60, &owner, x, y, ""));
+    auto* editor = new C_DXTextEditer;
+    editor->Create(120, 20, x, y, 61, nullptr, TRUE);
+    auto* list = new CDXTextListBox;
+    Plain("bg.bmp", 120, 60, RGB(0, 0, 64));
+    list->Create(62, nullptr, "bg.bmp", 3, 0, 0);
+    list->MoveList(x, y + 22);
+    box.AttachEditor(editor, NewDropButton(x + 130, y), list);
+    for (const char* s : {"red", "green", "blue"}) box.AddString(s, 120, 20, -1);
+    return list;
+  }
   // Runs the frames of a click while `dropped` says the list runs: `act` gets the
   // number of each frame of the run, from 1.
   void ClickWhileDropped(int x, int y, std::function<bool()> dropped, std::function<void(int)> act) {
@@ -43,17 +57,9 @@ class ComboBoxTest : public widgettest::WidgetWorld {
 // report comes in the next frame, selects it and shows its text in the editor.
 TEST_F(ComboBoxTest, TheTextBoxLearnsTheClickedRowAFrameLate) {
   CDXTextCommoBox box;
-  ASSERT_TRUE(box.Create(60, &owner, 100, 100, ""));
-  auto* editor = new C_DXTextEditer;
-  editor->Create(120, 20, 100, 100, 61, nullptr, TRUE);
-  auto* list = new CDXTextListBox;
-  Plain("bg.bmp", 120, 60, RGB(0, 0, 64));
-  list->Create(62, nullptr, "bg.bmp", 3, 0, 0);
-  list->MoveList(100, 122);
-  box.AttachEditor(editor, NewDropButton(230, 100), list);
+  CDXTextListBox* list = MakeTextBox(box, 100, 100);
   EXPECT_EQ(box.GetSize().cx, 120);
   EXPECT_EQ(list->GetNotifyWnd(), &box);
-  for (const char* s : {"red", "green", "blue"}) box.AddString(s, 120, 20, -1);
   EXPECT_EQ(box.GetCount(), 3);
   EXPECT_TRUE(box.SetCurSel(0));
   EXPECT_EQ(box.GetText(), "red");
@@ -170,15 +176,7 @@ TEST_F(ComboBoxTest, TheRunningListsTakeEnterAndEscape) {
   screen.AddChild(&plain, FALSE);
 
   CDXTextCommoBox text;
-  ASSERT_TRUE(text.Create(60, &owner, 400, 100, ""));
-  auto* editor = new C_DXTextEditer;
-  editor->Create(120, 20, 400, 100, 61, nullptr, TRUE);
-  auto* rows = new CDXTextListBox;
-  Plain("bg.bmp", 120, 60, RGB(0, 0, 64));
-  rows->Create(62, nullptr, "bg.bmp", 3, 0, 0);
-  rows->MoveList(400, 122);
-  text.AttachEditor(editor, NewDropButton(530, 100), rows);
-  for (const char* s : {"red", "green", "blue"}) text.AddString(s, 120, 20, -1);
+  CDXTextListBox* rows = MakeTextBox(text, 400, 100);
   text.SetCurSel(0);
   screen.AddChild(&text, FALSE);
 
