@@ -310,8 +310,20 @@ TEST_F(ComboBox, TheOpenListLiesAboveLaterControlsAndTakesTheScreensKeys) {
   EXPECT_EQ(under.keys, (std::vector<int>{DIK_RETURN})) << "the closed list leaves the keys to the screen";
   EXPECT_TRUE(Choices().empty());
 
-  // A press outside the open list closes it and is the screen's, as without a list.
+  // Reopened after a hover and a close by the drop button, the list opens on the
+  // choice and reports nothing.
   Drop(box);
+  const POINT row0 = Row(box, 0);
+  MoveTo(row0.x, row0.y);
+  EXPECT_EQ(box.GetList()->GetCurSel(), 0);
+  Drop(box);
+  EXPECT_FALSE(box.IsDropped());
+  Drop(box);
+  EXPECT_TRUE(box.IsDropped()) << "opening chooses nothing, so nothing closes it";
+  EXPECT_EQ(box.GetList()->GetCurSel(), 3);
+  EXPECT_TRUE(Choices().empty());
+
+  // A press outside the open list closes it and is the screen's, as without a list.
   under.clicks = 0;
   Click(600, 500);
   EXPECT_FALSE(box.IsDropped());

@@ -97,6 +97,16 @@ std::vector<BYTE> LastCreateRequest(const CommunityServerDouble& server) {
   return create;
 }
 
+// The script run on to the account's making: the creation request the server
+// double received last.
+std::vector<BYTE> RunUntilTheAccountIsMade(CJoinwellApp& app, support::ScriptedPlayer& p,
+                                           const CommunityServerDouble& server) {
+  p.Then("the account is made", Real([] { return Shown(IDS_JW_CREATED); }));
+  EXPECT_EQ(app.Run(), 0);
+  EXPECT_EQ(p.WaitedInVain(), "");
+  return LastCreateRequest(server);
+}
+
 std::unique_ptr<plat::Surface> ShownFrame() { return g_lpDD->GetPresenter()->Capture(); }
 
 // The pixels of a rectangle that differ between two frames, leaving out a part.
@@ -541,11 +551,7 @@ TEST(JoinwellWizard, FieldsTakeTheUsersKeysAndClicks) {
     EXPECT_EQ(personal->FieldText(IDC_JW_EMAIL), "me@example.org");
     p.Click(Centre(*personal->GetItem(IDC_JW_FINISH)->GetRect()));
   });
-  p.Then("the account is made", Real([] { return Shown(IDS_JW_CREATED); }));
-  EXPECT_EQ(app.Run(), 0);
-  EXPECT_EQ(p.WaitedInVain(), "");
-
-  const std::vector<BYTE> create = LastCreateRequest(server);
+  const std::vector<BYTE> create = RunUntilTheAccountIsMade(app, p, server);
   ASSERT_EQ(create.size(), 252u);
   EXPECT_EQ(Field(create, 30), "fresh");
   EXPECT_EQ(Field(create, 41), "abc1");
@@ -629,10 +635,7 @@ TEST(JoinwellWizard, TheSexListOpensAboveTheRowsAndTakesTheKeys) {
     EXPECT_EQ(server.CountOf(QEM_ACCOUNT_CREATE), 0u);
     p.Click(Centre(*personal->GetItem(IDC_JW_FINISH)->GetRect()));
   });
-  p.Then("the account is made", Real([] { return Shown(IDS_JW_CREATED); }));
-  EXPECT_EQ(app.Run(), 0);
-  EXPECT_EQ(p.WaitedInVain(), "");
-  const std::vector<BYTE> create = LastCreateRequest(server);
+  const std::vector<BYTE> create = RunUntilTheAccountIsMade(app, p, server);
   ASSERT_EQ(create.size(), 252u);
   EXPECT_EQ(create[93], 1) << "the sex chosen on the list";
 }
@@ -732,9 +735,7 @@ TEST(JoinwellWizard, TheAccountMadeKeepsTheProfileSent) {
     personal->SetFieldText(IDC_JW_EMAIL, "me@x");
     personal->Press(IDC_JW_FINISH);
   });
-  p.Then("the account is made", Real([] { return Shown(IDS_JW_CREATED); }));
-  EXPECT_EQ(app.Run(), 0);
-  EXPECT_EQ(p.WaitedInVain(), "");
+  EXPECT_EQ(RunUntilTheAccountIsMade(app, p, server).size(), 252u);
 
   nettest::UdpEndpoint player(nettest::kPlayerHost);
   QEMMSG_LOGIN_SelfLogin login;
