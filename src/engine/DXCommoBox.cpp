@@ -99,11 +99,15 @@ BOOL C_DXCommoBox::SetCurSel(int index) {
   return 1;
 }
 
+// The running list is the top screen and takes its keys itself meanwhile.
 void C_DXCommoBox::DropDownModal() {
   if (m_pList == nullptr || m_pList->GetCount() == 0) return;
   const C_WndWatch watch(this);
+  m_pList->SetKeysFromOwner(FALSE);
   const int result = m_pList->DoModal();
-  if (!watch.Gone() && result > 0) m_Edit.SetText(m_pList->GetCurText());
+  if (watch.Gone()) return;
+  m_pList->SetKeysFromOwner(TRUE);
+  if (result > 0) m_Edit.SetText(m_pList->GetCurText());
 }
 
 // ---------------------------------------------------------------------------

@@ -331,4 +331,20 @@ TEST_F(ComboBox, TheOpenListLiesAboveLaterControlsAndTakesTheScreensKeys) {
   EXPECT_EQ(under.clicks, 1);
 }
 
+// A list run modally by its box takes the arrows itself: the run's owner ends it
+// on the row they moved to, whose text goes into the field.
+TEST_F(ComboBox, TheModalRunOfTheListTakesTheArrows) {
+  C_DXCommoBox box;
+  Make(box, 100, 100);
+  driver.SetBeforeFrame([&](int n) {
+    if (n == 2) devices.PressKey(DIK_DOWN);
+    if (n == 4) devices.ReleaseKey(DIK_DOWN);
+    if (n == 8) box.GetList()->EndDialog(1);
+  });
+  box.DropDownModal();
+  driver.SetBeforeFrame(nullptr);
+  EXPECT_EQ(box.GetList()->GetCurSel(), 1);
+  EXPECT_EQ(box.GetEdit().GetText(), "c1");
+}
+
 }  // namespace
