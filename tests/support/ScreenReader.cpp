@@ -1,11 +1,18 @@
 #include "support/ScreenReader.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <atomic>
 #include <bit>
-#include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <cstring>
+#include <iomanip>
 #include <map>
 #include <mutex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -17,6 +24,7 @@
 #include "fixtures/PictureCaption.h"
 #include "platform/Surface.h"
 #include "platform/Text.h"
+#include "support/ScreenShot.h"
 
 namespace support {
 
@@ -271,11 +279,151 @@ std::optional<long long> NumberInMap(const InkMap& map) {
   return std::stoll(digits);
 }
 
+// ---------------------------------------------------------------------------
+// Every text the reader finds is also checked for how well it reads: its ink
+// against the ground around and behind it, both measured from the screen's pixels.
+
+constexpr double kReadableContrast = 4.5;
+
+// Texts whose ink and ground the game's own code fixes, both of them, so that no
+// picture of a game folder can raise them; the reader lets these pass below 4.5.
+struct FixedColours {
+  COLORREF ink, ground;
+};
+constexpr FixedColours kFixedColours[] = {
+    // The board's talk box (event/TalkDialog.cpp): the speech and the speaker's name
+    // in the talk's green on the talk field, which the game fills with the system's
+    // window colour (white) itself; both colours are the game's, not a picture's.
+    {RGB(146, 232, 89), RGB(255, 255, 255)},
+};
+
+COLORREF ToColour(const plat::PixelFormat& format, std::uint16_t pixel) {
+  BYTE r = 0, g = 0, b = 0;
+  format.ToRgb(pixel, r, g, b);
+  return RGB(r, g, b);
+}
+
+// The value most of the pixels have (the first of the most, in value order).
+std::uint16_t MostPixels(std::vector<std::uint16_t>& pixels) {
+  std::sort(pixels.begin(), pixels.end());
+  std::uint16_t most = pixels.front();
+  std::size_t seen = 0;
+  for (std::size_t i = 0; i < pixels.size();) {
+    std::size_t j = i;
+    while (j < pixels.size() && pixels[j] == pixels[i]) ++j;
+    if (j - i > seen) std::tie(most, seen) = std::make_tuple(pixels[i], j - i);
+    i = j;
+  }
+  return most;
+}
+
+// The ink and the ground of a text found in the map at the box (screen
+// coordinates): the colour most of its ink pixels show, and the colour most of the
+// other pixels of the box show, what lies behind the text; where the glyphs fill
+// their box, that of a margin of two pixels around it. The pixels under the pointer
+// are left out.
+std::pair<COLORREF, COLORREF> InkAndGround(const plat::Surface& screen, const InkMap& map, const RECT& box) {
+  thread_local std::vector<std::uint16_t> ink, ground;
+  ink.clear();
+  ground.clear();
+  const auto gather = [&](const RECT& r, bool inBox) {
+    for (int y = std::max<LONG>(r.top, 0); y < std::min<LONG>(r.bottom, screen.Height()); ++y) {
+      const std::uint16_t* row = screen.Row(y);
+      for (int x = std::max<LONG>(r.left, 0); x < std::min<LONG>(r.right, screen.Width()); ++x) {
+        const int mx = x - map.area.left, my = y - map.area.top;
+        const bool inside = x >= box.left && x < box.right && y >= box.top && y < box.bottom;
+        if (map.Hidden(mx, my) || inside != inBox) continue;
+        (inBox && map.At(mx, my) ? ink : ground).push_back(row[x]);
+      }
+    }
+  };
+  gather(box, true);
+  if (ground.empty()) gather(RECT{box.left - 2, box.top - 2, box.right + 2, box.bottom + 2}, false);
+  if (ink.empty() || ground.empty()) return {0, 0};
+  return {ToColour(screen.Format(), MostPixels(ink)), ToColour(screen.Format(), MostPixels(ground))};
+}
+
+std::string Hex(COLORREF c) {
+  std::ostringstream out;
+  out << "RGB(" << int{GetRValue(c)} << ", " << int{GetGValue(c)} << ", " << int{GetBValue(c)} << ")";
+  return out.str();
+}
+
+// The box of all the ink of the map, in screen coordinates.
+RECT InkBounds(const InkMap& map) {
+  RECT box{map.width, map.height, 0, 0};
+  for (int y = 0; y < map.height; ++y)
+    for (int x = 0; x < map.width; ++x)
+      if (map.At(x, y)) {
+        box = RECT{std::min<LONG>(box.left, x), std::min<LONG>(box.top, y), std::max<LONG>(box.right, x + 1),
+                   std::max<LONG>(box.bottom, y + 1)};
+      }
+  OffsetRect(&box, map.area.left, map.area.top);
+  return box;
+}
+
+// How a text the reader found shows: where, and its ink and ground.
+struct TextShown {
+  std::string text;
+  RECT box{};
+  COLORREF ink = 0, ground = 0;
+  bool fixed = false;  // in colours the game fixes
+};
+
+TextShown Measure(const plat::Surface& screen, const InkMap& map, const RECT& box, const std::string& text) {
+  const auto [ink, ground] = InkAndGround(screen, map, box);
+  TextShown shown{text, box, ink, ground};
+  // The fixed colours as the screen's pixels hold them.
+  const auto onScreen = [&screen](COLORREF c) { return ToColour(screen.Format(), screen.Format().FromColor(c)); };
+  shown.fixed = std::any_of(std::begin(kFixedColours), std::end(kFixedColours), [&](const FixedColours& f) {
+    return onScreen(f.ink) == shown.ink && onScreen(f.ground) == shown.ground;
+  });
+  return shown;
+}
+
+// The screen the reader read, kept for a person to look at where a text read
+// faint: saved under the run's home folder, and where it lies.
+std::string SavedFrame(const plat::Surface& screen) {
+  static std::atomic<int> saved{0};
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || *home == '\0') return {};
+  const std::string path = std::string(home) + "/screens/faint-text-" + std::to_string(++saved) + ".bmp";
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+  return SaveSurfaceBmp(screen, path) ? " (the screen: " + path + ")" : std::string();
+}
+
+// Fails the running test, once for each text, ink and ground, where a text the
+// reader found reads below 4.5.
+void ExpectReadable(const plat::Surface& screen, const TextShown& shown) {
+  const double ratio = Contrast(shown.ink, shown.ground);
+  if (ratio >= kReadableContrast || shown.fixed) return;
+  std::ostringstream message;
+  message << std::fixed << std::setprecision(2) << "\"" << shown.text << "\" reads at a contrast of " << ratio
+          << " (under " << kReadableContrast << "): ink " << Hex(shown.ink) << " on ground " << Hex(shown.ground);
+  static std::mutex guard;
+  static std::set<std::string> told;
+  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+  {
+    const std::lock_guard<std::mutex> lock(guard);
+    const std::string key = test ? std::string(test->test_suite_name()) + "." + test->name() : std::string();
+    if (!told.insert(key + message.str()).second) return;
+  }
+  const RECT& b = shown.box;
+  ADD_FAILURE() << message.str() << ", at " << b.left << "," << b.top << " to " << b.right << "," << b.bottom
+                << SavedFrame(screen);
+}
+
 }  // namespace
 
 std::optional<long long> ShownNumber(const plat::Surface& screen, RECT onScreen, const RECT& hidden) {
-  for (COLORREF colour : kReaderInks)
-    if (const std::optional<long long> n = NumberInMap(ReadInk(screen, onScreen, colour, hidden))) return n;
+  for (COLORREF colour : kReaderInks) {
+    const InkMap map = ReadInk(screen, onScreen, colour, hidden);
+    if (const std::optional<long long> n = NumberInMap(map)) {
+      ExpectReadable(screen, Measure(screen, map, InkBounds(map), std::to_string(*n)));
+      return n;
+    }
+  }
   return std::nullopt;
 }
 
@@ -283,39 +431,34 @@ RECT ShownRect(const C_BaseWnd& w) { return RECT{w.GetX(), w.GetY(), w.GetX() + 
 
 std::optional<std::string> ShownCaption(const plat::Surface& screen, RECT onScreen,
                                         const std::vector<std::string>& candidates, const RECT& hidden) {
-  std::optional<std::string> read;
+  std::optional<TextShown> read;
   int most = 0;
   for (COLORREF colour : kReaderInks) {
     const InkMap map = ReadInk(screen, onScreen, colour, hidden);
     for (const std::string& text : candidates)
       if (const std::optional<Sighting> seen = Sight(map, text); seen && seen->ink > most) {
         most = seen->ink;
-        read = text;
+        read = Measure(screen, map, seen->box, text);
       }
   }
-  return read;
+  if (!read) return std::nullopt;
+  ExpectReadable(screen, *read);
+  return read->text;
 }
 
 std::optional<RECT> FindCaption(const plat::Surface& screen, RECT area, const std::string& text, const RECT& hidden) {
-  std::optional<RECT> found;
-  for (COLORREF colour : kReaderInks)
-    if (const std::optional<Sighting> seen = Sight(ReadInk(screen, area, colour, hidden), text);
-        seen && (!found || seen->box.top < found->top))
-      found = seen->box;
-  return found;
+  std::optional<TextShown> found;
+  for (COLORREF colour : kReaderInks) {
+    const InkMap map = ReadInk(screen, area, colour, hidden);
+    if (const std::optional<Sighting> seen = Sight(map, text); seen && (!found || seen->box.top < found->box.top))
+      found = Measure(screen, map, seen->box, text);
+  }
+  if (!found) return std::nullopt;
+  ExpectReadable(screen, *found);
+  return found->box;
 }
 
-double Contrast(COLORREF a, COLORREF b) {
-  const auto luminance = [](COLORREF c) {
-    const auto channel = [](BYTE v) {
-      const double s = v / 255.0;
-      return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(GetRValue(c)) + 0.7152 * channel(GetGValue(c)) + 0.0722 * channel(GetBValue(c));
-  };
-  const double la = luminance(a), lb = luminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
+double Contrast(COLORREF a, COLORREF b) { return fixtures::ContrastRatio(a, b); }
 
 COLORREF ShownColour(POINT p) {
   const plat::Surface& screen = *g_lpDD->GetBackBuffer();
@@ -369,6 +512,8 @@ std::optional<RECT> FindText(RECT area, const std::string& text, const TextLook&
   std::optional<Sighting> seen = WordsPlace(map, split, 0, look.height, Pen{look.weight, look.face}, 0, map.height);
   if (!seen) return std::nullopt;
   OffsetRect(&seen->box, map.area.left, map.area.top);
+  const plat::Surface& screen = *g_lpDD->GetBackBuffer();
+  ExpectReadable(screen, Measure(screen, map, seen->box, text));
   return seen->box;
 }
 
