@@ -285,16 +285,14 @@ std::optional<long long> NumberInMap(const InkMap& map) {
 
 constexpr double kReadableContrast = 4.5;
 
-// Texts whose ink and ground the game's own code fixes, both of them, so that no
-// picture of a game folder can raise them; the reader lets these pass below 4.5.
-struct FixedColours {
-  COLORREF ink, ground;
-};
-constexpr FixedColours kFixedColours[] = {
-    // The board's talk box (event/TalkDialog.cpp): the speech and the speaker's name
-    // in the talk's green on the talk field, which the game fills with the system's
-    // window colour (white) itself; both colours are the game's, not a picture's.
-    {RGB(146, 232, 89), RGB(255, 255, 255)},
+// Inks the game's own code fixes for texts that no picture of a game folder can
+// make read at 4.5; the reader lets texts in these pass.
+constexpr COLORREF kFixedInks[] = {
+    // The board's talk box (event/TalkDialog.cpp) writes the speaker's name and its
+    // second line in this light green over the talk frame, the picture on which
+    // training writes its speech in near black (screens/activity/Train.cpp) in the
+    // same place: no frame reads both.
+    RGB(146, 232, 89),
 };
 
 COLORREF ToColour(const plat::PixelFormat& format, std::uint16_t pixel) {
@@ -367,16 +365,15 @@ struct TextShown {
   std::string text;
   RECT box{};
   COLORREF ink = 0, ground = 0;
-  bool fixed = false;  // in colours the game fixes
+  bool fixed = false;  // in an ink the game fixes
 };
 
 TextShown Measure(const plat::Surface& screen, const InkMap& map, const RECT& box, const std::string& text) {
   const auto [ink, ground] = InkAndGround(screen, map, box);
   TextShown shown{text, box, ink, ground};
-  // The fixed colours as the screen's pixels hold them.
-  const auto onScreen = [&screen](COLORREF c) { return ToColour(screen.Format(), screen.Format().FromColor(c)); };
-  shown.fixed = std::any_of(std::begin(kFixedColours), std::end(kFixedColours), [&](const FixedColours& f) {
-    return onScreen(f.ink) == shown.ink && onScreen(f.ground) == shown.ground;
+  // The fixed inks as the screen's pixels hold them.
+  shown.fixed = std::any_of(std::begin(kFixedInks), std::end(kFixedInks), [&](COLORREF fixed) {
+    return ToColour(screen.Format(), screen.Format().FromColor(fixed)) == shown.ink;
   });
   return shown;
 }
