@@ -287,12 +287,18 @@ constexpr double kReadableContrast = 4.5;
 
 // Inks the game's own code fixes for texts that no picture of a game folder can
 // make read at 4.5; the reader lets texts in these pass.
+//
+// They are the light inks of the talk frame ("comm_dialog\\duihuakuang.tgl"), which
+// the board's talk box, the story's choices, training and the game host's talk box
+// all lay at the same place: the choices (event/ChooseDialog.cpp) and the talk's
+// second line and name (event/TalkDialog.cpp) are written light on it, and the
+// speech of training (screens/activity/TrainUI.cpp) and of the game host
+// (app/GameBaseUI.cpp) near black in the same rows. No frame reads both, so the
+// frame keeps the mid tone on which the dark speech reads.
 constexpr COLORREF kFixedInks[] = {
-    // The board's talk box (event/TalkDialog.cpp) writes the speaker's name and its
-    // second line in this light green over the talk frame, the picture on which
-    // training writes its speech in near black (screens/activity/Train.cpp) in the
-    // same place: no frame reads both.
-    RGB(146, 232, 89),
+    RGB(255, 186, 76),   // a choice
+    RGB(155, 255, 114),  // the choice under the pointer
+    RGB(146, 232, 89),   // the talk's second line and the speaker's name
 };
 
 COLORREF ToColour(const plat::PixelFormat& format, std::uint16_t pixel) {
@@ -319,8 +325,8 @@ std::uint16_t MostPixels(std::vector<std::uint16_t>& pixels) {
 // coordinates): the colour most of its ink pixels show, and the colour most of the
 // other pixels of the box show, what lies behind the text; where the glyphs fill
 // their box, that of a margin of two pixels around it. The pixels under the pointer
-// are left out.
-std::pair<COLORREF, COLORREF> InkAndGround(const plat::Surface& screen, const InkMap& map, const RECT& box) {
+// are left out. Nothing where either has no pixel to show.
+std::optional<std::pair<COLORREF, COLORREF>> InkAndGround(const plat::Surface& screen, const InkMap& map, const RECT& box) {
   thread_local std::vector<std::uint16_t> ink, ground;
   ink.clear();
   ground.clear();
@@ -337,11 +343,11 @@ std::pair<COLORREF, COLORREF> InkAndGround(const plat::Surface& screen, const In
   };
   gather(box, true);
   if (ground.empty()) gather(RECT{box.left - 2, box.top - 2, box.right + 2, box.bottom + 2}, false);
-  if (ink.empty() || ground.empty()) return {0, 0};
-  return {ToColour(screen.Format(), MostPixels(ink)), ToColour(screen.Format(), MostPixels(ground))};
+  if (ink.empty() || ground.empty()) return std::nullopt;
+  return std::make_pair(ToColour(screen.Format(), MostPixels(ink)), ToColour(screen.Format(), MostPixels(ground)));
 }
 
-std::string Hex(COLORREF c) {
+std::string RgbText(COLORREF c) {
   std::ostringstream out;
   out << "RGB(" << int{GetRValue(c)} << ", " << int{GetGValue(c)} << ", " << int{GetBValue(c)} << ")";
   return out.str();
@@ -365,14 +371,15 @@ struct TextShown {
   std::string text;
   RECT box{};
   COLORREF ink = 0, ground = 0;
-  bool fixed = false;  // in an ink the game fixes
+  bool excused = false;  // in an ink the game fixes, or with no pixels to measure
 };
 
 TextShown Measure(const plat::Surface& screen, const InkMap& map, const RECT& box, const std::string& text) {
-  const auto [ink, ground] = InkAndGround(screen, map, box);
-  TextShown shown{text, box, ink, ground};
+  const auto colours = InkAndGround(screen, map, box);
+  if (!colours) return TextShown{text, box, 0, 0, true};
+  TextShown shown{text, box, colours->first, colours->second};
   // The fixed inks as the screen's pixels hold them.
-  shown.fixed = std::any_of(std::begin(kFixedInks), std::end(kFixedInks), [&](COLORREF fixed) {
+  shown.excused = std::any_of(std::begin(kFixedInks), std::end(kFixedInks), [&](COLORREF fixed) {
     return ToColour(screen.Format(), screen.Format().FromColor(fixed)) == shown.ink;
   });
   return shown;
@@ -394,10 +401,10 @@ std::string SavedFrame(const plat::Surface& screen) {
 // reader found reads below 4.5.
 void ExpectReadable(const plat::Surface& screen, const TextShown& shown) {
   const double ratio = Contrast(shown.ink, shown.ground);
-  if (ratio >= kReadableContrast || shown.fixed) return;
+  if (ratio >= kReadableContrast || shown.excused) return;
   std::ostringstream message;
   message << std::fixed << std::setprecision(2) << "\"" << shown.text << "\" reads at a contrast of " << ratio
-          << " (under " << kReadableContrast << "): ink " << Hex(shown.ink) << " on ground " << Hex(shown.ground);
+          << " (under " << kReadableContrast << "): ink " << RgbText(shown.ink) << " on ground " << RgbText(shown.ground);
   static std::mutex guard;
   static std::set<std::string> told;
   const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
