@@ -1,5 +1,7 @@
 // The tests' screen reader on a screen drawn here: captions as the test world draws
 // them, at several sizes, in black and in white, read among near misses.
+#include <gmock/gmock.h>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -41,7 +43,7 @@ constexpr ShownPicture kShown[] = {
     {{10, 60, 310, 260}, RGB(200, 80, 40), "12 + 5 = ?"}, {{320, 60, 440, 74}, RGB(20, 20, 20), "12 + 6 = ?"},
     {{320, 80, 380, 92}, RGB(240, 240, 240), "16 or more"}, {{320, 100, 380, 120}, RGB(230, 120, 0), "Buy"},
     {{320, 130, 440, 170}, RGB(90, 160, 90), ""},          {{390, 180, 438, 270}, RGB(40, 90, 170), "Card 1\nA7 D6"},
-    {{10, 262, 100, 277}, RGB(57, 158, 57), "OK", true},
+    {{10, 262, 100, 277}, RGB(30, 110, 30), "OK", true},
 };
 // The card's caption is too wide for it: its name is broken into two lines.
 constexpr std::size_t kCard = 7;
@@ -178,6 +180,62 @@ TEST(ScreenReaderNumbers, ANumberReadsFromItsDigitsFigures) {
       << "a caption in the same ink beside it";
 
   EXPECT_EQ(support::ShownNumber(screen, RECT{300, 100, 340, 140}), std::nullopt) << "no digits";
+}
+
+// The failures the statements report, caught rather than failing this test.
+template <typename Statement>
+std::vector<std::string> FailuresOf(Statement statement) {
+  testing::TestPartResultArray caught;
+  {
+    const testing::ScopedFakeTestPartResultReporter catching(
+        testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &caught);
+    statement();
+  }
+  std::vector<std::string> messages;
+  for (int i = 0; i < caught.size(); ++i) messages.emplace_back(caught.GetTestPartResult(i).message());
+  return messages;
+}
+
+// A text the reader finds under a contrast of 4.5 is still read, and fails the
+// test once, naming the text, its ratio and its ink and ground as the pixels show
+// them; a text in the same ink on a ground it reads on passes.
+TEST(ScreenReaderContrast, AFaintTextIsReadAndFailsTheTestOnceNamingItsColours) {
+  plat::Surface screen(300, 200);
+  const auto fill = [&screen](const RECT& r, COLORREF c) {
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) screen.Row(y)[x] = screen.Format().FromColor(c);
+  };
+  fill(RECT{0, 0, 300, 200}, RGB(0, 0, 0));
+  // White on a light grey: what the luma rule of the world's captions once drew.
+  const RECT faint{10, 10, 130, 46}, plain{140, 10, 260, 46}, number{10, 60, 60, 90};
+  fill(faint, RGB(160, 160, 160));
+  fill(plain, RGB(40, 40, 40));
+  const auto caption = [&screen](const RECT& r, const char* text) {
+    const int w = r.right - r.left;
+    const std::vector<bool> mask = fixtures::CaptionMask(w, r.bottom - r.top, text);
+    for (std::size_t i = 0; i < mask.size(); ++i)
+      if (mask[i]) screen.Row(r.top + static_cast<int>(i) / w)[r.left + static_cast<int>(i) % w] = 0xFFFF;
+  };
+  caption(faint, "Load");
+  caption(plain, "Save");
+  fill(number, RGB(170, 170, 170));
+  const std::vector<bool> seven = fixtures::DigitMask(50, 30, 7, false);
+  for (std::size_t i = 0; i < seven.size(); ++i)
+    if (seven[i]) screen.Row(number.top + static_cast<int>(i) / 50)[number.left + static_cast<int>(i) % 50] = 0xFFFF;
+
+  using testing::AllOf;
+  using testing::ElementsAre;
+  using testing::HasSubstr;
+  const auto names = [](const char* text, const char* ratio, const char* ground) {
+    return ElementsAre(AllOf(HasSubstr(text), HasSubstr(ratio), HasSubstr("ink RGB(255, 255, 255)"), HasSubstr(ground)));
+  };
+  EXPECT_THAT(FailuresOf([&] { EXPECT_EQ(support::ShownCaption(screen, faint, {"Load", "Save"}), "Load"); }),
+              names("\"Load\"", "2.53", "ground RGB(165, 162, 165)"));
+  EXPECT_THAT(FailuresOf([&] { EXPECT_TRUE(support::FindCaption(screen, faint, "Load")); }), ElementsAre())
+      << "told once";
+  EXPECT_THAT(FailuresOf([&] { EXPECT_EQ(support::ShownNumber(screen, number), 7); }),
+              names("\"7\"", "2.30", "ground RGB(173, 170, 173)"));
+  EXPECT_THAT(FailuresOf([&] { EXPECT_TRUE(support::FindCaption(screen, plain, "Save")); }), ElementsAre());
 }
 
 }  // namespace

@@ -112,8 +112,13 @@ double HelpRowContrast(C_DXStaticText& row) {
 // the close button says so, and the rows' texts read on the square kinds' and the
 // spirits' pages. Then the hot keys: each row's action stands left of its key.
 void VisitTheSystemMenu(ScriptedPlayer& p) {
-  p.Then("the system menu before its help", [&p] { return Top<CSystemDialog>() && p.TopAge() >= 2; },
-         [&p] { p.Click(kSystemHelp); });
+  p.Then("the system menu before its help", [&p] { return Top<CSystemDialog>() && p.TopAge() >= 2; }, [&p] {
+    // Each button says what it does, on its face (the reader checks that it reads).
+    const RECT menu = support::ShownRect(*Top<CSystemDialog>());
+    for (const char* button : {"Save", "New game", "Load", "Hot keys", "Help", "Leave"})
+      EXPECT_TRUE(support::FindCaption(menu, button)) << button;
+    p.Click(kSystemHelp);
+  });
   p.Then("the help's squares", [&p] { return Top<CHelpDialog>() && Top<CHelpDialog>()->m_bReady && p.TopAge() >= 2; },
          [&p] {
            CHelpDialog& help = *Top<CHelpDialog>();

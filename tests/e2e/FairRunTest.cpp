@@ -230,6 +230,7 @@ TEST_F(FairRun, TheQuizOfTheFairIsAnsweredAndPaysItsPrize) {
          },
          [&p, &question] {
            CMathQuestion& quiz = *Top<CMathQuestion>();
+           EXPECT_TRUE(support::FindLabelText(quiz.GetLabel())) << "the quiz says what to do";
            const int value = FairRunSumOf(question);
            EXPECT_EQ(value, CMathQuestion::AnswerOf(quiz.m_nQuestion)) << "the question shows its own answer's sum";
            static const std::vector<std::string> captions = FairRunAnswerCaptions();

@@ -257,6 +257,10 @@ class PartyRun : public support::WorldRun {
     const auto hallReady = [] { return Top<CFNGameMainDialog>() && !Top<CFNGameMainDialog>()->IsIntroRunning(); };
     p.Then("the hall, its intro over", hallReady, [&p, look] {
       CFNGameMainDialog& hall = *Top<CFNGameMainDialog>();
+      // The scene's white name, under the orange tint the hall lays over it at half
+      // strength.
+      const support::TextLook tinted{16, FW_BOLD, RGB(255, 215, 159)};
+      EXPECT_TRUE(support::FindText(RECT{0, 0, 800, 600}, "Party hall", tinted)) << "the hall names itself";
       look(hall);
       const POINT origin = hall.GetOrigin();
       p.Click(POINT{origin.x + 424 + 90, origin.y + 167 + 70});

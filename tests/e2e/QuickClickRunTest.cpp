@@ -33,8 +33,13 @@ TEST_F(QuickClickRun, TheTitleAndTheBoardTakeClicksQuickerThanAFrame) {
   ASSERT_TRUE(StartPlaying(p, {}));
   support::ClosePopups(p, [](C_BaseWnd*) { return false; });
 
-  p.Then("the title", [&p] { return Top<C_First_UI>() && p.TopAge() >= 2; },
-         [&p] { p.QuickClick(support::WindowMiddle(Top<C_First_UI>()->m_aMenuButton[0])); });
+  p.Then("the title", [&p] { return Top<C_First_UI>() && p.TopAge() >= 2; }, [&p] {
+    // The title's buttons say what they do, each on its face.
+    for (const C_DXButton& button : Top<C_First_UI>()->m_aMenuButton)
+      EXPECT_TRUE(support::ShownCaption(support::ShownRect(button), {"New game", "Load", "Collection", "Exit"}))
+          << "a title button at " << button.GetX() << "," << button.GetY();
+    p.QuickClick(support::WindowMiddle(Top<C_First_UI>()->m_aMenuButton[0]));
+  });
   int settle = 0;
   p.Then("the new-game panel",
          [&settle] {
@@ -51,6 +56,7 @@ TEST_F(QuickClickRun, TheTitleAndTheBoardTakeClicksQuickerThanAFrame) {
                                               fixtures::kNewGameFieldNames[i]))
                  << fixtures::kNewGameFieldNames[i];
            }
+           EXPECT_TRUE(support::ReadsAs(support::ShownRect(title.m_StartButton), "Start"));
            p.QuickClick(support::WindowMiddle(title.m_StartButton));
          });
   p.Then("the board", [&p] { return BoardWaits() && p.TopAge() >= 2; },

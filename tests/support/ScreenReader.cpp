@@ -1,11 +1,18 @@
 #include "support/ScreenReader.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <atomic>
 #include <bit>
-#include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <cstring>
+#include <iomanip>
 #include <map>
 #include <mutex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -17,6 +24,7 @@
 #include "fixtures/PictureCaption.h"
 #include "platform/Surface.h"
 #include "platform/Text.h"
+#include "support/ScreenShot.h"
 
 namespace support {
 
@@ -271,11 +279,155 @@ std::optional<long long> NumberInMap(const InkMap& map) {
   return std::stoll(digits);
 }
 
+// ---------------------------------------------------------------------------
+// Every text the reader finds is also checked for how well it reads: its ink
+// against the ground around and behind it, both measured from the screen's pixels.
+
+constexpr double kReadableContrast = 4.5;
+
+// Inks the game's own code fixes for texts that no picture of a game folder can
+// make read at 4.5; the reader lets texts in these pass.
+//
+// They are the light inks of the talk frame ("comm_dialog\\duihuakuang.tgl"), which
+// the board's talk box, the story's choices, training and the game host's talk box
+// all lay at the same place: the choices (event/ChooseDialog.cpp) and the talk's
+// second line and name (event/TalkDialog.cpp) are written light on it, and the
+// speech of training (screens/activity/TrainUI.cpp) and of the game host
+// (app/GameBaseUI.cpp) near black in the same rows. No frame reads both, so the
+// frame keeps the mid tone on which the dark speech reads.
+constexpr COLORREF kFixedInks[] = {
+    RGB(255, 186, 76),   // a choice
+    RGB(155, 255, 114),  // the choice under the pointer
+    RGB(146, 232, 89),   // the talk's second line and the speaker's name
+};
+
+COLORREF ToColour(const plat::PixelFormat& format, std::uint16_t pixel) {
+  BYTE r = 0, g = 0, b = 0;
+  format.ToRgb(pixel, r, g, b);
+  return RGB(r, g, b);
+}
+
+// The value most of the pixels have (the first of the most, in value order).
+std::uint16_t MostPixels(std::vector<std::uint16_t>& pixels) {
+  std::sort(pixels.begin(), pixels.end());
+  std::uint16_t most = pixels.front();
+  std::size_t seen = 0;
+  for (std::size_t i = 0; i < pixels.size();) {
+    std::size_t j = i;
+    while (j < pixels.size() && pixels[j] == pixels[i]) ++j;
+    if (j - i > seen) std::tie(most, seen) = std::make_tuple(pixels[i], j - i);
+    i = j;
+  }
+  return most;
+}
+
+// The ink and the ground of a text found in the map at the box (screen
+// coordinates): the colour most of its ink pixels show, and the colour most of the
+// other pixels of the box show, what lies behind the text; where the glyphs fill
+// their box, that of a margin of two pixels around it. The pixels under the pointer
+// are left out. Nothing where either has no pixel to show.
+std::optional<std::pair<COLORREF, COLORREF>> InkAndGround(const plat::Surface& screen, const InkMap& map, const RECT& box) {
+  thread_local std::vector<std::uint16_t> ink, ground;
+  ink.clear();
+  ground.clear();
+  const auto gather = [&](const RECT& r, bool inBox) {
+    for (int y = std::max<LONG>(r.top, 0); y < std::min<LONG>(r.bottom, screen.Height()); ++y) {
+      const std::uint16_t* row = screen.Row(y);
+      for (int x = std::max<LONG>(r.left, 0); x < std::min<LONG>(r.right, screen.Width()); ++x) {
+        const int mx = x - map.area.left, my = y - map.area.top;
+        const bool inside = x >= box.left && x < box.right && y >= box.top && y < box.bottom;
+        if (map.Hidden(mx, my) || inside != inBox) continue;
+        (inBox && map.At(mx, my) ? ink : ground).push_back(row[x]);
+      }
+    }
+  };
+  gather(box, true);
+  if (ground.empty()) gather(RECT{box.left - 2, box.top - 2, box.right + 2, box.bottom + 2}, false);
+  if (ink.empty() || ground.empty()) return std::nullopt;
+  return std::make_pair(ToColour(screen.Format(), MostPixels(ink)), ToColour(screen.Format(), MostPixels(ground)));
+}
+
+std::string RgbText(COLORREF c) {
+  std::ostringstream out;
+  out << "RGB(" << int{GetRValue(c)} << ", " << int{GetGValue(c)} << ", " << int{GetBValue(c)} << ")";
+  return out.str();
+}
+
+// The box of all the ink of the map, in screen coordinates.
+RECT InkBounds(const InkMap& map) {
+  RECT box{map.width, map.height, 0, 0};
+  for (int y = 0; y < map.height; ++y)
+    for (int x = 0; x < map.width; ++x)
+      if (map.At(x, y)) {
+        box = RECT{std::min<LONG>(box.left, x), std::min<LONG>(box.top, y), std::max<LONG>(box.right, x + 1),
+                   std::max<LONG>(box.bottom, y + 1)};
+      }
+  OffsetRect(&box, map.area.left, map.area.top);
+  return box;
+}
+
+// How a text the reader found shows: where, and its ink and ground.
+struct TextShown {
+  std::string text;
+  RECT box{};
+  COLORREF ink = 0, ground = 0;
+  bool excused = false;  // in an ink the game fixes, or with no pixels to measure
+};
+
+TextShown Measure(const plat::Surface& screen, const InkMap& map, const RECT& box, const std::string& text) {
+  const auto colours = InkAndGround(screen, map, box);
+  if (!colours) return TextShown{text, box, 0, 0, true};
+  TextShown shown{text, box, colours->first, colours->second};
+  // The fixed inks as the screen's pixels hold them.
+  shown.excused = std::any_of(std::begin(kFixedInks), std::end(kFixedInks), [&](COLORREF fixed) {
+    return ToColour(screen.Format(), screen.Format().FromColor(fixed)) == shown.ink;
+  });
+  return shown;
+}
+
+// The screen the reader read, kept for a person to look at where a text read
+// faint: saved under the run's home folder, and where it lies.
+std::string SavedFrame(const plat::Surface& screen) {
+  static std::atomic<int> saved{0};
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || *home == '\0') return {};
+  const std::string path = std::string(home) + "/screens/faint-text-" + std::to_string(++saved) + ".bmp";
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+  return SaveSurfaceBmp(screen, path) ? " (the screen: " + path + ")" : std::string();
+}
+
+// Fails the running test, once for each text, ink and ground, where a text the
+// reader found reads below 4.5.
+void ExpectReadable(const plat::Surface& screen, const TextShown& shown) {
+  const double ratio = Contrast(shown.ink, shown.ground);
+  if (ratio >= kReadableContrast || shown.excused) return;
+  std::ostringstream message;
+  message << std::fixed << std::setprecision(2) << "\"" << shown.text << "\" reads at a contrast of " << ratio
+          << " (under " << kReadableContrast << "): ink " << RgbText(shown.ink) << " on ground " << RgbText(shown.ground);
+  static std::mutex guard;
+  static std::set<std::string> told;
+  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+  {
+    const std::lock_guard<std::mutex> lock(guard);
+    const std::string key = test ? std::string(test->test_suite_name()) + "." + test->name() : std::string();
+    if (!told.insert(key + message.str()).second) return;
+  }
+  const RECT& b = shown.box;
+  ADD_FAILURE() << message.str() << ", at " << b.left << "," << b.top << " to " << b.right << "," << b.bottom
+                << SavedFrame(screen);
+}
+
 }  // namespace
 
 std::optional<long long> ShownNumber(const plat::Surface& screen, RECT onScreen, const RECT& hidden) {
-  for (COLORREF colour : kReaderInks)
-    if (const std::optional<long long> n = NumberInMap(ReadInk(screen, onScreen, colour, hidden))) return n;
+  for (COLORREF colour : kReaderInks) {
+    const InkMap map = ReadInk(screen, onScreen, colour, hidden);
+    if (const std::optional<long long> n = NumberInMap(map)) {
+      ExpectReadable(screen, Measure(screen, map, InkBounds(map), std::to_string(*n)));
+      return n;
+    }
+  }
   return std::nullopt;
 }
 
@@ -283,39 +435,34 @@ RECT ShownRect(const C_BaseWnd& w) { return RECT{w.GetX(), w.GetY(), w.GetX() + 
 
 std::optional<std::string> ShownCaption(const plat::Surface& screen, RECT onScreen,
                                         const std::vector<std::string>& candidates, const RECT& hidden) {
-  std::optional<std::string> read;
+  std::optional<TextShown> read;
   int most = 0;
   for (COLORREF colour : kReaderInks) {
     const InkMap map = ReadInk(screen, onScreen, colour, hidden);
     for (const std::string& text : candidates)
       if (const std::optional<Sighting> seen = Sight(map, text); seen && seen->ink > most) {
         most = seen->ink;
-        read = text;
+        read = Measure(screen, map, seen->box, text);
       }
   }
-  return read;
+  if (!read) return std::nullopt;
+  ExpectReadable(screen, *read);
+  return read->text;
 }
 
 std::optional<RECT> FindCaption(const plat::Surface& screen, RECT area, const std::string& text, const RECT& hidden) {
-  std::optional<RECT> found;
-  for (COLORREF colour : kReaderInks)
-    if (const std::optional<Sighting> seen = Sight(ReadInk(screen, area, colour, hidden), text);
-        seen && (!found || seen->box.top < found->top))
-      found = seen->box;
-  return found;
+  std::optional<TextShown> found;
+  for (COLORREF colour : kReaderInks) {
+    const InkMap map = ReadInk(screen, area, colour, hidden);
+    if (const std::optional<Sighting> seen = Sight(map, text); seen && (!found || seen->box.top < found->box.top))
+      found = Measure(screen, map, seen->box, text);
+  }
+  if (!found) return std::nullopt;
+  ExpectReadable(screen, *found);
+  return found->box;
 }
 
-double Contrast(COLORREF a, COLORREF b) {
-  const auto luminance = [](COLORREF c) {
-    const auto channel = [](BYTE v) {
-      const double s = v / 255.0;
-      return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(GetRValue(c)) + 0.7152 * channel(GetGValue(c)) + 0.0722 * channel(GetBValue(c));
-  };
-  const double la = luminance(a), lb = luminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
+double Contrast(COLORREF a, COLORREF b) { return fixtures::ContrastRatio(a, b); }
 
 COLORREF ShownColour(POINT p) {
   const plat::Surface& screen = *g_lpDD->GetBackBuffer();
@@ -369,6 +516,8 @@ std::optional<RECT> FindText(RECT area, const std::string& text, const TextLook&
   std::optional<Sighting> seen = WordsPlace(map, split, 0, look.height, Pen{look.weight, look.face}, 0, map.height);
   if (!seen) return std::nullopt;
   OffsetRect(&seen->box, map.area.left, map.area.top);
+  const plat::Surface& screen = *g_lpDD->GetBackBuffer();
+  ExpectReadable(screen, Measure(screen, map, seen->box, text));
   return seen->box;
 }
 

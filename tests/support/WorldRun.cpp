@@ -31,6 +31,7 @@
 #include "engine/RunLog.h"
 #include "fixtures/FairStoryWorld.h"
 #include "fixtures/MainBoardWorld.h"
+#include "support/ScreenReader.h"
 #include "fixtures/TestWorld.h"
 #include "games/event/SellectClothes.h"
 #include "map/FSGroup.h"
@@ -231,6 +232,7 @@ void ChooseAtTheFair(ScriptedPlayer& p, int attraction, std::function<void(int c
     ASSERT_EQ(labels.size(), std::size(fixtures::kFairAttractions));
     const auto chosen = std::find_if(labels.begin(), labels.end(), [&word](const auto& l) { return l->GetText() == word; });
     ASSERT_NE(chosen, labels.end()) << "a choice reads " << word;
+    EXPECT_TRUE(FindLabelText(**chosen)) << word << " shows whole";
     p.Click(WindowMiddle(**chosen));
   });
   p.Then("the trade after the story", [&p] { return Top<C_Trade_Dlg>() && p.TopAge() >= 2; }, [&p, attraction] {
