@@ -130,16 +130,11 @@ class NewcomerClicksRun : public support::WorldRun {
 
   // Starts the program and its standing rules (a letter left open while
   // `letterUnderTest` holds); steps: the new game from the title, the throw onto the
-  // shop street, the first work of the clerk's board taken (its question answered
-  // with OK) and the street left by its door.
+  // shop street, a click on the clerk, the first work of its board taken (its
+  // question answered with OK) and the street left by its door.
   void TakeAWorkAtTheShopStreet(std::function<bool()> letterUnderTest) {
-    ASSERT_TRUE(m_app.InitInstance());
-    PlayOptions o;
-    o.startSeed = 1;
-    o.seedWhileWalking = true;
-    ASSERT_TRUE(StartPlaying(m_Player, std::move(o)));
     ScriptedPlayer& p = m_Player;
-    p.SetPatience(kPatience, true);
+    StartToTheShopStreetPerson(p, kPatience, kWorkBoardPerson);
     // The board's question whether to take the work: its OK button (Enter, which the
     // standing rules press on boxes, does not answer a question).
     p.Whenever(
@@ -155,10 +150,6 @@ class NewcomerClicksRun : public support::WorldRun {
       return dynamic_cast<CShopGrid*>(top) || dynamic_cast<CListEventDlg*>(top) ||
              (letterUnderTest() && dynamic_cast<CShowLetter*>(top));
     });
-    p.Then("the title", [&p] { return Top<C_First_UI>() && p.TopAge() >= 2; }, [&p] { p.Key(support::kScanF2); });
-    p.Then("the board", [] { return BoardWaits() && g_MainNpc.m_nBout == 0; }, [this] { Throw(1); });
-    p.Then("the shop street", [&p] { return support::RoomUp<CShopGrid>(p); },
-           [&p] { p.Click(support::PersonOnScreen(kWorkBoardPerson)); });
     p.Then("the work board", [&p] { return Top<CListEventDlg>() && p.TopAge() >= 4; },
            [&p] { p.Click(support::RectMiddle(Top<CListEventDlg>()->GetRow(0).rect)); });
     p.Then("a work chosen", [] { return Top<CListEventDlg>() && Top<CListEventDlg>()->GetSelected() == 0; },

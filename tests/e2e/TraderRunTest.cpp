@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "app/FirstUI.h"
 #include "app/GridScreens.h"
 #include "data/MainNpcData.h"
 #include "data/ZR5Data.h"
@@ -89,18 +88,9 @@ class TraderRun : public support::WorldRun {
   // Steps: the new game from the title, the throw onto the shop street, the
   // mother's question answered with its first choice; then the trader's board.
   void ToTheTrader() {
-    ASSERT_TRUE(m_app.InitInstance());
-    PlayOptions o;
-    o.startSeed = 1;
-    o.seedWhileWalking = true;
-    ASSERT_TRUE(StartPlaying(m_Player, std::move(o)));
     ScriptedPlayer& p = m_Player;
-    p.SetPatience(kPatience, true);
+    StartToTheShopStreetPerson(p, kPatience, fixtures::kFairPerson);
     support::FairStoryRules(p, [](C_BaseWnd* top) { return dynamic_cast<CDXTradeNumberDialog*>(top) != nullptr; });
-    p.Then("the title", [&p] { return Top<C_First_UI>() && p.TopAge() >= 2; }, [&p] { p.Key(support::kScanF2); });
-    p.Then("the board", [] { return BoardWaits() && g_MainNpc.m_nBout == 0; }, [this] { Throw(1); });
-    p.Then("the shop street", [&p] { return support::RoomUp<CShopGrid>(p); },
-           [&p] { p.Click(support::PersonOnScreen(fixtures::kFairPerson)); });
     p.Then("the mother's question", [&p] { return Top<CChooseDialog>() && p.TopAge() >= 2; },
            [&p] { p.Click(support::WindowMiddle(*g_ChooseDialog.GetLabels().front())); });
   }

@@ -403,4 +403,16 @@ void WorldRun::Throw(int count) {
 
 bool WorldRun::ThrowAwaited() const { return m_throw.seed && !m_throw.taken; }
 
+void WorldRun::StartToTheShopStreetPerson(ScriptedPlayer& p, int patience, int person) {
+  ASSERT_TRUE(m_app.InitInstance());
+  PlayOptions o;
+  o.startSeed = 1;
+  o.seedWhileWalking = true;
+  ASSERT_TRUE(StartPlaying(p, std::move(o)));
+  p.SetPatience(patience, true);
+  p.Then("the title", [&p] { return Top<C_First_UI>() && p.TopAge() >= 2; }, [&p] { p.Key(kScanF2); });
+  p.Then("the board", [] { return BoardWaits() && g_MainNpc.m_nBout == 0; }, [this] { Throw(1); });
+  p.Then("the shop street", [&p] { return RoomUp<CShopGrid>(p); }, [&p, person] { p.Click(PersonOnScreen(person)); });
+}
+
 }  // namespace support

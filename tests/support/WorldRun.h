@@ -188,6 +188,11 @@ class WorldRun : public ::testing::Test {
   void SeedThrow(int count);
   // On the board: the die seeded for the count and its button clicked.
   void Throw(int count);
+  // Starts the program with the new game's draws and the walks seeded (startSeed 1,
+  // seedWhileWalking) and the player's patience (frames a step may wait, a failure
+  // when out); steps: the new game from the title, a throw of one onto the shop
+  // street and there a click on the person (of the room map).
+  void StartToTheShopStreetPerson(ScriptedPlayer& player, int patience, int person);
   // A seeded throw the board has not taken yet.
   bool ThrowAwaited() const;
 
