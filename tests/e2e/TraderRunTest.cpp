@@ -18,7 +18,7 @@
 #include "data/ZR5Data.h"
 #include "event/ChooseDialog.h"
 #include "fixtures/FairStoryWorld.h"
-#include "fixtures/SquaresWorld.h"
+#include "fixtures/MainBoardWorld.h"
 #include "fixtures/TradeArt.h"
 #include "screens/activity/TradeDlg.h"
 #include "support/ScreenReader.h"
