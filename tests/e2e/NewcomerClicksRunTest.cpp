@@ -243,7 +243,8 @@ TEST_F(NewcomerClicksRun, TheLettersSignAfterTheShopSaysSoAndOpensTheLetterAtThe
 // After the shop street, where the player took a work, the letter that opens by
 // itself says what each of its tabs is (those with nothing to show greyed: they do
 // nothing), and shows its close spot, whose click closes it. Two turns later the
-// board's letter sign shows the work's turns left below its word, both whole.
+// board's letter sign shows the work's turns left below its word, both whole, and
+// a click on the word opens the letter again.
 TEST_F(NewcomerClicksRun, TheLettersTabsAndCloseSpotShowAndTheTurnsLeftLeaveTheSignsWordWhole) {
   TakeAWorkAtTheShopStreet([] { return true; });
   ScriptedPlayer& p = m_Player;
@@ -265,14 +266,16 @@ TEST_F(NewcomerClicksRun, TheLettersTabsAndCloseSpotShowAndTheTurnsLeftLeaveTheS
     p.Then("the board after turn " + std::to_string(turn),
            [&p, turn] { return BoardWaits() && g_MainNpc.m_nBout == turn && p.TopAge() >= 4; }, [this] { Throw(1); });
   p.Then("the board with the turns left",
-         [&p] { return BoardWaits() && g_MainNpc.m_nBout == kTurnsToTheMark && p.TopAge() >= 4; }, [] {
+         [&p] { return BoardWaits() && g_MainNpc.m_nBout == kTurnsToTheMark && p.TopAge() >= 4; }, [&p] {
            const std::optional<RECT> turns = support::FindCaption(kLetterSignArea, "3");
            const std::optional<RECT> sign = support::FindCaption(kLetterSignArea, "Letter");
            EXPECT_TRUE(turns.has_value()) << "the work's turns left show";
            ASSERT_TRUE(sign.has_value()) << "the sign's word shows whole";
            RECT both{};
            if (turns) EXPECT_FALSE(IntersectRect(&both, &*turns, &*sign)) << "the turns left stand clear of the word";
+           p.Click(support::RectMiddle(*sign));
          });
+  p.Then("the letter again", [] { return Top<CShowLetter>() != nullptr; });
   Play();
 }
 

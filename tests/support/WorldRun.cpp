@@ -56,8 +56,11 @@
 namespace support {
 
 bool BoardWaits() {
-  return g_pMainProc && Top<CMainProc>() == g_pMainProc && !g_bPieceBusy && !MainProc()->m_bThrowing &&
-         !MainProc()->m_bJustEntered && MainProc()->m_nDiceState == 0;
+  // A walk's end is reported (the square's events) at the piece's next step, after
+  // it stands: until then the turn is not over.
+  const CFloatSprite* piece = g_FSGroup.GetAt(0);
+  return g_pMainProc && Top<CMainProc>() == g_pMainProc && !g_bPieceBusy && !(piece && piece->m_bArrivePending) &&
+         !MainProc()->m_bThrowing && !MainProc()->m_bJustEntered && MainProc()->m_nDiceState == 0;
 }
 
 POINT WindowMiddle(const C_BaseWnd& w) { return POINT{w.GetX() + w.m_nWidth / 2, w.GetY() + w.m_nHeight / 2}; }

@@ -32,7 +32,8 @@ template <class T>
 T* Top() {
   return dynamic_cast<T*>(g_DialogList.GetTop());
 }
-// The main board on top, taking input: the piece stands and the die rests.
+// The main board on top, taking input: the piece stands (its arrival reported) and
+// the die rests.
 bool BoardWaits();
 // A room map of the kind Room on top and taking input (its map active, the piece
 // standing), shown for a few frames.
