@@ -5,7 +5,9 @@
 // out, home fading out) acts on nothing: back on the board the die is not thrown by
 // it. A flight that fails shows its notice, which says so in words, and the piece
 // stays on the jump square. After the shop street, where a work was taken, the
-// letter's sign on the board says what it is and opens the letter at the first click.
+// letter's sign on the board says what it is and opens the letter at the first click;
+// the letter's tabs say what they are, its close spot shows, and the work's turns
+// left on the sign leave its word whole.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -52,6 +54,9 @@ constexpr POINT kChooserHomeSquare{215, 100};
 constexpr DWORD kQuietMs = 1000;
 // Where the board shows the letter's sign, right of the die.
 constexpr RECT kLetterSignArea{600, 300, 800, 520};
+// The turn at whose end the board marks the first work of the shop street's board
+// with its turns left (it lasts four turns from the first: three are left then).
+constexpr int kTurnsToTheMark = 3;
 // The shop street's clerk whose board offers works.
 constexpr int kWorkBoardPerson = 45;
 // Frames a step may wait: the walk of three turns.
@@ -123,6 +128,36 @@ class NewcomerClicksRun : public support::WorldRun {
            std::move(check));
   }
 
+  // Starts the program and its standing rules (a letter left open while
+  // `letterUnderTest` holds); steps: the new game from the title, the throw onto the
+  // shop street, a click on the clerk, the first work of its board taken (its
+  // question answered with OK) and the street left by its door.
+  void TakeAWorkAtTheShopStreet(std::function<bool()> letterUnderTest) {
+    ScriptedPlayer& p = m_Player;
+    StartToTheShopStreetPerson(p, kPatience, kWorkBoardPerson);
+    // The board's question whether to take the work: its OK button (Enter, which the
+    // standing rules press on boxes, does not answer a question).
+    p.Whenever(
+        [&p] {
+          return Top<CDXMessageBox>() && Top<CDXMessageBox>()->GetBoxType() == CDXMessageBox::TYPE_OKCANCEL &&
+                 p.TopAge() >= 4;
+        },
+        [&p] {
+          CDXMessageBox& box = *Top<CDXMessageBox>();
+          p.Click(POINT{box.GetX() + box.GetOKPos().x + 8, box.GetY() + box.GetOKPos().y + 8});
+        });
+    support::ClosePopups(p, [letterUnderTest](C_BaseWnd* top) {
+      return dynamic_cast<CShopGrid*>(top) || dynamic_cast<CListEventDlg*>(top) ||
+             (letterUnderTest() && dynamic_cast<CShowLetter*>(top));
+    });
+    p.Then("the work board", [&p] { return Top<CListEventDlg>() && p.TopAge() >= 4; },
+           [&p] { p.Click(support::RectMiddle(Top<CListEventDlg>()->GetRow(0).rect)); });
+    p.Then("a work chosen", [] { return Top<CListEventDlg>() && Top<CListEventDlg>()->GetSelected() == 0; },
+           [&p] { p.Click(support::WindowMiddle(Top<CListEventDlg>()->GetAcceptButton())); });
+    p.Then("the shop street again", [&p] { return support::RoomUp<CShopGrid>(p); },
+           [&p] { p.Click(support::RectMiddle(fixtures::kShopAreas[0])); });
+  }
+
   void Play() {
     m_app.RunMessageLoop();
     EXPECT_TRUE(m_Player.Finished()) << "after: " << m_Player.LastStep();
@@ -187,36 +222,9 @@ INSTANTIATE_TEST_SUITE_P(
 // letter), the board shows the letter's sign, which says what it is: the first
 // click on it opens the letter again.
 TEST_F(NewcomerClicksRun, TheLettersSignAfterTheShopSaysSoAndOpensTheLetterAtTheFirstClick) {
-  ASSERT_TRUE(m_app.InitInstance());
-  PlayOptions o;
-  o.startSeed = 1;
-  o.seedWhileWalking = true;
-  ASSERT_TRUE(StartPlaying(m_Player, std::move(o)));
-  ScriptedPlayer& p = m_Player;
-  p.SetPatience(kPatience, true);
   bool letterAsked = false;
-  // The board's question whether to take the work: its OK button (Enter, which the
-  // standing rules press on boxes, does not answer a question).
-  p.Whenever(
-      [&p] { return Top<CDXMessageBox>() && Top<CDXMessageBox>()->GetBoxType() == CDXMessageBox::TYPE_OKCANCEL && p.TopAge() >= 4; },
-      [&p] {
-        CDXMessageBox& box = *Top<CDXMessageBox>();
-        p.Click(POINT{box.GetX() + box.GetOKPos().x + 8, box.GetY() + box.GetOKPos().y + 8});
-      });
-  support::ClosePopups(p, [&letterAsked](C_BaseWnd* top) {
-    return dynamic_cast<CShopGrid*>(top) || dynamic_cast<CListEventDlg*>(top) ||
-           (letterAsked && dynamic_cast<CShowLetter*>(top));
-  });
-  p.Then("the title", [&p] { return Top<C_First_UI>() && p.TopAge() >= 2; }, [&p] { p.Key(support::kScanF2); });
-  p.Then("the board", [] { return BoardWaits() && g_MainNpc.m_nBout == 0; }, [this] { Throw(1); });
-  p.Then("the shop street", [&p] { return support::RoomUp<CShopGrid>(p); },
-         [&p] { p.Click(support::PersonOnScreen(kWorkBoardPerson)); });
-  p.Then("the work board", [&p] { return Top<CListEventDlg>() && p.TopAge() >= 4; },
-         [&p] { p.Click(support::RectMiddle(Top<CListEventDlg>()->GetRow(0).rect)); });
-  p.Then("a work chosen", [] { return Top<CListEventDlg>() && Top<CListEventDlg>()->GetSelected() == 0; },
-         [&p] { p.Click(support::WindowMiddle(Top<CListEventDlg>()->GetAcceptButton())); });
-  p.Then("the shop street again", [&p] { return support::RoomUp<CShopGrid>(p); },
-         [&p] { p.Click(support::RectMiddle(fixtures::kShopAreas[0])); });
+  TakeAWorkAtTheShopStreet([&letterAsked] { return letterAsked; });
+  ScriptedPlayer& p = m_Player;
   auto deadline = std::make_shared<DWORD>(0);
   p.Then("the board with the letter's sign",
          [&p] { return BoardWaits() && MainProc()->m_bLetterShown && p.TopAge() >= 4; },
@@ -229,6 +237,45 @@ TEST_F(NewcomerClicksRun, TheLettersSignAfterTheShopSaysSoAndOpensTheLetterAtThe
          });
   p.Then("the letter or a second", [deadline] { return Top<CShowLetter>() || plat::GetTickCount() >= *deadline; },
          [] { EXPECT_NE(Top<CShowLetter>(), nullptr) << "the click opened the letter"; });
+  Play();
+}
+
+// After the shop street, where the player took a work, the letter that opens by
+// itself says what each of its tabs is (those with nothing to show greyed: they do
+// nothing), and shows its close spot, whose click closes it. Two turns later the
+// board's letter sign shows the work's turns left below its word, both whole, and
+// a click on the word opens the letter again.
+TEST_F(NewcomerClicksRun, TheLettersTabsAndCloseSpotShowAndTheTurnsLeftLeaveTheSignsWordWhole) {
+  TakeAWorkAtTheShopStreet([] { return true; });
+  ScriptedPlayer& p = m_Player;
+  p.Then("the work's letter", [&p] { return Top<CShowLetter>() && Top<CShowLetter>()->m_bOpened && p.TopAge() >= 4; },
+         [&p] {
+           CShowLetter& letter = *Top<CShowLetter>();
+           const C_DXButton* tabs[3] = {&letter.m_btnLetter, &letter.m_btnTask, &letter.m_btnWork};
+           for (int t = 0; t < 3; ++t)
+             EXPECT_TRUE(support::FindCaption(support::ShownRect(*tabs[t]), fixtures::kLetterTabCaptions[t]))
+                 << "the tab says " << fixtures::kLetterTabCaptions[t];
+           EXPECT_EQ(letter.m_btnLetter.GetState(), C_DXButton::STATE_DISABLED) << "no letter text to show";
+           EXPECT_EQ(letter.m_btnTask.GetState(), C_DXButton::STATE_DISABLED) << "no task to show";
+           const std::optional<RECT> close =
+               support::FindCaption(fixtures::kLetterCloseSpot, fixtures::kLetterCloseCaption);
+           ASSERT_TRUE(close.has_value()) << "the close spot shows";
+           p.Click(support::RectMiddle(*close));
+         });
+  for (int turn = 1; turn < kTurnsToTheMark; ++turn)
+    p.Then("the board after turn " + std::to_string(turn),
+           [&p, turn] { return BoardWaits() && g_MainNpc.m_nBout == turn && p.TopAge() >= 4; }, [this] { Throw(1); });
+  p.Then("the board with the turns left",
+         [&p] { return BoardWaits() && g_MainNpc.m_nBout == kTurnsToTheMark && p.TopAge() >= 4; }, [&p] {
+           const std::optional<RECT> turns = support::FindCaption(kLetterSignArea, "3");
+           const std::optional<RECT> sign = support::FindCaption(kLetterSignArea, "Letter");
+           EXPECT_TRUE(turns.has_value()) << "the work's turns left show";
+           ASSERT_TRUE(sign.has_value()) << "the sign's word shows whole";
+           RECT both{};
+           if (turns) EXPECT_FALSE(IntersectRect(&both, &*turns, &*sign)) << "the turns left stand clear of the word";
+           p.Click(support::RectMiddle(*sign));
+         });
+  p.Then("the letter again", [] { return Top<CShowLetter>() != nullptr; });
   Play();
 }
 

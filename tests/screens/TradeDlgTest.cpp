@@ -203,7 +203,9 @@ TEST_F(TradeSquare, TheListStartsWithTheShopsGoodsThenTheHeldOnes) {
 
 // Buying 10 at 50 while holding 10 at 40: 20 at 45, the sell price 25 in the
 // loss colour, the money and the shop's stock at once; selling 5 keeps 45; the
-// bag changes only when the screen closes. Selling all of a good takes it out.
+// bag changes only when the screen closes. Selling all of a good takes it out,
+// and its row shows no average cost (nothing held has one), the sell price in
+// the plain colour.
 TEST_F(TradeSquare, BuyingAveragesTheCostAndSellingKeepsIt) {
   Shop({{3, 30, 30, 50}, {4, 9, 9, 60}, {9, 1, 1, 90}, {10, 2, 2, 99}});
   Hold({{3, 10, 40}, {10, 2, 80}});
@@ -231,9 +233,40 @@ TEST_F(TradeSquare, BuyingAveragesTheCostAndSellingKeepsIt) {
   EXPECT_EQ(m_aLimits, (std::vector<int>{20, 20, 2}));
   EXPECT_EQ(bagMidway, (std::vector<std::pair<int, int>>{{3, 10}, {10, 2}}));
   EXPECT_EQ(g_MainNpc.GetMoney(), 500 + 5 * 25 + 2 * 49);
-  EXPECT_EQ(dlg.GetGoods()[3].m_nAverageCost, 80);
+  EXPECT_EQ(dlg.GetGoods()[3].m_nOwned, 0);
+  EXPECT_EQ(dlg.GetGoods()[3].m_nAverageCost, 0);
+  EXPECT_EQ(dlg.GetRowText(3, 5).GetText(), "0");
+  EXPECT_EQ(TextColour(dlg.GetRowText(3, 3)), C_Trade_Dlg::kSellColour);
   EXPECT_EQ(Bag(), (std::vector<std::pair<int, int>>{{3, 15}}));
   EXPECT_EQ(g_MainNpc.m_aBag[CRoleCalcData::BAG_KIND3].m_aEntry[0].m_nExtra, 45);
+}
+
+// A click on a row's buy or sell button acts on that row's good, which it selects,
+// whichever row was selected before: with row 0 selected, row 1's sell button
+// sells one of good 4 and its buy button buys one (the counter's "1", then Enter).
+TEST_F(TradeSquare, ARowsButtonsActOnItsOwnGood) {
+  // Where the screen places row 1's buttons (x 681, the buy button 35 rows above the
+  // row's texts at y 170, the sell button one row above them).
+  constexpr POINT kRow1Buy{691, 140}, kRow1Sell{691, 174};
+  constexpr int kDigitOne = 2, kEnter = 28;
+  Shop({{3, 30, 30, 50}, {4, 9, 9, 60}, {9, 1, 1, 90}, {10, 2, 2, 99}});
+  Hold({{3, 5, 50}, {4, 3, 60}});
+  g_MainNpc.SetMoney(1000);
+  C_Trade_Dlg dlg;
+  ASSERT_EQ(dlg.Create(0, &screen, 0, 0), 1);
+  std::vector<std::pair<int, int>> owned;
+  // The counter's keys act within an action's frames.
+  const int keyPress = C_DXButton::SetKeyPressTime(10);
+  RunModal(dlg,
+           {screentest::ClickAt(kRow1Sell), screentest::KeyPress(kDigitOne), screentest::KeyPress(kEnter),
+            screentest::ClickAt(kRow1Buy), screentest::KeyPress(kDigitOne), screentest::KeyPress(kEnter)},
+           {}, [&](std::size_t done) {
+             if (done % 3 == 0) owned.push_back({dlg.GetGoods()[0].m_nOwned, dlg.GetGoods()[1].m_nOwned});
+           });
+  C_DXButton::SetKeyPressTime(keyPress);
+  EXPECT_EQ(owned, (std::vector<std::pair<int, int>>{{5, 2}, {5, 3}}));
+  EXPECT_EQ(dlg.GetSelected(), 1);
+  EXPECT_EQ(g_MainNpc.GetMoney(), 1000 + 30 - 60);
 }
 
 // Counts from a save are cut to 9999999 when the screen reads the bag, and buying

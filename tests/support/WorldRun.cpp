@@ -57,8 +57,11 @@
 namespace support {
 
 bool BoardWaits() {
-  return g_pMainProc && Top<CMainProc>() == g_pMainProc && !g_bPieceBusy && !MainProc()->m_bThrowing &&
-         !MainProc()->m_bJustEntered && MainProc()->m_nDiceState == 0;
+  // A walk's end is reported (the square's events) at the piece's next step, after
+  // it stands: until then the turn is not over.
+  const CFloatSprite* piece = g_FSGroup.GetAt(0);
+  return g_pMainProc && Top<CMainProc>() == g_pMainProc && !g_bPieceBusy && !(piece && piece->m_bArrivePending) &&
+         !MainProc()->m_bThrowing && !MainProc()->m_bJustEntered && MainProc()->m_nDiceState == 0;
 }
 
 POINT WindowMiddle(const C_BaseWnd& w) { return POINT{w.GetX() + w.m_nWidth / 2, w.GetY() + w.m_nHeight / 2}; }
@@ -451,5 +454,17 @@ void WorldRun::Throw(int count) {
 }
 
 bool WorldRun::ThrowAwaited() const { return m_throw.seed && !m_throw.taken; }
+
+void WorldRun::StartToTheShopStreetPerson(ScriptedPlayer& p, int patience, int person) {
+  ASSERT_TRUE(m_app.InitInstance());
+  PlayOptions o;
+  o.startSeed = 1;
+  o.seedWhileWalking = true;
+  ASSERT_TRUE(StartPlaying(p, std::move(o)));
+  p.SetPatience(patience, true);
+  p.Then("the title", [&p] { return Top<C_First_UI>() && p.TopAge() >= 2; }, [&p] { p.Key(kScanF2); });
+  p.Then("the board", [] { return BoardWaits() && g_MainNpc.m_nBout == 0; }, [this] { Throw(1); });
+  p.Then("the shop street", [&p] { return RoomUp<CShopGrid>(p); }, [&p, person] { p.Click(PersonOnScreen(person)); });
+}
 
 }  // namespace support

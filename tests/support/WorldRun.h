@@ -32,7 +32,8 @@ template <class T>
 T* Top() {
   return dynamic_cast<T*>(g_DialogList.GetTop());
 }
-// The main board on top, taking input: the piece stands and the die rests.
+// The main board on top, taking input: the piece stands (its arrival reported) and
+// the die rests.
 bool BoardWaits();
 // A room map of the kind Room on top and taking input (its map active, the piece
 // standing), shown for a few frames.
@@ -196,6 +197,11 @@ class WorldRun : public ::testing::Test {
   void SeedThrow(int count);
   // On the board: the die seeded for the count and its button clicked.
   void Throw(int count);
+  // Starts the program with the new game's draws and the walks seeded (startSeed 1,
+  // seedWhileWalking) and the player's patience (frames a step may wait, a failure
+  // when out); steps: the new game from the title, a throw of one onto the shop
+  // street and there a click on the person (of the room map).
+  void StartToTheShopStreetPerson(ScriptedPlayer& player, int patience, int person);
   // A seeded throw the board has not taken yet.
   bool ThrowAwaited() const;
 

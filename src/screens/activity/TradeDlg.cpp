@@ -261,6 +261,9 @@ void C_Trade_Dlg::Sell() {
   const int n = RunCounter("jishuqi-maichu.bmp", g.m_nSellPrice, g.m_nOwned);
   if (n < 1) return;
   g.m_nOwned -= n;
+  // The average cost is that of the units held: with none left there is none, as
+  // the row shows when the screen opens again (the bag keeps no empty entry).
+  if (g.m_nOwned <= 0) g.m_nAverageCost = 0;
   if (i < kShopGoodsCount) {
     g.m_nStock += n;
     g_ShopGoods[i].m_nStock = g.m_nStock;
@@ -284,7 +287,11 @@ void C_Trade_Dlg::EndDialog(int code) {
 }
 
 void C_Trade_Dlg::OnCommand(WPARAM* pW, LPARAM*) {
-  switch (LOWORD(*pW)) {
+  const int id = LOWORD(*pW);
+  // Every row's button sends the same command: a click on one acts on its own
+  // row's good, which it selects first.
+  if ((id == ID_BUY || id == ID_SELL) && m_nButtonRow >= 0 && m_nButtonRow != m_nSelected) Select(m_nButtonRow);
+  switch (id) {
     case ID_BUY: Buy(); break;
     case ID_SELL: Sell(); break;
     case ID_EXIT: EndDialog(0); break;
@@ -381,8 +388,10 @@ void C_Trade_Dlg::ProcessMouse() {
   CDXDialog::ProcessMouse();
   for (int r = 0; r < kRows && !watch.Gone() && !m_bEndModal; ++r) {
     if (!m_aRow[r].used) continue;
+    m_nButtonRow = r;
     m_btnBuy[r].ProcessMouse();
     if (!watch.Gone() && !m_bEndModal) m_btnSell[r].ProcessMouse();
+    if (!watch.Gone()) m_nButtonRow = -1;
   }
   if (!watch.Gone() && !m_bEndModal) m_btnExit.ProcessMouse();
   if (!watch.Gone() && !m_bEndModal) m_ScrollBar.ProcessMouse();

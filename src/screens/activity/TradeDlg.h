@@ -1,8 +1,9 @@
 // The trade square of the shop map: the shop's four goods rolled at each entry
 // (g_ShopGoods, RollShopGoods) and C_Trade_Dlg, on which the player buys them and
-// sells the trade goods held, with a running average cost per good. The list of
-// goods is built when the run starts; money and the shop's stock change at once,
-// the player's trade-goods bag is rewritten only when the screen closes.
+// sells the trade goods held, with a running average cost per good (0 once none
+// is held). The list of goods is built when the run starts; money and the shop's
+// stock change at once, the player's trade-goods bag is rewritten only when the
+// screen closes.
 #pragma once
 
 #include <memory>
@@ -114,4 +115,5 @@ class C_Trade_Dlg : public CDXDialog {
   C_DXSoundBuffer m_sndClick;
   int m_nSelected = 0;
   int m_nFirst = 0;
+  int m_nButtonRow = -1;  // the row whose buttons take the mouse now; -1 between
 };
