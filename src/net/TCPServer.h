@@ -7,6 +7,7 @@
 // has given its socket to a newcomer. A link the peer closes (or that sends a bad
 // size) yields one local 0x600 for that link, after whatever it delivered before;
 // a link none of whose records went to the window yields none (the window never knew it).
+// A link this side closes yields its 0x600 too, in place of what it had not delivered.
 //
 // Anyone can connect, so no one may hold the links for good: at most kMostLinks
 // links are open at once and at most kMostLinksPerAddress from one remote address
@@ -100,8 +101,10 @@ class CTCPServer {
   bool IsLinkOpen(NetLinkId link) { return FindLink(link) != nullptr; }
   // How many links are open.
   std::size_t LinkCount();
-  // Closes one link, dropping what is still queued to or from it; no 0x600 comes
-  // for it. Nothing for a number that names no open link.
+  // Closes one link, dropping what is still queued to or from it; its 0x600 comes
+  // as for any other close (when a record of it went to the window), so whatever
+  // the link owned ends through the one handler of closed links. Nothing for a
+  // number that names no open link.
   void CloseLink(NetLinkId link);
   // Stops the server with all its links.
   void Stop();

@@ -755,8 +755,8 @@ TEST_F(TCPServerTest, ABadSizeClosesTheLink) {
 }
 
 // Closing a link from this side drops what was queued for it, its records not yet
-// delivered included, and gives no 0x600; Stop ends the server with every link, and
-// it can listen again.
+// delivered included, and gives its one 0x600 in their place, as every close does;
+// Stop ends the server with every link, and it can listen again.
 TEST_F(TCPServerTest, ClosingFromThisSide) {
   TcpConnector peer(kPlayerHost, m_server.GetListenPort());
   TcpConnector other(kPlayerHost, m_server.GetListenPort(), "127.0.0.3");
@@ -772,11 +772,21 @@ TEST_F(TCPServerTest, ClosingFromThisSide) {
   m_server.CloseLink(link);
   m_server.HoldDeliveries(false);
   EXPECT_TRUE(peer.WaitForPeerClose(0));
-  ASSERT_TRUE(m_window.WaitFor([&](auto&) { return m_window.CountOf(NET_CHANNEL_ACCEPTED, 0x606) == 1; }));
-  EXPECT_EQ(m_window.CountOf(NET_CHANNEL_ACCEPTED, 0x605), 0u) << "delivered in order: they would have come first";
-  Pause();
-  m_window.Drain();
-  EXPECT_EQ(On(NET_CHANNEL_ACCEPTED).size(), 2u) << "no 0x600";
+  ASSERT_TRUE(m_window.WaitFor([&](auto&) {
+    return m_window.CountOf(NET_CHANNEL_ACCEPTED, 0x606) == 1 &&
+           m_window.CountOf(NET_CHANNEL_ACCEPTED, NETMSG_LINK_CLOSED) == 1;
+  }));
+  EXPECT_EQ(m_window.CountOf(NET_CHANNEL_ACCEPTED, 0x605), 0u) << "dropped: they would have come before the 0x600";
+  const auto got = On(NET_CHANNEL_ACCEPTED);
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[2]->Type(), NETMSG_LINK_CLOSED) << "behind what was queued before the close";
+  EXPECT_EQ(got[2]->link, link);
+  // A second close of the closed link reports nothing more: the other link's next
+  // record comes with no 0x600 ahead of it.
+  m_server.CloseLink(link);
+  other.Send(0, Message(0x607));
+  ASSERT_TRUE(m_window.WaitFor([&](auto&) { return m_window.CountOf(NET_CHANNEL_ACCEPTED, 0x607) == 1; }));
+  EXPECT_EQ(m_window.CountOf(NET_CHANNEL_ACCEPTED, NETMSG_LINK_CLOSED), 1u);
 
   TcpConnector second(kPlayerHost, m_server.GetListenPort());
   ASSERT_TRUE(second.WaitForConnections(1));
