@@ -254,6 +254,7 @@ void CTCPServer::NetworkThread() {
     }
     if (accept) AcceptAll();
     watched.clear();  // a link closed meanwhile is let go of here
+    ++m_nPasses;
   }
 }
 

@@ -52,6 +52,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <vector>
 
@@ -114,6 +115,11 @@ class CTCPServer {
   // test that looks at what waits (as on a loaded machine, where they wait too).
   void HoldDeliveries(bool hold) { m_deliverQueue.Hold(hold); }
   std::size_t DeliveriesWaiting() const { return m_deliverQueue.Size(); }
+  // How many passes over its links (aged, read, let in, sent) the network thread has
+  // ended, and a wake for one more: a test that changed the clock knows the server
+  // has looked at the change once two more passes have ended.
+  std::uint64_t Passes() const { return m_nPasses.load(); }
+  void WakeNetwork() { m_waiter.Wake(); }
 
  private:
   void NetworkThread();
@@ -141,6 +147,7 @@ class CTCPServer {
   plat::OwnedSocket m_listener;
   std::atomic<bool> m_bStarted{false};
   std::atomic<bool> m_bStop{false};
+  std::atomic<std::uint64_t> m_nPasses{0};
 
   plat::Thread m_networkThread;
   plat::Thread m_deliverThread;

@@ -41,12 +41,14 @@ class LinkTest : public ::testing::Test {
     m_window.Drain();
     ResetNetSettings();
   }
+  // What came on the channel, the marks of ServerLooked left out.
   std::vector<const NetDelivery*> On(WPARAM channel) {
     std::vector<const NetDelivery*> out;
     for (const NetDelivery& d : m_window.Net())
-      if (d.channel == channel) out.push_back(&d);
+      if (d.channel == channel && d.Type() != kLookedMark) out.push_back(&d);
     return out;
   }
+  static constexpr SHORT kLookedMark = 0x0ffe;
   bool WaitOn(WPARAM channel, std::size_t n) {
     return m_window.WaitFor([&](auto&) { return On(channel).size() >= n; });
   }
@@ -64,7 +66,25 @@ class TCPServerTest : public LinkTest {
     m_server.Stop();
     LinkTest::TearDown();
   }
+  // Once it returns, the server has made a whole pass over its links since the call
+  // (aged them at the clock's time, read, let in and sent), and the window has every
+  // record that pass gave it (a 0x600 of each link it closed): a mark queued behind
+  // them has come. So a check that something did not happen has given it its chance.
+  void ServerLooked() {
+    const std::uint64_t before = m_server.Passes();
+    ASSERT_TRUE(Eventually([&] {
+      m_server.WakeNetwork();
+      return m_server.Passes() >= before + 2;
+    }));
+    const WORD mark = ++m_nMark;
+    m_server.QueueReceived(NewHeaderMessage(kLookedMark, mark), kNoNetLink);
+    ASSERT_TRUE(m_window.WaitFor([&](auto&) {
+      return std::any_of(m_window.Net().begin(), m_window.Net().end(),
+                         [mark](const NetDelivery& d) { return d.Type() == kLookedMark && d.Sequence() == mark; });
+    }));
+  }
   CTCPServer m_server;
+  WORD m_nMark = 0;
 };
 
 // The link server's limits on the virtual clock: the server looks at its links
@@ -154,8 +174,8 @@ TEST_F(LinkLimitsTest, SilentLinksGiveWayAndCloseAfterThirtySeconds) {
   plat::AdvanceVirtualClock(CTCPServer::kMessageLimitMs - CTCPServer::kMostLinks * 1000);
   honest.Send(0, Message(0x605));
   ASSERT_TRUE(m_window.WaitFor([&](auto&) { return m_window.CountOf(NET_CHANNEL_ACCEPTED, 0x605) == 1; }));
-  Pause(100);
-  for (std::size_t i = 1; i < CTCPServer::kMostLinks; ++i) EXPECT_FALSE(Closed(i)) << i << " is not yet 30 s quiet";
+  ASSERT_NO_FATAL_FAILURE(ServerLooked());
+  EXPECT_EQ(ClosedLinks(), std::vector<NetLinkId>{m_attackers[0]}) << "none of the others is yet 30 s quiet";
   plat::AdvanceVirtualClock(CTCPServer::kMostLinks * 1000);
   for (std::size_t i = 1; i < CTCPServer::kMostLinks; ++i) EXPECT_TRUE(m_links[i]->WaitForPeerClose(0)) << i;
   ASSERT_TRUE(m_window.WaitFor([&](auto&) { return ClosedLinks().size() == CTCPServer::kMostLinks; }));
@@ -178,9 +198,11 @@ TEST_F(LinkLimitsTest, AtMostTwoLinksFromOneAddress) {
   ASSERT_TRUE(WaitOn(NET_CHANNEL_ACCEPTED, 2));
   EXPECT_NE(On(NET_CHANNEL_ACCEPTED)[0]->link, On(NET_CHANNEL_ACCEPTED)[1]->link);
   EXPECT_NE(Silent(kAttackerHosts[1]), kNoNetLink);
-  Pause(100);
-  EXPECT_FALSE(Closed(0));
-  EXPECT_FALSE(Closed(1));
+  // Both first links still deliver, and the server closed none of them.
+  for (std::size_t i = 0; i < 2; ++i) m_links[i]->Send(0, Message(0x605, static_cast<WORD>(i)));
+  ASSERT_TRUE(m_window.WaitFor([&](auto&) { return m_window.CountOf(NET_CHANNEL_ACCEPTED, 0x605) == 2; }));
+  ASSERT_NO_FATAL_FAILURE(ServerLooked());
+  EXPECT_TRUE(ClosedLinks().empty());
 }
 
 // What a link that holds a slot has done when a newcomer knocks; links with the
@@ -326,10 +348,9 @@ TEST_F(LinkLimitsTest, ABusyRequestLinkOutlastsFortySecondsAndAChurnOfNewcomers)
   }
   for (int i = 0; i < 7; ++i) {
     plat::AdvanceVirtualClock(5000);
-    Pause(20);
+    ASSERT_NO_FATAL_FAILURE(ServerLooked());  // the server ages its links at each new time
   }
   EXPECT_FALSE(request.PeerClosed(0));
-  m_window.Drain();
   for (NetLinkId closed : ClosedLinks()) EXPECT_NE(closed, link);
   EXPECT_TRUE(m_server.IsLinkBusy(link));
   ASSERT_TRUE(m_server.SendToLink(Message(0x405).data(), link));
@@ -351,16 +372,21 @@ TEST_F(LinkLimitsTest, ABusyLinkIsKeptAndTheQuietestFreeOneMakesRoom) {
 
   plat::AdvanceVirtualClock(CTCPServer::kMessageLimitMs);
   for (std::size_t i = 2; i <= CTCPServer::kMostLinks; ++i) EXPECT_TRUE(m_links[i]->WaitForPeerClose(0)) << i;
-  Pause(100);
-  EXPECT_FALSE(Closed(0)) << "busy";
+  ASSERT_NO_FATAL_FAILURE(ServerLooked());
+  const auto closedBusy = [&] {
+    const std::vector<NetLinkId> closed = ClosedLinks();
+    return std::find(closed.begin(), closed.end(), m_attackers[0]) != closed.end();
+  };
+  EXPECT_EQ(ClosedLinks().size(), CTCPServer::kMostLinks);
+  EXPECT_FALSE(closedBusy()) << "busy";
 
   ASSERT_TRUE(m_server.SetLinkBusy(m_attackers[0], false));
-  Pause(100);
   plat::AdvanceVirtualClock(CTCPServer::kMessageLimitMs - 1);
-  Pause(100);
-  EXPECT_FALSE(Closed(0)) << "quiet since its release only";
+  ASSERT_NO_FATAL_FAILURE(ServerLooked());
+  EXPECT_FALSE(closedBusy()) << "quiet since its release only";
   plat::AdvanceVirtualClock(1);
   EXPECT_TRUE(m_links[0]->WaitForPeerClose(0));
+  ASSERT_TRUE(m_window.WaitFor([&](auto&) { return closedBusy(); }));
 }
 
 // A request that waits for the window to handle it keeps its link however long it
@@ -518,7 +544,7 @@ TEST_P(LinkChatterTest, AnHonestMemberGetsInPastChatterOnEverySlot) {
       }
     } else {
       plat::AdvanceVirtualClock(1000);
-      Pause(10);  // the server wakes on the new time
+      ASSERT_NO_FATAL_FAILURE(ServerLooked());  // the server ages its links at the new time
     }
     const DWORD now = plat::GetTickCount();
     const bool knocks = honestLink == kNoNetLink && second % 2 == 0;
@@ -632,8 +658,7 @@ TEST_F(TCPServerTest, FloodingLinksOneAfterAnotherAreHeldToTheServersBound) {
   EXPECT_LE(plat::MainThreadQueue().Size(), CTCPServer::kMostHeld + kLinks);
   ASSERT_TRUE(
       m_window.WaitFor([&](auto&) { return m_window.CountOf(NET_CHANNEL_ACCEPTED, NETMSG_LINK_CLOSED) >= kLinks; }));
-  Pause();
-  m_window.Drain();
+  ASSERT_NO_FATAL_FAILURE(ServerLooked());
   EXPECT_EQ(m_window.CountOf(NET_CHANNEL_ACCEPTED, NETMSG_LINK_CLOSED), kLinks);
   EXPECT_EQ(m_window.CountOf(NET_CHANNEL_ACCEPTED, 0x60A), CTCPServer::kMostHeld);
   EXPECT_EQ(m_window.CountOf(NET_CHANNEL_ACCEPTED, 0x604), 0u);
@@ -660,8 +685,7 @@ TEST_F(TCPServerTest, ALinkClosedBeforeAWholeRecordIsNotReported) {
   marker.Send(0, Message(0x605));
   marker.Close(0);
   ASSERT_TRUE(m_window.WaitFor([&](auto&) { return m_window.CountOf(NET_CHANNEL_ACCEPTED, NETMSG_LINK_CLOSED) >= 1; }));
-  Pause();
-  m_window.Drain();
+  ASSERT_NO_FATAL_FAILURE(ServerLooked());
   const auto got = On(NET_CHANNEL_ACCEPTED);
   ASSERT_EQ(got.size(), 2u);
   EXPECT_EQ(got[0]->Type(), 0x605);
@@ -728,8 +752,7 @@ TEST_F(TCPServerTest, APeerCloseGivesOneLinkClosedAfterWhatCameBefore) {
   EXPECT_EQ(closed.link, got[1]->link);
   EXPECT_NE(closed.link, otherLink);
   m_server.SendToLink(Message(0x607).data(), closed.link);
-  Pause();
-  m_window.Drain();
+  ASSERT_NO_FATAL_FAILURE(ServerLooked());
   EXPECT_EQ(m_window.CountOf(NET_CHANNEL_ACCEPTED, NETMSG_LINK_CLOSED), 1u);
   // The other link is untouched.
   ASSERT_TRUE(m_server.SendToLink(Message(0x608).data(), otherLink));
@@ -745,8 +768,7 @@ TEST_F(TCPServerTest, ABadSizeClosesTheLink) {
     peer.Send(0, Concat({Message(0x604), WithSize(Message(0x605, 0, 8), size), Message(0x606)}));
     ASSERT_TRUE(peer.WaitForPeerClose(0)) << size;
     ASSERT_TRUE(WaitOn(NET_CHANNEL_ACCEPTED, 2));
-    Pause();
-    m_window.Drain();
+    ASSERT_NO_FATAL_FAILURE(ServerLooked());
     const auto got = On(NET_CHANNEL_ACCEPTED);
     ASSERT_EQ(got.size(), 2u) << size;
     EXPECT_EQ(got[0]->Type(), 0x604);
@@ -890,7 +912,6 @@ TEST_F(TCPServerTest, AClosedLinksNumberIsNeverGivenAgainAndWhatIsSentToItGoesNo
     m_server.SendToLink(Message(0x509).data(), gone);
     ASSERT_TRUE(m_server.SendToLink(Message(0x505).data(), fresh));
     ASSERT_TRUE(newcomer->WaitForBytes(0, 8));
-    Pause(30);
     EXPECT_EQ(newcomer->Received(0), Message(0x505));
     // Gone before the next round holds the free numbers.
     newcomer.reset();
