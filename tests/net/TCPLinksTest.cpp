@@ -213,7 +213,8 @@ enum class Use {
   kRecent,       // sent a whole record just now
   kQuiet,        // sent a whole record five seconds ago
   kSilent,       // has sent nothing since it came, just now
-  kSilentAWhile  // has sent nothing since it came, five seconds ago
+  kSilentAWhile,  // has sent nothing since it came, five seconds ago
+  kSpokeAgain     // came five seconds ago, before the kQuiet ones, and sent a whole record again just now
 };
 struct Slot {
   int address;
@@ -239,10 +240,18 @@ TEST_P(LinkStandingTest, ANewcomerTakesOnlyTheSlotOfALinkThatDoesNotUseIt) {
   std::vector<TcpConnector*> ends(kind.links.size(), nullptr);
   // Those five seconds older first, those that wait for the window last (nothing is
   // taken from the window after them).
-  for (const std::vector<Use>& phase : {std::vector<Use>{Use::kQuiet, Use::kSilentAWhile},
+  for (const std::vector<Use>& phase : {std::vector<Use>{Use::kQuiet, Use::kSilentAWhile, Use::kSpokeAgain},
                                         std::vector<Use>{Use::kBusy, Use::kRecent, Use::kSilent},
                                         std::vector<Use>{Use::kRequest}}) {
-    if (phase[0] == Use::kBusy) plat::AdvanceVirtualClock(CTCPServer::kQuietBeforeReplacedMs);
+    if (phase[0] == Use::kBusy) {
+      plat::AdvanceVirtualClock(CTCPServer::kQuietBeforeReplacedMs);
+      for (std::size_t i = 0; i < kind.links.size(); ++i) {
+        if (kind.links[i].use != Use::kSpokeAgain) continue;
+        const std::size_t before = m_window.CountOf(NET_CHANNEL_ACCEPTED, 0x0fff);
+        ends[i]->Send(0, Message(0x0fff, 1));
+        ASSERT_TRUE(m_window.WaitFor([&](auto&) { return m_window.CountOf(NET_CHANNEL_ACCEPTED, 0x0fff) > before; }));
+      }
+    }
     for (std::size_t i = 0; i < kind.links.size(); ++i) {
       const Slot slot = kind.links[i];
       if (std::find(phase.begin(), phase.end(), slot.use) == phase.end()) continue;
@@ -315,7 +324,25 @@ INSTANTIATE_TEST_SUITE_P(
         Slots{"ALinkSilentSinceItCameGivesWayBeforeACrowdedOne",
               {{0, Use::kRecent}, {0, Use::kRecent}, {1, Use::kRecent}, {2, Use::kRecent},
                {3, Use::kRecent}, {4, Use::kRecent}, {5, Use::kRecent}, {6, Use::kSilentAWhile}},
-              7}),
+              7},
+        // Of two links silent since they came, as long, the one whose address holds
+        // more links goes, though the other came first.
+        Slots{"OfOneStandingTheMostLinkedAddressGoesFirst",
+              {{1, Use::kSilentAWhile}, {0, Use::kSilentAWhile}, {0, Use::kRecent}, {2, Use::kRecent},
+               {3, Use::kRecent}, {4, Use::kRecent}, {5, Use::kRecent}, {6, Use::kRecent}},
+              1},
+        // A crowded address's link in use gives way before a newcomer that has not
+        // yet had its second to speak.
+        Slots{"ACrowdedAddressGivesWayBeforeANewcomer",
+              {{0, Use::kRecent}, {0, Use::kRecent}, {1, Use::kRecent}, {2, Use::kRecent},
+               {3, Use::kRecent}, {4, Use::kRecent}, {5, Use::kRecent}, {6, Use::kSilent}},
+              0},
+        // Of two links of one standing and one address, the one quiet the longest
+        // goes, though the other came first.
+        Slots{"OfOneStandingTheLongestQuietGoesFirst",
+              {{0, Use::kSpokeAgain}, {0, Use::kQuiet}, {1, Use::kRecent}, {2, Use::kRecent},
+               {3, Use::kRecent}, {4, Use::kRecent}, {5, Use::kRecent}, {6, Use::kRecent}},
+              1}),
     [](const ::testing::TestParamInfo<Slots>& info) { return std::string(info.param.name); });
 
 // A request that waits in its answer dialog keeps its link, marked busy as it came:
