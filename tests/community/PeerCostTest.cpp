@@ -305,6 +305,8 @@ TEST_F(PeerCost, ARoomLineKeepsToItsRow) {
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->GetText(), shown[i]);
     EXPECT_EQ(line->m_nHeight, 16) << "the line takes its row alone";
+    // Laid out as one line: broken, its rows past the first fall outside its cell.
+    EXPECT_EQ(line->m_TextInfo.GetLineCount(), 1);
   }
   panel.m_pChatRoom = nullptr;
 }
