@@ -4,6 +4,8 @@
 // time is spent (the virtual clock stands for what handling costs).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <algorithm>
 #include <map>
 
 #include "community/ChatInterface.h"
@@ -273,6 +275,22 @@ TEST_F(PeerCost, ARoomLineOf32KBShowsWhatTheRoomsEditorMakes) {
   ASSERT_NE(line, nullptr);
   EXPECT_LE(line->m_nHeight, 32) << "one or two rows of text, not a page";
   panel.m_pChatRoom = nullptr;
+}
+
+// A private message keeps as many line breaks as its window's editor makes, and the
+// window shows every line it keeps inside its box, whatever starts each line: with a
+// space after each break, as many rows as lines and none past the box's height.
+TEST_F(PeerCost, APrivateMessageShowsEveryLineItKeepsInsideItsBox) {
+  std::string text = "1";
+  for (int i = 2; i <= CSendMsgDlg::kMostLines + 2; ++i) text += "\n " + std::to_string(i);
+  const std::string kept = PeerCostReadAfterCut(NET_CHANNEL_UDP, PrivateMessage(text));
+  ASSERT_EQ(std::count(kept.begin(), kept.end(), '\n'), CSendMsgDlg::kMostLines - 1);
+  CSendMsgDlg window;
+  ASSERT_EQ(window.Init(nullptr, 0, 0, 0), 1);
+  window.Editor().SetText(kept.c_str());
+  const C_TextInfor& shown = window.Editor().GetLabel().m_TextInfo;
+  EXPECT_EQ(shown.GetLineCount(), CSendMsgDlg::kMostLines);
+  EXPECT_LE(shown.GetTextHeight(), window.Editor().GetLabel().m_nHeight) << "the last lines fall out of the box";
 }
 
 // A room line shows on its one row of the list, whatever it holds: line breaks (as
