@@ -334,4 +334,49 @@ TEST_F(LinkCloseRun, ACancelOnAnotherLinkLeavesTheHostedBattle) {
   EXPECT_EQ(g_nChatModal, 0);
 }
 
+// bob's fight request waits in his row while the player trades with mei; after the
+// trade bob drops his link, and before its close reaches the room the player clicks
+// his row: the request asks over a closed link, so nothing opens and nothing is
+// answered, and the row holds it no more.
+TEST_F(LinkCloseRun, ARowsRequestWhoseLinkClosedOpensNothing) {
+  ASSERT_NO_FATAL_FAILURE(LogInBesideBobAndMei());
+  ASSERT_NO_FATAL_FAILURE(PrepareBattle());
+  RoomMemberDouble& bob = *m_pBob;
+  RoomMemberDouble& mei = *m_pMei;
+  SOCKADDR_IN game{};
+  constexpr const char* kWhy = "its link has closed";
+  Do("invite mei and bob", [this] {
+    InviteFromRow("mei", true);
+    InviteFromRow("bob", false);
+  });
+  AsksOverALink(mei, QEM_ROOM_TRADEINVITE, SenderOnlyMsg(QEM_TRADE_REQUEST, mei.Sender()), game);
+  When("mei's answer dialog", Net([] { return Top<CInviteReturnDlg>() != nullptr; }),
+       [] { Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_START); });
+  When("the trade", [] { return Top<CTradeDlg>() != nullptr; }, [&bob, &game] {
+    ASSERT_TRUE(bob.ConnectLink(game));
+    bob.SendOnLink(FighterRequestOf(bob.Sender()));
+  });
+  When("bob's request in his row", Net([this] { return EntriesOf("bob") == 1; }),
+       [] { Press(Top<CTradeDlg>(), CTradeDlg::IDC_LEAVE); });
+  When("the trade over", [] { return Room() != nullptr; }, [this, &bob] {
+    ASSERT_EQ(EntriesOf("bob"), 1) << "the request waits while its link is open";
+    HoldUntilTheNext(QEM_NET_LINKCLOSED);
+    bob.CloseLink();
+  });
+  When("bob's close on its way", [this] { return m_Held != 0; }, [this] {
+    const POINT home = RowNamed("bob")->GetHome();
+    Click(POINT{home.x + 30, home.y + 8});
+  });
+  When("the click handled", [this] { return EntriesOf("bob") == 0; }, [&bob] {
+    EXPECT_EQ(Top<CInviteReturnDlg>(), nullptr) << "an answer dialog opened for a closed link";
+    if (Top<CInviteReturnDlg>() != nullptr) Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_CANCEL);
+    EXPECT_EQ(RunLogLimitedCount(kWhy), 1u);
+    EXPECT_EQ(bob.LinkCountOf(QEM_FIGHT_START) + bob.LinkCountOf(QEM_FIGHT_REFUSE), 0u);
+  });
+  When("back in the room", [] { return Room() != nullptr; }, [this] { EXPECT_FALSE(InBattle()); });
+  LeaveRoom();
+  RunScript();
+  EXPECT_EQ(g_nChatModal, 0);
+}
+
 }  // namespace linkcloserun
