@@ -379,4 +379,42 @@ TEST_F(LinkCloseRun, ARowsRequestWhoseLinkClosedOpensNothing) {
   EXPECT_EQ(g_nChatModal, 0);
 }
 
+// bob asks to fight over the link of the trade he started (the player invited him to
+// both) and his request waits in his row; the trade goes through by bob's
+// confirmation, and the game closes the trade's link: the close ends what came over
+// it, so the row holds the request no more, and a click on the row opens nothing.
+TEST_F(LinkCloseRun, ACompletedTradesCloseEndsTheRequestsOnItsLink) {
+  ASSERT_NO_FATAL_FAILURE(LogInBesideBobAndMei());
+  ASSERT_NO_FATAL_FAILURE(PrepareBattle());
+  RoomMemberDouble& bob = *m_pBob;
+  SOCKADDR_IN game{};
+  CTradeDlg* trade = nullptr;
+  Do("invite bob to trade and to fight", [this] {
+    InviteFromRow("bob", true);
+    InviteFromRow("bob", false);
+  });
+  AsksOverALink(bob, QEM_ROOM_TRADEINVITE, SenderOnlyMsg(QEM_TRADE_REQUEST, bob.Sender()), game);
+  When("bob's answer dialog", Net([] { return Top<CInviteReturnDlg>() != nullptr; }),
+       [] { Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_START); });
+  When("the trade", [&trade] { return (trade = Top<CTradeDlg>()) != nullptr; },
+       [&bob] { bob.SendOnLink(FighterRequestOf(bob.Sender())); });
+  When("bob's fight request in his row", Net([this] { return EntriesOf("bob") == 1; }),
+       [&bob] { bob.SendOnLink(ByteMsg(QEM_TRADE_READY, 1)); });
+  When("bob ready", Net([&trade] { return trade->OtherReadyButton().GetCheck() != 0; }), [&trade] {
+    trade->ReadyButton().SetCheck(TRUE);
+    Press(trade, CTradeDlg::IDC_READY);
+  });
+  When("the player's ready sent", Net([&bob] { return bob.LinkCountOf(QEM_TRADE_READY) == 1; }),
+       [&bob] { bob.SendOnLink(ByteMsg(QEM_TRADE_CONFIRM, 1)); });
+  When("bob's link closed by the game", Net([&bob] { return bob.LinkClosedByGame(); }));
+  When("the request gone with its link", Net([this] { return Room() != nullptr && EntriesOf("bob") == 0; }), [&bob] {
+    EXPECT_TRUE(Shown("Trade done"));
+    EXPECT_EQ(bob.LinkCountOf(QEM_FIGHT_START) + bob.LinkCountOf(QEM_FIGHT_REFUSE), 0u);
+  });
+  LeaveRoom();
+  RunScript();
+  EXPECT_FALSE(InBattle());
+  EXPECT_EQ(g_nChatModal, 0);
+}
+
 }  // namespace linkcloserun
