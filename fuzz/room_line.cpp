@@ -7,6 +7,7 @@
 // message, and the list keeps its bound of lines.
 #include <cstring>
 
+#include "FuzzNetMessage.h"
 #include "FuzzSeeds.h"
 #include "community/ChatInterface.h"
 #include "community/ChatRoom.h"
@@ -68,11 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t len = size + 1;
   if (len < static_cast<std::size_t>(QEMMSG_HEADER::kSize) || len > 32767) return 0;
   BYTE* msg = new BYTE[len];
-  msg[0] = static_cast<BYTE>(QEM_ROOM_TEXT);
-  msg[1] = static_cast<BYTE>(static_cast<WORD>(QEM_ROOM_TEXT) >> 8);
-  std::memcpy(msg + 2, data + 1, size - 1);
-  msg[2] = static_cast<BYTE>(len);
-  msg[3] = static_cast<BYTE>(len >> 8);
+  FillFuzzNetMessage(msg, QEM_ROOM_TEXT, data, size);
   if ((data[0] & 1) && len >= 16) {
     for (int i = 0; i < 4; ++i) msg[12 + i] = static_cast<BYTE>(kMemberKey >> (8 * i));
   }

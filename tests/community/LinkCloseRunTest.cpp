@@ -144,6 +144,13 @@ class LinkCloseRun : public ::testing::Test, public ScriptedPanelRig, public Roo
            member.SendOnLink(request);
          });
   }
+  // The member, invited to trade, asks over a link of its own, and the player starts
+  // the trade from the answer dialog.
+  void TradeAskedBy(RoomMemberDouble& member, SOCKADDR_IN& game) {
+    AsksOverALink(member, QEM_ROOM_TRADEINVITE, SenderOnlyMsg(QEM_TRADE_REQUEST, member.Sender()), game);
+    When(member.Name() + "'s answer dialog", Net([] { return Top<CInviteReturnDlg>() != nullptr; }),
+         [] { Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_START); });
+  }
   // A fight request naming a fighter of the battle world as the member's player.
   static std::vector<BYTE> FighterRequestOf(const QEMMSG_SENDER& sender) {
     NetFightData record;
@@ -210,9 +217,7 @@ TEST_F(LinkCloseRun, ACancelOverTheTradesOwnLinkEndsTheTradeAndFreesTheList) {
   SOCKADDR_IN game{};
   CTradeDlg* trade = nullptr;
   Do("invite bob", [this] { InviteFromRow("bob", true); });
-  AsksOverALink(bob, QEM_ROOM_TRADEINVITE, SenderOnlyMsg(QEM_TRADE_REQUEST, bob.Sender()), game);
-  When("bob's answer dialog", Net([] { return Top<CInviteReturnDlg>() != nullptr; }),
-       [] { Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_START); });
+  TradeAskedBy(bob, game);
   When("the trade", [&trade] { return (trade = Top<CTradeDlg>()) != nullptr; }, [&bob] {
     ShownMessages().clear();
     bob.SendOnLink(SenderOnlyMsg(QEM_TRADE_CANCELREQUEST, bob.Sender()));
@@ -349,9 +354,7 @@ TEST_F(LinkCloseRun, ARowsRequestWhoseLinkClosedOpensNothing) {
     InviteFromRow("mei", true);
     InviteFromRow("bob", false);
   });
-  AsksOverALink(mei, QEM_ROOM_TRADEINVITE, SenderOnlyMsg(QEM_TRADE_REQUEST, mei.Sender()), game);
-  When("mei's answer dialog", Net([] { return Top<CInviteReturnDlg>() != nullptr; }),
-       [] { Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_START); });
+  TradeAskedBy(mei, game);
   When("the trade", [] { return Top<CTradeDlg>() != nullptr; }, [&bob, &game] {
     ASSERT_TRUE(bob.ConnectLink(game));
     bob.SendOnLink(FighterRequestOf(bob.Sender()));
@@ -393,9 +396,7 @@ TEST_F(LinkCloseRun, ACompletedTradesCloseEndsTheRequestsOnItsLink) {
     InviteFromRow("bob", true);
     InviteFromRow("bob", false);
   });
-  AsksOverALink(bob, QEM_ROOM_TRADEINVITE, SenderOnlyMsg(QEM_TRADE_REQUEST, bob.Sender()), game);
-  When("bob's answer dialog", Net([] { return Top<CInviteReturnDlg>() != nullptr; }),
-       [] { Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_START); });
+  TradeAskedBy(bob, game);
   When("the trade", [&trade] { return (trade = Top<CTradeDlg>()) != nullptr; },
        [&bob] { bob.SendOnLink(FighterRequestOf(bob.Sender())); });
   When("bob's fight request in his row", Net([this] { return EntriesOf("bob") == 1; }),
