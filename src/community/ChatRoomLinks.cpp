@@ -89,7 +89,9 @@ void CChatRoomUserListBox::AnswerInvitation(int index, int bTrade) {
 }
 
 // Asks the inviter over a new link, asking the player again while it cannot be
-// sent, then waits for the answer; the player's cancel is sent over the link.
+// sent, then waits for the answer. The player's cancel goes over the link as far as
+// the link takes it at once, and the link closes with it, whether it went or not:
+// nothing the inviter does or fails to do keeps the link open.
 void CChatRoomUserListBox::AcceptInvitation(const SOCKADDR_IN& addr, const std::string& name, int bTrade) {
   CNetManager* net = RoomLinkNet();
   if (net == nullptr) return;
@@ -119,6 +121,7 @@ void CChatRoomUserListBox::AcceptInvitation(const SOCKADDR_IN& addr, const std::
     net->SendTradeCancelRequest();
   else
     net->SendFightCancelRequest();
+  net->CloseClientLink();
 }
 
 // ---------------------------------------------------------------------------

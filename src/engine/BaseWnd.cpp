@@ -38,6 +38,7 @@ void ForgetWindow(C_BaseWnd* wnd) {
   if (g_pMusicPlayer == wnd) g_pMusicPlayer = nullptr;
   if (g_pInputSeam) g_pInputSeam->ForgetWindow(wnd);
   C_DXDialog::ForgetSavedFocus(wnd);
+  ForgetDropList(wnd);
   // Windows of static storage may outlive the queue at the program's end.
   if (C_MessageBuffer::IsAlive()) g_MessageBuffer.ForgetWindow(wnd);
 }

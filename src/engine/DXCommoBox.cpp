@@ -1,7 +1,18 @@
 #include "engine/DXCommoBox.h"
 
+#include "engine/DialogList.h"
 #include "engine/DirtyRect.h"
+#include "engine/InputSeam.h"
 #include "engine/WndWatch.h"
+#include "platform/KeyCodes.h"
+
+namespace {
+
+// The highlighted entry of a drop list: a deep blue under which the lists' pale
+// entries read (the plain list's grey left them at a contrast of 2.4 to 3).
+constexpr COLORREF kDropHighlight = RGB(40, 70, 140);
+
+}  // namespace
 
 C_DXCommoBox::C_DXCommoBox() { m_nType = WNDTYPE_COMMOBOX; }
 
@@ -38,13 +49,18 @@ BOOL C_DXCommoBox::CreateWithPicture(int id, int x, int y, const char* picture, 
 BOOL C_DXCommoBox::SetDropControls(C_DXButton* button, C_DXListBox* list) {
   if (button == nullptr || list == nullptr) return 0;
   if (button != m_pButton) delete m_pButton;
-  if (list != m_pList) delete m_pList;
+  if (list != m_pList) {
+    CloseList();
+    delete m_pList;
+  }
   m_pButton = button;
   m_pList = list;
   button->SetNotifyWnd(this);
   list->SetNotifyWnd(this);
   list->SetCurSel(0);
   list->SetModalFlag(0);
+  list->SetKeysFromOwner(TRUE);
+  list->SetSelBkColor(kDropHighlight);
   list->Show(FALSE);
   MoveTo(m_nX, m_nY, TRUE);
   return 1;
@@ -83,11 +99,15 @@ BOOL C_DXCommoBox::SetCurSel(int index) {
   return 1;
 }
 
+// The running list is the top screen and takes its keys itself meanwhile.
 void C_DXCommoBox::DropDownModal() {
   if (m_pList == nullptr || m_pList->GetCount() == 0) return;
   const C_WndWatch watch(this);
+  m_pList->SetKeysFromOwner(FALSE);
   const int result = m_pList->DoModal();
-  if (!watch.Gone() && result > 0) m_Edit.SetText(m_pList->GetCurText());
+  if (watch.Gone()) return;
+  m_pList->SetKeysFromOwner(TRUE);
+  if (result > 0) m_Edit.SetText(m_pList->GetCurText());
 }
 
 // ---------------------------------------------------------------------------
@@ -133,8 +153,26 @@ BOOL C_DXCommoBox::WindowProc(UINT* pMsg, WPARAM* pW, LPARAM* pL) {
   return C_BaseWnd::WindowProc(pMsg, pW, pL);
 }
 
+// The list shows the choice quietly: opening it chooses nothing.
+void C_DXCommoBox::OpenList() {
+  m_pList->SetFocus(TRUE);
+  m_pList->SetModalFlag(1);
+  m_pList->SetCurSel(m_nCurSel);
+  m_pList->SetModalFlag(0);
+  m_pList->Show(TRUE);
+  m_bListAbove = OpenDropList(this, m_pList);
+}
+
 void C_DXCommoBox::CloseList() {
+  CloseDropList(this);
+  m_bListAbove = 0;
   if (m_pList) m_pList->Show(FALSE);
+}
+
+void C_DXCommoBox::PutBackAndClose() {
+  const C_WndWatch watch(this);
+  m_pList->SetCurSel(m_nCurSel);  // a change reports the choice as it was and closes the list
+  if (!watch.Gone() && m_pList->IsVisible()) CloseList();
 }
 
 void C_DXCommoBox::OnSelect(int index) {
@@ -159,25 +197,36 @@ void C_DXCommoBox::OnCommand(WPARAM* pW, LPARAM* pL) {
     return;
   }
   if (m_pList == nullptr) return;
-  m_pList->SetFocus(TRUE);
-  m_pList->Show(!m_pList->IsVisible());
-  const C_WndWatch watch(this);
-  m_pList->SetCurSel(m_nCurSel);
-  if (watch.Gone()) return;
+  if (m_pList->IsVisible())
+    CloseList();
+  else
+    OpenList();
   RECT bounds;
   m_pList->GetBounds(&bounds);
   AddDirtyRect(&bounds);
 }
 
-// A click outside the box and its list puts the list's selection back and closes it.
+// A click outside the box and its list closes the list with the choice as it was.
 void C_DXCommoBox::OnLButtonDown(UINT*, POINT* pPoint) {
-  if (PtInRect(&m_rcWnd, *pPoint) || m_pList == nullptr) return;
+  if (!IsDropped() || PtInRect(&m_rcWnd, *pPoint)) return;
   RECT bounds;
   m_pList->GetBounds(&bounds);
   if (PtInRect(&bounds, *pPoint)) return;
-  const C_WndWatch watch(this);
-  m_pList->SetCurSel(m_nCurSel);
-  if (!watch.Gone() && m_pList->IsVisible()) CloseList();
+  PutBackAndClose();
+}
+
+// The keys of the open list (the screen's keys while it is open).
+void C_DXCommoBox::OnKeyDown(UINT* pKey, UINT*, UINT*) {
+  if (!IsDropped()) return;
+  if (*pKey == DIK_RETURN || *pKey == DIK_NUMPADENTER) {
+    const C_WndWatch watch(this);
+    OnSelect(m_pList->GetCurSel());
+    if (!watch.Gone()) CloseList();
+  } else if (*pKey == DIK_ESCAPE) {
+    PutBackAndClose();
+  } else {
+    m_pList->MoveByKey(*pKey);
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -188,9 +237,24 @@ void C_DXCommoBox::Update(int* pElapsedMs) {
   if (m_bEditable) m_Edit.Update(pElapsedMs);
 }
 
+bool C_DXCommoBox::PassPressOutside() {
+  if (!IsDropped() || !m_bListAbove || g_pInputSeam == nullptr) return false;
+  C_InputSeam& in = *g_pInputSeam;
+  if (!in.IsLButtonDownEvent() && !in.IsRButtonDownEvent() && !in.IsDblClick()) return false;
+  const POINT pt = in.GetCursorPos();
+  RECT list;
+  m_pList->GetBounds(&list);
+  if (PtInRect(&m_rcWnd, pt) || PtInRect(&list, pt)) return false;
+  C_BaseWnd* screen = g_DialogList.GetTop();
+  const C_WndWatch screenWatch(screen);
+  PutBackAndClose();  // the owner may answer the report by closing the screen
+  if (screen && !screenWatch.Gone()) screen->ProcessMouse();
+  return true;
+}
+
 // A hidden box takes no input at all.
 void C_DXCommoBox::ProcessMouse() {
-  if (!m_bVisible) return;
+  if (!m_bVisible || PassPressOutside()) return;
   const C_WndWatch watch(this);
   if (m_pButton) m_pButton->ProcessMouse();
   if (watch.Gone()) return;
@@ -203,9 +267,9 @@ void C_DXCommoBox::ProcessMouse() {
 
 int C_DXCommoBox::Draw() {
   if (!m_bVisible) return 0;
-  if (m_pList) m_pList->Draw();
   m_Background.Draw();
   m_Edit.Draw();
   if (m_pButton) m_pButton->Draw();
+  if (m_pList && !m_bListAbove) m_pList->Draw();
   return 0;
 }

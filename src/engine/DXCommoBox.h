@@ -3,6 +3,13 @@
 // that opens below the box, or above it when there is no room below. Choosing a
 // string copies its text into the field and reports notification 1175. The box
 // owns its button and its list and is the notify window of both.
+//
+// The open list lies above every control of its screen and takes the screen's
+// input (g_DialogList's drop list): a click on a row chooses it; a press elsewhere
+// closes the list with the choice as it was and is the screen's, as when no list
+// is open (the control under it takes it); the arrows, Home, End and the page
+// keys move the highlight, Enter chooses the highlighted row and Escape closes the
+// list as a click elsewhere does. Each closes the list.
 #pragma once
 
 #include "engine/BaseWnd.h"
@@ -26,6 +33,7 @@ class C_DXCommoBox : public C_BaseWnd {
   void OnLButtonUp(UINT*, POINT*) override {}
   void OnMouseMove(UINT*, POINT*) override {}
   void OnCommand(WPARAM* pW, LPARAM* pL) override;
+  void OnKeyDown(UINT* pKey, UINT* pRepeat, UINT* pFlags) override;
   virtual void OnSelect(int index);
 
   using C_BaseWnd::Create;
@@ -55,7 +63,13 @@ class C_DXCommoBox : public C_BaseWnd {
 
  private:
   BOOL CreateParts(int id, int x, int y, C_BaseWnd* notify, BOOL bEditable);
+  void OpenList();
   void CloseList();
+  // Closes the list with the choice as it was (the list's highlight put back).
+  void PutBackAndClose();
+  // A press of the frame outside the open list and the box: the list closes and
+  // the screen takes the frame's input. False when the frame's input is the box's.
+  bool PassPressOutside();
 
   int m_bEditable = 0;
   C_DXBitmap m_Background;
@@ -63,5 +77,7 @@ class C_DXCommoBox : public C_BaseWnd {
   C_DXListBox* m_pList = nullptr;
   RECT m_rcArea{};
   int m_nCurSel = -1;
+  // The open list is drawn over its screen by the screen stack, not by the box.
+  int m_bListAbove = 0;
   C_DXTextEditer m_Edit;
 };

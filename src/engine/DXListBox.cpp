@@ -81,6 +81,13 @@ void C_DXListBox::SetBackground(const char* name) {
   SetSize(size.cx, size.cy);
 }
 
+void C_DXListBox::SetGroundColor(COLORREF colour) {
+  auto* ground = new C_DXBitmap;
+  ground->CreateEmpty(std::max(m_nWidth, 1), std::max(m_nHeight, 1), m_nX, m_nY, colour);
+  delete m_pBackground;
+  m_pBackground = ground;
+}
+
 void C_DXListBox::UpdateScrollBarRange() {
   if (m_pScrollBar == nullptr) return;
   m_pScrollBar->SetRange(0, GetCount());
@@ -384,9 +391,13 @@ void C_DXListBox::OnHScroll(UINT, UINT, LPARAM lParam) {
 // Keys
 
 void C_DXListBox::OnKeyDown(UINT* pKey, UINT*, UINT*) {
-  if (g_pFocusWnd != this) return;
+  if (g_pFocusWnd != this || m_bKeysFromOwner) return;
+  if (MoveByKey(*pKey) && !m_bModal) Notify(MSG_LISTBOX_SELECT);
+}
+
+bool C_DXListBox::MoveByKey(UINT key) {
   bool moved = false;
-  switch (*pKey) {
+  switch (key) {
     case DIK_HOME: moved = Home(); break;
     case DIK_UP:
     case DIK_RIGHT: moved = SelectPrev(); break;
@@ -397,14 +408,14 @@ void C_DXListBox::OnKeyDown(UINT* pKey, UINT*, UINT*) {
     case DIK_NEXT: moved = PageDown(); break;
     default: break;
   }
-  if (moved) AfterKeyMove();
+  if (moved) ShowKeyMove();
+  return moved;
 }
 
-void C_DXListBox::AfterKeyMove() {
+void C_DXListBox::ShowKeyMove() {
   if (m_pScrollBar) m_pScrollBar->SetPos(m_nFirstVisible);
   RefreshRows();
   Invalidate();
-  if (!m_bModal) Notify(MSG_LISTBOX_SELECT);
 }
 
 bool C_DXListBox::Home() {

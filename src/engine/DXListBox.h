@@ -61,6 +61,15 @@ class C_DXListBox : public C_DXDialog {
   C_DXScrollBar* GetScrollBar() const { return m_pScrollBar; }
   C_BaseWnd* GetBackground() const { return m_pBackground; }
   void SetModalFlag(BOOL bModal) { m_bModal = bModal; }
+  // A plain ground of one colour the list's size, in place of a background picture
+  // (after Create and SetSize).
+  void SetGroundColor(COLORREF colour);
+  // The keys reach the list only through its owner (a drop list's box), which
+  // moves it with MoveByKey.
+  void SetKeysFromOwner(BOOL bOwner) { m_bKeysFromOwner = bOwner; }
+  // Moves the current row by a key (the arrows, Home, End, Page Up and Page Down)
+  // and shows it, reporting nothing; false for another key or when it cannot move.
+  bool MoveByKey(UINT key);
   BOOL IsModal() const { return m_bModal; }
 
   // Selection.
@@ -94,7 +103,7 @@ class C_DXListBox : public C_DXDialog {
   void DeleteRows();
   int DrawnRows() const { return std::min(m_nRows, GetCount()); }
   int Notify(UINT message);
-  void AfterKeyMove();
+  void ShowKeyMove();
   void ScrollBarToFirst();
   void UpdateScrollBarRange();
   bool SelectPrev();
@@ -117,6 +126,7 @@ class C_DXListBox : public C_DXDialog {
   int m_nVMargin = 0, m_nHMargin = 0;
   int m_nRowHeight = 0;
   int m_bModal = 0;
+  int m_bKeysFromOwner = 0;
   C_BaseWnd* m_pBackground = nullptr;
   RECT m_rcArea{};
   C_DXBitmap m_SecondPicture;

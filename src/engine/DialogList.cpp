@@ -9,6 +9,44 @@
 C_DialogList g_DialogList;
 C_BaseWnd* g_pMusicPlayer = nullptr;
 
+namespace {
+
+// The drop list open now. Plain pointers of static storage: windows that outlive
+// the screen stack may still forget themselves here at the program's end.
+struct OpenDrop {
+  C_BaseWnd* box;
+  C_BaseWnd* list;
+  C_BaseWnd* screen;
+};
+OpenDrop g_OpenDrop{nullptr, nullptr, nullptr};
+
+void DrawDropListOver(C_BaseWnd* screen) {
+  if (g_OpenDrop.list && g_OpenDrop.screen == screen) g_OpenDrop.list->Draw();
+}
+
+}  // namespace
+
+bool OpenDropList(C_BaseWnd* box, C_BaseWnd* list) {
+  C_BaseWnd* screen = g_DialogList.GetTop();
+  if (screen == nullptr || box == nullptr || list == nullptr) return false;
+  g_OpenDrop = OpenDrop{box, list, screen};
+  return true;
+}
+
+void CloseDropList(C_BaseWnd* box) {
+  if (g_OpenDrop.box == box) g_OpenDrop = OpenDrop{nullptr, nullptr, nullptr};
+}
+
+C_BaseWnd* InputWindowOf(C_BaseWnd* top) {
+  if (top && g_OpenDrop.screen == top && g_OpenDrop.box->IsVisible()) return g_OpenDrop.box;
+  return top;
+}
+
+void ForgetDropList(C_BaseWnd* wnd) {
+  if (wnd && (wnd == g_OpenDrop.box || wnd == g_OpenDrop.list || wnd == g_OpenDrop.screen))
+    g_OpenDrop = OpenDrop{nullptr, nullptr, nullptr};
+}
+
 void RunMusicStep(int frameMs) {
   if (g_pMusicPlayer) g_pMusicPlayer->Update(&frameMs);
 }
@@ -74,13 +112,16 @@ void C_DialogList::RunScreens(int elapsedMs, bool bWithText) {
   // Walk over a copy: an update may push or pop screens.
   const std::list<C_BaseWnd*> screens = m_List;
   for (C_BaseWnd* w : screens) w->Update(&elapsed);
-  if (C_BaseWnd* top = GetTop()) top->ProcessMouse();
+  if (C_BaseWnd* top = GetTop()) InputWindowOf(top)->ProcessMouse();
   if (!IsRectEmpty(&g_rcDirty)) {
     // The screens draw over black: where none of them draws (a hidden screen's
     // place, what a closed or moved window uncovered) shows black, not the
     // pixels that stood there before.
     if (g_lpDD) g_lpDD->FillBackBuf(&g_rcDirty, 0);
-    for (C_BaseWnd* w : std::list<C_BaseWnd*>(m_List)) w->Draw();
+    for (C_BaseWnd* w : std::list<C_BaseWnd*>(m_List)) {
+      w->Draw();
+      DrawDropListOver(w);
+    }
   }
   if (bWithText) m_Text.Draw();
   if (g_pInputSeam) {

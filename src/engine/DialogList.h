@@ -1,6 +1,12 @@
 // g_DialogList: the stack of top-level screens. Every screen is updated and
 // drawn each frame, bottom to top; only the top one receives input. The modal
 // run calls the idle callback the application installs (one message, one frame).
+//
+// A drop list open over a screen lies above every control of that screen: it is
+// drawn right after the screen, and while the screen is on top the drop list's
+// box takes the screen's input (each click and key) in its place, so that no
+// control under the list and no key of the screen (Enter for its default button)
+// acts while the list is open. One list is open at a time.
 #pragma once
 
 #include <atomic>
@@ -43,6 +49,18 @@ class C_DialogList {
 };
 
 extern C_DialogList g_DialogList;
+
+// A drop list opens over the screen on top: `box` takes that screen's input and
+// `list` is drawn after it. False when no screen stands (nothing is then drawn or
+// routed for it: the box draws its list itself). Opening one ends the one before.
+bool OpenDropList(C_BaseWnd* box, C_BaseWnd* list);
+// The box's list has closed.
+void CloseDropList(C_BaseWnd* box);
+// The window that takes the input of the top screen: the box of a drop list open
+// over it, else the screen.
+C_BaseWnd* InputWindowOf(C_BaseWnd* top);
+// A window is going away: an open drop list it is part of, or opened over, is forgotten.
+void ForgetDropList(C_BaseWnd* wnd);
 
 // The background-music player: the frame's music step updates it with the frame
 // time (none until the player exists).

@@ -21,7 +21,7 @@ class CChatRoomClient : public CLinkClient {
   // at most the connect time limit. FALSE when connected already, when the name
   // cannot be resolved or the connect fails.
   BOOL Connect(const char* hostName);
-  // Ends the threads, after they delivered and sent what was queued, and the
-  // connection.
+  // Ends the threads, after they delivered what was queued and sent what waited as
+  // far as the socket took it at once, and the connection.
   void Close();
 };

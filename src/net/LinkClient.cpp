@@ -18,13 +18,10 @@ bool CLinkClient::StartThreads() {
   if (m_bThreads) return true;
   if (!m_waiter.Valid()) return false;
   m_bStop = false;
-  m_evConnected.Reset();
   m_deliverQueue.Reopen();
-  m_sendQueue.Reopen();
   m_bThreads = true;
-  const bool started = m_networkThread.Start([this] { NetworkThread(); }) &&
-                       m_deliverThread.Start([this] { DeliverThread(); }) &&
-                       m_sendThread.Start([this] { SendThread(); });
+  const bool started =
+      m_networkThread.Start([this] { NetworkThread(); }) && m_deliverThread.Start([this] { DeliverThread(); });
   if (!started) StopThreads();
   return started;
 }
@@ -32,19 +29,19 @@ bool CLinkClient::StartThreads() {
 void CLinkClient::StopThreads() {
   if (!m_bThreads.exchange(false)) return;
   m_bStop = true;
-  m_evConnected.Set();
   m_waiter.Wake();
   m_networkThread.Join();
   m_deliverQueue.Finish();
   m_deliverThread.Join();
-  m_sendQueue.Finish();
-  m_sendThread.Join();
   m_deliverQueue.Clear();
-  m_sendQueue.Clear();
   NetLinkPtr link;
   {
     std::lock_guard lock(m_csLink);
     link.swap(m_link);
+  }
+  if (link) {
+    if (!link->IsShut()) link->m_outbox.Flush(link->Socket());
+    link->m_outbox.Close();
   }
   m_bConnected = false;
   m_fresh.Reset();
@@ -58,7 +55,6 @@ BOOL CLinkClient::ConnectTo(const SOCKADDR_IN& to) {
     m_link = std::make_shared<CNetLink>(m_fresh.Release());
   }
   m_bConnected = true;
-  m_evConnected.Set();
   m_waiter.Wake();  // the network thread watches the new link
   return TRUE;
 }
@@ -69,18 +65,29 @@ void CLinkClient::CloseLink() {
     std::lock_guard lock(m_csLink);
     link.swap(m_link);
   }
-  if (link) link->Shut();
+  if (link) {
+    link->Shut();
+    link->m_outbox.Close();
+  }
   m_bConnected = false;
   m_deliverQueue.Clear();
-  m_sendQueue.Clear();
   m_waiter.Wake();  // the network thread lets go of it, and the socket closes
 }
 
 BOOL CLinkClient::Send(const BYTE* pMsg) {
-  BYTE* copy = CopyNetMessage(pMsg);
-  if (copy == nullptr) return FALSE;
-  m_sendQueue.Push(NetMessagePtr(copy));
-  return TRUE;
+  if (pMsg == nullptr || NetMsgSize(pMsg) < QEMMSG_HEADER::kSize) return FALSE;
+  const NetLinkPtr link = CurrentLink();
+  if (!link || link->IsShut()) return FALSE;
+  const CNetLink::Queued queued = link->Queue(pMsg);
+  // The network thread sends the rest once there is room, or closes the link that
+  // had no room for it.
+  if (queued != CNetLink::Queued::Sent) m_waiter.Wake();
+  return queued != CNetLink::Queued::Refused;
+}
+
+std::size_t CLinkClient::OutgoingBytes() {
+  const NetLinkPtr link = CurrentLink();
+  return link ? link->m_outbox.Held() : 0;
 }
 
 DWORD CLinkClient::LocalAddress() {
@@ -100,13 +107,33 @@ void CLinkClient::NetworkThread() {
   std::vector<plat::SocketReady> ready;
   while (!m_bStop) {
     NetLinkPtr link = CurrentLink();
+    if (link && !link->IsShut() && !SendWaiting(link)) continue;
     plat::SocketWatch watch;
-    if (link && !link->IsShut()) watch = {link->Socket(), plat::FD_READ | plat::FD_CLOSE};
+    if (link && !link->IsShut()) watch = {link->Socket(), link->WatchedEvents()};
     const std::size_t count = watch.socket == INVALID_SOCKET ? 0 : 1;
-    if (!m_waiter.Wait({&watch, count}, ready, 0xFFFFFFFF)) break;
+    // Woken now and then as well, to close a link whose peer takes nothing.
+    if (!m_waiter.Wait({&watch, count}, ready, GetNetSettings().dwAgingWakeMs.load())) break;
     if (m_bStop) break;
-    if (!ready.empty()) OnLinkReady(link);
+    // Room to send only: the next pass sends.
+    for (const plat::SocketReady& r : ready)
+      if (r.events & (plat::FD_READ | plat::FD_CLOSE)) OnLinkReady(link);
   }
+}
+
+bool CLinkClient::SendWaiting(const NetLinkPtr& link) {
+  const CNetLink::Flushed sent = link->SendWaiting();
+  if (sent == CNetLink::Flushed::Open) return true;
+  // A link the game closed meanwhile refuses to send too: that is no close of this one.
+  if (CurrentLink() != link) return false;
+  if (sent == CNetLink::Flushed::Failed)
+    WriteRunLogLimited("link send failed", "Link closed: it failed to send, or had more than " +
+                                               std::to_string(GetNetSettings().dwLinkSendMostBytes.load()) +
+                                               " bytes to send waiting");
+  else
+    WriteRunLogLimited("link send stalled", "Link closed: its peer took none of the bytes waiting for it for " +
+                                                std::to_string(GetNetSettings().dwLinkSendStallMs.load()) + " ms");
+  DropLink(link);
+  return false;
 }
 
 void CLinkClient::OnLinkReady(const NetLinkPtr& link) {
@@ -124,18 +151,21 @@ void CLinkClient::OnLinkReady(const NetLinkPtr& link) {
     }
     m_deliverQueue.Push(std::move(m));
   }
-  if (open) return;
-  // Closed by the peer, by a bad size or for too much: reported by whoever takes the
-  // link down, this thread or a Close at the same moment. What was delivered stays
-  // queued ahead of the 0x600; what was still to be sent is dropped.
+  // Closed by the peer, by a bad size or for too much.
+  if (!open) DropLink(link);
+}
+
+// What was delivered stays queued ahead of the 0x600; what was still to be sent is
+// dropped.
+void CLinkClient::DropLink(const NetLinkPtr& link) {
   {
     std::lock_guard lock(m_csLink);
     if (m_link != link) return;
     m_link.reset();
   }
   link->Shut();
+  link->m_outbox.Close();
   m_bConnected = false;
-  m_sendQueue.Clear();
   m_deliverQueue.Push(NetMessagePtr(NewHeaderMessage(NETMSG_LINK_CLOSED)));
 }
 
@@ -144,15 +174,5 @@ void CLinkClient::DeliverThread() {
     NetMessagePtr msg;
     if (m_deliverQueue.Pop(msg) == CNetQueue<NetMessagePtr>::Got::Finished) break;
     if (PostNetMessage(m_hWnd.load(), m_channel, reinterpret_cast<LPARAM>(msg.get()))) msg.release();
-  }
-}
-
-void CLinkClient::SendThread() {
-  m_evConnected.Wait();
-  for (;;) {
-    NetMessagePtr msg;
-    if (m_sendQueue.Pop(msg) == CNetQueue<NetMessagePtr>::Got::Finished) break;
-    const NetLinkPtr link = CurrentLink();
-    if (link && !link->IsShut()) plat::SendAll(link->Socket(), msg.get(), NetMsgSize(msg.get()), m_bStop);
   }
 }

@@ -1,15 +1,21 @@
 // The side of a TCP link that connects, as the direct-link client and the chat-room
-// client share it: a network thread reads whole messages, a delivering thread posts
-// each to the window as MSG_NET on the client's channel with the message itself as
-// lParam, and a sending thread sends queued messages once the link first came up.
-// When the peer closes the link (or sends a bad size) the client is left not
-// connected, with what it still had to send dropped, and the window gets one local
-// 0x600 after what was delivered before.
+// client share it: a network thread reads whole messages and sends what waits, and
+// a delivering thread posts each message to the window as MSG_NET on the client's
+// channel with the message itself as lParam. When the peer closes the link (or
+// sends a bad size) the client is left not connected, with what it still had to
+// send dropped, and the window gets one local 0x600 after what was delivered before.
 //
 // Nothing the link sent is dropped unseen: at most the client's bound of its
 // records may be on their way to the window (counted until the window frees them,
 // CNetTally); a link that sends more is closed from this side, as if its peer had
 // closed it, 0x600 and all. The 0x600 itself counts against no bound.
+//
+// What the game sends goes out as the link server's sends do (CNetLink::Queue): at
+// once as far as the socket takes it, the rest in the link's own bounded outbox for
+// the network thread to send once the socket has room; no thread waits on the
+// socket to send. A link whose outbox would go beyond its bound, whose send fails or
+// whose peer takes none of its waiting bytes for the stall time is closed as if its
+// peer had closed it, 0x600 and all.
 #pragma once
 
 #include <atomic>
@@ -30,8 +36,12 @@ class CLinkClient {
 
   BOOL IsConnected() const { return m_bConnected.load(); }
   BOOL IsStarted() const { return m_bStarted.load(); }
-  // Queues a copy of the message; it goes out while the link is up.
+  // Sends a copy of the message on the link, the rest of it waiting for room. FALSE
+  // when no link is up, or when the link's outbox takes it no more: it had no room
+  // for it (the link then closes, and its 0x600 comes) or the link is closing.
   BOOL Send(const BYTE* pMsg);
+  // The bytes waiting to go out on the link.
+  std::size_t OutgoingBytes();
   // The local IPv4 address (network order) of the link while it is up; 0 otherwise.
   DWORD LocalAddress();
 
@@ -43,12 +53,13 @@ class CLinkClient {
   bool MakeSocket();
   bool ThreadsRunning() const { return m_bThreads; }
   bool StartThreads();
-  // Ends the threads after what is queued is delivered and sent, then frees the
-  // queues and the link.
+  // Ends the threads after what is queued is delivered and what waits is sent as
+  // far as the socket takes it at once, then frees the queue and the link.
   void StopThreads();
   // Connects the fresh socket within the time limit; FALSE when connected already.
   BOOL ConnectTo(const SOCKADDR_IN& to);
-  // Ends the link and empties both queues; the threads keep running.
+  // Ends the link at once, dropping what waits to be sent and to be delivered; the
+  // threads keep running.
   void CloseLink();
 
   std::atomic<HWND> m_hWnd{nullptr};
@@ -57,9 +68,13 @@ class CLinkClient {
  private:
   void NetworkThread();
   void DeliverThread();
-  void SendThread();
   NetLinkPtr CurrentLink();
   void OnLinkReady(const NetLinkPtr& link);
+  // Sends what waits on the link; false when that closed it.
+  bool SendWaiting(const NetLinkPtr& link);
+  // The network thread's close of the link, reported with a 0x600 by whoever takes
+  // it down, this thread or a close at the same moment.
+  void DropLink(const NetLinkPtr& link);
 
   const WPARAM m_channel;
   const std::shared_ptr<CNetTally> m_tally;  // the records of every link this client opens
@@ -72,10 +87,7 @@ class CLinkClient {
 
   plat::Thread m_networkThread;
   plat::Thread m_deliverThread;
-  plat::Thread m_sendThread;
   plat::SocketWaiter m_waiter;
-  plat::Event m_evConnected{true, false};  // the link came up once (or the threads stop)
 
   CNetQueue<NetMessagePtr> m_deliverQueue;
-  CNetQueue<NetMessagePtr> m_sendQueue;
 };

@@ -1,7 +1,7 @@
-// CLinkOutbox: the bytes one accepted link has yet to send. Any thread queues the
-// link's records here; the link server's network thread sends them as far as the
-// socket takes them and never waits on it, so a peer that does not read holds up no
-// other link's sends.
+// CLinkOutbox: the bytes one link has yet to send, a link the link server accepted
+// or one the game opened itself. Any thread queues the link's records here; the
+// network thread of the link's owner sends them as far as the socket takes them and
+// never waits on it, so a peer that does not read holds up no other link's sends.
 //
 // The bytes waiting are bounded: a record that would take them beyond the bound is
 // refused, what waited is let go, and the outbox refuses everything from then on (its

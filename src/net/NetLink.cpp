@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "net/NetSettings.h"
+
 namespace {
 
 constexpr int kReadChunk = 16384;
@@ -41,4 +43,23 @@ bool CNetLink::ReadAvailable(std::vector<NetMessagePtr>& out) {
     if (!m_reader.Feed(chunk, static_cast<std::size_t>(n), out)) return false;
   }
   return true;
+}
+
+CNetLink::Queued CNetLink::Queue(const BYTE* pMsg) {
+  if (!m_outbox.Add(pMsg, static_cast<std::size_t>(NetMsgSize(pMsg)), GetNetSettings().dwLinkSendMostBytes.load()))
+    return Queued::Refused;
+  // Before a close that may follow, what the socket takes has gone.
+  return m_outbox.Flush(Socket()) == CLinkOutbox::Sent::Done ? Queued::Sent : Queued::Waiting;
+}
+
+CNetLink::Flushed CNetLink::SendWaiting() {
+  const CLinkOutbox::Sent sent = m_outbox.Flush(Socket());
+  if (sent == CLinkOutbox::Sent::Failed) return Flushed::Failed;
+  if (sent == CLinkOutbox::Sent::Waiting && m_outbox.Stalled(GetNetSettings().dwLinkSendStallMs.load()))
+    return Flushed::Stalled;
+  return Flushed::Open;
+}
+
+unsigned CNetLink::WatchedEvents() const {
+  return plat::FD_READ | plat::FD_CLOSE | (m_outbox.Waiting() ? plat::FD_WRITE : 0);
 }

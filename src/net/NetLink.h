@@ -43,8 +43,32 @@ class CNetLink {
   // when the peer closed the link, it failed or it sent a bad size.
   bool ReadAvailable(std::vector<NetMessagePtr>& out);
   CLinkReader& Reader() { return m_reader; }
-  // What a listening side has yet to send on it (any thread queues, its network
-  // thread sends).
+
+  // The sends of every link, accepted or opened by the game, under one rule: a
+  // record goes out at once as far as the socket takes it, the rest waits in the
+  // link's outbox (bounded by NetSettings::dwLinkSendMostBytes) for the network
+  // thread, which sends it once the socket has room and never waits on it. A link
+  // whose outbox had no room, whose send failed or whose peer took none of its
+  // waiting bytes for NetSettings::dwLinkSendStallMs is to close as if its peer had
+  // closed it.
+  enum class Queued {
+    Sent,     // gone whole to the socket
+    Waiting,  // some of it waits (or the send failed): the network thread must look
+    Refused,  // the outbox had no room for it, or refuses since: the link is to close
+  };
+  // Any thread.
+  Queued Queue(const BYTE* pMsg);
+  enum class Flushed {
+    Open,     // sent what the socket took; the link stays
+    Failed,   // the send failed, or a record was refused
+    Stalled,  // the peer took nothing for the stall time
+  };
+  // The network thread's send of what waits, as far as the socket takes it now.
+  Flushed SendWaiting();
+  // The events the network thread waits for on it: reads and the close, and room
+  // to send while bytes wait.
+  unsigned WatchedEvents() const;
+  // What the link has yet to send (any thread queues, its network thread sends).
   CLinkOutbox m_outbox;
 
   // The number a listening side gave the accepted link (set before the link is shared).

@@ -116,15 +116,11 @@ BOOL CTCPServer::SendToLink(const BYTE* pMsg, NetLinkId link) {
   if (pMsg == nullptr || NetMsgSize(pMsg) < QEMMSG_HEADER::kSize) return FALSE;
   const NetLinkPtr found = FindLink(link);
   if (!found) return TRUE;  // closed by now: it goes nowhere
-  CLinkOutbox& outbox = found->m_outbox;
-  if (!outbox.Add(pMsg, static_cast<std::size_t>(NetMsgSize(pMsg)), GetNetSettings().dwLinkSendMostBytes.load())) {
-    m_waiter.Wake();  // the network thread closes the link that had no room for it
-    return FALSE;
-  }
-  // It goes out at once as far as the socket takes it (before a close that may
-  // follow); the network thread sends the rest once there is room.
-  if (outbox.Flush(found->Socket()) != CLinkOutbox::Sent::Done) m_waiter.Wake();
-  return TRUE;
+  const CNetLink::Queued queued = found->Queue(pMsg);
+  // The network thread sends the rest once there is room, or closes the link that
+  // had no room for it.
+  if (queued != CNetLink::Queued::Sent) m_waiter.Wake();
+  return queued != CNetLink::Queued::Refused;
 }
 
 std::size_t CTCPServer::OutgoingBytes() {
@@ -232,8 +228,7 @@ void CTCPServer::NetworkThread() {
     for (const NetLinkPtr& link : watched) {
       if (link->IsShut()) continue;
       // A link whose socket had no room is watched until it has.
-      const unsigned write = link->m_outbox.Waiting() ? plat::FD_WRITE : 0;
-      watches.push_back({link->Socket(), plat::FD_READ | plat::FD_CLOSE | write});
+      watches.push_back({link->Socket(), link->WatchedEvents()});
     }
     // Woken now and then as well, to close the links that owe a message too long or
     // whose peer takes nothing; woken by a send, to send it.
@@ -332,10 +327,10 @@ void CTCPServer::SendWaiting(const std::vector<NetLinkPtr>& links) {
   std::size_t failed = 0, stalled = 0;
   for (const NetLinkPtr& link : links) {
     if (link->IsShut()) continue;
-    const CLinkOutbox::Sent sent = link->m_outbox.Flush(link->Socket());
-    if (sent == CLinkOutbox::Sent::Failed)
+    const CNetLink::Flushed sent = link->SendWaiting();
+    if (sent == CNetLink::Flushed::Failed)
       ++failed;
-    else if (sent == CLinkOutbox::Sent::Waiting && link->m_outbox.Stalled(stallMs))
+    else if (sent == CNetLink::Flushed::Stalled)
       ++stalled;
     else
       continue;

@@ -95,11 +95,20 @@ FaceKind KindOfFace(const char* face) {
   return hei ? FaceKind::Hei : LinkKind();
 }
 
+// The Latin faces the game's names stand for, from the packages the install step
+// installs. They are asked for by family name, never through a generic family: which
+// face a machine calls "monospace" or "sans-serif" depends on what else it has, and
+// every measure and picture of text must be the same on every machine.
+constexpr char kFixedFace[] = "DejaVu Sans Mono";
+constexpr char kSansFace[] = "DejaVu Sans";
+
 struct FaceRequest {
-  std::string family;
-  const char* lang;
-  bool bold;
-  bool italic;
+  std::string family;               // asked for by name; empty: no face
+  const char* second = nullptr;     // the face asked for by name where the first is missing
+  const char* generic = nullptr;    // the generic family where neither is installed
+  const char* lang = nullptr;
+  bool bold = false;
+  bool italic = false;
 };
 
 struct MatchedFace {
@@ -125,6 +134,46 @@ bool FontconfigReady() {
   return ready;
 }
 
+// Whether one of the pattern's family names is the family asked for.
+bool HasFamily(FcPattern* match, const char* family) {
+  FcChar8* name = nullptr;
+  for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &name) == FcResultMatch; ++i)
+    if (name && FcStrCmpIgnoreCase(name, (const FcChar8*)family) == 0) return true;
+  return false;
+}
+
+// fontconfig's best face for a family and the request's style. With exact, only a face
+// of that family counts, and the machine's rules do not rewrite the request: they put
+// other faces before a name (a face preferred for "monospace" comes before every
+// monospaced face), and fontconfig answers a name it does not have with some other
+// face, both of which differ from machine to machine.
+bool MatchFamily(const char* family, const FaceRequest& req, bool exact, MatchedFace& out) {
+  FcPattern* pat = FcPatternCreate();
+  FcPatternAddString(pat, FC_FAMILY, (const FcChar8*)family);
+  if (req.lang) FcPatternAddString(pat, FC_LANG, (const FcChar8*)req.lang);
+  FcPatternAddInteger(pat, FC_WEIGHT, req.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(pat, FC_SLANT, req.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
+  if (!exact) FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+  FcDefaultSubstitute(pat);
+  FcResult res = FcResultNoMatch;
+  bool found = false;
+  if (FcPattern* match = FcFontMatch(nullptr, pat, &res)) {
+    FcChar8* file = nullptr;
+    if ((!exact || HasFamily(match, family)) && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
+        file) {
+      out.path = (const char*)file;
+      FcPatternGetInteger(match, FC_INDEX, 0, &out.index);
+      found = true;
+    }
+    FcPatternDestroy(match);
+  }
+  FcPatternDestroy(pat);
+  return found;
+}
+
+// The face of the family asked for, else of the second name, else whatever the
+// generic family is on this machine.
 bool MatchFace(const FaceRequest& req, MatchedFace& out) {
   static std::map<std::tuple<std::string, bool, bool>, MatchedFace> cache;
   auto key = std::make_tuple(req.family, req.bold, req.italic);
@@ -134,25 +183,10 @@ bool MatchFace(const FaceRequest& req, MatchedFace& out) {
   }
   MatchedFace found;
   if (FontconfigReady()) {
-    FcPattern* pat = FcPatternCreate();
-    FcPatternAddString(pat, FC_FAMILY, (const FcChar8*)req.family.c_str());
-    if (req.lang) FcPatternAddString(pat, FC_LANG, (const FcChar8*)req.lang);
-    FcPatternAddInteger(pat, FC_WEIGHT, req.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pat, FC_SLANT, req.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-    FcDefaultSubstitute(pat);
-    FcResult res = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pat, &res);
-    if (match) {
-      FcChar8* file = nullptr;
-      if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
-        found.path = (const char*)file;
-        FcPatternGetInteger(match, FC_INDEX, 0, &found.index);
-      }
-      FcPatternDestroy(match);
-    }
-    FcPatternDestroy(pat);
+    const bool any = MatchFamily(req.family.c_str(), req, true, found) ||
+                     (req.second && MatchFamily(req.second, req, true, found)) ||
+                     (req.generic && MatchFamily(req.generic, req, false, found));
+    if (!any) found = MatchedFace{};
   }
   cache[key] = found;
   out = found;
@@ -284,20 +318,20 @@ struct FaceRequests {
 void CellFaces(FaceKind kind, bool bold, bool italic, FaceRequests& r) {
   switch (kind) {
     case FaceKind::Hei:
-      r.wide = {"WenQuanYi Zen Hei Sharp", "zh-cn", bold, italic};
-      r.narrow = {"monospace", nullptr, bold, italic};
+      r.wide = {"WenQuanYi Zen Hei Sharp", nullptr, "sans-serif", "zh-cn", bold, italic};
+      r.narrow = {kFixedFace, nullptr, "monospace", nullptr, bold, italic};
       break;
     case FaceKind::Ming:
-      r.wide = {"AR PL UMing TW", "zh-tw", bold, italic};
+      r.wide = {"AR PL UMing TW", nullptr, "serif", "zh-tw", bold, italic};
       r.narrow = r.wide;
       break;
     default:
-      r.wide = {"AR PL UMing CN", "zh-cn", bold, italic};
+      r.wide = {"AR PL UMing CN", nullptr, "serif", "zh-cn", bold, italic};
       r.narrow = r.wide;
       r.bitmapSong = true;
       break;
   }
-  r.fallback = {"WenQuanYi Micro Hei", "zh-cn", bold, italic};
+  r.fallback = {"WenQuanYi Micro Hei", nullptr, "sans-serif", "zh-cn", bold, italic};
 }
 
 FaceRequests RequestsFor(FaceKind kind, const char* face, bool bold, bool italic) {
@@ -306,13 +340,15 @@ FaceRequests RequestsFor(FaceKind kind, const char* face, bool bold, bool italic
   switch (kind) {
     case FaceKind::Fixed:
     case FaceKind::OneSize:
-      r.primary = {"monospace", nullptr, bold, italic};
+      r.primary = {kFixedFace, nullptr, "monospace", nullptr, bold, italic};
       break;
     case FaceKind::Sans:
-      r.primary = {"sans-serif", nullptr, bold, italic};
+      r.primary = {kSansFace, nullptr, "sans-serif", nullptr, bold, italic};
       break;
     case FaceKind::Other:
-      r.primary = {AnsiToUtf8(std::string_view(face, strnlen(face, 32))), nullptr, bold, italic};
+      // A face the machine lacks is drawn as the window system draws one: in its sans face.
+      r.primary = {AnsiToUtf8(std::string_view(face, strnlen(face, 32))), kSansFace, "sans-serif", nullptr, bold,
+                   italic};
       break;
     default:
       break;

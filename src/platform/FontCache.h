@@ -1,5 +1,7 @@
 // Fonts behind the text functions of platform/Text.h: a face name of the game mapped
-// to installed faces through fontconfig, FreeType faces sized the way the window
+// to installed faces through fontconfig (each asked for by its family name among the
+// install step's faces, a generic family only where that face is missing, so that text
+// measures the same whatever else a machine has), FreeType faces sized the way the window
 // system sizes a font description, and a cache of rendered one-bit glyphs.
 //
 // The Chinese faces the game names measure on cells, as the original's Song faces do:

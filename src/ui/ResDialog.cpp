@@ -12,6 +12,8 @@ namespace {
 constexpr COLORREF kFaceColour = RGB(212, 208, 200);
 constexpr COLORREF kEditColour = RGB(255, 255, 255);
 constexpr COLORREF kFrameColour = RGB(128, 128, 128);
+// A drop list's rows: dark on the field's white, the highlighted one on a pale blue.
+constexpr COLORREF kListText = RGB(0, 0, 0), kListHighlight = RGB(153, 204, 255);
 // Item styles beyond the plain ones.
 constexpr DWORD kResGroupBox = 0x7, kResButtonKind = 0xF;
 constexpr DWORD kResMultiLine = 0x4, kResPassword = 0x20, kResReadOnly = 0x800;
@@ -115,7 +117,8 @@ C_BaseWnd* CResDialog::AddGroupBox(const plat::DialogItem& item, int x, int y, i
   return label;
 }
 
-// A field one text line high with a drop button at its right; the list opens below.
+// A field one text line high with a drop button at its right; the list opens below
+// on a ground of its own, above the rows after it (the screen stack draws it last).
 C_BaseWnd* CResDialog::AddComboBox(const plat::DialogItem& item, int x, int y, int w) {
   const int lineH = (m_nTextHeight ? m_nTextHeight : 16) + 4;
   auto back = std::make_unique<C_DXBitmap>();
@@ -134,6 +137,10 @@ C_BaseWnd* CResDialog::AddComboBox(const plat::DialogItem& item, int x, int y, i
   list->Create(static_cast<int>(item.id) + 2, nullptr, nullptr, x, y + lineH, kResDropRows, 0, 0, nullptr);
   if (m_nTextHeight) list->SetFont(nullptr, 400, m_nTextHeight, 0);
   box->SetDropControls(button, list);
+  list->SetGroundColor(kEditColour);
+  list->SetItemColor(kListText, -1);
+  list->SetSelTextColor(kListText);
+  list->SetSelBkColor(kListHighlight);
   box->SetSize(w, lineH);
   return box;
 }

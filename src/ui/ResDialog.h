@@ -4,7 +4,8 @@
 // for each static text, a captioned frame for each group box, a drop-down list for
 // each combo box and a picture box for each picture item, all placed by the
 // template in dialog units of its font. Enter presses the default button, Escape
-// is Cancel (2), and a command of an item reaches OnItemCommand.
+// is Cancel (2), and a command of an item reaches OnItemCommand; while a drop
+// list is open it takes the keys instead (Enter chooses, Escape closes it).
 #pragma once
 
 #include <memory>

@@ -60,6 +60,7 @@
 #include "support/InputDriver.h"
 #include "support/ResourceTexts.h"
 #include "support/TempDir.h"
+#include "support/net/DeafPeer.h"
 #include "support/net/FightPeerDouble.h"
 #include "support/net/RoomMemberDouble.h"
 #include "support/net/ServerDoubles.h"
@@ -1357,6 +1358,77 @@ TEST_F(ChatRoomRun, AnInvitersAddressIsAPeerOnlyWhileTheAcceptedInvitationsLinkI
   RunScript();
   EXPECT_EQ(g_nChatModal, 0);
 }
+
+// bob's link side takes the player's link and never reads it, asking for the
+// player's record every frame while the player waits for the trade he invited to.
+// The game's answers fill the link: the player's cancel closes it at once whether
+// the cancel could go or not, and without a cancel the game closes it once bob has
+// taken nothing for the stall time, the waiting dialog ending with the player told
+// that the other player is gone. Either way bob, when he reads, finds the stream
+// ended.
+class DeafInviterRun : public ChatRoomRun, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DeafInviterRun, ALinkTheInviterDoesNotReadEndsAndThePlayerIsTold) {
+  const bool bCancel = GetParam();
+  GetNetSettings().dwLinkSendStallMs = bCancel ? 600000 : 300;
+  LogIn();
+  RoomMemberDouble& bob = Member(3, "bob");
+  ASSERT_NE(bob.Enter(), 0);
+  nettest::DeafPeer deaf(nettest::kPlayerHost);
+  GetNetSettings().nDirectLinkPort = deaf.Port();
+  EnterByMenu();
+  WhenMembers("me and bob", 2);
+  CTCPClient& link = g_NetState.m_pNetManager.load()->GetTCPClient();
+  // Sixteen requests a frame: far fewer than the link may have on their way to the window.
+  const auto ask = [&deaf] {
+    std::vector<BYTE> lot;
+    for (int i = 0; i < 16; ++i) lot = nettest::Concat({lot, RecordAsk()});
+    deaf.Send(lot);
+  };
+  std::chrono::steady_clock::time_point cancelled;
+  Do("a trade invitation", [this, &bob, &deaf] {
+    m_nOwnKey = Room()->GetOwnKey();
+    bob.Invite(m_nOwnKey, true, deaf.Port());
+  });
+  When("queued", Net([] { return Room()->Members().Row(RowOf("bob"))->GetInvitationCount() == 1; }),
+       [this] { ClickRow("bob"); });
+  When("the invitation", [] { return Top<CInviteDlg>() != nullptr; },
+       [] { Press(Top<CInviteDlg>(), CInviteDlg::IDC_ACCEPT); });
+  When("waiting on the link bob took", Net([&deaf] { return Top<CWaitForMsgDlg>() != nullptr && deaf.Accept(0); }));
+  if (bCancel) {
+    When("answers wait on the link", Net([&] {
+           ask();
+           return link.OutgoingBytes() > 0;
+         }),
+         [&cancelled] {
+           cancelled = std::chrono::steady_clock::now();
+           Press(Top<CWaitForMsgDlg>(), CWaitForMsgDlg::IDC_CANCEL);
+         });
+  }
+  When("the wait over", Net([&] {
+         if (Top<CWaitForMsgDlg>() != nullptr) ask();
+         return Room() != nullptr && !link.IsConnected();
+       }),
+       [&] {
+         if (bCancel) {
+           EXPECT_LT(std::chrono::steady_clock::now() - cancelled, std::chrono::seconds(1));
+           EXPECT_TRUE(ShownMessages().empty()) << "the player's own cancel";
+         } else {
+           EXPECT_TRUE(Shown("The other player is gone"));
+           EXPECT_NE(RunLogText().find("Link closed: its peer took none of the bytes"), std::string::npos);
+         }
+         EXPECT_EQ(Room()->Members().m_pWaitDlg, nullptr);
+         EXPECT_EQ(Room()->Members().IsFree(), 1);
+         EXPECT_EQ(link.OutgoingBytes(), 0u);
+         EXPECT_TRUE(deaf.ReadToEnd(10000)) << "the stream did not end";
+         Room()->EndDialog(0);
+       });
+  RunScript();
+  EXPECT_EQ(g_nChatModal, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, DeafInviterRun, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "Cancelled" : "Stalled"); });
 
 // A request kept in a member's row belongs to its link: when the link closes, by
 // the member (while the answer dialog of its other request is open) or by the game

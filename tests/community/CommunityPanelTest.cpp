@@ -33,6 +33,7 @@
 #include "engine/IniFile.h"
 #include "engine/BaseInput.h"
 #include "engine/DialogList.h"
+#include "engine/DXListBox.h"
 #include "engine/IME.h"
 #include "engine/RunLog.h"
 #include "fixtures/CommunityFiles.h"
@@ -573,6 +574,40 @@ TEST_F(CommunityPanel, TheOwnProfileChecksItsNumbersSendsTheChangeAndHearsTheAns
   EXPECT_GE(m_BoxTimes[0] - sentAt, 4950u) << "the panel's answer timer: 5000 ms of frames";
   EXPECT_LE(m_BoxTimes[0] - sentAt, 5100u);
   EXPECT_EQ(Panel().m_OwnProfile.age, 99) << "an unanswered change leaves the profile";
+}
+
+// The own profile's sex list as a player meets it: clicked open it lies over the
+// star sign below it; Down moves its highlight, under which the entry reads, and
+// Enter chooses the entry and goes no further than the list.
+TEST_F(CommunityPanel, TheOwnProfilesSexListTakesTheKeysAndItsHighlightReads) {
+  LogIn();
+  auto dlg = [] { return dynamic_cast<CSelfInfoDlg*>(g_DialogList.GetTop()); };
+  const auto middle = [](const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; };
+  Do("open", [this] { Panel().ShowSelfInfoDlg(); });
+  When("the dialog", [dlg] { return dlg() != nullptr; }, [this, dlg, middle] {
+    EXPECT_EQ(dlg()->GenderBox().GetCurSel(), 0);
+    Click(middle(*dlg()->GenderBox().GetButton()->GetRect()));
+  });
+  When("the list open", [dlg] { return dlg()->GenderBox().IsDropped(); }, [this, dlg] {
+    RECT over{};
+    EXPECT_TRUE(IntersectRect(&over, dlg()->GenderBox().GetList()->GetRect(), dlg()->StarSignBox().GetRect()))
+        << "it lies over the star sign";
+    Key(DIK_DOWN);
+  });
+  When("the highlight on the second entry", [dlg] { return dlg()->GenderBox().GetList()->GetCurSel() == 1; });
+  When("drawn", Drawn(), [this, dlg] {
+    EXPECT_TRUE(dlg()->GenderBox().IsDropped()) << "an arrow only moves the highlight";
+    EXPECT_GE(support::TextContrast(*dlg()->GenderBox().GetList()->GetRow(1)), 4.5) << "the highlighted entry";
+    Key(DIK_RETURN);
+  });
+  When("chosen", [dlg] { return !dlg()->GenderBox().IsDropped(); }, [dlg] {
+    EXPECT_EQ(dlg()->GenderBox().GetCurSel(), 1);
+    EXPECT_EQ(s_pServer->CountOf(QEM_LOGIN_SELFINFO), 0u) << "Enter stayed with the list";
+    WPARAM w = CSelfInfoDlg::IDC_CLOSE;
+    LPARAM l = 0;
+    dlg()->OnCommand(&w, &l);
+  });
+  RunScript();
 }
 
 // ---------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
@@ -85,18 +86,17 @@ class FirstRun : public support::WorldRun {
     const auto near = [](int x, int y) { return x - y <= 1 && y - x <= 1; };
     return near(a >> 11, b >> 11) && near((a >> 5) & 63, (b >> 5) & 63) && near(a & 31, b & 31);
   }
-  // Whether the piece's figure shows where it stands.
-  static bool PieceShown() {
-    POINT at{};
-    g_pMap->MapToScreen(&at, g_FSGroup.GetAt(0)->ItemPos());
-    return Alike(Pixel(POINT{at.x, at.y - fixtures::kPieceHeight / 2}), Argb(fixtures::kPieceArgb));
-  }
   // Whether a rectangle of the back buffer holds a pixel of a colour.
   static bool Shows(const RECT& r, COLORREF c) {
     for (int y = r.top; y < r.bottom; ++y)
       for (int x = r.left; x < r.right; ++x)
         if (Pixel(POINT{x, y}) == Colour(c)) return true;
     return false;
+  }
+  // Whether the dice show the idle die (on its edge, the grey edge down its
+  // middle), not the face of a count.
+  static bool IdleDieShown() {
+    return Alike(Pixel(support::RectMiddle(fixtures::kBoardDice)), Argb(fixtures::kBoardIdleDieEdgeArgb));
   }
   // The square the piece stands on: its place among the board's.
   static int PieceSquare() {
@@ -165,6 +165,12 @@ class FirstRun : public support::WorldRun {
     p.Then("the note of the save", [] { return BoxText() == "Saved."; }, [&p] { p.Key(DIK_RETURN); });
   }
 
+  // The save of slot 0 in the world: none before and after a run that makes one.
+  void RemoveSlot0() {
+    std::error_code ec;
+    std::filesystem::remove(std::filesystem::path(s_pWorld->Path()) / "save" / "sav0.sav", ec);
+  }
+
   ScriptedPlayer m_Player;
 };
 
@@ -201,9 +207,10 @@ TEST_F(FirstRun, FromTheTitleThroughATurnASaveAndItsLoad) {
   int expected = 0;
   p.Then("the board", BoardWaits, [&] {
     EXPECT_EQ(g_MainNpc.GetName(), "Hero");
+    EXPECT_TRUE(IdleDieShown()) << "no count thrown yet";
     EXPECT_EQ(Text(MainProc()->m_pTxtPassTurn), "    Pass1    Turn 0");
     EXPECT_EQ(PieceSquare(), 0) << "the start square";
-    EXPECT_TRUE(PieceShown());
+    EXPECT_TRUE(support::PieceFigureOnItsSquare());
     // The whole ring shows, each square's name on it to be read: none lies off the
     // map's view or under a control of the board (the piece stands on the start).
     const fixtures::BoardFiles ring = fixtures::TestWorldRing();
@@ -248,7 +255,7 @@ TEST_F(FirstRun, FromTheTitleThroughATurnASaveAndItsLoad) {
     square = PieceSquare();
     week = g_MainNpc.m_nWeek;
     EXPECT_EQ(std::min(square, fixtures::kTestWorldRingSquares - square), expected) << "the piece walked the count round the ring";
-    EXPECT_TRUE(PieceShown());
+    EXPECT_TRUE(support::PieceFigureOnItsSquare());
     EXPECT_EQ(Text(MainProc()->m_pTxtPassTurn), "    Pass1    Turn 1");
     EXPECT_EQ(Pixel(POINT{fixtures::kBoardHpBar.left + 45, fixtures::kBoardHpBar.top + 5}),
               Colour(fixtures::kBoardHpColour));
@@ -280,7 +287,7 @@ TEST_F(FirstRun, FromTheTitleThroughATurnASaveAndItsLoad) {
     EXPECT_EQ(g_MainNpc.m_nWeek, week);
     EXPECT_EQ(g_MainNpc.GetName(), "Hero");
     EXPECT_EQ(PieceSquare(), square);
-    EXPECT_TRUE(PieceShown());
+    EXPECT_TRUE(support::PieceFigureOnItsSquare());
     EXPECT_EQ(Text(MainProc()->m_pTxtPassTurn), "    Pass1    Turn 1");
     EXPECT_EQ(Pixel(POINT{fixtures::kBoardHpBar.left + 45, fixtures::kBoardHpBar.top + 5}),
               Colour(fixtures::kBoardHpColour));
@@ -293,6 +300,51 @@ TEST_F(FirstRun, FromTheTitleThroughATurnASaveAndItsLoad) {
   EXPECT_EQ(shown, (std::vector<std::string>{"Welcome!", "Saved.", "Overwrite this save?", "Saved."}));
   const std::vector<std::string> failures = support::FileFailures(RunLog());
   EXPECT_EQ(std::set<std::string>(failures.begin(), failures.end()), std::set<std::string>{});
+}
+
+// A game saved after a throw and loaded by the program started again shows the
+// idle die on the board until the next throw, not the face of the count the save
+// holds: the count's die shows only from its throw to the walk.
+TEST_F(FirstRun, AGameLoadedAtTheStartShowsTheIdleDie) {
+  RemoveSlot0();
+  ASSERT_TRUE(m_app.InitInstance());
+  plat::srand(kSeed);
+  ScriptedPlayer& p = m_Player;
+  ASSERT_TRUE(StartPlaying(p, {}));
+  support::CloseEnteredScreens(p);
+  p.Then("the title", Shown<C_First_UI>(), [&p] { p.Key(support::kScanF2); });
+  p.Then("the welcome", [] { return BoxText() == "Welcome!"; }, [&p] { p.Key(DIK_RETURN); });
+  p.Then("the board", BoardWaits, [&p] {
+    plat::srand(kDieSeed);
+    p.Click(support::DieButtonMiddle());
+  });
+  int thrown = 0;
+  p.Then("turn 1", [] { return BoardWaits() && g_MainNpc.m_nBout == 1; },
+         [&thrown] { thrown = g_MainNpc.m_nThrowSteps; });
+  SaveIntoSlot0(false);
+  p.Then("the board after the save", BoardWaits, [] { g_bAppQuit = 1; });
+  m_app.RunMessageLoop();
+  ASSERT_TRUE(p.Finished()) << "after: " << p.LastStep();
+  ASSERT_GE(thrown, 1);
+
+  ASSERT_TRUE(RestartProgram());
+  ScriptedPlayer again;
+  ASSERT_TRUE(StartPlaying(again, {}));
+  support::CloseEnteredScreens(again);
+  again.Then("the title after the restart", [&again] { return Top<C_First_UI>() && again.TopAge() >= 2; },
+              [&again] { again.Click(kLoadMenu); });
+  again.Then("the load panel", [] { return Top<C_First_UI>() && Top<C_First_UI>()->IsLoadPanelShown(); },
+             [&again] { again.DoubleClick(kTitleSlot0); });
+  again.Then("the loaded board", [&again] { return BoardWaits() && again.TopAge() >= 2; }, [thrown] {
+    EXPECT_EQ(g_MainNpc.m_nBout, 1);
+    EXPECT_EQ(g_MainNpc.m_nThrowSteps, thrown) << "the save holds the count thrown";
+    EXPECT_TRUE(IdleDieShown()) << "the die of the count " << thrown << " shows after the load";
+    EXPECT_TRUE(support::PieceFigureOnItsSquare());
+    g_bAppQuit = 1;
+  });
+  m_app.RunMessageLoop();
+  EXPECT_TRUE(again.Finished()) << "after: " << again.LastStep();
+  RemoveSlot0();
 }
 
 }  // namespace

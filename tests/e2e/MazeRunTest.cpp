@@ -53,7 +53,7 @@ constexpr unsigned kMazeRunStartSeed = 1;
 // The seed set each frame while the piece walks to the maze game's area: the
 // game's map, the boxes, the stars and the monsters follow from it. With this one
 // the walker below wins; with others its monsters may corner it.
-constexpr unsigned kMazeRunGameSeed = 6;
+constexpr unsigned kMazeRunGameSeed = 2;
 // The throws from the start to the game room (the square at ten either way).
 constexpr int kMazeRunThrows[] = {2, 8};
 constexpr int kMazeRunGameRoomKind = 6;

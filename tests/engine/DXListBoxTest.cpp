@@ -248,4 +248,103 @@ TEST_F(ComboBox, TheListOpensUpwardWithoutRoomBelow) {
   EXPECT_EQ(box.GetEdit().GetText(), "c1");
 }
 
+// A control of the screen that records the keys and clicks that reach it.
+class Recorder : public C_BaseWnd {
+ public:
+  void OnKeyDown(UINT* pKey, UINT*, UINT*) override { keys.push_back(static_cast<int>(*pKey)); }
+  void OnLButtonDown(UINT*, POINT*) override { ++clicks; }
+  std::vector<int> keys;
+  int clicks = 0;
+};
+
+// The open list lies over the controls made after its box and takes the screen's
+// input: the arrows only move its highlight, Enter chooses and Escape closes it with
+// the choice as it was, and neither those keys nor a click on an entry reach the
+// controls under it; once it is closed, the screen has its keys again. A press
+// outside the list closes it and reaches the screen's controls.
+TEST_F(ComboBox, TheOpenListLiesAboveLaterControlsAndTakesTheScreensKeys) {
+  C_DXCommoBox box;
+  Make(box, 100, 100);
+  Plain("pic/cover.bmp", 120, 60, 0xC0FFC0);
+  C_DXBitmap cover;
+  ASSERT_TRUE(cover.Create("pic\\cover.bmp", 100, 140, FALSE));
+  Recorder under;
+  screen.AddChild(&cover, FALSE);
+  screen.AddChild(&under, FALSE);
+  Frame();
+  const std::uint16_t coverPixel = Pixel(200, 150);
+
+  Drop(box);
+  ASSERT_TRUE(box.IsDropped());
+  EXPECT_NE(Pixel(200, 150), coverPixel) << "the list shows over the control made after it";
+  EXPECT_EQ(Pixel(200, 150), Pixel(200, 170)) << "its ground in both rows";
+  Key(DIK_DOWN);
+  Key(DIK_DOWN);
+  EXPECT_TRUE(box.IsDropped());
+  EXPECT_EQ(box.GetList()->GetCurSel(), 2);
+  EXPECT_TRUE(Choices().empty()) << "an arrow chooses nothing";
+  Key(DIK_RETURN);
+  EXPECT_FALSE(box.IsDropped());
+  EXPECT_EQ(Choices(), (std::vector<Note>{{MSG_COMBO_SELECT, 2u << 16 | 20, 12}}));
+  EXPECT_EQ(box.GetEdit().GetText(), "c2");
+  EXPECT_TRUE(under.keys.empty()) << "the keys of the open list stay with it";
+
+  Drop(box);
+  Key(DIK_UP);
+  Key(DIK_ESCAPE);
+  EXPECT_FALSE(box.IsDropped());
+  EXPECT_EQ(box.GetCurSel(), 2);
+  EXPECT_EQ(box.GetEdit().GetText(), "c2");
+  Choices();
+
+  Drop(box);
+  under.clicks = 0;
+  const POINT row3 = Row(box, 3);
+  Click(row3.x, row3.y);
+  EXPECT_FALSE(box.IsDropped());
+  EXPECT_EQ(Choices(), (std::vector<Note>{{MSG_COMBO_SELECT, 3u << 16 | 20, 13}}));
+  EXPECT_EQ(under.clicks, 0) << "no click of the open list reaches the controls under it";
+  EXPECT_TRUE(under.keys.empty());
+
+  Key(DIK_RETURN);
+  EXPECT_EQ(under.keys, (std::vector<int>{DIK_RETURN})) << "the closed list leaves the keys to the screen";
+  EXPECT_TRUE(Choices().empty());
+
+  // Reopened after a hover and a close by the drop button, the list opens on the
+  // choice and reports nothing.
+  Drop(box);
+  const POINT row0 = Row(box, 0);
+  MoveTo(row0.x, row0.y);
+  EXPECT_EQ(box.GetList()->GetCurSel(), 0);
+  Drop(box);
+  EXPECT_FALSE(box.IsDropped());
+  Drop(box);
+  EXPECT_TRUE(box.IsDropped()) << "opening chooses nothing, so nothing closes it";
+  EXPECT_EQ(box.GetList()->GetCurSel(), 3);
+  EXPECT_TRUE(Choices().empty());
+
+  // A press outside the open list closes it and is the screen's, as without a list.
+  under.clicks = 0;
+  Click(600, 500);
+  EXPECT_FALSE(box.IsDropped());
+  EXPECT_EQ(box.GetCurSel(), 3);
+  EXPECT_EQ(under.clicks, 1);
+}
+
+// A list run modally by its box takes the arrows itself: the run's owner ends it
+// on the row they moved to, whose text goes into the field.
+TEST_F(ComboBox, TheModalRunOfTheListTakesTheArrows) {
+  C_DXCommoBox box;
+  Make(box, 100, 100);
+  driver.SetBeforeFrame([&](int n) {
+    if (n == 2) devices.PressKey(DIK_DOWN);
+    if (n == 4) devices.ReleaseKey(DIK_DOWN);
+    if (n == 8) box.GetList()->EndDialog(1);
+  });
+  box.DropDownModal();
+  driver.SetBeforeFrame(nullptr);
+  EXPECT_EQ(box.GetList()->GetCurSel(), 1);
+  EXPECT_EQ(box.GetEdit().GetText(), "c1");
+}
+
 }  // namespace

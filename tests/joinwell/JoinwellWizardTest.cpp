@@ -18,6 +18,7 @@
 #include "engine/ProgramFolder.h"
 #include "engine/DXButton.h"
 #include "engine/DXCommoBox.h"
+#include "engine/DXListBox.h"
 #include "engine/DXTextEditer.h"
 #include "engine/DXStaticText.h"
 #include "engine/DirectDraw.h"
@@ -94,6 +95,16 @@ std::vector<BYTE> LastCreateRequest(const CommunityServerDouble& server) {
   for (const nettest::ServerRequest& r : server.Received())
     if (r.Type() == QEM_ACCOUNT_CREATE) create = r.bytes;
   return create;
+}
+
+// The script run on to the account's making: the creation request the server
+// double received last.
+std::vector<BYTE> RunUntilTheAccountIsMade(CJoinwellApp& app, support::ScriptedPlayer& p,
+                                           const CommunityServerDouble& server) {
+  p.Then("the account is made", Real([] { return Shown(IDS_JW_CREATED); }));
+  EXPECT_EQ(app.Run(), 0);
+  EXPECT_EQ(p.WaitedInVain(), "");
+  return LastCreateRequest(server);
 }
 
 std::unique_ptr<plat::Surface> ShownFrame() { return g_lpDD->GetPresenter()->Capture(); }
@@ -194,6 +205,27 @@ void ScriptProgram(CJoinwellApp& app, support::ScriptedPlayer& p, const testutil
   p.SetPatience(frames, true);
   app.SetFrameHook([&p] { p.Run(); });
 }
+
+// The program headless in this process on a world folder of its own (or a link of
+// the test world) against the community server's double, with a scripted player:
+// the set-up of a run through the wizard.
+struct WizardRun {
+  explicit WizardRun(bool bTestWorld = false) {
+    JoinwellShownMessages().clear();
+    if (bTestWorld) {
+      support::LinkTestWorld(world.Path());
+      // The world's server file is a link into the shared world: it is replaced, not written through.
+      std::filesystem::remove(world / "server.dat");
+    }
+    EXPECT_TRUE(server.WriteServerDat(world / "server.dat"));
+    ScriptProgram(app, p, world);
+  }
+  support::InProcessRun run;
+  testutil::TempDir world;
+  CommunityServerDouble server;
+  CJoinwellApp app;
+  support::ScriptedPlayer p;
+};
 
 // The terms accepted as soon as they show.
 void AcceptTerms(support::ScriptedPlayer& p) {
@@ -519,11 +551,7 @@ TEST(JoinwellWizard, FieldsTakeTheUsersKeysAndClicks) {
     EXPECT_EQ(personal->FieldText(IDC_JW_EMAIL), "me@example.org");
     p.Click(Centre(*personal->GetItem(IDC_JW_FINISH)->GetRect()));
   });
-  p.Then("the account is made", Real([] { return Shown(IDS_JW_CREATED); }));
-  EXPECT_EQ(app.Run(), 0);
-  EXPECT_EQ(p.WaitedInVain(), "");
-
-  const std::vector<BYTE> create = LastCreateRequest(server);
+  const std::vector<BYTE> create = RunUntilTheAccountIsMade(app, p, server);
   ASSERT_EQ(create.size(), 252u);
   EXPECT_EQ(Field(create, 30), "fresh");
   EXPECT_EQ(Field(create, 41), "abc1");
@@ -533,6 +561,83 @@ TEST(JoinwellWizard, FieldsTakeTheUsersKeysAndClicks) {
   EXPECT_EQ((std::vector<BYTE>{create[96], create[97], create[98], create[99]}), (std::vector<BYTE>{0x39, 0x30, 0, 0}))
       << "ICQ 12345";
   EXPECT_EQ(Field(create, 117), "me@example.org");
+}
+
+// The sex list of the personal-data page as a new user meets it: clicked open it
+// lies over the rows below it, its entries read on their own ground; the arrows
+// move its highlight and Enter chooses, without finishing the page; Escape closes
+// it without ending the wizard; a click on an entry over the user-name row chooses
+// the entry, not the row; and the account is made with the sex chosen.
+TEST(JoinwellWizard, TheSexListOpensAboveTheRowsAndTakesTheKeys) {
+  WizardRun w;
+  CJoinwellApp& app = w.app;
+  support::ScriptedPlayer& p = w.p;
+  CommunityServerDouble& server = w.server;
+  std::deque<int> answers;
+  AnswerBoxes(p, answers);
+  CPersonalDataDlg* personal = nullptr;
+  C_DXCommoBox* sex = nullptr;
+  const auto open = [&] { p.Click(Centre(*sex->GetButton()->GetRect())); };
+  const auto row = [&](int n) { return Centre(*sex->GetList()->GetRow(n)->GetRect()); };
+  const auto shows = [&](C_DXStaticText& label) { return support::FindLabelText(label).has_value(); };
+
+  AcceptTerms(p);
+  p.Then("the basic-data page", [&] { return app.GetMainPage() != nullptr; },
+         [&] { AskForName(app.GetMainPage(), "fresh"); });
+  p.Then("the personal-data page",
+         Real([&] { return (personal = support::Top<CPersonalDataDlg>()) != nullptr && p.TopAge() > 2; }), [&] {
+    sex = personal->GetComboBox(IDC_JW_GENDER);
+    ASSERT_NE(sex, nullptr);
+    EXPECT_EQ(sex->GetCurSel(), 0);
+    open();
+  });
+  p.Then("the list open", [&] { return sex->IsDropped() && p.TopAge() > 2; }, [&] {
+    C_DXListBox* list = sex->GetList();
+    ASSERT_EQ(sex->GetCount(), 2);
+    EXPECT_EQ(std::string(list->GetRow(0)->GetText()), JoinwellBig5("男"));
+    EXPECT_EQ(std::string(list->GetRow(1)->GetText()), JoinwellBig5("女"));
+    for (int n = 0; n < 2; ++n) {
+      EXPECT_TRUE(shows(*list->GetRow(n))) << "entry " << n << " shows whole";
+      EXPECT_GE(support::TextContrast(*list->GetRow(n)), 4.5) << "entry " << n;
+    }
+    RECT under{};
+    ASSERT_TRUE(IntersectRect(&under, list->GetRow(1)->GetRect(), personal->GetEdit(IDC_JW_SHOWN_NAME)->GetRect()))
+        << "the second entry lies over the user-name row";
+    p.TypeKey(DIK_DOWN);
+  });
+  p.Then("the highlight on the second entry", [&] { return sex->GetList()->GetCurSel() == 1; }, [&] {
+    EXPECT_TRUE(sex->IsDropped()) << "an arrow only moves the highlight";
+    EXPECT_EQ(sex->GetCurSel(), 0);
+    p.TypeKey(DIK_RETURN);
+  });
+  p.Then("the entry chosen", [&] { return !sex->IsDropped(); }, [&] {
+    EXPECT_EQ(sex->GetCurSel(), 1);
+    EXPECT_TRUE(personal->IsItemEnabled(IDC_JW_FINISH)) << "Enter on the open list does not finish the page";
+    EXPECT_EQ(support::Top<CPersonalDataDlg>(), personal);
+  });
+  p.Then("the choice shown in the box", [&] { return p.TopAge() > 2 && shows(sex->GetEdit().GetLabel()); }, [&] {
+    EXPECT_EQ(sex->GetEdit().GetText(), JoinwellBig5("女"));
+    open();
+  });
+  p.Then("the list open again", [&] { return sex->IsDropped(); }, [&] {
+    p.TypeKey(DIK_UP);
+    p.TypeKey(DIK_ESCAPE);
+  });
+  p.Then("the list closed by Escape", [&] { return !sex->IsDropped(); }, [&] {
+    EXPECT_EQ(sex->GetCurSel(), 1) << "Escape chooses nothing";
+    EXPECT_EQ(support::Top<CPersonalDataDlg>(), personal) << "nor ends the wizard";
+    open();
+  });
+  p.Then("the list open a third time", [&] { return sex->IsDropped(); }, [&] { p.Click(row(1)); });
+  p.Then("the entry clicked", [&] { return !sex->IsDropped(); }, [&] {
+    EXPECT_EQ(sex->GetCurSel(), 1);
+    EXPECT_NE(g_pFocusWnd, personal->GetEdit(IDC_JW_SHOWN_NAME)) << "the row under the entry took no click";
+    EXPECT_EQ(server.CountOf(QEM_ACCOUNT_CREATE), 0u);
+    p.Click(Centre(*personal->GetItem(IDC_JW_FINISH)->GetRect()));
+  });
+  const std::vector<BYTE> create = RunUntilTheAccountIsMade(app, p, server);
+  ASSERT_EQ(create.size(), 252u);
+  EXPECT_EQ(create[93], 1) << "the sex chosen on the list";
 }
 
 TEST(JoinwellWizard, EscapeInAFieldEndsTheWizard) {
@@ -563,16 +668,9 @@ TEST(JoinwellWizard, EscapeInAFieldEndsTheWizard) {
 // holds the twelve signs, read in the program's code page, and each of the 20
 // places of the face selector shows a face.
 TEST(JoinwellWizard, TheTestWorldFillsTheStarSignsAndTheFaces) {
-  support::InProcessRun run;
-  testutil::TempDir world;
-  support::LinkTestWorld(world.Path());
-  // The world's server file is a link into the shared world: it is replaced, not written through.
-  std::filesystem::remove(world / "server.dat");
-  CommunityServerDouble server;
-  ASSERT_TRUE(server.WriteServerDat(world / "server.dat"));
-  CJoinwellApp app;
-  support::ScriptedPlayer p;
-  ScriptProgram(app, p, world);
+  WizardRun w(true);
+  CJoinwellApp& app = w.app;
+  support::ScriptedPlayer& p = w.p;
   CPersonalDataDlg* personal = nullptr;
   AcceptTerms(p);
   // The page's buttons read on the page, the disabled Back too.
@@ -610,6 +708,58 @@ TEST(JoinwellWizard, TheTestWorldFillsTheStarSignsAndTheFaces) {
   });
   EXPECT_EQ(app.Run(), 0);
   EXPECT_EQ(p.WaitedInVain(), "");
+}
+
+// The account the program makes keeps the profile it sent: logged in, the server
+// hands back the age, sex, face, star sign (the test world's fifth, the Lion),
+// numbers, e-mail and introduction of the page, and keeps the recovery question
+// and answer of the basic-data page.
+TEST(JoinwellWizard, TheAccountMadeKeepsTheProfileSent) {
+  WizardRun w(true);
+  CJoinwellApp& app = w.app;
+  support::ScriptedPlayer& p = w.p;
+  CommunityServerDouble& server = w.server;
+  std::deque<int> answers;
+  AnswerBoxes(p, answers);
+  AcceptTerms(p);
+  p.Then("the basic-data page", [&] { return app.GetMainPage() != nullptr; },
+         [&] { AskForName(app.GetMainPage(), "fresh"); });
+  p.Then("the personal-data page", Real([&] { return support::Top<CPersonalDataDlg>() != nullptr; }), [&] {
+    CPersonalDataDlg* personal = support::Top<CPersonalDataDlg>();
+    EXPECT_EQ(personal->FieldText(IDC_JW_AGE), "16");
+    EXPECT_EQ(personal->FieldText(IDC_JW_INTRO), "Hello!");
+    EXPECT_EQ(personal->GetComboBox(IDC_JW_STAR)->GetCurSel(), 4);
+    personal->GetComboBox(IDC_JW_GENDER)->SetCurSel(1);
+    personal->StepFace(3);
+    personal->SetFieldText(IDC_JW_ICQ, "12345");
+    personal->SetFieldText(IDC_JW_EMAIL, "me@x");
+    personal->Press(IDC_JW_FINISH);
+  });
+  EXPECT_EQ(RunUntilTheAccountIsMade(app, p, server).size(), 252u);
+
+  nettest::UdpEndpoint player(nettest::kPlayerHost);
+  QEMMSG_LOGIN_SelfLogin login;
+  login.name = "fresh";
+  login.password = "abc1";
+  player.SendTo(server.Address(), login.Write());
+  ASSERT_TRUE(player.WaitForCount(1));
+  const std::vector<BYTE> answer = player.Received()[0].bytes;
+  QEMMSG_LOGIN_SelfLoginResult got;
+  ASSERT_TRUE(QEMMSG_LOGIN_SelfLoginResult::Read(answer.data(), answer.size(), got));
+  ASSERT_EQ(got.result, QEM_LOGIN_OK);
+  EXPECT_EQ(NetFieldText(got.profile.name), "fresh");
+  EXPECT_EQ(got.profile.age, 16);
+  EXPECT_EQ(got.profile.gender, 1);
+  EXPECT_EQ(got.profile.face, 3);
+  EXPECT_EQ(got.profile.attribute, 3);
+  EXPECT_EQ(got.profile.starSign, 4) << "the Lion";
+  EXPECT_EQ(got.profile.icq, 12345u);
+  EXPECT_EQ(got.profile.oicq, 0u);
+  EXPECT_EQ(NetFieldText(got.profile.email), "me@x");
+  EXPECT_EQ(NetFieldText(got.profile.intro), "Hello!");
+  const nettest::DoubleAccount kept = server.Account(got.profile.userId);
+  EXPECT_EQ(kept.question, "q");
+  EXPECT_EQ(kept.answer, "12345678");
 }
 
 // Each kind of box answers Enter and Space with its default button and Escape with
@@ -718,14 +868,10 @@ TEST(JoinwellMessageBoxes, KeysHeldWhenABoxClosesReachThePageOnceReleased) {
 // beside the page while the success box shows; that box's first character is drawn
 // as the glyph of the string's own character; Space closes it and ends the program.
 TEST(JoinwellMessageBoxes, KeysDuringABoxStayWithItAndClosedBoxesLeaveNothing) {
-  support::InProcessRun run;
-  JoinwellShownMessages().clear();
-  testutil::TempDir world;
-  CommunityServerDouble server;
-  ASSERT_TRUE(server.WriteServerDat(world / "server.dat"));
-  CJoinwellApp app;
-  support::ScriptedPlayer p;
-  ScriptProgram(app, p, world);
+  WizardRun w;
+  CJoinwellApp& app = w.app;
+  support::ScriptedPlayer& p = w.p;
+  CommunityServerDouble& server = w.server;
   CJoinwellDlg* page = nullptr;
   CPersonalDataDlg* personal = nullptr;
   std::unique_ptr<plat::Surface> beforeUpload;

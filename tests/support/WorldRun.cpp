@@ -35,6 +35,8 @@
 #include "games/event/SellectClothes.h"
 #include "map/FSGroup.h"
 #include "map/FloatSprite.h"
+#include "map/MapGeometry.h"
+#include "map/MapItem.h"
 #include "app/GridScreens.h"
 #include "map/RoomMap.h"
 #include "map/ZRMap.h"
@@ -93,6 +95,42 @@ int CountToSquareOfType(int type) {
     if ((forward || back) && !oneWay) oneWay = count;
   }
   return oneWay;
+}
+
+::testing::AssertionResult PieceFigureOnItsSquare() {
+  const CFloatSprite* piece = g_FSGroup.GetCount() > 0 ? g_FSGroup.GetAt(0) : nullptr;
+  if (!g_pMap || !g_lpDD || !piece || !piece->m_qtCurGrid || !piece->m_qtCurGrid->pGrid)
+    return ::testing::AssertionFailure() << "no piece on a square of a board";
+  const ZRGrid& square = *piece->m_qtCurGrid->pGrid;
+  POINT centre{};
+  g_pMap->MapToScreen(&centre, POINT{square.m_nX, square.m_nY});
+  const plat::Surface& screen = *g_lpDD->GetBackBuffer();
+  const std::uint16_t ink = screen.Format().FromColor(
+      RGB((fixtures::kPieceArgb >> 16) & 0xFF, (fixtures::kPieceArgb >> 8) & 0xFF, fixtures::kPieceArgb & 0xFF));
+  // The frame file's colours reach the screen through a conversion of their own:
+  // a step of rounding in each channel is the same colour.
+  const auto near = [ink](std::uint16_t c) {
+    const auto step = [](int a, int b) { return a - b <= 1 && b - a <= 1; };
+    return step(c >> 11, ink >> 11) && step((c >> 5) & 63, (ink >> 5) & 63) && step(c & 31, ink & 31);
+  };
+  int lowest = -1;
+  std::vector<int> feet;
+  for (int y = g_MapViewRect.top; y < g_MapViewRect.bottom; ++y)
+    for (int x = g_MapViewRect.left; x < g_MapViewRect.right; ++x) {
+      if (!near(screen.Row(y)[x])) continue;
+      if (y > lowest) feet.clear();
+      lowest = y;
+      feet.push_back(x);
+    }
+  if (lowest < 0) return ::testing::AssertionFailure() << "no figure of the piece's colour in the map's view";
+  for (int x : feet) {
+    const POINT foot{x, lowest};
+    if (!IsSquareAt(&foot, &centre))
+      return ::testing::AssertionFailure() << "the figure's foot (" << x << ", " << lowest
+                                           << ") lies outside the diamond of square " << square.m_nId
+                                           << " centred at (" << centre.x << ", " << centre.y << ")";
+  }
+  return ::testing::AssertionSuccess();
 }
 
 POINT PersonOnScreen(int person) {
@@ -357,6 +395,15 @@ void WorldRun::RunUntilClosed() {
   CBasicApp::Options o = m_app.GetOptions();
   o.frames = -1;
   m_app.SetOptions(o);
+}
+
+::testing::AssertionResult WorldRun::RestartProgram() {
+  m_app.ExitInstance();
+  g_bGameDataLoaded = 0;
+  m_run.~InProcessRun();
+  new (&m_run) InProcessRun();
+  if (!m_app.InitInstance()) return ::testing::AssertionFailure() << "the program did not start again";
+  return ::testing::AssertionSuccess();
 }
 
 ::testing::AssertionResult WorldRun::EachFrame(std::function<void()> eachFrame) {

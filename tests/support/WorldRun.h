@@ -55,6 +55,10 @@ int PieceSquare();
 // the type: one that does so either way round if there is one (a new piece may set
 // off either way), else one that does so one way; 0 when none is within a throw.
 int CountToSquareOfType(int type);
+// Whether the player's piece shows on the square the game holds it on: the lowest
+// row of the figure's colour drawn in the map's view lies inside that square's
+// diamond, every pixel of it (a figure drawn a square low stands on the next one).
+::testing::AssertionResult PieceFigureOnItsSquare();
 // Where a person of the room map stands on the screen (the middle of its look);
 // (-1, -1) when the room map has no such person.
 POINT PersonOnScreen(int person);
@@ -156,6 +160,10 @@ class WorldRun : public ::testing::Test {
   // The program runs until its window closes or the player ends it, not for a count
   // of frames.
   void RunUntilClosed();
+  // The program ends as its process ends and starts again on the same world, what
+  // it saved kept: from a fresh engine state, with the same options. A player starts
+  // playing it anew (StartPlaying).
+  ::testing::AssertionResult RestartProgram();
   // How a run seeds the generator and moves the clock (none of it by default).
   struct PlayOptions {
     // The seed of every frame before the board is made (the new game's draws); 0

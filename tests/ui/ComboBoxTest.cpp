@@ -25,6 +25,20 @@ class ComboBoxTest : public widgettest::WidgetWorld {
     b->CreateButton(77, nullptr, x, y, "drop.bmp", FALSE);
     return b;
   }
+  // A text box at (x, y) with its drop button at its right over a list of three
+  // text rows below it: "red", "green", "blue".
+  CDXTextListBox* MakeTextBox(CDXTextCommoBox& box, int x, int y) {
+    EXPECT_TRUE(box.Create(60, &owner, x, y, ""));
+    auto* editor = new C_DXTextEditer;
+    editor->Create(120, 20, x, y, 61, nullptr, TRUE);
+    auto* list = new CDXTextListBox;
+    Plain("bg.bmp", 120, 60, RGB(0, 0, 64));
+    list->Create(62, nullptr, "bg.bmp", 3, 0, 0);
+    list->MoveList(x, y + 22);
+    box.AttachEditor(editor, NewDropButton(x + 130, y), list);
+    for (const char* s : {"red", "green", "blue"}) box.AddString(s, 120, 20, -1);
+    return list;
+  }
   // Runs the frames of a click while `dropped` says the list runs: `act` gets the
   // number of each frame of the run, from 1.
   void ClickWhileDropped(int x, int y, std::function<bool()> dropped, std::function<void(int)> act) {
@@ -43,17 +57,9 @@ class ComboBoxTest : public widgettest::WidgetWorld {
 // report comes in the next frame, selects it and shows its text in the editor.
 TEST_F(ComboBoxTest, TheTextBoxLearnsTheClickedRowAFrameLate) {
   CDXTextCommoBox box;
-  ASSERT_TRUE(box.Create(60, &owner, 100, 100, ""));
-  auto* editor = new C_DXTextEditer;
-  editor->Create(120, 20, 100, 100, 61, nullptr, TRUE);
-  auto* list = new CDXTextListBox;
-  Plain("bg.bmp", 120, 60, RGB(0, 0, 64));
-  list->Create(62, nullptr, "bg.bmp", 3, 0, 0);
-  list->MoveList(100, 122);
-  box.AttachEditor(editor, NewDropButton(230, 100), list);
+  CDXTextListBox* list = MakeTextBox(box, 100, 100);
   EXPECT_EQ(box.GetSize().cx, 120);
   EXPECT_EQ(list->GetNotifyWnd(), &box);
-  for (const char* s : {"red", "green", "blue"}) box.AddString(s, 120, 20, -1);
   EXPECT_EQ(box.GetCount(), 3);
   EXPECT_TRUE(box.SetCurSel(0));
   EXPECT_EQ(box.GetText(), "red");
@@ -152,6 +158,66 @@ TEST_F(ComboBoxTest, ThePlainBoxReportsTheChosenStringsData) {
   EXPECT_TRUE(box.SetCurSel(2));
   EXPECT_EQ(box.GetCaption().GetText(), "three");
   EXPECT_FALSE(box.SetCurSel(3));
+  owner.notes.clear();
+  g_DialogList.m_List.clear();
+}
+
+// Both kinds of box over a running list take the keys as a drop list does: the
+// arrows move its selection, Enter ends the run choosing it (reported as a click
+// on the row is) and Escape ends it putting the selection back, reporting nothing.
+TEST_F(ComboBoxTest, TheRunningListsTakeEnterAndEscape) {
+  CDXCommoBox plain;
+  ASSERT_TRUE(plain.Create(70, &owner, 100, 400, "", 12));
+  auto* strings = new CDXListBox;
+  strings->Create(71, nullptr, 100, 60, 3, 0, 0);
+  strings->MoveList(100, 420);
+  ASSERT_TRUE(plain.SetDropControls(NewDropButton(170, 400), strings));
+  for (auto [s, d] : {std::pair{"one", 11}, {"two", 22}, {"three", 33}}) plain.AddString(s, d);
+  screen.AddChild(&plain, FALSE);
+
+  CDXTextCommoBox text;
+  CDXTextListBox* rows = MakeTextBox(text, 400, 100);
+  text.SetCurSel(0);
+  screen.AddChild(&text, FALSE);
+
+  // The drop button clicked, then the keys pressed and released in turn while the
+  // list runs; a run the keys leave running is ended by the owner with `giveUp`
+  // (no selection). Gives the frames the run took.
+  const auto run = [&](POINT drop, C_DXDialog& list, std::function<bool()> dropped, std::vector<int> keys,
+                       int giveUp) {
+    int frames = 0;
+    ClickWhileDropped(drop.x, drop.y, dropped, [&](int n) {
+      frames = n;
+      const std::size_t k = static_cast<std::size_t>(n / 4);
+      if (n % 4 == 1 && k < keys.size()) devices.PressKey(keys[k]);
+      if (n % 4 == 3 && k < keys.size()) devices.ReleaseKey(keys[k]);
+      if (n == 60) list.EndDialog(giveUp);
+    });
+    Frames(4);
+    return frames;
+  };
+  const POINT plainDrop{175, 405}, textDrop{535, 105};
+  const auto plainDropped = [&] { return plain.IsDropped() != 0; };
+  const auto textDropped = [&] { return text.IsDropped() != 0; };
+
+  EXPECT_LT(run(plainDrop, *strings, plainDropped, {DIK_DOWN, DIK_RETURN}, 0), 60);
+  EXPECT_EQ(owner.Take(MSG_COMBO_SELECT), (Notes{{MSG_COMBO_SELECT, 70, 22}}));
+  EXPECT_EQ(plain.GetCaption().GetText(), "two");
+  EXPECT_LT(run(plainDrop, *strings, plainDropped, {DIK_DOWN, DIK_ESCAPE}, 0), 60);
+  EXPECT_FALSE(plain.IsDropped());
+  EXPECT_TRUE(owner.Take(MSG_COMBO_SELECT).empty());
+  EXPECT_EQ(plain.GetCurSel(), 1) << "put back";
+  EXPECT_EQ(plain.GetCaption().GetText(), "two");
+
+  EXPECT_LT(run(textDrop, *rows, textDropped, {DIK_DOWN, DIK_DOWN, DIK_RETURN}, -1), 60);
+  EXPECT_EQ(owner.Take(MSG_COMBO_SELECT), (Notes{{MSG_COMBO_SELECT, 60, 2}}));
+  EXPECT_EQ(text.GetCurSel(), 2);
+  EXPECT_EQ(text.GetText(), "blue");
+  EXPECT_LT(run(textDrop, *rows, textDropped, {DIK_UP, DIK_ESCAPE}, -1), 60);
+  EXPECT_FALSE(text.IsDropped());
+  EXPECT_TRUE(owner.Take(MSG_COMBO_SELECT).empty());
+  EXPECT_EQ(text.GetCurSel(), 2) << "put back";
+  EXPECT_EQ(text.GetText(), "blue");
   owner.notes.clear();
   g_DialogList.m_List.clear();
 }

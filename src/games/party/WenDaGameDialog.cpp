@@ -19,6 +19,13 @@ namespace {
 // Draws of a question that may fail before the quiz gives up.
 constexpr int kWenDaMaxDraws = 1000;
 constexpr int kWenDaIntroLines[] = {629, 630, 645, 631, 632};
+// Where the host speaks from, and where he waits off the screen's bottom edge. His
+// balloon stands 160 left of and 20 below that place, his words 113 left and 62
+// below: from below the board they lie clear of the question and its answers
+// (which end at 388), so that a click on the balloon to go on never lands on an
+// answer once the question opens, and of both contestants and their stages.
+constexpr POINT kWenDaHostSpeaking{340, 390};
+constexpr POINT kWenDaHostAway{340, 600};
 
 struct WenDaKey {
   UINT key;
@@ -53,10 +60,10 @@ BOOL CWenDaGameDialog::Create(int id, C_BaseWnd* notify, int x, int y) {
   m_aView[COMPUTER].Bind(&m_aJoiner[COMPUTER]);
   AddChild(&m_aView[PLAYER], FALSE);
   AddChild(&m_aView[COMPUTER], FALSE);
-  m_HostView.Create(0, this, 300, 600, &m_Host);
+  m_HostView.Create(0, this, kWenDaHostAway.x, kWenDaHostAway.y, &m_Host);
   AddChild(&m_HostView, FALSE);
-  m_MoveIn.Init(&m_HostView, POINT{300, 600}, POINT{300, 240}, 500, EaseSquare);
-  m_MoveOut.Init(&m_HostView, POINT{300, 240}, POINT{300, 600}, 500, EaseSquare);
+  m_MoveIn.Init(&m_HostView, kWenDaHostAway, kWenDaHostSpeaking, 500, EaseSquare);
+  m_MoveOut.Init(&m_HostView, kWenDaHostSpeaking, kWenDaHostAway, 500, EaseSquare);
   m_MoveIn.SetEndCallback(make_callback(this, &CWenDaGameDialog::OnHostArrived));
   m_HostView.SetAfterIntro(make_callback(this, &CWenDaGameDialog::OnIntroSpoken));
   m_HostView.SetAfterClosing(make_callback(this, &CWenDaGameDialog::OnClosingSpoken));

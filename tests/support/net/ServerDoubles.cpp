@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/CallLog.h"
+#include "platform/ByteView.h"
 #include "platform/Clock.h"
 #include "platform/Profile.h"
 
@@ -24,6 +25,46 @@ QEMMSG_SENDER DoubleBlockOf(const DoubleAccount& a) {
   std::strncpy(s.name, a.name.c_str(), sizeof(s.name) - 1);
   s.attribute = a.profile.face;
   return s;
+}
+
+// The registration record of an account creation (the 200 bytes at 52 of 0x102):
+// where each field lies in it, and its widths.
+struct RegistrationField {
+  static constexpr std::size_t kQuestion = 0, kAnswer = 20, kSecretWidth = 20;
+  static constexpr std::size_t kAge = 40, kGender = 41, kFace = 42, kStar = 43, kIcq = 44, kOicq = 48;
+  static constexpr std::size_t kReserved = 52, kEmail = 65, kIntro = 97;
+};
+static_assert(RegistrationField::kEmail - RegistrationField::kReserved == sizeof(NET_USERINFO::reserved2));
+static_assert(RegistrationField::kIntro - RegistrationField::kEmail == sizeof(NET_USERINFO::email));
+static_assert(QEMMSG_ACCOUNT_Create::kProfileBytes - RegistrationField::kIntro <= sizeof(NET_USERINFO::intro));
+
+std::string RecordText(const std::array<BYTE, QEMMSG_ACCOUNT_Create::kProfileBytes>& r, std::size_t at,
+                       std::size_t width) {
+  return NetFieldText(reinterpret_cast<const char*>(r.data() + at), width);
+}
+
+// What the registration program sent becomes the account's profile and its
+// recovery question and answer, as the server keeps them.
+void KeepRegistration(const QEMMSG_ACCOUNT_Create& m, DoubleAccount& a) {
+  using F = RegistrationField;
+  const std::array<BYTE, QEMMSG_ACCOUNT_Create::kProfileBytes>& r = m.profile;
+  const plat::ByteView view({r.data(), r.size()});
+  a.question = RecordText(r, F::kQuestion, F::kSecretWidth);
+  a.answer = RecordText(r, F::kAnswer, F::kSecretWidth);
+  NET_USERINFO& p = a.profile;
+  p.age = r[F::kAge];
+  p.gender = r[F::kGender];
+  p.face = p.attribute = r[F::kFace];
+  p.starSign = r[F::kStar];
+  view.U32(F::kIcq, p.icq);
+  view.U32(F::kOicq, p.oicq);
+  std::memcpy(p.reserved2, &r[F::kReserved], sizeof(p.reserved2));
+  std::memcpy(p.email, &r[F::kEmail], sizeof(p.email));
+  std::memset(p.intro, 0, sizeof(p.intro));
+  std::memcpy(p.intro, &r[F::kIntro], r.size() - F::kIntro);
+  // Every text ends within its field, whatever the record held.
+  p.email[sizeof(p.email) - 1] = '\0';
+  p.intro[sizeof(p.intro) - 1] = '\0';
 }
 
 std::vector<BYTE> DoubleResultMessage(SHORT type, WORD result) {
@@ -333,6 +374,7 @@ void CommunityServerDouble::OnAccountRequest(const ServerRequest& request) {
   DWORD id = 1;
   for (const DoubleAccount& a : m_accounts) id = std::max(id, a.id + 1);
   DoubleAccount a = MakeAccount(id, m.name, m.password);
+  KeepRegistration(m, a);
   a.profile.userId = id;
   std::memcpy(a.profile.name, m.name.data(), std::min(m.name.size(), sizeof(a.profile.name)));
   m_accounts.push_back(std::move(a));
