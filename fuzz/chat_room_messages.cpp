@@ -8,6 +8,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "FuzzNetMessage.h"
 #include "FuzzSeeds.h"
 #include "community/ChatRoom.h"
 #include "engine/DXDialog.h"
@@ -86,11 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t linkPick = bLink ? pick - std::size(kRoomFuzzTypes) : 0;
   const SHORT type = bLink ? kRoomLinkFuzzTypes[linkPick / 2] : kRoomFuzzTypes[pick];
   std::vector<BYTE> msg(len);
-  msg[0] = static_cast<BYTE>(type);
-  msg[1] = static_cast<BYTE>(static_cast<WORD>(type) >> 8);
-  std::memcpy(msg.data() + 2, data + 1, size - 1);
-  msg[2] = static_cast<BYTE>(len);
-  msg[3] = static_cast<BYTE>(len >> 8);
+  FillFuzzNetMessage(msg.data(), type, data, size);
   if (!bLink)
     room->OnRoomMessage(msg.data(), msg.size());
   else if (linkPick % 2 == 0)

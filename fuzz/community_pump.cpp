@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <iterator>
 
+#include "FuzzNetMessage.h"
 #include "FuzzSeeds.h"
 #include "community/ChatInterface.h"
 #include "engine/DXDialog.h"
@@ -65,11 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int channel = data[0] % 4;
   const SHORT type = kPumpTypes[(data[0] / 4) % std::size(kPumpTypes)];
   BYTE* msg = new BYTE[len];
-  msg[0] = static_cast<BYTE>(type);
-  msg[1] = static_cast<BYTE>(static_cast<WORD>(type) >> 8);
-  std::memcpy(msg + 2, data + 1, size - 1);
-  msg[2] = static_cast<BYTE>(len);
-  msg[3] = static_cast<BYTE>(len >> 8);
+  FillFuzzNetMessage(msg, type, data, size);
   LPARAM record = reinterpret_cast<LPARAM>(msg);
   if (channel == 0) {
     auto* packet = new NET_PACKET;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "FuzzNetMessage.h"
 #include "FuzzSeeds.h"
 #include "net/NetManager.h"
 
@@ -108,11 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (len < static_cast<std::size_t>(QEMMSG_HEADER::kSize) || len > 32767) return 0;
   std::vector<BYTE> msg(len);
   const SHORT type = kFuzzTypes[data[0] % std::size(kFuzzTypes)];
-  msg[0] = static_cast<BYTE>(type);
-  msg[1] = static_cast<BYTE>(static_cast<WORD>(type) >> 8);
-  std::memcpy(msg.data() + 2, data + 1, size - 1);
-  msg[2] = static_cast<BYTE>(len);
-  msg[3] = static_cast<BYTE>(len >> 8);
+  FillFuzzNetMessage(msg.data(), type, data, size);
   ReadAll(msg.data(), msg.size());
   NET_PACKET record;
   record.pMsg = msg.data();

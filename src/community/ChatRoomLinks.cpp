@@ -137,6 +137,16 @@ void CChatRoomUserListBox::AnswerFightRequest(int index) {
     AnswerFightRequest(row->GetName(), row->GetLink(0), row->GetAttribute(), row->GetRequestRecord());
 }
 
+// A request whose link has closed (its 0x600 may still be on its way) is answered
+// by nobody: what came over the link is dropped, and nothing is sent.
+bool CChatRoomUserListBox::RequestLinkOpen(NetLinkId link, SHORT type) {
+  CNetManager* net = RoomLinkNet();
+  if (net == nullptr || net->GetTCPServer().IsLinkOpen(link)) return true;
+  LogDroppedNetMessage(type, "its link has closed");
+  DropRequestsOn(link);
+  return false;
+}
+
 int CChatRoomUserListBox::RunRequestAnswer(const std::string& name, NetLinkId link, BYTE attribute, int bTrade) {
   m_strPeerName = name;
   CInviteReturnDlg dlg;
@@ -150,9 +160,11 @@ int CChatRoomUserListBox::RunRequestAnswer(const std::string& name, NetLinkId li
 }
 
 void CChatRoomUserListBox::AnswerTradeRequest(const std::string& name, NetLinkId link, BYTE attribute) {
+  if (!RequestLinkOpen(link, QEM_TRADE_REQUEST)) return;
   const int result = RunRequestAnswer(name, link, attribute, 1);
   CNetManager* net = RoomLinkNet();
-  if (net == nullptr) return MarkHeldLinks();
+  // A link closed while the dialog ran ended it: its answer goes nowhere.
+  if (net == nullptr || !net->GetTCPServer().IsLinkOpen(link)) return MarkHeldLinks();
   if (result == CInviteReturnDlg::IDC_START) {
     net->SendTradeStart(link);
     OpenTrade(link, 1);
@@ -164,10 +176,12 @@ void CChatRoomUserListBox::AnswerTradeRequest(const std::string& name, NetLinkId
 
 void CChatRoomUserListBox::AnswerFightRequest(const std::string& name, NetLinkId link, BYTE attribute,
                                               const NET_PLAYERRECORD& record) {
+  if (!RequestLinkOpen(link, QEM_FIGHT_REQUEST)) return;
   const NET_PLAYERRECORD guest = record;  // the caller's copy may go with its row
   const int result = RunRequestAnswer(name, link, attribute, 0);
   CNetManager* net = RoomLinkNet();
-  if (net == nullptr) return MarkHeldLinks();
+  // A link closed while the dialog ran ended it: its answer goes nowhere.
+  if (net == nullptr || !net->GetTCPServer().IsLinkOpen(link)) return MarkHeldLinks();
   if (result == CInviteReturnDlg::IDC_START) {
     net->SendFightStart(link);
     HostFight(link, guest);
@@ -282,8 +296,8 @@ void CChatRoomUserListBox::OnLinkCancel(const BYTE* msg, std::size_t len, NetLin
   CloseAcceptedLink(link);
 }
 
-// The link server reports no close the game makes itself: what the link owned ends
-// here, through the same path as when its peer or the link server closes it.
+// What the link owned ends at once, through the one handler of closed links; the
+// link server's 0x600 for the close then finds nothing left to end.
 void CChatRoomUserListBox::CloseAcceptedLink(NetLinkId link) {
   if (CNetManager* net = RoomLinkNet()) net->CloseServerLink(link);
   OnAcceptedLinkClosed(link);
@@ -296,6 +310,8 @@ CInviteReturnDlg* CChatRoomUserListBox::AnswerOn(NetLinkId link) const {
 
 // A closed accepted link (its peer closed it, the link server did, or the game):
 // whatever came over it ends, the rows' requests included, whatever else it ends.
+// Run twice for one link (the game's own close, then its 0x600), the second finds
+// nothing to end.
 void CChatRoomUserListBox::OnAcceptedLinkClosed(NetLinkId link) {
   DropRequestsOn(link);
   if (AnswerOn(link)) {
@@ -304,7 +320,7 @@ void CChatRoomUserListBox::OnAcceptedLinkClosed(NetLinkId link) {
     return;
   }
   auto* trade = dynamic_cast<CTradeDlg*>(m_pTradeDlg);
-  if (trade && trade->IsCompleted()) return;
+  if (trade && (trade->IsCompleted() || trade->HasLeft())) return;
   if (trade && trade->GetLink() == link) {
     ShowRoomLinkLost();
     trade->Leave(0);

@@ -192,6 +192,9 @@ class CChatRoomUserListBox : public C_DXListBoxEx {
   std::string m_strPeerName;
 
  private:
+  // Whether the accepted link a request came over is still open; when not, the
+  // rows' requests on it are dropped and the request is logged as dropped.
+  bool RequestLinkOpen(NetLinkId link, SHORT type);
   // The answer dialog of a request on `link`, run modally; its end code.
   int RunRequestAnswer(const std::string& name, NetLinkId link, BYTE attribute, int bTrade);
   // The invitation dialog of a queued invitation and, accepted, the request over a new link.

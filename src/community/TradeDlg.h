@@ -104,6 +104,8 @@ class CTradeDlg : public C_DXDialog {
 
   // --- State, for the list and the tests ---------------------------------------------
   int IsCompleted() const { return m_bCompleted; }
+  // Whether the trade has ended, gone through or not.
+  int HasLeft() const { return m_bLeft; }
   int IsLinkMode() const { return m_bLinkMode; }
   NetLinkId GetLink() const { return m_Link; }
   const SOCKADDR_IN& GetPeerAddress() const { return m_PeerAddr; }

@@ -212,7 +212,9 @@ bool C_TextInfor::BreakLines(HDC dc, const char* T, int L, int width, F&& onLine
       // Never inside a double-byte character; a lone one that does not fit stays whole.
       const char* start = prev(T + b);
       if (CharNextA(start) != T + b) b = (start == T + j) ? (int)(CharNextA(start) - T) : (int)(start - T);
-      if (T[b] == '\r') {
+      // At its paragraph's end the line ends at its break, whatever starts the next.
+      if (b >= paragraphEnd) {
+      } else if (T[b] == '\r') {
         ++b;  // the carriage return stays on this line
       } else if (IsNoLineStartChar(T + b)) {
         int w = (int)(FindWordBreakWith(T, T + b - 1, prev) - T);

@@ -29,11 +29,15 @@ bool CLinkOutbox::Add(const BYTE* pMsg, std::size_t size, std::size_t mostBytes)
 }
 
 CLinkOutbox::Sent CLinkOutbox::Flush(SOCKET s) {
+  return Flush([s](const BYTE* bytes, int count) { return plat::Send(s, bytes, count); });
+}
+
+CLinkOutbox::Sent CLinkOutbox::Flush(const SendBytes& send) {
   std::lock_guard lock(m_cs);
   if (m_bRefused) return Sent::Failed;
   bool moved = false;
   while (m_sent < m_bytes.size()) {
-    const int n = plat::Send(s, m_bytes.data() + m_sent, static_cast<int>(m_bytes.size() - m_sent));
+    const int n = send(m_bytes.data() + m_sent, static_cast<int>(m_bytes.size() - m_sent));
     if (n == plat::kSocketError) return Sent::Failed;
     if (n == plat::kSocketWouldBlock) {
       // The wait counts from the last moment the socket took anything.

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -31,6 +32,10 @@ class CLinkOutbox {
   bool Add(const BYTE* pMsg, std::size_t size, std::size_t mostBytes);
   // Sends what the socket takes now, without waiting.
   Sent Flush(SOCKET s);
+  // The same through `send`, which moves bytes as plat::Send does: how many it took,
+  // plat::kSocketWouldBlock or plat::kSocketError.
+  using SendBytes = std::function<int(const BYTE* bytes, int count)>;
+  Sent Flush(const SendBytes& send);
   // Whether bytes are left that the socket had no room for at the last flush.
   bool Waiting() const;
   // Whether bytes have waited for at least stallMs of the tick counter with the

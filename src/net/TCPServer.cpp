@@ -160,11 +160,11 @@ void CTCPServer::Stop() {
 
 void CTCPServer::CloseLink(NetLinkId link) {
   if (!m_bStarted || !IsAcceptedLink(link)) return;
-  if (NetLinkPtr closed = RemoveLink(link)) {
-    closed->Shut();
-    closed->m_outbox.Close();
-  }
+  NetLinkPtr closed = RemoveLink(link);
+  if (!closed) return;
+  // What it sent is dropped before its 0x600 comes: the window is done with the link.
   m_deliverQueue.RemoveIf([link](const NetLinkPacketPtr& r) { return r->link == link; });
+  EndLink(closed, true);
   m_waiter.Wake();  // the network thread lets go of it, and the socket closes
 }
 
@@ -249,6 +249,7 @@ void CTCPServer::NetworkThread() {
     }
     if (accept) AcceptAll();
     watched.clear();  // a link closed meanwhile is let go of here
+    ++m_nPasses;
   }
 }
 

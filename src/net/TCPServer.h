@@ -7,6 +7,7 @@
 // has given its socket to a newcomer. A link the peer closes (or that sends a bad
 // size) yields one local 0x600 for that link, after whatever it delivered before;
 // a link none of whose records went to the window yields none (the window never knew it).
+// A link this side closes yields its 0x600 too, in place of what it had not delivered.
 //
 // Anyone can connect, so no one may hold the links for good: at most kMostLinks
 // links are open at once and at most kMostLinksPerAddress from one remote address
@@ -51,6 +52,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <vector>
 
@@ -100,8 +102,10 @@ class CTCPServer {
   bool IsLinkOpen(NetLinkId link) { return FindLink(link) != nullptr; }
   // How many links are open.
   std::size_t LinkCount();
-  // Closes one link, dropping what is still queued to or from it; no 0x600 comes
-  // for it. Nothing for a number that names no open link.
+  // Closes one link, dropping what is still queued to or from it; its 0x600 comes
+  // as for any other close (when a record of it went to the window), so whatever
+  // the link owned ends through the one handler of closed links. Nothing for a
+  // number that names no open link.
   void CloseLink(NetLinkId link);
   // Stops the server with all its links.
   void Stop();
@@ -111,6 +115,11 @@ class CTCPServer {
   // test that looks at what waits (as on a loaded machine, where they wait too).
   void HoldDeliveries(bool hold) { m_deliverQueue.Hold(hold); }
   std::size_t DeliveriesWaiting() const { return m_deliverQueue.Size(); }
+  // How many passes over its links (aged, read, let in, sent) the network thread has
+  // ended, and a wake for one more: a test that changed the clock knows the server
+  // has looked at the change once two more passes have ended.
+  std::uint64_t Passes() const { return m_nPasses.load(); }
+  void WakeNetwork() { m_waiter.Wake(); }
 
  private:
   void NetworkThread();
@@ -138,6 +147,7 @@ class CTCPServer {
   plat::OwnedSocket m_listener;
   std::atomic<bool> m_bStarted{false};
   std::atomic<bool> m_bStop{false};
+  std::atomic<std::uint64_t> m_nPasses{0};
 
   plat::Thread m_networkThread;
   plat::Thread m_deliverThread;

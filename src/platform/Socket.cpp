@@ -129,8 +129,11 @@ std::string DottedAddress(DWORD addrNet) {
   return text;
 }
 
-bool ResolveHostName(const char* name, DWORD& addrNet) {
-  if (name == nullptr || *name == '\0') return false;
+namespace {
+
+std::atomic<HostResolver> g_hostResolver{nullptr};
+
+bool SystemResolve(const char* name, DWORD& addrNet) {
   addrinfo hints{};
   hints.ai_family = AF_INET;
   hints.ai_socktype = SOCK_STREAM;
@@ -146,6 +149,21 @@ bool ResolveHostName(const char* name, DWORD& addrNet) {
   }
   ::freeaddrinfo(found);
   return ok;
+}
+
+}  // namespace
+
+HostResolver SetHostResolver(HostResolver resolver) { return g_hostResolver.exchange(resolver); }
+
+bool ResolveHostName(const char* name, DWORD& addrNet) {
+  if (name == nullptr || *name == '\0') return false;
+  const DWORD dotted = AddressFromDotted(name);
+  if (dotted != kAddressNone) {
+    addrNet = dotted;
+    return true;
+  }
+  const HostResolver resolver = g_hostResolver.load();
+  return resolver ? resolver(name, addrNet) : SystemResolve(name, addrNet);
 }
 
 std::string OwnHostName() {

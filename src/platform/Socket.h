@@ -56,6 +56,12 @@ std::string DottedAddress(DWORD addrNet);
 // The first IPv4 address of a host name (a dotted address is taken as it stands);
 // false when the name cannot be resolved.
 bool ResolveHostName(const char* name, DWORD& addrNet);
+// What ResolveHostName asks for a name that is not a dotted address: the system's
+// resolver, or (for tests, which rely on no resolver of the machine) one of the
+// caller's; null puts the system's back. Returns the one it replaces (null: the
+// system's). Any thread.
+using HostResolver = bool (*)(const char* name, DWORD& addrNet);
+HostResolver SetHostResolver(HostResolver resolver);
 std::string OwnHostName();
 
 SOCKET CreateUdpSocket();

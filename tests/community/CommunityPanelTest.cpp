@@ -51,6 +51,7 @@
 #include "platform/Surface.h"
 #include "support/TempDir.h"
 #include "support/net/PlayerPeerDouble.h"
+#include "support/net/NoResolver.h"
 #include "support/net/ServerDoubles.h"
 #include "ui/DXMessageBox.h"
 
@@ -340,6 +341,7 @@ TEST_F(CommunityPanel, ARefusalShowsItsMessageAndSilenceAsksToRetryAfterFiveSeco
 }
 
 TEST_F(CommunityPanel, AServerNameThatCannotBeResolvedFailsTheAttempt) {
+  const nettest::NoResolver noNames;
   ASSERT_TRUE(fixtures::WriteServerDatFile(Folder() + "/server.dat", "no-such-host.invalid", "", 9797));
   Panel().m_bNoAutoLogin = 0;
   Do("prompt", [this] { Panel().PromptLogin(); });
@@ -347,6 +349,7 @@ TEST_F(CommunityPanel, AServerNameThatCannotBeResolvedFailsTheAttempt) {
   When("failed", [this] { return m_Boxes.size() == 1; }, [this] { Key(DIK_ESCAPE); });
   RunScript();
   EXPECT_EQ(m_Boxes, (std::vector<std::string>{fixtures::CommunityText(143)}));
+  EXPECT_GE(nettest::NoResolver::Asked(), 1) << "the name was never asked: the failure came from elsewhere";
 }
 
 // ---------------------------------------------------------------------------

@@ -144,6 +144,13 @@ class LinkCloseRun : public ::testing::Test, public ScriptedPanelRig, public Roo
            member.SendOnLink(request);
          });
   }
+  // The member, invited to trade, asks over a link of its own, and the player starts
+  // the trade from the answer dialog.
+  void TradeAskedBy(RoomMemberDouble& member, SOCKADDR_IN& game) {
+    AsksOverALink(member, QEM_ROOM_TRADEINVITE, SenderOnlyMsg(QEM_TRADE_REQUEST, member.Sender()), game);
+    When(member.Name() + "'s answer dialog", Net([] { return Top<CInviteReturnDlg>() != nullptr; }),
+         [] { Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_START); });
+  }
   // A fight request naming a fighter of the battle world as the member's player.
   static std::vector<BYTE> FighterRequestOf(const QEMMSG_SENDER& sender) {
     NetFightData record;
@@ -210,9 +217,7 @@ TEST_F(LinkCloseRun, ACancelOverTheTradesOwnLinkEndsTheTradeAndFreesTheList) {
   SOCKADDR_IN game{};
   CTradeDlg* trade = nullptr;
   Do("invite bob", [this] { InviteFromRow("bob", true); });
-  AsksOverALink(bob, QEM_ROOM_TRADEINVITE, SenderOnlyMsg(QEM_TRADE_REQUEST, bob.Sender()), game);
-  When("bob's answer dialog", Net([] { return Top<CInviteReturnDlg>() != nullptr; }),
-       [] { Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_START); });
+  TradeAskedBy(bob, game);
   When("the trade", [&trade] { return (trade = Top<CTradeDlg>()) != nullptr; }, [&bob] {
     ShownMessages().clear();
     bob.SendOnLink(SenderOnlyMsg(QEM_TRADE_CANCELREQUEST, bob.Sender()));
@@ -331,6 +336,85 @@ TEST_F(LinkCloseRun, ACancelOnAnotherLinkLeavesTheHostedBattle) {
   });
   LeaveRoom();
   RunScript();
+  EXPECT_EQ(g_nChatModal, 0);
+}
+
+// bob's fight request waits in his row while the player trades with mei; after the
+// trade bob drops his link, and before its close reaches the room the player clicks
+// his row: the request asks over a closed link, so nothing opens and nothing is
+// answered, and the row holds it no more.
+TEST_F(LinkCloseRun, ARowsRequestWhoseLinkClosedOpensNothing) {
+  ASSERT_NO_FATAL_FAILURE(LogInBesideBobAndMei());
+  ASSERT_NO_FATAL_FAILURE(PrepareBattle());
+  RoomMemberDouble& bob = *m_pBob;
+  RoomMemberDouble& mei = *m_pMei;
+  SOCKADDR_IN game{};
+  constexpr const char* kWhy = "its link has closed";
+  Do("invite mei and bob", [this] {
+    InviteFromRow("mei", true);
+    InviteFromRow("bob", false);
+  });
+  TradeAskedBy(mei, game);
+  When("the trade", [] { return Top<CTradeDlg>() != nullptr; }, [&bob, &game] {
+    ASSERT_TRUE(bob.ConnectLink(game));
+    bob.SendOnLink(FighterRequestOf(bob.Sender()));
+  });
+  When("bob's request in his row", Net([this] { return EntriesOf("bob") == 1; }),
+       [] { Press(Top<CTradeDlg>(), CTradeDlg::IDC_LEAVE); });
+  When("the trade over", [] { return Room() != nullptr; }, [this, &bob] {
+    ASSERT_EQ(EntriesOf("bob"), 1) << "the request waits while its link is open";
+    HoldUntilTheNext(QEM_NET_LINKCLOSED);
+    bob.CloseLink();
+  });
+  When("bob's close on its way", [this] { return m_Held != 0; }, [this] {
+    const POINT home = RowNamed("bob")->GetHome();
+    Click(POINT{home.x + 30, home.y + 8});
+  });
+  When("the click handled", [this] { return EntriesOf("bob") == 0; }, [&bob] {
+    EXPECT_EQ(Top<CInviteReturnDlg>(), nullptr) << "an answer dialog opened for a closed link";
+    if (Top<CInviteReturnDlg>() != nullptr) Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_CANCEL);
+    EXPECT_EQ(RunLogLimitedCount(kWhy), 1u);
+    EXPECT_EQ(bob.LinkCountOf(QEM_FIGHT_START) + bob.LinkCountOf(QEM_FIGHT_REFUSE), 0u);
+  });
+  When("back in the room", [] { return Room() != nullptr; }, [this] { EXPECT_FALSE(InBattle()); });
+  LeaveRoom();
+  RunScript();
+  EXPECT_EQ(g_nChatModal, 0);
+}
+
+// bob asks to fight over the link of the trade he started (the player invited him to
+// both) and his request waits in his row; the trade goes through by bob's
+// confirmation, and the game closes the trade's link: the close ends what came over
+// it, so the row holds the request no more, and a click on the row opens nothing.
+TEST_F(LinkCloseRun, ACompletedTradesCloseEndsTheRequestsOnItsLink) {
+  ASSERT_NO_FATAL_FAILURE(LogInBesideBobAndMei());
+  ASSERT_NO_FATAL_FAILURE(PrepareBattle());
+  RoomMemberDouble& bob = *m_pBob;
+  SOCKADDR_IN game{};
+  CTradeDlg* trade = nullptr;
+  Do("invite bob to trade and to fight", [this] {
+    InviteFromRow("bob", true);
+    InviteFromRow("bob", false);
+  });
+  TradeAskedBy(bob, game);
+  When("the trade", [&trade] { return (trade = Top<CTradeDlg>()) != nullptr; },
+       [&bob] { bob.SendOnLink(FighterRequestOf(bob.Sender())); });
+  When("bob's fight request in his row", Net([this] { return EntriesOf("bob") == 1; }),
+       [&bob] { bob.SendOnLink(ByteMsg(QEM_TRADE_READY, 1)); });
+  When("bob ready", Net([&trade] { return trade->OtherReadyButton().GetCheck() != 0; }), [&trade] {
+    trade->ReadyButton().SetCheck(TRUE);
+    Press(trade, CTradeDlg::IDC_READY);
+  });
+  When("the player's ready sent", Net([&bob] { return bob.LinkCountOf(QEM_TRADE_READY) == 1; }),
+       [&bob] { bob.SendOnLink(ByteMsg(QEM_TRADE_CONFIRM, 1)); });
+  When("bob's link closed by the game", Net([&bob] { return bob.LinkClosedByGame(); }));
+  When("the request gone with its link", Net([this] { return Room() != nullptr && EntriesOf("bob") == 0; }), [&bob] {
+    EXPECT_TRUE(Shown("Trade done"));
+    EXPECT_EQ(bob.LinkCountOf(QEM_FIGHT_START) + bob.LinkCountOf(QEM_FIGHT_REFUSE), 0u);
+  });
+  LeaveRoom();
+  RunScript();
+  EXPECT_FALSE(InBattle());
   EXPECT_EQ(g_nChatModal, 0);
 }
 

@@ -4,6 +4,8 @@
 // time is spent (the virtual clock stands for what handling costs).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <algorithm>
 #include <map>
 
 #include "community/ChatInterface.h"
@@ -275,6 +277,22 @@ TEST_F(PeerCost, ARoomLineOf32KBShowsWhatTheRoomsEditorMakes) {
   panel.m_pChatRoom = nullptr;
 }
 
+// A private message keeps as many line breaks as its window's editor makes, and the
+// window shows every line it keeps inside its box, whatever starts each line: with a
+// space after each break, as many rows as lines and none past the box's height.
+TEST_F(PeerCost, APrivateMessageShowsEveryLineItKeepsInsideItsBox) {
+  std::string text = "1";
+  for (int i = 2; i <= CSendMsgDlg::kMostLines + 2; ++i) text += "\n " + std::to_string(i);
+  const std::string kept = PeerCostReadAfterCut(NET_CHANNEL_UDP, PrivateMessage(text));
+  ASSERT_EQ(std::count(kept.begin(), kept.end(), '\n'), CSendMsgDlg::kMostLines - 1);
+  CSendMsgDlg window;
+  ASSERT_EQ(window.Init(nullptr, 0, 0, 0), 1);
+  window.Editor().SetText(kept.c_str());
+  const C_TextInfor& shown = window.Editor().GetLabel().m_TextInfo;
+  EXPECT_EQ(shown.GetLineCount(), CSendMsgDlg::kMostLines);
+  EXPECT_LE(shown.GetTextHeight(), window.Editor().GetLabel().m_nHeight) << "the last lines fall out of the box";
+}
+
 // A room line shows on its one row of the list, whatever it holds: line breaks (as
 // spaces) and a text wider than the row (cut at its edge; the language's texts
 // make the row's words longer) take no room below it.
@@ -305,6 +323,8 @@ TEST_F(PeerCost, ARoomLineKeepsToItsRow) {
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->GetText(), shown[i]);
     EXPECT_EQ(line->m_nHeight, 16) << "the line takes its row alone";
+    // Laid out as one line: broken, its rows past the first fall outside its cell.
+    EXPECT_EQ(line->m_TextInfo.GetLineCount(), 1);
   }
   panel.m_pChatRoom = nullptr;
 }

@@ -236,6 +236,14 @@ TEST_F(TextInforTest, SizesAndLineQueries) {
   } fromChar[] = {{0, 0}, {2, 0}, {3, 1}, {5, 1}, {6, -1}, {7, 2}, {8, 2}, {9, 2}, {100, 2}};
   for (auto c : fromChar) EXPECT_EQ(info.GetLineFromChar(c.pos), c.line) << c.pos;
 
+  // A line break ends its line whatever the next line starts with: a space, or a
+  // mark that may not start a line, after a break makes no row of its own.
+  info.SetBoxSize(400, 100);
+  info.SetText("ab\n cd\n ef\n;gh");
+  EXPECT_EQ(LinesOf(info), (Spans{{0, 2}, {3, 6}, {7, 10}, {11, 14}}));
+
+  info.SetBoxSize(3 * A, 100);
+  info.SetText("abcdef\nxy");
   info.SetSingleLine(1);
   EXPECT_EQ(info.GetLineCount(), 1);
   EXPECT_EQ(info.GetLineStart(2), 0);

@@ -194,4 +194,46 @@ TEST_F(LinkSendTest, ALinkThatReadsGetsEveryRecordTheGameSends) {
   EXPECT_EQ(m_window.CountOf(NET_CHANNEL_ACCEPTED, NETMSG_LINK_CLOSED), 0u);
 }
 
+// Bytes that wait because the peer's socket was full go out once the peer reads,
+// though nothing else happens on the server: its network thread wakes for the room
+// to send, not for its now-and-then look at the links (put off here beyond the test).
+TEST_F(LinkSendTest, WaitingBytesGoOutOnceThePeerReads) {
+  GetNetSettings().dwAgingWakeMs = 600000;
+  GetNetSettings().dwLinkSendStallMs = 600000;
+  const SOCKADDR_IN server = Loopback(kPlayerHost, m_server.GetListenPort());
+  plat::OwnedSocket peer(plat::CreateTcpSocket());
+  ASSERT_TRUE(plat::ConnectSocket(peer.Get(), server, 3000));
+  const auto ask = Message(QEM_FIGHT_RECORDREQUEST);
+  const std::atomic<bool> keepTrying{false};
+  plat::SendAll(peer.Get(), ask.data(), static_cast<int>(ask.size()), keepTrying);
+  ASSERT_TRUE(m_window.WaitFor([&](auto&) { return LinkOf(QEM_FIGHT_RECORDREQUEST, 0) != kNoNetLink; }));
+  const NetLinkId link = LinkOf(QEM_FIGHT_RECORDREQUEST, 0);
+  // The game sends until its socket to the peer, which does not read yet, is full.
+  std::size_t sent = 0;
+  for (WORD sequence = 1; m_server.OutgoingBytes() == 0; ++sequence) {
+    ASSERT_LT(sent, std::size_t{64} << 20) << "the socket never filled";
+    ASSERT_TRUE(m_server.SendToLink(Message(QEM_FIGHT_RECORD, sequence, kRecordBytes - 8).data(), link));
+    sent += kRecordBytes;
+  }
+  // The peer reads everything; what waited on the server comes too.
+  std::size_t got = 0;
+  std::vector<BYTE> buffer(1 << 16);
+  plat::SocketWaiter waiter;
+  const std::vector<plat::SocketWatch> watch{{peer.Get(), plat::FD_READ | plat::FD_CLOSE}};
+  std::vector<plat::SocketReady> ready;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPromptMs);
+  while (got < sent && std::chrono::steady_clock::now() < deadline) {
+    const int n = plat::Recv(peer.Get(), buffer.data(), static_cast<int>(buffer.size()));
+    if (n > 0)
+      got += static_cast<std::size_t>(n);
+    else if (n == plat::kSocketWouldBlock)
+      waiter.Wait(watch, ready, 10);
+    else
+      break;
+  }
+  EXPECT_EQ(got, sent);
+  EXPECT_EQ(m_server.OutgoingBytes(), 0u);
+  EXPECT_TRUE(m_server.IsLinkOpen(link));
+}
+
 }  // namespace

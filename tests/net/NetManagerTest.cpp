@@ -17,6 +17,7 @@
 #include "platform/Clock.h"
 #include "platform/Profile.h"
 #include "support/TempDir.h"
+#include "support/net/NoResolver.h"
 #include "support/net/ServerDoubles.h"
 
 using namespace nettest;
@@ -349,8 +350,10 @@ TEST_F(NetManagerTest, SilenceEndsTheConnectAfter10000msAndALateAnswerStillCount
 }
 
 TEST_F(NetManagerTest, AnUnresolvableServerFailsAtOnce) {
+  const nettest::NoResolver noNames;
   auto msg = LoginMessage("Lin", "secret");
   EXPECT_FALSE(m_manager->ConnectToUDPServer("bad..name.invalid", "", 9797, msg.data()));
+  EXPECT_GE(nettest::NoResolver::Asked(), 1) << "the name was never asked: the failure came from elsewhere";
   EXPECT_FALSE(g_NetState.m_bConnecting);
   EXPECT_EQ(plat::TimerCount(), 0u);
   EXPECT_NE(RunLog().find("ConnectToUDPServer In\r\nInitUDPServer Failed!\r\n"), std::string::npos);

@@ -41,12 +41,14 @@ class LinkTest : public ::testing::Test {
     m_window.Drain();
     ResetNetSettings();
   }
+  // What came on the channel, the marks of ServerLooked left out.
   std::vector<const NetDelivery*> On(WPARAM channel) {
     std::vector<const NetDelivery*> out;
     for (const NetDelivery& d : m_window.Net())
-      if (d.channel == channel) out.push_back(&d);
+      if (d.channel == channel && d.Type() != kLookedMark) out.push_back(&d);
     return out;
   }
+  static constexpr SHORT kLookedMark = 0x0ffe;
   bool WaitOn(WPARAM channel, std::size_t n) {
     return m_window.WaitFor([&](auto&) { return On(channel).size() >= n; });
   }
@@ -64,7 +66,25 @@ class TCPServerTest : public LinkTest {
     m_server.Stop();
     LinkTest::TearDown();
   }
+  // Once it returns, the server has made a whole pass over its links since the call
+  // (aged them at the clock's time, read, let in and sent), and the window has every
+  // record that pass gave it (a 0x600 of each link it closed): a mark queued behind
+  // them has come. So a check that something did not happen has given it its chance.
+  void ServerLooked() {
+    const std::uint64_t before = m_server.Passes();
+    ASSERT_TRUE(Eventually([&] {
+      m_server.WakeNetwork();
+      return m_server.Passes() >= before + 2;
+    }));
+    const WORD mark = ++m_nMark;
+    m_server.QueueReceived(NewHeaderMessage(kLookedMark, mark), kNoNetLink);
+    ASSERT_TRUE(m_window.WaitFor([&](auto&) {
+      return std::any_of(m_window.Net().begin(), m_window.Net().end(),
+                         [mark](const NetDelivery& d) { return d.Type() == kLookedMark && d.Sequence() == mark; });
+    }));
+  }
   CTCPServer m_server;
+  WORD m_nMark = 0;
 };
 
 // The link server's limits on the virtual clock: the server looks at its links
@@ -154,8 +174,8 @@ TEST_F(LinkLimitsTest, SilentLinksGiveWayAndCloseAfterThirtySeconds) {
   plat::AdvanceVirtualClock(CTCPServer::kMessageLimitMs - CTCPServer::kMostLinks * 1000);
   honest.Send(0, Message(0x605));
   ASSERT_TRUE(m_window.WaitFor([&](auto&) { return m_window.CountOf(NET_CHANNEL_ACCEPTED, 0x605) == 1; }));
-  Pause(100);
-  for (std::size_t i = 1; i < CTCPServer::kMostLinks; ++i) EXPECT_FALSE(Closed(i)) << i << " is not yet 30 s quiet";
+  ASSERT_NO_FATAL_FAILURE(ServerLooked());
+  EXPECT_EQ(ClosedLinks(), std::vector<NetLinkId>{m_attackers[0]}) << "none of the others is yet 30 s quiet";
   plat::AdvanceVirtualClock(CTCPServer::kMostLinks * 1000);
   for (std::size_t i = 1; i < CTCPServer::kMostLinks; ++i) EXPECT_TRUE(m_links[i]->WaitForPeerClose(0)) << i;
   ASSERT_TRUE(m_window.WaitFor([&](auto&) { return ClosedLinks().size() == CTCPServer::kMostLinks; }));
@@ -178,9 +198,11 @@ TEST_F(LinkLimitsTest, AtMostTwoLinksFromOneAddress) {
   ASSERT_TRUE(WaitOn(NET_CHANNEL_ACCEPTED, 2));
   EXPECT_NE(On(NET_CHANNEL_ACCEPTED)[0]->link, On(NET_CHANNEL_ACCEPTED)[1]->link);
   EXPECT_NE(Silent(kAttackerHosts[1]), kNoNetLink);
-  Pause(100);
-  EXPECT_FALSE(Closed(0));
-  EXPECT_FALSE(Closed(1));
+  // Both first links still deliver, and the server closed none of them.
+  for (std::size_t i = 0; i < 2; ++i) m_links[i]->Send(0, Message(0x605, static_cast<WORD>(i)));
+  ASSERT_TRUE(m_window.WaitFor([&](auto&) { return m_window.CountOf(NET_CHANNEL_ACCEPTED, 0x605) == 2; }));
+  ASSERT_NO_FATAL_FAILURE(ServerLooked());
+  EXPECT_TRUE(ClosedLinks().empty());
 }
 
 // What a link that holds a slot has done when a newcomer knocks; links with the
@@ -191,7 +213,8 @@ enum class Use {
   kRecent,       // sent a whole record just now
   kQuiet,        // sent a whole record five seconds ago
   kSilent,       // has sent nothing since it came, just now
-  kSilentAWhile  // has sent nothing since it came, five seconds ago
+  kSilentAWhile,  // has sent nothing since it came, five seconds ago
+  kSpokeAgain     // came five seconds ago, before the kQuiet ones, and sent a whole record again just now
 };
 struct Slot {
   int address;
@@ -217,10 +240,18 @@ TEST_P(LinkStandingTest, ANewcomerTakesOnlyTheSlotOfALinkThatDoesNotUseIt) {
   std::vector<TcpConnector*> ends(kind.links.size(), nullptr);
   // Those five seconds older first, those that wait for the window last (nothing is
   // taken from the window after them).
-  for (const std::vector<Use>& phase : {std::vector<Use>{Use::kQuiet, Use::kSilentAWhile},
+  for (const std::vector<Use>& phase : {std::vector<Use>{Use::kQuiet, Use::kSilentAWhile, Use::kSpokeAgain},
                                         std::vector<Use>{Use::kBusy, Use::kRecent, Use::kSilent},
                                         std::vector<Use>{Use::kRequest}}) {
-    if (phase[0] == Use::kBusy) plat::AdvanceVirtualClock(CTCPServer::kQuietBeforeReplacedMs);
+    if (phase[0] == Use::kBusy) {
+      plat::AdvanceVirtualClock(CTCPServer::kQuietBeforeReplacedMs);
+      for (std::size_t i = 0; i < kind.links.size(); ++i) {
+        if (kind.links[i].use != Use::kSpokeAgain) continue;
+        const std::size_t before = m_window.CountOf(NET_CHANNEL_ACCEPTED, 0x0fff);
+        ends[i]->Send(0, Message(0x0fff, 1));
+        ASSERT_TRUE(m_window.WaitFor([&](auto&) { return m_window.CountOf(NET_CHANNEL_ACCEPTED, 0x0fff) > before; }));
+      }
+    }
     for (std::size_t i = 0; i < kind.links.size(); ++i) {
       const Slot slot = kind.links[i];
       if (std::find(phase.begin(), phase.end(), slot.use) == phase.end()) continue;
@@ -293,7 +324,25 @@ INSTANTIATE_TEST_SUITE_P(
         Slots{"ALinkSilentSinceItCameGivesWayBeforeACrowdedOne",
               {{0, Use::kRecent}, {0, Use::kRecent}, {1, Use::kRecent}, {2, Use::kRecent},
                {3, Use::kRecent}, {4, Use::kRecent}, {5, Use::kRecent}, {6, Use::kSilentAWhile}},
-              7}),
+              7},
+        // Of two links silent since they came, as long, the one whose address holds
+        // more links goes, though the other came first.
+        Slots{"OfOneStandingTheMostLinkedAddressGoesFirst",
+              {{1, Use::kSilentAWhile}, {0, Use::kSilentAWhile}, {0, Use::kRecent}, {2, Use::kRecent},
+               {3, Use::kRecent}, {4, Use::kRecent}, {5, Use::kRecent}, {6, Use::kRecent}},
+              1},
+        // A crowded address's link in use gives way before a newcomer that has not
+        // yet had its second to speak.
+        Slots{"ACrowdedAddressGivesWayBeforeANewcomer",
+              {{0, Use::kRecent}, {0, Use::kRecent}, {1, Use::kRecent}, {2, Use::kRecent},
+               {3, Use::kRecent}, {4, Use::kRecent}, {5, Use::kRecent}, {6, Use::kSilent}},
+              0},
+        // Of two links of one standing and one address, the one quiet the longest
+        // goes, though the other came first.
+        Slots{"OfOneStandingTheLongestQuietGoesFirst",
+              {{0, Use::kSpokeAgain}, {0, Use::kQuiet}, {1, Use::kRecent}, {2, Use::kRecent},
+               {3, Use::kRecent}, {4, Use::kRecent}, {5, Use::kRecent}, {6, Use::kRecent}},
+              1}),
     [](const ::testing::TestParamInfo<Slots>& info) { return std::string(info.param.name); });
 
 // A request that waits in its answer dialog keeps its link, marked busy as it came:
@@ -326,10 +375,9 @@ TEST_F(LinkLimitsTest, ABusyRequestLinkOutlastsFortySecondsAndAChurnOfNewcomers)
   }
   for (int i = 0; i < 7; ++i) {
     plat::AdvanceVirtualClock(5000);
-    Pause(20);
+    ASSERT_NO_FATAL_FAILURE(ServerLooked());  // the server ages its links at each new time
   }
   EXPECT_FALSE(request.PeerClosed(0));
-  m_window.Drain();
   for (NetLinkId closed : ClosedLinks()) EXPECT_NE(closed, link);
   EXPECT_TRUE(m_server.IsLinkBusy(link));
   ASSERT_TRUE(m_server.SendToLink(Message(0x405).data(), link));
@@ -351,16 +399,21 @@ TEST_F(LinkLimitsTest, ABusyLinkIsKeptAndTheQuietestFreeOneMakesRoom) {
 
   plat::AdvanceVirtualClock(CTCPServer::kMessageLimitMs);
   for (std::size_t i = 2; i <= CTCPServer::kMostLinks; ++i) EXPECT_TRUE(m_links[i]->WaitForPeerClose(0)) << i;
-  Pause(100);
-  EXPECT_FALSE(Closed(0)) << "busy";
+  ASSERT_NO_FATAL_FAILURE(ServerLooked());
+  const auto closedBusy = [&] {
+    const std::vector<NetLinkId> closed = ClosedLinks();
+    return std::find(closed.begin(), closed.end(), m_attackers[0]) != closed.end();
+  };
+  EXPECT_EQ(ClosedLinks().size(), CTCPServer::kMostLinks);
+  EXPECT_FALSE(closedBusy()) << "busy";
 
   ASSERT_TRUE(m_server.SetLinkBusy(m_attackers[0], false));
-  Pause(100);
   plat::AdvanceVirtualClock(CTCPServer::kMessageLimitMs - 1);
-  Pause(100);
-  EXPECT_FALSE(Closed(0)) << "quiet since its release only";
+  ASSERT_NO_FATAL_FAILURE(ServerLooked());
+  EXPECT_FALSE(closedBusy()) << "quiet since its release only";
   plat::AdvanceVirtualClock(1);
   EXPECT_TRUE(m_links[0]->WaitForPeerClose(0));
+  ASSERT_TRUE(m_window.WaitFor([&](auto&) { return closedBusy(); }));
 }
 
 // A request that waits for the window to handle it keeps its link however long it
@@ -518,7 +571,7 @@ TEST_P(LinkChatterTest, AnHonestMemberGetsInPastChatterOnEverySlot) {
       }
     } else {
       plat::AdvanceVirtualClock(1000);
-      Pause(10);  // the server wakes on the new time
+      ASSERT_NO_FATAL_FAILURE(ServerLooked());  // the server ages its links at the new time
     }
     const DWORD now = plat::GetTickCount();
     const bool knocks = honestLink == kNoNetLink && second % 2 == 0;
@@ -632,8 +685,7 @@ TEST_F(TCPServerTest, FloodingLinksOneAfterAnotherAreHeldToTheServersBound) {
   EXPECT_LE(plat::MainThreadQueue().Size(), CTCPServer::kMostHeld + kLinks);
   ASSERT_TRUE(
       m_window.WaitFor([&](auto&) { return m_window.CountOf(NET_CHANNEL_ACCEPTED, NETMSG_LINK_CLOSED) >= kLinks; }));
-  Pause();
-  m_window.Drain();
+  ASSERT_NO_FATAL_FAILURE(ServerLooked());
   EXPECT_EQ(m_window.CountOf(NET_CHANNEL_ACCEPTED, NETMSG_LINK_CLOSED), kLinks);
   EXPECT_EQ(m_window.CountOf(NET_CHANNEL_ACCEPTED, 0x60A), CTCPServer::kMostHeld);
   EXPECT_EQ(m_window.CountOf(NET_CHANNEL_ACCEPTED, 0x604), 0u);
@@ -660,8 +712,7 @@ TEST_F(TCPServerTest, ALinkClosedBeforeAWholeRecordIsNotReported) {
   marker.Send(0, Message(0x605));
   marker.Close(0);
   ASSERT_TRUE(m_window.WaitFor([&](auto&) { return m_window.CountOf(NET_CHANNEL_ACCEPTED, NETMSG_LINK_CLOSED) >= 1; }));
-  Pause();
-  m_window.Drain();
+  ASSERT_NO_FATAL_FAILURE(ServerLooked());
   const auto got = On(NET_CHANNEL_ACCEPTED);
   ASSERT_EQ(got.size(), 2u);
   EXPECT_EQ(got[0]->Type(), 0x605);
@@ -728,8 +779,7 @@ TEST_F(TCPServerTest, APeerCloseGivesOneLinkClosedAfterWhatCameBefore) {
   EXPECT_EQ(closed.link, got[1]->link);
   EXPECT_NE(closed.link, otherLink);
   m_server.SendToLink(Message(0x607).data(), closed.link);
-  Pause();
-  m_window.Drain();
+  ASSERT_NO_FATAL_FAILURE(ServerLooked());
   EXPECT_EQ(m_window.CountOf(NET_CHANNEL_ACCEPTED, NETMSG_LINK_CLOSED), 1u);
   // The other link is untouched.
   ASSERT_TRUE(m_server.SendToLink(Message(0x608).data(), otherLink));
@@ -745,8 +795,7 @@ TEST_F(TCPServerTest, ABadSizeClosesTheLink) {
     peer.Send(0, Concat({Message(0x604), WithSize(Message(0x605, 0, 8), size), Message(0x606)}));
     ASSERT_TRUE(peer.WaitForPeerClose(0)) << size;
     ASSERT_TRUE(WaitOn(NET_CHANNEL_ACCEPTED, 2));
-    Pause();
-    m_window.Drain();
+    ASSERT_NO_FATAL_FAILURE(ServerLooked());
     const auto got = On(NET_CHANNEL_ACCEPTED);
     ASSERT_EQ(got.size(), 2u) << size;
     EXPECT_EQ(got[0]->Type(), 0x604);
@@ -755,8 +804,8 @@ TEST_F(TCPServerTest, ABadSizeClosesTheLink) {
 }
 
 // Closing a link from this side drops what was queued for it, its records not yet
-// delivered included, and gives no 0x600; Stop ends the server with every link, and
-// it can listen again.
+// delivered included, and gives its one 0x600 in their place, as every close does;
+// Stop ends the server with every link, and it can listen again.
 TEST_F(TCPServerTest, ClosingFromThisSide) {
   TcpConnector peer(kPlayerHost, m_server.GetListenPort());
   TcpConnector other(kPlayerHost, m_server.GetListenPort(), "127.0.0.3");
@@ -772,11 +821,21 @@ TEST_F(TCPServerTest, ClosingFromThisSide) {
   m_server.CloseLink(link);
   m_server.HoldDeliveries(false);
   EXPECT_TRUE(peer.WaitForPeerClose(0));
-  ASSERT_TRUE(m_window.WaitFor([&](auto&) { return m_window.CountOf(NET_CHANNEL_ACCEPTED, 0x606) == 1; }));
-  EXPECT_EQ(m_window.CountOf(NET_CHANNEL_ACCEPTED, 0x605), 0u) << "delivered in order: they would have come first";
-  Pause();
-  m_window.Drain();
-  EXPECT_EQ(On(NET_CHANNEL_ACCEPTED).size(), 2u) << "no 0x600";
+  ASSERT_TRUE(m_window.WaitFor([&](auto&) {
+    return m_window.CountOf(NET_CHANNEL_ACCEPTED, 0x606) == 1 &&
+           m_window.CountOf(NET_CHANNEL_ACCEPTED, NETMSG_LINK_CLOSED) == 1;
+  }));
+  EXPECT_EQ(m_window.CountOf(NET_CHANNEL_ACCEPTED, 0x605), 0u) << "dropped: they would have come before the 0x600";
+  const auto got = On(NET_CHANNEL_ACCEPTED);
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[2]->Type(), NETMSG_LINK_CLOSED) << "behind what was queued before the close";
+  EXPECT_EQ(got[2]->link, link);
+  // A second close of the closed link reports nothing more: the other link's next
+  // record comes with no 0x600 ahead of it.
+  m_server.CloseLink(link);
+  other.Send(0, Message(0x607));
+  ASSERT_TRUE(m_window.WaitFor([&](auto&) { return m_window.CountOf(NET_CHANNEL_ACCEPTED, 0x607) == 1; }));
+  EXPECT_EQ(m_window.CountOf(NET_CHANNEL_ACCEPTED, NETMSG_LINK_CLOSED), 1u);
 
   TcpConnector second(kPlayerHost, m_server.GetListenPort());
   ASSERT_TRUE(second.WaitForConnections(1));
@@ -880,7 +939,6 @@ TEST_F(TCPServerTest, AClosedLinksNumberIsNeverGivenAgainAndWhatIsSentToItGoesNo
     m_server.SendToLink(Message(0x509).data(), gone);
     ASSERT_TRUE(m_server.SendToLink(Message(0x505).data(), fresh));
     ASSERT_TRUE(newcomer->WaitForBytes(0, 8));
-    Pause(30);
     EXPECT_EQ(newcomer->Received(0), Message(0x505));
     // Gone before the next round holds the free numbers.
     newcomer.reset();
