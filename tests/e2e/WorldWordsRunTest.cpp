@@ -13,6 +13,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/FirstUI.h"
@@ -242,7 +243,9 @@ TEST_F(WorldWordsRun, TheNewGamesChoicesReadWhole) {
 
 // The exchange of attributes that a caught spirit brings at the end of a walk: each
 // row's attribute is named whole in its box, by the status bar's name for it (or
-// that name shortened).
+// that name shortened); left of the row, the attribute it takes from by the status
+// bar's name; over each column of numbers, a heading that says what they count; the
+// convert button's word clear of its edges.
 TEST_F(WorldWordsRun, TheAttributeExchangeNamesTheAttributesWhole) {
   Start([](C_BaseWnd* top) { return dynamic_cast<CConvertPropertyDlg*>(top) != nullptr; });
   OnTheNewBoard([this] {
@@ -253,11 +256,29 @@ TEST_F(WorldWordsRun, TheAttributeExchangeNamesTheAttributesWhole) {
   ScriptedPlayer& p = m_Player;
   p.Then("the exchange", [&p] { return Top<CConvertPropertyDlg>() && p.TopAge() >= 4; }, [&p] {
     CConvertPropertyDlg& exchange = *Top<CConvertPropertyDlg>();
-    for (CConvertPropertyDlg::Row& row : exchange.m_aRow) {
+    for (int i = 0; i < CConvertPropertyDlg::kRows; ++i) {
+      CConvertPropertyDlg::Row& row = exchange.m_aRow[i];
       const std::string name = row.name.GetText();
       EXPECT_TRUE(support::FindLabelText(row.name)) << name << " shows whole";
       EXPECT_TRUE(StatusName(name)) << name << " as the status bar names it";
+      const RECT source = support::ShownRect(row.source);
+      const std::string from = fixtures::kBoardStatusLabels[i].text;
+      EXPECT_TRUE(support::FindCaption(RECT{source.left - 62, source.top - 4, source.left, source.bottom + 6}, from))
+          << "row " << i << " takes from " << from;
     }
+    // Each column's heading, over the first row.
+    CConvertPropertyDlg::Row& first = exchange.m_aRow[0];
+    const std::pair<C_DXStaticText*, const char*> columns[] = {
+        {&first.source, "Have"}, {&first.cost, "Pay"}, {&first.name, "Into"}, {&first.gain, "Gain"}};
+    for (const auto& [column, heading] : columns) {
+      const RECT r = support::ShownRect(*column);
+      EXPECT_TRUE(support::FindCaption(RECT{r.left - 12, r.top - 20, r.right + 12, r.top - 1}, heading)) << heading;
+    }
+    const RECT button = support::ShownRect(exchange.m_btnConvert);
+    const std::optional<RECT> word = support::FindCaption(button, "Convert");
+    ASSERT_TRUE(word) << "the convert button's word";
+    EXPECT_GE(word->left - button.left, 2) << "left of the word";
+    EXPECT_GE(button.right - word->right, 2) << "right of the word";
     p.Click(support::WindowMiddle(exchange.m_btnExit));
   });
   p.Then("the board again", [&p] { return BoardWaits() && p.TopAge() >= 2; });
