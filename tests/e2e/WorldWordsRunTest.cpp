@@ -50,7 +50,7 @@ constexpr int kCardMoney = 200000;
 constexpr int kExchangeSpirit = 5;
 // The signs of the zodiac by their pictures.
 const std::set<std::string> kZodiac = {"Ram",    "Bull",     "Twins",  "Crab", "Lion",    "Maiden",
-                                       "Scales", "Scorpion", "Archer", "Goat", "Pitcher", "Fish"};
+                                       "Scales", "Scorpio",  "Archer", "Goat", "Pitcher", "Fish"};
 
 // Whether a name is one the board's status bar calls a player's value, or that
 // name shortened ("Sta." for "Stamina").
@@ -207,7 +207,8 @@ TEST_F(WorldWordsRun, ACardBoughtIsNamedWholeOnItsPlate) {
 // The new game's panel: its down arrow goes through the star signs, each a sign of
 // the zodiac shown whole in its box, twelve in all; beside them the blood type shows
 // whole, its letters as tall as the capitals of the texts around (at least 9 rows of
-// ink, where a face drawn at the 12 pixels asked would give 7).
+// ink, where a face drawn at the 12 pixels asked would give 7). No sign touches the
+// arrows beside it.
 TEST_F(WorldWordsRun, TheNewGamesChoicesReadWhole) {
   Start([](C_BaseWnd*) { return false; });
   ScriptedPlayer& p = m_Player;
@@ -227,7 +228,14 @@ TEST_F(WorldWordsRun, TheNewGamesChoicesReadWhole) {
            [&] {
              C_First_UI& title = *Top<C_First_UI>();
              const std::string sign = title.m_SecondChoiceLabel.GetText();
-             EXPECT_TRUE(support::FindLabelText(title.m_SecondChoiceLabel)) << sign << " shows whole";
+             const std::optional<RECT> shown = support::FindLabelText(title.m_SecondChoiceLabel);
+             EXPECT_TRUE(shown) << sign << " shows whole";
+             // Clear of the arrows that step through the signs, beside it.
+             for (const int arrow : {2, 3}) {
+               const RECT a = support::ShownRect(title.m_aArrow[arrow]);
+               if (shown && a.top < shown->bottom && a.bottom > shown->top)
+                 EXPECT_GE(a.left - shown->right, 2) << sign << " beside arrow " << arrow;
+             }
              EXPECT_TRUE(kZodiac.count(sign)) << sign << " is a sign of the zodiac";
              const std::optional<RECT> blood = support::FindLabelText(title.m_BloodTypeLabel);
              EXPECT_TRUE(blood) << title.m_BloodTypeLabel.GetText() << " shows whole";
