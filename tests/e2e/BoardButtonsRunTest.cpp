@@ -183,7 +183,8 @@ void ExpectTheSkillNamesWhole(_WorkDetail& d) {
 // The job tree's close button and its heading, which says what a click on a job does;
 // then, scrolled up to the jobs from the fourth on, a click on a job opens its detail
 // page: its buttons say what they do, and its backdrop lies under every text it shows,
-// so that none mixes with the tree's beneath.
+// so that none mixes with the tree's beneath; on it and on each page its next button
+// turns to, the titles of the job's stages show whole.
 void VisitTheJobTree(ScriptedPlayer& p) {
   p.Then("the job tree's close button", [&p] { return Top<C_List_Third_Dlg>() && p.TopAge() >= 2; }, [&p] {
     EXPECT_TRUE(support::FindCaption("Job tree: click a job to read about it"));
@@ -206,7 +207,7 @@ void VisitTheJobTree(ScriptedPlayer& p) {
     }
     return false;
   });
-  p.Then("the job's detail page", [&p] { return Top<C_NewListInfo>() && p.TopAge() >= 2; }, [&p] {
+  p.Then("the job's detail page", [&p] { return Top<C_NewListInfo>() && p.TopAge() >= 2; }, [] {
     C_NewListInfo& page = *Top<C_NewListInfo>();
     ExpectCaptioned(page.PrevButton(), "Prev");
     ExpectCaptioned(page.NextButton(), "Next");
@@ -227,8 +228,26 @@ void VisitTheJobTree(ScriptedPlayer& p) {
           << "a text or button of the page off its backdrop at " << r.left << ", " << r.top;
     }
     ExpectTheSkillNamesWhole(d);
-    p.Key(DIK_ESCAPE);
   });
+  // Next through the pages to the last: each stage's title reads whole.
+  struct Walk {
+    int work = -1, frames = 0;
+  };
+  auto walk = std::make_shared<Walk>();
+  p.Then("every job's page after it",
+         [&p, walk] {
+           C_NewListInfo* page = Top<C_NewListInfo>();
+           if (!page) return false;
+           if (page->GetWork() != walk->work) *walk = Walk{page->GetWork(), 0};
+           if (++walk->frames == 3) {
+             for (C_DXStaticText& title : page->Detail().levelTitle)
+               if (title.IsVisible() && !title.GetText().empty())
+                 EXPECT_TRUE(support::FindLabelText(title)) << title.GetText() << " shows whole";
+             p.Click(support::WindowMiddle(page->NextButton()));
+           }
+           return walk->frames > 30;
+         },
+         [&p] { p.Key(DIK_ESCAPE); });
 }
 
 template <class T>
