@@ -8,12 +8,15 @@
 // off the screen: the deck's close button, the system menu's help (its page
 // buttons, its rows readable on its pages) and hot keys (each key's action), the
 // job tree's close button and a job's detail page over the tree, the notebook's
-// values and close button, and the count buttons of the die control.
+// values, close button and tabs, and the count buttons of the die control.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/BoardPopups.h"
@@ -180,6 +183,24 @@ void ExpectTheSkillNamesWhole(_WorkDetail& d) {
   EXPECT_GT(read, 0);
 }
 
+// A row of tabs reads as one: each says its word, all in one size (their words
+// stand as far below each tab's top and are as tall, to a row of pixels).
+void ExpectTabsAlike(const std::vector<std::pair<const C_DXButton*, const char*>>& tabs) {
+  std::vector<LONG> tops, heights;
+  for (const auto& [tab, word] : tabs) {
+    if (!tab->IsVisible()) continue;
+    const RECT r = support::ShownRect(*tab);
+    const std::optional<RECT> caption = support::FindCaption(r, word);
+    ASSERT_TRUE(caption) << word;
+    tops.push_back(caption->top - r.top);
+    heights.push_back(caption->bottom - caption->top);
+  }
+  ASSERT_GE(tops.size(), 2u);
+  for (const std::vector<LONG>* v : {&tops, &heights})
+    EXPECT_LE(*std::max_element(v->begin(), v->end()) - *std::min_element(v->begin(), v->end()), 1)
+        << "the tabs' words in one size";
+}
+
 // The job tree's close button and its heading, which says what a click on a job does;
 // then, scrolled up to the jobs from the fourth on, a click on a job opens its detail
 // page: its buttons say what they do, and its backdrop lies under every text it shows,
@@ -326,6 +347,7 @@ TEST_F(BoardButtonsRun, EachButtonOfTheBoardOpensItsScreenWhichShowsAndClosesBac
                << fixtures::kNotebookValueNames[i];
          }
          ExpectCaptioned(book.m_btnClose, "Back");
+         ExpectTabsAlike({{&book.m_btnInfo, "You"}, {&book.m_btnGoods, "Goods"}, {&book.m_btnNotebook, "Notes"}});
          return book.m_bmpInfoBack.GetBmp() != nullptr;
        }},
   };
