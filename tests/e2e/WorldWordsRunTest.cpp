@@ -249,6 +249,30 @@ TEST_F(WorldWordsRun, TheNewGamesChoicesReadWhole) {
   EXPECT_EQ(signs.size(), 12u);
 }
 
+// The title's exit panel: its two buttons say what they do and stand apart, so that
+// neither reads as part of the other; its back button returns to the title.
+TEST_F(WorldWordsRun, TheExitPanelsButtonsStandApart) {
+  Start([](C_BaseWnd*) { return false; });
+  ScriptedPlayer& p = m_Player;
+  p.Then("the title", [&p] { return Top<C_First_UI>() && p.TopAge() >= 2; },
+         [&p] { p.Click(support::WindowMiddle(Top<C_First_UI>()->m_aMenuButton[3])); });
+  p.Then("the exit panel",
+         [&p] {
+           const C_First_UI* title = Top<C_First_UI>();
+           return title && title->m_nPanel == C_First_UI::PANEL_EXIT && title->m_ExitBack.IsVisible() && p.TopAge() >= 2;
+         },
+         [&p] {
+           C_First_UI& title = *Top<C_First_UI>();
+           const RECT yes = support::ShownRect(title.m_ExitConfirm), back = support::ShownRect(title.m_ExitBack);
+           EXPECT_TRUE(support::FindCaption(yes, "Yes"));
+           EXPECT_TRUE(support::FindCaption(back, "Back"));
+           EXPECT_GE(back.left - yes.right, 6) << "the room between the buttons";
+           p.Click(support::WindowMiddle(title.m_ExitBack));
+         });
+  p.Then("the title again", [] { return Top<C_First_UI>() && Top<C_First_UI>()->m_nPanel != C_First_UI::PANEL_EXIT; });
+  Play();
+}
+
 // The exchange of attributes that a caught spirit brings at the end of a walk: each
 // row's attribute is named whole in its box, by the status bar's name for it (or
 // that name shortened); left of the row, the attribute it takes from by the status
