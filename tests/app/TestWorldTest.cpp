@@ -104,7 +104,7 @@ TEST_F(TestWorldStart, ThePicturesLoadUnderTheGamesNames) {
       {"uidata\\pvd\\_begin_ui\\wjzl.tgl", 416, 250},
       {"uidata\\pvd\\_begin_ui\\load\\ditu.tgl", 434, 260},
       {"uidata\\pvd\\_begin_ui\\movie\\CG9.tgl", 80, 152},
-      {"uidata\\pvd\\_begin_ui\\exit\\yes.tgl", 100, 104},
+      {"uidata\\pvd\\_begin_ui\\exit\\yes.tgl", 90, 104},
       {"uidata\\pvd\\systerm_ui\\gamestart\\ditu.bmp", 462, 314},
       {"uidata\\pvd\\systerm_ui\\gamestart\\icon-cunchu.bmp", 120, 136},
       {"uidata\\pvd\\systerm_ui\\load\\icon-zai copy.bmp", 130, 30},

@@ -8,12 +8,15 @@
 // off the screen: the deck's close button, the system menu's help (its page
 // buttons, its rows readable on its pages) and hot keys (each key's action), the
 // job tree's close button and a job's detail page over the tree, the notebook's
-// values and close button, and the count buttons of the die control.
+// values, close button and tabs, and the count buttons of the die control.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/BoardPopups.h"
@@ -185,10 +188,29 @@ void ExpectTheSkillNamesWhole(_WorkDetail& d) {
   EXPECT_GT(read, 0);
 }
 
+// A row of tabs reads as one: each says its word, all in one size (their words
+// stand as far below each tab's top and are as tall, to a row of pixels).
+void ExpectTabsAlike(const std::vector<std::pair<const C_DXButton*, const char*>>& tabs) {
+  std::vector<LONG> tops, heights;
+  for (const auto& [tab, word] : tabs) {
+    if (!tab->IsVisible()) continue;
+    const RECT r = support::ShownRect(*tab);
+    const std::optional<RECT> caption = support::FindCaption(r, word);
+    ASSERT_TRUE(caption) << word;
+    tops.push_back(caption->top - r.top);
+    heights.push_back(caption->bottom - caption->top);
+  }
+  ASSERT_GE(tops.size(), 2u);
+  for (const std::vector<LONG>* v : {&tops, &heights})
+    EXPECT_LE(*std::max_element(v->begin(), v->end()) - *std::min_element(v->begin(), v->end()), 1)
+        << "the tabs' words in one size";
+}
+
 // The job tree's close button and its heading, which says what a click on a job does;
 // then, scrolled up to the jobs from the fourth on, a click on a job opens its detail
 // page: its buttons say what they do, and its backdrop lies under every text it shows,
-// so that none mixes with the tree's beneath.
+// so that none mixes with the tree's beneath; on it and on each page its next button
+// turns to, the titles of the job's stages show whole.
 void VisitTheJobTree(ScriptedPlayer& p) {
   p.Then("the job tree's close button", [&p] { return Top<C_List_Third_Dlg>() && p.TopAge() >= 2; }, [&p] {
     EXPECT_TRUE(support::FindCaption("Job tree: click a job to read about it"));
@@ -211,7 +233,7 @@ void VisitTheJobTree(ScriptedPlayer& p) {
     }
     return false;
   });
-  p.Then("the job's detail page", [&p] { return Top<C_NewListInfo>() && p.TopAge() >= 2; }, [&p] {
+  p.Then("the job's detail page", [&p] { return Top<C_NewListInfo>() && p.TopAge() >= 2; }, [] {
     C_NewListInfo& page = *Top<C_NewListInfo>();
     ExpectCaptioned(page.PrevButton(), "Prev");
     ExpectCaptioned(page.NextButton(), "Next");
@@ -232,8 +254,26 @@ void VisitTheJobTree(ScriptedPlayer& p) {
           << "a text or button of the page off its backdrop at " << r.left << ", " << r.top;
     }
     ExpectTheSkillNamesWhole(d);
-    p.Key(DIK_ESCAPE);
   });
+  // Next through the pages to the last: each stage's title reads whole.
+  struct Walk {
+    int work = -1, frames = 0;
+  };
+  auto walk = std::make_shared<Walk>();
+  p.Then("every job's page after it",
+         [&p, walk] {
+           C_NewListInfo* page = Top<C_NewListInfo>();
+           if (!page) return false;
+           if (page->GetWork() != walk->work) *walk = Walk{page->GetWork(), 0};
+           if (++walk->frames == 3) {
+             for (C_DXStaticText& title : page->Detail().levelTitle)
+               if (title.IsVisible() && !title.GetText().empty())
+                 EXPECT_TRUE(support::FindLabelText(title)) << title.GetText() << " shows whole";
+             p.Click(support::WindowMiddle(page->NextButton()));
+           }
+           return walk->frames > 30;
+         },
+         [&p] { p.Key(DIK_ESCAPE); });
 }
 
 template <class T>
@@ -312,6 +352,7 @@ TEST_F(BoardButtonsRun, EachButtonOfTheBoardOpensItsScreenWhichShowsAndClosesBac
                << fixtures::kNotebookValueNames[i];
          }
          ExpectCaptioned(book.m_btnClose, "Back");
+         ExpectTabsAlike({{&book.m_btnInfo, "You"}, {&book.m_btnGoods, "Goods"}, {&book.m_btnNotebook, "Notes"}});
          return book.m_bmpInfoBack.GetBmp() != nullptr;
        }},
   };

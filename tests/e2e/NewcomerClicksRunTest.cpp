@@ -150,8 +150,17 @@ class NewcomerClicksRun : public support::WorldRun {
       return dynamic_cast<CShopGrid*>(top) || dynamic_cast<CListEventDlg*>(top) ||
              (letterUnderTest() && dynamic_cast<CShowLetter*>(top));
     });
-    p.Then("the work board", [&p] { return Top<CListEventDlg>() && p.TopAge() >= 4; },
-           [&p] { p.Click(support::RectMiddle(Top<CListEventDlg>()->GetRow(0).rect)); });
+    // Each work offered is named whole on its row, clear of the stars of its level.
+    p.Then("the work board", [&p] { return Top<CListEventDlg>() && p.TopAge() >= 4; }, [&p] {
+      CListEventDlg& board = *Top<CListEventDlg>();
+      for (int r = 0; r < board.OfferCount(); ++r) {
+        stOfferRow& row = board.GetRow(r);
+        EXPECT_TRUE(support::FindLabelText(row.name)) << row.name.GetText() << " shows whole";
+        for (int s = 0; s < row.nStars; ++s)
+          EXPECT_GT(support::ShownRect(row.star[s]).left, row.rect.right) << row.name.GetText() << ": star " << s;
+      }
+      p.Click(support::RectMiddle(board.GetRow(0).rect));
+    });
     p.Then("a work chosen", [] { return Top<CListEventDlg>() && Top<CListEventDlg>()->GetSelected() == 0; },
            [&p] { p.Click(support::WindowMiddle(Top<CListEventDlg>()->GetAcceptButton())); });
     p.Then("the shop street again", [&p] { return support::RoomUp<CShopGrid>(p); },

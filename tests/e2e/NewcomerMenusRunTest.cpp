@@ -1,9 +1,10 @@
 // What a newcomer reads off the screens he clicks and points at, end to end: the
 // real program started headless on the test world, played by a scripted player who
 // goes by what the screen shows. The job tree the board's button opens names the job
-// under the pointer in its panel. In his first board fight the play button tells him
-// to wait while his fighter may not play, and a click on it then plays nothing; once
-// his meter is full it reads "Play card" and a click plays the card he chose.
+// under the pointer in its panel, and each number the job needs by its attribute. In
+// his first board fight the numbers along the top are named, the play button tells
+// him to wait while his fighter may not play, and a click on it then plays nothing;
+// once his meter is full it reads "Play card" and a click plays the card he chose.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -16,6 +17,8 @@
 #include "data/ZR5Data.h"
 #include "fixtures/BattleArt.h"
 #include "fixtures/BoardButtonsWorld.h"
+#include "fixtures/MainBoardWorld.h"
+#include "fixtures/OccupationArt.h"
 #include "platform/Clock.h"
 #include "platform/KeyCodes.h"
 #include "screens/character/jobs/OtherListDlg.h"
@@ -113,6 +116,18 @@ TEST_F(NewcomerJobTree, ThePanelNamesTheJobUnderThePointer) {
              const std::string& name = g_ZR5Data.m_apWork[static_cast<std::size_t>(work)]->m_strName;
              EXPECT_TRUE(support::FindText(support::ShownRect(tree()->InfoTitle()), name, kJobPanelTitle))
                  << "the panel names " << name << ", not \"" << tree()->InfoTitle().GetText() << "\"";
+             // Each number the job needs stands under the name of its attribute, under
+             // what the numbers are for.
+             RECT needs{};
+             for (int k = 0; k < 4; ++k) {
+               const RECT need = support::ShownRect(tree()->InfoRequire(k));
+               UnionRect(&needs, &needs, &need);
+               const char* attribute = fixtures::kBoardStatusLabels[k].text;
+               EXPECT_TRUE(support::FindCaption(RECT{need.left - 3, need.top - 17, need.left + 37, need.top}, attribute))
+                   << attribute << " over " << tree()->InfoRequire(k).GetText();
+             }
+             EXPECT_TRUE(support::FindCaption(RECT{needs.left - 3, needs.top - 34, needs.right + 3, needs.top - 16},
+                                              fixtures::kTakeJobNeeds));
            });
   }
   m_app.RunMessageLoop();
@@ -120,6 +135,32 @@ TEST_F(NewcomerJobTree, ThePanelNamesTheJobUnderThePointer) {
 }
 
 class NewcomerBattle : public support::BoardFightRun {};
+
+// The numbers along the battle's top name what they count: between the two
+// fighters' hit points "HP" on their row, between their shields "Shield" on theirs,
+// and under the countdown's digits "Time".
+void ExpectTheGaugesNamed(const CDXFightDialog2& b) {
+  const CFightNpc& self = b.m_anpcTwo[CDXFightDialog2::NPC_INDEX_SELF];
+  const CFightNpc& other = b.m_anpcTwo[1 - CDXFightDialog2::NPC_INDEX_SELF];
+  RECT countdown{};
+  for (const C_DXBitmap& digit : b.m_abmpCountdown) {
+    const RECT r = support::ShownRect(digit);
+    UnionRect(&countdown, &countdown, &r);
+  }
+  const struct {
+    RECT left, right;
+    const char* word;
+  } rows[] = {{support::ShownRect(other.m_numHPMax), support::ShownRect(self.m_numHP), "HP"},
+              {support::ShownRect(other.m_numSPMax), support::ShownRect(self.m_numSP), "Shield"}};
+  for (const auto& row : rows) {
+    const std::optional<RECT> word = support::FindCaption(RECT{row.left.right, 0, row.right.left, countdown.top}, row.word);
+    ASSERT_TRUE(word) << row.word << " between the fighters' numbers";
+    EXPECT_TRUE(word->bottom > row.left.top && word->top < row.left.bottom) << row.word << " on its numbers' row";
+  }
+  EXPECT_TRUE(support::FindCaption(RECT{countdown.left - 10, countdown.bottom, countdown.right + 10, countdown.bottom + 20},
+                                   "Time"))
+      << "under the countdown";
+}
 
 // The first board fight: while his meter fills, the play button reads "Wait"; he
 // chooses a card and clicks the button anyway, and for a while nothing plays (the
@@ -176,6 +217,7 @@ TEST_F(NewcomerBattle, ThePlayButtonSaysWhenThePlayerMayPlay) {
            EXPECT_TRUE(reads.play) << "the play button offers the play";
            EXPECT_FALSE(reads.wait);
            EXPECT_EQ(self()->m_nSelectedCount, chosen) << "his card is still chosen";
+           ExpectTheGaugesNamed(b);
            p.Click(support::WindowMiddle(b.m_btnPlay));
          });
   p.Then("the card played", [&] { return Top<CDXFightDialog2>() && self()->m_anPlayedCard[0] >= 0; });

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <optional>
 #include <string>
@@ -19,6 +20,7 @@
 #include "services/HelpShow.h"
 #include "app/MainProc.h"
 #include "data/MainNpcData.h"
+#include "data/ZR5Data.h"
 #include "engine/DialogList.h"
 #include "engine/DirectDraw.h"
 #include "event/TalkDialog.h"
@@ -289,6 +291,8 @@ void SquareRun::ShowAndLeave(const SquareCase& c, int count) {
 void SquareRun::TalkToMotherAndLeave(const SquareCase& c, int count) {
   ScriptedPlayer& p = m_Player;
   constexpr int kMotherArea = 6, kFirstHomeArea = 2;
+  // The item records of her trade: what she asks five of, and what she gives.
+  constexpr std::size_t kMotherWants = 10, kMotherGives = 19;
   p.Then("the home", [&p] { return RoomUp<CHomeGrid>(p); }, [&p, &c, count] {
     ExpectOn(c.kind, count);
     EXPECT_TRUE(support::FindCaption(fixtures::kRoomExitWord)) << "the hand on the way out";
@@ -296,7 +300,14 @@ void SquareRun::TalkToMotherAndLeave(const SquareCase& c, int count) {
   });
   p.Then("the mother's talk", [&p] { return Top<CTalkDialog>() && p.TopAge() >= 2; }, [&p] {
     CTalkDialog& talk = *Top<CTalkDialog>();
-    EXPECT_EQ(talk.GetRichText().GetText(), "Bring me five of them.");
+    // She says what she asks five of, and what she gives for them, by the names the
+    // world's items have.
+    const std::string words = talk.GetRichText().GetText();
+    for (const int item : {kMotherWants, kMotherGives}) {
+      std::string name = g_ZR5Data.m_apUint.at(item)->m_strName;
+      name[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[0])));
+      EXPECT_NE(words.find(name), std::string::npos) << words << " names " << name;
+    }
     // The speech is written black where no colour of its own is given.
     const C_DXBitmap& speech = *talk.GetTextBitmap();
     const RECT at{speech.GetX(), speech.GetY(), speech.GetX() + speech.m_nWidth, speech.GetY() + speech.m_nHeight};

@@ -13,6 +13,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/FirstUI.h"
@@ -49,7 +50,7 @@ constexpr int kCardMoney = 200000;
 constexpr int kExchangeSpirit = 5;
 // The signs of the zodiac by their pictures.
 const std::set<std::string> kZodiac = {"Ram",    "Bull",     "Twins",  "Crab", "Lion",    "Maiden",
-                                       "Scales", "Scorpion", "Archer", "Goat", "Pitcher", "Fish"};
+                                       "Scales", "Scorpio",  "Archer", "Goat", "Pitcher", "Fish"};
 
 // Whether a name is one the board's status bar calls a player's value, or that
 // name shortened ("Sta." for "Stamina").
@@ -206,7 +207,8 @@ TEST_F(WorldWordsRun, ACardBoughtIsNamedWholeOnItsPlate) {
 // The new game's panel: its down arrow goes through the star signs, each a sign of
 // the zodiac shown whole in its box, twelve in all; beside them the blood type shows
 // whole, its letters as tall as the capitals of the texts around (at least 9 rows of
-// ink, where a face drawn at the 12 pixels asked would give 7).
+// ink, where a face drawn at the 12 pixels asked would give 7). No sign touches the
+// arrows beside it.
 TEST_F(WorldWordsRun, TheNewGamesChoicesReadWhole) {
   Start([](C_BaseWnd*) { return false; });
   ScriptedPlayer& p = m_Player;
@@ -226,7 +228,14 @@ TEST_F(WorldWordsRun, TheNewGamesChoicesReadWhole) {
            [&] {
              C_First_UI& title = *Top<C_First_UI>();
              const std::string sign = title.m_SecondChoiceLabel.GetText();
-             EXPECT_TRUE(support::FindLabelText(title.m_SecondChoiceLabel)) << sign << " shows whole";
+             const std::optional<RECT> shown = support::FindLabelText(title.m_SecondChoiceLabel);
+             EXPECT_TRUE(shown) << sign << " shows whole";
+             // Clear of the arrows that step through the signs, beside it.
+             for (const int arrow : {2, 3}) {
+               const RECT a = support::ShownRect(title.m_aArrow[arrow]);
+               if (shown && a.top < shown->bottom && a.bottom > shown->top)
+                 EXPECT_GE(a.left - shown->right, 2) << sign << " beside arrow " << arrow;
+             }
              EXPECT_TRUE(kZodiac.count(sign)) << sign << " is a sign of the zodiac";
              const std::optional<RECT> blood = support::FindLabelText(title.m_BloodTypeLabel);
              EXPECT_TRUE(blood) << title.m_BloodTypeLabel.GetText() << " shows whole";
@@ -240,9 +249,35 @@ TEST_F(WorldWordsRun, TheNewGamesChoicesReadWhole) {
   EXPECT_EQ(signs.size(), 12u);
 }
 
+// The title's exit panel: its two buttons say what they do and stand apart, so that
+// neither reads as part of the other; its back button returns to the title.
+TEST_F(WorldWordsRun, TheExitPanelsButtonsStandApart) {
+  Start([](C_BaseWnd*) { return false; });
+  ScriptedPlayer& p = m_Player;
+  p.Then("the title", [&p] { return Top<C_First_UI>() && p.TopAge() >= 2; },
+         [&p] { p.Click(support::WindowMiddle(Top<C_First_UI>()->m_aMenuButton[3])); });
+  p.Then("the exit panel",
+         [&p] {
+           const C_First_UI* title = Top<C_First_UI>();
+           return title && title->m_nPanel == C_First_UI::PANEL_EXIT && title->m_ExitBack.IsVisible() && p.TopAge() >= 2;
+         },
+         [&p] {
+           C_First_UI& title = *Top<C_First_UI>();
+           const RECT yes = support::ShownRect(title.m_ExitConfirm), back = support::ShownRect(title.m_ExitBack);
+           EXPECT_TRUE(support::FindCaption(yes, "Yes"));
+           EXPECT_TRUE(support::FindCaption(back, "Back"));
+           EXPECT_GE(back.left - yes.right, 6) << "the room between the buttons";
+           p.Click(support::WindowMiddle(title.m_ExitBack));
+         });
+  p.Then("the title again", [] { return Top<C_First_UI>() && Top<C_First_UI>()->m_nPanel != C_First_UI::PANEL_EXIT; });
+  Play();
+}
+
 // The exchange of attributes that a caught spirit brings at the end of a walk: each
 // row's attribute is named whole in its box, by the status bar's name for it (or
-// that name shortened).
+// that name shortened); left of the row, the attribute it takes from by the status
+// bar's name; over each column of numbers, a heading that says what they count; the
+// convert button's word clear of its edges.
 TEST_F(WorldWordsRun, TheAttributeExchangeNamesTheAttributesWhole) {
   Start([](C_BaseWnd* top) { return dynamic_cast<CConvertPropertyDlg*>(top) != nullptr; });
   OnTheNewBoard([this] {
@@ -253,11 +288,29 @@ TEST_F(WorldWordsRun, TheAttributeExchangeNamesTheAttributesWhole) {
   ScriptedPlayer& p = m_Player;
   p.Then("the exchange", [&p] { return Top<CConvertPropertyDlg>() && p.TopAge() >= 4; }, [&p] {
     CConvertPropertyDlg& exchange = *Top<CConvertPropertyDlg>();
-    for (CConvertPropertyDlg::Row& row : exchange.m_aRow) {
+    for (int i = 0; i < CConvertPropertyDlg::kRows; ++i) {
+      CConvertPropertyDlg::Row& row = exchange.m_aRow[i];
       const std::string name = row.name.GetText();
       EXPECT_TRUE(support::FindLabelText(row.name)) << name << " shows whole";
       EXPECT_TRUE(StatusName(name)) << name << " as the status bar names it";
+      const RECT source = support::ShownRect(row.source);
+      const std::string from = fixtures::kBoardStatusLabels[i].text;
+      EXPECT_TRUE(support::FindCaption(RECT{source.left - 62, source.top - 4, source.left, source.bottom + 6}, from))
+          << "row " << i << " takes from " << from;
     }
+    // Each column's heading, over the first row.
+    CConvertPropertyDlg::Row& first = exchange.m_aRow[0];
+    const std::pair<C_DXStaticText*, const char*> columns[] = {
+        {&first.source, "Have"}, {&first.cost, "Pay"}, {&first.name, "Into"}, {&first.gain, "Gain"}};
+    for (const auto& [column, heading] : columns) {
+      const RECT r = support::ShownRect(*column);
+      EXPECT_TRUE(support::FindCaption(RECT{r.left - 12, r.top - 20, r.right + 12, r.top - 1}, heading)) << heading;
+    }
+    const RECT button = support::ShownRect(exchange.m_btnConvert);
+    const std::optional<RECT> word = support::FindCaption(button, "Convert");
+    ASSERT_TRUE(word) << "the convert button's word";
+    EXPECT_GE(word->left - button.left, 2) << "left of the word";
+    EXPECT_GE(button.right - word->right, 2) << "right of the word";
     p.Click(support::WindowMiddle(exchange.m_btnExit));
   });
   p.Then("the board again", [&p] { return BoardWaits() && p.TopAge() >= 2; });
