@@ -61,7 +61,8 @@ TEST_F(QuickClickRun, TheTitleAndTheBoardTakeClicksQuickerThanAFrame) {
          });
   p.Then("the board", [&p] { return BoardWaits() && p.TopAge() >= 2; },
          [&p] { p.QuickClick(support::DieButtonMiddle()); });
-  p.Then("turn 1", [] { return BoardWaits() && g_MainNpc.m_nBout == 1; });
+  // The throw counted (whatever the square it ends on then opens).
+  p.Then("turn 1", [] { return g_MainNpc.m_nBout == 1; });
 
   m_app.RunMessageLoop();
   EXPECT_TRUE(p.Finished()) << "after: " << p.LastStep();
