@@ -117,6 +117,10 @@ TEST_F(NewcomerJobTree, ThePanelNamesTheJobUnderThePointer) {
              const std::string& name = g_ZR5Data.m_apWork[static_cast<std::size_t>(work)]->m_strName;
              EXPECT_TRUE(support::FindText(support::ShownRect(tree()->InfoTitle()), name, kJobPanelTitle))
                  << "the panel names " << name << ", not \"" << tree()->InfoTitle().GetText() << "\"";
+             // Under the name, the level he has in it reads whole in its place.
+             const std::string level = tree()->InfoLevel().GetText();
+             EXPECT_TRUE(!level.empty() && support::FindText(support::ShownRect(tree()->InfoLevel()), level, kJobPanelTitle))
+                 << "the level \"" << level << "\" whole";
              // Each number the job needs stands under the name of its attribute, under
              // what the numbers are for.
              RECT needs{};
