@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <string>
 
 #include "app/FirstUI.h"
@@ -116,6 +117,10 @@ TEST_F(NewcomerJobTree, ThePanelNamesTheJobUnderThePointer) {
              const std::string& name = g_ZR5Data.m_apWork[static_cast<std::size_t>(work)]->m_strName;
              EXPECT_TRUE(support::FindText(support::ShownRect(tree()->InfoTitle()), name, kJobPanelTitle))
                  << "the panel names " << name << ", not \"" << tree()->InfoTitle().GetText() << "\"";
+             // Under the name, the level he has in it reads whole in its place.
+             const std::string level = tree()->InfoLevel().GetText();
+             EXPECT_TRUE(!level.empty() && support::FindText(support::ShownRect(tree()->InfoLevel()), level, kJobPanelTitle))
+                 << "the level \"" << level << "\" whole";
              // Each number the job needs stands under the name of its attribute, under
              // what the numbers are for.
              RECT needs{};
@@ -138,7 +143,8 @@ class NewcomerBattle : public support::BoardFightRun {};
 
 // The numbers along the battle's top name what they count: between the two
 // fighters' hit points "HP" on their row, between their shields "Shield" on theirs,
-// and under the countdown's digits "Time".
+// under the countdown's digits "Time" and left of the player's money "Money"; by the
+// cards, right of the player's attack and defence, "Attack" and "Defence".
 void ExpectTheGaugesNamed(const CDXFightDialog2& b) {
   const CFightNpc& self = b.m_anpcTwo[CDXFightDialog2::NPC_INDEX_SELF];
   const CFightNpc& other = b.m_anpcTwo[1 - CDXFightDialog2::NPC_INDEX_SELF];
@@ -160,6 +166,13 @@ void ExpectTheGaugesNamed(const CDXFightDialog2& b) {
   EXPECT_TRUE(support::FindCaption(RECT{countdown.left - 10, countdown.bottom, countdown.right + 10, countdown.bottom + 20},
                                    "Time"))
       << "under the countdown";
+  const RECT money = support::ShownRect(self.m_numMoney);
+  EXPECT_TRUE(support::FindCaption(RECT{money.left - 70, money.top - 4, money.left + 8, money.bottom + 4}, "Money"))
+      << "left of the money";
+  for (const auto& [number, word] : {std::pair{&self.m_numAttack, "Attack"}, std::pair{&self.m_numDefence, "Defence"}}) {
+    const RECT r = support::ShownRect(*number);
+    EXPECT_TRUE(support::FindCaption(RECT{r.right, r.top - 4, r.right + 80, r.bottom + 4}, word)) << word << " by its number";
+  }
 }
 
 // The first board fight: while his meter fills, the play button reads "Wait"; he

@@ -9,6 +9,7 @@
 #include "app/BoardPopups.h"
 #include "app/FirstUI.h"
 #include "app/MainProc.h"
+#include "fixtures/BoardButtonsWorld.h"
 #include "fixtures/EndingArt.h"
 #include "platform/KeyCodes.h"
 #include "services/GameMessageBox.h"
@@ -64,6 +65,40 @@ TEST_F(NewcomerWordsRun, TheBoardsHelpTeachesInWords) {
     p.Key(DIK_ESCAPE);
   });
   p.Then("the board", [&p] { return BoardWaits() && p.TopAge() >= 2; });
+
+  m_app.RunMessageLoop();
+  EXPECT_TRUE(p.Finished()) << "after: " << p.LastStep();
+}
+
+// The job skills' help, shown on the first visit to the skills: each page's words
+// read whole, the guide that stands beside them (and moves on some pages) over none
+// of them. The skills' button is the board's first.
+TEST_F(NewcomerWordsRun, TheSkillsHelpReadsWholeBesideItsGuide) {
+  constexpr int kSkillsHelp = fixtures::kSkillHelpKind, kPagesRead = 8;
+  ASSERT_TRUE(m_app.InitInstance());
+  ScriptedPlayer& p = m_Player;
+  ASSERT_TRUE(StartPlaying(p, {}));
+  p.Whenever([&p] { return Top<CDXHelpShow>() && Top<CDXHelpShow>()->GetID() != kSkillsHelp && p.TopAge() >= 2; },
+             [&p] { p.Key(DIK_ESCAPE); });
+  StartANewGame();
+  static constexpr const fixtures::BoardButton& skills = fixtures::kBoardButtons[0];
+  ASSERT_EQ(skills.id, 9);
+  p.Then("the board", [&p] { return BoardWaits() && p.TopAge() >= 2; }, [&p] {
+    p.Click(POINT{(skills.rect.left + skills.rect.right) / 2, (skills.rect.top + skills.rect.bottom) / 2});
+  });
+  for (int page = 1; page <= kPagesRead; ++page)
+    p.Then("the skills' help page " + std::to_string(page),
+           [&p, page] {
+             CDXHelpShow* help = Top<CDXHelpShow>();
+             return help && help->GetID() == kSkillsHelp && help->m_nPage == page &&
+                    help->Page().GetPlayState() != IMAGELIST_PLAYING && p.TopAge() >= 4;
+           },
+           [&p, page] {
+             const std::string text = fixtures::HelpPageText(kSkillsHelp, page);
+             EXPECT_TRUE(support::FindCaption(kHelpPageArea, text)) << "page " << page << ": " << text;
+             p.Click(POINT{600, 500});
+           });
+  p.Then("the rest of the help", [&p] { return Top<CDXHelpShow>() && p.TopAge() >= 2; }, [&p] { p.Key(DIK_ESCAPE); });
 
   m_app.RunMessageLoop();
   EXPECT_TRUE(p.Finished()) << "after: " << p.LastStep();

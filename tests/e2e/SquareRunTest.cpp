@@ -587,6 +587,17 @@ void SquareRun::PlayTheRunGame(const SquareCase&, int count) {
   Play();
 }
 
+// The full job tree covers the board's status bar: each of the player's values it
+// shows along its top stands under its name.
+void ExpectTheFiguresNamed(C_List_Second_Dlg& jobs) {
+  for (int k = 0; k < 5; ++k) {
+    const RECT figure = support::ShownRect(jobs.Figure(k));
+    const char* name = fixtures::kBoardStatusLabels[k].text;
+    EXPECT_TRUE(support::FindCaption(RECT{figure.left - 12, figure.top - 22, figure.right + 12, figure.top}, name))
+        << name << " over the figure " << k;
+  }
+}
+
 bool HomeOrTalk(C_BaseWnd* top) { return Is<CHomeGrid>(top) || Is<CTalkDialog>(top); }
 bool InTraining(C_BaseWnd* top) { return Is<C_Train_UI>(top) || Is<CSpendMoneyToTrain>(top); }
 bool InTheGameRoom(C_BaseWnd* top) { return Is<CGameGrid>(top) || Is<CGamePrev>(top) || Is<CSGame_1>(top); }
@@ -595,7 +606,11 @@ const SquareCase kSquareCases[] = {
     {"ShopRoom", 4, Is<CShopGrid>, RoomUp<CShopGrid>, ReadTheExitsAndLeave, &SquareRun::ShowAndLeave},
     {"Training", 20, InTraining, nullptr, nullptr, &SquareRun::ReadTheTrainingPayment},
     {"JobList", 10, Is<C_List_Second_Dlg>, ScreenUp<C_List_Second_Dlg>,
-     [](ScriptedPlayer& p) { p.RightClick(kSquareRunNowhere); }, &SquareRun::ShowAndLeave},
+     [](ScriptedPlayer& p) {
+       ExpectTheFiguresNamed(*Top<C_List_Second_Dlg>());
+       p.RightClick(kSquareRunNowhere);
+     },
+     &SquareRun::ShowAndLeave},
     {"WorkMessage", 19, NoScreen,
      [](ScriptedPlayer&) { return !ShownMessages().empty() && ShownMessages().back().text == "You worked hard today."; },
      nullptr, &SquareRun::ShowAndLeave},

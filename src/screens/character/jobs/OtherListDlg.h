@@ -121,6 +121,8 @@ class C_List_Second_Dlg : public C_OtherListDlg {
   void OnExit() { Close(-1); }
 
   C_DXPlayer& WorkAnimation() { return m_aniWork; }
+  // The player's fame, stamina, wits, charm and money along the top (0 to 4).
+  CBitmapNumber& Figure(int k) { return m_aNumber[k]; }
 
  private:
   CBitmapNumber m_aNumber[5];
