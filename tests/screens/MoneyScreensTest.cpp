@@ -492,7 +492,7 @@ TEST_F(PropertyConversion, TheTargetSkipsTheRowsOwnAttribute) {
   steps.push_back(Exit());
   ASSERT_TRUE(Play(steps));
   EXPECT_EQ(targets, (std::vector<int>{1, 2, 3, 1, 3}));
-  EXPECT_EQ(names, (std::vector<std::string>{"Sta.", "Wits", "Charm", "Sta.", "Charm"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"Vigor", "Wits", "Grace", "Vigor", "Grace"}));
 }
 
 // Typing on the counter: a gain of 5 on 30 gives gain 4 and cost 6; a cost of 10
