@@ -455,7 +455,7 @@ TEST_F(PropertyConversion, TheCostStepsByThreeWithinTheSource) {
     EXPECT_EQ(d.GetX(), 257);
     EXPECT_EQ(d.GetY(), 185);
     EXPECT_EQ(d.m_aRow[0].source.GetText(), "10");
-    EXPECT_EQ(d.m_aRow[0].name.GetText(), "Sta.");
+    EXPECT_EQ(d.m_aRow[0].name.GetText(), "Vigor");
     EXPECT_EQ(d.m_aRow[1].name.GetText(), "Fame");
     EXPECT_EQ(d.m_aRow[0].costUp.GetY(), 221);
     EXPECT_EQ(d.m_aRow[3].prevTarget.GetY(), 232 + 150);
