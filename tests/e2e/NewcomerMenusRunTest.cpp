@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/FirstUI.h"
+#include "app/MainProc.h"
 #include "battle/screen/FightDialog2.h"
 #include "data/MainNpcData.h"
 #include "data/ZR5Data.h"
@@ -128,6 +129,29 @@ TEST_F(NewcomerJobTree, ThePanelNamesTheJobUnderThePointer) {
              }
              EXPECT_TRUE(support::FindCaption(RECT{needs.left - 3, needs.top - 34, needs.right + 3, needs.top - 16},
                                               fixtures::kTakeJobNeeds));
+           });
+  }
+  m_app.RunMessageLoop();
+  EXPECT_TRUE(p.Finished()) << "after: " << p.LastStep();
+}
+
+// The job title the board shows under the pointer over the player's job reads whole,
+// wherever in that area the pointer stands.
+TEST_F(NewcomerJobTree, TheJobTipReadsWhole) {
+  ASSERT_TRUE(m_app.InitInstance());
+  ScriptedPlayer& p = m_Player;
+  ASSERT_TRUE(StartPlaying(p, {}));
+  support::CloseEnteredScreens(p);
+  p.Whenever([&p] { return Top<CDXMessageBox>() && p.TopAge() >= 2; }, [&p] { p.Key(DIK_RETURN); });
+  p.Then("the title", [&p] { return Top<C_First_UI>() && p.TopAge() >= 2; }, [&p] { p.Key(support::kScanF2); });
+  for (const POINT at : {POINT{166, 6}, POINT{220, 26}, POINT{281, 46}}) {
+    auto frames = std::make_shared<int>(0);
+    p.Then("the board", [&p] { return BoardWaits() && p.TopAge() >= 2; }, [&p, at] { p.Move(at); });
+    p.Then("the tip at " + std::to_string(at.x) + "," + std::to_string(at.y),
+           [frames] { return BoardWaits() && ++*frames >= 3; }, [] {
+             CMainProc& board = *Top<CMainProc>();
+             EXPECT_TRUE(board.m_tipJob.IsVisible());
+             EXPECT_TRUE(support::FindLabelText(board.m_tipJob)) << board.m_tipJob.GetText() << " shows whole";
            });
   }
   m_app.RunMessageLoop();
