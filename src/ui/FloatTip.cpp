@@ -13,21 +13,32 @@ CFloatTip::CFloatTip() {
   SetFont("Arial", 300, 18, 0);
 }
 
+// The measure lays lines out at the height the font asks for, but a face of one
+// size draws its letters taller than that: the last line's letters reach down by
+// the face's own height, and the tip keeps room for them so that none is cut.
+SIZE CFloatTip::DrawnTextSize(HDC dc, SIZE measured, int step) {
+  TEXTMETRICA tm{};
+  if (!dc || step <= 0 || measured.cy <= 0 || !GetTextMetricsA(dc, &tm)) return measured;
+  const int lines = (measured.cy + m_TextInfo.GetLineSpace()) / step;
+  measured.cy = std::max<LONG>(measured.cy, std::max(lines - 1, 0) * step + tm.tmHeight);
+  return measured;
+}
+
 void CFloatTip::RenderText() {
   if (m_pBmp) m_pBmp->Fill(m_crBack, nullptr, 0);
   m_bRenderPending = 0;
   const std::string& text = m_TextInfo.GetText();
   if (!m_pBmp || !m_pBmp->GetSurface() || text.empty()) return;
 
-  const SIZE measured = m_TextInfo.CalcTextSize(text.c_str(), m_nWidth, m_nHeight);
+  HFONT old = nullptr;
+  HDC dc = BeginTextDC(&old);
+  const int step = m_TextInfo.GetFontHeight() + m_TextInfo.GetLineSpace();
+  const SIZE measured = DrawnTextSize(dc, m_TextInfo.CalcTextSize(text.c_str(), m_nWidth, m_nHeight), step);
   RECT rc{0, 0, std::min<LONG>(measured.cx, m_pBmp->GetWidth()), std::min<LONG>(measured.cy, m_pBmp->GetHeight())};
   OffsetRect(&rc, 2, 2);
 
-  HFONT old = nullptr;
-  HDC dc = BeginTextDC(&old);
   const char* T = text.c_str();
   const int lastChar = m_nLastChar < 0 ? static_cast<int>(text.size()) : m_nLastChar;
-  const int step = m_TextInfo.GetFontHeight() + m_TextInfo.GetLineSpace();
   int index = 0;
   for (const TextSpan& line : m_TextInfo.GetLines()) {
     const int y = 2 + index++ * step;

@@ -31,6 +31,9 @@ class CFloatTip : public C_DXStaticText {
   POINT GetDrawnOrigin() const { return m_ptDrawn; }
 
  private:
+  // The measured size of the text with room below for the letters the face draws.
+  SIZE DrawnTextSize(HDC dc, SIZE measured, int step);
+
   SIZE m_szText{0, 0};       // the box of the text measured by the last rendering
   POINT m_ptDrawn{0, 0};     // the top-left corner after keeping it in the bounds
   POINT m_ptWanted{0, 0};    // where the tip was asked to be

@@ -110,7 +110,7 @@ TEST_F(TestWorldStart, ThePicturesLoadUnderTheGamesNames) {
       {"uidata\\pvd\\systerm_ui\\load\\icon-zai copy.bmp", 130, 30},
       {"uidata\\pvd\\systerm_ui\\save\\kuang2.bmp", 136, 52},
       {"UIData\\pvd\\comm_dialog\\kuang_s.tgl", 16, 16},
-      {"uidata\\pvd\\modulate_card\\dialog_ui\\icon-quxiao.tgl", 90, 60},
+      {"uidata\\pvd\\modulate_card\\dialog_ui\\icon-quxiao.tgl", 80, 60},
       {"Data\\loading\\loading01-3.bmp", 400, 300},
       {"Data\\Main\\board\\frame.bmp", 800, 600},
       {"uidata\\pvd\\regulate_listskill_ui\\job_spc_bg.bmp", 800, 600, true},

@@ -158,16 +158,25 @@ void VisitTheSystemMenu(ScriptedPlayer& p) {
 }
 
 // Each job's name in view on the tree reads on what lies under it, whichever state
-// (and so colour) the job is in.
+// (and so colour) the job is in; a name that lies on its job's picture lies on it
+// whole, none spilling over the picture's edge.
 void ExpectTheJobNamesRead(C_List_Third_Dlg& tree) {
   int read = 0;
   for (int n = 0; n < tree.GetIconCount(); ++n) {
-    const C_DXStaticText& name = tree.Icon(n).name;
+    C_DXStaticText& name = tree.Icon(n).name;
     RECT on{};
     const RECT r = support::ShownRect(name), list = kJobTreeList;
     if (name.GetText().empty() || !IntersectRect(&on, &r, &list) || !EqualRect(&on, &r)) continue;
     ++read;
     EXPECT_GE(support::TextContrast(name), 4.5) << "job " << n << " (state " << tree.Icon(n).state << "): " << name.GetText();
+    const std::optional<RECT> word = support::FindLabelText(name);
+    EXPECT_TRUE(word) << "job " << n << ": " << name.GetText() << " shows whole";
+    const C_DXBitmap& picture = tree.Icon(n).icon;
+    if (!word || !picture.IsVisible()) continue;
+    const RECT under = support::ShownRect(picture);
+    RECT shared{};
+    if (IntersectRect(&shared, &*word, &under))
+      EXPECT_TRUE(EqualRect(&shared, &*word)) << "job " << n << ": " << name.GetText() << " within its picture";
   }
   EXPECT_GT(read, 0);
 }
@@ -227,6 +236,7 @@ void VisitTheJobTree(ScriptedPlayer& p) {
     for (int n = 3; n < tree->GetIconCount(); ++n) {
       const RECT r = tree->Icon(n).rect, list = kJobTreeList;
       if (r.left >= list.left && r.top >= list.top && r.right <= list.right && r.bottom <= list.bottom) {
+        ExpectTheJobNamesRead(*tree);
         p.Click(support::RectMiddle(r));
         return true;
       }

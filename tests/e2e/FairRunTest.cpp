@@ -267,7 +267,7 @@ TEST_F(FairRun, TheClothesChoiceOfTheFairIsMadeAndPaysItsPrize) {
   StandingRules([](C_BaseWnd* top) { return dynamic_cast<CSellectClothes*>(top) != nullptr; });
   ChooseAtTheFair(2);
   support::MakeTheClothesChoice(p);
-  ThePrizeIsPaid("yifu03", "Charm +5\n", [](const FairAttributes& before, const FairAttributes& after) {
+  ThePrizeIsPaid("yifu03", "Grace +5\n", [](const FairAttributes& before, const FairAttributes& after) {
     EXPECT_EQ(after.charm, before.charm + 5) << "the clothes' prize";
   });
   Play();

@@ -357,9 +357,9 @@ TEST_F(FirstFight, TheStatusBarAndTheGaugesReadAtTheirSize) {
       long long value;
     } values[] = {
         {"Fame", board.m_numReputation, g_MainNpc.GetReputation()},
-        {"Stamina", board.m_numStamina, g_MainNpc.GetStamina()},
+        {"Vigor", board.m_numStamina, g_MainNpc.GetStamina()},
         {"Wits", board.m_numIntelligence, g_MainNpc.GetIntelligence()},
-        {"Charm", board.m_numCharm, g_MainNpc.GetCharm()},
+        {"Grace", board.m_numCharm, g_MainNpc.GetCharm()},
         {"Money", board.m_numMoney, g_MainNpc.GetMoney()},
         {"HP", board.m_numHp, g_MainNpc.GetCurHP()},
         {nullptr, board.m_numMaxHp, g_MainNpc.GetMaxHP()},

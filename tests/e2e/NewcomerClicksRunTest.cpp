@@ -76,6 +76,21 @@ unsigned FlyingFlightSeed() {
   return seed;
 }
 
+// A question's box: its OK and Cancel buttons say so and stand apart, so that
+// neither reads as part of the other.
+void ExpectOkAndCancelApart(CDXMessageBox& box) {
+  std::optional<RECT> ok, cancel;
+  for (int i = 0; i < box.GetControlCount(); ++i) {
+    const C_BaseWnd& control = *box.GetAddedControl(i);
+    if (control.GetID() == CDXMessageBox::ID_OK) ok = support::ShownRect(control);
+    if (control.GetID() == CDXMessageBox::ID_CANCEL) cancel = support::ShownRect(control);
+  }
+  ASSERT_TRUE(ok && cancel) << "the question's two buttons";
+  EXPECT_TRUE(support::FindCaption(*ok, "OK"));
+  EXPECT_TRUE(support::FindCaption(*cancel, "Cancel"));
+  EXPECT_GE(cancel->left - ok->right, 6) << "the room between OK and Cancel";
+}
+
 class NewcomerClicksRun : public support::WorldRun {
  protected:
   NewcomerClicksRun() { RunUntilClosed(); }
@@ -144,6 +159,7 @@ class NewcomerClicksRun : public support::WorldRun {
         },
         [&p] {
           CDXMessageBox& box = *Top<CDXMessageBox>();
+          ExpectOkAndCancelApart(box);
           p.Click(POINT{box.GetX() + box.GetOKPos().x + 8, box.GetY() + box.GetOKPos().y + 8});
         });
     support::ClosePopups(p, [letterUnderTest](C_BaseWnd* top) {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/FirstUI.h"
+#include "app/MainProc.h"
 #include "battle/screen/FightDialog2.h"
 #include "data/MainNpcData.h"
 #include "data/ZR5Data.h"
@@ -74,6 +75,18 @@ const fixtures::BoardButton& BoardButtonOf(int id) {
 class NewcomerJobTree : public support::WorldRun {
  protected:
   NewcomerJobTree() { RunUntilClosed(); }
+
+  // The program started, its boxes answered and the new game begun from the title
+  // (F2); whether the program started.
+  bool StartANewGame() {
+    ScriptedPlayer& p = m_Player;
+    if (!m_app.InitInstance() || !StartPlaying(p, {})) return false;
+    support::CloseEnteredScreens(p);
+    p.Whenever([&p] { return Top<CDXMessageBox>() && p.TopAge() >= 2; }, [&p] { p.Key(DIK_RETURN); });
+    p.Then("the title", [&p] { return Top<C_First_UI>() && p.TopAge() >= 2; }, [&p] { p.Key(support::kScanF2); });
+    return true;
+  }
+
   ScriptedPlayer m_Player;
 };
 
@@ -82,12 +95,8 @@ class NewcomerJobTree : public support::WorldRun {
 // jobs a new player has not taken yet) moves the frame onto it, and the panel beside
 // the tree then names that job, not the player's own.
 TEST_F(NewcomerJobTree, ThePanelNamesTheJobUnderThePointer) {
-  ASSERT_TRUE(m_app.InitInstance());
+  ASSERT_TRUE(StartANewGame());
   ScriptedPlayer& p = m_Player;
-  ASSERT_TRUE(StartPlaying(p, {}));
-  support::CloseEnteredScreens(p);
-  p.Whenever([&p] { return Top<CDXMessageBox>() && p.TopAge() >= 2; }, [&p] { p.Key(DIK_RETURN); });
-  p.Then("the title", [&p] { return Top<C_First_UI>() && p.TopAge() >= 2; }, [&p] { p.Key(support::kScanF2); });
   p.Then("the board", [&p] { return BoardWaits() && p.TopAge() >= 2; }, [&p] {
     EXPECT_EQ(g_MainNpc.GetIndex(), 0) << "a new player is in the school's first stage";
     p.Click(support::RectMiddle(BoardButtonOf(kJobTreeButton).rect));
@@ -133,6 +142,25 @@ TEST_F(NewcomerJobTree, ThePanelNamesTheJobUnderThePointer) {
              }
              EXPECT_TRUE(support::FindCaption(RECT{needs.left - 3, needs.top - 34, needs.right + 3, needs.top - 16},
                                               fixtures::kTakeJobNeeds));
+           });
+  }
+  m_app.RunMessageLoop();
+  EXPECT_TRUE(p.Finished()) << "after: " << p.LastStep();
+}
+
+// The job title the board shows under the pointer over the player's job reads whole,
+// wherever in that area the pointer stands.
+TEST_F(NewcomerJobTree, TheJobTipReadsWhole) {
+  ASSERT_TRUE(StartANewGame());
+  ScriptedPlayer& p = m_Player;
+  for (const POINT at : {POINT{166, 6}, POINT{220, 26}, POINT{281, 46}}) {
+    auto frames = std::make_shared<int>(0);
+    p.Then("the board", [&p] { return BoardWaits() && p.TopAge() >= 2; }, [&p, at] { p.Move(at); });
+    p.Then("the tip at " + std::to_string(at.x) + "," + std::to_string(at.y),
+           [frames] { return BoardWaits() && ++*frames >= 3; }, [] {
+             CMainProc& board = *Top<CMainProc>();
+             EXPECT_TRUE(board.m_tipJob.IsVisible());
+             EXPECT_TRUE(support::FindLabelText(board.m_tipJob)) << board.m_tipJob.GetText() << " shows whole";
            });
   }
   m_app.RunMessageLoop();

@@ -88,12 +88,12 @@ struct NamedNumber {
 };
 // Training's numbers along its top, and the fortune teller's.
 constexpr NamedNumber kTrainNumbers[] = {
-    {{303, 25, 371, 40}, "Fame"},  {{390, 25, 458, 40}, "Stamina"}, {{473, 25, 541, 40}, "Wits"},
-    {{559, 25, 627, 40}, "Charm"}, {{626, 25, 694, 40}, "Money"},   {{737, 25, 769, 40}, "HP"}};
+    {{303, 25, 371, 40}, "Fame"},  {{390, 25, 458, 40}, "Vigor"}, {{473, 25, 541, 40}, "Wits"},
+    {{559, 25, 627, 40}, "Grace"}, {{626, 25, 694, 40}, "Money"},   {{737, 25, 769, 40}, "HP"}};
 constexpr NamedNumber kFortuneNumbers[] = {{{351, 27, 419, 42}, "Fame"},
-                                           {{443, 47, 503, 64}, "Stamina"},
+                                           {{443, 47, 503, 64}, "Vigor"},
                                            {{554, 25, 614, 42}, "Wits"},
-                                           {{641, 45, 701, 62}, "Charm"},
+                                           {{641, 45, 701, 62}, "Grace"},
                                            {{730, 27, 790, 44}, "Money"}};
 // Each number is named just above it.
 template <std::size_t N>
@@ -105,9 +105,9 @@ void ExpectEachNumberNamed(const NamedNumber (&numbers)[N]) {
 }
 // Training's attribute buttons, by what each says.
 constexpr NamedNumber kTrainButtons[] = {{{599, 164, 719, 184}, "Fame"},
-                                         {{599, 213, 719, 233}, "Stamina"},
+                                         {{599, 213, 719, 233}, "Vigor"},
                                          {{599, 262, 719, 282}, "Wits"},
-                                         {{599, 311, 719, 331}, "Charm"}};
+                                         {{599, 311, 719, 331}, "Grace"}};
 // Where training's talk box names who speaks, under the portrait.
 constexpr RECT kTrainSpeaker{40, 563, 116, 581};
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -52,16 +53,10 @@ constexpr int kExchangeSpirit = 5;
 const std::set<std::string> kZodiac = {"Ram",    "Bull",     "Twins",  "Crab", "Lion",    "Maiden",
                                        "Scales", "Scorpio",  "Archer", "Goat", "Pitcher", "Fish"};
 
-// Whether a name is one the board's status bar calls a player's value, or that
-// name shortened ("Sta." for "Stamina").
+// Whether a name is the one the board's status bar calls a player's value by.
 bool StatusName(const std::string& name) {
-  const bool shortened = name.size() > 1 && name.back() == '.';
-  const std::string stem = shortened ? name.substr(0, name.size() - 1) : name;
   return std::any_of(std::begin(fixtures::kBoardStatusLabels), std::end(fixtures::kBoardStatusLabels),
-                     [&](const fixtures::BoardStatusLabel& label) {
-                       const std::string full = label.text;
-                       return shortened ? full.starts_with(stem) : full == name;
-                     });
+                     [&](const fixtures::BoardStatusLabel& label) { return name == label.text; });
 }
 
 // The pips a die shows in the rectangle: the black spots on it, each counted once.
@@ -274,8 +269,8 @@ TEST_F(WorldWordsRun, TheExitPanelsButtonsStandApart) {
 }
 
 // The exchange of attributes that a caught spirit brings at the end of a walk: each
-// row's attribute is named whole in its box, by the status bar's name for it (or
-// that name shortened); left of the row, the attribute it takes from by the status
+// row's target attribute, whichever the player turns to, is named whole in its box
+// by the status bar's name for it, clear of the spinner beside it; left of the row, the attribute it takes from by the status
 // bar's name; over each column of numbers, a heading that says what they count; the
 // convert button's word clear of its edges.
 TEST_F(WorldWordsRun, TheAttributeExchangeNamesTheAttributesWhole) {
@@ -286,13 +281,10 @@ TEST_F(WorldWordsRun, TheAttributeExchangeNamesTheAttributesWhole) {
     Throw(kPlainThrow);
   });
   ScriptedPlayer& p = m_Player;
-  p.Then("the exchange", [&p] { return Top<CConvertPropertyDlg>() && p.TopAge() >= 4; }, [&p] {
+  p.Then("the exchange", [&p] { return Top<CConvertPropertyDlg>() && p.TopAge() >= 4; }, [] {
     CConvertPropertyDlg& exchange = *Top<CConvertPropertyDlg>();
     for (int i = 0; i < CConvertPropertyDlg::kRows; ++i) {
       CConvertPropertyDlg::Row& row = exchange.m_aRow[i];
-      const std::string name = row.name.GetText();
-      EXPECT_TRUE(support::FindLabelText(row.name)) << name << " shows whole";
-      EXPECT_TRUE(StatusName(name)) << name << " as the status bar names it";
       const RECT source = support::ShownRect(row.source);
       const std::string from = fixtures::kBoardStatusLabels[i].text;
       EXPECT_TRUE(support::FindCaption(RECT{source.left - 62, source.top - 4, source.left, source.bottom + 6}, from))
@@ -311,8 +303,27 @@ TEST_F(WorldWordsRun, TheAttributeExchangeNamesTheAttributesWhole) {
     ASSERT_TRUE(word) << "the convert button's word";
     EXPECT_GE(word->left - button.left, 2) << "left of the word";
     EXPECT_GE(button.right - word->right, 2) << "right of the word";
-    p.Click(support::WindowMiddle(exchange.m_btnExit));
   });
+  // Each row turns through its three targets; each name is read after each turn.
+  for (int turn = 0; turn < 3; ++turn) {
+    auto frames = std::make_shared<int>(0);
+    p.Then("the exchange's targets, turn " + std::to_string(turn),
+           [frames] { return Top<CConvertPropertyDlg>() && ++*frames >= 3; },
+           [&p] {
+             CConvertPropertyDlg& exchange = *Top<CConvertPropertyDlg>();
+             for (CConvertPropertyDlg::Row& row : exchange.m_aRow) {
+               const std::string name = row.name.GetText();
+               EXPECT_TRUE(StatusName(name)) << name << " as the status bar names it";
+               const std::optional<RECT> word = support::FindLabelText(row.name);
+               EXPECT_TRUE(word) << name << " shows whole";
+               if (word)
+                 EXPECT_GE(support::ShownRect(row.nextTarget).left - word->right, 2) << name << " clear of its spinner";
+               p.Click(support::WindowMiddle(row.nextTarget));
+             }
+           });
+  }
+  p.Then("the exchange after the turns", [] { return Top<CConvertPropertyDlg>() != nullptr; },
+         [&p] { p.Click(support::WindowMiddle(Top<CConvertPropertyDlg>()->m_btnExit)); });
   p.Then("the board again", [&p] { return BoardWaits() && p.TopAge() >= 2; });
   Play();
 }

@@ -455,7 +455,7 @@ TEST_F(PropertyConversion, TheCostStepsByThreeWithinTheSource) {
     EXPECT_EQ(d.GetX(), 257);
     EXPECT_EQ(d.GetY(), 185);
     EXPECT_EQ(d.m_aRow[0].source.GetText(), "10");
-    EXPECT_EQ(d.m_aRow[0].name.GetText(), "Sta.");
+    EXPECT_EQ(d.m_aRow[0].name.GetText(), "Vigor");
     EXPECT_EQ(d.m_aRow[1].name.GetText(), "Fame");
     EXPECT_EQ(d.m_aRow[0].costUp.GetY(), 221);
     EXPECT_EQ(d.m_aRow[3].prevTarget.GetY(), 232 + 150);
@@ -492,7 +492,7 @@ TEST_F(PropertyConversion, TheTargetSkipsTheRowsOwnAttribute) {
   steps.push_back(Exit());
   ASSERT_TRUE(Play(steps));
   EXPECT_EQ(targets, (std::vector<int>{1, 2, 3, 1, 3}));
-  EXPECT_EQ(names, (std::vector<std::string>{"Sta.", "Wits", "Charm", "Sta.", "Charm"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"Vigor", "Wits", "Grace", "Vigor", "Grace"}));
 }
 
 // Typing on the counter: a gain of 5 on 30 gives gain 4 and cost 6; a cost of 10
