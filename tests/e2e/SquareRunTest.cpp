@@ -66,8 +66,8 @@ constexpr POINT kSquareRunNowhere{5, 5};
 constexpr POINT kTrainReputation{599 + 60, 164 + 10};
 constexpr POINT kTrainPaymentBack{405 + 30, 308 + 12};
 constexpr RECT kTrainPaymentChance{306, 281, 351, 293};
-// The payment's start button and the slider's right end (the most it pays).
-// The most a training takes.
+// The most a training takes; the payment's start button and the slider's right end
+// (the most it pays).
 constexpr int kTrainMostPaid = 10000;
 constexpr POINT kTrainPaymentStart{285 + 30, 308 + 12};
 constexpr POINT kTrainPaymentMost{CSpendMoneyToTrain::kBarRight + 4, CSpendMoneyToTrain::kKnobY + 6};
