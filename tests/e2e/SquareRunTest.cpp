@@ -2,7 +2,8 @@
 // world with virtual time, played by a scripted player with mouse and keys from the
 // title. Seeded throws walk a new game's piece onto a square of each kind round the
 // ring (one or more turns), its screen shows with every file it loads, and the player
-// leaves it; training's payment is opened, read and left; the fortune teller is
+// leaves it; training's payment is opened, read and left, then paid and the training
+// played to its result, whose gain reads whole with its word; the fortune teller is
 // answered, a timed game of the game room and the run game are played to their ends,
 // and their rewards reach the player.
 #include <gtest/gtest.h>
@@ -60,12 +61,19 @@ using support::Top;
 constexpr unsigned kSquareRunStartSeed = 1;
 // A click that lands on nothing.
 constexpr POINT kSquareRunNowhere{5, 5};
-// The training screen's return button, a little inside its top-left corner; its
-// reputation button; the payment's back button and where it shows its chance.
-constexpr POINT kTrainReturn{658 + 8, 100 + 4};
+// The training screen's reputation button; the payment's back button and where
+// it shows its chance.
 constexpr POINT kTrainReputation{599 + 60, 164 + 10};
 constexpr POINT kTrainPaymentBack{405 + 30, 308 + 12};
 constexpr RECT kTrainPaymentChance{306, 281, 351, 293};
+// The most a training takes; the payment's start button and the slider's right end
+// (the most it pays).
+constexpr int kTrainMostPaid = 10000;
+constexpr POINT kTrainPaymentStart{285 + 30, 308 + 12};
+constexpr POINT kTrainPaymentMost{CSpendMoneyToTrain::kBarRight + 4, CSpendMoneyToTrain::kKnobY + 6};
+// Where training's gain shows after its result, and where its word shows, left of it.
+constexpr RECT kTrainGain{355, 360, 470, 420};
+constexpr RECT kTrainGainWord{200, 355, 365, 425};
 // The board's count buttons while the player chooses the count: the first's
 // middle, and the step to the next.
 constexpr POINT kCountButtons{381 + 10, 526 + 10};
@@ -343,7 +351,9 @@ void SquareRun::NameASquareToFlyTo(const SquareCase& c, int count) {
 // are its attribute buttons; its talk box names the trainer who speaks. The
 // reputation button opens the payment, whose frame says what it is for and names
 // its amount box (above it) and the chance it gives (left of it); its back button
-// leaves it with nothing paid, and the return button leaves training.
+// leaves it with nothing paid. Opened again, the most is paid and the training runs
+// to its result: its gain of 100 reads whole, its word beside it, and a click
+// leaves training.
 void SquareRun::ReadTheTrainingPayment(const SquareCase&, int count) {
   ScriptedPlayer& p = m_Player;
   int money = -1;
@@ -372,8 +382,25 @@ void SquareRun::ReadTheTrainingPayment(const SquareCase&, int count) {
   });
   p.Then("the training after the payment", [&p] { return ScreenUp<C_Train_UI>(p); }, [&] {
     EXPECT_EQ(g_MainNpc.m_nMoney, money) << "nothing paid";
-    p.Click(kTrainReturn);
+    // Savings enough for the most a training takes, which always wins: its gain
+    // has three digits.
+    g_MainNpc.m_nMoney = money = kTrainMostPaid;
+    p.Click(kTrainReputation);
   });
+  p.Then("the payment again", [&p] { return ScreenUp<CSpendMoneyToTrain>(p); }, [&p] {
+    p.Click(kTrainPaymentMost);
+  });
+  p.Then("the most paid", [] { return Top<CSpendMoneyToTrain>() && Top<CSpendMoneyToTrain>()->GetAmount() > 0; },
+         [&p] { p.Click(kTrainPaymentStart); });
+  p.Then("the training's result", [&p] { return ScreenUp<C_Train_UI>(p) && Top<C_Train_UI>()->IsGainApplied(); },
+         [&] {
+           C_Train_UI& train = *Top<C_Train_UI>();
+           EXPECT_EQ(g_MainNpc.m_nMoney, money - kTrainMostPaid) << "paid";
+           EXPECT_TRUE(train.IsWin());
+           EXPECT_EQ(support::ShownNumber(kTrainGain), 100) << "the gain whole";
+           EXPECT_TRUE(support::FindCaption(kTrainGainWord, fixtures::kTrainGainWord)) << "the gain's word";
+           p.Click(kSquareRunNowhere);
+         });
   BackOnTheBoard([count] { ExpectOn(20, count); });
   Play();
 }

@@ -500,7 +500,9 @@ void C_Train_UI::ApplyGain() {
     digit.SetColorKey(0, 0, TRUE);
     const int w = digit.m_nWidth / 10;
     const RECT cell{m_anGainDigits[i] * w, 0, (m_anGainDigits[i] + 1) * w, digit.m_nHeight};
-    digit.SetSrcRect(&cell, FALSE, FALSE);
+    // The cell is drawn where the digit goes, not where it lies in the strip: drawn
+    // at its strip offset, the win's "1" would lie under its first "0".
+    digit.SetSrcRect(&cell, FALSE, TRUE);
     const int x = win ? 365 + static_cast<int>(i) * w : 395;
     digit.MoveTo(x, 370, FALSE);
   }
