@@ -659,6 +659,10 @@ TEST(JoinwellWizard, AnEmptyListNeitherOpensNorChooses) {
     ASSERT_NE(stars, nullptr);
     ASSERT_EQ(stars->GetCount(), 0);
     p.Click(Centre(*stars->GetButton()->GetRect()));
+  });
+  p.Then("the drop button pressed", [&] { return stars->GetButton()->IsPressed(); });
+  p.Then("and let go", [&] { return !stars->GetButton()->IsPressed(); }, [&] {
+    EXPECT_FALSE(stars->IsDropped()) << "an empty list does not open";
     p.TypeKey(DIK_RETURN);
   });
   const std::vector<BYTE> create = RunUntilTheAccountIsMade(w.app, p, w.server);
