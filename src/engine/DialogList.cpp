@@ -23,7 +23,9 @@ struct OpenDrop {
 OpenDrop g_OpenDrop;
 
 // The box whose open list the pointer of this frame lies on, for the walk of the
-// top screen's input, and whether the walk is inside that box now.
+// top screen's input, and whether the walk is inside that box now. Only compared,
+// never followed: a box that goes away during the walk still keeps the frame's
+// mouse from the controls that lay under its list.
 const C_BaseWnd* g_pMouseBox = nullptr;
 bool g_bInMouseBox = false;
 
@@ -82,7 +84,6 @@ void DropBoxDrawn(C_BaseWnd* box) {
 
 void ForgetDropList(C_BaseWnd* wnd) {
   if (wnd && (wnd == g_OpenDrop.box || wnd == g_OpenDrop.list || wnd == g_OpenDrop.screen)) g_OpenDrop = OpenDrop{};
-  if (wnd && wnd == g_pMouseBox) g_pMouseBox = nullptr;
 }
 
 bool MouseHeldByDropList() { return g_pMouseBox && !g_bInMouseBox; }
