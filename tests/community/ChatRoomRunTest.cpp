@@ -490,6 +490,43 @@ TEST_F(ChatRoomRun, MembersTalkWhisperAreIgnoredAndSwitchRoomsAgainstTheRoomServ
   EXPECT_EQ(g_nChatModal, 0);
 }
 
+// The target choice open while a line waits in the editor: Enter is the room's and
+// says the line to the target chosen, the list staying open; Down chooses the
+// next target (the first member listed) and closes the list at once, and the next
+// line goes to that member.
+TEST_F(ChatRoomRun, EnterWithTheTargetsOpenSaysTheLineAndDownChoosesTheNextTarget) {
+  LogIn();
+  ASSERT_NE(Member(2, "mei").Enter(), 0);
+  EnterByMenu();
+  WhenMembers("me and mei listed", 2);
+  Do("a line typed, the targets opened", [this] {
+    m_nOwnKey = Room()->GetOwnKey();
+    ASSERT_EQ(Room()->Targets().GetCurSel(), 0) << "everyone";
+    Room()->Editor().SetText("hello");
+    const RECT& drop = *Room()->Targets().GetButton()->GetRect();
+    Click(POINT{(drop.left + drop.right) / 2, (drop.top + drop.bottom) / 2});
+  });
+  When("the targets open", [] { return Room()->Targets().IsDropped(); }, [this] { Key(DIK_RETURN); });
+  When("the line said", Net([this] { return SentTexts().size() == 1; }), [this] {
+    EXPECT_EQ(SentTexts()[0].text, "hello");
+    EXPECT_EQ(SentTexts()[0].target, -1) << "to everyone";
+    EXPECT_TRUE(Room()->Targets().IsDropped()) << "Enter chose nothing";
+    EXPECT_EQ(Room()->Targets().GetCurSel(), 0);
+    Key(DIK_DOWN);
+  });
+  When("the next target chosen", [] { return !Room()->Targets().IsDropped(); }, [this] {
+    EXPECT_EQ(Room()->Targets().GetCurSel(), 1);
+    EXPECT_EQ(std::string(Room()->Targets().GetLBText(1)), Room()->Members().Row(0)->GetName());
+    Room()->Editor().SetText("psst");
+    Key(DIK_RETURN);
+  });
+  When("the line to that member", Net([this] { return SentTexts().size() == 2; }), [this] {
+    EXPECT_EQ(SentTexts()[1].text, "psst");
+    EXPECT_EQ(SentTexts()[1].target, Room()->Members().Row(0)->GetMemberKey());
+  });
+  RunScript();
+}
+
 TEST_F(ChatRoomRun, AMembersInvitationsMakeItsRowHopOnceAndExpireBackHome) {
   LogIn();
   RoomMemberDouble& bob = Member(3, "bob");
