@@ -12,6 +12,8 @@
 
 #include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "engine/BaseInput.h"
 #include "engine/DXDialog.h"
 #include "engine/DXScrollBar.h"
+#include "engine/DXStaticText.h"
 #include "engine/DialogList.h"
 #include "engine/DirectDraw.h"
 #include "engine/DirtyRect.h"
@@ -30,6 +33,7 @@
 #include "support/InputDriver.h"
 #include "support/ModalScript.h"
 #include "support/RectEquality.h"
+#include "support/ScreenReader.h"
 
 namespace widgettest {
 
@@ -164,6 +168,18 @@ class WidgetWorld : public ::testing::Test {
     return bar;
   }
   std::uint16_t Pixel(int x, int y) { return driver.BackBuffer().Row(y)[x]; }
+  // The label's text reads on the screen the player was last shown: whole in the
+  // back buffer as the label draws it, and those pixels presented. (Read between
+  // frames, as a before-frame step does.)
+  bool ShowsText(C_DXStaticText& label) {
+    const std::optional<RECT> found = support::FindLabelText(label);
+    if (!found) return false;
+    const std::unique_ptr<plat::Surface> shown = driver.CapturePrimary();
+    for (LONG y = found->top; y < found->bottom; ++y)
+      for (LONG x = found->left; x < found->right; ++x)
+        if (shown->Row(y)[x] != Pixel(x, y)) return false;
+    return true;
+  }
   std::string RunLog() { return folder.Read("RunLog.txt"); }
 
   pkgtest::GameFolder folder;
