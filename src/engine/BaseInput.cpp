@@ -180,7 +180,8 @@ void C_BaseInput::BeginModalInput() {
   }
   // The mouse state's movement is read by nobody: taking it here loses nothing.
   if (m_lpDI && m_lpMouse && m_lpDI->GetMouseState(m_MouseState))
-    for (std::size_t b = 0; b < HeldBeforeRun::kButtons; ++b) held.buttons[b] = (m_MouseState.rgbButtons[b] & 0x80) != 0;
+    for (std::size_t b = 0; b < HeldBeforeRun::kButtons; ++b)
+      held.buttons[b] = (m_MouseState.rgbButtons[b] & 0x80) != 0;
   m_HeldBeforeRuns.push_back(held);
 }
 

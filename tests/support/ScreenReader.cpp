@@ -518,7 +518,8 @@ std::optional<RECT> FindText(RECT area, const std::string& text, const TextLook&
   const InkMap map = ReadInk(*g_lpDD->GetBackBuffer(), area, look.ink, IsRectEmpty(&hidden) ? PointerRect() : hidden);
   const CaptionWords split = SplitWords(text);
   if (split.words.empty() || map.tops.empty()) return std::nullopt;
-  std::optional<Sighting> seen = WordsPlace(map, split, 0, look.height, Pen{look.weight, look.face, look.letterSpacing}, 0, map.height);
+  const Pen pen{look.weight, look.face, look.letterSpacing};
+  std::optional<Sighting> seen = WordsPlace(map, split, 0, look.height, pen, 0, map.height);
   if (!seen) return std::nullopt;
   OffsetRect(&seen->box, map.area.left, map.area.top);
   const plat::Surface& screen = *g_lpDD->GetBackBuffer();
@@ -535,6 +536,16 @@ std::optional<RECT> FindLabelText(C_DXStaticText& label) {
   look.letterSpacing = label.GetTextInfo().GetCharSpace();
   label.GetColors(&look.ink, nullptr, nullptr);
   return FindText(ShownRect(label), label.GetText(), look);
+}
+
+bool LabelTextPresented(C_DXStaticText& label, const plat::Surface& presented) {
+  const std::optional<RECT> found = FindLabelText(label);
+  if (!found) return false;
+  const plat::Surface& back = *g_lpDD->GetBackBuffer();
+  for (LONG y = found->top; y < found->bottom; ++y)
+    if (!std::equal(back.Row(y) + found->left, back.Row(y) + found->right, presented.Row(y) + found->left))
+      return false;
+  return true;
 }
 
 std::optional<RECT> FindCaption(const std::string& text) {

@@ -12,8 +12,6 @@
 
 #include <functional>
 #include <map>
-#include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -168,18 +166,8 @@ class WidgetWorld : public ::testing::Test {
     return bar;
   }
   std::uint16_t Pixel(int x, int y) { return driver.BackBuffer().Row(y)[x]; }
-  // The label's text reads on the screen the player was last shown: whole in the
-  // back buffer as the label draws it, and those pixels presented. (Read between
-  // frames, as a before-frame step does.)
-  bool ShowsText(C_DXStaticText& label) {
-    const std::optional<RECT> found = support::FindLabelText(label);
-    if (!found) return false;
-    const std::unique_ptr<plat::Surface> shown = driver.CapturePrimary();
-    for (LONG y = found->top; y < found->bottom; ++y)
-      for (LONG x = found->left; x < found->right; ++x)
-        if (shown->Row(y)[x] != Pixel(x, y)) return false;
-    return true;
-  }
+  // The label's text reads on the screen the player was last shown.
+  bool ShowsText(C_DXStaticText& label) { return support::LabelTextPresented(label, *driver.CapturePrimary()); }
   std::string RunLog() { return folder.Read("RunLog.txt"); }
 
   pkgtest::GameFolder folder;
