@@ -136,6 +136,26 @@ class CommunityDeal : public ::testing::Test, public ScriptedPanelRig, public Co
 
   CChatInterface& Panel() { return *m_pPanel; }
   CFriendListBox& List() { return m_pPanel->GetFriendList(); }
+  // The steps of a trade with a player whose game is gone (nobody answers where it
+  // was), what is sent waited for 200 ms: a card dragged into the offer, which
+  // sends. `beforeSend` runs between the drag's press and its release.
+  void TradeWithAGonePlayer(std::function<void()> beforeSend = {}) {
+    GivePlayerCards();
+    GetNetSettings().dwSendResultWaitMs = 200;
+    SOCKADDR_IN gone;
+    {
+      PlayerPeerDouble peer(2, "tester2");
+      gone = peer.Address();
+    }
+    Do("trade", [this, gone] { List().RunTrade(gone, 1); });
+    When("the trade", [] { return Top<CTradeDlg>() != nullptr; }, [beforeSend = std::move(beforeSend)] {
+      UINT flags = 0;
+      POINT down{150, 370}, up{150, 160};
+      Top<CTradeDlg>()->OnLButtonDown(&flags, &down);
+      if (beforeSend) beforeSend();
+      Top<CTradeDlg>()->OnLButtonUp(&flags, &up);
+    });
+  }
   SOCKADDR_IN GameAddress() const { return s_pServer->AddressOf(1); }
 
   // Before every frame, ahead of the script's steps.
@@ -380,20 +400,7 @@ TEST_F(CommunityDeal, TheTradeTalkShowsWhatIsTypedSentAndReceived) {
 
 // A message the other side does not acknowledge ends the trade with 704.
 TEST_F(CommunityDeal, AnUndeliveredTradeMessageShowsTheLossAndCloses) {
-  GivePlayerCards();
-  GetNetSettings().dwSendResultWaitMs = 200;
-  SOCKADDR_IN gone;
-  {
-    PlayerPeerDouble peer(2, "tester2");
-    gone = peer.Address();
-  }
-  Do("trade", [&] { List().RunTrade(gone, 1); });
-  When("the trade", [] { return Top<CTradeDlg>() != nullptr; }, [] {
-    UINT flags = 0;
-    POINT down{150, 370}, up{150, 160};
-    Top<CTradeDlg>()->OnLButtonDown(&flags, &down);
-    Top<CTradeDlg>()->OnLButtonUp(&flags, &up);
-  });
+  TradeWithAGonePlayer();
   When("closed", Net([this] { return g_DialogList.GetTop() == m_pBoard.get(); }));
   RunScript();
   EXPECT_TRUE(Shown("The other player is gone"));
@@ -406,13 +413,6 @@ TEST_F(CommunityDeal, AnUndeliveredTradeMessageShowsTheLossAndCloses) {
 // hands over an Enter and a click the player gave meanwhile. They do not end the
 // box unseen: it shows, its text read on the screen, until a key given then.
 TEST_F(CommunityDeal, TheLossShowsThoughThePlayerWentOnWhileTheSendWaited) {
-  GivePlayerCards();
-  GetNetSettings().dwSendResultWaitMs = 200;
-  SOCKADDR_IN gone;
-  {
-    PlayerPeerDouble peer(2, "tester2");
-    gone = peer.Address();
-  }
   // The box's pictures, for this test alone: the suite's other boxes are not run.
   struct BoxPictures {
     std::string dir;
@@ -432,14 +432,7 @@ TEST_F(CommunityDeal, TheLossShowsThoughThePlayerWentOnWhileTheSendWaited) {
     m_pDevices->ReleaseKey(DIK_RETURN);
     m_pDevices->Click(400, 300);
   });
-  Do("trade", [&] { List().RunTrade(gone, 1); });
-  When("the trade", [] { return Top<CTradeDlg>() != nullptr; }, [&] {
-    UINT flags = 0;
-    POINT down{150, 370}, up{150, 160};
-    Top<CTradeDlg>()->OnLButtonDown(&flags, &down);
-    sending = true;
-    Top<CTradeDlg>()->OnLButtonUp(&flags, &up);
-  });
+  TradeWithAGonePlayer([&] { sending = true; });
   When("the box on the screen", [this] {
     auto* box = Top<CDXMessageBox>();
     return box && support::LabelTextPresented(box->GetText(), *m_pDriver->CapturePrimary());
