@@ -12,6 +12,7 @@
 #include "engine/IME.h"
 #include "engine/RunLog.h"
 #include "platform/Clock.h"
+#include "platform/Sync.h"
 #include "platform/System.h"
 
 C_BaseInput* g_pInput = nullptr;
@@ -129,6 +130,7 @@ HRESULT C_BaseInput::ReadRecords(InputDevice device, DIDEVICEOBJECTDATA* records
     *count = 0;
     return hr;
   }
+  n = DropReleasesHeldBeforeRun(device, records + held.count, n);
   const DWORD total = held.count + n;
   DWORD taken = 0;
   while (taken < total && !isEvent(records[taken])) ++taken;
@@ -153,6 +155,70 @@ void C_BaseInput::DropRecords() {
   }
 }
 
+// ---------------------------------------------------------------------------
+// Modal runs
+
+// A box ends on a key or a click given while it is shown. What was given before it
+// opened (while the main thread was busy, say, the records piling up) would
+// otherwise reach it in its first frame and end it before it is ever drawn: it is
+// dropped, from the devices' buffers, the window system's queue and the window's
+// key messages alike; posts of other threads in the message queue stay. A key or
+// button held at the opening is held on: its release, which the run did not see
+// begin, does not reach the run's windows either.
+void C_BaseInput::BeginModalInput() {
+  if (m_lpDI) m_lpDI->GatherWaitingInput();
+  DropRecords();
+  m_nMouseRecords = m_nKeyRecords = 0;
+  m_bDblClick = FALSE;
+  g_KeyboardMessage.m_nState = 0;
+  for (const UINT message : {WM_KEYDOWN, WM_KEYUP}) plat::MainThreadQueue().TakeAll(message);
+  HeldBeforeRun held;
+  if (m_lpDI && m_lpKeyboard) {
+    BYTE keys[256] = {};
+    if (m_lpDI->GetKeyboardState(keys))
+      for (std::size_t k = 0; k < HeldBeforeRun::kKeys; ++k) held.keys[k] = (keys[k] & 0x80) != 0;
+  }
+  // The mouse state's movement is read by nobody: taking it here loses nothing.
+  if (m_lpDI && m_lpMouse && m_lpDI->GetMouseState(m_MouseState))
+    for (std::size_t b = 0; b < HeldBeforeRun::kButtons; ++b)
+      held.buttons[b] = (m_MouseState.rgbButtons[b] & 0x80) != 0;
+  m_HeldBeforeRuns.push_back(held);
+}
+
+void C_BaseInput::EndModalInput() {
+  if (!m_HeldBeforeRuns.empty()) m_HeldBeforeRuns.pop_back();
+}
+
+// A press ends the hold for every run; a release is dropped when the innermost run
+// saw its key or button held as it opened.
+BOOL C_BaseInput::TakeHeldBeforeRun(bool bButton, int index, BOOL bDown) {
+  const std::size_t size = bButton ? HeldBeforeRun::kButtons : HeldBeforeRun::kKeys;
+  if (m_HeldBeforeRuns.empty() || index < 0 || static_cast<std::size_t>(index) >= size) return FALSE;
+  const auto i = static_cast<std::size_t>(index);
+  const HeldBeforeRun& innermost = m_HeldBeforeRuns.back();
+  const bool dropped = !bDown && (bButton ? innermost.buttons.test(i) : innermost.keys.test(i));
+  if (bDown || dropped)
+    for (HeldBeforeRun& run : m_HeldBeforeRuns) {
+      if (bButton)
+        run.buttons.reset(i);
+      else
+        run.keys.reset(i);
+    }
+  return dropped ? TRUE : FALSE;
+}
+
+DWORD C_BaseInput::DropReleasesHeldBeforeRun(InputDevice device, DIDEVICEOBJECTDATA* records, DWORD n) {
+  if (m_HeldBeforeRuns.empty()) return n;
+  const bool mouse = device == InputDevice::Mouse;
+  DIDEVICEOBJECTDATA* kept = std::remove_if(records, records + n, [&](const DIDEVICEOBJECTDATA& r) {
+    if (mouse && (r.dwOfs < DIMOFS_BUTTON0 || r.dwOfs > plat::MOUSE_OFS_BUTTON3)) return false;
+    const int index = static_cast<int>(mouse ? r.dwOfs - DIMOFS_BUTTON0 : r.dwOfs);
+    return TakeHeldBeforeRun(mouse, index, (r.dwData & 0x80) != 0) != FALSE;
+  });
+  return static_cast<DWORD>(kept - records);
+}
+
+// ---------------------------------------------------------------------------
 // The double click belongs to the press the poll before read: it is seen one frame
 // late, and it is near the click before when the two presses are, wherever the
 // pointer has gone since.
@@ -430,7 +496,12 @@ BOOL CKeyboardMessage::OnKeyMessage(UINT vk, UINT repeat, UINT flags, BOOL bDown
   const bool keyboardInUse = g_pInput && g_pInput->IsKeyboardInUse();
   const bool editor = FocusIsEditor();
   if (keyboardInUse && !editor) return FALSE;  // the devices deliver the key
-  m_nKey = static_cast<UINT>(plat::VkToScanCode(static_cast<int>(vk)));
+  const int scanCode = plat::VkToScanCode(static_cast<int>(vk));
+  // Without the keyboard device the key messages are the keys: a release of a key
+  // held since before the modal run opened is not the run's. (With the device its
+  // records are the ones that count.)
+  if (!keyboardInUse && g_pInput && g_pInput->TakeReleaseHeldBeforeRun(scanCode, bDown)) return FALSE;
+  m_nKey = static_cast<UINT>(scanCode);
   m_nRepeat = repeat;
   m_nState = bDown ? 1 : 2;
   auto deliver = [&](C_BaseWnd* wnd) {

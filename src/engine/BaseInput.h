@@ -9,6 +9,9 @@
 // window tree dispatches in the coming frame. Key codes are DirectInput scan codes.
 #pragma once
 
+#include <bitset>
+#include <vector>
+
 #include "engine/BaseWnd.h"
 #include "engine/InputSeam.h"
 #include "platform/Input.h"
@@ -89,6 +92,12 @@ class C_BaseInput : public C_InputSeam {
   POINT GetCursorPos() override { return m_ptCursor; }
   int GetKeyEvent(UINT* pKey, UINT* pRepeat) override;
   void PollAndTakeKey() override;
+  void BeginModalInput() override;
+  void EndModalInput() override;
+  // A key event of the window's key messages (scan code): TRUE for the release of
+  // a key held since before the innermost modal run opened, which that run does
+  // not take (it is forgotten then; a press of the key forgets it too).
+  BOOL TakeReleaseHeldBeforeRun(int key, BOOL bDown) { return TakeHeldBeforeRun(false, key, bDown); }
 
   const RECT& GetCursorDstRect() const { return m_rcCursorDst; }
   const RECT& GetCursorSrcRect() const { return m_rcCursorSrc; }
@@ -103,6 +112,16 @@ class C_BaseInput : public C_InputSeam {
   HRESULT ReadRecords(plat::InputDevice device, DIDEVICEOBJECTDATA* records, DWORD* count, HeldRecords& held,
                       EventTest isEvent);
   void DropRecords();
+  // What a modal run leaves alone: the keys and buttons held when it opened.
+  struct HeldBeforeRun {
+    static constexpr std::size_t kKeys = 256, kButtons = 4;
+    std::bitset<kKeys> keys;
+    std::bitset<kButtons> buttons;
+  };
+  BOOL TakeHeldBeforeRun(bool bButton, int index, BOOL bDown);
+  // Takes out of the n records those that no window is to see: releases of what was
+  // held before the innermost modal run opened. Returns how many are left.
+  DWORD DropReleasesHeldBeforeRun(plat::InputDevice device, DIDEVICEOBJECTDATA* records, DWORD n);
   const DIDEVICEOBJECTDATA* LastMouseRecord() const;
   const DIDEVICEOBJECTDATA* LastKeyRecord() const;
   // The cursor at p, clamped to the screen, with its picture's rectangles.
@@ -138,6 +157,7 @@ class C_BaseInput : public C_InputSeam {
   POINT m_ptLastClick{-10, -10};
   bool m_bCreated = false;
   HeldRecords m_HeldMouse, m_HeldKeys;
+  std::vector<HeldBeforeRun> m_HeldBeforeRuns;  // one for each modal run, the innermost last
 };
 
 class CKeyboardMessage {

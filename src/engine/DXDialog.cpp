@@ -72,6 +72,8 @@ int C_DXDialog::DoModal() {
   ClearHotButton();
   g_DialogList.m_bResetFrameTime = 1;
   Show(TRUE);
+  // Only what is given while the dialog is shown is its input.
+  if (g_pInputSeam) g_pInputSeam->BeginModalInput();
   PollInput();
   g_DialogList.Push(this, FALSE);
   OnActivate();
@@ -82,6 +84,7 @@ int C_DXDialog::DoModal() {
   while (!m_bEndModal && !g_bAppQuit) g_DialogList.RunIdle();
   g_pInnermostRun = m_pOuterRun;
   m_pOuterRun = nullptr;
+  if (g_pInputSeam) g_pInputSeam->EndModalInput();
   // A screen switch during the run may have put a screen above the dialog: the
   // dialog leaves the stack, whatever stands on top.
   if (g_DialogList.GetTop() == this)

@@ -35,6 +35,11 @@ class C_InputSeam {
   // Polls the devices and takes the next key event (before and after modal runs,
   // and once a frame after the drawing).
   virtual void PollAndTakeKey() = 0;
+  // A modal run opens (Begin) and ends (End); runs nest. What was given before a
+  // run opened is not the run's: the keys and clicks that wait then are dropped,
+  // and so are the releases, while the run lasts, of keys and buttons held then.
+  virtual void BeginModalInput() {}
+  virtual void EndModalInput() {}
   // Draws the software cursor into the back buffer (after the screens, before the present).
   virtual BOOL DrawMouseShape(int* pElapsedMs) { return TRUE; }
   // A window is going away: the input stops drawing it as the cursor's shape.

@@ -57,6 +57,10 @@ class InputBackend {
   virtual int GetSystemMouseSpeed() { return 10; }
   // Whether a key is held, by VK code (for the window-message path).
   virtual bool IsVkDown(int vk) { return false; }
+  // The key and button events the window system holds and has not handed over yet
+  // reach the buffers now, and leave the window system's queue (so they bring no
+  // key message after): whoever empties the buffers next has them all. Main thread.
+  virtual void GatherWaitingInput() {}
 };
 
 // The backend the input object uses: none until the program or a test sets one.

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -45,6 +46,7 @@
 #include "fixtures/WavWriter.h"
 #include "fixtures/CommunityFiles.h"
 #include "fixtures/GameTables.h"
+#include "fixtures/TitleWorld.h"
 #include "net/NetManager.h"
 #include "net/NetSettings.h"
 #include "platform/Clock.h"
@@ -63,6 +65,7 @@
 #include "support/net/FightPeerDouble.h"
 #include "support/net/PlayerPeerDouble.h"
 #include "support/net/ServerDoubles.h"
+#include "ui/DXMessageBox.h"
 
 namespace {
 
@@ -133,6 +136,26 @@ class CommunityDeal : public ::testing::Test, public ScriptedPanelRig, public Co
 
   CChatInterface& Panel() { return *m_pPanel; }
   CFriendListBox& List() { return m_pPanel->GetFriendList(); }
+  // The steps of a trade with a player whose game is gone (nobody answers where it
+  // was), what is sent waited for 200 ms: a card dragged into the offer, which
+  // sends. `beforeSend` runs between the drag's press and its release.
+  void TradeWithAGonePlayer(std::function<void()> beforeSend = {}) {
+    GivePlayerCards();
+    GetNetSettings().dwSendResultWaitMs = 200;
+    SOCKADDR_IN gone;
+    {
+      PlayerPeerDouble peer(2, "tester2");
+      gone = peer.Address();
+    }
+    Do("trade", [this, gone] { List().RunTrade(gone, 1); });
+    When("the trade", [] { return Top<CTradeDlg>() != nullptr; }, [beforeSend = std::move(beforeSend)] {
+      UINT flags = 0;
+      POINT down{150, 370}, up{150, 160};
+      Top<CTradeDlg>()->OnLButtonDown(&flags, &down);
+      if (beforeSend) beforeSend();
+      Top<CTradeDlg>()->OnLButtonUp(&flags, &up);
+    });
+  }
   SOCKADDR_IN GameAddress() const { return s_pServer->AddressOf(1); }
 
   // Before every frame, ahead of the script's steps.
@@ -377,25 +400,50 @@ TEST_F(CommunityDeal, TheTradeTalkShowsWhatIsTypedSentAndReceived) {
 
 // A message the other side does not acknowledge ends the trade with 704.
 TEST_F(CommunityDeal, AnUndeliveredTradeMessageShowsTheLossAndCloses) {
-  GivePlayerCards();
-  GetNetSettings().dwSendResultWaitMs = 200;
-  SOCKADDR_IN gone;
-  {
-    PlayerPeerDouble peer(2, "tester2");
-    gone = peer.Address();
-  }
-  Do("trade", [&] { List().RunTrade(gone, 1); });
-  When("the trade", [] { return Top<CTradeDlg>() != nullptr; }, [] {
-    UINT flags = 0;
-    POINT down{150, 370}, up{150, 160};
-    Top<CTradeDlg>()->OnLButtonDown(&flags, &down);
-    Top<CTradeDlg>()->OnLButtonUp(&flags, &up);
-  });
+  TradeWithAGonePlayer();
   When("closed", Net([this] { return g_DialogList.GetTop() == m_pBoard.get(); }));
   RunScript();
   EXPECT_TRUE(Shown("The other player is gone"));
   EXPECT_FALSE(Shown("Trade done"));
   EXPECT_EQ(g_MainNpc.GetMoney(), 1000);
+  EXPECT_EQ(g_MainNpc.m_aCard.size(), 3u);
+}
+
+// The same loss as the player meets it: while the send waits, the window system
+// hands over an Enter and a click the player gave meanwhile. They do not end the
+// box unseen: it shows, its text read on the screen, until a key given then.
+TEST_F(CommunityDeal, TheLossShowsThoughThePlayerWentOnWhileTheSendWaited) {
+  // The box's pictures, for this test alone: the suite's other boxes are not run.
+  struct BoxPictures {
+    std::string dir;
+    std::vector<std::string> files = fixtures::WriteMessageBoxPictures(dir);
+    ~BoxPictures() {
+      std::error_code ignored;
+      for (const std::string& f : files) std::filesystem::remove(dir + "/" + f, ignored);
+    }
+  } pictures{s_pFolder->Path()};
+  bool sending = false, givenWhileWaiting = false;
+  // The window system's events are taken at each pump, the send's wait among them.
+  m_pDriver->SetStanding([&](int) {
+    if (!sending) return;
+    sending = false;
+    givenWhileWaiting = true;
+    m_pDevices->PressKey(DIK_RETURN);
+    m_pDevices->ReleaseKey(DIK_RETURN);
+    m_pDevices->Click(400, 300);
+  });
+  TradeWithAGonePlayer([&] { sending = true; });
+  When("the box on the screen", [this] {
+    auto* box = Top<CDXMessageBox>();
+    return box && support::LabelTextPresented(box->GetText(), *m_pDriver->CapturePrimary());
+  }, [this] {
+    EXPECT_EQ(Top<CDXMessageBox>()->GetText().GetText(), "The other player is gone");
+    Key(DIK_SPACE);
+  });
+  When("closed", Net([this] { return g_DialogList.GetTop() == m_pBoard.get(); }));
+  RunScript();
+  m_pDriver->SetStanding(nullptr);
+  EXPECT_TRUE(givenWhileWaiting);
   EXPECT_EQ(g_MainNpc.m_aCard.size(), 3u);
 }
 

@@ -5,11 +5,13 @@
 
 #include <functional>
 #include <map>
+#include <thread>
 
 #include "support/WidgetWorld.h"
 #include "services/BeginData.h"
 #include "services/GameMessageBox.h"
 #include "app/PlayWnd.h"
+#include "data/LanguageText.h"
 #include "data/ZR5Data.h"
 #include "fixtures/GameTables.h"
 #include "platform/CodePage.h"
@@ -126,6 +128,61 @@ TEST_F(GameMessageBox, ShowMessageAnswersScriptedClicksAndKeys) {
   EXPECT_EQ(at.x, 250) << "partly off the screen: centred";
   EXPECT_EQ(at.y, 225);
   EXPECT_EQ(ShownMessages().back().x, 600);
+}
+
+// A window of the screen that acts on the release of a click, as a button does.
+class ClickTarget : public C_BaseWnd {
+ public:
+  void OnLButtonUp(UINT*, POINT*) override {
+    if (onClick) onClick();
+  }
+  std::function<void()> onClick;
+};
+
+// The loss of the other player as it comes in an online trade: the Ready click
+// sends, and the main thread waits for the undelivered message while the player
+// presses Enter and clicks; then the box with text 704 opens. It shows, its text
+// read on the screen, and it stays until the player answers it.
+TEST_F(GameMessageBox, TheLossShowsThoughThePlayerWentOnWhileTheGameWaited) {
+  support::SetResString(704, "The other player is gone");
+  ClickTarget ready;
+  ready.SetSize(800, 600);
+  ready.Show(TRUE);
+  screen.AddChild(&ready, FALSE);
+  int answer = 0, framesToAnswer = 0;
+  bool shownBeforeAnswer = false;
+  ready.onClick = [&] {
+    // The keys and clicks the player gives while the send waits come from the
+    // window system, not from the waiting thread.
+    std::thread player([this] {
+      devices.PressKey(DIK_RETURN);
+      devices.ReleaseKey(DIK_RETURN);
+      devices.Press(0);
+      devices.Release(0);
+    });
+    player.join();
+    const int start = driver.FramesRun();
+    driver.SetBeforeFrame([&, start](int frame) {
+      const int n = frame - start;
+      if (n == 8)
+        if (auto* box = dynamic_cast<CDXMessageBox*>(GetTopDialog()))
+          shownBeforeAnswer = box->IsVisible() && ShowsText(box->GetText());
+      if (n == 9) devices.PressKey(DIK_SPACE);
+      if (n == 12) devices.ReleaseKey(DIK_SPACE);
+      if (n == 40)
+        if (auto* box = dynamic_cast<CDXMessageBox*>(GetTopDialog())) box->EndDialog(-1);
+    });
+    answer = ShowMessage(LoadResString(704), 0);
+    framesToAnswer = driver.FramesRun() - start;
+    driver.SetBeforeFrame(nullptr);
+  };
+  WidgetWorld::Click(400, 300);  // the fixture's Click is a script
+  screen.RemoveChild(&ready);
+  EXPECT_TRUE(shownBeforeAnswer) << "the box was on the screen, its text read, until the player answered";
+  EXPECT_EQ(answer, 6);
+  EXPECT_GT(framesToAnswer, 12) << "the key given once it showed answered it";
+  ASSERT_EQ(ShownMessages().size(), 1u);
+  EXPECT_EQ(ShownMessages()[0].text, "The other player is gone");
 }
 
 // A box whose picture does not load is not run: nothing is confirmed.

@@ -37,6 +37,7 @@ constexpr COLORREF kReaderInks[] = {RGB(0, 0, 0), RGB(255, 255, 255)};
 struct Pen {
   int weight;
   std::string face;
+  int charExtra = 0;  // pixels after every character
 };
 // The captions' pen.
 const Pen kCaptionPen{FW_BOLD, "Arial"};
@@ -44,10 +45,10 @@ const Pen kCaptionPen{FW_BOLD, "Arial"};
 // The glyphs of a line at a size with a pen, drawn once for the whole run.
 const fixtures::CaptionGlyphs& ReaderGlyphs(const std::string& text, int size, const Pen& pen) {
   static std::mutex guard;
-  static std::map<std::tuple<std::string, int, int, std::string>, fixtures::CaptionGlyphs> drawn;
+  static std::map<std::tuple<std::string, int, int, std::string, int>, fixtures::CaptionGlyphs> drawn;
   const std::lock_guard<std::mutex> lock(guard);
-  auto [at, fresh] = drawn.try_emplace({text, size, pen.weight, pen.face});
-  if (fresh) at->second = fixtures::LineGlyphs(text, size, pen.weight, pen.face);
+  auto [at, fresh] = drawn.try_emplace({text, size, pen.weight, pen.face, pen.charExtra});
+  if (fresh) at->second = fixtures::LineGlyphs(text, size, pen.weight, pen.face, pen.charExtra);
   return at->second;
 }
 
@@ -517,7 +518,8 @@ std::optional<RECT> FindText(RECT area, const std::string& text, const TextLook&
   const InkMap map = ReadInk(*g_lpDD->GetBackBuffer(), area, look.ink, IsRectEmpty(&hidden) ? PointerRect() : hidden);
   const CaptionWords split = SplitWords(text);
   if (split.words.empty() || map.tops.empty()) return std::nullopt;
-  std::optional<Sighting> seen = WordsPlace(map, split, 0, look.height, Pen{look.weight, look.face}, 0, map.height);
+  const Pen pen{look.weight, look.face, look.letterSpacing};
+  std::optional<Sighting> seen = WordsPlace(map, split, 0, look.height, pen, 0, map.height);
   if (!seen) return std::nullopt;
   OffsetRect(&seen->box, map.area.left, map.area.top);
   const plat::Surface& screen = *g_lpDD->GetBackBuffer();
@@ -531,8 +533,19 @@ std::optional<RECT> FindLabelText(C_DXStaticText& label) {
   look.height = font.lfHeight;
   look.weight = font.lfWeight;
   look.face.assign(font.lfFaceName, strnlen(font.lfFaceName, sizeof font.lfFaceName));
+  look.letterSpacing = label.GetTextInfo().GetCharSpace();
   label.GetColors(&look.ink, nullptr, nullptr);
   return FindText(ShownRect(label), label.GetText(), look);
+}
+
+bool LabelTextPresented(C_DXStaticText& label, const plat::Surface& presented) {
+  const std::optional<RECT> found = FindLabelText(label);
+  if (!found) return false;
+  const plat::Surface& back = *g_lpDD->GetBackBuffer();
+  for (LONG y = found->top; y < found->bottom; ++y)
+    if (!std::equal(back.Row(y) + found->left, back.Row(y) + found->right, presented.Row(y) + found->left))
+      return false;
+  return true;
 }
 
 std::optional<RECT> FindCaption(const std::string& text) {

@@ -89,6 +89,7 @@ struct TextLook {
   int weight = 400;
   COLORREF ink = RGB(255, 255, 255);
   std::string face = "Arial";
+  int letterSpacing = 0;  // pixels after every character
 };
 // Where a label's text shows inside the area of the back buffer, drawn in the look
 // (on one line, or broken into lines between words): the box of its glyphs, with no
@@ -96,8 +97,12 @@ struct TextLook {
 // are not read; without it, those the pointer covers. Nothing where it does not show.
 std::optional<RECT> FindText(RECT area, const std::string& text, const TextLook& look, const RECT& hidden = {});
 // Where a label's text shows whole inside the label's own rectangle, drawn as the
-// label draws it (its font's height, weight and face, its colour): FindText in the
-// label's rectangle. Nothing where it is cut or does not show.
+// label draws it (its font's height, weight and face, its letter spacing, its
+// colour): FindText in the label's rectangle. Nothing where it is cut or does not show.
 std::optional<RECT> FindLabelText(C_DXStaticText& label);
+// Whether the label's text shows on the screen the player was last shown: whole in
+// the back buffer as FindLabelText finds it, and the presented screen's pixels
+// there the same. (Read between frames, as a before-frame step does.)
+bool LabelTextPresented(C_DXStaticText& label, const plat::Surface& presented);
 
 }  // namespace support

@@ -19,6 +19,7 @@
 #include "engine/BaseInput.h"
 #include "engine/DXDialog.h"
 #include "engine/DXScrollBar.h"
+#include "engine/DXStaticText.h"
 #include "engine/DialogList.h"
 #include "engine/DirectDraw.h"
 #include "engine/DirtyRect.h"
@@ -30,6 +31,7 @@
 #include "support/InputDriver.h"
 #include "support/ModalScript.h"
 #include "support/RectEquality.h"
+#include "support/ScreenReader.h"
 
 namespace widgettest {
 
@@ -164,6 +166,8 @@ class WidgetWorld : public ::testing::Test {
     return bar;
   }
   std::uint16_t Pixel(int x, int y) { return driver.BackBuffer().Row(y)[x]; }
+  // The label's text reads on the screen the player was last shown.
+  bool ShowsText(C_DXStaticText& label) { return support::LabelTextPresented(label, *driver.CapturePrimary()); }
   std::string RunLog() { return folder.Read("RunLog.txt"); }
 
   pkgtest::GameFolder folder;

@@ -14,6 +14,8 @@ namespace {
 constexpr const char* kBackground = "uidata/pvd/modulate_card/dialog_ui/ditu.bmp";
 constexpr COLORREF kBoxColour = RGB(40, 60, 200);
 
+using Script = std::map<int, std::function<void()>>;
+
 class MessageBox : public widgettest::WidgetWorld {
  protected:
   MessageBox() {
@@ -98,7 +100,6 @@ TEST_F(MessageBox, WithoutItsPictureItIsNotMade) {
 
 // Each type's answer to clicks and keys, through the input devices and the frame.
 TEST_F(MessageBox, AnswersScriptedClicksAndKeys) {
-  using Script = std::map<int, std::function<void()>>;
   auto key = [&](int scanCode, bool release = true) {
     Script s{{2, [=, this] { devices.PressKey(scanCode); }}};
     if (release) s[5] = [=, this] { devices.ReleaseKey(scanCode); };
@@ -152,6 +153,80 @@ TEST_F(MessageBox, AnswersScriptedClicksAndKeys) {
     }
     devices.Release(0);
     devices.Release(1);
+    devices.Move(0, 0);
+    Settle();
+  }
+}
+
+// A box ends only on a key or click given while it is shown. What was given before
+// it opened (the main thread busy meanwhile, the records waiting in the devices) is
+// dropped; a key or button held as it opened is held on, its release not the box's.
+// What is given once the box shows answers it as ever.
+TEST_F(MessageBox, EndsOnlyOnInputGivenWhileItShows) {
+  using Steps = std::function<void()>;
+  auto keyGiven = [this](int scanCode) {
+    return [=, this] {
+      devices.PressKey(scanCode);
+      devices.ReleaseKey(scanCode);
+    };
+  };
+  auto clickGiven = [this](int x, int y, int button) {
+    return [=, this] {
+      devices.Move(x, y);
+      devices.Press(button);
+      devices.Release(button);
+    };
+  };
+  struct Case {
+    const char* what;
+    int type;
+    Steps before;   // given before the run, left in the devices, or read by earlier frames
+    Steps shown;    // given in the run's second frame, before the box has shown
+    Script after;   // given from the ninth frame of the run, once the box has shown
+    int result;
+  };
+  auto laterKey = [this](int scanCode) {
+    return Script{{9, [=, this] { devices.PressKey(scanCode); }}, {12, [=, this] { devices.ReleaseKey(scanCode); }}};
+  };
+  auto laterClick = [this](int x, int y, int button) {
+    return Script{{9, [=, this] { devices.Move(x, y); }},
+                  {12, [=, this] { devices.Press(button); }},
+                  {15, [=, this] { devices.Release(button); }}};
+  };
+  const Steps none = [] {};
+  const Case cases[] = {
+      {"a queued Enter", CDXMessageBox::TYPE_ANYINPUT, keyGiven(DIK_RETURN), none, laterKey(DIK_SPACE), 6},
+      {"a queued click", CDXMessageBox::TYPE_ANYINPUT, clickGiven(400, 300, 0), none, laterKey(DIK_SPACE), 6},
+      {"a queued right click", CDXMessageBox::TYPE_OKCANCEL, clickGiven(400, 300, 1), none, laterClick(340, 333, 0), 6},
+      {"a queued Enter on OK", CDXMessageBox::TYPE_OK, keyGiven(DIK_RETURN), none, laterKey(DIK_RETURN), 6},
+      {"a key pressed before, released while it shows", CDXMessageBox::TYPE_ANYINPUT,
+       [this] { devices.PressKey(DIK_SPACE); }, [this] { devices.ReleaseKey(DIK_SPACE); }, laterClick(20, 20, 0), 6},
+      {"a key held from an earlier frame, released while it shows", CDXMessageBox::TYPE_ANYINPUT,
+       [this] {
+         devices.PressKey(DIK_SPACE);
+         Settle();
+       },
+       [this] { devices.ReleaseKey(DIK_SPACE); }, laterClick(20, 20, 0), 6},
+      {"a right button held before, released while it shows", CDXMessageBox::TYPE_OKCANCEL,
+       [this] {
+         devices.Press(1);
+         Settle();
+       },
+       [this] { devices.Release(1); }, laterClick(340, 333, 0), 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CDXMessageBox box;
+    ASSERT_TRUE(box.CreateBox(1, nullptr, 0, 0, "The other player is gone", c.type));
+    c.before();
+    bool shownBeforeAnswer = false;
+    Script script = c.after;
+    script[1] = c.shown;
+    script[8] = [&] { shownBeforeAnswer = box.IsVisible() && ShowsText(box.GetText()); };
+    const int start = driver.FramesRun();
+    EXPECT_EQ(Run(box, script), c.result);
+    EXPECT_TRUE(shownBeforeAnswer) << "the box was on the screen, its text read, until the answer came";
+    EXPECT_GT(driver.FramesRun() - start, 9) << "ended by what was given once it showed";
     devices.Move(0, 0);
     Settle();
   }

@@ -115,6 +115,13 @@ class SdlInput : public InputBackend {
     const POINT p = m_unmap ? m_unmap(x, y) : POINT{x, y};
     if (SDL_Window* w = SDL_GetMouseFocus()) SDL_WarpMouseInWindow(w, p.x, p.y);
   }
+  // Pumping runs the watch, which buffers the records; the events themselves are
+  // then taken out, so that they reach no key message or typed character either.
+  void GatherWaitingInput() override {
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_KEYDOWN, SDL_KEYUP);
+    SDL_FlushEvents(SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP);
+  }
   bool IsVkDown(int vk) override {
     std::lock_guard lock(m_lock);
     for (int s = 1; s < 256; ++s)
