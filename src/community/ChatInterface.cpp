@@ -552,25 +552,29 @@ void CChatInterface::RunMainMenuResult(int result) {
   }
 }
 
+// A room that cannot be reached is offered again with 680, whether entering it
+// failed or its link closed under the player (the room server closed it, or the
+// game did: the server read too slowly, or sent more than the game takes at once).
 void CChatInterface::EnterChatRoom() {
   const std::string host = ServerDatText("Name");
-  const ROOM_PROFILE record = OwnRecord(false);
-  const QEMMSG_SENDER sender = m_pNetManager->OwnSender();
   for (;;) {
-    if (m_pNetManager->EnterChatRoom(host.c_str(), record, sender)) {
-      CChatRoom room;
-      room.Init(this, 0, 0);
-      m_pChatRoom = &room;
-      ++g_nChatModal;
-      room.DoModal();
-      --g_nChatModal;
-      m_pChatRoom = nullptr;
-      m_pNetManager->LeaveChatRoom();
-      m_aRoomInvitationsOut.clear();  // nobody relays their answers any more
+    if (m_pNetManager->EnterChatRoom(host.c_str(), OwnRecord(false), m_pNetManager->OwnSender()) && !RunChatRoom())
       return;
-    }
     if (ShowMessage(LoadResString(kPanelRetryString), 4) != 6) return;
   }
+}
+
+bool CChatInterface::RunChatRoom() {
+  CChatRoom room;
+  room.Init(this, 0, 0);
+  m_pChatRoom = &room;
+  ++g_nChatModal;
+  const int end = room.DoModal();
+  --g_nChatModal;
+  m_pChatRoom = nullptr;
+  m_pNetManager->LeaveChatRoom();
+  m_aRoomInvitationsOut.clear();  // nobody relays their answers any more
+  return end == CChatRoom::END_LINK_CLOSED && !g_bAppQuit;
 }
 
 void CChatInterface::OnCommand(WPARAM* pW, LPARAM*) {

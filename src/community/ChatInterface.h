@@ -260,6 +260,8 @@ class CChatInterface : public C_DXDialog {
   };
 
   void ResetSession();
+  // Runs the entered room until it ends, then leaves it: true when its link closed.
+  bool RunChatRoom();
   void FreeQueue();
   void ApplyPageAnswer(const QEMMSG_LOGIN_OnlineFriendPage& page);
   void RunLeftMenuResult(int result);

@@ -172,6 +172,7 @@ void CChatRoom::OnRoomMessage(const BYTE* msg, std::size_t len) {
         OnRoomSwitched(m.result != 0, m.room);
       break;
     }
+    case QEM_NET_LINKCLOSED: OnLinkClosed(); break;
     default: break;
   }
 }
@@ -255,6 +256,10 @@ void CChatRoom::OnRoomSwitched(int bSuccess, LONG room) {
   ShowMessage(RoomFormat(kRoomSwitchRefusedString, {RoomName(room)}), 0);
 }
 
+void CChatRoom::OnLinkClosed() {
+  if (!m_bEndModal) EndDialog(END_LINK_CLOSED);
+}
+
 void CChatRoom::OnAcceptedLinkMessage(const BYTE* msg, std::size_t len, NetLinkId link) {
   m_Members.OnAcceptedLinkMessage(msg, len, link);
 }
@@ -308,8 +313,10 @@ void CChatRoom::SendText() {
   LONG target = -1;
   if (t > 0)
     if (const CChatRoomUserListBoxItem* row = m_Members.Row(t - 1)) target = row->GetMemberKey();
-  if (CNetManager* net = g_NetState.m_pNetManager.load())
-    net->SendRoomText(target, text, m_btnWhisper.GetCheck() ? 1 : 0);
+  // A line the room's link did not take stays in the editor: the player sees that
+  // it did not go.
+  CNetManager* net = g_NetState.m_pNetManager.load();
+  if (net == nullptr || !net->SendRoomText(target, text, m_btnWhisper.GetCheck() ? 1 : 0)) return;
   m_Editor.SetText("");
 }
 
@@ -430,7 +437,7 @@ void CChatRoom::OnCommand(WPARAM* pW, LPARAM*) {
   switch (LOWORD(*pW)) {
     case IDC_COLOR: OpenColorDialog(); break;
     case IDC_SEND: SendText(); break;
-    case IDC_LEAVE: EndDialog(0); break;
+    case IDC_LEAVE: EndDialog(END_LEFT); break;
     default: break;
   }
 }

@@ -37,6 +37,9 @@ class CChatRoom : public C_DXDialog {
   static constexpr int kMostLines = 301;
   static constexpr int kRooms = 3;
   static constexpr int kEditorBytes = 40;
+  // How the room's run ends: the player left it, or its link closed (the room server
+  // closed it, or the game did).
+  enum : int { END_LEFT = 0, END_LINK_CLOSED = 1 };
 
   CChatRoom();
   ~CChatRoom() override;
@@ -56,6 +59,9 @@ class CChatRoom : public C_DXDialog {
   void OnInvitation(DWORD inviterId, const std::string& name, BYTE attribute, const SOCKADDR_IN& addr, int kind);
   void OnFightRecord(const ROOM_PROFILE& record);
   void OnRoomSwitched(int bSuccess, LONG room);
+  // The room's link closed (its local 0x600): the room ends as leaving it does,
+  // unless the player left it already.
+  void OnLinkClosed();
   // What the direct links bring while the room is open, and profile answers.
   void OnAcceptedLinkMessage(const BYTE* msg, std::size_t len, NetLinkId link);
   void OnOpenedLinkMessage(const BYTE* msg, std::size_t len);

@@ -54,6 +54,8 @@ void CHearsay::Serialize(CArchive& ar) {
       continue;
     }
     const int n = ReadSignedCount(ar, 1);
+    // A subject heard without texts is saved with none and comes back so.
+    if (n == 0) AddHearsay(subject, "");
     for (int k = 0; k < n; ++k) AddHearsay(subject, ar.ReadString());
   }
 }

@@ -27,8 +27,9 @@ class CHearsay {
   // Forgets every subject; the name stays.
   void RemoveAll();
   // Stores or loads the kind by the archive's direction. The kind named like text
-  // 383 keeps its texts; the others keep their subjects only. Loading replaces the
-  // name and adds to what the kind holds. Counts are checked against the bytes left.
+  // 383 keeps its texts (a subject without any comes back without any); the others
+  // keep their subjects only. Loading replaces the name and adds to what the kind
+  // holds. Counts are checked against the bytes left.
   void Serialize(CArchive& ar);
 
   std::string m_strName;

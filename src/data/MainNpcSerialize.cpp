@@ -137,6 +137,9 @@ int RefuseModifiers(const float (&values)[3]) {
 }
 
 constexpr const char* kSpiritTypeField = "a spirit effect's type";
+// Turns left are counted down to 0 by the board, never below: a negative count
+// would count down past the smallest integer.
+constexpr const char* kSpiritTurnsField = "a spirit effect's turns left";
 
 // After the reset there are as many opponents as the larger of the list and the
 // monster table.
@@ -305,6 +308,7 @@ int CMainNpcData::LoadRecord(CArchive& ar, CLoadedWorld& world) {
     int type = 0, turns = 0, started = 0;
     ar >> type >> turns >> started;
     savefiles::CheckRange(ar, kSpiritTypeField, type, 0, SPIRIT_TYPES - 1);
+    savefiles::CheckRange(ar, kSpiritTurnsField, turns, 0, INT_MAX);
     if (type == 0) {
       turns = std::min(turns, 4);
       world.m_bThief = true;
@@ -434,7 +438,8 @@ void CMainNpcData::CheckRecord(CArchive& ar) {
   }
   for (int i = 0, n = r.Count("the spirit effects", 12); i < n; ++i) {
     savefiles::CheckRange(ar, kSpiritTypeField, r.Read<int>(), 0, SPIRIT_TYPES - 1);
-    r.Ints(2);  // turns left, started
+    savefiles::CheckRange(ar, kSpiritTurnsField, r.Read<int>(), 0, INT_MAX);
+    r.Ints(1);  // started
   }
   r.Texts(1);        // name
   r.Read<SHORT>();   // work

@@ -442,7 +442,7 @@ BOOL CKeyboardMessage::OnKeyMessage(UINT vk, UINT repeat, UINT flags, BOOL bDown
   };
   if (editor) deliver(g_pFocusWnd);
   if (!keyboardInUse)
-    if (C_BaseWnd* top = g_DialogList.GetTop()) deliver(InputWindowOf(top));
+    if (C_BaseWnd* top = g_DialogList.GetTop()) deliver(top);
   m_nState = 0;
   return FALSE;
 }

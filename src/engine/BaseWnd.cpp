@@ -144,7 +144,7 @@ void C_BaseWnd::ProcessMouse() {
   if (!m_bVisible || !g_pInputSeam) return;
   const C_WndWatch watch(this);
   ProcessKeyboard();  // a key handler may delete the window
-  if (watch.Gone()) return;
+  if (watch.Gone() || MouseHeldByDropList()) return;
   UINT flags = 0;
   POINT pt = g_pInputSeam->GetCursorPos();
   C_InputSeam& in = *g_pInputSeam;

@@ -2,17 +2,7 @@
 
 #include "engine/DialogList.h"
 #include "engine/DirtyRect.h"
-#include "engine/InputSeam.h"
 #include "engine/WndWatch.h"
-#include "platform/KeyCodes.h"
-
-namespace {
-
-// The highlighted entry of a drop list: a deep blue under which the lists' pale
-// entries read (the plain list's grey left them at a contrast of 2.4 to 3).
-constexpr COLORREF kDropHighlight = RGB(40, 70, 140);
-
-}  // namespace
 
 C_DXCommoBox::C_DXCommoBox() { m_nType = WNDTYPE_COMMOBOX; }
 
@@ -59,8 +49,6 @@ BOOL C_DXCommoBox::SetDropControls(C_DXButton* button, C_DXListBox* list) {
   list->SetNotifyWnd(this);
   list->SetCurSel(0);
   list->SetModalFlag(0);
-  list->SetKeysFromOwner(TRUE);
-  list->SetSelBkColor(kDropHighlight);
   list->Show(FALSE);
   MoveTo(m_nX, m_nY, TRUE);
   return 1;
@@ -99,15 +87,11 @@ BOOL C_DXCommoBox::SetCurSel(int index) {
   return 1;
 }
 
-// The running list is the top screen and takes its keys itself meanwhile.
 void C_DXCommoBox::DropDownModal() {
   if (m_pList == nullptr || m_pList->GetCount() == 0) return;
   const C_WndWatch watch(this);
-  m_pList->SetKeysFromOwner(FALSE);
   const int result = m_pList->DoModal();
-  if (watch.Gone()) return;
-  m_pList->SetKeysFromOwner(TRUE);
-  if (result > 0) m_Edit.SetText(m_pList->GetCurText());
+  if (!watch.Gone() && result > 0) m_Edit.SetText(m_pList->GetCurText());
 }
 
 // ---------------------------------------------------------------------------
@@ -175,6 +159,13 @@ void C_DXCommoBox::PutBackAndClose() {
   if (!watch.Gone() && m_pList->IsVisible()) CloseList();
 }
 
+// A box hidden with its list open takes the list with it: the list is drawn over
+// the screen apart from the box, and nothing would close it.
+void C_DXCommoBox::Show(BOOL bShow) {
+  if (!bShow && IsDropped()) CloseList();
+  C_BaseWnd::Show(bShow);
+}
+
 void C_DXCommoBox::OnSelect(int index) {
   DWORD data = 0;
   if (m_pList) {
@@ -206,27 +197,13 @@ void C_DXCommoBox::OnCommand(WPARAM* pW, LPARAM* pL) {
   AddDirtyRect(&bounds);
 }
 
-// A click outside the box and its list closes the list with the choice as it was.
+// A click outside the box and its list puts the list's selection back and closes it.
 void C_DXCommoBox::OnLButtonDown(UINT*, POINT* pPoint) {
-  if (!IsDropped() || PtInRect(&m_rcWnd, *pPoint)) return;
+  if (PtInRect(&m_rcWnd, *pPoint) || m_pList == nullptr) return;
   RECT bounds;
   m_pList->GetBounds(&bounds);
   if (PtInRect(&bounds, *pPoint)) return;
   PutBackAndClose();
-}
-
-// The keys of the open list (the screen's keys while it is open).
-void C_DXCommoBox::OnKeyDown(UINT* pKey, UINT*, UINT*) {
-  if (!IsDropped()) return;
-  if (*pKey == DIK_RETURN || *pKey == DIK_NUMPADENTER) {
-    const C_WndWatch watch(this);
-    OnSelect(m_pList->GetCurSel());
-    if (!watch.Gone()) CloseList();
-  } else if (*pKey == DIK_ESCAPE) {
-    PutBackAndClose();
-  } else {
-    m_pList->MoveByKey(*pKey);
-  }
 }
 
 // ---------------------------------------------------------------------------
@@ -237,24 +214,10 @@ void C_DXCommoBox::Update(int* pElapsedMs) {
   if (m_bEditable) m_Edit.Update(pElapsedMs);
 }
 
-bool C_DXCommoBox::PassPressOutside() {
-  if (!IsDropped() || !m_bListAbove || g_pInputSeam == nullptr) return false;
-  C_InputSeam& in = *g_pInputSeam;
-  if (!in.IsLButtonDownEvent() && !in.IsRButtonDownEvent() && !in.IsDblClick()) return false;
-  const POINT pt = in.GetCursorPos();
-  RECT list;
-  m_pList->GetBounds(&list);
-  if (PtInRect(&m_rcWnd, pt) || PtInRect(&list, pt)) return false;
-  C_BaseWnd* screen = g_DialogList.GetTop();
-  const C_WndWatch screenWatch(screen);
-  PutBackAndClose();  // the owner may answer the report by closing the screen
-  if (screen && !screenWatch.Gone()) screen->ProcessMouse();
-  return true;
-}
-
-// A hidden box takes no input at all.
+// A hidden box takes no input at all. The mouse over its open list is its parts'.
 void C_DXCommoBox::ProcessMouse() {
-  if (!m_bVisible || PassPressOutside()) return;
+  if (!m_bVisible) return;
+  const DropBoxInput mine(this);
   const C_WndWatch watch(this);
   if (m_pButton) m_pButton->ProcessMouse();
   if (watch.Gone()) return;
@@ -265,11 +228,15 @@ void C_DXCommoBox::ProcessMouse() {
   C_BaseWnd::ProcessMouse();
 }
 
+// The open list over a screen is drawn after the whole screen, not here.
 int C_DXCommoBox::Draw() {
   if (!m_bVisible) return 0;
+  if (m_bListAbove)
+    DropBoxDrawn(this);
+  else if (m_pList)
+    m_pList->Draw();
   m_Background.Draw();
   m_Edit.Draw();
   if (m_pButton) m_pButton->Draw();
-  if (m_pList && !m_bListAbove) m_pList->Draw();
   return 0;
 }

@@ -4,12 +4,12 @@
 // string copies its text into the field and reports notification 1175. The box
 // owns its button and its list and is the notify window of both.
 //
-// The open list lies above every control of its screen and takes the screen's
-// input (g_DialogList's drop list): a click on a row chooses it; a press elsewhere
-// closes the list with the choice as it was and is the screen's, as when no list
-// is open (the control under it takes it); the arrows, Home, End and the page
-// keys move the highlight, Enter chooses the highlighted row and Escape closes the
-// list as a click elsewhere does. Each closes the list.
+// The open list has the keyboard's focus: the arrows, Home, End and the page keys
+// move its selection, which chooses that row and closes the list at once; every
+// key reaches the other windows of the screen too. A click on a row chooses it; a
+// click elsewhere closes the list with the choice as it was. The open list lies
+// above every control of its screen (g_DialogList's drop list), and the mouse over
+// it is its own; a box hidden or going away takes its open list with it.
 #pragma once
 
 #include "engine/BaseWnd.h"
@@ -33,7 +33,7 @@ class C_DXCommoBox : public C_BaseWnd {
   void OnLButtonUp(UINT*, POINT*) override {}
   void OnMouseMove(UINT*, POINT*) override {}
   void OnCommand(WPARAM* pW, LPARAM* pL) override;
-  void OnKeyDown(UINT* pKey, UINT* pRepeat, UINT* pFlags) override;
+  void Show(BOOL bShow) override;
   virtual void OnSelect(int index);
 
   using C_BaseWnd::Create;
@@ -61,15 +61,13 @@ class C_DXCommoBox : public C_BaseWnd {
   C_DXButton* GetButton() const { return m_pButton; }
   C_DXListBox* GetList() const { return m_pList; }
 
- private:
-  BOOL CreateParts(int id, int x, int y, C_BaseWnd* notify, BOOL bEditable);
-  void OpenList();
+ protected:
   void CloseList();
   // Closes the list with the choice as it was (the list's highlight put back).
   void PutBackAndClose();
-  // A press of the frame outside the open list and the box: the list closes and
-  // the screen takes the frame's input. False when the frame's input is the box's.
-  bool PassPressOutside();
+
+ private:
+  void OpenList();
 
   int m_bEditable = 0;
   C_DXBitmap m_Background;

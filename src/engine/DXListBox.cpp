@@ -391,7 +391,7 @@ void C_DXListBox::OnHScroll(UINT, UINT, LPARAM lParam) {
 // Keys
 
 void C_DXListBox::OnKeyDown(UINT* pKey, UINT*, UINT*) {
-  if (g_pFocusWnd != this || m_bKeysFromOwner) return;
+  if (g_pFocusWnd != this) return;
   if (MoveByKey(*pKey) && !m_bModal) Notify(MSG_LISTBOX_SELECT);
 }
 

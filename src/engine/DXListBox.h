@@ -64,11 +64,10 @@ class C_DXListBox : public C_DXDialog {
   // A plain ground of one colour the list's size, in place of a background picture
   // (after Create and SetSize).
   void SetGroundColor(COLORREF colour);
-  // The keys reach the list only through its owner (a drop list's box), which
-  // moves it with MoveByKey.
-  void SetKeysFromOwner(BOOL bOwner) { m_bKeysFromOwner = bOwner; }
   // Moves the current row by a key (the arrows, Home, End, Page Up and Page Down)
   // and shows it, reporting nothing; false for another key or when it cannot move.
+  // OnKeyDown moves by it and reports the move; an owner that gives a list its
+  // keys itself moves it with this.
   bool MoveByKey(UINT key);
   BOOL IsModal() const { return m_bModal; }
 
@@ -126,7 +125,6 @@ class C_DXListBox : public C_DXDialog {
   int m_nVMargin = 0, m_nHMargin = 0;
   int m_nRowHeight = 0;
   int m_bModal = 0;
-  int m_bKeysFromOwner = 0;
   C_BaseWnd* m_pBackground = nullptr;
   RECT m_rcArea{};
   C_DXBitmap m_SecondPicture;

@@ -1,6 +1,7 @@
 #include "engine/DialogList.h"
 
 #include "engine/DXDialog.h"
+#include "engine/DXListBox.h"
 #include "engine/DirectDraw.h"
 #include "engine/DirtyRect.h"
 #include "engine/InputSeam.h"
@@ -14,37 +15,85 @@ namespace {
 // The drop list open now. Plain pointers of static storage: windows that outlive
 // the screen stack may still forget themselves here at the program's end.
 struct OpenDrop {
-  C_BaseWnd* box;
-  C_BaseWnd* list;
-  C_BaseWnd* screen;
+  C_BaseWnd* box = nullptr;
+  C_DXListBox* list = nullptr;
+  C_BaseWnd* screen = nullptr;
+  bool drawn = false;  // the box drew itself in the last drawing of its screen
 };
-OpenDrop g_OpenDrop{nullptr, nullptr, nullptr};
+OpenDrop g_OpenDrop;
 
-void DrawDropListOver(C_BaseWnd* screen) {
-  if (g_OpenDrop.list && g_OpenDrop.screen == screen) g_OpenDrop.list->Draw();
+// The box whose open list the pointer of this frame lies on, for the walk of the
+// top screen's input, and whether the walk is inside that box now. Only compared,
+// never followed: a box that goes away during the walk still keeps the frame's
+// mouse from the controls that lay under its list.
+const C_BaseWnd* g_pMouseBox = nullptr;
+bool g_bInMouseBox = false;
+
+// The box whose open list over `top` the pointer lies on, else none.
+const C_BaseWnd* BoxUnderPointer(C_BaseWnd* top) {
+  if (g_OpenDrop.screen != top || !g_OpenDrop.drawn || !g_OpenDrop.list->IsVisible() || !g_pInputSeam) return nullptr;
+  RECT bounds;
+  g_OpenDrop.list->GetBounds(&bounds);
+  return PtInRect(&bounds, g_pInputSeam->GetCursorPos()) ? g_OpenDrop.box : nullptr;
+}
+
+// The mouse's owner for one walk of the top screen's input; a modal run started
+// inside the walk walks its own screens with its own.
+class PointerScope {
+ public:
+  explicit PointerScope(const C_BaseWnd* box) : m_pBox(g_pMouseBox), m_bIn(g_bInMouseBox) {
+    g_pMouseBox = box;
+    g_bInMouseBox = false;
+  }
+  ~PointerScope() {
+    g_pMouseBox = m_pBox;
+    g_bInMouseBox = m_bIn;
+  }
+  PointerScope(const PointerScope&) = delete;
+  PointerScope& operator=(const PointerScope&) = delete;
+
+ private:
+  const C_BaseWnd* m_pBox;
+  bool m_bIn;
+};
+
+// Draws the open list over its screen, when its box was drawn with the screen.
+void DrawScreen(C_BaseWnd* screen) {
+  const bool hasList = g_OpenDrop.list && g_OpenDrop.screen == screen;
+  if (hasList) g_OpenDrop.drawn = false;
+  screen->Draw();
+  if (hasList && g_OpenDrop.list && g_OpenDrop.drawn) g_OpenDrop.list->Draw();
 }
 
 }  // namespace
 
-bool OpenDropList(C_BaseWnd* box, C_BaseWnd* list) {
+bool OpenDropList(C_BaseWnd* box, C_DXListBox* list) {
   C_BaseWnd* screen = g_DialogList.GetTop();
   if (screen == nullptr || box == nullptr || list == nullptr) return false;
-  g_OpenDrop = OpenDrop{box, list, screen};
+  g_OpenDrop = OpenDrop{box, list, screen, true};
   return true;
 }
 
 void CloseDropList(C_BaseWnd* box) {
-  if (g_OpenDrop.box == box) g_OpenDrop = OpenDrop{nullptr, nullptr, nullptr};
+  if (g_OpenDrop.box == box) g_OpenDrop = OpenDrop{};
 }
 
-C_BaseWnd* InputWindowOf(C_BaseWnd* top) {
-  if (top && g_OpenDrop.screen == top && g_OpenDrop.box->IsVisible()) return g_OpenDrop.box;
-  return top;
+void DropBoxDrawn(C_BaseWnd* box) {
+  if (g_OpenDrop.box == box) g_OpenDrop.drawn = true;
 }
 
 void ForgetDropList(C_BaseWnd* wnd) {
-  if (wnd && (wnd == g_OpenDrop.box || wnd == g_OpenDrop.list || wnd == g_OpenDrop.screen))
-    g_OpenDrop = OpenDrop{nullptr, nullptr, nullptr};
+  if (wnd && (wnd == g_OpenDrop.box || wnd == g_OpenDrop.list || wnd == g_OpenDrop.screen)) g_OpenDrop = OpenDrop{};
+}
+
+bool MouseHeldByDropList() { return g_pMouseBox && !g_bInMouseBox; }
+
+DropBoxInput::DropBoxInput(const C_BaseWnd* box) : m_bOwner(box == g_pMouseBox && !g_bInMouseBox) {
+  if (m_bOwner) g_bInMouseBox = true;
+}
+
+DropBoxInput::~DropBoxInput() {
+  if (m_bOwner) g_bInMouseBox = false;
 }
 
 void RunMusicStep(int frameMs) {
@@ -112,16 +161,16 @@ void C_DialogList::RunScreens(int elapsedMs, bool bWithText) {
   // Walk over a copy: an update may push or pop screens.
   const std::list<C_BaseWnd*> screens = m_List;
   for (C_BaseWnd* w : screens) w->Update(&elapsed);
-  if (C_BaseWnd* top = GetTop()) InputWindowOf(top)->ProcessMouse();
+  if (C_BaseWnd* top = GetTop()) {
+    const PointerScope pointer(BoxUnderPointer(top));
+    top->ProcessMouse();
+  }
   if (!IsRectEmpty(&g_rcDirty)) {
     // The screens draw over black: where none of them draws (a hidden screen's
     // place, what a closed or moved window uncovered) shows black, not the
     // pixels that stood there before.
     if (g_lpDD) g_lpDD->FillBackBuf(&g_rcDirty, 0);
-    for (C_BaseWnd* w : std::list<C_BaseWnd*>(m_List)) {
-      w->Draw();
-      DrawDropListOver(w);
-    }
+    for (C_BaseWnd* w : std::list<C_BaseWnd*>(m_List)) DrawScreen(w);
   }
   if (bWithText) m_Text.Draw();
   if (g_pInputSeam) {

@@ -3,10 +3,10 @@
 // run calls the idle callback the application installs (one message, one frame).
 //
 // A drop list open over a screen lies above every control of that screen: it is
-// drawn right after the screen, and while the screen is on top the drop list's
-// box takes the screen's input (each click and key) in its place, so that no
-// control under the list and no key of the screen (Enter for its default button)
-// acts while the list is open. One list is open at a time.
+// drawn right after the screen (while its box is drawn), and while the screen is
+// on top the mouse over the list is the list's alone: the controls under it take
+// no click and no move of a pointer they cannot be seen under. The keys reach the
+// screen's windows as ever. One list is open at a time.
 #pragma once
 
 #include <atomic>
@@ -50,17 +50,35 @@ class C_DialogList {
 
 extern C_DialogList g_DialogList;
 
-// A drop list opens over the screen on top: `box` takes that screen's input and
-// `list` is drawn after it. False when no screen stands (nothing is then drawn or
-// routed for it: the box draws its list itself). Opening one ends the one before.
-bool OpenDropList(C_BaseWnd* box, C_BaseWnd* list);
+class C_DXListBox;
+
+// A drop list opens over the screen on top: `list` is drawn after that screen and
+// `box` alone takes the mouse over it. False when no screen stands (nothing is then
+// drawn or routed for it: the box draws its list itself). Opening one ends the one
+// before.
+bool OpenDropList(C_BaseWnd* box, C_DXListBox* list);
 // The box's list has closed.
 void CloseDropList(C_BaseWnd* box);
-// The window that takes the input of the top screen: the box of a drop list open
-// over it, else the screen.
-C_BaseWnd* InputWindowOf(C_BaseWnd* top);
+// The box of the open list has drawn itself: its list is drawn over the screen in
+// this drawing (a hidden box, or one in a hidden part of the screen, draws neither).
+void DropBoxDrawn(C_BaseWnd* box);
 // A window is going away: an open drop list it is part of, or opened over, is forgotten.
 void ForgetDropList(C_BaseWnd* wnd);
+// The mouse of this frame lies on the drop list open over the top screen, and the
+// window now taking its input is not a part of that list's box: it takes the
+// frame's key but no mouse handler (C_BaseWnd::ProcessMouse asks).
+bool MouseHeldByDropList();
+// Held by a drop box while it walks its parts: the mouse over its open list is theirs.
+class DropBoxInput {
+ public:
+  explicit DropBoxInput(const C_BaseWnd* box);
+  ~DropBoxInput();
+  DropBoxInput(const DropBoxInput&) = delete;
+  DropBoxInput& operator=(const DropBoxInput&) = delete;
+
+ private:
+  bool m_bOwner;
+};
 
 // The background-music player: the frame's music step updates it with the frame
 // time (none until the player exists).

@@ -11,6 +11,7 @@
 #include "engine/DialogList.h"
 #include "engine/DirtyRect.h"
 #include "engine/RunLog.h"
+#include "engine/WndWatch.h"
 #include "joinwell/JoinwellMessageBox.h"
 #include "joinwell/JoinwellTemplates.h"
 #include "joinwell/JoinwellText.h"
@@ -52,7 +53,38 @@ void CJoinwellEdit::OnLButtonDown(UINT* pFlags, POINT* pPoint) {
 }
 
 // ---------------------------------------------------------------------------
+// The drop-down lists
+
+void CJoinwellComboBox::OnCommand(WPARAM* pW, LPARAM* pL) {
+  const bool dropButton = GetButton() && LOWORD(*pW) == LOWORD(GetButton()->GetID());
+  if (dropButton && GetCount() == 0) return;
+  C_DXCommoBox::OnCommand(pW, pL);
+}
+
+void CJoinwellComboBox::TakeKey(UINT key) {
+  C_DXListBox* list = GetList();
+  if (!IsDropped() || list == nullptr) return;
+  if (key == DIK_RETURN || key == DIK_NUMPADENTER) {
+    const int row = list->GetCurSel();
+    if (row < 0 || row >= list->GetCount()) return;
+    const C_WndWatch watch(this);
+    OnSelect(row);
+    if (!watch.Gone()) CloseList();
+  } else if (key == DIK_ESCAPE) {
+    PutBackAndClose();
+  } else {
+    list->MoveByKey(key);
+  }
+}
+
+// ---------------------------------------------------------------------------
 // The pages' base
+
+C_DXCommoBox* CJoinwellDialog::CreateComboItem() {
+  auto* box = new CJoinwellComboBox();
+  m_apComboBoxes.push_back(box);
+  return box;
+}
 
 BOOL CJoinwellDialog::CreatePage(UINT templateId) {
   plat::DialogTemplate t;
@@ -84,6 +116,11 @@ void CJoinwellDialog::SetFieldText(int id, const std::string& text) {
 }
 
 void CJoinwellDialog::OnKeyDown(UINT* pKey, UINT* pRepeat, UINT* pFlags) {
+  for (CJoinwellComboBox* box : m_apComboBoxes) {
+    if (!box->IsDropped()) continue;
+    box->TakeKey(*pKey);
+    return;
+  }
   if (*pKey == DIK_TAB) {
     FocusNextField(g_KeyboardMessage.IsKeyDown(DIK_LSHIFT) || g_KeyboardMessage.IsKeyDown(DIK_RSHIFT));
     return;

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "ui/ResDialog.h"
+#include "engine/DXCommoBox.h"
+#include "engine/DXListBox.h"
 #include "engine/DXTextEditer.h"
 #include "joinwell/JoinwellData.h"
 #include "net/NetManager.h"
@@ -28,10 +30,31 @@ class CJoinwellEdit : public C_DXTextEditer {
   void OnLButtonDown(UINT* pFlags, POINT* pPoint) override;
 };
 
+// A drop-down list of the program's pages, behaving as the system's standard
+// drop-down list where the engine's box differs: an empty list does not open, and
+// the open list takes its keys from its page (TakeKey), where a move only shows
+// the entry and Enter chooses it.
+class CJoinwellComboBox : public C_DXCommoBox {
+ public:
+  void OnCommand(WPARAM* pW, LPARAM* pL) override;
+  // A key of the page while the list is open: the arrows, Home, End and the page
+  // keys move the highlight, Enter chooses the highlighted entry and Escape closes
+  // the list with the choice as it was. Every key stays with the list.
+  void TakeKey(UINT key);
+};
+
+// The list of such a box: it moves only by the keys its box gives it.
+class CJoinwellDropList : public C_DXListBox {
+ public:
+  void OnKeyDown(UINT*, UINT*, UINT*) override {}
+};
+
 // A dialog of the program built from its template in code.
 class CJoinwellDialog : public CResDialog {
  public:
-  // Tab and Shift+Tab move the focus between the fields; the rest as the base.
+  // While a drop-down list of the page is open, every key is the list's (Enter
+  // does not press the default button, nor Escape end the dialog). Otherwise Tab
+  // and Shift+Tab move the focus between the fields; the rest as the base.
   void OnKeyDown(UINT* pKey, UINT* pRepeat, UINT* pFlags) override;
   // Builds the template; a template without a place of its own is centred on the
   // program's window.
@@ -49,9 +72,15 @@ class CJoinwellDialog : public CResDialog {
 
  protected:
   C_DXTextEditer* CreateEditItem() override { return new CJoinwellEdit(); }
+  C_DXCommoBox* CreateComboItem() override;
+  C_DXListBox* CreateDropListItem() override { return new CJoinwellDropList(); }
   // From the focused field to the next one (the previous one) that takes the
   // focus, round the end; with none focused, to the first (the last).
   void FocusNextField(bool bBackwards);
+
+ private:
+  // The page's drop-down lists (its children, which it owns).
+  std::vector<CJoinwellComboBox*> m_apComboBoxes;
 };
 
 class CJoinwellDlg : public CJoinwellDialog {

@@ -712,10 +712,10 @@ BOOL CNetManager::SendRoomText(LONG target, const std::string& text, BYTE flag) 
 
 // The address a room member can reach this side at is the one the room connection
 // goes out from; the host name's first address is often a loopback address.
+// Without the room connection no invitation can go: nothing starts listening then.
 BOOL CNetManager::SendRoomInvite(SHORT type, LONG target) {
-  if (!m_TCPServer.Listen(m_hWnd)) return FALSE;
   const DWORD local = m_ChatRoom.LocalAddress();
-  if (local == 0) return FALSE;
+  if (local == 0 || !m_TCPServer.Listen(m_hWnd)) return FALSE;
   QEMMSG_ROOM_Invite m;
   m.type = type;
   m.target = target;

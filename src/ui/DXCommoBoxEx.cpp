@@ -60,8 +60,6 @@ void CDXCommoBoxEx::DropDown() {
   const int result = m_pList->DoModal();
   if (watch.Gone()) return;
   if (result >= 0) {
-    OnSelChange();  // a run ended by Enter: the list reported nothing while it ran
-    if (watch.Gone()) return;
     UINT msg = MSG_COMBO_SELECT;
     WPARAM w = LOWORD(static_cast<DWORD>(m_nID));
     LPARAM l = m_pList->GetCurSel();

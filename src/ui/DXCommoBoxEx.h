@@ -39,8 +39,6 @@ class CDXCommoBoxEx : public C_BaseWnd {
   using C_BaseWnd::Create;
   virtual BOOL Create(int id, C_BaseWnd* notify, int x, int y, const char* background);
   virtual CLBITEMEX* GetItem(int index);
-  // A run of the list ended with a selection, before it is reported.
-  virtual void OnSelChange() {}
 
   void DropDown();
   BOOL IsDropped() const { return m_bDropped; }
@@ -73,7 +71,7 @@ class CDXTextCommoBox : public CDXCommoBoxEx {
 
   // Takes the editor (the box takes its size) besides the button and the list.
   virtual void AttachEditor(C_DXTextEditer* editor, C_DXButton* button, CDXListBoxEx* list);
-  void OnSelChange() override;
+  virtual void OnSelChange();
   virtual BOOL IsEditorFocus();
   // A text row of the list (a CDXTextListBox).
   virtual BOOL AddString(const char* text, int width, int height, int index);

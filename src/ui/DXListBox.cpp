@@ -251,18 +251,10 @@ void CDXListBox::MoveBy(bool (ListCursor::*move)()) {
   if (!m_bModal) Notify(MSG_LISTBOX_SELECT);
 }
 
-// Up and Right go back, Left and Down forward. In a modal run (an open drop list)
-// Enter ends it on the current row and Escape ends it putting the selection back.
+// Up and Right go back, Left and Down forward.
 void CDXListBox::OnKeyDown(UINT* pKey, UINT*, UINT*) {
   if (g_pFocusWnd != this) return;
   switch (*pKey) {
-    case DIK_RETURN:
-    case DIK_NUMPADENTER:
-      if (m_bModal && Valid(m_nCurSel)) EndDialog(FIRST_ROW_ID + m_nCurSel - m_nFirstVisible);
-      break;
-    case DIK_ESCAPE:
-      if (m_bModal) EndDialog(0);
-      break;
     case DIK_HOME: MoveBy(&ListCursor::Home); break;
     case DIK_UP:
     case DIK_RIGHT: MoveBy(&ListCursor::LineUp); break;

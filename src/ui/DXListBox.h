@@ -4,8 +4,7 @@
 // selections are reported as 1625 (never while modal; the owner asks GetCurSel),
 // double clicks over the rows as 1626, scroll bar moves as WM_HSCROLL with the
 // position in lParam. A modal run ends with the clicked row's button id, or -1 for
-// a click outside the list; Enter ends it with the current row's button id and
-// Escape with 0, which puts the selection back.
+// a click outside the list.
 #pragma once
 
 #include <string>

@@ -210,18 +210,9 @@ void CDXListBoxEx::PageDown() { MoveBy(&ListCursor::PageDown); }
 void CDXListBoxEx::LineUp() { MoveBy(&ListCursor::LineUp); }
 void CDXListBoxEx::LineDown() { MoveBy(&ListCursor::LineDown); }
 
-// In a modal run (an open drop list) Enter ends it with the current row and
-// Escape ends it putting the selection back.
 void CDXListBoxEx::OnKeyDown(UINT* pKey, UINT*, UINT*) {
   if (g_pFocusWnd != this) return;
   switch (*pKey) {
-    case DIK_RETURN:
-    case DIK_NUMPADENTER:
-      if (m_bModal && m_nCurSel >= 0 && m_nCurSel < GetCount()) EndDialog(m_nCurSel);
-      break;
-    case DIK_ESCAPE:
-      if (m_bModal) EndDialog(-1);
-      break;
     case DIK_HOME: MoveBy(&ListCursor::Home); break;
     case DIK_END: MoveBy(&ListCursor::End); break;
     case DIK_UP: LineUp(); break;

@@ -31,8 +31,8 @@ class CDXListBoxEx : public CDXDialog {
   void OnLButtonDblClk(UINT*, POINT*) override {}
   void OnLButtonDown(UINT* pFlags, POINT* pPoint) override;
   void OnCommand(WPARAM*, LPARAM*) override {}
-  // Runs until a click or Enter (its result the selection then), Escape (-1) or the
-  // owner's EndDialog; a result of -1 puts the selection held before back.
+  // Runs until a click (its result the selection then) or the owner's EndDialog;
+  // a result of -1 puts the selection held before back.
   int DoModal() override;
   void Resize(int width, int height) override;
 

@@ -118,21 +118,21 @@ C_BaseWnd* CResDialog::AddGroupBox(const plat::DialogItem& item, int x, int y, i
 }
 
 // A field one text line high with a drop button at its right; the list opens below
-// on a ground of its own, above the rows after it (the screen stack draws it last).
+// on a ground of its own, dark entries on the field's white.
 C_BaseWnd* CResDialog::AddComboBox(const plat::DialogItem& item, int x, int y, int w) {
   const int lineH = (m_nTextHeight ? m_nTextHeight : 16) + 4;
   auto back = std::make_unique<C_DXBitmap>();
   back->CreateEmpty(w, lineH, x, y, kEditColour);
   AddChild(back.get(), FALSE);
   m_apEditBack.push_back(std::move(back));
-  auto* box = new C_DXCommoBox();
+  C_DXCommoBox* box = CreateComboItem();
   box->Create(static_cast<int>(item.id), x + 2, y, w - lineH - 2, lineH, this, FALSE);
   if (m_nTextHeight) box->GetEdit().SetFont(nullptr, 400, m_nTextHeight, 0);
   box->SetEditTextColor(RGB(0, 0, 0));
   auto* button = new C_DXButton();
   button->CreateText(static_cast<int>(item.id) + 1, nullptr, x + w - lineH, y, "v", lineH, lineH, FALSE);
   ReadableCaption(*button, kEditColour);
-  auto* list = new C_DXListBox();
+  C_DXListBox* list = CreateDropListItem();
   list->SetSize(w, lineH * kResDropRows);
   list->Create(static_cast<int>(item.id) + 2, nullptr, nullptr, x, y + lineH, kResDropRows, 0, 0, nullptr);
   if (m_nTextHeight) list->SetFont(nullptr, 400, m_nTextHeight, 0);
@@ -152,6 +152,8 @@ C_BaseWnd* CResDialog::CreatePictureItem(int, int x, int y, int w, int h) {
 }
 
 C_DXTextEditer* CResDialog::CreateEditItem() { return new C_DXTextEditer(); }
+C_DXCommoBox* CResDialog::CreateComboItem() { return new C_DXCommoBox(); }
+C_DXListBox* CResDialog::CreateDropListItem() { return new C_DXListBox(); }
 
 std::vector<C_DXTextEditer*> CResDialog::GetEdits() const {
   std::vector<C_DXTextEditer*> edits;

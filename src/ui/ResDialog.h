@@ -4,8 +4,9 @@
 // for each static text, a captioned frame for each group box, a drop-down list for
 // each combo box and a picture box for each picture item, all placed by the
 // template in dialog units of its font. Enter presses the default button, Escape
-// is Cancel (2), and a command of an item reaches OnItemCommand; while a drop
-// list is open it takes the keys instead (Enter chooses, Escape closes it).
+// is Cancel (2), and a command of an item reaches OnItemCommand. A drop-down list
+// has the engine's keys; a program whose dialogs give its lists other keys makes
+// its own boxes and lists (CreateComboItem, CreateDropListItem).
 #pragma once
 
 #include <memory>
@@ -16,6 +17,7 @@
 #include "platform/DialogTemplate.h"
 
 class C_DXCommoBox;
+class C_DXListBox;
 class C_DXTextEditer;
 class C_DXStaticText;
 
@@ -53,6 +55,10 @@ class CResDialog : public C_DXDialog {
   // The widget of an edit item, not yet created (the dialog owns it); the base
   // gives the engine's editor.
   virtual C_DXTextEditer* CreateEditItem();
+  // The box and the list of a combo box item, not yet created (the box is the
+  // dialog's, the list the box's); the base gives the engine's.
+  virtual C_DXCommoBox* CreateComboItem();
+  virtual C_DXListBox* CreateDropListItem();
   // Before CreateFromTemplate: the template's font cell in pixels (8 by 16 unless
   // told) and the text height of the widgets (0: theirs).
   void SetFontCell(int width, int height, int textHeight) {

@@ -49,6 +49,7 @@
 #include "fixtures/CommunityDealArt.h"
 #include "fixtures/CommunityFiles.h"
 #include "fixtures/GameTables.h"
+#include "net/ChatRoomClient.h"
 #include "net/NetManager.h"
 #include "net/NetSettings.h"
 #include "platform/Files.h"
@@ -148,6 +149,16 @@ class ChatRoomRun : public ::testing::Test, public ScriptedPanelRig, public Room
   }
 
   static std::string Folder() { return s_pFolder->Path(); }
+  // The message box's picture, for one test only and once the room is open: with it
+  // the game's boxes run (and are answered by the test), without it they are only
+  // noted.
+  struct BoxPicture {
+    std::string path = Folder() + "/uidata/pvd/modulate_card/dialog_ui/ditu.bmp";
+    BoxPicture() {
+      fixtures::WriteHostFile(path, fixtures::BmpDirect(300, 150, 24, std::vector<COLORREF>(300 * 150, RGB(40, 60, 200))));
+    }
+    ~BoxPicture() { plat::RemoveFile(path); }
+  };
   CChatInterface& Panel() { return *m_pPanel; }
 
   // Logged in as tester1 through the dialog.
@@ -477,6 +488,43 @@ TEST_F(ChatRoomRun, MembersTalkWhisperAreIgnoredAndSwitchRoomsAgainstTheRoomServ
   RunScript();
   EXPECT_EQ(g_DialogList.GetTop(), m_pBoard.get());
   EXPECT_EQ(g_nChatModal, 0);
+}
+
+// The target choice open while a line waits in the editor: Enter is the room's and
+// says the line to the target chosen, the list staying open; Down chooses the
+// next target (the first member listed) and closes the list at once, and the next
+// line goes to that member.
+TEST_F(ChatRoomRun, EnterWithTheTargetsOpenSaysTheLineAndDownChoosesTheNextTarget) {
+  LogIn();
+  ASSERT_NE(Member(2, "mei").Enter(), 0);
+  EnterByMenu();
+  WhenMembers("me and mei listed", 2);
+  Do("a line typed, the targets opened", [this] {
+    m_nOwnKey = Room()->GetOwnKey();
+    ASSERT_EQ(Room()->Targets().GetCurSel(), 0) << "everyone";
+    Room()->Editor().SetText("hello");
+    const RECT& drop = *Room()->Targets().GetButton()->GetRect();
+    Click(POINT{(drop.left + drop.right) / 2, (drop.top + drop.bottom) / 2});
+  });
+  When("the targets open", [] { return Room()->Targets().IsDropped(); }, [this] { Key(DIK_RETURN); });
+  When("the line said", Net([this] { return SentTexts().size() == 1; }), [this] {
+    EXPECT_EQ(SentTexts()[0].text, "hello");
+    EXPECT_EQ(SentTexts()[0].target, -1) << "to everyone";
+    EXPECT_TRUE(Room()->Targets().IsDropped()) << "Enter chose nothing";
+    EXPECT_EQ(Room()->Targets().GetCurSel(), 0);
+    Key(DIK_DOWN);
+  });
+  When("the next target chosen", [] { return !Room()->Targets().IsDropped(); }, [this] {
+    EXPECT_EQ(Room()->Targets().GetCurSel(), 1);
+    EXPECT_EQ(std::string(Room()->Targets().GetLBText(1)), Room()->Members().Row(0)->GetName());
+    Room()->Editor().SetText("psst");
+    Key(DIK_RETURN);
+  });
+  When("the line to that member", Net([this] { return SentTexts().size() == 2; }), [this] {
+    EXPECT_EQ(SentTexts()[1].text, "psst");
+    EXPECT_EQ(SentTexts()[1].target, Room()->Members().Row(0)->GetMemberKey());
+  });
+  RunScript();
 }
 
 TEST_F(ChatRoomRun, AMembersInvitationsMakeItsRowHopOnceAndExpireBackHome) {
@@ -915,14 +963,6 @@ TEST_F(ChatRoomRun, AnAcceptedTradeInvitationTradesAsGuestUntilTheLinkIsLost) {
 // other answer gives up with nothing sent. The message box runs here, so it is
 // answered.
 TEST_F(ChatRoomRun, ARequestThatCannotBeSentIsRetriedOnYesOnly) {
-  // The box's picture, for this test only and once the room is open.
-  struct BoxPicture {
-    std::string path = Folder() + "/uidata/pvd/modulate_card/dialog_ui/ditu.bmp";
-    BoxPicture() {
-      fixtures::WriteHostFile(path, fixtures::BmpDirect(300, 150, 24, std::vector<COLORREF>(300 * 150, RGB(40, 60, 200))));
-    }
-    ~BoxPicture() { plat::RemoveFile(path); }
-  };
   std::optional<BoxPicture> box;
   LogIn();
   RoomMemberDouble& bob = Member(3, "bob");
@@ -967,6 +1007,54 @@ TEST_F(ChatRoomRun, ARequestThatCannotBeSentIsRetriedOnYesOnly) {
     Room()->EndDialog(0);
   });
   RunScript();
+  EXPECT_EQ(g_nChatModal, 0);
+}
+
+// The game closes the room's link under the player: a burst of bob's lines, more
+// than the game lets wait at once, comes while the player's frames stand still.
+// Until that close reaches the room, a line the player says stays in the editor,
+// and a trade with bob starts nothing (no invitation can go, so nothing listens for
+// its answer). Then the room ends as leaving it does, and 680's box asks over the
+// board whether to try again: yes enters the room again.
+TEST_F(ChatRoomRun, ARoomWhoseLinkTheGameClosesEndsWithTheRetryBoxWhoseYesEntersAgain) {
+  std::optional<BoxPicture> box;
+  LogIn();
+  RoomMemberDouble& bob = Member(3, "bob");
+  ASSERT_NE(bob.Enter(), 0);
+  EnterByMenu();
+  WhenMembers("me and bob", 2);
+  Do("bob's burst while the frames stand still", [this, &bob, &box] {
+    box.emplace();
+    m_nOwnKey = Room()->GetOwnKey();
+    QEMMSG_ROOM_Text line;
+    line.senderKey = bob.Key();
+    line.text = "burst";
+    CChatRoomClient& link = Panel().GetNetManager()->GetChatRoom();
+    ASSERT_TRUE(m_pRoomServer->FloodUntil(m_nOwnKey, line.Write(), [&link] { return !link.IsConnected(); }))
+        << "the game kept the link";
+    Room()->Editor().SetText("unsent");
+    Press(Room(), CChatRoom::IDC_SEND);
+    EXPECT_EQ(Room()->Editor().GetText(), "unsent") << "the line that did not go stays";
+    Room()->Members().OnMenuCommand(1113, RowOf("bob"));
+    EXPECT_EQ(Panel().GetNetManager()->GetTCPServer().GetListenPort(), 0) << "nothing listens for an answer";
+  });
+  When("680's box", [] { return Top<CDXMessageBox>() != nullptr; }, [this] {
+    EXPECT_EQ(ShownMessages().back().text, "No answer. Retry?");
+    EXPECT_EQ(Panel().m_pChatRoom, nullptr) << "the room ended";
+    EXPECT_EQ(g_nChatModal, 0);
+    EXPECT_EQ(FromPlayer(QEM_ROOM_TRADEINVITE), 0u);
+    EXPECT_EQ(m_pRoomServer->CountOf(QEM_ROOM_ENTER), 2u) << "bob's entry and the player's";
+    Top<CDXMessageBox>()->EndDialog(6);
+  });
+  WhenMembers("in the room again", 2);
+  Do("entered again", [this] {
+    EXPECT_EQ(m_pRoomServer->CountOf(QEM_ROOM_ENTER), 3u) << "the player's second entry";
+    EXPECT_NE(Room()->GetOwnKey(), m_nOwnKey) << "a new member of the room";
+    EXPECT_EQ(Room()->Lines().GetItemCount(), 0);
+    Room()->EndDialog(0);
+  });
+  RunScript();
+  EXPECT_EQ(g_DialogList.GetTop(), m_pBoard.get());
   EXPECT_EQ(g_nChatModal, 0);
 }
 

@@ -577,9 +577,10 @@ TEST_F(CommunityPanel, TheOwnProfileChecksItsNumbersSendsTheChangeAndHearsTheAns
 }
 
 // The own profile's sex list as a player meets it: clicked open it lies over the
-// star sign below it; Down moves its highlight, under which the entry reads, and
-// Enter chooses the entry and goes no further than the list.
-TEST_F(CommunityPanel, TheOwnProfilesSexListTakesTheKeysAndItsHighlightReads) {
+// star sign below it, highlighting on the list's grey; Down chooses the next
+// entry and closes the list at once, and the change is sent only when the player
+// asks for it.
+TEST_F(CommunityPanel, TheOwnProfilesSexListChoosesAtADownKey) {
   LogIn();
   auto dlg = [] { return dynamic_cast<CSelfInfoDlg*>(g_DialogList.GetTop()); };
   const auto middle = [](const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; };
@@ -589,20 +590,18 @@ TEST_F(CommunityPanel, TheOwnProfilesSexListTakesTheKeysAndItsHighlightReads) {
     Click(middle(*dlg()->GenderBox().GetButton()->GetRect()));
   });
   When("the list open", [dlg] { return dlg()->GenderBox().IsDropped(); }, [this, dlg] {
+    C_DXListBox& list = *dlg()->GenderBox().GetList();
     RECT over{};
-    EXPECT_TRUE(IntersectRect(&over, dlg()->GenderBox().GetList()->GetRect(), dlg()->StarSignBox().GetRect()))
-        << "it lies over the star sign";
+    EXPECT_TRUE(IntersectRect(&over, list.GetRect(), dlg()->StarSignBox().GetRect())) << "it lies over the star sign";
+    COLORREF back = 0;
+    list.GetRow(0)->GetColors(nullptr, &back, nullptr);
+    EXPECT_EQ(back, 0x898989u) << "a highlighted entry lies on the list's grey";
     Key(DIK_DOWN);
-  });
-  When("the highlight on the second entry", [dlg] { return dlg()->GenderBox().GetList()->GetCurSel() == 1; });
-  When("drawn", Drawn(), [this, dlg] {
-    EXPECT_TRUE(dlg()->GenderBox().IsDropped()) << "an arrow only moves the highlight";
-    EXPECT_GE(support::TextContrast(*dlg()->GenderBox().GetList()->GetRow(1)), 4.5) << "the highlighted entry";
-    Key(DIK_RETURN);
   });
   When("chosen", [dlg] { return !dlg()->GenderBox().IsDropped(); }, [dlg] {
     EXPECT_EQ(dlg()->GenderBox().GetCurSel(), 1);
-    EXPECT_EQ(s_pServer->CountOf(QEM_LOGIN_SELFINFO), 0u) << "Enter stayed with the list";
+    EXPECT_EQ(dlg()->GenderBox().GetEdit().GetText(), dlg()->GenderBox().GetLBText(1));
+    EXPECT_EQ(s_pServer->CountOf(QEM_LOGIN_SELFINFO), 0u) << "nothing sent yet";
     WPARAM w = CSelfInfoDlg::IDC_CLOSE;
     LPARAM l = 0;
     dlg()->OnCommand(&w, &l);

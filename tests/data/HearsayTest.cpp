@@ -68,7 +68,7 @@ TEST_F(Hearsay, TheKindWithTextsSavesThemAndTheOthersOnlyTheirSubjects) {
   CHearsay loaded;
   Load(loaded, Store(tales));
   EXPECT_EQ(loaded.m_strName, "Tales");
-  EXPECT_EQ(List(loaded), (Listing{{"well", {"deep", "dry"}}}));  // a subject without texts is not made
+  EXPECT_EQ(List(loaded), (Listing{{"inn", {"-"}}, {"well", {"deep", "dry"}}}));  // also the one without texts
 
   CHearsay places;
   places.m_strName = "Places";
@@ -77,7 +77,7 @@ TEST_F(Hearsay, TheKindWithTextsSavesThemAndTheOthersOnlyTheirSubjects) {
   EXPECT_EQ(Store(places), B().ar("Places").i32(2).ar("gate").ar("tower").get());
   Load(loaded, Store(places));  // adds to what the kind holds, under the name read
   EXPECT_EQ(loaded.m_strName, "Places");
-  EXPECT_EQ(List(loaded), (Listing{{"gate", {"-"}}, {"tower", {"-"}}, {"well", {"deep", "dry"}}}));
+  EXPECT_EQ(List(loaded), (Listing{{"gate", {"-"}}, {"inn", {"-"}}, {"tower", {"-"}}, {"well", {"deep", "dry"}}}));
 
   CHearsay empty;
   EXPECT_EQ(Store(empty), B().ar("").i32(0).get());

@@ -927,6 +927,9 @@ TEST_F(RefusedLoad, DamagedSlotsAreListedAsDamagedAndNotLoaded) {
       {"hour 24", with(headerEnd - 8, 24)},
       {"minute 60", with(headerEnd - 4, 60)},
       {"a spirit effect of type 8", with(at(B().i32(6).i32(0x2468ACE)), 8)},
+      {"a spirit effect with -1 turns left", with(at(B().i32(6).i32(0x2468ACE)) + 4, -1)},
+      {"a spirit effect with the fewest turns left an int holds",
+       with(at(B().i32(6).i32(0x2468ACE)) + 4, std::numeric_limits<std::int32_t>::min())},
       {"the journal's count above its bytes", with(at(B().i32(1).ar("a journal line")), 0x7FFFFFFF)},
       {"a negative journal count", with(at(B().i32(1).ar("a journal line")), -1)},
       {"51 items in a shop", with(at(B().i32(50).i32(0x1357ACE)), 51)},
@@ -946,6 +949,8 @@ TEST_F(RefusedLoad, DamagedSlotsAreListedAsDamagedAndNotLoaded) {
   }
   EXPECT_NE(m_Dir.Log().find("Read file .\\save\\sav7.sav error:the month 13 is outside 1..12"), std::string::npos);
   EXPECT_NE(m_Dir.Log().find("Read file .\\save\\sav7.sav error:CArchiveException::endOfFile"), std::string::npos);
+  EXPECT_NE(m_Dir.Log().find("error:a spirit effect's turns left -2147483648 is outside 0..2147483647"),
+            std::string::npos);
 }
 
 TEST_F(RefusedLoad, AMissingSlotFailsSilently) {

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -46,6 +47,7 @@
 #include "fixtures/AssetSet.h"
 #include "fixtures/CommunityFiles.h"
 #include "fixtures/OnlineDialogsArt.h"
+#include "net/ChatRoomClient.h"
 #include "net/NetManager.h"
 #include "net/NetSettings.h"
 #include "platform/Clock.h"
@@ -755,6 +757,56 @@ TEST_F(OnlineRun, TheOnlineDialogsAnswerTheirButtons) {
          [&p] { p.Click(ControlMiddle(&Panel(), CChatInterface::IDC_SEARCH)); });
   shownAndClosed("search", [] { return Top<CSearchDlg>(); }, CSearchDlg::IDC_CLOSE);
   p.Then("the board at the end", [&p] { return BoardWaits() && p.TopAge() >= 2; });
+
+  m_app.RunMessageLoop();
+  GetNetSettings().nChatRoomPort = roomPort;
+  EXPECT_TRUE(p.Finished()) << "after: " << p.LastStep();
+  EXPECT_EQ(support::FileFailures(RunLog()), std::vector<std::string>{});
+}
+
+// The game closes the chat room's link under the player: a burst of lines from the
+// room server, more than the game lets wait at once, comes while its frames stand
+// still. The room ends as leaving it does, and the box the panel shows for a room
+// it cannot reach shows over the board; its OK, found in the frame, enters the room
+// again.
+TEST_F(OnlineRun, ARoomWhoseLinkTheGameClosesEndsWithTheRetryBoxWhoseOkEntersAgain) {
+  nettest::ChatRoomServerDouble room;
+  const WORD roomPort = GetNetSettings().nChatRoomPort.load();
+  GetNetSettings().nChatRoomPort = room.Port();
+  ASSERT_TRUE(StartNewGame());
+  ScriptedPlayer& p = m_Player;
+  LogInWith("the login", "tester1", "secret1");
+  Box(fixtures::CommunityText(681), DIK_RETURN, true);
+  p.Then("the board", [&p] { return BoardWaits() && p.TopAge() >= 2; }, [&p] { p.Click(kOwnFace); });
+  p.Then("the face's menu", [&p] { return Top<CMainLeftMenu>() && p.TopAge() >= 2; },
+         [&p] { p.Click(ControlMiddle(Top<CMainLeftMenu>(), 1104)); });
+  p.Then("the chat room", Net([&p] { return Top<CChatRoom>() && Top<CChatRoom>()->GetOwnKey() != 0 && p.TopAge() >= 4; }),
+         [&room] {
+           QEMMSG_ROOM_Text line;
+           line.senderKey = Top<CChatRoom>()->GetOwnKey();
+           line.text = "burst";
+           CChatRoomClient& link = Panel().GetNetManager()->GetChatRoom();
+           ASSERT_TRUE(room.FloodUntil(Top<CChatRoom>()->GetOwnKey(), line.Write(), [&link] { return !link.IsConnected(); }))
+               << "the game kept the link";
+         });
+  std::optional<RECT> ok;
+  p.Then("the retry box",
+         [&p, &ok] {
+           CDXMessageBox* box = Top<CDXMessageBox>();
+           return box && p.TopAge() >= 2 && (ok = support::FindCaption(support::ShownRect(*box), "OK"));
+         },
+         [&p, &ok, &room] {
+           Shot("chat-room-lost");
+           EXPECT_EQ(OnlineBoxText(), fixtures::CommunityText(680));
+           EXPECT_EQ(Panel().m_pChatRoom, nullptr) << "the room ended";
+           EXPECT_EQ(room.CountOf(QEM_ROOM_ENTER), 1u);
+           p.Click(support::RectMiddle(*ok));
+         });
+  p.Then("the chat room again", Net([&p, &room] {
+           return Top<CChatRoom>() && room.CountOf(QEM_ROOM_ENTER) == 2 && room.Members() == 1 && p.TopAge() >= 4;
+         }),
+         [&p] { p.Click(ControlMiddle(Top<CChatRoom>(), CChatRoom::IDC_LEAVE)); });
+  p.Then("out of the room", [&p] { return BoardWaits() && p.TopAge() >= 2; });
 
   m_app.RunMessageLoop();
   GetNetSettings().nChatRoomPort = roomPort;

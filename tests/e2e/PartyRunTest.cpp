@@ -313,12 +313,12 @@ class PartyRun : public support::WorldRun {
 
 // A new game; seeded throws onto quiet squares until the stop of turn nine, where
 // the board's party date opens the hall. After its intro a click on the poster
-// starts the quiz; a click ends its intro picture; the host's balloon lies clear
-// of the question and its answers, and a click on its place once the first
-// question is open answers nothing; each question is answered
-// right with its number key as soon as it shows. At ten points the player wins,
-// the prize's money rise is clicked away, and back on the board the money has grown
-// by the prize and a card has come. Every file of the hall and the quiz was there.
+// starts the quiz; a click ends its intro picture; the host's words stand in his
+// balloon, and he has left the screen once the first question is open; each
+// question is answered right with its number key as soon as it shows. At ten
+// points the player wins, the prize's money rise is clicked away, and back on the
+// board the money has grown by the prize and a card has come. Every file of the
+// hall and the quiz was there.
 TEST_F(PartyRun, TheQuizOfThePartyDateIsWonAndItsPrizeReachesTheBoard) {
   ASSERT_TRUE(m_app.InitInstance());
   Start();
@@ -341,13 +341,12 @@ TEST_F(PartyRun, TheQuizOfThePartyDateIsWonAndItsPrizeReachesTheBoard) {
   });
   // The host's words stand inside the balloon.
   bool hostRead = false;
-  POINT balloonMiddle{};
   p.Whenever(
       [&hostRead, &p] {
         CWenDaGameDialog* quiz = Top<CWenDaGameDialog>();
         return !hostRead && quiz && quiz->GetHostView().IsLineShown() && p.TopAge() >= 2;
       },
-      [&hostRead, &balloonMiddle] {
+      [&hostRead] {
         hostRead = true;
         PartyHostView& host = Top<CWenDaGameDialog>()->GetHostView();
         RECT balloon{};
@@ -359,41 +358,24 @@ TEST_F(PartyRun, TheQuizOfThePartyDateIsWonAndItsPrizeReachesTheBoard) {
         EXPECT_TRUE(EqualRect(&both, &text)) << "text " << text.left << "," << text.top << "-" << text.right << ","
                                              << text.bottom << " balloon " << balloon.left << "," << balloon.top << "-"
                                              << balloon.right << "," << balloon.bottom;
-        // The balloon lies over none of the answers the player clicks (nor over
-        // the question), and a click on it is kept for when the question opens.
-        CQuestionBoard& board = Top<CWenDaGameDialog>()->GetBoard();
-        for (int k = -1; k < 4; ++k) {
-          RECT answer{}, cut{};
-          (k < 0 ? board.GetQuestionText() : board.GetAnswerText(k)).GetBounds(&answer);
-          EXPECT_FALSE(IntersectRect(&cut, &balloon, &answer)) << (k < 0 ? "the question" : "answer ") << k + 1
-                                                               << " lies under the host's balloon";
-        }
-        balloonMiddle = support::RectMiddle(balloon);
       });
-  // Once the first question is open, a click on the place of the balloon (where a
-  // player clicks to go on through the host's words) answers nothing.
-  bool balloonClicked = false, afterBalloonClick = false;
+  // Once the first question is open the host has gone below the screen's bottom
+  // edge, balloon and all: nothing of his lies over the board the player clicks.
+  bool hostAwaySeen = false;
   p.Whenever(
       [&] {
         CWenDaGameDialog* quiz = Top<CWenDaGameDialog>();
-        return !balloonClicked && hostRead && quiz && quiz->IsQuestionOpen() && quiz->GetRound() == 1 &&
-               quiz->GetJoiner(CWenDaGameDialog::PLAYER).IsActive();
+        return !hostAwaySeen && hostRead && quiz && quiz->IsQuestionOpen();
       },
       [&] {
-        balloonClicked = true;
-        // (A greyed answer would take no click: the place itself is no answer's.)
-        EXPECT_FALSE(Top<CWenDaGameDialog>()->GetBoard().AnswerAt(balloonMiddle, nullptr))
-            << "the balloon's middle lies on an answer";
-        p.Click(balloonMiddle);
+        hostAwaySeen = true;
+        PartyHostView& host = Top<CWenDaGameDialog>()->GetHostView();
+        RECT balloon{};
+        host.GetBubble().GetFrameRect(&balloon);
+        OffsetRect(&balloon, host.GetBubble().GetX(), host.GetBubble().GetY());
+        EXPECT_GE(balloon.top, 600) << "the host's balloon stands on the screen while a question is open";
+        EXPECT_GE(host.GetHostPicture().GetY(), 600) << "the host stands on the screen while a question is open";
       });
-  p.Whenever([&] { return balloonClicked && !afterBalloonClick && Top<CWenDaGameDialog>(); }, [&] {
-    afterBalloonClick = true;
-    CWenDaGameDialog& quiz = *Top<CWenDaGameDialog>();
-    EXPECT_EQ(quiz.GetRound(), 1);
-    EXPECT_TRUE(quiz.GetJoiner(CWenDaGameDialog::PLAYER).IsActive()) << "the click on the balloon answered";
-    EXPECT_EQ(quiz.GetJoiner(CWenDaGameDialog::PLAYER).GetScore(), 0) << "the click on the balloon answered";
-    EXPECT_TRUE(quiz.GetBoard().GetTried().empty()) << "the click on the balloon answered";
-  });
   AnswerTheQuiz(true);
   int playerScore = -1, computerScore = -1;
   p.Then("the quiz won", [this] { return m_pQuiz && QuizOnTop() && m_pQuiz->PlayerWon(); }, [&] {
@@ -407,7 +389,7 @@ TEST_F(PartyRun, TheQuizOfThePartyDateIsWonAndItsPrizeReachesTheBoard) {
   m_app.RunMessageLoop();
   EXPECT_TRUE(p.Finished()) << "after: " << p.LastStep();
   EXPECT_TRUE(hostRead) << "the host spoke";
-  EXPECT_TRUE(afterBalloonClick) << "the balloon's place was clicked with the first question open";
+  EXPECT_TRUE(hostAwaySeen) << "the first question opened";
   EXPECT_EQ(sceneWidth, 640) << "the hall's scene is there";
   EXPECT_TRUE(support::ScreenKeeper::Kept("CWenDaGameDialog")) << "a picture of the quiz for a person to look at";
   EXPECT_TRUE(std::filesystem::is_regular_file(support::ScreenKeeper::Folder() / kQuizQuestionPicture));

@@ -5,7 +5,8 @@
 // the board's headings, buys two of the cheapest good on the counter's keys and
 // sells them back: every number the board and the counter show stands under or
 // beside its word, each button says what it does, and once the good is sold the
-// row reads nothing held at no average cost.
+// row reads nothing held at the price paid, the good's old average cost, until the
+// board closes; then the good has left the bag.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -141,11 +142,12 @@ class TraderRun : public support::WorldRun {
 
 // The board's numbers stand under their headings; two of the cheapest good bought
 // on the counter's digit keys show as owned at their price; sold back with "Max",
-// the row reads none owned and no average cost (the price paid is no longer that
-// of anything held), as the board shows it when it opens again.
-TEST_F(TraderRun, TheBoardsNumbersHaveHeadingsAndASoldGoodLeavesNoAverageCost) {
+// the row reads none owned and still the old average cost until the board closes,
+// and the good then leaves the bag.
+TEST_F(TraderRun, TheBoardsNumbersHaveHeadingsAndASoldGoodKeepsItsCostUntilTheBoardCloses) {
   ToTheTrader();
   ScriptedPlayer& p = m_Player;
+  int soldId = -1;
   p.Then("the trader's board", [&p] { return Top<C_Trade_Dlg>() && p.TopAge() >= 4; }, [this] {
     m_nRow = CheapestRow();
     EXPECT_TRUE(support::FindCaption(fixtures::kTradeTitle)) << "the board's title";
@@ -165,9 +167,11 @@ TEST_F(TraderRun, TheBoardsNumbersHaveHeadingsAndASoldGoodLeavesNoAverageCost) {
     EXPECT_EQ(ReadUnder(m_nRow, fixtures::kTradeColumnHeadings[4]), std::to_string(Good(m_nRow).m_nBuyPrice)) << "cost";
   });
   Trade(fixtures::kTradeSellCaption, "Sell how many?", &C_Goods_Information::m_nSellPrice, {"Max"});
-  p.Then("the board after selling", [&p] { return Top<C_Trade_Dlg>() && p.TopAge() >= 4; }, [this, &p] {
+  p.Then("the board after selling", [&p] { return Top<C_Trade_Dlg>() && p.TopAge() >= 4; }, [this, &p, &soldId] {
     EXPECT_EQ(ReadUnder(m_nRow, fixtures::kTradeColumnHeadings[3]), "0") << "owned";
-    EXPECT_EQ(ReadUnder(m_nRow, fixtures::kTradeColumnHeadings[4]), "0") << "no average cost with none owned";
+    EXPECT_EQ(ReadUnder(m_nRow, fixtures::kTradeColumnHeadings[4]), std::to_string(Good(m_nRow).m_nBuyPrice))
+        << "the old average cost stays while the board is open";
+    soldId = Good(m_nRow).m_nId;
     const std::optional<RECT> exit = support::FindCaption(support::ShownRect(Board()), "Exit");
     ASSERT_TRUE(exit.has_value()) << "the exit button says so";
     p.Click(support::RectMiddle(*exit));
@@ -177,6 +181,8 @@ TEST_F(TraderRun, TheBoardsNumbersHaveHeadingsAndASoldGoodLeavesNoAverageCost) {
   p.Then("the board after the shop", [] { return BoardWaits() && g_MainNpc.m_nBout == 1; });
   m_app.RunMessageLoop();
   EXPECT_TRUE(m_Player.Finished()) << "after: " << m_Player.LastStep();
+  const CUnitBag& bag = g_MainNpc.m_aBag[CRoleCalcData::BAG_KIND3];
+  for (int e = 0; e < bag.m_nCount; ++e) EXPECT_NE(bag.m_aEntry[e].m_nId, soldId) << "the sold good left the bag";
 }
 
 }  // namespace

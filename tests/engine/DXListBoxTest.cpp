@@ -5,6 +5,8 @@
 #include "support/WidgetWorld.h"
 #include "engine/DXCommoBox.h"
 #include "engine/DXListBox.h"
+#include "engine/DirtyRect.h"
+#include "engine/PixelFormat.h"
 #include "platform/KeyCodes.h"
 
 namespace {
@@ -257,12 +259,13 @@ class Recorder : public C_BaseWnd {
   int clicks = 0;
 };
 
-// The open list lies over the controls made after its box and takes the screen's
-// input: the arrows only move its highlight, Enter chooses and Escape closes it with
-// the choice as it was, and neither those keys nor a click on an entry reach the
-// controls under it; once it is closed, the screen has its keys again. A press
-// outside the list closes it and reaches the screen's controls.
-TEST_F(ComboBox, TheOpenListLiesAboveLaterControlsAndTakesTheScreensKeys) {
+// The open list lies over the controls made after its box, its chosen row on the
+// list's grey. It has the keys as the engine's lists have them: a move of an arrow
+// or page key chooses that row and closes the list at once, and every key, Enter
+// and Escape too, reaches the screen's other windows as when no list is open. A
+// click on an entry chooses it and reaches no control under the list; a press
+// outside closes it with the choice as it was and reaches the screen.
+TEST_F(ComboBox, TheOpenListLiesAboveLaterControlsAndAKeyMoveChooses) {
   C_DXCommoBox box;
   Make(box, 100, 100);
   Plain("pic/cover.bmp", 120, 60, 0xC0FFC0);
@@ -279,36 +282,32 @@ TEST_F(ComboBox, TheOpenListLiesAboveLaterControlsAndTakesTheScreensKeys) {
   EXPECT_NE(Pixel(200, 150), coverPixel) << "the list shows over the control made after it";
   EXPECT_EQ(Pixel(200, 150), Pixel(200, 170)) << "its ground in both rows";
   Key(DIK_DOWN);
-  Key(DIK_DOWN);
-  EXPECT_TRUE(box.IsDropped());
-  EXPECT_EQ(box.GetList()->GetCurSel(), 2);
-  EXPECT_TRUE(Choices().empty()) << "an arrow chooses nothing";
+  EXPECT_FALSE(box.IsDropped()) << "the move chose";
+  EXPECT_EQ(Choices(), (std::vector<Note>{{MSG_COMBO_SELECT, 1u << 16 | 20, 11}}));
+  EXPECT_EQ(box.GetEdit().GetText(), "c1");
+  EXPECT_EQ(under.keys, (std::vector<int>{DIK_DOWN})) << "the key reached the screen too";
+
+  // Enter and Escape are the screen's: the open list neither chooses nor closes.
+  under.keys.clear();
+  Drop(box);
   Key(DIK_RETURN);
-  EXPECT_FALSE(box.IsDropped());
-  EXPECT_EQ(Choices(), (std::vector<Note>{{MSG_COMBO_SELECT, 2u << 16 | 20, 12}}));
-  EXPECT_EQ(box.GetEdit().GetText(), "c2");
-  EXPECT_TRUE(under.keys.empty()) << "the keys of the open list stay with it";
-
-  Drop(box);
-  Key(DIK_UP);
   Key(DIK_ESCAPE);
+  EXPECT_TRUE(box.IsDropped());
+  EXPECT_TRUE(Choices().empty());
+  EXPECT_EQ(box.GetCurSel(), 1);
+  EXPECT_EQ(under.keys, (std::vector<int>{DIK_RETURN, DIK_ESCAPE}));
+  Key(DIK_HOME);
   EXPECT_FALSE(box.IsDropped());
-  EXPECT_EQ(box.GetCurSel(), 2);
-  EXPECT_EQ(box.GetEdit().GetText(), "c2");
-  Choices();
+  EXPECT_EQ(Choices(), (std::vector<Note>{{MSG_COMBO_SELECT, 0u << 16 | 20, 10}}));
 
   Drop(box);
+  EXPECT_EQ(Pixel(200, 130), ColorTo16(0x898989)) << "the chosen row on the list's own grey";
   under.clicks = 0;
   const POINT row3 = Row(box, 3);
   Click(row3.x, row3.y);
   EXPECT_FALSE(box.IsDropped());
   EXPECT_EQ(Choices(), (std::vector<Note>{{MSG_COMBO_SELECT, 3u << 16 | 20, 13}}));
   EXPECT_EQ(under.clicks, 0) << "no click of the open list reaches the controls under it";
-  EXPECT_TRUE(under.keys.empty());
-
-  Key(DIK_RETURN);
-  EXPECT_EQ(under.keys, (std::vector<int>{DIK_RETURN})) << "the closed list leaves the keys to the screen";
-  EXPECT_TRUE(Choices().empty());
 
   // Reopened after a hover and a close by the drop button, the list opens on the
   // choice and reports nothing.
@@ -329,6 +328,54 @@ TEST_F(ComboBox, TheOpenListLiesAboveLaterControlsAndTakesTheScreensKeys) {
   EXPECT_FALSE(box.IsDropped());
   EXPECT_EQ(box.GetCurSel(), 3);
   EXPECT_EQ(under.clicks, 1);
+}
+
+// A box hidden with its list open, or in a part of the screen that is hidden, or
+// going away, leaves nothing of its list on the screen: what lay under the list
+// shows again.
+TEST_F(ComboBox, AHiddenOrDeletedBoxTakesItsOpenListWithIt) {
+  Plain("pic/cover.bmp", 120, 60, 0xC0FFC0);
+  C_DXBitmap cover;
+  ASSERT_TRUE(cover.Create("pic\\cover.bmp", 100, 140, FALSE));
+  C_DXDialog panel;
+  panel.SetSize(800, 600);
+  auto box = std::make_unique<C_DXCommoBox>();
+  ASSERT_TRUE(box->CreateWithPicture(20, 100, 100, "pic\\combo.bmp", &owner, FALSE));
+  auto* button = new C_DXButton;
+  button->CreateButton(21, nullptr, 0, 0, "pic\\drop.bmp", FALSE);
+  auto* list = new C_DXListBox;
+  list->Create(22, nullptr, "pic\\droplist.bmp", 0, 0, 4, 2, 0, nullptr);
+  ASSERT_TRUE(box->SetDropControls(button, list));
+  box->AddString("c0", 0, 0);
+  panel.AddChild(box.get(), FALSE);
+  screen.AddChild(&panel, FALSE);
+  screen.AddChild(&cover, FALSE);
+  Frame();
+  const std::uint16_t coverPixel = Pixel(200, 150);
+
+  Drop(*box);
+  ASSERT_TRUE(box->IsDropped());
+  ASSERT_NE(Pixel(200, 150), coverPixel);
+  box->Show(FALSE);
+  Frame();
+  EXPECT_FALSE(box->IsDropped()) << "the hidden box closed its list";
+  EXPECT_EQ(Pixel(200, 150), coverPixel);
+
+  box->Show(TRUE);
+  Drop(*box);
+  ASSERT_TRUE(box->IsDropped());
+  panel.Show(FALSE);
+  Frame();
+  EXPECT_EQ(Pixel(200, 150), coverPixel) << "a hidden part of the screen draws none of its list";
+  panel.Show(TRUE);
+  Frame();
+  EXPECT_NE(Pixel(200, 150), coverPixel) << "shown again with it";
+
+  panel.RemoveChild(box.get());
+  box.reset();
+  AddDirtyRect(nullptr);
+  Frame();
+  EXPECT_EQ(Pixel(200, 150), coverPixel) << "a deleted box leaves no list behind";
 }
 
 // A list run modally by its box takes the arrows itself: the run's owner ends it

@@ -640,6 +640,36 @@ TEST(JoinwellWizard, TheSexListOpensAboveTheRowsAndTakesTheKeys) {
   EXPECT_EQ(create[93], 1) << "the sex chosen on the list";
 }
 
+// A world without star signs leaves the star-sign list empty: its drop button
+// opens nothing, so Enter is the page's and finishes it, and the account is made
+// with no star sign chosen (255), not with an entry the list does not hold.
+TEST(JoinwellWizard, AnEmptyListNeitherOpensNorChooses) {
+  WizardRun w;
+  support::ScriptedPlayer& p = w.p;
+  std::deque<int> answers;
+  AnswerBoxes(p, answers);
+  CPersonalDataDlg* personal = nullptr;
+  C_DXCommoBox* stars = nullptr;
+  AcceptTerms(p);
+  p.Then("the basic-data page", [&] { return w.app.GetMainPage() != nullptr; },
+         [&] { AskForName(w.app.GetMainPage(), "fresh"); });
+  p.Then("the personal-data page",
+         Real([&] { return (personal = support::Top<CPersonalDataDlg>()) != nullptr && p.TopAge() > 2; }), [&] {
+    stars = personal->GetComboBox(IDC_JW_STAR);
+    ASSERT_NE(stars, nullptr);
+    ASSERT_EQ(stars->GetCount(), 0);
+    p.Click(Centre(*stars->GetButton()->GetRect()));
+  });
+  p.Then("the drop button pressed", [&] { return stars->GetButton()->IsPressed(); });
+  p.Then("and let go", [&] { return !stars->GetButton()->IsPressed(); }, [&] {
+    EXPECT_FALSE(stars->IsDropped()) << "an empty list does not open";
+    p.TypeKey(DIK_RETURN);
+  });
+  const std::vector<BYTE> create = RunUntilTheAccountIsMade(w.app, p, w.server);
+  ASSERT_EQ(create.size(), 252u);
+  EXPECT_EQ(create[95], 255) << "no star sign chosen";
+}
+
 TEST(JoinwellWizard, EscapeInAFieldEndsTheWizard) {
   support::InProcessRun run;
   testutil::TempDir world;

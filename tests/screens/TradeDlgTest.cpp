@@ -203,9 +203,9 @@ TEST_F(TradeSquare, TheListStartsWithTheShopsGoodsThenTheHeldOnes) {
 
 // Buying 10 at 50 while holding 10 at 40: 20 at 45, the sell price 25 in the
 // loss colour, the money and the shop's stock at once; selling 5 keeps 45; the
-// bag changes only when the screen closes. Selling all of a good takes it out,
-// and its row shows no average cost (nothing held has one), the sell price in
-// the plain colour.
+// bag changes only when the screen closes. Selling all of a good keeps its old
+// average cost on the line (the sell price still in the loss colour beside it)
+// until the screen closes, which takes the good out of the bag.
 TEST_F(TradeSquare, BuyingAveragesTheCostAndSellingKeepsIt) {
   Shop({{3, 30, 30, 50}, {4, 9, 9, 60}, {9, 1, 1, 90}, {10, 2, 2, 99}});
   Hold({{3, 10, 40}, {10, 2, 80}});
@@ -234,9 +234,9 @@ TEST_F(TradeSquare, BuyingAveragesTheCostAndSellingKeepsIt) {
   EXPECT_EQ(bagMidway, (std::vector<std::pair<int, int>>{{3, 10}, {10, 2}}));
   EXPECT_EQ(g_MainNpc.GetMoney(), 500 + 5 * 25 + 2 * 49);
   EXPECT_EQ(dlg.GetGoods()[3].m_nOwned, 0);
-  EXPECT_EQ(dlg.GetGoods()[3].m_nAverageCost, 0);
-  EXPECT_EQ(dlg.GetRowText(3, 5).GetText(), "0");
-  EXPECT_EQ(TextColour(dlg.GetRowText(3, 3)), C_Trade_Dlg::kSellColour);
+  EXPECT_EQ(dlg.GetGoods()[3].m_nAverageCost, 80);
+  EXPECT_EQ(dlg.GetRowText(3, 5).GetText(), "80");
+  EXPECT_EQ(TextColour(dlg.GetRowText(3, 3)), C_Trade_Dlg::kSellLossColour);
   EXPECT_EQ(Bag(), (std::vector<std::pair<int, int>>{{3, 15}}));
   EXPECT_EQ(g_MainNpc.m_aBag[CRoleCalcData::BAG_KIND3].m_aEntry[0].m_nExtra, 45);
 }

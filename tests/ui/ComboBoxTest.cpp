@@ -162,10 +162,10 @@ TEST_F(ComboBoxTest, ThePlainBoxReportsTheChosenStringsData) {
   g_DialogList.m_List.clear();
 }
 
-// Both kinds of box over a running list take the keys as a drop list does: the
-// arrows move its selection, Enter ends the run choosing it (reported as a click
-// on the row is) and Escape ends it putting the selection back, reporting nothing.
-TEST_F(ComboBoxTest, TheRunningListsTakeEnterAndEscape) {
+// Both kinds of box over a running list: the arrows move its selection, while
+// Enter and Escape leave the run going (a click ends it, or its owner), and the
+// end of the run reports the row the arrows reached.
+TEST_F(ComboBoxTest, TheRunningListsMoveByTheArrowsAndEndOnlyByAClickOrTheirOwner) {
   CDXCommoBox plain;
   ASSERT_TRUE(plain.Create(70, &owner, 100, 400, "", 12));
   auto* strings = new CDXListBox;
@@ -181,17 +181,16 @@ TEST_F(ComboBoxTest, TheRunningListsTakeEnterAndEscape) {
   screen.AddChild(&text, FALSE);
 
   // The drop button clicked, then the keys pressed and released in turn while the
-  // list runs; a run the keys leave running is ended by the owner with `giveUp`
-  // (no selection). Gives the frames the run took.
-  const auto run = [&](POINT drop, C_DXDialog& list, std::function<bool()> dropped, std::vector<int> keys,
-                       int giveUp) {
+  // list runs; the owner ends a run still going at its 60th frame with `end`.
+  // Gives the frames the run took.
+  const auto run = [&](POINT drop, C_DXDialog& list, std::function<bool()> dropped, std::vector<int> keys, int end) {
     int frames = 0;
     ClickWhileDropped(drop.x, drop.y, dropped, [&](int n) {
       frames = n;
       const std::size_t k = static_cast<std::size_t>(n / 4);
       if (n % 4 == 1 && k < keys.size()) devices.PressKey(keys[k]);
       if (n % 4 == 3 && k < keys.size()) devices.ReleaseKey(keys[k]);
-      if (n == 60) list.EndDialog(giveUp);
+      if (n == 60) list.EndDialog(end);
     });
     Frames(4);
     return frames;
@@ -200,24 +199,15 @@ TEST_F(ComboBoxTest, TheRunningListsTakeEnterAndEscape) {
   const auto plainDropped = [&] { return plain.IsDropped() != 0; };
   const auto textDropped = [&] { return text.IsDropped() != 0; };
 
-  EXPECT_LT(run(plainDrop, *strings, plainDropped, {DIK_DOWN, DIK_RETURN}, 0), 60);
+  EXPECT_EQ(run(plainDrop, *strings, plainDropped, {DIK_DOWN, DIK_RETURN, DIK_ESCAPE}, 10000), 60)
+      << "Enter and Escape left the run going";
   EXPECT_EQ(owner.Take(MSG_COMBO_SELECT), (Notes{{MSG_COMBO_SELECT, 70, 22}}));
   EXPECT_EQ(plain.GetCaption().GetText(), "two");
-  EXPECT_LT(run(plainDrop, *strings, plainDropped, {DIK_DOWN, DIK_ESCAPE}, 0), 60);
-  EXPECT_FALSE(plain.IsDropped());
-  EXPECT_TRUE(owner.Take(MSG_COMBO_SELECT).empty());
-  EXPECT_EQ(plain.GetCurSel(), 1) << "put back";
-  EXPECT_EQ(plain.GetCaption().GetText(), "two");
 
-  EXPECT_LT(run(textDrop, *rows, textDropped, {DIK_DOWN, DIK_DOWN, DIK_RETURN}, -1), 60);
+  EXPECT_EQ(run(textDrop, *rows, textDropped, {DIK_DOWN, DIK_DOWN, DIK_RETURN, DIK_ESCAPE}, 0), 60)
+      << "Enter and Escape left the run going";
   EXPECT_EQ(owner.Take(MSG_COMBO_SELECT), (Notes{{MSG_COMBO_SELECT, 60, 2}}));
   EXPECT_EQ(text.GetCurSel(), 2);
-  EXPECT_EQ(text.GetText(), "blue");
-  EXPECT_LT(run(textDrop, *rows, textDropped, {DIK_UP, DIK_ESCAPE}, -1), 60);
-  EXPECT_FALSE(text.IsDropped());
-  EXPECT_TRUE(owner.Take(MSG_COMBO_SELECT).empty());
-  EXPECT_EQ(text.GetCurSel(), 2) << "put back";
-  EXPECT_EQ(text.GetText(), "blue");
   owner.notes.clear();
   g_DialogList.m_List.clear();
 }

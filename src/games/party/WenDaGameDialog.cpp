@@ -19,13 +19,10 @@ namespace {
 // Draws of a question that may fail before the quiz gives up.
 constexpr int kWenDaMaxDraws = 1000;
 constexpr int kWenDaIntroLines[] = {629, 630, 645, 631, 632};
-// Where the host speaks from, and where he waits off the screen's bottom edge. His
-// balloon stands 160 left of and 20 below that place, his words 113 left and 62
-// below: from below the board they lie clear of the question and its answers
-// (which end at 388), so that a click on the balloon to go on never lands on an
-// answer once the question opens, and of both contestants and their stages.
-constexpr POINT kWenDaHostSpeaking{340, 390};
-constexpr POINT kWenDaHostAway{340, 600};
+// Where the host speaks from, and where he waits below the screen's bottom edge:
+// away whenever a question is open, so his balloon never lies on an answer then.
+constexpr POINT kWenDaHostSpeaking{300, 240};
+constexpr POINT kWenDaHostAway{300, 600};
 
 struct WenDaKey {
   UINT key;

@@ -261,9 +261,8 @@ void C_Trade_Dlg::Sell() {
   const int n = RunCounter("jishuqi-maichu.bmp", g.m_nSellPrice, g.m_nOwned);
   if (n < 1) return;
   g.m_nOwned -= n;
-  // The average cost is that of the units held: with none left there is none, as
-  // the row shows when the screen opens again (the bag keeps no empty entry).
-  if (g.m_nOwned <= 0) g.m_nAverageCost = 0;
+  // The average cost stays on the line, also when none is left: the good leaves the
+  // bag only when the screen closes.
   if (i < kShopGoodsCount) {
     g.m_nStock += n;
     g_ShopGoods[i].m_nStock = g.m_nStock;

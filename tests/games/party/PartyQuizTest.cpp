@@ -3,6 +3,7 @@
 // reward, a quiz won by the computer, an empty question bank, the computer's
 // answer and the keys that answer; and the party main view.
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "games/party/MainView.h"
 #include "games/party/WenDaDialogs.h"
 #include "games/party/WenDaGameDialog.h"
+#include "ui/MoveWndCtl.h"
 
 namespace partytest {
 namespace {
@@ -260,6 +262,57 @@ TEST_F(PartyQuiz, AnEmptyQuestionBankEndsTheQuizAfterTheIntroduction) {
   EXPECT_TRUE(PropertyAnimationRuns().empty());
   const std::string log = folder.Read("RunLog.txt");
   EXPECT_NE(log.find("question bank A holds no question"), std::string::npos) << log;
+}
+
+// The host waits below the screen's bottom edge at (300, 600); once the intro
+// picture has gone he comes up to (300, 240) in 500 ms on the square curve of the
+// window motions, speaks there, and has gone back to (300, 600) before the first
+// question opens, so that no click on his balloon can meet an answer.
+TEST_F(PartyQuiz, TheHostComesUpToSpeakAndIsAwayWhileAQuestionIsOpen) {
+  m_nWorkMs = 50;
+  CWenDaGameDialog quiz;
+  quiz.Create(0, &screen, 0, 0);
+  WenDaPresenterView& host = quiz.GetHostView();
+  const auto at = [&host] { return std::make_pair(host.GetX(), host.GetY()); };
+  EXPECT_EQ(at(), std::make_pair(300, 600));
+  // Where the host stands this far into his 500 ms way up.
+  const auto upAt = [](int ms) { return 600.0 - 360.0 * EaseSquare(std::clamp(ms / 500.0, 0.0, 1.0)); };
+  DWORD startedAt = 0, arrivedAt = 0;
+  std::vector<std::pair<int, std::pair<int, int>>> comingUp;  // ms after the start, place
+  std::pair<int, int> speaking{}, atQuestion{};
+  Script(
+      [&](C_BaseWnd* top, int age) {
+        ReleasePending();
+        EndIntroPicture(top, age);
+        auto* q = As<CWenDaGameDialog>(top);
+        if (!q || !q->IsStarted()) return;
+        const DWORD now = plat::GetTickCount();
+        if (!startedAt) startedAt = now;
+        if (!arrivedAt && host.IsLineShown()) {
+          arrivedAt = now;
+          speaking = at();
+        }
+        if (!arrivedAt) comingUp.emplace_back(static_cast<int>(now - startedAt), at());
+        if (q->IsQuestionOpen() && age >= 2) {
+          atQuestion = at();
+          q->EndDialog(-1);
+        }
+      },
+      2000);
+  quiz.DoModal();
+  Script(nullptr);
+  ReleasePending();
+  EXPECT_FALSE(m_bBoundHit);
+  EXPECT_EQ(speaking, std::make_pair(300, 240));
+  EXPECT_NEAR(static_cast<int>(arrivedAt - startedAt), 500, 60);
+  ASSERT_GE(comingUp.size(), 5u);
+  for (const auto& [ms, place] : comingUp) {
+    EXPECT_EQ(place.first, 300) << ms;
+    // Within a frame of the curve.
+    EXPECT_LE(place.second, upAt(ms - 60) + 1) << ms;
+    EXPECT_GE(place.second, upAt(ms + 60) - 1) << ms;
+  }
+  EXPECT_EQ(atQuestion, std::make_pair(300, 600)) << "the host is away while the question is open";
 }
 
 TEST_F(PartyQuiz, BoardLevelFollowsIntelligence) {

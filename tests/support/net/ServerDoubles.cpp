@@ -1,6 +1,7 @@
 #include "support/net/ServerDoubles.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -564,6 +565,19 @@ bool ChatRoomServerDouble::SendTo(LONG memberKey, const std::vector<BYTE>& bytes
   const Member* m = FindLocked(memberKey);
   if (m == nullptr) return false;
   SendLocked(*m, bytes);
+  return true;
+}
+
+bool ChatRoomServerDouble::FloodUntil(LONG memberKey, const std::vector<BYTE>& record,
+                                      const std::function<bool()>& done, int ms) {
+  constexpr int kAtATime = 256;
+  std::vector<BYTE> burst;
+  for (int i = 0; i < kAtATime; ++i) burst.insert(burst.end(), record.begin(), record.end());
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= until || !SendTo(memberKey, burst)) return done();
+    Eventually(done, 100);
+  }
   return true;
 }
 

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -154,6 +155,10 @@ class ChatRoomServerDouble {
   bool WaitForMembers(std::size_t n, int ms = 5000) const;
   // Sends the bytes to the member with this key.
   bool SendTo(LONG memberKey, const std::vector<BYTE>& bytes);
+  // Floods the member with the record, a few hundred at a time, until `done` holds
+  // (the member's side took more than it lets wait and closed, say), the member is
+  // gone or `ms` have passed; whether `done` held.
+  bool FloodUntil(LONG memberKey, const std::vector<BYTE>& record, const std::function<bool()>& done, int ms = 20000);
 
  private:
   struct Member {
