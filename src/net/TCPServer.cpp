@@ -359,7 +359,7 @@ void CTCPServer::OnLinkReady(const NetLinkPtr& link) {
   for (NetMessagePtr& m : messages) {
     if (m_beforeQueued) m_beforeQueued(id);
     const Kept kept = KeepRecord(link, std::move(m));
-    if (kept == Kept::LinkClosed) return;  // by the window meanwhile: its 0x600 is queued
+    if (kept == Kept::LinkClosed) return;  // by the window meanwhile, which dropped what came before
     if (kept == Kept::Overflowed) {
       // More than the window has taken: the link ends, and the window hears so.
       WriteRunLogLimited("direct link overflowed",
