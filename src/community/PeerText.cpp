@@ -110,7 +110,7 @@ BYTE* ShrinkPeerText(WPARAM channel, BYTE* msg) {
   std::memcpy(copy, msg, size);
   copy[2] = static_cast<BYTE>(size & 0xFF);
   copy[3] = static_cast<BYTE>(size >> 8);
-  MoveNetTally(msg, copy);
+  MoveNetTally(msg, copy, size);
   FreeNetMessage(msg);
   return copy;
 }

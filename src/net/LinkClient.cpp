@@ -141,15 +141,24 @@ void CLinkClient::OnLinkReady(const NetLinkPtr& link) {
   std::vector<NetMessagePtr> messages;
   bool open = link->ReadAvailable(messages);
   for (NetMessagePtr& m : messages) {
-    if (link->IsShut()) return;
-    if (!m_tally->Admit(m.get())) {
+    if (m_beforeQueued) m_beforeQueued();
+    bool admitted = false;
+    {
+      // The look at the link and the queueing are one step under the close lock: a
+      // record is queued before the game's close, which then drops it, or not at all.
+      std::lock_guard lock(m_csLink);
+      if (m_link != link) return;
+      admitted = m_tally->Admit(m.get(), NetMsgLength(m.get()));
+      if (admitted) m_deliverQueue.Push(std::move(m));
+    }
+    if (!admitted) {
       // More than the window has taken: the link ends, and the window hears so.
-      WriteRunLogLimited("link overflowed", "Link closed: more than " + std::to_string(m_tally->Most()) +
-                                                " of its records were waiting");
+      WriteRunLogLimited("link overflowed", "Link closed: " + std::to_string(m_tally->Most()) +
+                                                " of its records, or " + std::to_string(m_tally->MostBytes()) +
+                                                " bytes of them, were waiting");
       open = false;
       break;
     }
-    m_deliverQueue.Push(std::move(m));
   }
   // Closed by the peer, by a bad size or for too much.
   if (!open) DropLink(link);

@@ -6,9 +6,10 @@
 // send dropped, and the window gets one local 0x600 after what was delivered before.
 //
 // Nothing the link sent is dropped unseen: at most the client's bound of its
-// records may be on their way to the window (counted until the window frees them,
-// CNetTally); a link that sends more is closed from this side, as if its peer had
-// closed it, 0x600 and all. The 0x600 itself counts against no bound.
+// records, and CNetLink::kMostHeldBytes of them, may be on their way to the window
+// (counted until the window frees them, CNetTally); a link that sends more is closed
+// from this side, as if its peer had closed it, 0x600 and all. The 0x600 itself
+// counts against no bound.
 //
 // What the game sends goes out as the link server's sends do (CNetLink::Queue): at
 // once as far as the socket takes it, the rest in the link's own bounded outbox for
@@ -19,6 +20,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -44,9 +46,15 @@ class CLinkClient {
   std::size_t OutgoingBytes();
   // The local IPv4 address (network order) of the link while it is up; 0 otherwise.
   DWORD LocalAddress();
+  // For a test of what runs between the threads: called on the network thread, with
+  // no lock of the client held, as each record the link sent goes towards the window
+  // (a test closes the link there, as the game may at any moment). Set before the
+  // threads start.
+  void SetBeforeQueued(std::function<void()> hook) { m_beforeQueued = std::move(hook); }
 
  protected:
-  CLinkClient(WPARAM channel, std::size_t mostHeld) : m_channel(channel), m_tally(CNetTally::Make(mostHeld)) {}
+  CLinkClient(WPARAM channel, std::size_t mostHeld)
+      : m_channel(channel), m_tally(CNetTally::Make(mostHeld, nullptr, CNetLink::kMostHeldBytes)) {}
   ~CLinkClient();
 
   // A fresh socket for the next connect, bound to any local address and port.
@@ -82,8 +90,9 @@ class CLinkClient {
   std::atomic<bool> m_bStop{false};
   std::atomic<bool> m_bConnected{false};
   plat::OwnedSocket m_fresh;  // made by the start, connected by the connect (main thread only)
-  std::mutex m_csLink;        // the close lock: guards m_link
+  std::mutex m_csLink;        // the close lock: guards m_link; held as a record of it is queued
   NetLinkPtr m_link;
+  std::function<void()> m_beforeQueued;
 
   plat::Thread m_networkThread;
   plat::Thread m_deliverThread;

@@ -32,6 +32,12 @@ class CLinkReader {
 // uses a closed (or reused) handle; Shut ends the connection at once.
 class CNetLink {
  public:
+  // The most bytes of one link's records on their way to the window, beside its
+  // bound in records: a peer that sends records of the largest size closes its link
+  // after a few of them, not after a bound of them (megabytes). The game's own
+  // records are under a kilobyte each, so a link's bound of them is well below it.
+  static constexpr std::size_t kMostHeldBytes = 256 * 1024;
+
   explicit CNetLink(SOCKET s, DWORD remoteAddr = 0) : m_socket(s), m_dwRemoteAddr(remoteAddr) {}
   SOCKET Socket() const { return m_socket.Get(); }
   DWORD RemoteAddress() const { return m_dwRemoteAddr; }  // network order

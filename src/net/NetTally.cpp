@@ -1,16 +1,22 @@
 #include "net/NetTally.h"
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <unordered_map>
 
 namespace {
 
-// The messages counted now, each with its tally (kept alive by it: a record may
-// outlive the object that kept it, in the window's queue).
+// A message counted now: its tally (kept alive by it: a record may outlive the
+// object that kept it, in the window's queue) and the bytes it counts for.
+struct CountedRecord {
+  std::shared_ptr<CNetTally> tally;
+  std::size_t bytes = 0;
+};
+
 struct CountedMessages {
   std::mutex mutex;
-  std::unordered_map<const BYTE*, std::shared_ptr<CNetTally>> byMessage;
+  std::unordered_map<const BYTE*, CountedRecord> byMessage;
   std::atomic<std::size_t> count{0};  // so that freeing looks nowhere while none is counted
 };
 
@@ -21,18 +27,29 @@ CountedMessages& Counted() {
 
 }  // namespace
 
-std::shared_ptr<CNetTally> CNetTally::Make(std::size_t most, std::shared_ptr<CNetTally> within) {
-  return std::shared_ptr<CNetTally>(new CNetTally(most, std::move(within)));
+std::shared_ptr<CNetTally> CNetTally::Make(std::size_t most, std::shared_ptr<CNetTally> within,
+                                           std::size_t mostBytes) {
+  return std::shared_ptr<CNetTally>(new CNetTally(most, std::move(within), mostBytes));
 }
 
-bool CNetTally::Admit(const BYTE* pMsg) {
+bool CNetTally::FullFor(std::size_t bytes) const {
+  for (const CNetTally* t = this; t != nullptr; t = t->m_within.get()) {
+    if (t->m_held >= t->m_most) return true;
+    if (t->m_mostBytes > 0 && (bytes > t->m_mostBytes || t->m_heldBytes > t->m_mostBytes - bytes)) return true;
+  }
+  return false;
+}
+
+bool CNetTally::Admit(const BYTE* pMsg, std::size_t bytes) {
   if (pMsg == nullptr) return false;
   CountedMessages& c = Counted();
   std::lock_guard lock(c.mutex);
-  for (const CNetTally* t = this; t != nullptr; t = t->m_within.get())
-    if (t->m_held >= t->m_most) return false;
-  if (!c.byMessage.emplace(pMsg, shared_from_this()).second) return true;  // counted already
-  for (CNetTally* t = this; t != nullptr; t = t->m_within.get()) ++t->m_held;
+  if (FullFor(bytes)) return false;
+  if (!c.byMessage.emplace(pMsg, CountedRecord{shared_from_this(), bytes}).second) return true;  // counted already
+  for (CNetTally* t = this; t != nullptr; t = t->m_within.get()) {
+    ++t->m_held;
+    t->m_heldBytes += bytes;
+  }
   c.count.store(c.byMessage.size(), std::memory_order_relaxed);
   return true;
 }
@@ -42,11 +59,14 @@ std::size_t CNetTally::Held() const {
   return m_held;
 }
 
+std::size_t CNetTally::HeldBytes() const {
+  std::lock_guard lock(Counted().mutex);
+  return m_heldBytes;
+}
+
 bool CNetTally::Full() const {
   std::lock_guard lock(Counted().mutex);
-  for (const CNetTally* t = this; t != nullptr; t = t->m_within.get())
-    if (t->m_held >= t->m_most) return true;
-  return false;
+  return FullFor(1);
 }
 
 bool IsNetRecordCounted(const BYTE* pMsg) {
@@ -64,21 +84,29 @@ void ReleaseNetTally(const BYTE* pMsg) {
     std::lock_guard lock(c.mutex);
     const auto it = c.byMessage.find(pMsg);
     if (it == c.byMessage.end()) return;
-    tally = std::move(it->second);
+    tally = std::move(it->second.tally);
+    const std::size_t bytes = it->second.bytes;
     c.byMessage.erase(it);
-    for (CNetTally* t = tally.get(); t != nullptr; t = t->m_within.get()) --t->m_held;
+    for (CNetTally* t = tally.get(); t != nullptr; t = t->m_within.get()) {
+      --t->m_held;
+      t->m_heldBytes -= bytes;
+    }
     c.count.store(c.byMessage.size(), std::memory_order_relaxed);
   }
 }
 
-bool MoveNetTally(const BYTE* pFrom, const BYTE* pTo) {
+bool MoveNetTally(const BYTE* pFrom, const BYTE* pTo, std::size_t toBytes) {
   CountedMessages& c = Counted();
   if (pFrom == nullptr || pTo == nullptr || c.count.load(std::memory_order_relaxed) == 0) return false;
   std::lock_guard lock(c.mutex);
   const auto it = c.byMessage.find(pFrom);
   if (it == c.byMessage.end()) return false;
-  std::shared_ptr<CNetTally> tally = std::move(it->second);
+  CountedRecord counted = std::move(it->second);
   c.byMessage.erase(it);
-  c.byMessage.emplace(pTo, std::move(tally));
+  // Made smaller: the bytes given back count no more.
+  const std::size_t bytes = std::min(toBytes, counted.bytes);
+  for (CNetTally* t = counted.tally.get(); t != nullptr; t = t->m_within.get()) t->m_heldBytes -= counted.bytes - bytes;
+  counted.bytes = bytes;
+  c.byMessage.emplace(pTo, std::move(counted));
   return true;
 }

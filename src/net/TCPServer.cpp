@@ -295,7 +295,7 @@ bool CTCPServer::EnterLink(SOCKET s, DWORD remoteAddr, NetLinkPtr& replaced) {
   }
   auto link = std::make_shared<CNetLink>(s, remoteAddr);
   link->m_id = NetLinkId{++g_nLastLinkId};
-  link->m_tally = CNetTally::Make(kMostHeldPerLink, m_tally);
+  link->m_tally = CNetTally::Make(kMostHeldPerLink, m_tally, CNetLink::kMostHeldBytes);
   link->m_requests = CNetTally::Make(kMostHeldPerLink, link->m_tally);
   link->m_dwCame = now;
   link->m_dwLastComplete = now;
@@ -357,22 +357,36 @@ void CTCPServer::OnLinkReady(const NetLinkPtr& link) {
     link->m_bCompletedOne = true;
   }
   for (NetMessagePtr& m : messages) {
-    if (link->IsShut()) return;
-    // A request counts among the link's records and among its requests too.
-    CNetTally& tally = IsLinkRequest(m.get()) ? *link->m_requests : *link->m_tally;
-    if (!tally.Admit(m.get())) {
+    if (m_beforeQueued) m_beforeQueued(id);
+    const Kept kept = KeepRecord(link, std::move(m));
+    if (kept == Kept::LinkClosed) return;  // by the window meanwhile, which dropped what came before
+    if (kept == Kept::Overflowed) {
       // More than the window has taken: the link ends, and the window hears so.
-      WriteRunLogLimited("direct link overflowed", "Direct link closed: " + std::to_string(kMostHeldPerLink) +
-                                                       " of its records, or " + std::to_string(kMostHeld) +
-                                                       " of all links, were waiting");
+      WriteRunLogLimited("direct link overflowed",
+                         "Direct link closed: " + std::to_string(kMostHeldPerLink) + " of its records (" +
+                             std::to_string(CNetLink::kMostHeldBytes) + " bytes), or " + std::to_string(kMostHeld) +
+                             " of all links (" + std::to_string(kMostHeldBytes) + " bytes), were waiting");
       DropLink(link, true);
       return;
     }
-    QueueReceived(m.release(), id);
-    link->m_bHeard = true;
   }
   // Closed by the peer (or by a bad size).
   if (!open) DropLink(link, true);
+}
+
+// The look at the link and the queueing are one step under the list's lock, which a
+// close takes to take the link out of the list: a record is queued before the close,
+// which then drops it and queues the link's 0x600, or not at all, so that no record
+// of a link reaches the window after its 0x600.
+CTCPServer::Kept CTCPServer::KeepRecord(const NetLinkPtr& link, NetMessagePtr msg) {
+  std::lock_guard lock(m_csLinks);
+  if (std::find(m_links.begin(), m_links.end(), link) == m_links.end()) return Kept::LinkClosed;
+  // A request counts among the link's records and among its requests too.
+  CNetTally& tally = IsLinkRequest(msg.get()) ? *link->m_requests : *link->m_tally;
+  if (!tally.Admit(msg.get(), NetMsgLength(msg.get()))) return Kept::Overflowed;
+  QueueReceived(msg.release(), link->m_id);
+  link->m_bHeard = true;
+  return Kept::Queued;
 }
 
 // What the link delivered stays queued ahead of the 0x600; what was still to be

@@ -27,10 +27,11 @@
 // 0x506) waits for the window to handle it; and a link whose address holds only it
 // that has sent a whole record within kQuietBeforeReplacedMs.
 //
-// Nothing a link sent is dropped unseen: at most kMostHeldPerLink of its records
-// may be on their way to the window (counted until the window frees them,
-// CNetTally), and kMostHeld of all links' together, those of links gone included; a
-// link whose record would go beyond either is closed, with its 0x600 after what it
+// Nothing a link sent is dropped unseen: at most kMostHeldPerLink of its records,
+// and CNetLink::kMostHeldBytes of them, may be on their way to the window (counted
+// until the window frees them, CNetTally), and kMostHeld of all links' together
+// (kMostHeldBytes), those of links gone included; a link whose record would go
+// beyond any of these is closed, with its 0x600 after what it
 // delivered, as if its peer had closed it. The 0x600 itself counts against no bound,
 // but comes only after a counted record of its link: links opened and closed again
 // (at the bound) as fast as a peer can cannot heap up closes in the window's queue
@@ -47,12 +48,14 @@
 //
 // A network thread accepts, reads and sends what waits, a delivering thread posts;
 // the queue, the list of links and each outbox have their own lock, and no thread
-// holds two but for the tallies' lock, taken under the list's to see a link's
-// requests, under which nothing else is taken.
+// holds two but for the tallies' lock and the queue's, taken under the list's to see
+// a link's requests and to queue a record of a link that is open, under which
+// nothing else is taken.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -74,6 +77,7 @@ class CTCPServer {
   static constexpr DWORD kQuietBeforeReplacedMs = 5000;
   static constexpr std::size_t kMostHeldPerLink = 128;
   static constexpr std::size_t kMostHeld = kMostLinks * kMostHeldPerLink;
+  static constexpr std::size_t kMostHeldBytes = kMostLinks * CNetLink::kMostHeldBytes;
 
   CTCPServer();
   ~CTCPServer();
@@ -120,6 +124,10 @@ class CTCPServer {
   // has looked at the change once two more passes have ended.
   std::uint64_t Passes() const { return m_nPasses.load(); }
   void WakeNetwork() { m_waiter.Wake(); }
+  // For a test of what runs between the threads: called on the network thread, with
+  // no lock of the server held, as each record a link sent goes towards the window
+  // (a test closes the link there, as the window may at any moment). Set before Listen.
+  void SetBeforeQueued(std::function<void(NetLinkId)> hook) { m_beforeQueued = std::move(hook); }
 
  private:
   void NetworkThread();
@@ -130,6 +138,10 @@ class CTCPServer {
   // every slot is taken (returned, out of the list); false when it is refused.
   bool EnterLink(SOCKET s, DWORD remoteAddr, NetLinkPtr& replaced);
   void OnLinkReady(const NetLinkPtr& link);
+  enum class Kept { Queued, Overflowed, LinkClosed };
+  // Queues a record the link sent for the window, as long as the link is open and
+  // within its bounds.
+  Kept KeepRecord(const NetLinkPtr& link, NetMessagePtr msg);
   void CloseStaleLinks();
   // Sends what each link has waiting as far as its socket takes it now; closes the
   // links whose send failed, whose outbox refused a record or whose peer has taken
@@ -148,6 +160,7 @@ class CTCPServer {
   std::atomic<bool> m_bStarted{false};
   std::atomic<bool> m_bStop{false};
   std::atomic<std::uint64_t> m_nPasses{0};
+  std::function<void(NetLinkId)> m_beforeQueued;
 
   plat::Thread m_networkThread;
   plat::Thread m_deliverThread;
@@ -156,5 +169,6 @@ class CTCPServer {
   CNetQueue<NetLinkPacketPtr> m_deliverQueue;
   std::mutex m_csLinks;
   std::vector<NetLinkPtr> m_links;  // the accepted links, oldest first
-  const std::shared_ptr<CNetTally> m_tally = CNetTally::Make(kMostHeld);  // every link's records
+  // Every link's records.
+  const std::shared_ptr<CNetTally> m_tally = CNetTally::Make(kMostHeld, nullptr, kMostHeldBytes);
 };

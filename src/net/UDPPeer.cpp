@@ -345,7 +345,7 @@ CUDPPeer::Intake CUDPPeer::TakeIn(const BYTE* data, int len, const SOCKADDR_IN& 
   if (tally.Full()) return fromPeer ? Intake::RefusedFromPeer : Intake::RefusedFromStranger;
   BYTE* copy = new BYTE[static_cast<std::size_t>(len)];
   std::memcpy(copy, data, static_cast<std::size_t>(len));
-  if (!tally.Admit(copy)) {
+  if (!tally.Admit(copy, static_cast<std::size_t>(len))) {
     FreeNetMessage(copy);
     return fromPeer ? Intake::RefusedFromPeer : Intake::RefusedFromStranger;
   }

@@ -139,7 +139,7 @@ class HostilePeers : public ::testing::Test, public ScriptedPanelRig, public Com
     for (int i = 0; i < times; ++i) {
       auto* record = new NET_PACKET;
       record->pMsg = CopyNetMessage(bytes.data());
-      if (!bOwn) m_pOutside->Admit(record->pMsg);
+      if (!bOwn) m_pOutside->Admit(record->pMsg, NetMsgLength(record->pMsg));
       record->addr = from;
       record->nAddrLen = sizeof(SOCKADDR_IN);
       last = record->pMsg;

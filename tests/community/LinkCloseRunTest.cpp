@@ -194,6 +194,16 @@ class LinkCloseRun : public ::testing::Test, public ScriptedPanelRig, public Roo
       return false;
     };
   }
+  // From now on, counts the 0x600s of the link that reach the room, and lets them on.
+  void CountClosesOf(NetLinkId link) {
+    m_pBoard->m_Intercept = [this, link](UINT msg, WPARAM channel, LPARAM record) {
+      if (msg == MSG_NET && channel == NET_CHANNEL_ACCEPTED) {
+        const auto* packet = reinterpret_cast<const NET_LINKPACKET*>(record);
+        if (packet->link == link && NetMsgType(packet->pMsg) == QEM_NET_LINKCLOSED) ++m_nClosesSeen;
+      }
+      return false;
+    };
+  }
   bool InBattle() const { return m_pScreen != nullptr && g_DialogList.GetTop() == m_pScreen; }
   // The player leaves the room; the script ends when it has.
   void LeaveRoom() {
@@ -203,6 +213,7 @@ class LinkCloseRun : public ::testing::Test, public ScriptedPanelRig, public Roo
   CDXFightDialog2* m_pScreen = nullptr;
   bool m_bBattleWorld = false;
   LPARAM m_Held = 0;  // a record HoldUntilTheNext keeps back
+  int m_nClosesSeen = 0;  // by CountClosesOf
 };
 
 // bob's cancel comes over the link of the trade he started: the game closes that
@@ -382,10 +393,36 @@ TEST_F(LinkCloseRun, ARowsRequestWhoseLinkClosedOpensNothing) {
   EXPECT_EQ(g_nChatModal, 0);
 }
 
+// bob's request waits in the answer dialog when his link closes, and the player
+// presses Start before that close has reached the room: the answer goes nowhere and
+// no trade opens over the closed link.
+TEST_F(LinkCloseRun, AStartPressedAfterTheRequestsLinkClosedOpensNoTrade) {
+  ASSERT_NO_FATAL_FAILURE(LogInBesideBobAndMei());
+  RoomMemberDouble& bob = *m_pBob;
+  SOCKADDR_IN game{};
+  Do("invite bob", [this] { InviteFromRow("bob", true); });
+  AsksOverALink(bob, QEM_ROOM_TRADEINVITE, SenderOnlyMsg(QEM_TRADE_REQUEST, bob.Sender()), game);
+  When("bob's answer dialog", Net([] { return Top<CInviteReturnDlg>() != nullptr; }), [this, &bob] {
+    HoldUntilTheNext(QEM_NET_LINKCLOSED);
+    bob.CloseLink();
+  });
+  When("bob's close on its way", [this] { return m_Held != 0; },
+       [] { Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_START); });
+  When("the answer given", [] { return Room() != nullptr || Top<CTradeDlg>() != nullptr; }, [this] {
+    EXPECT_EQ(Top<CTradeDlg>(), nullptr) << "a trade opened over a closed link";
+    EXPECT_EQ(Members().m_bBusy, 0);
+    if (auto* trade = Top<CTradeDlg>()) Press(trade, CTradeDlg::IDC_LEAVE);
+  });
+  LeaveRoom();
+  RunScript();
+  EXPECT_EQ(g_nChatModal, 0);
+}
+
 // bob asks to fight over the link of the trade he started (the player invited him to
 // both) and his request waits in his row; the trade goes through by bob's
-// confirmation, and the game closes the trade's link: the close ends what came over
-// it, so the row holds the request no more, and a click on the row opens nothing.
+// confirmation, and the game closes the trade's link: its close reaches the room as
+// every close does, and ends what came over the link, so the row holds the request no
+// more, and a click on the row opens nothing.
 TEST_F(LinkCloseRun, ACompletedTradesCloseEndsTheRequestsOnItsLink) {
   ASSERT_NO_FATAL_FAILURE(LogInBesideBobAndMei());
   ASSERT_NO_FATAL_FAILURE(PrepareBattle());
@@ -405,13 +442,16 @@ TEST_F(LinkCloseRun, ACompletedTradesCloseEndsTheRequestsOnItsLink) {
     trade->ReadyButton().SetCheck(TRUE);
     Press(trade, CTradeDlg::IDC_READY);
   });
-  When("the player's ready sent", Net([&bob] { return bob.LinkCountOf(QEM_TRADE_READY) == 1; }),
-       [&bob] { bob.SendOnLink(ByteMsg(QEM_TRADE_CONFIRM, 1)); });
+  When("the player's ready sent", Net([&bob] { return bob.LinkCountOf(QEM_TRADE_READY) == 1; }), [this, &bob, &trade] {
+    CountClosesOf(trade->GetLink());
+    bob.SendOnLink(ByteMsg(QEM_TRADE_CONFIRM, 1));
+  });
   When("bob's link closed by the game", Net([&bob] { return bob.LinkClosedByGame(); }));
   When("the request gone with its link", Net([this] { return Room() != nullptr && EntriesOf("bob") == 0; }), [&bob] {
     EXPECT_TRUE(Shown("Trade done"));
     EXPECT_EQ(bob.LinkCountOf(QEM_FIGHT_START) + bob.LinkCountOf(QEM_FIGHT_REFUSE), 0u);
   });
+  When("the trade's close in the room", Net([this] { return m_nClosesSeen == 1; }));
   LeaveRoom();
   RunScript();
   EXPECT_FALSE(InBattle());

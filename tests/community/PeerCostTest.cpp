@@ -256,7 +256,7 @@ TEST_F(PeerCost, ARoomLineOf32KBShowsWhatTheRoomsEditorMakes) {
   const std::shared_ptr<CNetTally> tally = CNetTally::Make(16);
   const std::vector<BYTE> said = RoomLine(7, PeerCostText(32000));
   BYTE* kept = CopyNetMessage(said.data());
-  ASSERT_TRUE(tally->Admit(kept));
+  ASSERT_TRUE(tally->Admit(kept, said.size()));
   UINT msg = MSG_NET;
   WPARAM channel = NET_CHANNEL_ROOM;
   LPARAM l = reinterpret_cast<LPARAM>(kept);

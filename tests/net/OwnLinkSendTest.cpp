@@ -243,4 +243,28 @@ TEST_P(OwnHonestLinkTest, APeerThatReadsGetsEveryRecordTheGameSends) {
 INSTANTIATE_TEST_SUITE_P(Kinds, OwnHonestLinkTest, ::testing::Values(kDirect, kRoom),
                          [](const auto& info) { return std::string(info.param.name); });
 
+class OwnLinkRefusalTest : public OwnLinkTest, public ::testing::WithParamInterface<OwnLink> {};
+
+// A record the outbox has no room for is refused there and then: Send says so, so
+// that the caller knows it did not go, and the link closes as for any refusal, with
+// its 0x600; nothing of the refused record went out.
+TEST_P(OwnLinkRefusalTest, ARecordTheOutboxHasNoRoomForIsRefusedAndTheLinkCloses) {
+  GetNetSettings().dwLinkSendMostBytes = 2 * kAnswerBytes;
+  TcpListener peer(kPlayerHost);
+  ASSERT_TRUE(Open(GetParam(), kPlayerHost, peer.Port()));
+  ASSERT_TRUE(peer.WaitForConnections(1));
+  const auto fits = Message(QEM_FIGHT_RECORD, 1, kAnswerBytes - QEMMSG_HEADER::kSize);
+  ASSERT_TRUE(Link().Send(fits.data()));
+  ASSERT_TRUE(peer.WaitForBytes(0, fits.size()));
+  const auto tooLarge = Message(QEM_FIGHT_RECORD, 2, 3 * kAnswerBytes - QEMMSG_HEADER::kSize);
+  EXPECT_FALSE(Link().Send(tooLarge.data())) << "a refused record was reported as sent";
+  ASSERT_TRUE(m_window.WaitFor([&](auto&) { return Delivered(NETMSG_LINK_CLOSED) == 1; }));
+  EXPECT_TRUE(peer.WaitForPeerClose(0));
+  EXPECT_FALSE(Link().IsConnected());
+  EXPECT_EQ(peer.Received(0), fits);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, OwnLinkRefusalTest, ::testing::Values(kDirect, kRoom),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace ownlinksend

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -137,14 +138,28 @@ class LinkLimitsTest : public TCPServerTest {
 };
 
 // Records back to back, numbered from 0.
-std::vector<BYTE> Flood(SHORT type, WORD count) {
+std::vector<BYTE> Flood(SHORT type, WORD count, int payload = 0) {
   std::vector<BYTE> flood;
   for (WORD i = 0; i < count; ++i) {
-    const auto m = Message(type, i);
+    const auto m = Message(type, i, payload);
     flood.insert(flood.end(), m.begin(), m.end());
   }
   return flood;
 }
+
+// What a flood is made of: the smallest records, of which a link's bound in records
+// waits first, or records of the largest size, of which its bound in bytes does.
+struct FloodKind {
+  const char* name;
+  int payload;
+  // How many of them a bound of `most` records and `mostBytes` bytes lets wait.
+  std::size_t Held(std::size_t most, std::size_t mostBytes) const {
+    return std::min(most, mostBytes / static_cast<std::size_t>(QEMMSG_HEADER::kSize + payload));
+  }
+};
+void PrintTo(const FloodKind& kind, std::ostream* os) { *os << kind.name; }
+const FloodKind kFloodKinds[] = {{"SmallRecords", 0}, {"LargestRecords", 0x7FFF - QEMMSG_HEADER::kSize}};
+std::string FloodKindName(const ::testing::TestParamInfo<FloodKind>& info) { return info.param.name; }
 
 // The window got the records numbered from 0, in order, then the link's 0x600.
 void ExpectFirstRecordsThenClosed(const std::vector<const NetDelivery*>& got, std::size_t most) {
@@ -639,15 +654,19 @@ INSTANTIATE_TEST_SUITE_P(
                       Chatter{"SilentLinksFromEverNewAddresses", 0x40D, 0, false, Attack::kSilentNewcomers, false}),
     [](const ::testing::TestParamInfo<Chatter>& info) { return std::string(info.param.name); });
 
+class TCPServerFloodTest : public TCPServerTest, public ::testing::WithParamInterface<FloodKind> {};
+
 // One link floods while the window takes none: nothing it sent is dropped unseen.
-// Once its bound of records waits, the link is closed (its peer sees the close) and
-// the window gets the first records in order and then the 0x600; another link goes on.
-TEST_F(TCPServerTest, ALinkThatFloodsIsClosedWithNothingDroppedUnseen) {
+// Once its bound of records, or of their bytes (a few records of the largest size),
+// waits, the link is closed (its peer sees the close) and the window gets the first
+// records in order and then the 0x600; another link goes on.
+TEST_P(TCPServerFloodTest, ALinkThatFloodsIsClosedWithNothingDroppedUnseen) {
+  const FloodKind kind = GetParam();
   TcpConnector peer(kPlayerHost, m_server.GetListenPort());
   TcpConnector other(kPlayerHost, m_server.GetListenPort());
   other.Send(0, Message(0x604, 1));
   ASSERT_TRUE(Eventually([] { return plat::MainThreadQueue().Size() == 1; }));
-  peer.Send(0, Flood(0x60A, 2000));
+  peer.Send(0, Flood(0x60A, 2000 / (kind.payload / 1024 + 1), kind.payload));
   EXPECT_TRUE(peer.WaitForPeerClose(0));
   ASSERT_TRUE(m_window.WaitFor([&](auto&) { return m_window.CountOf(NET_CHANNEL_ACCEPTED, NETMSG_LINK_CLOSED) == 1; }));
   const auto got = On(NET_CHANNEL_ACCEPTED);
@@ -656,47 +675,53 @@ TEST_F(TCPServerTest, ALinkThatFloodsIsClosedWithNothingDroppedUnseen) {
   std::vector<const NetDelivery*> flooded;
   for (const NetDelivery* d : got)
     if (d->link == flooder) flooded.push_back(d);
-  ExpectFirstRecordsThenClosed(flooded, CTCPServer::kMostHeldPerLink);
+  ExpectFirstRecordsThenClosed(flooded, kind.Held(CTCPServer::kMostHeldPerLink, CNetLink::kMostHeldBytes));
   other.Send(0, Message(0x604, 2));
   ASSERT_TRUE(m_window.WaitFor([&](auto&) { return m_window.CountOf(NET_CHANNEL_ACCEPTED, 0x604) == 2; }));
   EXPECT_FALSE(other.PeerClosed(0));
 }
 
 // Links that flood one after another, each closed at its own bound, are held to
-// the server's bound together: while the window takes none, a link beyond it is
-// closed at its first record; once the window has taken them, links are heard again.
-// A link closed before any record of it went to the window was never known there:
-// its close is not reported, so links opened and closed again as fast as a peer can
-// add nothing to the window's queue (each close would wait there ahead of every
-// record behind it, a friend's included).
-TEST_F(TCPServerTest, FloodingLinksOneAfterAnotherAreHeldToTheServersBound) {
-  constexpr std::size_t kLinks = CTCPServer::kMostHeld / CTCPServer::kMostHeldPerLink;
-  for (std::size_t i = 0; i < kLinks; ++i) {
+// the server's bound together, in records or in bytes: while the window takes none, a
+// link beyond it is closed at its first record; once the window has taken them, links
+// are heard again. A link closed before any record of it went to the window was never
+// known there: its close is not reported, so links opened and closed again as fast as
+// a peer can add nothing to the window's queue (each close would wait there ahead of
+// every record behind it, a friend's included).
+TEST_P(TCPServerFloodTest, FloodingLinksOneAfterAnotherAreHeldToTheServersBound) {
+  const FloodKind kind = GetParam();
+  const std::size_t perLink = kind.Held(CTCPServer::kMostHeldPerLink, CNetLink::kMostHeldBytes);
+  const std::size_t most = kind.Held(CTCPServer::kMostHeld, CTCPServer::kMostHeldBytes);
+  const std::size_t links = most / perLink;
+  ASSERT_EQ(links * perLink, most) << "the server's bound is a whole number of links' bounds";
+  for (std::size_t i = 0; i < links; ++i) {
     TcpConnector flooder(kPlayerHost, m_server.GetListenPort());
-    flooder.Send(0, Flood(0x60A, CTCPServer::kMostHeldPerLink + 1));
+    flooder.Send(0, Flood(0x60A, static_cast<WORD>(perLink + 1), kind.payload));
     ASSERT_TRUE(flooder.WaitForPeerClose(0)) << i;
   }
   constexpr int kLate = 40;
   for (int i = 0; i < kLate; ++i) {
     TcpConnector late(kPlayerHost, m_server.GetListenPort());
-    late.Send(0, Message(0x604));
+    late.Send(0, Message(0x604, 0, kind.payload));
     ASSERT_TRUE(late.WaitForPeerClose(0)) << i;
   }
-  EXPECT_LE(plat::MainThreadQueue().Size(), CTCPServer::kMostHeld + kLinks);
+  EXPECT_LE(plat::MainThreadQueue().Size(), most + links);
   ASSERT_TRUE(
-      m_window.WaitFor([&](auto&) { return m_window.CountOf(NET_CHANNEL_ACCEPTED, NETMSG_LINK_CLOSED) >= kLinks; }));
+      m_window.WaitFor([&](auto&) { return m_window.CountOf(NET_CHANNEL_ACCEPTED, NETMSG_LINK_CLOSED) >= links; }));
   ASSERT_NO_FATAL_FAILURE(ServerLooked());
-  EXPECT_EQ(m_window.CountOf(NET_CHANNEL_ACCEPTED, NETMSG_LINK_CLOSED), kLinks);
-  EXPECT_EQ(m_window.CountOf(NET_CHANNEL_ACCEPTED, 0x60A), CTCPServer::kMostHeld);
+  EXPECT_EQ(m_window.CountOf(NET_CHANNEL_ACCEPTED, NETMSG_LINK_CLOSED), links);
+  EXPECT_EQ(m_window.CountOf(NET_CHANNEL_ACCEPTED, 0x60A), most);
   EXPECT_EQ(m_window.CountOf(NET_CHANNEL_ACCEPTED, 0x604), 0u);
   TcpConnector again(kPlayerHost, m_server.GetListenPort());
-  again.Send(0, Message(0x604));
+  again.Send(0, Message(0x604, 0, kind.payload));
   EXPECT_TRUE(m_window.WaitFor([&](auto&) { return m_window.CountOf(NET_CHANNEL_ACCEPTED, 0x604) == 1; }));
   // Heard of, its close is reported.
   again.Close(0);
   EXPECT_TRUE(m_window.WaitFor(
-      [&](auto&) { return m_window.CountOf(NET_CHANNEL_ACCEPTED, NETMSG_LINK_CLOSED) == kLinks + 1; }));
+      [&](auto&) { return m_window.CountOf(NET_CHANNEL_ACCEPTED, NETMSG_LINK_CLOSED) == links + 1; }));
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, TCPServerFloodTest, ::testing::ValuesIn(kFloodKinds), FloodKindName);
 
 // A link that closes before sending a whole record was never known to the window:
 // no 0x600 for it.
@@ -848,6 +873,37 @@ TEST_F(TCPServerTest, ClosingFromThisSide) {
   EXPECT_TRUE(m_window.WaitFor([](auto& v) { return !v.empty() && v.back().Type() == 0x609; }));
 }
 
+// The window closes a link just as the network thread, having read a record of it,
+// is about to queue that record: the record goes with the link, and nothing of the
+// link reaches the window after its 0x600.
+class CloseAsQueuedTest : public TCPServerTest {
+ protected:
+  void SetUp() override {
+    // The second record read is the moment: the first made the link known to the window.
+    m_server.SetBeforeQueued([this](NetLinkId link) {
+      if (++m_nQueued == 2) m_server.CloseLink(link);
+    });
+    TCPServerTest::SetUp();
+  }
+  std::atomic<int> m_nQueued{0};
+};
+
+TEST_F(CloseAsQueuedTest, ARecordQueuedAsItsLinkClosesNeverComesAfterTheClose) {
+  TcpConnector peer(kPlayerHost, m_server.GetListenPort());
+  peer.Send(0, Message(0x604));
+  ASSERT_TRUE(WaitOn(NET_CHANNEL_ACCEPTED, 1));
+  const NetLinkId link = On(NET_CHANNEL_ACCEPTED)[0]->link;
+  peer.Send(0, Message(0x605));
+  EXPECT_TRUE(peer.WaitForPeerClose(0));
+  ASSERT_TRUE(m_window.WaitFor([&](auto&) { return m_window.CountOf(NET_CHANNEL_ACCEPTED, NETMSG_LINK_CLOSED) == 1; }));
+  ASSERT_NO_FATAL_FAILURE(ServerLooked());
+  const auto got = On(NET_CHANNEL_ACCEPTED);
+  ASSERT_EQ(got.size(), 2u) << "a record came after the close";
+  EXPECT_EQ(got[0]->Type(), 0x604);
+  EXPECT_EQ(got[1]->Type(), NETMSG_LINK_CLOSED);
+  EXPECT_EQ(got[1]->link, link);
+}
+
 // This process's sockets connected from `fromDotted` to the port `port` of its own
 // (the server's ends of such links): their numbers.
 std::vector<SOCKET> ServerEndsFrom(WORD port, const char* fromDotted) {
@@ -987,6 +1043,40 @@ TEST_F(LinkTest, TheClientLinkComesAndGoes) {
   EXPECT_EQ(m_window.CountOf(NET_CHANNEL_OPENED, NETMSG_LINK_CLOSED), 2u);
 }
 
+// The game closes the link it opened just as the network thread, having read a record
+// of it, is about to queue that record: the record goes with the link, and the next
+// link's records come with nothing of the closed one ahead of them.
+TEST_F(LinkTest, ARecordQueuedAsTheGameClosesItsLinkNeverComes) {
+  TcpListener inviter(kPlayerHost);
+  GetNetSettings().nDirectLinkPort = inviter.Port();
+  CTCPClient client;
+  std::atomic<int> queued{0};
+  std::atomic<bool> closed{false};
+  client.SetBeforeQueued([&] {
+    if (++queued != 2) return;
+    client.Close();
+    closed = true;
+  });
+  ASSERT_TRUE(client.Start(m_window.Handle()));
+  const SOCKADDR_IN peer = Loopback(kPlayerHost, 1);
+  ASSERT_TRUE(client.Connect(&peer));
+  ASSERT_TRUE(inviter.WaitForConnections(1));
+  inviter.Send(0, Message(0x604));
+  ASSERT_TRUE(WaitOn(NET_CHANNEL_OPENED, 1));
+  inviter.Send(0, Message(0x605));
+  ASSERT_TRUE(nettest::Eventually([&] { return closed.load(); }));
+  EXPECT_TRUE(inviter.WaitForPeerClose(0));
+  ASSERT_TRUE(client.Start(m_window.Handle()));
+  ASSERT_TRUE(client.Connect(&peer));
+  ASSERT_TRUE(inviter.WaitForConnections(2));
+  inviter.Send(1, Message(0x606));
+  ASSERT_TRUE(m_window.WaitFor([&](auto&) { return m_window.CountOf(NET_CHANNEL_OPENED, 0x606) == 1; }));
+  const auto got = On(NET_CHANNEL_OPENED);
+  ASSERT_EQ(got.size(), 2u) << "a record of the closed link came";
+  EXPECT_EQ(got[0]->Type(), 0x604);
+  EXPECT_EQ(got[1]->Type(), 0x606);
+}
+
 // A refused connect returns false at once; one that no one answers gives up at the
 // connect time limit instead of blocking the caller for minutes.
 TEST_F(LinkTest, AConnectThatFailsReturnsFalseInTime) {
@@ -1058,10 +1148,15 @@ TEST_F(LinkTest, TheChatRoomStartsAfreshEachTime) {
   EXPECT_EQ(rooms.Connections(), 2u);
 }
 
+class ClientLinkFloodTest : public LinkTest, public ::testing::WithParamInterface<FloodKind> {};
+
 // The direct link this side opened and the room's link, each flooded while the
-// window takes none: closed once their bound of records waits, the first records in
-// order and then the 0x600 delivered, the peer sees the close.
-TEST_F(LinkTest, AClientLinkThatFloodsIsClosedWithNothingDroppedUnseen) {
+// window takes none: closed once their bound of records, or of their bytes (a few
+// records of the largest size), waits, the first records in order and then the
+// 0x600 delivered, the peer sees the close.
+TEST_P(ClientLinkFloodTest, AClientLinkThatFloodsIsClosedWithNothingDroppedUnseen) {
+  const FloodKind kind = GetParam();
+  const WORD count = static_cast<WORD>(1000 / (kind.payload / 1024 + 1));
   {
     SCOPED_TRACE("the opened link");
     TcpListener inviter(kPlayerHost);
@@ -1071,10 +1166,11 @@ TEST_F(LinkTest, AClientLinkThatFloodsIsClosedWithNothingDroppedUnseen) {
     const SOCKADDR_IN peer = Loopback(kPlayerHost, 1);
     ASSERT_TRUE(client.Connect(&peer));
     ASSERT_TRUE(inviter.WaitForConnections(1));
-    inviter.Send(0, Flood(0x40B, 1000));
+    inviter.Send(0, Flood(0x40B, count, kind.payload));
     EXPECT_TRUE(inviter.WaitForPeerClose(0));
-    ASSERT_TRUE(WaitOn(NET_CHANNEL_OPENED, CTCPClient::kMostHeld + 1));
-    ExpectFirstRecordsThenClosed(On(NET_CHANNEL_OPENED), CTCPClient::kMostHeld);
+    const std::size_t held = kind.Held(CTCPClient::kMostHeld, CNetLink::kMostHeldBytes);
+    ASSERT_TRUE(WaitOn(NET_CHANNEL_OPENED, held + 1));
+    ExpectFirstRecordsThenClosed(On(NET_CHANNEL_OPENED), held);
     EXPECT_FALSE(client.IsConnected());
   }
   {
@@ -1085,10 +1181,13 @@ TEST_F(LinkTest, AClientLinkThatFloodsIsClosedWithNothingDroppedUnseen) {
     ASSERT_TRUE(room.Start(m_window.Handle()));
     ASSERT_TRUE(room.Connect(kServerHost));
     ASSERT_TRUE(rooms.WaitForConnections(1));
-    rooms.Send(0, Flood(0x604, 1000));
+    rooms.Send(0, Flood(0x604, count, kind.payload));
     EXPECT_TRUE(rooms.WaitForPeerClose(0));
-    ASSERT_TRUE(WaitOn(NET_CHANNEL_ROOM, CChatRoomClient::kMostHeld + 1));
-    ExpectFirstRecordsThenClosed(On(NET_CHANNEL_ROOM), CChatRoomClient::kMostHeld);
+    const std::size_t held = kind.Held(CChatRoomClient::kMostHeld, CNetLink::kMostHeldBytes);
+    ASSERT_TRUE(WaitOn(NET_CHANNEL_ROOM, held + 1));
+    ExpectFirstRecordsThenClosed(On(NET_CHANNEL_ROOM), held);
     room.Close();
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ClientLinkFloodTest, ::testing::ValuesIn(kFloodKinds), FloodKindName);
