@@ -58,7 +58,7 @@ constexpr RECT kLetterSignArea{600, 300, 800, 520};
 // with its turns left (it lasts four turns from the first: three are left then).
 constexpr int kTurnsToTheMark = 3;
 // The shop street's clerk whose board offers works.
-constexpr int kWorkBoardPerson = 45;
+constexpr int kWorkBoardPerson = fixtures::kShopClerk;
 // Frames a step may wait: the walk of three turns.
 constexpr int kPatience = 3000;
 
