@@ -46,7 +46,6 @@
 #include "engine/DirectDraw.h"
 #include "fixtures/AssetSet.h"
 #include "fixtures/BattleArt.h"
-#include "fixtures/PictureCaption.h"
 #include "fixtures/CommunityFiles.h"
 #include "fixtures/OnlineDialogsArt.h"
 #include "net/NetManager.h"
@@ -834,15 +833,8 @@ void ExpectTheNoLimitSign(const CDXFightDialog2& b) {
   const RECT sign = support::ShownRect(b.m_bmpNoLimit);
   ASSERT_EQ(sign.right - sign.left, fixtures::kNoLimitSignWidth);
   ASSERT_EQ(sign.bottom - sign.top, fixtures::kNoLimitSignHeight);
-  const COLORREF ground = fixtures::AssetColour("Data\\trw\\fight\\jm-ditu.bmp");
-  const plat::Surface& back = *g_lpDD->GetBackBuffer();
-  int wrong = 0;
-  for (int y = 0; y < fixtures::kNoLimitSignHeight; ++y)
-    for (int x = (y == 0 ? 1 : 0); x < fixtures::kNoLimitSignWidth; ++x) {
-      const COLORREF c = fixtures::NoLimitSignMark(x, y) ? fixtures::CaptionInk(ground) : ground;
-      if (back.Row(sign.top + y)[sign.left + x] != back.Format().FromColor(c)) ++wrong;
-    }
-  EXPECT_EQ(wrong, 0) << "pixels of the no-limit sign that show other than its picture";
+  EXPECT_EQ(fixtures::NoLimitSignMisses(*g_lpDD->GetBackBuffer(), POINT{sign.left, sign.top}), 0)
+      << "pixels of the no-limit sign that show other than its picture";
 }
 
 // An online battle has no time limit: the friend asks for a fight, the player starts
