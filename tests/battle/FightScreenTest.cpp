@@ -320,8 +320,7 @@ TEST_F(FightScreenRecords, TheCountdownShowsTheLimitOrTheNoLimitSign) {
     // The two digits at (376, 33) and (404, 33), or the sign over them.
     const plat::Surface& back = driver.BackBuffer();
     if (c.sign) {
-      EXPECT_TRUE(fixtures::ShowsColour(Pixel(371 + 25, 33 + 15), back.Format(),
-                                        fixtures::AssetColour("Data\\trw\\fight\\8.bmp")));
+      EXPECT_EQ(fixtures::NoLimitSignMisses(back, POINT{371, 33}), 0) << "the sign as drawn";
     } else {
       EXPECT_EQ(fixtures::ReadNumber(back, 376 + 7, 33 + 10, 28), std::min(c.shown, 99));
     }

@@ -5,7 +5,8 @@
 // the system menu, the deck, the job tree, the notebook), which shows with its
 // pictures and without a box or a run-log line about a missing file, and Escape
 // closes it back to the board. On the way the controls a newcomer presses are read
-// off the screen: the deck's close button, the system menu's help (its page
+// off the screen: the deck's close button and its cards' tips beside its heading,
+// the system menu's help (its page
 // buttons, its rows readable on its pages) and hot keys (each key's action), the
 // job tree's close button and a job's detail page over the tree, the notebook's
 // values, close button and tabs, and the count buttons of the die control.
@@ -33,7 +34,10 @@
 #include "fixtures/NotebookArt.h"
 #include "fixtures/OccupationArt.h"
 #include "fixtures/TestWorldTables.h"
+#include "data/CardData.h"
+#include "data/ZR5Data.h"
 #include "platform/KeyCodes.h"
+#include "services/CardTips.h"
 #include "platform/System.h"
 #include "screens/activity/HelpDialog.h"
 #include "screens/activity/HotKeyDialog.h"
@@ -286,6 +290,72 @@ void VisitTheJobTree(ScriptedPlayer& p) {
          [&p] { p.Key(DIK_ESCAPE); });
 }
 
+// The lines of a card's tip that name the card and its values (the last says what
+// the card does, in words of its own colour).
+constexpr int kCardTipValueLines = C_Card_Tips::kLines - 1;
+// The deck: with the pointer on a card of the deck's top row (whose tip opens above
+// it) and then on one of the strip along the top (whose tip opens below it), the
+// tip shows each of its lines whole, none a word that waits for its value (a
+// "Name:" without the name), and the screen's heading reads whole beside it.
+void VisitTheDeck(ScriptedPlayer& p) {
+  const auto firstCard = [](const std::vector<int>& list) {
+    const auto card = std::find_if(list.begin(), list.end(), [](int c) { return c >= 0; });
+    return card == list.end() ? -1 : *card;
+  };
+  const std::pair<const char*, std::vector<int> C_Regulate_UI::*> rows[] = {
+      {"the deck's first card", &C_Regulate_UI::m_aDeck}, {"the strip's first card", &C_Regulate_UI::m_aStrip}};
+  for (const auto& r : rows) {
+    const char* what = r.first;
+    std::vector<int> C_Regulate_UI::*row = r.second;
+    auto card = std::make_shared<int>(-1);
+    p.Then(std::string("the pointer on ") + what, [&p] { return Top<C_Regulate_UI>() && p.TopAge() >= 2; },
+           [&p, card, firstCard, row, what] {
+             C_Regulate_UI& deck = *Top<C_Regulate_UI>();
+             *card = firstCard(deck.*row);
+             const CCardBitmap* picture = deck.Picture(*card);
+             ASSERT_NE(picture, nullptr) << what;
+             p.Move(support::WindowMiddle(*picture));
+           });
+    auto frames = std::make_shared<int>(0);
+    p.Then(std::string("the tip of ") + what,
+           [card, frames] {
+             C_Regulate_UI* deck = Top<C_Regulate_UI>();
+             CCardBitmap* picture = deck ? deck->Picture(*card) : nullptr;
+             return picture && picture->Tip().IsShown() && ++*frames >= 3;
+           },
+           [card, what] {
+             C_Card_Tips& tip = Top<C_Regulate_UI>()->Picture(*card)->Tip();
+             EXPECT_TRUE(support::FindCaption(fixtures::kDeckHeading)) << "the heading whole beside " << what << "'s tip";
+             int read = 0;
+             for (int i = 0; i < kCardTipValueLines; ++i) {
+               C_DXStaticText& line = *tip.GetLine(i);
+               const std::string text = line.GetText();
+               if (text.empty()) continue;
+               ++read;
+               EXPECT_TRUE(support::FindLabelText(line)) << what << ": " << text << " shows whole";
+               EXPECT_NE(text.back(), ':') << what << ": " << text << " without its value";
+             }
+             EXPECT_GT(read, 0) << what;
+           });
+  }
+  // Every card of the world, at every stage, names itself and its kind on one line
+  // of its tip (a second would not show).
+  p.Then("every card's tip", [] { return Top<C_Regulate_UI>() != nullptr; }, [] {
+    for (int index = 0; index < static_cast<int>(g_ZR5Data.m_apCardInfor.size()); ++index)
+      for (const int exp : {0, g_nCardStage1Exp, g_nCardStage2Exp}) {
+        CCardCalcData card;
+        card.SetCard(index, exp);
+        C_Card_Tips tip;
+        tip.SetCardData(&card);
+        tip.FillTexts();
+        for (int i = 0; i < 2; ++i)
+          if (!tip.GetLine(i)->GetText().empty())
+            EXPECT_EQ(tip.GetLine(i)->GetTextInfo().GetLineCount(), 1)
+                << "card " << index << " stage " << card.GetStage() << ": " << tip.GetLine(i)->GetText();
+      }
+  });
+}
+
 template <class T>
 bool BackgroundShown() {
   const T* screen = Top<T>();
@@ -332,7 +402,8 @@ TEST_F(BoardButtonsRun, EachButtonOfTheBoardOpensItsScreenWhichShowsAndClosesBac
        [] {
          return support::ReadsAs(support::ShownRect(Top<C_Regulate_UI>()->m_btnOK),
                                  fixtures::kArrangementDoneCaption);
-       }},
+       },
+       VisitTheDeck},
       // The job tree slides in before it takes keys. Every work's name fits its label
       // on one line (a second line shows only its top under the first's place).
       {13, [] { return Top<C_List_Third_Dlg>() && Top<C_List_Third_Dlg>()->IsArrived(); },

@@ -1,11 +1,13 @@
 // The test world's story end to end: the real program started headless on the test
 // world with virtual time, played by a scripted player. A new game's seeded throw
 // stops on a shop walk square; there the player talks to the mother, whose person
-// event asks which of the fair's attractions to try. At the square the next throw
-// stops on, a random event opens it: the boxing match, the arithmetic quiz or the
-// clothes choice is played to its end, and at the throw after, a square event pays
-// its prize onto the board; or the farewell runs the ending, which leaves the
-// player at the title.
+// event asks which of the fair's attractions to try and, once one is chosen, says
+// that it waits on the board at the next throw (never opening the trader's board).
+// At the square the next throw stops on, a random event opens it: the boxing match,
+// the arithmetic quiz or the clothes choice is played to its end, and at the throw
+// after, a square event pays its prize onto the board, told in the word the story
+// names the attribute by; or the farewell runs the ending, which leaves the player
+// at the title.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -21,6 +23,8 @@
 #include "data/MainNpcData.h"
 #include "engine/DialogList.h"
 #include "engine/DirectDraw.h"
+#include "fixtures/FairStoryWorld.h"
+#include "data/LanguageText.h"
 #include "data/Switch.h"
 #include "games/event/MathQuestion.h"
 #include "games/event/NewBoxDlg.h"
@@ -45,6 +49,19 @@ constexpr int kFairRunLargestAddend = 12;
 constexpr int kFairRunLargestAnswer = 30;
 // While the ending runs, each frame moves the clock this much further.
 constexpr DWORD kEndingFrameMs = 250;
+// The event text that names the attribute of parameter code 0 (fame; the others
+// follow in the codes' order).
+constexpr UINT kFirstParameterText = 295;
+
+// The word the story's prize for a result switch names its attribute by: the
+// event text its parameter action is written in.
+std::string FairPrizeWord(const char* resultSwitch) {
+  for (const fixtures::FairPrize& prize : fixtures::kFairPrizes)
+    if (std::string(prize.resultSwitch) == resultSwitch)
+      return LoadResString(kFirstParameterText + static_cast<UINT>(prize.parameter));
+  ADD_FAILURE() << "no prize for " << resultSwitch;
+  return {};
+}
 
 // Every sum the quiz's question could show, as "a + b = ?".
 std::vector<std::string> FairRunSums() {
@@ -131,14 +148,16 @@ class FairRun : public support::WorldRun {
   }
 
   struct FairAttributes {
-    int money, wits, charm;
+    int money, fame, wits, charm;
   };
   static FairAttributes Attributes() {
-    return {g_MainNpc.GetMoney(), g_MainNpc.GetIntelligence(), g_MainNpc.GetCharm()};
+    return {g_MainNpc.GetMoney(), g_MainNpc.GetReputation(), g_MainNpc.GetIntelligence(), g_MainNpc.GetCharm()};
   }
 
   // After the game, back on the board with its result switch on, the next throw:
-  // its square event pays the prize, taking the result, and tells it in a box.
+  // its square event pays the prize, taking the result, and tells it in a box, by
+  // the word the story's event names the attribute with (what the story's writer
+  // wrote is what the player reads).
   void ThePrizeIsPaid(const char* resultSwitch, const std::string& told,
                       std::function<void(const FairAttributes&, const FairAttributes&)> check) {
     ScriptedPlayer& p = m_Player;
@@ -153,11 +172,13 @@ class FairRun : public support::WorldRun {
            [&p, resultSwitch] {
              return BoardWaits() && g_MainNpc.m_nBout == 3 && GetSwitchByName(resultSwitch) == 0 && p.TopAge() >= 2;
            },
-           [this, told, check] {
+           [this, told, check, resultSwitch] {
              check(m_nBefore, Attributes());
              const std::vector<ShownMessage>& boxes = ShownMessages();
              ASSERT_GT(boxes.size(), m_nBoxes);
              EXPECT_EQ(boxes[m_nBoxes].text, told);
+             EXPECT_EQ(boxes[m_nBoxes].text.rfind(FairPrizeWord(resultSwitch) + " +", 0), 0u)
+                 << boxes[m_nBoxes].text << " in the story's word " << FairPrizeWord(resultSwitch);
            });
   }
 
@@ -188,7 +209,7 @@ class FairRun : public support::WorldRun {
 };
 
 // The boxing match: each bout's rules are passed with Enter and its toss given up
-// with Escape, so the match is lost in two bouts; the loser's prize is money.
+// with Escape, so the match is lost in two bouts; the loser's prize is fame.
 TEST_F(FairRun, TheBoxingMatchOfTheFairIsFoughtToItsEndAndPaysItsPrize) {
   ASSERT_TRUE(m_app.InitInstance());
   Start();
@@ -204,8 +225,8 @@ TEST_F(FairRun, TheBoxingMatchOfTheFairIsFoughtToItsEndAndPaysItsPrize) {
                            p.TopAge() >= 2; },
              [&p] { p.Key(DIK_ESCAPE); });
   ChooseAtTheFair(0);
-  ThePrizeIsPaid("quanji02", "Money +50\n", [](const FairAttributes& before, const FairAttributes& after) {
-    EXPECT_EQ(after.money, before.money + 50) << "the loser's prize";
+  ThePrizeIsPaid("quanji02", "Fame +20\n", [](const FairAttributes& before, const FairAttributes& after) {
+    EXPECT_EQ(after.fame, before.fame + 20) << "the loser's prize";
   });
   Play();
   EXPECT_EQ(GetSwitchByName("fair boxing"), 0);

@@ -21,6 +21,7 @@
 #include "app/GridScreens.h"
 #include "app/MainProc.h"
 #include "data/MainNpcData.h"
+#include "data/StoryServices.h"
 #include "event/PictureDialogs.h"
 #include "event/SceneExchange.h"
 #include "fixtures/ActivityArt.h"
@@ -55,10 +56,10 @@ constexpr DWORD kQuietMs = 1000;
 // Where the board shows the letter's sign, right of the die.
 constexpr RECT kLetterSignArea{600, 300, 800, 520};
 // The turn at whose end the board marks the first work of the shop street's board
-// with its turns left (it lasts four turns from the first: three are left then).
+// with its turns left (in its last three turns then).
 constexpr int kTurnsToTheMark = 3;
 // The shop street's clerk whose board offers works.
-constexpr int kWorkBoardPerson = 45;
+constexpr int kWorkBoardPerson = fixtures::kShopClerk;
 // Frames a step may wait: the walk of three turns.
 constexpr int kPatience = 3000;
 
@@ -292,7 +293,12 @@ TEST_F(NewcomerClicksRun, TheLettersTabsAndCloseSpotShowAndTheTurnsLeftLeaveTheS
            [&p, turn] { return BoardWaits() && g_MainNpc.m_nBout == turn && p.TopAge() >= 4; }, [this] { Throw(1); });
   p.Then("the board with the turns left",
          [&p] { return BoardWaits() && g_MainNpc.m_nBout == kTurnsToTheMark && p.TopAge() >= 4; }, [&p] {
-           const std::optional<RECT> turns = support::FindCaption(kLetterSignArea, "3");
+           // The mark the board shows for the turns the work has left (its last three).
+           ASSERT_FALSE(g_apWorkContent.empty());
+           const CWorkContent& work = *g_apWorkContent.back();
+           const int left = work.m_nStartBout + work.m_nBouts - g_MainNpc.m_nBout;
+           ASSERT_TRUE(left >= 0 && left < 3) << left << " turns left";
+           const std::optional<RECT> turns = support::FindCaption(kLetterSignArea, std::to_string(left + 1));
            const std::optional<RECT> sign = support::FindCaption(kLetterSignArea, "Letter");
            EXPECT_TRUE(turns.has_value()) << "the work's turns left show";
            ASSERT_TRUE(sign.has_value()) << "the sign's word shows whole";

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -45,6 +46,7 @@
 #include "engine/DialogList.h"
 #include "engine/DirectDraw.h"
 #include "fixtures/AssetSet.h"
+#include "fixtures/BattleArt.h"
 #include "fixtures/CommunityFiles.h"
 #include "fixtures/OnlineDialogsArt.h"
 #include "net/ChatRoomClient.h"
@@ -58,12 +60,15 @@
 #include "platform/System.h"
 #include "data/LanguageText.h"
 #include "data/MainNpcData.h"
+#include "data/NetFightData.h"
 #include "data/ZR5Data.h"
+#include "support/BoardFightRun.h"
 #include "support/ScreenShot.h"
 #include "support/ScreenReader.h"
 #include "support/ScriptedPlayer.h"
 #include "support/TextTyping.h"
 #include "support/WorldRun.h"
+#include "support/net/FightPeerDouble.h"
 #include "support/net/PlayerPeerDouble.h"
 #include "support/net/ServerDoubles.h"
 #include "ui/DXMessageBox.h"
@@ -858,6 +863,84 @@ TEST_F(OnlineRun, AForgottenPasswordIsSetAnewThroughTheThreeSteps) {
   m_app.RunMessageLoop();
   EXPECT_TRUE(p.Finished()) << "after: " << p.LastStep();
   EXPECT_EQ(RunLog().find("fresh1"), std::string::npos) << "the password is never logged";
+}
+
+// The friend's ask for a fight, as the friend's game sends it: the game's own
+// player's record stands for the friend's fighter.
+std::vector<BYTE> FightRequestFrom(const nettest::PlayerPeerDouble& peer) {
+  QEMGAMEMSG_FIGHT_Request m;
+  m.sender.userId = peer.Id();
+  std::snprintf(m.sender.name, sizeof(m.sender.name), "%s", peer.Name().c_str());
+  NetFightData record;
+  g_MainNpc.InitNetDate(record);
+  const auto bytes = record.Write();
+  static_assert(sizeof(bytes) == sizeof(m.record));
+  std::memcpy(m.record.data(), bytes.data(), m.record.size());
+  return m.Write();
+}
+
+// The no-limit sign shows over the countdown's digits as the world draws it: its
+// mark in its ink, the rest in the ground, no digit showing through.
+void ExpectTheNoLimitSign(const CDXFightDialog2& b) {
+  const RECT sign = support::ShownRect(b.m_bmpNoLimit);
+  ASSERT_EQ(sign.right - sign.left, fixtures::kNoLimitSignWidth);
+  ASSERT_EQ(sign.bottom - sign.top, fixtures::kNoLimitSignHeight);
+  EXPECT_EQ(fixtures::NoLimitSignMisses(*g_lpDD->GetBackBuffer(), POINT{sign.left, sign.top}), 0)
+      << "pixels of the no-limit sign that show other than its picture";
+}
+
+// An online battle has no time limit: the friend asks for a fight, the player starts
+// it from the answer dialog, and the battle screen shows the no-limit sign where the
+// countdown's digits stand, the command bar's "Time" reading whole under it; the
+// friend escapes when he may act, and the battle's talk and result lead back to the
+// board.
+TEST_F(OnlineRun, AFriendsFightShowsTheNoLimitSignWithTheTimeLabelUnderIt) {
+  FriendLogsIn();
+  std::unique_ptr<nettest::FightPeerDouble> guest;
+  ASSERT_TRUE(StartNewGame([&guest] {
+    if (guest) guest->PlayGuest();
+  }));
+  ScriptedPlayer& p = m_Player;
+  p.Whenever(
+      [&p] {
+        const CDXFightDialog2* b = Top<CDXFightDialog2>();
+        if (!b || !b->IsVisible() || p.TopAge() < 2) return false;
+        const int state = b->GetState();
+        return state == CDXFightDialog2::STATE_OPENING || state == CDXFightDialog2::STATE_CLOSING_TALK ||
+               state == CDXFightDialog2::STATE_RESULT;
+      },
+      [&p] { p.Click(support::kBattleMiddle); });
+  p.Whenever([&p] { return Top<CCardUpgradeDialog>() && p.TopAge() >= 2; }, [&p] { p.Click(support::kBattleMiddle); });
+  LogInWith("the login", "tester1", "secret1");
+  Box(fixtures::CommunityText(681), DIK_RETURN, true);
+  p.Then("the friend", Net([] { return FriendRow() != nullptr; }), [this, &guest] {
+    m_Game = m_pServer->AddressOf(1);
+    guest = std::make_unique<nettest::FightPeerDouble>(m_Friend, m_Game);
+    m_Friend.SendMessage(m_Game, FightRequestFrom(m_Friend));
+  });
+  p.Then("the friend's ask", Net([&p] { return Top<CInviteReturnDlg>() && p.TopAge() >= 2; }), [&p] {
+    Shot("fight-ask");
+    p.Click(ControlMiddle(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_START));
+  });
+  p.Then("the battle without a time limit",
+         Net([&p] {
+           const CDXFightDialog2* b = Top<CDXFightDialog2>();
+           return b && b->GetState() == CDXFightDialog2::STATE_BATTLE && b->m_bmpNoLimit.IsVisible() &&
+                  p.TopAge() >= 2;
+         }),
+         [] {
+           const CDXFightDialog2& b = *Top<CDXFightDialog2>();
+           Shot("no-limit");
+           ExpectTheNoLimitSign(b);
+           const RECT sign = support::ShownRect(b.m_bmpNoLimit);
+           EXPECT_TRUE(support::FindCaption(RECT{sign.left - 10, sign.bottom, sign.right + 20, sign.bottom + 20}, "Time"))
+               << "the Time label under the no-limit sign";
+         });
+  p.Then("the board after the battle", Net([&p] { return BoardWaits() && !Top<CDXFightDialog2>() && p.TopAge() >= 2; }));
+
+  m_app.RunMessageLoop();
+  EXPECT_TRUE(p.Finished()) << "after: " << p.LastStep();
+  EXPECT_FALSE(GotOfType(m_Friend, QEM_FIGHT_START).empty()) << "the fight was started for the friend";
 }
 
 }  // namespace

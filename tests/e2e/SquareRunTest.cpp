@@ -681,7 +681,7 @@ TEST_F(ClerkBoardWithoutItsPictures, TheBoardDoesNotOpenAndTheShopIsLeft) {
   ScriptedPlayer& p = m_Player;
   p.Then("the shop", [&p] { return RoomUp<CShopGrid>(p); }, [&p] {
     plat::ClearMessageBoxLog();
-    p.Click(support::PersonOnScreen(45));
+    p.Click(support::PersonOnScreen(fixtures::kShopClerk));
   });
   p.Then("the shop after the clerk", [&p] { return !plat::MessageBoxLog().empty() && RoomUp<CShopGrid>(p); },
          [&p] {

@@ -1,7 +1,7 @@
 // The trader of the shop street end to end: the real program started headless on
 // the test world with virtual time, played by a scripted player from the title.
-// The new game's throw stops on the shop street; the mother there asks which of the
-// fair's attractions to try, and then opens the trader's board. The player reads
+// The new game's throw stops on the shop street; a click on the figure there that
+// says "Trader" opens the trader's board. The player reads
 // the board's headings, buys two of the cheapest good on the counter's keys and
 // sells them back: every number the board and the counter show stands under or
 // beside its word, each button says what it does, and once the good is sold the
@@ -17,8 +17,6 @@
 #include "app/GridScreens.h"
 #include "data/MainNpcData.h"
 #include "data/ZR5Data.h"
-#include "event/ChooseDialog.h"
-#include "fixtures/FairStoryWorld.h"
 #include "fixtures/MainBoardWorld.h"
 #include "fixtures/TradeArt.h"
 #include "screens/activity/TradeDlg.h"
@@ -32,7 +30,7 @@ using support::BoardWaits;
 using support::ScriptedPlayer;
 using support::Top;
 
-// Frames a step may wait: the walk onto the shop street and the mother's talk.
+// Frames a step may wait: the walk onto the shop street and to the trader.
 constexpr int kPatience = 3000;
 // How many of the good are bought.
 constexpr int kBought = 2;
@@ -86,14 +84,12 @@ class TraderRun : public support::WorldRun {
  protected:
   TraderRun() { RunUntilClosed(); }
 
-  // Steps: the new game from the title, the throw onto the shop street, the
-  // mother's question answered with its first choice; then the trader's board.
+  // Steps: the new game from the title, the throw onto the shop street and a click
+  // on the trader; then his board.
   void ToTheTrader() {
     ScriptedPlayer& p = m_Player;
-    StartToTheShopStreetPerson(p, kPatience, fixtures::kFairPerson);
+    StartToTheShopStreetPerson(p, kPatience, fixtures::kShopTrader);
     support::FairStoryRules(p, [](C_BaseWnd* top) { return dynamic_cast<CDXTradeNumberDialog*>(top) != nullptr; });
-    p.Then("the mother's question", [&p] { return Top<CChooseDialog>() && p.TopAge() >= 2; },
-           [&p] { p.Click(support::WindowMiddle(*g_ChooseDialog.GetLabels().front())); });
   }
 
   // Steps: on the trader's board, the row's button that says `word` clicked; the

@@ -208,8 +208,19 @@ void ClosePopups(ScriptedPlayer& p, std::function<bool(C_BaseWnd*)> underTest, b
       });
 }
 
+namespace {
+
+// Whether the mother's talk on top tells where the chosen attraction waits.
+bool TellsWhereTheAttractionWaits() {
+  const CTalkDialog* talk = Top<CTalkDialog>();
+  return talk && talk->GetRichText().GetText().find(fixtures::kFairWhereWords) != std::string::npos;
+}
+
+}  // namespace
+
 void FairStoryRules(ScriptedPlayer& p, std::function<bool(C_BaseWnd*)> underTest) {
-  p.Whenever([&p] { return Top<CTalkDialog>() && p.TopAge() >= 2; }, [&p] { p.Click(POINT{5, 5}); });
+  p.Whenever([&p] { return Top<CTalkDialog>() && !TellsWhereTheAttractionWaits() && p.TopAge() >= 2; },
+             [&p] { p.Click(POINT{5, 5}); });
   ClosePopups(p, [underTest](C_BaseWnd* top) {
     return Top<CTalkDialog>() || Top<CShopGrid>() || Top<CChooseDialog>() || Top<C_Trade_Dlg>() || underTest(top);
   });
@@ -223,9 +234,19 @@ void ChooseAtTheFair(ScriptedPlayer& p, int attraction, std::function<void(int c
     ASSERT_GT(count, 0) << "a shop walk square is within a throw of the start";
     throwDie(count);
   });
+  // A choice of an attraction leads to the attraction, not to the trader.
+  auto traderOpened = std::make_shared<bool>(false);
+  p.Whenever([&p] { return Top<C_Trade_Dlg>() && p.TopAge() >= 2; }, [&p, traderOpened] {
+    if (!*traderOpened) ADD_FAILURE() << "the mother's choice opened the trader";
+    *traderOpened = true;
+    p.Key(DIK_ESCAPE);
+  });
   p.Then("the shop walk", [&p] { return Top<CShopGrid>() && p.TopAge() >= 10; }, [&p] {
+    // She is found by the word her figure shows.
     const POINT mother = PersonOnScreen(fixtures::kFairPerson);
     ASSERT_GE(mother.x, 0) << "the mother stands in the shop";
+    EXPECT_TRUE(FindCaption(RECT{mother.x - 30, mother.y - 30, mother.x + 30, mother.y + 30}, "Mother"))
+        << "her figure says who she is";
     p.Click(mother);
   });
   p.Then("the mother's question", [&p] { return Top<CChooseDialog>() && p.TopAge() >= 2; }, [&p, attraction] {
@@ -238,10 +259,13 @@ void ChooseAtTheFair(ScriptedPlayer& p, int attraction, std::function<void(int c
     EXPECT_TRUE(FindLabelText(**chosen)) << word << " shows whole";
     p.Click(WindowMiddle(**chosen));
   });
-  p.Then("the trade after the story", [&p] { return Top<C_Trade_Dlg>() && p.TopAge() >= 2; }, [&p, attraction] {
-    EXPECT_EQ(GetSwitchByName(fixtures::kFairAttractions[attraction].switchName), 1);
-    p.Key(DIK_ESCAPE);
-  });
+  p.Then("where the attraction waits", [&p] { return TellsWhereTheAttractionWaits() && p.TopAge() >= 2; },
+         [&p, attraction] {
+           const fixtures::FairAttraction& chosen = fixtures::kFairAttractions[attraction];
+           EXPECT_EQ(GetSwitchByName(chosen.switchName), 1);
+           EXPECT_EQ(Top<CTalkDialog>()->GetRichText().GetText(), chosen.where);
+           p.Click(POINT{5, 5});
+         });
   p.Then("the shop walk again", [&p] { return Top<CShopGrid>() && p.TopAge() >= 2; },
          [&p] { p.Click(RectMiddle(fixtures::kShopAreas[0])); });
   p.Then("the board after the shop", [] { return BoardWaits() && g_MainNpc.m_nBout == 1; }, std::move(onTheBoard));

@@ -85,16 +85,18 @@ void CloseHelpAndBoxes(ScriptedPlayer& p);
 
 // The test world's story of the fair (fixtures/FairStoryWorld.h), played as a
 // player plays it. Its standing rules: those of ClosePopups (without the right
-// click), the talk boxes ended with a click, and the story's own screens (the shop
-// walk, the mother's question, the trade after it) and the screens under test left
-// to the steps.
+// click), the talk boxes ended with a click (but the mother's words on where the
+// chosen attraction waits, left to the steps), and the story's own screens (the
+// shop walk, the mother's question, the trader's board) and the screens under test
+// left to the steps.
 void FairStoryRules(ScriptedPlayer& p, std::function<bool(C_BaseWnd*)> underTest);
 // The steps from the new game's board to the mother's choice of `attraction`: a
-// throw onto the next shop walk square; there a click on the mother, her talk
-// closed, the attraction chosen, the trade she offers after it closed with Escape
-// and the walk left by its door. `throwDie` throws the die for a count (seeded for
-// it); `onTheBoard` acts on the board after the shop (the throw whose square opens
-// the attraction).
+// throw onto the next shop walk square; there a click on the figure that says
+// "Mother", her talk closed, the attraction chosen, her words that it waits on the
+// board at the next throw read and closed, and the walk left by its door; the
+// trader's board, should it open on the way, fails the run. `throwDie` throws the
+// die for a count (seeded for it); `onTheBoard` acts on the board after the shop
+// (the throw whose square opens the attraction).
 void ChooseAtTheFair(ScriptedPlayer& p, int attraction, std::function<void(int count)> throwDie,
                      std::function<void()> onTheBoard);
 // The steps of the clothes choice the fair opens: one of the clothes, then the
