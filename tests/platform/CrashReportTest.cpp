@@ -205,21 +205,21 @@ TEST(CrashReport, TheHandlerCallsNothingThatCanWaitOnALock) {
   std::map<std::uint64_t, Function> listed = Disassemble(start > 0x10000 ? start - 0x10000 : 0, start + 0x10000);
   std::vector<std::uint64_t> toVisit{start};
   std::set<std::uint64_t> visited;
-  std::vector<std::string> faults;
+  std::set<std::string> faults;
   while (!toVisit.empty()) {
     const std::uint64_t at = toVisit.back();
     toVisit.pop_back();
     if (!visited.insert(at).second) continue;
     if (!listed.count(at)) listed.merge(Disassemble(at, at + 0x10000));
     auto it = listed.find(at);
-    ASSERT_NE(it, listed.end()) << "no function listed at 0x" << std::hex << at << " (is objdump installed?)";
+    ASSERT_TRUE(it != listed.end()) << "no function listed at 0x" << std::hex << at << " (is objdump installed?)";
     const Function& f = it->second;
-    if (f.indirectCall) faults.push_back(f.name + " calls through a pointer");
+    if (f.indirectCall) faults.insert(f.name + " calls through a pointer");
     for (const auto& [target, name] : f.calls) {
       if (name.rfind("_ZN4plat", 0) == 0 || name.rfind("_ZNK4plat", 0) == 0)
         toVisit.push_back(target);
       else if (!allowed.count(Called(name)))
-        faults.push_back(f.name + " calls " + name);
+        faults.insert(f.name + " calls " + name);
     }
     for (const auto& [target, name] : f.addressesTaken)
       if (listed.count(target) && (name.rfind("_ZN4plat", 0) == 0)) toVisit.push_back(target);
