@@ -8,6 +8,8 @@
 #include <unistd.h>
 #include <unwind.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace plat {
