@@ -349,8 +349,8 @@ ZR5_FAULT_HANDLER bool CrashReportText::AppendLine(const char* line) {
   return true;
 }
 
-ZR5_FAULT_HANDLER void BuildCrashReport(CrashReportText& out, int signal, const void* siginfo, const void* context,
-                      void* const* frames, int frameCount) {
+ZR5_FAULT_HANDLER void BuildCrashReport(CrashReportText& out, int signal, const void* siginfo,
+                                        const void* context, void* const* frames, int frameCount) {
   out.Clear();
   out.Append("Exception:\r\n");
   AppendReason(out, signal, siginfo, context);
