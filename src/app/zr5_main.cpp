@@ -17,6 +17,7 @@
 
 #include "app/BasicApp.h"
 #include "platform/Decimal.h"
+#include "platform/Desktop.h"
 #include "platform/Presenter.h"
 
 namespace {
@@ -75,5 +76,7 @@ int main(int argc, char** argv) {
   }
   plat::ForceHeadless(options->headless);
   theApp.SetOptions(std::move(*options));
-  return theApp.Run();
+  const int status = theApp.Run();
+  plat::EndVideo();  // the window is gone with the application's display
+  return status;
 }

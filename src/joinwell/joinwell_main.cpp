@@ -10,6 +10,7 @@
 
 #include "joinwell/JoinwellApp.h"
 #include "platform/Decimal.h"
+#include "platform/Desktop.h"
 #include "platform/Presenter.h"
 
 int main(int argc, char** argv) {
@@ -36,5 +37,7 @@ int main(int argc, char** argv) {
     }
   }
   theJoinwellApp.SetOptions(o);
-  return theJoinwellApp.Run();
+  const int status = theJoinwellApp.Run();
+  plat::EndVideo();  // the window closed with the wizard
+  return status;
 }

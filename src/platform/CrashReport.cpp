@@ -1,13 +1,15 @@
 #include "platform/CrashReport.h"
 
-#include <execinfo.h>
 #include <fcntl.h>
 #include <link.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <ucontext.h>
 #include <unistd.h>
+#include <unwind.h>
 
-#include <atomic>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace plat {
@@ -27,13 +29,14 @@ constexpr int kExitCode = 255;                  // -1 as the process's status
 
 class Line {
  public:
-  Line& operator<<(const char* text) {
+  ZR5_FAULT_HANDLER Line() { m_text[0] = 0; }
+  ZR5_FAULT_HANDLER Line& operator<<(const char* text) {
     while (*text && m_size + 1 < sizeof m_text) m_text[m_size++] = *text++;
     m_text[m_size] = 0;
     return *this;
   }
   // At least `digits` digits (0: as many as the value needs).
-  Line& Hex(std::uint64_t value, int digits) {
+  ZR5_FAULT_HANDLER Line& Hex(std::uint64_t value, int digits) {
     while (digits < 16 && (value >> (4 * digits)) != 0) ++digits;
     if (digits == 0) digits = 1;
     char buf[24];
@@ -44,7 +47,7 @@ class Line {
     buf[n] = 0;
     return *this << buf;
   }
-  Line& Decimal(std::uint64_t value) {
+  ZR5_FAULT_HANDLER Line& Decimal(std::uint64_t value) {
     char buf[24];
     int n = sizeof buf - 1;
     buf[n] = 0;
@@ -54,10 +57,10 @@ class Line {
     } while (value && n > 0);
     return *this << buf + n;
   }
-  const char* Text() const { return m_text; }
+  ZR5_FAULT_HANDLER const char* Text() const { return m_text; }
 
  private:
-  char m_text[512] = {};
+  char m_text[512];
   std::size_t m_size = 0;
 };
 
@@ -99,13 +102,13 @@ int AddModule(dl_phdr_info* info, std::size_t, void*) {
   return 0;
 }
 
-const Module* ModuleOf(std::uintptr_t address) {
+ZR5_FAULT_HANDLER const Module* ModuleOf(std::uintptr_t address) {
   for (int i = 0; i < g_moduleCount; ++i)
     if (address >= g_modules[i].start && address < g_modules[i].end) return &g_modules[i];
   return nullptr;
 }
 
-void Where(Line& line, std::uintptr_t address) {
+ZR5_FAULT_HANDLER void Where(Line& line, std::uintptr_t address) {
   line.Hex(address, 16);
   if (const Module* m = ModuleOf(address)) {
     line << " " << m->name << "+";
@@ -137,7 +140,7 @@ constexpr Code kCodes[] = {
     {SIGFPE, FPE_FLTINV, "invalid floating-point operation"},
 };
 
-const char* SignalName(int signal) {
+ZR5_FAULT_HANDLER const char* SignalName(int signal) {
   switch (signal) {
     case SIGSEGV: return "SIGSEGV (access violation)";
     case SIGBUS: return "SIGBUS (bus error)";
@@ -148,7 +151,7 @@ const char* SignalName(int signal) {
   }
 }
 
-std::uintptr_t ProgramCounter(const void* context) {
+ZR5_FAULT_HANDLER std::uintptr_t ProgramCounter(const void* context) {
   if (!context) return 0;
   const auto* uc = static_cast<const ucontext_t*>(context);
 #if defined(__x86_64__)
@@ -161,7 +164,7 @@ std::uintptr_t ProgramCounter(const void* context) {
 #endif
 }
 
-void AppendReason(CrashReportText& out, int signal, const void* siginfo, const void* context) {
+ZR5_FAULT_HANDLER void AppendReason(CrashReportText& out, int signal, const void* siginfo, const void* context) {
   Line line;
   line << SignalName(signal);
   const auto* info = static_cast<const siginfo_t*>(siginfo);
@@ -178,7 +181,7 @@ void AppendReason(CrashReportText& out, int signal, const void* siginfo, const v
   out.Append(line.Text());
 }
 
-void AppendRegisters(CrashReportText& out, const void* context) {
+ZR5_FAULT_HANDLER void AppendRegisters(CrashReportText& out, const void* context) {
   if (!context) {
     out.Append("(none)");
     return;
@@ -226,12 +229,12 @@ void* g_frames[kMaxFrames];
 char g_folder[kPathSize];
 char g_reportPath[kPathSize];
 char g_tempPath[kPathSize];
-std::atomic<bool> g_bReporting{false};
+bool g_bReporting = false;  // taken by the first fault, atomically
 struct sigaction g_previous[kSignalCount];
 bool g_bInstalled = false;
 alignas(16) char g_altStack[kAltStackSize];
 
-void WriteAll(int fd, const char* data, std::size_t size) {
+ZR5_FAULT_HANDLER void WriteAll(int fd, const char* data, std::size_t size) {
   while (size > 0) {
     const ssize_t n = write(fd, data, size);
     if (n < 0 && errno == EINTR) continue;
@@ -241,24 +244,51 @@ void WriteAll(int fd, const char* data, std::size_t size) {
   }
 }
 
-void OnFault(int signal, siginfo_t* info, void* context) {
-  // A second thread that faults waits for the first report to end the process.
-  if (g_bReporting.exchange(true)) {
+// The return addresses of the stack, innermost first, from the unwinder itself: the
+// C library's backtrace is the sanitizers' to intercept, and their copy takes memory
+// under a lock.
+struct Unwinding {
+  void** frames;
+  int count, max;
+};
+
+ZR5_FAULT_HANDLER _Unwind_Reason_Code AddFrame(_Unwind_Context* context, void* arg) {
+  auto* u = static_cast<Unwinding*>(arg);
+  if (u->count >= u->max) return _URC_END_OF_STACK;
+  u->frames[u->count++] = reinterpret_cast<void*>(_Unwind_GetIP(context));
+  return _URC_NO_REASON;
+}
+
+ZR5_FAULT_HANDLER int Backtrace(void** frames, int max) {
+  Unwinding u{frames, 0, max};
+  _Unwind_Backtrace(AddFrame, &u);
+  return u.count;
+}
+
+// Ends the process by the system call itself. The compiler knows _exit as a call
+// that does not return, and the address sanitizer puts its stack clean-up before
+// every such call: on the signal stack that reads the memory map through the
+// allocator, whose lock the faulting thread may hold.
+ZR5_FAULT_HANDLER void EndProcess(int status) { syscall(SYS_exit_group, status); }
+
+ZR5_FAULT_HANDLER void OnFault(int signal, siginfo_t* info, void* context) {
+  // A second thread that faults waits for the first report to end the process. A
+  // fault while reporting ends the process plainly: the fault signals are blocked
+  // in the handler, and the system ends a process whose fault signal is blocked.
+  if (__atomic_exchange_n(&g_bReporting, true, __ATOMIC_SEQ_CST)) {
     for (;;) pause();
   }
-  // A fault while reporting ends the process plainly.
-  for (int s : kSignals) ::signal(s, SIG_DFL);
 
-  int count = backtrace(g_frames, kMaxFrames);
+  const int count = Backtrace(g_frames, kMaxFrames);
   // Leave out the handler's own frames: the stack starts where the fault was.
   const std::uintptr_t pc = ProgramCounter(context);
+  int first = 0;
   for (int i = 0; i < count; ++i) {
     if (reinterpret_cast<std::uintptr_t>(g_frames[i]) != pc) continue;
-    std::memmove(g_frames, g_frames + i, sizeof(void*) * static_cast<std::size_t>(count - i));
-    count -= i;
+    first = i;
     break;
   }
-  BuildCrashReport(g_report, signal, info, context, g_frames, count);
+  BuildCrashReport(g_report, signal, info, context, g_frames + first, count - first);
 
   if (chdir(g_folder) != 0) {
     // The report still goes to the full path below.
@@ -270,7 +300,7 @@ void OnFault(int signal, siginfo_t* info, void* context) {
   }
   WriteAll(STDERR_FILENO, g_report.Text(), g_report.Size());
   WriteAll(STDERR_FILENO, "\r\n", 2);
-  _exit(kExitCode);
+  EndProcess(kExitCode);
 }
 
 bool JoinPath(char* out, std::string_view folder, const char* name) {
@@ -286,12 +316,12 @@ bool JoinPath(char* out, std::string_view folder, const char* name) {
 
 // ---------------------------------------------------------------------------
 
-void CrashReportText::Clear() {
+ZR5_FAULT_HANDLER void CrashReportText::Clear() {
   m_size = 0;
   m_text[0] = 0;
 }
 
-void CrashReportText::Append(const char* text) {
+ZR5_FAULT_HANDLER void CrashReportText::Append(const char* text) {
   while (*text && m_size + 1 < kCapacity) m_text[m_size++] = *text++;
   m_text[m_size] = 0;
 }
@@ -308,7 +338,7 @@ void CrashReportText::AppendDecimal(std::uint64_t value) {
   Append(line.Text());
 }
 
-bool CrashReportText::AppendLine(const char* line) {
+ZR5_FAULT_HANDLER bool CrashReportText::AppendLine(const char* line) {
   const std::size_t n = std::strlen(line);
   if (m_size + n + 2 + 1 > kCapacity) return false;
   std::memcpy(m_text + m_size, line, n);
@@ -319,8 +349,8 @@ bool CrashReportText::AppendLine(const char* line) {
   return true;
 }
 
-void BuildCrashReport(CrashReportText& out, int signal, const void* siginfo, const void* context,
-                      void* const* frames, int frameCount) {
+ZR5_FAULT_HANDLER void BuildCrashReport(CrashReportText& out, int signal, const void* siginfo,
+                                        const void* context, void* const* frames, int frameCount) {
   out.Clear();
   out.Append("Exception:\r\n");
   AppendReason(out, signal, siginfo, context);
@@ -347,9 +377,9 @@ bool InstallCrashHandler(std::string_view folder) {
   if (readlink("/proc/self/exe", self, sizeof self - 1) > 0) CopyBaseName(self, g_programName, sizeof g_programName);
   g_moduleCount = 0;
   dl_iterate_phdr(AddModule, nullptr);
-  // The first backtrace loads the unwinder; done here, the handler takes no memory.
+  // The first unwinding sets the unwinder up; done here, the handler's takes no memory.
   void* warm[2];
-  backtrace(warm, 2);
+  Backtrace(warm, 2);
 
   stack_t alt{};
   alt.ss_sp = g_altStack;
@@ -360,9 +390,10 @@ bool InstallCrashHandler(std::string_view folder) {
   action.sa_sigaction = OnFault;
   action.sa_flags = SA_SIGINFO | SA_ONSTACK;
   sigemptyset(&action.sa_mask);
+  for (int s : kSignals) sigaddset(&action.sa_mask, s);
   for (int i = 0; i < kSignalCount; ++i) sigaction(kSignals[i], &action, g_bInstalled ? nullptr : &g_previous[i]);
   g_bInstalled = true;
-  g_bReporting = false;
+  __atomic_store_n(&g_bReporting, false, __ATOMIC_SEQ_CST);
   return true;
 }
 

@@ -12,6 +12,17 @@
 #include <cstdint>
 #include <string_view>
 
+// The fault handler and everything it calls run where the fault happened: perhaps
+// inside the allocator, with its lock held by this very thread. The sanitizers'
+// checks and coverage, whose reports take locks and memory, are left out of that
+// code, and it calls nothing that can wait on a lock or take memory (a test reads
+// the calls of the handler as built).
+#if defined(__clang__)
+#define ZR5_FAULT_HANDLER __attribute__((no_sanitize("address", "undefined", "thread", "coverage")))
+#else
+#define ZR5_FAULT_HANDLER __attribute__((no_sanitize("address", "undefined", "thread")))
+#endif
+
 namespace plat {
 
 // A report text in a fixed buffer of 64 KB (the terminating zero included).
@@ -26,8 +37,8 @@ class CrashReportText {
   void AppendDecimal(std::uint64_t value);
   // Appends the line and CR LF only when both fit whole; false otherwise.
   bool AppendLine(const char* line);
-  const char* Text() const { return m_text; }
-  std::size_t Size() const { return m_size; }
+  ZR5_FAULT_HANDLER const char* Text() const { return m_text; }
+  ZR5_FAULT_HANDLER std::size_t Size() const { return m_size; }
 
  private:
   char m_text[kCapacity] = {};

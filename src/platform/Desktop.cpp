@@ -1,6 +1,7 @@
 #include "platform/Desktop.h"
 
 #include <memory>
+#include <mutex>
 
 #include "platform/Input.h"
 #include "platform/KeyCodes.h"
@@ -29,7 +30,32 @@ void PostKeyMessage(const SDL_Event& e) {
   MainThreadQueue().Post(nullptr, e.type == SDL_KEYDOWN ? WM_KEYDOWN : WM_KEYUP, static_cast<WPARAM>(vk), lParam);
 }
 
+std::mutex g_videoLock;
+bool g_videoOn = false;
+int g_videoStarts = 0;
+
 }  // namespace
+
+bool StartVideo() {
+  std::lock_guard<std::mutex> lock(g_videoLock);
+  if (g_videoOn) return true;
+  g_videoOn = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  if (g_videoOn) ++g_videoStarts;
+  return g_videoOn;
+}
+
+void EndVideo() {
+  std::lock_guard<std::mutex> lock(g_videoLock);
+  if (g_videoOn) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  g_videoOn = false;
+}
+
+int VideoStarts() {
+  std::lock_guard<std::mutex> lock(g_videoLock);
+  return g_videoStarts;
+}
+
+bool VideoRunning() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
 
 void StartDevices(Presenter* screen, bool headless) {
   if (headless || screen == nullptr) {
@@ -57,10 +83,10 @@ void StartMessageBoxes(bool headless) {
 ScreenSize DesktopSize(bool headless) {
   if (headless) return {800, 600};
   ScreenSize size;
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return size;
+  // Video stays started for the window that follows (see StartVideo).
+  if (!StartVideo()) return size;
   SDL_DisplayMode mode;
   if (SDL_GetDesktopDisplayMode(0, &mode) == 0) size = {mode.w, mode.h};
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
   return size;
 }
 

@@ -20,4 +20,18 @@ struct ScreenSize {
 };
 ScreenSize DesktopSize(bool headless);
 
+// The desktop's video, started once for the program's life: the size probe and the
+// window share that start, and nothing stops it before the program ends. Stopped
+// in between, it would close the program's only connections to an X server that has
+// no other client; the server then resets, and the window's connection, made a few
+// milliseconds later, arrives during the reset and is refused. False when no video
+// driver starts (a later call tries again).
+bool StartVideo();
+// Stops the video at the end of the program, once its windows are gone.
+void EndVideo();
+// How many times the video was started: once, for a program that ran on the desktop.
+int VideoStarts();
+// Whether the video runs now, as the display library tells.
+bool VideoRunning();
+
 }  // namespace plat

@@ -63,6 +63,18 @@ std::uint32_t Hash(const std::vector<std::uint16_t>& px) {
   return h;
 }
 
+// A text of Latin letters and a Chinese one in the code page.
+std::string SampleText(UINT cp) { return cp == 950 ? "AgW 1/2 \xA4\xA4" : "AgW 1/2 \xD6\xD0"; }
+
+// The pixels of a text drawn in white from the top left of a 160 by 40 picture.
+std::vector<std::uint16_t> Drawn(HFONT f, const std::string& text) {
+  const int w = 160, h = 40;
+  std::vector<std::uint16_t> px((size_t)w * h, 0);
+  const plat::TextState ink{f, RGB(255, 255, 255), 0, TRANSPARENT, 0};
+  plat::DrawText(plat::PixelView{px.data(), w * 2, w, h, RECT{0, 0, w, h}}, ink, 1, 1, text.data(), (int)text.size());
+  return px;
+}
+
 // One line per font of every face name the game uses, in several sizes and styles:
 // the face file, the metrics, the extent of a text with Latin and Chinese letters and
 // a hash of its pixels.
@@ -76,7 +88,7 @@ std::vector<std::string> MeasureTable() {
   std::vector<std::string> lines;
   for (const Face& face : faces) {
     plat::SetACP(face.cp);
-    const std::string text = face.cp == 950 ? "AgW 1/2 \xA4\xA4" : "AgW 1/2 \xD6\xD0";
+    const std::string text = SampleText(face.cp);
     for (int height : {12, 16, -12, 24})
       for (int weight : {400, 700})
         for (int italic : {0, 1}) {
@@ -86,10 +98,7 @@ std::vector<std::string> MeasureTable() {
           plat::TextState ink{f, RGB(255, 255, 255), 0, TRANSPARENT, 0};
           plat::GetFontMetrics(f, &tm);
           plat::MeasureText(ink, text.data(), (int)text.size(), -1, nullptr, nullptr, &size);
-          const int w = 160, h = 40;
-          std::vector<std::uint16_t> px((size_t)w * h, 0);
-          plat::DrawText(plat::PixelView{px.data(), w * 2, w, h, RECT{0, 0, w, h}}, ink, 1, 1, text.data(),
-                         (int)text.size());
+          const std::vector<std::uint16_t> px = Drawn(f, text);
           std::ostringstream line;
           line << face.name << " cp" << face.cp << " " << height << "/" << weight << "/" << italic << ": "
                << plat::FontFilePath(f) << " cell " << tm.tmHeight << " ascent " << tm.tmAscent << " widths "
@@ -166,6 +175,41 @@ TEST(FontChoiceTest, TheLatinFacesAreTheNamedOnes) {
         << c.face << ": " << plat::FontFilePath(f);
     DeleteObject(f);
   }
+}
+
+// A bold or italic font is drawn in that style, never as the regular face: the
+// Latin faces' bold is the install step's bold face of the family, and every face
+// of the game, Latin or Chinese, draws bold and italic text otherwise than regular
+// text (a face without a bold or italic file of its own is thickened or leant).
+TEST(FontChoiceTest, BoldAndItalicAreDrawnInTheirStyle) {
+  struct Case {
+    const char* face;  // in the code page
+    UINT cp;
+    const char* boldFile;  // nullptr: no bold face file installed
+  } cases[] = {{"Fixedsys", 936, "/DejaVuSansMono-Bold.ttf"},    {"System", 936, "/DejaVuSansMono-Bold.ttf"},
+               {"Courier New", 936, "/DejaVuSansMono-Bold.ttf"}, {"Arial", 936, "/DejaVuSans-Bold.ttf"},
+               {"Tahoma", 936, "/DejaVuSans-Bold.ttf"},          {"\xCB\xCE\xCC\xE5", 936, nullptr},
+               {"\xBA\xDA\xCC\xE5", 936, nullptr},             {"\xB2\xD3\xA9\xFA\xC5\xE9", 950, nullptr}};
+  for (const Case& c : cases) {
+    plat::SetACP(c.cp);
+    const std::string text = SampleText(c.cp);
+    for (int height : {12, 16, -12, 24}) {
+      const auto make = [&](int weight, int italic) {
+        return CreateFontA(height, 0, 0, 0, weight, italic, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, c.face);
+      };
+      HFONT regular = make(400, 0), bold = make(700, 0), italic = make(400, 1);
+      const std::string where = std::string(c.face) + " cp" + std::to_string(c.cp) + " " + std::to_string(height);
+      if (c.boldFile) {
+        EXPECT_NE(std::string(plat::FontFilePath(bold)).find(c.boldFile), std::string::npos)
+            << where << ": " << plat::FontFilePath(bold);
+      }
+      const std::vector<std::uint16_t> drawn = Drawn(regular, text);
+      EXPECT_NE(Drawn(bold, text), drawn) << where << ": bold drawn as regular";
+      EXPECT_NE(Drawn(italic, text), drawn) << where << ": italic drawn as regular";
+      for (HFONT f : {regular, bold, italic}) DeleteObject(f);
+    }
+  }
+  plat::SetACP(936);
 }
 
 }  // namespace

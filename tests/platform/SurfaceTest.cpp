@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/Bmp.h"
+#include "platform/Desktop.h"
 #include "platform/Presenter.h"
 #include "platform/Surface.h"
 
@@ -185,6 +186,7 @@ TEST(Presenter, DesktopPresenterThatCannotOpenSaysWhy) {
   const char* old = std::getenv("SDL_VIDEODRIVER");
   const std::string kept = old ? old : "";
   setenv("SDL_VIDEODRIVER", "nonexistent", 1);
+  plat::EndVideo();  // video starts once for a program: here it starts on the driver asked for
   auto p = plat::MakeDesktopPresenter();
   const bool opened = p->Open(800, 600, false);
   const std::string why = p->OpenFailure();
@@ -193,6 +195,7 @@ TEST(Presenter, DesktopPresenterThatCannotOpenSaysWhy) {
   const bool reopened = p->Open(800, 600, false);
   const std::string after = p->OpenFailure();
   p->Close();
+  plat::EndVideo();
   if (old) setenv("SDL_VIDEODRIVER", kept.c_str(), 1); else unsetenv("SDL_VIDEODRIVER");
   EXPECT_FALSE(opened);
   EXPECT_NE(why.find("nonexistent"), std::string::npos) << why;

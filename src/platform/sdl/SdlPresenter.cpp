@@ -4,6 +4,8 @@
 #include <mutex>
 #include <string>
 
+#include "platform/Desktop.h"
+
 namespace plat::sdl {
 
 namespace {
@@ -40,8 +42,7 @@ bool SdlPresenter::OpenScreen(int width, int height, bool fullScreen) {
     return false;
   };
   SDL_ClearError();
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return failed("no video driver started");
-  m_videoStarted = true;
+  if (!StartVideo()) return failed("no video driver started");
   if (IsInvisibleFallback()) {
     m_openFailure = std::string("no display: only the video driver \"") + SDL_GetCurrentVideoDriver() +
                     "\", which shows nothing, started";
@@ -81,8 +82,6 @@ void SdlPresenter::Close() {
   m_texture = nullptr;
   m_renderer = nullptr;
   m_window = nullptr;
-  if (m_videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  m_videoStarted = false;
 }
 
 bool SdlPresenter::Restore() {

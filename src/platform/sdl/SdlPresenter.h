@@ -54,7 +54,6 @@ class SdlPresenter : public Presenter {
   SDL_Renderer* m_renderer = nullptr;
   SDL_Texture* m_texture = nullptr;
   int m_width = 0, m_height = 0;
-  bool m_videoStarted = false;
 };
 
 }  // namespace plat::sdl
