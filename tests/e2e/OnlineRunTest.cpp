@@ -55,6 +55,7 @@
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/KeyCodes.h"
+#include "platform/Presenter.h"
 #include "platform/Rand.h"
 #include "platform/Sync.h"
 #include "platform/System.h"
@@ -798,7 +799,9 @@ TEST_F(OnlineRun, ARoomWhoseLinkTheGameClosesEndsWithTheRetryBoxWhoseOkEntersAga
   p.Then("the retry box",
          [&p, &ok] {
            CDXMessageBox* box = Top<CDXMessageBox>();
-           return box && p.TopAge() >= 2 && (ok = support::FindCaption(support::ShownRect(*box), "OK"));
+           // The player reads the box: its words and its OK stand in a presented frame.
+           return box && p.TopAge() >= 2 && (ok = support::FindCaption(support::ShownRect(*box), "OK")) &&
+                  support::LabelTextPresented(box->GetText(), *g_lpDD->GetPresenter()->Capture());
          },
          [&p, &ok, &room] {
            Shot("chat-room-lost");
