@@ -30,6 +30,12 @@ constexpr UINT kRoomSwitchRefusedString = 742;
 constexpr int kRoomLineWidth = 590;
 constexpr int kRoomRowHeight = 16;  // the list's cell: one row of text
 constexpr COLORREF kRoomChoiceColour = 0xFFFFFF;
+// The one face of every text in the room: its lines, the editor, and each choice's
+// field and drop list. A drop list left in the default face (a larger one) breaks a
+// room's name into two lines taller than its row, and its row shows neither whole.
+constexpr char kRoomFace[] = "Arial";
+constexpr int kRoomFontWeight = 400;
+constexpr int kRoomFontHeight = 12;
 
 // A text of the library with each "%s" in turn standing for one of the values
 // (put in as text, never read as a format).
@@ -57,12 +63,13 @@ CChatRoom::~CChatRoom() {
 void CChatRoom::BuildChoice(C_DXCommoBox& box, int id, int x, int y, int w, int h, int dropX, int dropY, int listX,
                             int listY, int barX, int barY, int barDownY) {
   box.Create(id, x, y, w, h, this, FALSE);
-  box.GetEdit().SetFont("Arial", 400, 12, 0);
+  box.GetEdit().SetFont(kRoomFace, kRoomFontWeight, kRoomFontHeight, 0);
   box.SetEditTextColor(kRoomChoiceColour);
   auto* drop = new C_DXButton;
   drop->CreateButton(id + 1, &box, dropX, dropY, "netd\\Net\\single\\UserInfo\\icon-down.bmp", FALSE);
   auto* list = new C_DXListBox;
   list->Create(id + 2, &box, "netd\\net\\single\\liaotian\\roomlist.bmp", listX, listY, 3, 0, 0, nullptr);
+  list->SetFont(kRoomFace, kRoomFontWeight, kRoomFontHeight, 0);
   list->SetItemColor(kRoomChoiceColour, -1);
   auto* bar = new C_DXScrollBar;
   bar->Create(id + 3, list, barX, barY, FALSE);
@@ -106,7 +113,7 @@ int CChatRoom::Init(CChatInterface* panel, int x, int y) {
   BuildChoice(m_Targets, IDC_TARGETS, x + 38, y + 575, 90, 18, x + 113, y + 578, x + 38, y + 529, x + 113, y + 529,
               y + 563);
   m_Editor.Create(472, 15, x + 153, y + 575, 0, this, TRUE);
-  m_Editor.SetFont("Arial", 400, 12, 0);
+  m_Editor.SetFont(kRoomFace, kRoomFontWeight, kRoomFontHeight, 0);
   m_Editor.SetLimitText(kEditorBytes);
   m_btnSend.CreateButton(IDC_SEND, this, x + 635, y + 575, "netd\\net\\single\\liaotian\\icon-faxinxi.bmp", FALSE);
   m_btnLeave.CreateButton(IDC_LEAVE, this, x + 722, y + 568, "netd\\net\\single\\liaotian\\icon-likai.bmp", FALSE);
@@ -282,7 +289,7 @@ C_DXStaticText* CChatRoom::MakeLine(const std::string& text, COLORREF colour, CO
   // is cut at its edge rather than drawn over the lines below.
   line->Create(text.c_str(), kRoomLineWidth, kRoomRowHeight, 0, 0, 0, this);
   line->SetSingleLine(TRUE);
-  line->SetFont("Arial", 400, 12, 0);
+  line->SetFont(kRoomFace, kRoomFontWeight, kRoomFontHeight, 0);
   line->SetAlign(0);  // left-aligned, from the top
   line->SetTextColor(colour);
   if (bSegment) line->SetSegmentColor(segment, -1, 1, 1);

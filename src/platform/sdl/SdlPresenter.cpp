@@ -167,10 +167,16 @@ POINT SdlPresenter::ScreenToWindow(int x, int y) const {
 
 void SdlPresenter::ShowSystemCursor(bool show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
 
+// Raising only asks a window manager to activate the window; on a display without
+// one the window comes to the top but the keyboard stays where it was, and the game,
+// which runs its frames only while it is active, would wait unseen for a click or a
+// key that never reaches it. So the window takes the keyboard itself as well (where
+// the display does not let it, the raise alone stands).
 void SdlPresenter::Raise() {
   if (!m_window) return;
   if (SDL_GetWindowFlags(m_window) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(m_window);
   SDL_RaiseWindow(m_window);
+  SDL_SetWindowInputFocus(m_window);
 }
 
 void SdlPresenter::SetTitle(const std::string& utf8) {
