@@ -60,9 +60,18 @@ void CChatRoomUserListBox::OnLinkFightStart() {
   if (auto* wait = dynamic_cast<CWaitForMsgDlg*>(m_pWaitDlg)) wait->EndDialog(0);
   m_pWaitDlg = nullptr;
   CNetManager* net = RoomFightNet();
+  // The host's side of the battle comes over the opened link only. With that link
+  // gone (its close handled already, or on its way behind this start) the screen
+  // would wait for what cannot come: the battle ends before it begins, as the close
+  // ends a running one, and the close, if it still comes, finds nothing to end.
+  if (net == nullptr || !net->GetTCPClient().IsConnected()) {
+    m_bLinkFightEndDue = 0;
+    ShowMessage(LoadResString(kRoomFightLinkLostText), 0);
+    return;
+  }
   CDXFightDialog2* screen = onlinefight::BoardScreen();
   if (screen == nullptr) {
-    if (net) net->CloseClientLink();
+    net->CloseClientLink();
     return;
   }
   m_bBusy = 1;

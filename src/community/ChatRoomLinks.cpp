@@ -46,6 +46,16 @@ int RunRoomLinkModal(C_DXDialog& dlg) {
 
 void ShowRoomLinkLost() { ShowMessage(LoadResString(kRoomLinkLostText), 0); }
 
+// Whether the answer of a request dialog goes over its link. A link closed while the
+// dialog ran takes none: a Start (or Fight) pressed before that close was handled is
+// told what the close would have told, the close then finding no dialog to end.
+bool AnswerGoes(NetLinkId link, int result) {
+  CNetManager* net = RoomLinkNet();
+  if (net != nullptr && net->GetTCPServer().IsLinkOpen(link)) return true;
+  if (result == CInviteReturnDlg::IDC_START) ShowRoomLinkLost();
+  return false;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -155,16 +165,18 @@ int CChatRoomUserListBox::RunRequestAnswer(const std::string& name, NetLinkId li
   m_pInviteReturnDlg = &dlg;
   MarkHeldLinks();  // the request waits for the player: its link is kept
   const int result = RunRoomLinkModal(dlg);
-  if (m_pInviteReturnDlg == &dlg) m_pInviteReturnDlg = nullptr;
+  // A dialog that its link's close or cancel ended has told the player why, whatever
+  // was pressed in the same frame: its answer is none.
+  if (m_pInviteReturnDlg != &dlg) return 0;
+  m_pInviteReturnDlg = nullptr;
   return result;
 }
 
 void CChatRoomUserListBox::AnswerTradeRequest(const std::string& name, NetLinkId link, BYTE attribute) {
   if (!RequestLinkOpen(link, QEM_TRADE_REQUEST)) return;
   const int result = RunRequestAnswer(name, link, attribute, 1);
+  if (!AnswerGoes(link, result)) return MarkHeldLinks();
   CNetManager* net = RoomLinkNet();
-  // A link closed while the dialog ran ended it: its answer goes nowhere.
-  if (net == nullptr || !net->GetTCPServer().IsLinkOpen(link)) return MarkHeldLinks();
   if (result == CInviteReturnDlg::IDC_START) {
     net->SendTradeStart(link);
     OpenTrade(link, 1);
@@ -179,9 +191,8 @@ void CChatRoomUserListBox::AnswerFightRequest(const std::string& name, NetLinkId
   if (!RequestLinkOpen(link, QEM_FIGHT_REQUEST)) return;
   const NET_PLAYERRECORD guest = record;  // the caller's copy may go with its row
   const int result = RunRequestAnswer(name, link, attribute, 0);
+  if (!AnswerGoes(link, result)) return MarkHeldLinks();
   CNetManager* net = RoomLinkNet();
-  // A link closed while the dialog ran ended it: its answer goes nowhere.
-  if (net == nullptr || !net->GetTCPServer().IsLinkOpen(link)) return MarkHeldLinks();
   if (result == CInviteReturnDlg::IDC_START) {
     net->SendFightStart(link);
     HostFight(link, guest);

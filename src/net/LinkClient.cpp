@@ -64,6 +64,7 @@ void CLinkClient::CloseLink() {
   {
     std::lock_guard lock(m_csLink);
     link.swap(m_link);
+    ++m_nCloses;
   }
   if (link) {
     link->Shut();
@@ -149,7 +150,7 @@ void CLinkClient::OnLinkReady(const NetLinkPtr& link) {
       std::lock_guard lock(m_csLink);
       if (m_link != link) return;
       admitted = m_tally->Admit(m.get(), NetMsgLength(m.get()));
-      if (admitted) m_deliverQueue.Push(std::move(m));
+      if (admitted) m_deliverQueue.Push(Delivery{std::move(m), m_nCloses});
     }
     if (!admitted) {
       // More than the window has taken: the link ends, and the window hears so.
@@ -167,21 +168,32 @@ void CLinkClient::OnLinkReady(const NetLinkPtr& link) {
 // What was delivered stays queued ahead of the 0x600; what was still to be sent is
 // dropped.
 void CLinkClient::DropLink(const NetLinkPtr& link) {
+  std::uint64_t closes = 0;
   {
     std::lock_guard lock(m_csLink);
     if (m_link != link) return;
     m_link.reset();
+    closes = m_nCloses;
   }
   link->Shut();
   link->m_outbox.Close();
   m_bConnected = false;
-  m_deliverQueue.Push(NetMessagePtr(NewHeaderMessage(NETMSG_LINK_CLOSED)));
+  m_deliverQueue.Push(Delivery{NetMessagePtr(NewHeaderMessage(NETMSG_LINK_CLOSED)), closes});
 }
 
+// The look for a close since the record was queued and the post are one step under
+// the close lock: a record is posted before the game's close begins, or not at all.
 void CLinkClient::DeliverThread() {
   for (;;) {
-    NetMessagePtr msg;
-    if (m_deliverQueue.Pop(msg) == CNetQueue<NetMessagePtr>::Got::Finished) break;
-    if (PostNetMessage(m_hWnd.load(), m_channel, reinterpret_cast<LPARAM>(msg.get()))) msg.release();
+    Delivery record;
+    if (m_deliverQueue.Pop(record) == CNetQueue<Delivery>::Got::Finished) break;
+    if (m_beforePosted) m_beforePosted();
+    {
+      std::lock_guard lock(m_csLink);
+      if (record.closes == m_nCloses &&
+          PostNetMessage(m_hWnd.load(), m_channel, reinterpret_cast<LPARAM>(record.msg.get())))
+        record.msg.release();
+    }
+    // What was not posted is freed here, outside the lock.
   }
 }

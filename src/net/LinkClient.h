@@ -11,6 +11,10 @@
 // from this side, as if its peer had closed it, 0x600 and all. The 0x600 itself
 // counts against no bound.
 //
+// Nothing of a link the game closed reaches the window once the close has begun:
+// a record the delivering thread took before the close is posted only under the
+// close lock, after a look that no close came since it was queued.
+//
 // What the game sends goes out as the link server's sends do (CNetLink::Queue): at
 // once as far as the socket takes it, the rest in the link's own bounded outbox for
 // the network thread to send once the socket has room; no thread waits on the
@@ -20,6 +24,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -51,6 +56,9 @@ class CLinkClient {
   // (a test closes the link there, as the game may at any moment). Set before the
   // threads start.
   void SetBeforeQueued(std::function<void()> hook) { m_beforeQueued = std::move(hook); }
+  // The same on the delivering thread, with no lock of the client held, as each
+  // record it took from its queue goes to the window. Set before the threads start.
+  void SetBeforePosted(std::function<void()> hook) { m_beforePosted = std::move(hook); }
 
  protected:
   CLinkClient(WPARAM channel, std::size_t mostHeld)
@@ -84,19 +92,31 @@ class CLinkClient {
   // it down, this thread or a close at the same moment.
   void DropLink(const NetLinkPtr& link);
 
+  // A record on its way to the window, with the count of the game's closes when it
+  // was queued: one queued before a close is not posted after it.
+  struct Delivery {
+    NetMessagePtr msg;
+    std::uint64_t closes = 0;
+  };
+
   const WPARAM m_channel;
   const std::shared_ptr<CNetTally> m_tally;  // the records of every link this client opens
   std::atomic<bool> m_bThreads{false};
   std::atomic<bool> m_bStop{false};
   std::atomic<bool> m_bConnected{false};
   plat::OwnedSocket m_fresh;  // made by the start, connected by the connect (main thread only)
-  std::mutex m_csLink;        // the close lock: guards m_link; held as a record of it is queued
+  // The close lock: guards m_link and m_nCloses; held as a record of the link is
+  // queued and as a record is posted, under it only the queue's, the tally's and the
+  // window's own locks are taken.
+  std::mutex m_csLink;
   NetLinkPtr m_link;
+  std::uint64_t m_nCloses = 0;  // the game's closes (CloseLink) so far
   std::function<void()> m_beforeQueued;
+  std::function<void()> m_beforePosted;
 
   plat::Thread m_networkThread;
   plat::Thread m_deliverThread;
   plat::SocketWaiter m_waiter;
 
-  CNetQueue<NetMessagePtr> m_deliverQueue;
+  CNetQueue<Delivery> m_deliverQueue;
 };

@@ -712,16 +712,22 @@ BOOL CNetManager::SendRoomText(LONG target, const std::string& text, BYTE flag) 
 
 // The address a room member can reach this side at is the one the room connection
 // goes out from; the host name's first address is often a loopback address.
-// Without the room connection no invitation can go: nothing starts listening then.
+// Without the room connection no invitation can go: nothing starts listening then;
+// and a listener started for an invitation that did not go is stopped again, so the
+// port listens only while an invitation may be answered.
 BOOL CNetManager::SendRoomInvite(SHORT type, LONG target) {
   const DWORD local = m_ChatRoom.LocalAddress();
-  if (local == 0 || !m_TCPServer.Listen(m_hWnd)) return FALSE;
+  if (local == 0) return FALSE;
+  const bool wasListening = m_TCPServer.IsStarted() != FALSE;
+  if (!m_TCPServer.Listen(m_hWnd)) return FALSE;
   QEMMSG_ROOM_Invite m;
   m.type = type;
   m.target = target;
   m.addr = plat::MakeSockAddr(local, m_TCPServer.GetListenPort());
   m.sender = OwnSender();
-  return m_ChatRoom.Send(m.Write().data());
+  if (m_ChatRoom.Send(m.Write().data())) return TRUE;
+  if (!wasListening) m_TCPServer.Stop();
+  return FALSE;
 }
 
 BOOL CNetManager::SendRoomFightInvite(LONG target) { return SendRoomInvite(QEM_ROOM_FIGHTINVITE, target); }

@@ -174,7 +174,8 @@ class CNetManager {
   BOOL EnterChatRoom(const char* hostName, const ROOM_PROFILE& profile, const QEMMSG_SENDER& sender);
   BOOL SendRoomText(LONG target, const std::string& text, BYTE flag);
   // The invitation carries the local address of the room connection and the port
-  // the direct-link server listens on; nothing is sent when it cannot listen.
+  // the direct-link server listens on; nothing is sent when it cannot listen, and a
+  // server this call started listening stops again when the invitation does not go.
   BOOL SendRoomFightInvite(LONG target);
   BOOL SendRoomTradeInvite(LONG target);
   BOOL SendRoomFightRefuse(LONG target);

@@ -1043,38 +1043,51 @@ TEST_F(LinkTest, TheClientLinkComesAndGoes) {
   EXPECT_EQ(m_window.CountOf(NET_CHANNEL_OPENED, NETMSG_LINK_CLOSED), 2u);
 }
 
-// The game closes the link it opened just as the network thread, having read a record
-// of it, is about to queue that record: the record goes with the link, and the next
-// link's records come with nothing of the closed one ahead of them.
+// The game closes the link it opened at either moment a record of it is between the
+// threads: as the network thread, having read it, is about to queue it, and as the
+// delivering thread, having taken it from its queue, is about to post it. The record
+// goes with the link, and the next link's records come with nothing of the closed one
+// ahead of them.
 TEST_F(LinkTest, ARecordQueuedAsTheGameClosesItsLinkNeverComes) {
-  TcpListener inviter(kPlayerHost);
-  GetNetSettings().nDirectLinkPort = inviter.Port();
-  CTCPClient client;
-  std::atomic<int> queued{0};
-  std::atomic<bool> closed{false};
-  client.SetBeforeQueued([&] {
-    if (++queued != 2) return;
-    client.Close();
-    closed = true;
-  });
-  ASSERT_TRUE(client.Start(m_window.Handle()));
-  const SOCKADDR_IN peer = Loopback(kPlayerHost, 1);
-  ASSERT_TRUE(client.Connect(&peer));
-  ASSERT_TRUE(inviter.WaitForConnections(1));
-  inviter.Send(0, Message(0x604));
-  ASSERT_TRUE(WaitOn(NET_CHANNEL_OPENED, 1));
-  inviter.Send(0, Message(0x605));
-  ASSERT_TRUE(nettest::Eventually([&] { return closed.load(); }));
-  EXPECT_TRUE(inviter.WaitForPeerClose(0));
-  ASSERT_TRUE(client.Start(m_window.Handle()));
-  ASSERT_TRUE(client.Connect(&peer));
-  ASSERT_TRUE(inviter.WaitForConnections(2));
-  inviter.Send(1, Message(0x606));
-  ASSERT_TRUE(m_window.WaitFor([&](auto&) { return m_window.CountOf(NET_CHANNEL_OPENED, 0x606) == 1; }));
-  const auto got = On(NET_CHANNEL_OPENED);
-  ASSERT_EQ(got.size(), 2u) << "a record of the closed link came";
-  EXPECT_EQ(got[0]->Type(), 0x604);
-  EXPECT_EQ(got[1]->Type(), 0x606);
+  using Hook = void (CLinkClient::*)(std::function<void()>);
+  const struct {
+    const char* moment;
+    Hook set;
+  } kMoments[] = {{"read, not yet queued", &CLinkClient::SetBeforeQueued},
+                  {"taken from the queue, not yet posted", &CLinkClient::SetBeforePosted}};
+  for (const auto& moment : kMoments) {
+    SCOPED_TRACE(moment.moment);
+    m_window.Drain();
+    m_window.Clear();
+    TcpListener inviter(kPlayerHost);
+    GetNetSettings().nDirectLinkPort = inviter.Port();
+    CTCPClient client;
+    std::atomic<int> passed{0};
+    std::atomic<bool> closed{false};
+    (client.*moment.set)([&] {
+      if (++passed != 2) return;
+      client.Close();
+      closed = true;
+    });
+    ASSERT_TRUE(client.Start(m_window.Handle()));
+    const SOCKADDR_IN peer = Loopback(kPlayerHost, 1);
+    ASSERT_TRUE(client.Connect(&peer));
+    ASSERT_TRUE(inviter.WaitForConnections(1));
+    inviter.Send(0, Message(0x604));
+    ASSERT_TRUE(WaitOn(NET_CHANNEL_OPENED, 1));
+    inviter.Send(0, Message(0x605));
+    ASSERT_TRUE(nettest::Eventually([&] { return closed.load(); }));
+    EXPECT_TRUE(inviter.WaitForPeerClose(0));
+    ASSERT_TRUE(client.Start(m_window.Handle()));
+    ASSERT_TRUE(client.Connect(&peer));
+    ASSERT_TRUE(inviter.WaitForConnections(2));
+    inviter.Send(1, Message(0x606));
+    ASSERT_TRUE(m_window.WaitFor([&](auto&) { return m_window.CountOf(NET_CHANNEL_OPENED, 0x606) == 1; }));
+    const auto got = On(NET_CHANNEL_OPENED);
+    ASSERT_EQ(got.size(), 2u) << "a record of the closed link came";
+    EXPECT_EQ(got[0]->Type(), 0x604);
+    EXPECT_EQ(got[1]->Type(), 0x606);
+  }
 }
 
 // A refused connect returns false at once; one that no one answers gives up at the
