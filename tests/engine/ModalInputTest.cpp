@@ -41,9 +41,9 @@ using Script = std::map<int, std::function<void()>>;
 // opened there opens before the frame's poll).
 class RunWnd : public wndtest::RecDialog {
  public:
-  using RecDialog::RecDialog;
+  using Recorder::Recorder;
   void Update(int* pElapsedMs) override {
-    RecDialog::Update(pElapsedMs);
+    wndtest::RecDialog::Update(pElapsedMs);
     if (auto step = std::exchange(onUpdate, nullptr)) step();
   }
   std::function<void()> onUpdate;
@@ -62,6 +62,8 @@ class ModalInput : public widgettest::WidgetWorld {
   ModalInput() {
     beneath.SetSize(800, 600);
     g_DialogList.Push(&beneath, FALSE);
+    devices.Move(400, 300);
+    Settle();
   }
   // The keys and buttons that reached the windows since the last call, each as
   // "window:handler" and, for a key, its scan code.
@@ -85,6 +87,12 @@ class ModalInput : public widgettest::WidgetWorld {
     std::function<void(bool down)> give;
     std::string down, up;  // its events as the windows get them
   };
+  // Pressed over the screen beneath, which takes the press.
+  void PressOverTheScreen(const Held& h) {
+    h.give(true);
+    Settle();
+    EXPECT_EQ(Events(), (std::vector<std::string>{"beneath:" + h.down}));
+  }
   std::vector<Held> KeysAndButtons() {
     return {
         {"a key", [this](bool down) { down ? devices.PressKey(DIK_ESCAPE) : devices.ReleaseKey(DIK_ESCAPE); },
@@ -101,13 +109,9 @@ class ModalInput : public widgettest::WidgetWorld {
 // A key or button held as a run opens, still held when it ends: its release comes
 // after the run and reaches the screen beneath, which had its press.
 TEST_F(ModalInput, AReleaseHeldOverARunReachesTheScreenBeneathOnceItEnds) {
-  devices.Move(400, 300);
-  Settle();
   for (const Held& h : KeysAndButtons()) {
     SCOPED_TRACE(h.what);
-    h.give(true);
-    Settle();
-    EXPECT_EQ(Events(), (std::vector<std::string>{"beneath:" + h.down}));
+    PressOverTheScreen(h);
     RunWnd box(log, "box");
     EXPECT_EQ(RunScripted(box, {{9, [&] { box.EndDialog(1); }}}), 1);
     h.give(false);
@@ -121,13 +125,9 @@ TEST_F(ModalInput, AReleaseHeldOverARunReachesTheScreenBeneathOnceItEnds) {
 // again inside the inner run, it is a new press, which ends the hold of every run:
 // its release, after the inner run has ended, reaches the outer run.
 TEST_F(ModalInput, APressInAnInnerRunEndsTheHoldOfTheOuterRunsToo) {
-  devices.Move(400, 300);
-  Settle();
   for (const Held& h : KeysAndButtons()) {
     SCOPED_TRACE(h.what);
-    h.give(true);
-    Settle();
-    Events();
+    PressOverTheScreen(h);
     RunWnd outer(log, "outer"), inner(log, "inner");
     const Script script{
         {9,
