@@ -332,7 +332,7 @@ TEST_F(ComboBox, TheOpenListLiesAboveLaterControlsAndAKeyMoveChooses) {
 
 // A box hidden with its list open, or in a part of the screen that is hidden, or
 // going away, leaves nothing of its list on the screen: what lay under the list
-// shows again.
+// shows again, and takes the presses there.
 TEST_F(ComboBox, AHiddenOrDeletedBoxTakesItsOpenListWithIt) {
   Plain("pic/cover.bmp", 120, 60, 0xC0FFC0);
   C_DXBitmap cover;
@@ -367,6 +367,12 @@ TEST_F(ComboBox, AHiddenOrDeletedBoxTakesItsOpenListWithIt) {
   panel.Show(FALSE);
   Frame();
   EXPECT_EQ(Pixel(200, 150), coverPixel) << "a hidden part of the screen draws none of its list";
+  // Nor does a list that is not drawn keep the mouse from what shows where it lies.
+  Recorder under;
+  screen.AddChild(&under, FALSE);
+  Click(200, 150);
+  EXPECT_EQ(under.clicks, 1) << "the press reached the control that shows under the undrawn list";
+  screen.RemoveChild(&under);
   panel.Show(TRUE);
   Frame();
   EXPECT_NE(Pixel(200, 150), coverPixel) << "shown again with it";
@@ -376,6 +382,48 @@ TEST_F(ComboBox, AHiddenOrDeletedBoxTakesItsOpenListWithIt) {
   AddDirtyRect(nullptr);
   Frame();
   EXPECT_EQ(Pixel(200, 150), coverPixel) << "a deleted box leaves no list behind";
+}
+
+// A press anywhere outside the box sets its list's selection back to the box's
+// choice, whether the list is open or not: a row the pointer highlighted before the
+// drop button closed the list is not the choice, and the press puts the choice back
+// and reports it again. A press on the box, or where its closed list would lie,
+// leaves the list as it is.
+TEST_F(ComboBox, APressOutsideTheClosedBoxPutsItsChoiceBack) {
+  C_DXCommoBox box;
+  Make(box, 100, 100);
+  ASSERT_TRUE(box.SetCurSel(3));
+  Choices();
+  struct Case {
+    const char* what;
+    POINT at;
+    bool putBack;
+  };
+  const Case cases[] = {
+      {"a press elsewhere on the screen", {600, 500}, true},
+      {"a press where the closed list would lie", Row(box, 2), false},
+      {"a press on the box's field", {120, 110}, false},
+  };
+  int hovered = 0;  // a row of its own each time: the lists follow the pointer onto another row only
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Drop(box);
+    const POINT row = Row(box, hovered);
+    MoveTo(row.x, row.y);
+    Drop(box);  // closed by its button with the hovered row highlighted
+    ASSERT_FALSE(box.IsDropped());
+    ASSERT_EQ(box.GetList()->GetCurSel(), hovered);
+    ASSERT_TRUE(Choices().empty());
+    Click(c.at.x, c.at.y);
+    EXPECT_FALSE(box.IsDropped());
+    EXPECT_EQ(box.GetList()->GetCurSel(), c.putBack ? 3 : hovered);
+    const std::vector<Note> reported = c.putBack ? std::vector<Note>{{MSG_COMBO_SELECT, 3u << 16 | 20, 13}}
+                                                 : std::vector<Note>{};
+    EXPECT_EQ(Choices(), reported);
+    EXPECT_EQ(box.GetCurSel(), 3);
+    EXPECT_EQ(box.GetEdit().GetText(), "c3");
+    ++hovered;
+  }
 }
 
 // A list run modally by its box takes the arrows itself: the run's owner ends it

@@ -5,34 +5,15 @@
 // other client exactly then.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
-#include <optional>
-#include <string>
 
 #include "platform/Desktop.h"
 #include "platform/Presenter.h"
+#include "support/DummyVideoDriver.h"
 
 namespace {
 
-// SDL's dummy video driver, asked for by name, for the length of a test: a window
-// opens on it without a display server.
-class DummyVideoDriver {
- public:
-  DummyVideoDriver() {
-    if (const char* was = std::getenv("SDL_VIDEODRIVER")) m_was = was;
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-  }
-  ~DummyVideoDriver() {
-    if (m_was)
-      setenv("SDL_VIDEODRIVER", m_was->c_str(), 1);
-    else
-      unsetenv("SDL_VIDEODRIVER");
-  }
-
- private:
-  std::optional<std::string> m_was;
-};
+using support::DummyVideoDriver;
 
 TEST(DesktopVideoTest, TheSizeProbeAndTheWindowShareOneStartThatLastsToTheEnd) {
   DummyVideoDriver driver;
