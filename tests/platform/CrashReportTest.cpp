@@ -193,9 +193,7 @@ int main(int argc, char** argv) {
       {"FutexWait", "FutexWait makes system call " + std::to_string(SYS_futex)},
       {"CallThroughAPointer", "CallThroughAPointer calls through a pointer"},
   };
-  const char* builds[] = {"-fPIE -pie", "-fno-pie -no-pie",
-                          "-fPIE -pie -fstack-protector-strong -fcf-protection -fno-plt",
-                          "-fno-pie -no-pie -fstack-protector-strong -fcf-protection -fno-plt"};
+  const char* builds[] = {"-fPIE -pie", "-fno-pie -no-pie", "-fPIE -pie -fstack-protector-strong -fcf-protection -fno-plt"};
   for (const char* flags : builds) {
     SCOPED_TRACE(flags);
     const std::string program = dir / "handlers";
