@@ -17,12 +17,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/CrashReport.h"
+#include "platform/CrashReportCalls.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -106,73 +106,6 @@ TEST(CrashReport, AStackBeyond64KBStopsAtTheLastWholeLine) {
 }
 
 #if defined(__x86_64__)
-// A function of the program file as the disassembler lists it: the functions it
-// calls or jumps into, and the functions whose address it takes (the unwinder calls
-// one back).
-struct Function {
-  std::string name;
-  std::vector<std::pair<std::uint64_t, std::string>> calls, addressesTaken;
-  bool indirectCall = false;
-};
-
-// The functions that start between two addresses of this test program's file.
-std::map<std::uint64_t, Function> Disassemble(std::uint64_t from, std::uint64_t to) {
-  char command[256];
-  std::snprintf(command, sizeof command,
-                "objdump -d --no-show-raw-insn --start-address=0x%llx --stop-address=0x%llx /proc/%d/exe",
-                static_cast<unsigned long long>(from), static_cast<unsigned long long>(to), static_cast<int>(getpid()));
-  std::map<std::uint64_t, Function> functions;
-  FILE* pipe = popen(command, "r");
-  if (!pipe) return functions;
-  // "ADDRESS <NAME>" at `at` of the line: false for a place inside a function
-  // ("<NAME+0x10>").
-  const auto target = [](const std::string& line, std::size_t at, std::uint64_t& address, std::string& name) {
-    const std::size_t open = line.find(" <", at), close = line.find('>', open);
-    if (open == std::string::npos || close == std::string::npos) return false;
-    name = line.substr(open + 2, close - open - 2);
-    if (name.find('+') != std::string::npos) return false;
-    address = std::strtoull(line.c_str() + at, nullptr, 16);
-    return true;
-  };
-  Function* current = nullptr;
-  char buffer[4096];
-  while (std::fgets(buffer, sizeof buffer, pipe)) {
-    std::string line(buffer);
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-    std::uint64_t address = 0;
-    std::string name;
-    if (line.size() > 2 && line[0] != ' ' && line.compare(line.size() - 2, 2, ">:") == 0) {
-      line.pop_back();  // the colon
-      if (target(line, 0, address, name)) current = &functions[address], current->name = name;
-      continue;
-    }
-    // "  ADDRESS:<tab>MNEMONIC OPERANDS"
-    const std::size_t tab = line.find(":\t");
-    if (!current || line.empty() || line[0] != ' ' || tab == std::string::npos) continue;
-    const std::size_t mnemonic = tab + 2, operands = line.find_first_not_of(' ', line.find(' ', mnemonic));
-    if (operands == std::string::npos) continue;
-    const bool call = line.compare(mnemonic, 4, "call") == 0, jump = line[mnemonic] == 'j';
-    if ((call || jump) && line[operands] == '*') {
-      current->indirectCall = current->indirectCall || call;  // a jump through a table stays inside
-    } else if (call || jump) {
-      if (target(line, operands, address, name) && name != current->name) current->calls.emplace_back(address, name);
-    } else if (const std::size_t comment = line.find("# ", operands); comment != std::string::npos) {
-      if (target(line, comment + 2, address, name)) current->addressesTaken.emplace_back(address, name);
-    }
-  }
-  pclose(pipe);
-  return functions;
-}
-
-// A name as the code calls it: the sanitizers' interceptors stand for the library's
-// functions of their names, and a call through the linkage table names the function.
-std::string Called(std::string name) {
-  if (const std::size_t at = name.find('@'); at != std::string::npos) name.resize(at);
-  for (const char* prefix : {"___interceptor_", "__interceptor_"})
-    if (name.rfind(prefix, 0) == 0) return name.substr(std::strlen(prefix));
-  return name;
-}
-
 // The fault handler as built (in this program, with this build's sanitizers), and
 // every function of ours it reaches, call only what can neither wait on a lock nor
 // take memory: the system calls it makes, the unwinder, the string copies. Not the
@@ -196,35 +129,91 @@ TEST(CrashReport, TheHandlerCallsNothingThatCanWaitOnALock) {
       },
       &loadedAt);
   const std::uint64_t start = reinterpret_cast<std::uintptr_t>(installed.sa_sigaction) - loadedAt;
+  crashtest::HandlerCalls calls("/proc/" + std::to_string(getpid()) + "/exe");
+  EXPECT_EQ(calls.Faults(start), std::set<std::string>{}) << "(is objdump installed?)";
+}
 
-  const std::set<std::string> allowed = {
-      "write", "open", "open64", "close", "rename", "chdir", "pause", "syscall",  // system calls
-      "_Unwind_Backtrace", "_Unwind_GetIP", "__errno_location",                 //
-      "memcpy", "memmove", "memset", "strlen",                                   // the copies
-      "__tsan_func_entry", "__tsan_func_exit"};  // the thread sanitizer's stack of names: no lock
-  std::map<std::uint64_t, Function> listed = Disassemble(start > 0x10000 ? start - 0x10000 : 0, start + 0x10000);
-  std::vector<std::uint64_t> toVisit{start};
-  std::set<std::uint64_t> visited;
-  std::set<std::string> faults;
-  while (!toVisit.empty()) {
-    const std::uint64_t at = toVisit.back();
-    toVisit.pop_back();
-    if (!visited.insert(at).second) continue;
-    if (!listed.count(at)) listed.merge(Disassemble(at, at + 0x10000));
-    auto it = listed.find(at);
-    ASSERT_TRUE(it != listed.end()) << "no function listed at 0x" << std::hex << at << " (is objdump installed?)";
-    const Function& f = it->second;
-    if (f.indirectCall) faults.insert(f.name + " calls through a pointer");
-    for (const auto& [target, name] : f.calls) {
-      if (name.rfind("_ZN4plat", 0) == 0 || name.rfind("_ZNK4plat", 0) == 0)
-        toVisit.push_back(target);
-      else if (!allowed.count(Called(name)))
-        faults.insert(f.name + " calls " + name);
+// The reading of a handler's calls, on small programs built with this build's
+// compiler with and without position-independent code and the usual hardening
+// (the stack protector, control-flow protection, calls without the linkage table's
+// stubs): a lock taken in a function of any kind the handler reaches, or a system
+// call it does not make, is found in every build, and what the hardening adds is
+// no fault.
+TEST(CrashReport, TheReadingOfTheHandlersCallsFindsEveryLock) {
+  testutil::TempDir dir;
+  dir.Write("handlers.cpp", R"(#include <pthread.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#include <unwind.h>
+#include <cstring>
+static pthread_mutex_t g_lock = PTHREAD_MUTEX_INITIALIZER;
+static long g_word;
+static void (*volatile g_pfnLater)();
+static _Unwind_Reason_Code LockingStep(_Unwind_Context*, void*) {
+  pthread_mutex_lock(&g_lock);
+  return _URC_NO_REASON;
+}
+static _Unwind_Reason_Code Step(_Unwind_Context* context, void* out) {
+  *static_cast<unsigned long*>(out) = _Unwind_GetIP(context);
+  return _URC_NO_REASON;
+}
+namespace plat { __attribute__((noinline)) void Locks() { pthread_mutex_lock(&g_lock); } }
+extern "C" {
+__attribute__((noinline)) void Clean(const char* text) {
+  char line[64];
+  const std::size_t n = std::strlen(text) < sizeof line ? std::strlen(text) : sizeof line - 1;
+  std::memcpy(line, text, n);
+  line[n] = 0;
+  unsigned long ip = 0;
+  _Unwind_Backtrace(Step, &ip);
+  write(2, line, std::strlen(line));
+  syscall(SYS_exit_group, 255);
+}
+__attribute__((noinline)) void LockInACallback() { _Unwind_Backtrace(LockingStep, nullptr); }
+__attribute__((noinline)) void LockInALambda() {
+  _Unwind_Backtrace([](_Unwind_Context*, void*) { pthread_mutex_lock(&g_lock); return _URC_NO_REASON; }, nullptr);
+}
+__attribute__((noinline)) void LockInACall() { plat::Locks(); }
+__attribute__((noinline)) void FutexWait() { syscall(SYS_futex, &g_word, 0, 0, nullptr); }
+__attribute__((noinline)) void CallThroughAPointer() { g_pfnLater(); }
+}
+int main(int argc, char** argv) {
+  if (argc > 9) LockInACallback(), LockInALambda(), LockInACall(), FutexWait(), CallThroughAPointer(), Clean(argv[0]);
+}
+)");
+  struct Handler {
+    const char* name;
+    std::string fault;  // what the reading must find; "" for nothing
+  };
+  const Handler handlers[] = {
+      {"Clean", ""},
+      {"LockInACallback", "_ZL11LockingStepP15_Unwind_ContextPv calls pthread_mutex_lock"},
+      {"LockInALambda", " calls pthread_mutex_lock"},  // the lambda's name is the compiler's
+      {"LockInACall", "_ZN4plat5LocksEv calls pthread_mutex_lock"},
+      {"FutexWait", "FutexWait makes system call " + std::to_string(SYS_futex)},
+      {"CallThroughAPointer", "CallThroughAPointer calls through a pointer"},
+  };
+  const char* builds[] = {"-fPIE -pie", "-fno-pie -no-pie", "-fPIE -pie -fstack-protector-strong -fcf-protection -fno-plt"};
+  for (const char* flags : builds) {
+    SCOPED_TRACE(flags);
+    const std::string program = dir / "handlers";
+    const std::string command = std::string(crashtest::BuildCompiler()) + " -O1 " + flags + " -o '" + program +
+                                "' '" + (dir / "handlers.cpp") + "' 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    crashtest::HandlerCalls calls(program);
+    for (const Handler& h : handlers) {
+      SCOPED_TRACE(h.name);
+      const std::uint64_t at = calls.AddressOf(h.name);
+      ASSERT_NE(at, 0u);
+      const std::set<std::string> faults = calls.Faults(at);
+      if (h.fault.empty()) {
+        EXPECT_EQ(faults, std::set<std::string>{});
+      } else {
+        ASSERT_EQ(faults.size(), 1u) << ::testing::PrintToString(faults);
+        EXPECT_NE(faults.begin()->find(h.fault), std::string::npos) << *faults.begin();
+      }
     }
-    for (const auto& [target, name] : f.addressesTaken)
-      if (listed.count(target) && (name.rfind("_ZN4plat", 0) == 0)) toVisit.push_back(target);
   }
-  EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
 }
 #endif
 

@@ -28,6 +28,22 @@ void Command(C_BaseWnd& screen, int id) {
   screen.OnCommand(&w, &l);
 }
 
+// The script's mark on a screen it has noted: a hidden child the screen owns, so
+// that it goes with the screen. A screen made later in the same place (the next
+// counter on the same stack frame) has none: its run is noted again.
+class NotedMark : public C_BaseWnd {
+ public:
+  NotedMark() { Show(FALSE); }
+};
+
+// Marks the screen as noted; false when it was already.
+bool MarkNoted(CDXDialog& screen) {
+  for (int i = 0; i < screen.GetChildCount(); ++i)
+    if (dynamic_cast<NotedMark*>(screen.GetChild(i))) return false;
+  screen.AddChild(new NotedMark, TRUE);
+  return true;
+}
+
 }  // namespace
 
 int ActivityScreenScript::Runs(const std::string& entry) const {
@@ -39,10 +55,7 @@ void ActivityScreenScript::Step() {
   auto* dialog = dynamic_cast<CDXDialog*>(top);
   // Each run is answered once: a bag once it has slid in (it slides out after), the
   // others while their run has not ended.
-  if (!dialog || dialog->m_bEndModal) {
-    m_pLastMoneyScreen = nullptr;
-    return;
-  }
+  if (!dialog || dialog->m_bEndModal) return;
   const auto note = [&](const char* name) {
     m_aLog.push_back(std::string(name) + " " + std::to_string(dialog->GetDialogID()));
   };
@@ -89,16 +102,14 @@ void ActivityScreenScript::Step() {
 }
 
 // The money screens: the wage counter runs by itself (noted once a run, with its
-// amount); the certificate is clicked away as if its 1500 ms had passed; the money
-// roll is closed by a key once its counter is done; the conversion is left by its
-// exit button.
+// amount: a counter is run once); the certificate is clicked away as if its 1500 ms
+// had passed; the money roll is closed by a key once its counter is done; the
+// conversion is left by its exit button.
 void ActivityScreenScript::StepMoneyScreens(CDXDialog& dialog) {
-  const bool fresh = m_pLastMoneyScreen != &dialog;
-  m_pLastMoneyScreen = &dialog;
   if (!m_bAnswerMoneyScreens) return;
   const std::string id = std::to_string(dialog.GetDialogID());
   if (auto* counter = dynamic_cast<CCounter*>(&dialog)) {
-    if (fresh) m_aLog.push_back("CCounter::ShowAmount " + std::to_string(counter->m_nAmount));
+    if (MarkNoted(*counter)) m_aLog.push_back("CCounter::ShowAmount " + std::to_string(counter->m_nAmount));
     return;
   }
   UINT flags = 0;

@@ -42,7 +42,6 @@ class ActivityScreenScript {
  private:
   void StepMoneyScreens(CDXDialog& dialog);
   bool m_bAnswerMoneyScreens = true;
-  const void* m_pLastMoneyScreen = nullptr;
   std::vector<int> m_aBagUse;
   std::size_t m_nBagUse = 0;
   std::vector<QUARTERTREE*> m_aFlight;
