@@ -165,22 +165,28 @@ constexpr CBound kTaskTurns{"a task's length in turns", 0, kCounterLimit};
 // Every change of the maximum HP and of an affection is cut to the role's 9999.
 constexpr CBound kMaxHP{"the maximum HP", 0, 9999};
 constexpr CBound kAffection{"an affection", 0, 9999};
+// The current HP is kept within 0 and the maximum, but a level-up sets it to the
+// raised maximum before the recalculation cuts that to 9999, and it stays there.
+// The battle takes it from the maximum and negates it.
+constexpr CBound kCurHP{"the current HP", 0, kCounterLimit};
 // The badges (parameter 9): the adventures' settlement cuts them at 999999, and
 // nothing that spends them takes them below 0.
 constexpr CBound kBadges{"the badges", 0, 999999};
-// The money's adders cut it to 9999999, but a shop's sale adds to it uncut until
-// the next recalculation (as the load's own, which cuts it again): a save may hold
-// more, though never a counter's worth.
+// The money's adders cut it to 9999999, but a shop's sale and its bonus add to it
+// uncut until the next recalculation: a save may hold more (the load's own
+// recalculation cuts it again), though never a counter's worth.
 constexpr CBound kMoney{"the money", 0, kCounterLimit};
 }  // namespace recordbound
 
-void Check(const CArchive& ar, const CBound& b, int value) { savefiles::CheckRange(ar, b.what, value, b.low, b.high); }
+void CheckBound(const CArchive& ar, const CBound& b, int value) {
+  savefiles::CheckRange(ar, b.what, value, b.low, b.high);
+}
 
 // An accepted task (CEventContent) or work (CWorkContent).
 template <class Task>
 void CheckTurns(const CArchive& ar, const Task& task) {
-  Check(ar, recordbound::kStartTurn, task.m_nStartBout);
-  Check(ar, recordbound::kTaskTurns, task.m_nBouts);
+  CheckBound(ar, recordbound::kStartTurn, task.m_nStartBout);
+  CheckBound(ar, recordbound::kTaskTurns, task.m_nBouts);
 }
 
 // After the reset there are as many opponents as the larger of the list and the
@@ -233,7 +239,7 @@ class CRecordCheck {
       CheckTurns(m_ar, record);
     }
   }
-  void Bounded(const CBound& b) { Check(m_ar, b, Read<int>()); }
+  void Bounded(const CBound& b) { CheckBound(m_ar, b, Read<int>()); }
   // An event pool's state: the enabled flags of each list's entries and their
   // alternatives, then the values of its switch tests.
   void PoolState() {
@@ -368,14 +374,15 @@ int CMainNpcData::LoadRecord(CArchive& ar, CLoadedWorld& world) {
   ar >> m_strName >> m_nIndex >> m_nExp >> m_nMaxHP >> m_nCurHP >> m_nCurMV;
   ar >> m_nReputation >> m_nIntelligence >> m_nStamina >> m_nCharm >> m_nMoney;
   ar >> m_nExtraParam >> m_nSavedWork >> m_nWeek >> m_nStoredValue >> m_nThrowSteps >> m_nBout;
-  Check(ar, recordbound::kMaxHP, m_nMaxHP);
-  Check(ar, recordbound::kMoney, m_nMoney);
-  Check(ar, recordbound::kBadges, m_nExtraParam);
+  CheckBound(ar, recordbound::kMaxHP, m_nMaxHP);
+  CheckBound(ar, recordbound::kCurHP, m_nCurHP);
+  CheckBound(ar, recordbound::kMoney, m_nMoney);
+  CheckBound(ar, recordbound::kBadges, m_nExtraParam);
   savefiles::CheckWeek(ar, m_nWeek);  // the header of the next save is written from it
-  Check(ar, recordbound::kTurns, m_nBout);
+  CheckBound(ar, recordbound::kTurns, m_nBout);
   for (auto& note : m_astrNote) ar >> note;
   SerializeFixed(ar, m_anAffection);
-  for (int affection : m_anAffection) Check(ar, recordbound::kAffection, affection);
+  for (int affection : m_anAffection) CheckBound(ar, recordbound::kAffection, affection);
   ar >> m_nCurNpc >> m_strNpcText >> m_nCurGridType;
 
   m_aCard.assign(static_cast<std::size_t>(ReadNpcCount(ar, 6)), CCardCalcData());
@@ -427,8 +434,8 @@ int CMainNpcData::LoadRecord(CArchive& ar, CLoadedWorld& world) {
   LoadBag(ar, m_aBag[BAG_TOOL], false);
   ar >> m_nSpiritVisits >> m_anExploreCount[0] >> m_anExploreCount[1] >> m_anExploreCount[4] >> m_anExploreCount[2] >>
       m_anExploreCount[3];
-  Check(ar, recordbound::kSpiritVisits, m_nSpiritVisits);
-  for (int count : m_anExploreCount) Check(ar, recordbound::kAdventures, count);
+  CheckBound(ar, recordbound::kSpiritVisits, m_nSpiritVisits);
+  for (int count : m_anExploreCount) CheckBound(ar, recordbound::kAdventures, count);
   m_astrJournal.assign(static_cast<std::size_t>(ReadNpcCount(ar, 1)), std::string());
   for (auto& line : m_astrJournal) ar >> line;
   ar >> m_nPieceState >> m_nPieceSquare;
@@ -476,14 +483,14 @@ int CMainNpcData::LoadRecord(CArchive& ar, CLoadedWorld& world) {
   m_bShowWelcome = m_bShowHelp = 0;  // a loaded game is no new game
   ar >> m_strSavedName >> m_strLetter;
   ar >> m_nLoopCount;
-  Check(ar, recordbound::kLoops, m_nLoopCount);
+  CheckBound(ar, recordbound::kLoops, m_nLoopCount);
   for (auto& list : m_aReplayEvent) {
     list.resize(static_cast<std::size_t>(ReadNpcCount(ar, 4)));
     for (auto& e : list) ar >> e.m_nState;
   }
   ar >> m_nNetWins >> m_nNetLosses;
-  Check(ar, recordbound::kNetWins, m_nNetWins);
-  Check(ar, recordbound::kNetLosses, m_nNetLosses);
+  CheckBound(ar, recordbound::kNetWins, m_nNetWins);
+  CheckBound(ar, recordbound::kNetLosses, m_nNetLosses);
   return 1;
 }
 
@@ -509,7 +516,7 @@ int CMainNpcData::CheckRecord(CArchive& ar) {
   r.Read<SHORT>();   // work
   r.Ints(1);         // experience
   r.Bounded(recordbound::kMaxHP);
-  r.Ints(1);         // current HP
+  r.Bounded(recordbound::kCurHP);
   r.Read<SHORT>();   // MV
   r.Ints(4);         // attributes
   r.Bounded(recordbound::kMoney);

@@ -992,6 +992,7 @@ TEST_F(RefusedLoad, CountsBeyondWhatTheGameReachesAreDamage) {
     int most;  // the most the game can reach
   } fields[] = {
       {"the maximum HP", at(B().i32s({9876, 9875}).get()), 9999},
+      {"the current HP", at(B().i32s({9876, 9875}).get()) + 4, kCounter},
       {"the money", work - 8, kCounter},
       {"the badges", work - 4, 999999},
       {"the week", work + 4, kCounter},
