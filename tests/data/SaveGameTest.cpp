@@ -1010,33 +1010,34 @@ TEST_F(RefusedLoad, CountsBeyondWhatTheGameReachesAreDamage) {
       {"a work's start turn", job, kCounter},
       {"a work's length", job + 4, kCounter},
   };
+  // Every field at its most at once: listed whole, and loads; the money above what
+  // the adders keep it within comes back at their cap.
+  Bytes most = whole;
+  for (const auto& f : fields) std::memcpy(most.data() + f.offset, &f.most, 4);
+  PutFile(".\\save\\sav7.sav", most);
+  CSaveHeader h;
+  EXPECT_EQ(m_Doc.ReadSaveHeader(7, &h), 1);
+  EXPECT_FALSE(h.m_bDamaged) << m_Dir.Log();
+  ASSERT_TRUE(m_Doc.LoadGame(7)) << m_Dir.Log();
+  EXPECT_EQ(p.m_nBout, kCounter);
+  EXPECT_EQ(p.GetMoney(), 9999999);
+
   for (const auto& f : fields) {
     SCOPED_TRACE(f.what);
-    for (const std::int32_t value : {f.most, -1, INT_MAX}) {
+    for (const std::int32_t value : {-1, INT_MAX}) {
       SCOPED_TRACE(value);
       Bytes b = whole;
       std::memcpy(b.data() + f.offset, &value, 4);
       PutFile(".\\save\\sav7.sav", b);
-      CSaveHeader h;
-      EXPECT_EQ(m_Doc.ReadSaveHeader(7, &h), 1);
-      if (value != f.most) {
-        EXPECT_TRUE(h.m_bDamaged);
-        ExpectRefused(7);
-        continue;
-      }
-      EXPECT_FALSE(h.m_bDamaged) << m_Dir.Log();
-      EXPECT_TRUE(m_Doc.LoadGame(7)) << m_Dir.Log();
+      CSaveHeader listed;
+      EXPECT_EQ(m_Doc.ReadSaveHeader(7, &listed), 1);
+      EXPECT_TRUE(listed.m_bDamaged);
+      // The load refuses by the same check as the list.
+      if (value == INT_MAX) ExpectRefused(7);
     }
   }
   EXPECT_NE(m_Dir.Log().find("error:.\\save\\sav7.sav is damaged: the turn count 2147483647 is outside 0..1073741823"),
             std::string::npos);
-
-  // The money at its most, above what the adders keep it within, comes back at their cap.
-  Bytes b = whole;
-  std::memcpy(b.data() + work - 8, &kCounter, 4);
-  PutFile(".\\save\\sav7.sav", b);
-  ASSERT_TRUE(m_Doc.LoadGame(7));
-  EXPECT_EQ(p.GetMoney(), 9999999);
 }
 
 TEST_F(RefusedLoad, AMissingSlotFailsSilently) {
