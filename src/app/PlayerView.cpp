@@ -69,7 +69,8 @@ class CBoardPlayerView : public CPlayerView {
 
   void ShowSpiritLeft(int type) override {
     if (CFloatSprite* piece = g_FSGroup.GetAt(0)) piece->AttachSpirit(nullptr);
-    if (g_pMap) g_pMap->RemoveSpirit(type);
+    // Only the follower goes: a standing spirit of the type is another one.
+    if (g_pMap) g_pMap->RemoveFollowingSpirit(type);
     if (g_pMainProc) g_pMainProc->Invalidate();
   }
 

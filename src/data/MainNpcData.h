@@ -157,7 +157,9 @@ class CMainNpcData : public CRoleCalcData {
   // nothing: a value outside what the game writes throws a save damage
   // (data/SaveFiles.h), a size or count beyond the bytes present an archive
   // exception. A record that passes reads whole; the game tables may still refuse it.
-  static void CheckRecord(CArchive& ar);
+  // Returns the type of the spirit that follows the player once the record is loaded
+  // (the first of its spirit effects that the spirit table holds), -1 for none.
+  static int CheckRecord(CArchive& ar);
 
   // A folder that fails shows a message box.
   void LoadReplayEvents();

@@ -141,6 +141,54 @@ constexpr const char* kSpiritTypeField = "a spirit effect's type";
 // would count down past the smallest integer.
 constexpr const char* kSpiritTurnsField = "a spirit effect's turns left";
 
+// The values that the game steps up or adds to, each within what the game itself
+// can reach. A value beyond comes from a damaged record, and the next step or sum
+// would carry it past the int's range.
+struct CBound {
+  const char* what;
+  int low, high;
+};
+namespace recordbound {
+using savefiles::kCounterLimit;
+// Counters that the game steps up by one from 0.
+constexpr CBound kTurns{"the turn count", 0, kCounterLimit};
+constexpr CBound kSpiritVisits{"the spirit visits", 0, kCounterLimit};
+constexpr CBound kAdventures{"an adventure counter", 0, kCounterLimit};
+constexpr CBound kLoops{"the loop count", 0, kCounterLimit};
+constexpr CBound kNetWins{"the online wins", 0, kCounterLimit};
+constexpr CBound kNetLosses{"the online losses", 0, kCounterLimit};
+// An accepted task or work: its start is a copy of the turn count and its length a
+// table's duration. Their sum, and the turns left (the length less the turns gone
+// by), stay within an int.
+constexpr CBound kStartTurn{"a task's start turn", 0, kCounterLimit};
+constexpr CBound kTaskTurns{"a task's length in turns", 0, kCounterLimit};
+// Every change of the maximum HP and of an affection is cut to the role's 9999.
+constexpr CBound kMaxHP{"the maximum HP", 0, 9999};
+constexpr CBound kAffection{"an affection", 0, 9999};
+// The current HP is kept within 0 and the maximum, but a level-up sets it to the
+// raised maximum before the recalculation cuts that to 9999, and it stays there.
+// The battle takes it from the maximum and negates it.
+constexpr CBound kCurHP{"the current HP", 0, kCounterLimit};
+// The badges (parameter 9): the adventures' settlement cuts them at 999999, and
+// nothing that spends them takes them below 0.
+constexpr CBound kBadges{"the badges", 0, 999999};
+// The money's adders cut it to 9999999, but a shop's sale and its bonus add to it
+// uncut until the next recalculation: a save may hold more (the load's own
+// recalculation cuts it again), though never a counter's worth.
+constexpr CBound kMoney{"the money", 0, kCounterLimit};
+}  // namespace recordbound
+
+void CheckBound(const CArchive& ar, const CBound& b, int value) {
+  savefiles::CheckRange(ar, b.what, value, b.low, b.high);
+}
+
+// An accepted task (CEventContent) or work (CWorkContent).
+template <class Task>
+void CheckTurns(const CArchive& ar, const Task& task) {
+  CheckBound(ar, recordbound::kStartTurn, task.m_nStartBout);
+  CheckBound(ar, recordbound::kTaskTurns, task.m_nBouts);
+}
+
 // After the reset there are as many opponents as the larger of the list and the
 // monster table.
 int OpponentsAfterReset() {
@@ -185,8 +233,13 @@ class CRecordCheck {
   template <class T>
   void Records(const char* what) {
     constexpr int fields = static_cast<int>(std::tuple_size_v<decltype(T{}.Fields())>);
-    Ints(Count(what, 4 * fields) * fields);
+    for (int i = 0, n = Count(what, 4 * fields); i < n; ++i) {
+      T record;
+      for (int* v : record.Fields()) *v = Read<int>();
+      CheckTurns(m_ar, record);
+    }
   }
+  void Bounded(const CBound& b) { CheckBound(m_ar, b, Read<int>()); }
   // An event pool's state: the enabled flags of each list's entries and their
   // alternatives, then the values of its switch tests.
   void PoolState() {
@@ -321,9 +374,15 @@ int CMainNpcData::LoadRecord(CArchive& ar, CLoadedWorld& world) {
   ar >> m_strName >> m_nIndex >> m_nExp >> m_nMaxHP >> m_nCurHP >> m_nCurMV;
   ar >> m_nReputation >> m_nIntelligence >> m_nStamina >> m_nCharm >> m_nMoney;
   ar >> m_nExtraParam >> m_nSavedWork >> m_nWeek >> m_nStoredValue >> m_nThrowSteps >> m_nBout;
+  CheckBound(ar, recordbound::kMaxHP, m_nMaxHP);
+  CheckBound(ar, recordbound::kCurHP, m_nCurHP);
+  CheckBound(ar, recordbound::kMoney, m_nMoney);
+  CheckBound(ar, recordbound::kBadges, m_nExtraParam);
   savefiles::CheckWeek(ar, m_nWeek);  // the header of the next save is written from it
+  CheckBound(ar, recordbound::kTurns, m_nBout);
   for (auto& note : m_astrNote) ar >> note;
   SerializeFixed(ar, m_anAffection);
+  for (int affection : m_anAffection) CheckBound(ar, recordbound::kAffection, affection);
   ar >> m_nCurNpc >> m_strNpcText >> m_nCurGridType;
 
   m_aCard.assign(static_cast<std::size_t>(ReadNpcCount(ar, 6)), CCardCalcData());
@@ -375,6 +434,8 @@ int CMainNpcData::LoadRecord(CArchive& ar, CLoadedWorld& world) {
   LoadBag(ar, m_aBag[BAG_TOOL], false);
   ar >> m_nSpiritVisits >> m_anExploreCount[0] >> m_anExploreCount[1] >> m_anExploreCount[4] >> m_anExploreCount[2] >>
       m_anExploreCount[3];
+  CheckBound(ar, recordbound::kSpiritVisits, m_nSpiritVisits);
+  for (int count : m_anExploreCount) CheckBound(ar, recordbound::kAdventures, count);
   m_astrJournal.assign(static_cast<std::size_t>(ReadNpcCount(ar, 1)), std::string());
   for (auto& line : m_astrJournal) ar >> line;
   ar >> m_nPieceState >> m_nPieceSquare;
@@ -389,6 +450,8 @@ int CMainNpcData::LoadRecord(CArchive& ar, CLoadedWorld& world) {
   }
   SerializeRecords(ar, world.m_apEventContent);
   SerializeRecords(ar, world.m_apWorkContent);
+  for (const auto& task : world.m_apEventContent) CheckTurns(ar, *task);
+  for (const auto& work : world.m_apWorkContent) CheckTurns(ar, *work);
   for (auto* pool : {&m_aExplorePool, &m_aQuesBPool, &m_aQuesCPool, &m_aWorkEventPool}) SerializeInts(ar, *pool);
 
   // The work state again; taking the work up again must not add to the loaded journal.
@@ -420,36 +483,51 @@ int CMainNpcData::LoadRecord(CArchive& ar, CLoadedWorld& world) {
   m_bShowWelcome = m_bShowHelp = 0;  // a loaded game is no new game
   ar >> m_strSavedName >> m_strLetter;
   ar >> m_nLoopCount;
+  CheckBound(ar, recordbound::kLoops, m_nLoopCount);
   for (auto& list : m_aReplayEvent) {
     list.resize(static_cast<std::size_t>(ReadNpcCount(ar, 4)));
     for (auto& e : list) ar >> e.m_nState;
   }
   ar >> m_nNetWins >> m_nNetLosses;
+  CheckBound(ar, recordbound::kNetWins, m_nNetWins);
+  CheckBound(ar, recordbound::kNetLosses, m_nNetLosses);
   return 1;
 }
 
 // The fields in the order LoadRecord reads them.
-void CMainNpcData::CheckRecord(CArchive& ar) {
+int CMainNpcData::CheckRecord(CArchive& ar) {
   CRecordCheck r(ar);
   for (const char* what : {"the attack modifier", "the defence modifier", "the affection factor"}) {
     const float v = r.Read<float>();
     if (!ModifierInRange(v))
       throw savefiles::CSaveDamage(ar.m_strFileName, std::string(what) + " " + std::to_string(v) + " is out of range");
   }
+  // After a load the board gives the player the spirit of the first effect whose
+  // type the spirit table holds.
+  int held = -1;
   for (int i = 0, n = r.Count("the spirit effects", 12); i < n; ++i) {
-    savefiles::CheckRange(ar, kSpiritTypeField, r.Read<int>(), 0, SPIRIT_TYPES - 1);
+    const int type = r.Read<int>();
+    savefiles::CheckRange(ar, kSpiritTypeField, type, 0, SPIRIT_TYPES - 1);
+    if (held < 0 && static_cast<std::size_t>(type) < g_ZR5Data.m_apSpirit.size()) held = type;
     savefiles::CheckRange(ar, kSpiritTurnsField, r.Read<int>(), 0, INT_MAX);
     r.Ints(1);  // started
   }
   r.Texts(1);        // name
   r.Read<SHORT>();   // work
-  r.Ints(3);         // experience, maximum and current HP
+  r.Ints(1);         // experience
+  r.Bounded(recordbound::kMaxHP);
+  r.Bounded(recordbound::kCurHP);
   r.Read<SHORT>();   // MV
-  r.Ints(5 + 2);     // attributes and money; the extra parameter, the saved work
+  r.Ints(4);         // attributes
+  r.Bounded(recordbound::kMoney);
+  r.Bounded(recordbound::kBadges);
+  r.Ints(1);         // the saved work
   savefiles::CheckWeek(ar, r.Read<int>());
-  r.Ints(3);         // the stored value, the throw steps, the bout
+  r.Ints(2);         // the stored value, the throw steps
+  r.Bounded(recordbound::kTurns);
   r.Texts(4);        // notes
-  r.Ints(4 + 1);     // affections, current person
+  for (int i = 0; i < 4; ++i) r.Bounded(recordbound::kAffection);
+  r.Ints(1);         // current person
   r.Texts(1);        // the person's text
   r.Ints(1);         // square type
   for (int i = 0, n = r.Count("the cards", 6); i < n; ++i)
@@ -478,7 +556,8 @@ void CMainNpcData::CheckRecord(CArchive& ar) {
     const int fields = extra ? 3 : 2;
     r.Ints(r.Count("a bag", 4 * static_cast<std::size_t>(fields), CUnitBag::MAX_ENTRIES) * fields);
   }
-  r.Ints(6);  // spirit visits, adventure counters
+  r.Bounded(recordbound::kSpiritVisits);
+  for (int i = 0; i < 5; ++i) r.Bounded(recordbound::kAdventures);
   r.Texts(r.Count("the journal", 1));
   r.Read<SHORT>();  // piece state
   r.Ints(1 + 2);    // piece square; active spirit, its value
@@ -501,9 +580,11 @@ void CMainNpcData::CheckRecord(CArchive& ar) {
   r.Ints(6 + 4);   // saved values, first visits
   r.IntList("the start flags");
   r.Texts(2);      // saved name, letter
-  r.Ints(1);       // loops
+  r.Bounded(recordbound::kLoops);
   for (int i = 0; i < REPLAY_FOLDERS; ++i) r.IntList("a replay list");
-  r.Ints(2);       // online wins and losses
+  r.Bounded(recordbound::kNetWins);
+  r.Bounded(recordbound::kNetLosses);
+  return held;
 }
 
 // ---------------------------------------------------------------------------

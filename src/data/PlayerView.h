@@ -45,7 +45,8 @@ class CPlayerView {
   // A spirit arrived with its sprite: its explanation picture, then the sprite on the
   // map and on the player's piece.
   virtual void ShowSpiritArrived(const std::string& /*picture*/, CFloatSpirit* /*sprite*/) {}
-  // A spirit left: its sprite off the piece and the map, the board drawn again.
+  // A spirit left: the sprite of the type that followed the player off the piece and
+  // the map (one standing on a square stays), the board drawn again.
   virtual void ShowSpiritLeft(int /*type*/) {}
   // What a spirit of a type does on the board as it starts (1) and ends (0).
   virtual SpiritEffect EffectOf(int /*type*/) const { return nullptr; }

@@ -2,6 +2,7 @@
 // (data/SaveSlots.cpp) share; defined in data/SaveGame.cpp.
 #pragma once
 
+#include <climits>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -36,8 +37,12 @@ class CSaveDamage : public CArchiveException {
 };
 // Throws CSaveDamage when value lies outside [low, high]; what names the field.
 void CheckRange(const CArchive& ar, const char* what, long long value, long long low, long long high);
+// The most a counter that the game steps up by one (turns, weeks, visits, loops, wins
+// and losses) may hold in a save: half the int's range. No game played gets near it,
+// and from it a billion further steps still fit in an int.
+constexpr int kCounterLimit = INT_MAX / 2;
 // The week counter, in the header and in the player record alike: counted up from
-// 0 by the game, never negative.
+// 0 by the game, never negative, a counter like the others.
 void CheckWeek(const CArchive& ar, int week);
 
 // What a slot may hold beyond what its bytes can carry, as far as the game tables

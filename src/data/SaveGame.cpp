@@ -127,7 +127,7 @@ void CheckRange(const CArchive& ar, const char* what, long long value, long long
                                           std::to_string(low) + ".." + std::to_string(high));
 }
 
-void CheckWeek(const CArchive& ar, int week) { CheckRange(ar, "the week", week, 0, INT_MAX); }
+void CheckWeek(const CArchive& ar, int week) { CheckRange(ar, "the week", week, 0, kCounterLimit); }
 
 CSlotRule SlotRule() {
   const auto size = [](std::size_t n) { return static_cast<int>(std::min<std::size_t>(n, INT_MAX / 2)); };

@@ -24,6 +24,7 @@
 
 namespace {
 
+using savefiles::CSaveDamage;
 using savefiles::PrepareTarget;
 using savefiles::ReadSaveCount;
 using savefiles::WriteArchived;
@@ -46,10 +47,15 @@ void savefiles::CheckSlot(CArchive& ar, CSaveHeader* header) {
   CSaveHeader& h = header ? *header : scratch;
   h.Serialize(ar);
   h.CheckValues(ar);
-  CMainNpcData::CheckRecord(ar);
+  const int held = CMainNpcData::CheckRecord(ar);
   for (int i = 0, n = ReadSaveCount(ar, 8); i < n; ++i) {
     int spirit = 0, owner = 0;
     ar >> spirit >> owner;
+    // The game places no spirit of the type the player holds on a square
+    // (CZRMap::IsSpiritTaken): a slot that has one there is damaged.
+    if (owner > 0 && spirit == held)
+      throw CSaveDamage(ar.m_strFileName, "the spirit the player holds, of type " + std::to_string(spirit) +
+                                              ", also stands on square " + std::to_string(owner));
   }
   ar.ReadString();  // the pass still to enter
 }

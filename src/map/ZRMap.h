@@ -100,7 +100,11 @@ class CZRMap : public C_Map {
   // Puts the player's piece on the board where the player record says and lets it appear.
   void PlacePlayerPiece();
   CFloatSpirit* AddSpirit(int index);
+  // Takes the first spirit of the record off the map and frees it.
   void RemoveSpirit(int index);
+  // Takes the spirit of the record that follows the player off the map and frees
+  // it; one standing on a square stays (a stop may be about to take it).
+  void RemoveFollowingSpirit(int index);
   void RemoveAllSpirits();
   void SpawnRandomSpirit();
   CFloatSpirit* GetNearestSpirit();
@@ -170,6 +174,9 @@ class CZRMap : public C_Map {
   QUARTERTREE* DrawQualifyingNode(Pred qualifies);
   void ForgetNodes();
   void DrawOrderedItems(LPDIRECTDRAWSURFACE7 surface);
+  // Takes the first spirit of the record off the map, with following only one that
+  // follows the player.
+  void RemoveSpiritOf(int index, bool following);
 
   int m_nMoveMs = 0;  // frame time not yet used for move steps
 

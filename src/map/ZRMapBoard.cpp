@@ -231,12 +231,19 @@ CFloatSpirit* CZRMap::AddSpirit(int index) {
   return spirit;
 }
 
-void CZRMap::RemoveSpirit(int index) {
+void CZRMap::RemoveSpirit(int index) { RemoveSpiritOf(index, false); }
+
+// The end of the follower's effect takes only the follower: a spirit of the same
+// record standing on a square, which a stop is about to take in exchange, stays.
+void CZRMap::RemoveFollowingSpirit(int index) { RemoveSpiritOf(index, true); }
+
+void CZRMap::RemoveSpiritOf(int index, bool following) {
   if (index < 0 || static_cast<std::size_t>(index) >= g_ZR5Data.m_apSpirit.size()) return;
   m_bListsReady = FALSE;
   const CSpiritInfor* record = g_ZR5Data.m_apSpirit[static_cast<std::size_t>(index)].get();
-  auto it = std::find_if(m_apFloatSpirit.begin(), m_apFloatSpirit.end(),
-                         [record](const auto& s) { return s->m_pInfo == record; });
+  auto it = std::find_if(m_apFloatSpirit.begin(), m_apFloatSpirit.end(), [record, following](const auto& s) {
+    return s->m_pInfo == record && (!following || s->m_nOwner == 0);
+  });
   if (it != m_apFloatSpirit.end()) {
     std::unique_ptr<CFloatSpirit> spirit = std::move(*it);
     m_apFloatSpirit.erase(it);

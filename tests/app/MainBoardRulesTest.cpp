@@ -525,6 +525,49 @@ TEST_F(MainBoardRules, TheSpiritExchangeKeepsTheFollowerWhenItIsTheOnlySpirit) {
   EXPECT_EQ(g_FSGroup.GetAt(0)->m_pSpirit, spirit);
 }
 
+// A spirit of the follower's type standing on a square, as a damaged save can put
+// it there, and first in the map's list, as a load places the saved spirits before
+// the follower: a stop on it exchanges the follower for it and frees only the
+// follower (the end of the follower's effect freed the first spirit of the type, the
+// standing one, which the stop then took). And an effect that no spirit follows for
+// (a loaded game's, before the piece appears) ends leaving one of its type standing.
+TEST_F(MainBoardRules, TheEndOfAnEffectFreesOnlyItsFollower) {
+  CMainProc& board = Board();
+  g_MainNpc.m_aPriest.clear();
+  g_MainNpc.SetActiveSpirit(nullptr);
+  CFloatSpirit* standing = OnlySpirit(1, 6);
+  ASSERT_NE(standing, nullptr);
+  CFloatSpirit* follower = g_pMap->AddSpirit(1);
+  ASSERT_NE(follower, nullptr);
+  follower->SetOwner(0, g_pMap);
+  g_MainNpc.AddSpirit(1, nullptr);
+  ASSERT_EQ(g_MainNpc.GetActiveSpirit(), follower);
+  // The piece stops on the spirit's square.
+  g_FSGroup.GetAt(0)->SetCurrentGrid(g_pMap->m_apNode[6].get(), g_pMap);
+  CGrid square;
+  square.m_nType = 0;
+  Report(board, MSG_BOARD_ARRIVED, LOWORD(SquareId(6)), &square);
+  EXPECT_EQ(g_MainNpc.GetActiveSpirit(), standing);
+  EXPECT_EQ(standing->m_nOwner, 0);
+  EXPECT_EQ(g_FSGroup.GetAt(0)->m_pSpirit, standing);
+  ASSERT_EQ(g_MainNpc.m_aPriest.size(), 1u);
+  EXPECT_EQ(g_MainNpc.m_aPriest[0].m_nType, 1);
+  const auto& spirits = g_pMap->m_apFloatSpirit;
+  EXPECT_EQ(std::count_if(spirits.begin(), spirits.end(), [](const auto& s) { return s->GetSpiritIndex() == 1; }), 1)
+      << "the follower went";
+
+  g_MainNpc.m_aPriest.clear();
+  g_MainNpc.SetActiveSpirit(nullptr);
+  CFloatSpirit* other = OnlySpirit(2, 7);
+  g_MainNpc.AddSpirit(2, nullptr);
+  g_MainNpc.m_aPriest[0].m_nTurns = 1;
+  board.TickSpirits();
+  EXPECT_TRUE(g_MainNpc.m_aPriest.empty());
+  ASSERT_EQ(spirits.size(), 1u);
+  EXPECT_EQ(spirits[0].get(), other);
+  EXPECT_EQ(other->m_nOwner, SquareId(7));
+}
+
 // The keys: the keypad as the main keyboard, hot key 1 (B) the bag, hot key 3
 // (Enter) a random throw, hot key 2 (T) nothing; the count keys 1 to 8 throw in
 // cheat mode only.

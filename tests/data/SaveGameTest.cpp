@@ -934,6 +934,8 @@ TEST_F(RefusedLoad, DamagedSlotsAreListedAsDamagedAndNotLoaded) {
       {"a negative journal count", with(at(B().i32(1).ar("a journal line")), -1)},
       {"51 items in a shop", with(at(B().i32(50).i32(0x1357ACE)), 51)},
       {"a negative count of the board's spirits", with(at(B().i32(2).i32s({2, 0, 5, 40}).ar("Cave")), -1)},
+      {"a spirit of the type the player holds (the thief's) standing on square 40",
+       with(at(B().i32(2).i32s({2, 0, 5, 40}).ar("Cave")) + 12, 0)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -950,6 +952,91 @@ TEST_F(RefusedLoad, DamagedSlotsAreListedAsDamagedAndNotLoaded) {
   EXPECT_NE(m_Dir.Log().find("Read file .\\save\\sav7.sav error:the month 13 is outside 1..12"), std::string::npos);
   EXPECT_NE(m_Dir.Log().find("Read file .\\save\\sav7.sav error:CArchiveException::endOfFile"), std::string::npos);
   EXPECT_NE(m_Dir.Log().find("error:a spirit effect's turns left -2147483648 is outside 0..2147483647"),
+            std::string::npos);
+  EXPECT_NE(m_Dir.Log().find("error:the spirit the player holds, of type 0, also stands on square 40"),
+            std::string::npos);
+}
+
+// The values that the game steps up or adds to, each at the most the game can reach
+// (a slot listed whole that loads), and below 0 or at the most an int holds (listed
+// as damaged and refused: the next turn, visit, win or sum would carry it past the
+// int).
+TEST_F(RefusedLoad, CountsBeyondWhatTheGameReachesAreDamage) {
+  PlayAWhile();
+  // Values that mark where each field lies in the file.
+  p.m_nMaxHP = 9876;
+  p.m_nCurHP = 9875;
+  p.m_nSavedWork = 0x5A5A5A;  // after the money and the badges; the week, two more, the turns
+  const int affections[] = {9871, 9872, 9873, 9874};
+  std::copy(std::begin(affections), std::end(affections), p.m_anAffection);
+  p.m_nSpiritVisits = 0x5B5B5B;  // then the five adventure counters
+  p.m_nLoopCount = 0x5C5C5C;
+  p.m_nNetWins = 0x5D5D5D;  // then the losses
+  g_apEventContent.back()->m_nStartBout = 0x5E5E5E;  // the card, then the length
+  g_apWorkContent.back()->m_nStartBout = 0x5F5F5F;   // then the length
+  ASSERT_TRUE(m_Doc.SaveGame(1));
+  const Bytes whole = FileBytes(".\\save\\sav1.sav");
+  const auto at = [&whole](const Bytes& pattern) {
+    const auto found = std::search(whole.begin(), whole.end(), pattern.begin(), pattern.end());
+    EXPECT_NE(found, whole.end());
+    return static_cast<std::size_t>(found - whole.begin());
+  };
+  const std::size_t work = at(B().i32(0x5A5A5A).get()), visits = at(B().i32(0x5B5B5B).get());
+  const std::size_t affection = at(B().i32s({9871, 9872, 9873, 9874}).get());
+  const std::size_t wins = at(B().i32(0x5D5D5D).get());
+  const std::size_t task = at(B().i32(0x5E5E5E).get()), job = at(B().i32(0x5F5F5F).get());
+  constexpr int kCounter = INT_MAX / 2;
+  const struct {
+    const char* what;
+    std::size_t offset;
+    int most;  // the most the game can reach
+  } fields[] = {
+      {"the maximum HP", at(B().i32s({9876, 9875}).get()), 9999},
+      {"the current HP", at(B().i32s({9876, 9875}).get()) + 4, kCounter},
+      {"the money", work - 8, kCounter},
+      {"the badges", work - 4, 999999},
+      {"the week", work + 4, kCounter},
+      {"the turns", work + 16, kCounter},
+      {"the first affection", affection, 9999},
+      {"the last affection", affection + 12, 9999},
+      {"the spirit visits", visits, kCounter},
+      {"the first adventure counter", visits + 4, kCounter},
+      {"the last adventure counter", visits + 20, kCounter},
+      {"the loops", at(B().i32(0x5C5C5C).get()), kCounter},
+      {"the online wins", wins, kCounter},
+      {"the online losses", wins + 4, kCounter},
+      {"a task's start turn", task, kCounter},
+      {"a task's length", task + 8, kCounter},
+      {"a work's start turn", job, kCounter},
+      {"a work's length", job + 4, kCounter},
+  };
+  // Every field at its most at once: listed whole, and loads; the money above what
+  // the adders keep it within comes back at their cap.
+  Bytes most = whole;
+  for (const auto& f : fields) std::memcpy(most.data() + f.offset, &f.most, 4);
+  PutFile(".\\save\\sav7.sav", most);
+  CSaveHeader h;
+  EXPECT_EQ(m_Doc.ReadSaveHeader(7, &h), 1);
+  EXPECT_FALSE(h.m_bDamaged) << m_Dir.Log();
+  ASSERT_TRUE(m_Doc.LoadGame(7)) << m_Dir.Log();
+  EXPECT_EQ(p.m_nBout, kCounter);
+  EXPECT_EQ(p.GetMoney(), 9999999);
+
+  for (const auto& f : fields) {
+    SCOPED_TRACE(f.what);
+    for (const std::int32_t value : {-1, INT_MAX}) {
+      SCOPED_TRACE(value);
+      Bytes b = whole;
+      std::memcpy(b.data() + f.offset, &value, 4);
+      PutFile(".\\save\\sav7.sav", b);
+      CSaveHeader listed;
+      EXPECT_EQ(m_Doc.ReadSaveHeader(7, &listed), 1);
+      EXPECT_TRUE(listed.m_bDamaged);
+      // The load refuses by the same check as the list.
+      if (value == INT_MAX) ExpectRefused(7);
+    }
+  }
+  EXPECT_NE(m_Dir.Log().find("error:.\\save\\sav7.sav is damaged: the turn count 2147483647 is outside 0..1073741823"),
             std::string::npos);
 }
 
