@@ -210,6 +210,17 @@ class ChatRoomRun : public ::testing::Test, public ScriptedPanelRig, public Room
     EnterByMenu();
     WhenMembers("me, bob and mei", 3);
   }
+  // bob in the room, his link side listening where the player's links go, before
+  // the player enters by the menu; the script waits for both listed. bob's port.
+  WORD EnterBesideListeningBob() {
+    m_pBob = &Member(3, "bob");
+    EXPECT_NE(m_pBob->Enter(), 0);
+    const WORD port = m_pBob->ListenForLink();
+    GetNetSettings().nDirectLinkPort = port;
+    EnterByMenu();
+    WhenMembers("me and bob", 2);
+    return port;
+  }
   // The texts the player sent, as the room server read them.
   std::vector<QEMMSG_ROOM_Text> SentTexts() const {
     std::vector<QEMMSG_ROOM_Text> out;
@@ -903,12 +914,8 @@ TEST_F(ChatRoomRun, ATradeRequestOnTheAcceptedLinkIsStartedAndTraded) {
 TEST_F(ChatRoomRun, AnAcceptedTradeInvitationTradesAsGuestUntilTheLinkIsLost) {
   GivePlayerCards();
   LogIn();
-  RoomMemberDouble& bob = Member(3, "bob");
-  ASSERT_NE(bob.Enter(), 0);
-  const WORD bobPort = bob.ListenForLink();
-  GetNetSettings().nDirectLinkPort = bobPort;
-  EnterByMenu();
-  WhenMembers("me and bob", 2);
+  const WORD bobPort = EnterBesideListeningBob();
+  RoomMemberDouble& bob = *m_pBob;
   CTradeDlg* trade = nullptr;
   Do("a trade invitation", [this, &bob, bobPort] {
     m_nOwnKey = Room()->GetOwnKey();
@@ -968,12 +975,8 @@ TEST_F(ChatRoomRun, AnAcceptedTradeInvitationTradesAsGuestUntilTheLinkIsLost) {
 TEST_F(ChatRoomRun, AStartThatCameBeforeTheTradesLinkClosedOpensNothing) {
   LogIn();
   PrepareBattle(false);
-  RoomMemberDouble& bob = Member(3, "bob");
-  ASSERT_NE(bob.Enter(), 0);
-  const WORD bobPort = bob.ListenForLink();
-  GetNetSettings().nDirectLinkPort = bobPort;
-  EnterByMenu();
-  WhenMembers("me and bob", 2);
+  const WORD bobPort = EnterBesideListeningBob();
+  RoomMemberDouble& bob = *m_pBob;
   Do("the own key", [this] { m_nOwnKey = Room()->GetOwnKey(); });
   const auto lostShown = [] {
     return std::count_if(ShownMessages().begin(), ShownMessages().end(),
@@ -1142,12 +1145,8 @@ TEST_F(ChatRoomRun, ARoomWhoseLinkTheGameClosesEndsWithTheRetryBoxWhoseYesEnters
 TEST_F(ChatRoomRun, AnAcceptedFightInvitationIsFoughtAsGuestOverTheLink) {
   LogIn();
   PrepareBattle(true);
-  RoomMemberDouble& bob = Member(3, "bob");
-  ASSERT_NE(bob.Enter(), 0);
-  const WORD bobPort = bob.ListenForLink();
-  GetNetSettings().nDirectLinkPort = bobPort;
-  EnterByMenu();
-  WhenMembers("me and bob", 2);
+  const WORD bobPort = EnterBesideListeningBob();
+  RoomMemberDouble& bob = *m_pBob;
   const auto received = [&bob] { return bob.LinkMessages(); };
   const auto send = [&bob](std::vector<BYTE> bytes) { bob.SendOnLink(bytes); };
   nettest::FightPeerDouble host(received, send);
