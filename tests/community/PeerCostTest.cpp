@@ -403,4 +403,52 @@ TEST_F(PeerCost, ADrainedFloodGivesTheHeapsFreeMemoryBack) {
   EXPECT_EQ(panel.m_nReleases, 1) << "once for each drained backlog";
 }
 
+// With no board in front, a start on the link this side opened waits (it opens a
+// trade or a battle). It is freed, never handed on, once that link's close has been
+// handled, or when the link is found not open as the start is let go. What waits
+// keeps to its bytes: the oldest from outside make room, never the program's own.
+TEST_F(PeerCost, AHeldRecordOfAClosedLinkIsFreedAndWhatIsHeldKeepsToItsBytes) {
+  PeerCostPanel panel;
+  const std::shared_ptr<CNetTally> outside = CNetTally::Make(SIZE_MAX);
+  const auto postFromOutside = [&panel, &outside](const std::vector<BYTE>& bytes) {
+    UINT msg = MSG_NET;
+    WPARAM channel = NET_CHANNEL_OPENED;
+    BYTE* copy = CopyNetMessage(bytes.data());
+    ASSERT_TRUE(outside->Admit(copy, bytes.size()));
+    LPARAM l = reinterpret_cast<LPARAM>(copy);
+    panel.WindowProc(&msg, &channel, &l);
+  };
+  const auto header = [](SHORT type) {
+    QEMMSG_HeaderOnly m;
+    m.type = type;
+    return m.Write();
+  };
+  postFromOutside(header(QEM_FIGHT_START));
+  panel.PumpMessages();
+  ASSERT_EQ(panel.GetHeldCount(), 1u);
+  Post(panel, NET_CHANNEL_OPENED, header(QEM_NET_LINKCLOSED));
+  panel.PumpMessages();
+  EXPECT_EQ(panel.GetHeldCount(), 0u) << "freed with its link's close";
+  EXPECT_EQ(panel.m_nHandled, 1) << "the close alone";
+  postFromOutside(header(QEM_TRADE_START));
+  panel.PumpMessages();
+  ASSERT_EQ(panel.GetHeldCount(), 1u);
+  ++g_nChatModal;  // a community dialog runs: what waits is let go
+  panel.PumpMessages();
+  --g_nChatModal;
+  EXPECT_EQ(panel.GetHeldCount(), 0u);
+  EXPECT_EQ(panel.m_nHandled, 1) << "a start on a link that is not open was handed on";
+  EXPECT_EQ(outside->Held(), 0u);
+
+  constexpr std::size_t kBytes = 32767;
+  Post(panel, NET_CHANNEL_OPENED, Padded(header(QEM_FIGHT_START), kBytes - QEMMSG_HEADER::kSize));
+  for (std::size_t i = 0; i < 2 * CChatInterface::kMostHeldBytes / kBytes; ++i)
+    postFromOutside(Padded(header(QEM_TRADE_START), kBytes - QEMMSG_HEADER::kSize));
+  panel.PumpMessages();
+  EXPECT_EQ(panel.GetHeldBytes(), panel.GetHeldCount() * kBytes);
+  EXPECT_LE(panel.GetHeldBytes(), CChatInterface::kMostHeldBytes);
+  EXPECT_GT(panel.GetHeldBytes() + kBytes, CChatInterface::kMostHeldBytes) << "only as many as make room";
+  EXPECT_EQ(outside->HeldBytes() + kBytes, panel.GetHeldBytes()) << "the program's own record stays";
+}
+
 }  // namespace
