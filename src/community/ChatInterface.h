@@ -170,7 +170,9 @@ class CChatInterface : public C_DXDialog {
   // box that one of its handlers opened, the records that would open another wait
   // (HoldsBack) until that one has closed, and the notices that the handlers run
   // there show (message boxes without buttons) are collected, equal ones merged,
-  // and shown one at a time after the outer pass.
+  // and shown one at a time after the outer pass. What waits is judged again as it
+  // is let go, as if it came then: one that would no longer open anything goes on
+  // in its turn, one of a direct link that has closed is freed.
   void PumpMessages();
   void OnServerMsg(NET_PACKET* pRecord);
   void OnAcceptedLinkMsg(NET_LINKPACKET* pRecord);

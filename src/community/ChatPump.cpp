@@ -273,6 +273,14 @@ void CChatInterface::PumpMessages() {
   // behind its start. The run leaves its loop at the end of this frame.
   C_DXDialog* const run = C_DXDialog::InnermostRun();
   const auto runEnded = [run] { return run && run->m_bEndModal; };
+  // What came over a link that has closed since is freed at once, whatever shows: the
+  // link this side opened may be opened anew before the record is let go.
+  for (std::size_t i = 0; i < m_aHeld.size();) {
+    if (OnClosedLink(m_aHeld[i]))
+      DropHeldOfClosedLink(i);
+    else
+      ++i;
+  }
   bool more = true;
   // What was held back came before the rest: each held record goes first once it
   // would not be held back now. Over a covered board nothing has changed for them

@@ -14,10 +14,12 @@
 #include "community/SendMsgDlg.h"
 #include "community/TradeDlg.h"
 #include "net/NetManager.h"
+#include "net/NetSettings.h"
 #include "net/NetTally.h"
 #include "platform/Clock.h"
 #include "support/ResourceTexts.h"
 #include "support/TempDir.h"
+#include "support/net/NetDoubles.h"
 
 namespace {
 
@@ -218,6 +220,7 @@ class PeerCost : public ::testing::Test {
     plat::UseVirtualClock(5000);
   }
   void TearDown() override {
+    ResetNetSettings();
     plat::UseRealClock();
     support::ClearResStrings();
     m_pCwd.reset();
@@ -404,9 +407,11 @@ TEST_F(PeerCost, ADrainedFloodGivesTheHeapsFreeMemoryBack) {
 }
 
 // With no board in front, a start on the link this side opened waits (it opens a
-// trade or a battle). It is freed, never handed on, once that link's close has been
-// handled, or when the link is found not open as the start is let go. What waits
-// keeps to its bytes: the oldest from outside make room, never the program's own.
+// trade or a battle). It is freed, never handed on, once the close of the link it
+// came over has been handled, though a new link is up by then; and once the link
+// it came over is no longer open, though no close came (the game closed it). What
+// waits keeps to its bytes: the oldest from outside make room, never the program's
+// own.
 TEST_F(PeerCost, AHeldRecordOfAClosedLinkIsFreedAndWhatIsHeldKeepsToItsBytes) {
   PeerCostPanel panel;
   const std::shared_ptr<CNetTally> outside = CNetTally::Make(SIZE_MAX);
@@ -423,21 +428,26 @@ TEST_F(PeerCost, AHeldRecordOfAClosedLinkIsFreedAndWhatIsHeldKeepsToItsBytes) {
     m.type = type;
     return m.Write();
   };
+  nettest::TcpListener peer(nettest::kPlayerHost);
+  GetNetSettings().nDirectLinkPort = peer.Port();
+  CTCPClient& link = panel.GetNetManager()->GetTCPClient();
+  ASSERT_TRUE(link.Start(nullptr));
+  const SOCKADDR_IN to = nettest::Loopback(nettest::kPlayerHost, peer.Port());
+  ASSERT_TRUE(link.Connect(&to));
   postFromOutside(header(QEM_FIGHT_START));
   panel.PumpMessages();
   ASSERT_EQ(panel.GetHeldCount(), 1u);
   Post(panel, NET_CHANNEL_OPENED, header(QEM_NET_LINKCLOSED));
   panel.PumpMessages();
-  EXPECT_EQ(panel.GetHeldCount(), 0u) << "freed with its link's close";
+  EXPECT_EQ(panel.GetHeldCount(), 0u) << "freed with the close of its link";
   EXPECT_EQ(panel.m_nHandled, 1) << "the close alone";
   postFromOutside(header(QEM_TRADE_START));
   panel.PumpMessages();
   ASSERT_EQ(panel.GetHeldCount(), 1u);
-  ++g_nChatModal;  // a community dialog runs: what waits is let go
+  link.Close();
   panel.PumpMessages();
-  --g_nChatModal;
-  EXPECT_EQ(panel.GetHeldCount(), 0u);
-  EXPECT_EQ(panel.m_nHandled, 1) << "a start on a link that is not open was handed on";
+  EXPECT_EQ(panel.GetHeldCount(), 0u) << "freed with its link gone";
+  EXPECT_EQ(panel.m_nHandled, 1);
   EXPECT_EQ(outside->Held(), 0u);
 
   constexpr std::size_t kBytes = 32767;
