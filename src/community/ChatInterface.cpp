@@ -383,6 +383,7 @@ void CChatInterface::FreeQueue() {
   std::deque<CHATMSG_ACCEPT> queued, held;
   queued.swap(m_aAccept);
   held.swap(m_aHeld);
+  m_nHeldBytes = 0;
   for (const CHATMSG_ACCEPT& entry : held) FreeNetDelivery(entry.channel, entry.record);
   for (const CHATMSG_ACCEPT& entry : queued) FreeNetDelivery(entry.channel, entry.record);
 }

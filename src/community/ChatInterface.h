@@ -80,6 +80,13 @@ class CChatInterface : public C_DXDialog {
   // closes their link); should more ever come, the oldest from outside make room,
   // never the program's own (a link's closed notice, a failure report, a log-out).
   static constexpr std::size_t kMostQueued = 5000;
+  // Bytes of the records held back (HoldsBack) together: while a screen covers the
+  // board a record that opens a dialog may wait there for minutes, so what players
+  // send then is bounded by its size too, as a link's records are; beyond it the
+  // oldest from outside make room. The largest record a player may send is 32,767
+  // bytes; an honest one held (a private message, an invitation or request, a start)
+  // is a few hundred at most, so thousands of them fit.
+  static constexpr std::size_t kMostHeldBytes = 1024 * 1024;
   static constexpr std::size_t kMostNotices = 8;          // different notices waiting to be shown (the newest)
   static constexpr int kPumpBudgetMs = 50;                // time (of the tick counter) the pump takes a frame
   // Records handled after which a queue that has run empty gives the heap's free
@@ -163,7 +170,9 @@ class CChatInterface : public C_DXDialog {
   // box that one of its handlers opened, the records that would open another wait
   // (HoldsBack) until that one has closed, and the notices that the handlers run
   // there show (message boxes without buttons) are collected, equal ones merged,
-  // and shown one at a time after the outer pass.
+  // and shown one at a time after the outer pass. What waits is judged again as it
+  // is let go, as if it came then: one that would no longer open anything goes on
+  // in its turn, one of a direct link that has closed is freed.
   void PumpMessages();
   void OnServerMsg(NET_PACKET* pRecord);
   void OnAcceptedLinkMsg(NET_LINKPACKET* pRecord);
@@ -218,6 +227,7 @@ class CChatInterface : public C_DXDialog {
   const std::vector<QEMGAMEMSG_LOGIN_OnlineFriend>& GetOnline() const { return m_aOnline; }
   const std::deque<CHATMSG_ACCEPT>& GetQueue() const { return m_aAccept; }
   std::size_t GetHeldCount() const { return m_aHeld.size(); }
+  std::size_t GetHeldBytes() const { return m_nHeldBytes; }
   const std::vector<std::string>& GetNotices() const { return m_astrNotices; }
   const std::vector<CFriendListItem*>& GetUnread() const { return m_apUnread; }
   std::size_t GetStrangerRowCount() const { return m_apStrangers.size(); }
@@ -278,7 +288,20 @@ class CChatInterface : public C_DXDialog {
   bool OpensDialog(const CHATMSG_ACCEPT& entry);
   // Makes room in a full queue: the oldest record from outside goes, if any waits.
   void DropOldestFromOutside();
+  // Frees the oldest record from outside that waits in `queue`; false when none does.
+  bool DropOldestFromOutsideOf(std::deque<CHATMSG_ACCEPT>& queue);
   bool HoldsBack(const CHATMSG_ACCEPT& entry);
+  // Keeps the record back, within kMostHeldBytes.
+  void Hold(const CHATMSG_ACCEPT& entry);
+  // Takes the held record at `index` out.
+  CHATMSG_ACCEPT TakeHeld(std::size_t index);
+  // Whether a held record came over a direct link that is no longer open.
+  bool OnClosedLink(const CHATMSG_ACCEPT& entry);
+  // Frees the held record at `index`, whose link has closed, and logs it.
+  void DropHeldOfClosedLink(std::size_t index);
+  // Hands the record on; a link's closed notice first frees what that link's
+  // records held back.
+  void Dispatch(const CHATMSG_ACCEPT& entry);
   bool TakeNotice(const std::string& text);
   void ShowNotices();
   void LogPumpDrops();
@@ -298,12 +321,13 @@ class CChatInterface : public C_DXDialog {
   int m_bBlinkPhase = 0;
   C_DXBitmap m_Face;
   std::deque<CHATMSG_ACCEPT> m_aAccept;
-  std::deque<CHATMSG_ACCEPT> m_aHeld;      // taken, kept until no pump's dialog or box shows
+  std::deque<CHATMSG_ACCEPT> m_aHeld;      // taken, kept until they would not be held back if they came now
+  std::size_t m_nHeldBytes = 0;            // the bytes of the messages in m_aHeld
   std::vector<std::string> m_astrNotices;  // notices to show after the pump's pass
   int m_nPumpDepth = 0;                    // handlers running (a box or dialog they opened included)
   std::size_t m_nHandledSinceRelease = 0;  // records handled since the heap's free memory was last given back
   C_BaseWnd* m_pDispatchTop = nullptr;     // the top screen when the innermost handler began
-  std::size_t m_nQueueDropped = 0, m_nNoticesDropped = 0;
+  std::size_t m_nQueueDropped = 0, m_nNoticesDropped = 0, m_nHeldBytesDropped = 0;
   std::vector<std::unique_ptr<CFriendListItem>> m_apStrangers;  // oldest first
   struct InvitationOut {
     SOCKADDR_IN to{};

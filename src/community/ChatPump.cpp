@@ -18,6 +18,15 @@
 // screens, the ending), records are still handled, but nothing they would show
 // opens there: the records that open a dialog are held back and the notices are
 // collected, until the board shows again.
+//
+// A held record is judged again when it is let go, in the state of that moment, as
+// if it had just come: each pass over the board or inside a handler's dialog lets go,
+// in order, of those that would not be held back now (inside the dialog that the
+// first of them opened, an invitation finds the player busy and is refused there and
+// then, as a fresh one would be), and a record of a direct link that has closed since
+// (its closed notice handled, or the link no longer open) is freed, never handed on:
+// nothing opens on a closed link. What is held is bounded in bytes as well as in
+// count (kMostHeldBytes; the oldest from outside make room).
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -30,6 +39,7 @@
 #include "engine/DialogList.h"
 #include "engine/RunLog.h"
 #include "community/PeerText.h"
+#include "net/NetLink.h"
 #include "net/NetManager.h"
 #include "net/NetTally.h"
 #include "platform/Clock.h"
@@ -78,6 +88,30 @@ BYTE* ChatPumpMessageOf(const CHATMSG_ACCEPT& entry) {
   }
 }
 
+// The bytes a record holds while it waits: its message's.
+std::size_t ChatPumpHeldBytes(const CHATMSG_ACCEPT& entry) {
+  const BYTE* msg = ChatPumpMessageOf(entry);
+  return msg ? NetMsgLength(msg) : 0;
+}
+
+// Whether the record is a direct link's closed notice (0x600).
+bool ChatPumpLinkClosed(const CHATMSG_ACCEPT& entry) {
+  if (entry.channel != NET_CHANNEL_ACCEPTED && entry.channel != NET_CHANNEL_OPENED) return false;
+  const BYTE* msg = ChatPumpMessageOf(entry);
+  return msg && NetMsgLength(msg) >= static_cast<std::size_t>(QEMMSG_HEADER::kSize) &&
+         NetMsgType(msg) == QEM_NET_LINKCLOSED;
+}
+
+// Whether two records came over the same direct link: the link this side opened, or
+// the same accepted one.
+bool ChatPumpSameLink(const CHATMSG_ACCEPT& a, const CHATMSG_ACCEPT& b) {
+  if (a.channel != b.channel || a.record == 0 || b.record == 0) return false;
+  if (a.channel == NET_CHANNEL_OPENED) return true;
+  if (a.channel != NET_CHANNEL_ACCEPTED) return false;
+  const NetLinkId link = reinterpret_cast<const NET_LINKPACKET*>(a.record)->link;
+  return IsAcceptedLink(link) && link == reinterpret_cast<const NET_LINKPACKET*>(b.record)->link;
+}
+
 // Puts a replacement of the entry's message where the message was.
 void ChatPumpReplaceMessage(CHATMSG_ACCEPT& entry, BYTE* msg) {
   switch (entry.channel) {
@@ -107,6 +141,8 @@ bool ChatPumpInviter(const BYTE* msg, QEMMSG_SENDER& inviter) {
 
 static_assert(CNetManager::kMostRecordsHeld < CChatInterface::kMostQueued,
               "the transport's bounds keep the panel's queue from filling with records from outside");
+static_assert(CChatInterface::kMostHeldBytes >= CNetLink::kMostHeldBytes,
+              "whatever one link may have on its way to the window can be held whole");
 
 BOOL CChatInterface::WindowProc(UINT* pMsg, WPARAM* pW, LPARAM* pL) {
   if (*pMsg == MSG_NET && *pW >= NET_CHANNEL_UDP && *pW <= NET_CHANNEL_ROOM) {
@@ -124,16 +160,70 @@ BOOL CChatInterface::WindowProc(UINT* pMsg, WPARAM* pW, LPARAM* pL) {
 
 void CChatInterface::DropOldestFromOutside() {
   // The held records came before every record still queued.
-  for (std::deque<CHATMSG_ACCEPT>* queue : {&m_aHeld, &m_aAccept}) {
-    const auto it = std::find_if(queue->begin(), queue->end(), [](const CHATMSG_ACCEPT& entry) {
-      return IsNetRecordCounted(ChatPumpMessageOf(entry));
-    });
-    if (it == queue->end()) continue;
-    FreeNetDelivery(it->channel, it->record);
-    queue->erase(it);
-    ++m_nQueueDropped;
-    return;
+  if (DropOldestFromOutsideOf(m_aHeld) || DropOldestFromOutsideOf(m_aAccept)) ++m_nQueueDropped;
+}
+
+bool CChatInterface::DropOldestFromOutsideOf(std::deque<CHATMSG_ACCEPT>& queue) {
+  const auto it = std::find_if(queue.begin(), queue.end(), [](const CHATMSG_ACCEPT& entry) {
+    return IsNetRecordCounted(ChatPumpMessageOf(entry));
+  });
+  if (it == queue.end()) return false;
+  CHATMSG_ACCEPT entry = *it;
+  if (&queue == &m_aHeld)
+    entry = TakeHeld(static_cast<std::size_t>(it - queue.begin()));
+  else
+    queue.erase(it);
+  FreeNetDelivery(entry.channel, entry.record);
+  return true;
+}
+
+void CChatInterface::Hold(const CHATMSG_ACCEPT& entry) {
+  m_aHeld.push_back(entry);
+  m_nHeldBytes += ChatPumpHeldBytes(entry);
+  while (m_nHeldBytes > kMostHeldBytes && DropOldestFromOutsideOf(m_aHeld)) ++m_nHeldBytesDropped;
+}
+
+CHATMSG_ACCEPT CChatInterface::TakeHeld(std::size_t index) {
+  const CHATMSG_ACCEPT entry = m_aHeld[index];
+  m_aHeld.erase(m_aHeld.begin() + static_cast<std::ptrdiff_t>(index));
+  m_nHeldBytes -= ChatPumpHeldBytes(entry);
+  return entry;
+}
+
+void CChatInterface::DropHeldOfClosedLink(std::size_t index) {
+  const CHATMSG_ACCEPT entry = TakeHeld(index);
+  LogDroppedNetMessage(NetMsgType(ChatPumpMessageOf(entry)), "its link has closed");
+  FreeNetDelivery(entry.channel, entry.record);
+}
+
+bool CChatInterface::OnClosedLink(const CHATMSG_ACCEPT& entry) {
+  CNetManager* net = m_pNetManager.get();
+  if (net == nullptr || entry.record == 0) return false;
+  switch (entry.channel) {
+    case NET_CHANNEL_ACCEPTED: {
+      // A record the game put in itself (no link) belongs to no link that can close.
+      const NetLinkId link = reinterpret_cast<const NET_LINKPACKET*>(entry.record)->link;
+      return IsAcceptedLink(link) && !net->GetTCPServer().IsLinkOpen(link);
+    }
+    case NET_CHANNEL_OPENED: return !net->GetTCPClient().IsConnected();
+    default: return false;
   }
+}
+
+void CChatInterface::Dispatch(const CHATMSG_ACCEPT& entry) {
+  // What the link sent before its close was held back: it would act on a link that
+  // is gone (a later link of this side may reuse what names it).
+  if (ChatPumpLinkClosed(entry)) {
+    for (std::size_t i = 0; i < m_aHeld.size();) {
+      if (!ChatPumpSameLink(m_aHeld[i], entry)) {
+        ++i;
+        continue;
+      }
+      DropHeldOfClosedLink(i);
+    }
+  }
+  DispatchRecord(entry);
+  ++m_nHandledSinceRelease;
 }
 
 bool CChatInterface::OpensDialog(const CHATMSG_ACCEPT& entry) {
@@ -170,31 +260,57 @@ void CChatInterface::PumpMessages() {
   // At least one record a pass, so that the queue always moves; then as many as
   // the budget holds.
   const DWORD start = plat::GetTickCount();
+  const auto timeLeft = [start] { return plat::GetTickCount() - start < static_cast<DWORD>(kPumpBudgetMs); };
   bool first = true;
-  const auto inBudget = [start, &first] {
+  const auto inBudget = [&timeLeft, &first] {
     const bool any = first;
     first = false;
-    return any || plat::GetTickCount() - start < static_cast<DWORD>(kPumpBudgetMs);
+    return any || timeLeft();
   };
   // The modal run whose frame runs this pass. A record that ends it (a start that
   // closes the wait for a battle or trade) ends the pass too: what follows belongs
   // to what opens once it has closed, as a battle's opening record that came right
   // behind its start. The run leaves its loop at the end of this frame.
   C_DXDialog* const run = C_DXDialog::InnermostRun();
-  for (;;) {
-    if (run && run->m_bEndModal) break;
-    // What was held back came before the rest: it goes first once it may.
-    const bool fromHeld = !m_aHeld.empty() && m_nPumpDepth == 0 && ChatPumpCommunityInFront();
-    std::deque<CHATMSG_ACCEPT>& from = fromHeld ? m_aHeld : m_aAccept;
-    if (from.empty() || !inBudget()) break;
-    const CHATMSG_ACCEPT entry = from.front();
-    from.pop_front();
-    if (!fromHeld && HoldsBack(entry)) {
-      m_aHeld.push_back(entry);
-    } else {
-      DispatchRecord(entry);
-      ++m_nHandledSinceRelease;
+  const auto runEnded = [run] { return run && run->m_bEndModal; };
+  // What came over a link that has closed since is freed at once, whatever shows: the
+  // link this side opened may be opened anew before the record is let go.
+  for (std::size_t i = 0; i < m_aHeld.size();) {
+    if (OnClosedLink(m_aHeld[i]))
+      DropHeldOfClosedLink(i);
+    else
+      ++i;
+  }
+  bool more = true;
+  // What was held back came before the rest: each held record goes first once it
+  // would not be held back now. Over a covered board nothing has changed for them
+  // that matters: they wait to be judged when the board shows.
+  if (m_nPumpDepth > 0 || ChatPumpCommunityInFront()) {
+    for (std::size_t i = 0; i < m_aHeld.size() && more;) {
+      if (runEnded()) {
+        more = false;
+      } else if (OnClosedLink(m_aHeld[i])) {
+        DropHeldOfClosedLink(i);
+      } else if (HoldsBack(m_aHeld[i])) {
+        // Judging what stays held costs time too; what is queued still moves.
+        if (!timeLeft()) break;
+        ++i;
+      } else if (!inBudget()) {
+        more = false;
+      } else {
+        Dispatch(TakeHeld(i));
+        // A dialog the record opened ran passes of its own over what was held.
+        i = std::min(i, m_aHeld.size());
+      }
     }
+  }
+  while (more && !runEnded() && !m_aAccept.empty() && inBudget()) {
+    const CHATMSG_ACCEPT entry = m_aAccept.front();
+    m_aAccept.pop_front();
+    if (HoldsBack(entry))
+      Hold(entry);
+    else
+      Dispatch(entry);
   }
   if (m_aAccept.empty() && m_nHandledSinceRelease >= kReleaseMemoryAfter) {
     m_nHandledSinceRelease = 0;
@@ -261,6 +377,11 @@ void CChatInterface::LogPumpDrops() {
     std::snprintf(line, sizeof(line), "%zu online messages dropped: more than %zu were waiting", m_nQueueDropped,
                   kMostQueued);
     if (WriteRunLogLimited("online queue full", line)) m_nQueueDropped = 0;
+  }
+  if (m_nHeldBytesDropped > 0) {
+    std::snprintf(line, sizeof(line), "%zu online messages dropped: more than %zu bytes were held back",
+                  m_nHeldBytesDropped, kMostHeldBytes);
+    if (WriteRunLogLimited("online held bytes full", line)) m_nHeldBytesDropped = 0;
   }
   if (m_nNoticesDropped > 0) {
     std::snprintf(line, sizeof(line), "%zu online notices dropped: %zu newer ones were waiting to be shown",

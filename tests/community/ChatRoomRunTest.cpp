@@ -8,6 +8,7 @@
 // screen, everything going through the room's own dispatch of direct links.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <deque>
@@ -208,6 +209,17 @@ class ChatRoomRun : public ::testing::Test, public ScriptedPanelRig, public Room
     ASSERT_NE(m_pMei->Enter(), 0);
     EnterByMenu();
     WhenMembers("me, bob and mei", 3);
+  }
+  // bob in the room, his link side listening where the player's links go, before
+  // the player enters by the menu; the script waits for both listed. bob's port.
+  WORD EnterBesideListeningBob() {
+    m_pBob = &Member(3, "bob");
+    EXPECT_NE(m_pBob->Enter(), 0);
+    const WORD port = m_pBob->ListenForLink();
+    GetNetSettings().nDirectLinkPort = port;
+    EnterByMenu();
+    WhenMembers("me and bob", 2);
+    return port;
   }
   // The texts the player sent, as the room server read them.
   std::vector<QEMMSG_ROOM_Text> SentTexts() const {
@@ -902,12 +914,8 @@ TEST_F(ChatRoomRun, ATradeRequestOnTheAcceptedLinkIsStartedAndTraded) {
 TEST_F(ChatRoomRun, AnAcceptedTradeInvitationTradesAsGuestUntilTheLinkIsLost) {
   GivePlayerCards();
   LogIn();
-  RoomMemberDouble& bob = Member(3, "bob");
-  ASSERT_NE(bob.Enter(), 0);
-  const WORD bobPort = bob.ListenForLink();
-  GetNetSettings().nDirectLinkPort = bobPort;
-  EnterByMenu();
-  WhenMembers("me and bob", 2);
+  const WORD bobPort = EnterBesideListeningBob();
+  RoomMemberDouble& bob = *m_pBob;
   CTradeDlg* trade = nullptr;
   Do("a trade invitation", [this, &bob, bobPort] {
     m_nOwnKey = Room()->GetOwnKey();
@@ -955,6 +963,73 @@ TEST_F(ChatRoomRun, AnAcceptedTradeInvitationTradesAsGuestUntilTheLinkIsLost) {
   RunScript();
   EXPECT_EQ(g_MainNpc.GetMoney(), 1000);
   EXPECT_EQ(g_MainNpc.m_aCard.size(), 3u);
+  EXPECT_EQ(g_nChatModal, 0);
+}
+
+// The player trades as guest with bob over the link the player opened; bob sends
+// the start of another trade, or of a battle, and closes the link at once. The
+// start waits behind the trade's dialog; the close ends the trade with one 704,
+// and the start then opens nothing on the closed link: no battle screen that waits
+// for a host who is gone, no empty trade. The room answers after both: a line said
+// reaches bob, and Leave leaves.
+TEST_F(ChatRoomRun, AStartThatCameBeforeTheTradesLinkClosedOpensNothing) {
+  LogIn();
+  PrepareBattle(false);
+  const WORD bobPort = EnterBesideListeningBob();
+  RoomMemberDouble& bob = *m_pBob;
+  Do("the own key", [this] { m_nOwnKey = Room()->GetOwnKey(); });
+  const auto lostShown = [] {
+    return std::count_if(ShownMessages().begin(), ShownMessages().end(),
+                         [](const ShownMessage& m) { return m.text == "The other player is gone"; });
+  };
+  struct Case {
+    const char* what;
+    SHORT start;
+  };
+  static constexpr Case kCases[] = {{"a trade's start", QEM_TRADE_START}, {"a battle's start", QEM_FIGHT_START}};
+  std::size_t links = 0;
+  for (const Case& c : kCases) {
+    ++links;
+    Do(std::string("bob invites to trade before ") + c.what,
+       [this, &bob, bobPort] { bob.Invite(m_nOwnKey, true, bobPort); });
+    When("queued", Net([] { return Members().Row(RowOf("bob"))->GetInvitationCount() == 1; }),
+         [this] { ClickRow("bob"); });
+    When("the invitation", [] { return Top<CInviteDlg>() != nullptr; },
+         [] { Press(Top<CInviteDlg>(), CInviteDlg::IDC_ACCEPT); });
+    When("asked over a new link",
+         Net([&bob, links] { return bob.LinkCount() == links && bob.LinkCountOf(QEM_TRADE_REQUEST) == 1; }),
+         [&bob] { bob.SendOnLink(SenderOnlyMsg(QEM_TRADE_START, bob.Sender())); });
+    When("the trade as guest", Net([] { return Top<CTradeDlg>() != nullptr; }), [&bob, &c] {
+      ShownMessages().clear();
+      bob.SendOnLink(SenderOnlyMsg(c.start, bob.Sender()));
+      bob.CloseLink();
+    });
+    // The room stays on top for a few frames, or something opened after the loss:
+    // that is ended, so that the run goes on.
+    When("the trade over", Net([this, &lostShown, inRoom = 0]() mutable {
+           const CTradeDlg* trade = Top<CTradeDlg>();
+           inRoom = Room() != nullptr ? inRoom + 1 : 0;
+           return inRoom > 3 || InBattle() || (trade && !trade->m_bEndModal && lostShown() > 0);
+         }),
+         [this, &c, &lostShown] {
+           SCOPED_TRACE(c.what);
+           EXPECT_FALSE(InBattle()) << "a battle screen opened on the closed link";
+           EXPECT_EQ(Top<CTradeDlg>(), nullptr) << "a trade opened on the closed link";
+           EXPECT_EQ(lostShown(), 1);
+           if (InBattle()) m_pScreen->EndDialog(0);
+           if (auto* trade = Top<CTradeDlg>()) trade->EndDialog(0);
+         });
+    When("back in the room", [] { return Room() != nullptr; }, [&c] {
+      SCOPED_TRACE(c.what);
+      EXPECT_EQ(Members().m_bBusy, 0);
+      EXPECT_EQ(Members().m_pFightScreen, nullptr);
+    });
+  }
+  Do("say a line", [this] { SendByButton("still here?"); });
+  When("bob hears it", Net([&bob] { return bob.CountOf(QEM_ROOM_TEXT) == 1; }),
+       [this] { Click(POINT{Room()->LeaveButton().GetX() + 5, Room()->LeaveButton().GetY() + 5}); });
+  When("left", [this] { return g_DialogList.GetTop() == m_pBoard.get(); });
+  RunScript();
   EXPECT_EQ(g_nChatModal, 0);
 }
 
@@ -1070,12 +1145,8 @@ TEST_F(ChatRoomRun, ARoomWhoseLinkTheGameClosesEndsWithTheRetryBoxWhoseYesEnters
 TEST_F(ChatRoomRun, AnAcceptedFightInvitationIsFoughtAsGuestOverTheLink) {
   LogIn();
   PrepareBattle(true);
-  RoomMemberDouble& bob = Member(3, "bob");
-  ASSERT_NE(bob.Enter(), 0);
-  const WORD bobPort = bob.ListenForLink();
-  GetNetSettings().nDirectLinkPort = bobPort;
-  EnterByMenu();
-  WhenMembers("me and bob", 2);
+  const WORD bobPort = EnterBesideListeningBob();
+  RoomMemberDouble& bob = *m_pBob;
   const auto received = [&bob] { return bob.LinkMessages(); };
   const auto send = [&bob](std::vector<BYTE> bytes) { bob.SendOnLink(bytes); };
   nettest::FightPeerDouble host(received, send);

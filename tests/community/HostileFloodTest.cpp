@@ -214,6 +214,80 @@ TEST_F(HostilePeers, RefusalsAfterAStrangersMessageShowOneBoxEachAfterTheWindow)
   ExpectFriendHeardWithinASecond();
 }
 
+// 25 strangers invite the player to fight while another screen covers the board (the
+// system menu, the world map), each with invitations of 32,767 bytes, twice as many
+// bytes as the panel holds back: the oldest make room, and what is held stays within
+// kMostHeldBytes. Once the board shows, the first one held opens its dialog, and
+// while that shows every other one finds the player busy and is refused, as with the
+// board in front: one dialog, and a refusal for each invitation held.
+TEST_F(HostilePeers, StrangersInvitationsHeldBehindAScreenOpenOneDialogAndTheRestAreRefused) {
+  LogIn();
+  if (HasFatalFailure()) return;
+  C_DXDialog screen;
+  g_DialogList.Push(&screen, FALSE);
+  std::vector<std::unique_ptr<nettest::PlayerPeerDouble>> strangers;
+  for (DWORD id = 100; id < 125; ++id)
+    strangers.push_back(std::make_unique<nettest::PlayerPeerDouble>(id, "s" + std::to_string(id)));
+  constexpr std::size_t kBytes = 32767;
+  const std::size_t rounds = 2 * CChatInterface::kMostHeldBytes / (strangers.size() * kBytes) + 1;
+  for (std::size_t round = 0; round < rounds; ++round) {
+    for (const auto& stranger : strangers) {
+      QEMGAMEMSG_Sender invite;
+      invite.type = QEM_FIGHT_INVITE;
+      invite.sender.userId = stranger->Id();
+      std::snprintf(invite.sender.name, sizeof(invite.sender.name), "%s", stranger->Name().c_str());
+      std::vector<BYTE> bytes = invite.Write();
+      bytes.resize(kBytes, 'p');
+      bytes[2] = static_cast<BYTE>(kBytes & 0xFF);
+      bytes[3] = static_cast<BYTE>(kBytes >> 8);
+      Post(bytes, stranger->Address(), 1);
+    }
+  }
+  std::size_t mostHeldBytes = 0, held = 0;
+  When("every invitation held", [this, &mostHeldBytes] {
+    mostHeldBytes = std::max(mostHeldBytes, Panel().GetHeldBytes());
+    return plat::MainThreadQueue().Size() == 0 && Panel().GetQueue().empty();
+  });
+  RunScript();
+  held = Panel().GetHeldCount();
+  EXPECT_LE(mostHeldBytes, CChatInterface::kMostHeldBytes);
+  EXPECT_LE(held * kBytes, CChatInterface::kMostHeldBytes);
+  EXPECT_GE(held, strangers.size()) << "the newest of each stranger";
+  EXPECT_LT(held, rounds * strangers.size()) << "the oldest made room";
+  EXPECT_GE(RunLogLimitedCount("online held bytes full"), 1u);
+  const auto refusalsTried = [&strangers] {
+    std::size_t n = RunLogLimitedCount("to no peer of the session beyond a few a second") +
+                    RunLogLimitedCount("to no peer of the session while a message there waits");
+    for (const auto& stranger : strangers)
+      for (const nettest::Datagram& d : stranger->Received()) n += NetMsgType(d.bytes.data()) == QEM_FIGHT_INVITEREFUSE;
+    return n;
+  };
+  const std::size_t triedBefore = refusalsTried();
+  int dialogs = 0;
+  std::size_t heldUnderTheDialog = SIZE_MAX;
+  Do("the board shows again", [&screen] { g_DialogList.Remove(&screen); });
+  // Each dialog is refused once what is held has been judged under it (or after a
+  // few frames, when it is not).
+  When("every invitation answered", [this, &dialogs, &heldUnderTheDialog, shownFor = 0]() mutable {
+    if (auto* dlg = dynamic_cast<CInviteDlg*>(g_DialogList.GetTop()); dlg && !dlg->m_bEndModal) {
+      if (shownFor++ == 0) ++dialogs;
+      if (Panel().GetHeldCount() > 0 && shownFor < 10) return false;
+      if (dialogs == 1) heldUnderTheDialog = Panel().GetHeldCount();
+      Press(dlg, CInviteDlg::IDC_REFUSE);
+      shownFor = 0;
+      return false;
+    }
+    return g_DialogList.GetTop() == m_pBoard.get() && Backlog() == 0;
+  });
+  When("every refusal gone", Net([&] { return refusalsTried() - triedBefore >= held; }));
+  RunScript();
+  ASSERT_FALSE(m_bEnded);
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_EQ(heldUnderTheDialog, 0u) << "the rest are refused while the first one's dialog shows";
+  EXPECT_EQ(refusalsTried() - triedBefore, held) << "each invitation held is refused, the one in the dialog by the player";
+  EXPECT_EQ(Panel().GetHeldBytes(), 0u);
+}
+
 // 50,000 records too short for their type come while the window is inactive. At
 // most kMostQueued wait (the oldest from outside dropped, and one line says so, but
 // never the program's own), the run log grows by a few lines, and once active again

@@ -14,10 +14,12 @@
 #include "community/SendMsgDlg.h"
 #include "community/TradeDlg.h"
 #include "net/NetManager.h"
+#include "net/NetSettings.h"
 #include "net/NetTally.h"
 #include "platform/Clock.h"
 #include "support/ResourceTexts.h"
 #include "support/TempDir.h"
+#include "support/net/NetDoubles.h"
 
 namespace {
 
@@ -218,6 +220,7 @@ class PeerCost : public ::testing::Test {
     plat::UseVirtualClock(5000);
   }
   void TearDown() override {
+    ResetNetSettings();
     plat::UseRealClock();
     support::ClearResStrings();
     m_pCwd.reset();
@@ -401,6 +404,61 @@ TEST_F(PeerCost, ADrainedFloodGivesTheHeapsFreeMemoryBack) {
   EXPECT_EQ(panel.m_nReleases, 1);
   panel.PumpMessages();
   EXPECT_EQ(panel.m_nReleases, 1) << "once for each drained backlog";
+}
+
+// With no board in front, a start on the link this side opened waits (it opens a
+// trade or a battle). It is freed, never handed on, once the close of the link it
+// came over has been handled, though a new link is up by then; and once the link
+// it came over is no longer open, though no close came (the game closed it). What
+// waits keeps to its bytes: the oldest from outside make room, never the program's
+// own.
+TEST_F(PeerCost, AHeldRecordOfAClosedLinkIsFreedAndWhatIsHeldKeepsToItsBytes) {
+  PeerCostPanel panel;
+  const std::shared_ptr<CNetTally> outside = CNetTally::Make(SIZE_MAX);
+  const auto postFromOutside = [&panel, &outside](const std::vector<BYTE>& bytes) {
+    UINT msg = MSG_NET;
+    WPARAM channel = NET_CHANNEL_OPENED;
+    BYTE* copy = CopyNetMessage(bytes.data());
+    ASSERT_TRUE(outside->Admit(copy, bytes.size()));
+    LPARAM l = reinterpret_cast<LPARAM>(copy);
+    panel.WindowProc(&msg, &channel, &l);
+  };
+  const auto header = [](SHORT type) {
+    QEMMSG_HeaderOnly m;
+    m.type = type;
+    return m.Write();
+  };
+  nettest::TcpListener peer(nettest::kPlayerHost);
+  GetNetSettings().nDirectLinkPort = peer.Port();
+  CTCPClient& link = panel.GetNetManager()->GetTCPClient();
+  ASSERT_TRUE(link.Start(nullptr));
+  const SOCKADDR_IN to = nettest::Loopback(nettest::kPlayerHost, peer.Port());
+  ASSERT_TRUE(link.Connect(&to));
+  postFromOutside(header(QEM_FIGHT_START));
+  panel.PumpMessages();
+  ASSERT_EQ(panel.GetHeldCount(), 1u);
+  Post(panel, NET_CHANNEL_OPENED, header(QEM_NET_LINKCLOSED));
+  panel.PumpMessages();
+  EXPECT_EQ(panel.GetHeldCount(), 0u) << "freed with the close of its link";
+  EXPECT_EQ(panel.m_nHandled, 1) << "the close alone";
+  postFromOutside(header(QEM_TRADE_START));
+  panel.PumpMessages();
+  ASSERT_EQ(panel.GetHeldCount(), 1u);
+  link.Close();
+  panel.PumpMessages();
+  EXPECT_EQ(panel.GetHeldCount(), 0u) << "freed with its link gone";
+  EXPECT_EQ(panel.m_nHandled, 1);
+  EXPECT_EQ(outside->Held(), 0u);
+
+  constexpr std::size_t kBytes = 32767;
+  Post(panel, NET_CHANNEL_OPENED, Padded(header(QEM_FIGHT_START), kBytes - QEMMSG_HEADER::kSize));
+  for (std::size_t i = 0; i < 2 * CChatInterface::kMostHeldBytes / kBytes; ++i)
+    postFromOutside(Padded(header(QEM_TRADE_START), kBytes - QEMMSG_HEADER::kSize));
+  panel.PumpMessages();
+  EXPECT_EQ(panel.GetHeldBytes(), panel.GetHeldCount() * kBytes);
+  EXPECT_LE(panel.GetHeldBytes(), CChatInterface::kMostHeldBytes);
+  EXPECT_GT(panel.GetHeldBytes() + kBytes, CChatInterface::kMostHeldBytes) << "only as many as make room";
+  EXPECT_EQ(outside->HeldBytes() + kBytes, panel.GetHeldBytes()) << "the program's own record stays";
 }
 
 }  // namespace
