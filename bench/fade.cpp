@@ -1,6 +1,8 @@
 // The fade of a whole 800 by 600 frame toward a colour, once a frame while a fade
-// runs: the row kernel with its channels spread over 32 bits, against the same
-// blend taken a pixel at a time through the generic spread blend.
+// runs: the row kernel, four pixels at a step with its channels spread over 32 bits,
+// against the same blend taken a pixel at a time through the generic spread blend,
+// and against the engine's packed blend of a row toward one colour over the same
+// frame (the cost a fade should stay near).
 #include <benchmark/benchmark.h>
 
 #include "engine/Blend.h"
@@ -51,5 +53,17 @@ void Fade_PerPixel(benchmark::State& s) {
   f.Count(s);
 }
 BENCHMARK(Fade_PerPixel);
+
+void Fade_EnginePackedBlend(benchmark::State& s) {
+  Frame f;
+  int alpha = 0;
+  for (auto _ : s) {
+    for (int r = 0; r < kH; ++r) BlendRowColor(f.surface.Row(r), 0, alpha, kW);
+    alpha = (alpha + 8) & 255;
+    benchmark::DoNotOptimize(f.surface.Row(0)[0]);
+  }
+  f.Count(s);
+}
+BENCHMARK(Fade_EnginePackedBlend);
 
 }  // namespace

@@ -54,6 +54,8 @@ constexpr int kBeginGalleryEnd = 74;
 constexpr COLORREF kBeginSelectedRow = RGB(255, 255, 255);
 constexpr UINT kBeginQuickName = 773;
 constexpr POINT kBeginBarsAt{565, 60};
+constexpr const char* kBeginJobAnimation = "data\\rnwu\\cz\\Job3.lra";
+constexpr POINT kBeginJobAt{kBeginPanelAt.x + 20, kBeginPanelAt.y + 30};  // left of the name and the choices
 
 struct BeginMenuButton {
   int id;
@@ -99,6 +101,11 @@ BOOL C_Begin_UI::Create(int id, C_BaseWnd* notify, int x, int y) {
   m_editName.SetFont("Arial", 700, 15, 0);
   m_editName.SetTextColor(kBeginChoiceColour);
   m_editName.SetText(g_MainNpc.GetName().c_str());
+  m_tgaJob.C_BaseWnd::Create(0, nullptr, kBeginJobAt.x, kBeginJobAt.y);
+  m_tgaJob.Load(kBeginJobAnimation, FALSE);
+  m_tgaJob.MoveTo(kBeginJobAt.x, kBeginJobAt.y, FALSE);
+  m_tgaJob.SetPlayFlags(IMAGELIST_LOOP);
+  m_tgaJob.Play();
   static const char* const kBloodTexts[kBloodTypes] = {"A", "B", "AB", "O"};
   for (int i = 0; i < kBloodTypes; ++i) {
     m_txtBlood[i].Create(kBloodTexts[i], 60, 18, kBeginPanelAt.x + 235, kBeginPanelAt.y + 100, 0, this);
@@ -293,6 +300,7 @@ void C_Begin_UI::Update(int* pElapsedMs) {
   for (C_DXButton& b : m_btnMenu) b.Update(pElapsedMs);
   ForEachPanelButton(m_nOpenPanel, [&](C_DXButton& b) { b.Update(pElapsedMs); });
   if (IsOnlinePageShown()) m_comboName.Update(pElapsedMs);
+  if (IsPlayerPageShown()) m_tgaJob.Update(pElapsedMs);
   if (pElapsedMs) UpdateBars(*pElapsedMs);
 }
 
@@ -511,6 +519,7 @@ int C_Begin_UI::Draw() {
       for (C_DXStaticText& t : row.m_aText)
         if (t.IsVisible()) t.Draw();
   } else if (m_nOpenPanel == PANEL_PLAYER) {
+    m_tgaJob.Draw();
     m_editName.Draw();
     for (int i = 0; i < kBloodTypes; ++i)
       if (m_abBloodDrawn[i]) m_txtBlood[i].Draw();
@@ -733,6 +742,7 @@ bool C_Begin_UI::SaveRecentNames() const {
 void C_Begin_UI::EnterOnline() {
   Show(FALSE);
   InitGameData();
+  if (g_pPlayWnd) g_pPlayWnd->BeginLoading(0, 0, 0);
   const std::string name = m_comboName.GetText();
   m_aRecentName.remove(name);
   m_aRecentName.push_front(name);
@@ -740,4 +750,5 @@ void C_Begin_UI::EnterOnline() {
   delete g_pMainProc;
   g_pMainProc = nullptr;
   g_docGame.NewGameData(0);
+  if (g_pPlayWnd) g_pPlayWnd->EndLoading();
 }

@@ -11,6 +11,7 @@
 #include "engine/DXBitmap.h"
 #include "engine/DXButton.h"
 #include "engine/DXStaticText.h"
+#include "engine/DXTGA.h"
 #include "engine/DXTextEditer.h"
 #include "engine/DXTimer.h"
 #include "data/SaveHeader.h"
@@ -75,8 +76,11 @@ class C_Begin_UI : public CDXDialog {
   bool SaveRecentNames() const;
   // The string list of the file; the archive's error for a damaged one.
   static std::list<std::string> ReadRecentNames(CArchive& ar);
-  // Moves the name to the head of the recent names and writes them back.
+  // Behind the loading screen: the game tables, the name moved to the head of the
+  // recent names and written back, the board deleted and a new game record.
   void EnterOnline();
+  // The player-data panel's own page shows (not the load page, no slide).
+  bool IsPlayerPageShown() const { return m_nOpenPanel == PANEL_PLAYER && !m_bLoadPage && !m_bSliding; }
   // The online panel's second page (nothing in the program opens it); its cancel
   // closes the panel as the first page's back does.
   void OpenSecondOnlinePage();
@@ -90,6 +94,8 @@ class C_Begin_UI : public CDXDialog {
   C_DXBitmap m_bmpPlayer;
   C_DXButton m_btnBloodBack, m_btnBloodOn, m_btnSecondBack, m_btnSecondOn, m_btnStart, m_btnPlayerBack;
   C_DXTextEditer m_editName;
+  // "data\rnwu\cz\Job3.lra", looping while the panel shows.
+  C_DXTGA m_tgaJob;
   C_DXStaticText m_txtBlood[kBloodTypes];
   C_DXStaticText m_txtSecond[kSecondChoices];
   BOOL m_abBloodDrawn[kBloodTypes] = {};

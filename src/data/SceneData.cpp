@@ -78,6 +78,8 @@ CIniFile& Loaded(CIniFile& ini, const char* path) {
   return ini;
 }
 
+}  // namespace
+
 void LoadGridNames() {
   g_aGridName.clear();
   CIniFile ini;
@@ -134,8 +136,6 @@ void LoadBackgrounds() {
     g_aBackground.push_back(CBackground{bmp, Value(ini, section, "Intruction")});
   });
 }
-
-}  // namespace
 
 int LeadingNumber(const std::string& text) {
   std::size_t p = 0;

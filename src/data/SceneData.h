@@ -56,8 +56,15 @@ std::string PassDisplayName(std::string name);
 // A file that cannot be read leaves its table empty; the square names and the walk
 // table say so in the run log. Returns 1 in every case.
 int LoadZr5Information();
-// The pass tables alone (the first step of LoadZr5Information).
+// Each step of LoadZr5Information alone, in its order (the people are People.h's
+// LoadPeople): the pass tables, the square names, the walk table, the switch names,
+// the hearsay kinds' names and the backgrounds.
 void LoadPassTables();
+void LoadGridNames();
+void LoadWalkTable();
+void LoadSwitchNames();
+void LoadHearsayKinds();
+void LoadBackgrounds();
 
 // The decimal number at the start of a text, as the C library reads one: blanks
 // skipped, an optional sign, then digits; 0 when there are none. Saturates at the

@@ -1,6 +1,9 @@
 #include "engine/Blend.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
 #include "engine/DirtyRect.h"
 #include "engine/PixelFormat.h"
@@ -45,9 +48,59 @@ int Packed(int n) { return n & ~3; }
 
 WORD SpreadBlend(WORD p1, WORD p2, int a) { return Spread(ScreenLayout(), p1, p2, (unsigned)std::clamp(a, 0, 32)); }
 
+namespace {
+
+// Whether every channel field of the mask (a run of set bits), weighted by up to 32
+// (five bits more), stays below the next field and inside its 32 bits.
+bool FieldsKeepApart(std::uint32_t m) {
+  while (m != 0) {
+    const int top = std::countr_zero(m) + std::countr_one(m >> std::countr_zero(m)) - 1;
+    if (top + 5 > 31) return false;
+    const std::uint32_t above = m >> (top + 1) << (top + 1);
+    if (above != 0 && std::countr_zero(above) <= top + 5) return false;
+    m = above;
+  }
+  return true;
+}
+
+// The packed fade: mask A holds each pixel pair's red and blue of the first pixel and
+// green of the second, mask B (A's halves swapped) the others, pre-shifted right by 5
+// so that its products end where the channels are. It holds when no field's
+// product reaches its neighbour and B loses nothing by the shift.
+struct PackedFade {
+  std::uint64_t maskA, maskB;
+  bool usable;
+  explicit PackedFade(std::uint32_t a) {
+    const std::uint32_t b = (a >> 16) | (a << 16);
+    maskA = a | (std::uint64_t)a << 32;
+    maskB = b | (std::uint64_t)b << 32;
+    // B's lowest five bits would leave their lane (or the value) by the shift.
+    usable = (b & 0x1Fu) == 0 && FieldsKeepApart(a) && FieldsKeepApart(b >> 5);
+  }
+};
+
+}  // namespace
+
+// Four pixels a step as one 64-bit value (two 32-bit lanes of two pixels, each lane's
+// products below its 32 bits, so no lane reaches the next); the one to three left one
+// at a time with the spread mask. Both give the same channels.
 void FadeRow(WORD* d, const WORD* s, int n, WORD colour, int level, DWORD spreadMask) {
   const unsigned a = (unsigned)std::clamp(level, 0, 32);
-  for (int i = 0; i < n; ++i) d[i] = SpreadWith(spreadMask, colour, s[i], a);
+  const PackedFade p(spreadMask);
+  int i = 0;
+  if (p.usable) {
+    const std::uint64_t c4 = colour * 0x0001000100010001ull;
+    const std::uint64_t colourA = (c4 & p.maskA) * (32 - a), colourB = ((c4 & p.maskB) >> 5) * (32 - a);
+    for (; i + 4 <= n; i += 4) {
+      std::uint64_t v;
+      std::memcpy(&v, s + i, sizeof v);
+      const std::uint64_t ra = (((v & p.maskA) * a + colourA) >> 5) & p.maskA;
+      const std::uint64_t rb = (((v & p.maskB) >> 5) * a + colourB) & p.maskB;
+      v = ra | rb;
+      std::memcpy(d + i, &v, sizeof v);
+    }
+  }
+  for (; i < n; ++i) d[i] = SpreadWith(spreadMask, colour, s[i], a);
 }
 
 void BlendRowAlphaRow(WORD* d, const WORD* s, const BYTE* alpha, int n) {

@@ -38,5 +38,7 @@ WORD SpreadBlend(WORD p1, WORD p2, int a);
 // The fade of a row toward a colour: (s * level + colour * (32 - level)) >> 5 per
 // channel, level 0 to 32, into d (which may be s). The channels stay apart by
 // spreading each pixel over 32 bits with spreadMask: red and blue in the low half,
-// green in the high half (any 16-bit layout whose masks are given so).
+// green in the high half (any 16-bit layout whose masks are given so). Four pixels
+// go at a step as one 64-bit value, the one to three left one at a time; a layout
+// whose channels would reach each other four at a time goes one at a time throughout.
 void FadeRow(WORD* d, const WORD* s, int n, WORD colour, int level, DWORD spreadMask);

@@ -1,7 +1,12 @@
 // The older start menu: its quick exit, a new game that reaches the board, the
-// load page, the developer keys, the bars, the recent names file with the name
-// box, and the account buttons' programs.
+// load page, the developer keys, the bars, the player-data panel's animation, the
+// recent names file with the name box and the online entry's loading screen, and
+// the account buttons' programs.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
 
 #include "TitleTestSupport.h"
 #include "app/BeginUI.h"
@@ -9,6 +14,7 @@
 #include "engine/IniFile.h"
 #include "data/MainNpcData.h"
 #include "engine/DXBGWavePlayer.h"
+#include "fixtures/FrameFileWriter.h"
 #include "fixtures/ShellWidgetsArt.h"
 #include "games/timed/GamePrev.h"
 #include "games/timed/GameSword.h"
@@ -281,15 +287,55 @@ TEST_F(StartMenu, TheOnlinePageKeysAndItsSecondPage) {
   EXPECT_TRUE(menu.IsOnlinePageShown());
 }
 
+// The player-data panel's job animation loops at its place while the panel shows,
+// its frames one after the other; with the panel closed it is not drawn.
+TEST_F(StartMenu, ThePlayerPanelPlaysItsJobAnimation) {
+  C_Begin_UI& menu = MakeMenu();
+  ASSERT_EQ(menu.m_tgaJob.GetFrameCount(), fixtures::kStartMenuJobFrames) << "data\\rnwu\\cz\\Job3.lra";
+  // The frame shown at a pixel: red, green or blue (each drawn at its opacity), or
+  // -1 for anything else.
+  const auto shown = [this, &menu] {
+    const std::uint16_t p = Pixel(menu.m_tgaJob.GetX() + fixtures::kStartMenuJobWidth / 2,
+                                  menu.m_tgaJob.GetY() + fixtures::kStartMenuJobHeight / 2);
+    const int r = p >> 11, g = p >> 5 & 0x3F, b = p & 0x1F;
+    if (r > 24 && g < 8 && b < 4) return 0;
+    if (g > 48 && r < 4 && b < 4) return 1;
+    if (b > 24 && r < 4 && g < 8) return 2;
+    return -1;
+  };
+  Frames(2);
+  EXPECT_EQ(shown(), -1) << "drawn with the panel closed";
+  OpenPlayerPanel(menu);
+  // Two loops, at 50 ms a frame of the menu and 100 ms a frame of the animation.
+  std::vector<int> seen{shown()};
+  ASSERT_NE(seen.front(), -1) << "drawn once the panel shows";
+  for (int i = 0; i < 16 && seen.size() < 2 * fixtures::kStartMenuJobFrames; ++i) {
+    Frame(50);
+    if (shown() != seen.back()) seen.push_back(shown());
+  }
+  std::vector<int> loops;
+  for (int i = 0; i < 2 * fixtures::kStartMenuJobFrames; ++i)
+    loops.push_back((seen.front() + i) % fixtures::kStartMenuJobFrames);
+  EXPECT_EQ(seen, loops);
+}
+
 // The recent names go out through a temporary file and come back in order; a
-// damaged file leaves the list empty; the online entry moves a name to the head.
+// damaged file leaves the list empty; the online entry moves a name to the head,
+// behind the loading screen, which it ends.
 TEST_F(StartMenu, TheRecentNamesAreKeptMostRecentFirst) {
   C_Begin_UI& menu = MakeMenu();
   EXPECT_TRUE(menu.m_aRecentName.empty()) << "no file yet";
   menu.m_aRecentName = {"Cid", "Bob", "Ann"};
   ASSERT_TRUE(menu.SaveRecentNames());
   menu.m_comboName.SetText("Bob");
+  const std::size_t logged = RunLog().size();
   menu.EnterOnline();
+  EXPECT_FALSE(driver.Window().m_bLoading);
+  EXPECT_FALSE(driver.Window().IsLoadingThreadRunning());
+  const std::string log = RunLog().substr(logged);
+  const std::size_t shown = log.find("Creat Thead successfully!"), ended = log.find("Loading End!");
+  EXPECT_NE(shown, std::string::npos) << "the loading screen showed";
+  EXPECT_TRUE(ended != std::string::npos && ended > shown) << "and ended:\n" << log;
   EXPECT_EQ(menu.m_aRecentName, (std::list<std::string>{"Bob", "Cid", "Ann"}));
   C_Begin_UI again;
   again.LoadRecentNames();

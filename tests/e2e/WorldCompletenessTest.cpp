@@ -160,14 +160,15 @@ const char* const kNotInTheWorld[] = {
 };
 
 // What else a name is read as: the flic reader opens the converted ".flk" of a
-// ".flc" first, and the work-skill pop-up reads a ".tga" as its converted ".tgl".
+// ".flc" first, the work-skill pop-up reads a ".tga" as its converted ".tgl", and
+// the frame-file widget reads an ".lra" name as ".tgl".
 std::vector<std::string> AsTheGameReadsIt(const std::string& name) {
   std::vector<std::string> names = {name};
   const auto swapped = [&name](const char* from, const char* to) {
     if (name.ends_with(from)) return name.substr(0, name.size() - 4) + to;
     return std::string();
   };
-  for (const std::string& other : {swapped(".flc", ".flk"), swapped(".tga", ".tgl")})
+  for (const std::string& other : {swapped(".flc", ".flk"), swapped(".tga", ".tgl"), swapped(".lra", ".tgl")})
     if (!other.empty()) names.push_back(other);
   return names;
 }

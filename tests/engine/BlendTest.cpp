@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <functional>
 #include <iterator>
 #include <vector>
@@ -278,6 +280,60 @@ TEST(GreyBlend, GreenWeighsByItsTopFiveBits) {
     const BYTE opaque = 255;
     BlendAlphaRunGrey(&dst, colours, &opaque, 1, c.b565);
     EXPECT_EQ(dst, c.grey) << std::hex << c.source << (c.b565 ? " 5-6-5" : " 5-5-5");
+  }
+}
+
+// The fade toward a colour, four pixels at a step, against the blend of one pixel
+// taken channel by channel: (level * p + (32 - level) * c) / 32. Pixels of every
+// channel value pass at every level (and at levels past both ends) in 5-6-5 and
+// 5-5-5; rows of
+// every width up to nine at every start in an eight-byte word, in place and into a
+// second row, leave the pixels around them as they were.
+TEST(FadeRowPacked, GivesTheOnePixelBlendAtEveryLevelWidthAndStart) {
+  const struct {
+    DWORD red, green, blue;
+  } layouts[] = {{0xF800, 0x07E0, 0x001F}, {0x7C00, 0x03E0, 0x001F}};
+  const WORD colours[] = {0x0000, 0xFFFF, 0x1234};
+  for (const auto& layout : layouts) {
+    const DWORD spread = layout.red | layout.blue | (layout.green << 16);
+    const auto one = [&](WORD p, WORD c, int level) {
+      const int l = std::clamp(level, 0, 32);
+      WORD out = 0;
+      for (DWORD mask : {layout.red, layout.green, layout.blue}) {
+        const int shift = std::countr_zero(mask);
+        const DWORD pc = (p & mask) >> shift, cc = (c & mask) >> shift;
+        out |= static_cast<WORD>(((l * pc + (32 - l) * cc) / 32) << shift);
+      }
+      return out;
+    };
+    // Spread over the pixel values, every channel value many times; odd, so that the
+    // last pixel goes alone.
+    std::vector<WORD> all(1027), faded(1027);
+    for (std::size_t i = 0; i < all.size(); ++i) all[i] = static_cast<WORD>(i * 40503u);
+    for (int level = -1; level <= 33; ++level)
+      for (WORD c : colours) {
+        FadeRow(faded.data(), all.data(), static_cast<int>(all.size()), c, level, spread);
+        std::size_t i = 0;
+        while (i < all.size() && faded[i] == one(all[i], c, level)) ++i;
+        ASSERT_EQ(i, all.size()) << std::hex << "pixel " << all[i] << " gives " << faded[i] << " for "
+                                 << one(all[i], c, level) << " toward " << c << std::dec << " at level " << level
+                                 << " in the layout with red " << std::hex << layout.red;
+      }
+    // Short rows at each start: the pixels around a row are never touched.
+    const WORD edge[] = {0xFFFF, 0x0000, 0x8410, 0x7BEF, 0xF800, 0x07E0, 0x001F, 0xAAAA, 0x5555, 0x0821, 0xFFFF};
+    for (int start = 0; start < 4; ++start)
+      for (int width = 0; width <= 9; ++width)
+        for (int level : {0, 1, 16, 31, 32})
+          for (bool inPlace : {true, false}) {
+            std::vector<WORD> src(16, 0xBEEF), dst(16, 0xDEAD);
+            std::copy(std::begin(edge), std::begin(edge) + width, src.begin() + start);
+            WORD* target = inPlace ? src.data() : dst.data();
+            std::vector<WORD> want(inPlace ? src : dst);
+            for (int i = 0; i < width; ++i) want[start + i] = one(src[start + i], 0x1234, level);
+            FadeRow(target + start, src.data() + start, width, 0x1234, level, spread);
+            EXPECT_EQ(inPlace ? src : dst, want)
+                << "start " << start << " width " << width << " level " << level << (inPlace ? " in place" : "");
+          }
   }
 }
 
