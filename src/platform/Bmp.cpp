@@ -312,9 +312,15 @@ std::vector<std::uint8_t> EncodeBmp16(const Surface& s) {
   u32(s.Format().red); u32(s.Format().green); u32(s.Format().blue);
   for (int y = s.Height() - 1; y >= 0; --y) {
     const std::uint16_t* row = s.Row(y);
-    for (int x = 0; x < s.Width(); ++x) {
-      at[2 * x] = (std::uint8_t)row[x];
-      at[2 * x + 1] = (std::uint8_t)(row[x] >> 8);
+    if constexpr (std::endian::native == std::endian::little) {
+      // The pixels' bytes are the file's already: a row at once (a test run saves
+      // many frames, and a byte at a time costs the sanitizers a check each).
+      std::memcpy(at, row, static_cast<std::size_t>(s.Width()) * 2);
+    } else {
+      for (int x = 0; x < s.Width(); ++x) {
+        at[2 * x] = (std::uint8_t)row[x];
+        at[2 * x + 1] = (std::uint8_t)(row[x] >> 8);
+      }
     }
     at += stride;
   }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <new>
 #include <string>
@@ -129,10 +130,18 @@ class BoardWorld : public ::testing::Test {
     g_MainNpc.Reset(0);
   }
 
-  // Writes the world into the program folder and loads its texts.
+  // Puts the world into the program folder and loads its texts.
   virtual void WriteWorld() {
-    fixtures::WriteMainBoardWorld(m_Dir.Path());
+    LinkMainBoardWorld();
     fixtures::SetMainBoardTexts();
+  }
+  // The main board's world in the program folder: written once for the test program
+  // and linked here (writing it costs a second, linking it a few milliseconds);
+  // with squareTypes, on the ring with those squares of other types.
+  void LinkMainBoardWorld(const std::map<DWORD, DWORD>& squareTypes = {}) {
+    support::ProgramWorld("main board", [](const std::string& dir) { fixtures::WriteMainBoardWorld(dir); })
+        .LinkInto(m_Dir.Path());
+    if (!squareTypes.empty()) fixtures::RewriteMainBoardRing(m_Dir.Path(), squareTypes);
   }
 
   void TearDown() override {

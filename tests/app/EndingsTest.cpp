@@ -22,13 +22,13 @@
 #include "platform/Clock.h"
 #include "platform/KeyCodes.h"
 #include "platform/Sync.h"
+#include "support/LinkedWorld.h"
 #include "support/ResourceTexts.h"
 #include "support/ScriptedPlayer.h"
 
 namespace {
 
 using boardtest::BoardWorld;
-using boardtest::SuiteBoardWorld;
 
 // The roll's texts; the title's is a format with more conversions than arguments.
 const std::vector<std::pair<UINT, std::string>> kEndingTexts = {
@@ -45,13 +45,18 @@ bool EndingsAlike(std::uint16_t a, std::uint16_t b) {
 
 int Exec(GAMEMSG_PLAYERCOMMAND& command) { return RunPlayerCommand(reinterpret_cast<LPARAM>(&command)); }
 
-class Endings : public SuiteBoardWorld {
+class Endings : public BoardWorld {
  protected:
+  // The main board's world with the endings' art and the help's sequences, written
+  // once for the test program and linked into each test's folder.
   void WriteWorld() override {
-    SuiteBoardWorld::WriteWorld();
-    fixtures::WriteEndingArt(m_Dir.Path());
-    fixtures::WriteLoopEndingArt(m_Dir.Path());
-    fixtures::WriteHelpSequences(m_Dir.Path());
+    support::ProgramWorld("main board with the endings", [](const std::string& dir) {
+      fixtures::WriteMainBoardWorld(dir);
+      fixtures::WriteEndingArt(dir);
+      fixtures::WriteLoopEndingArt(dir);
+      fixtures::WriteHelpSequences(dir);
+    }).LinkInto(m_Dir.Path());
+    fixtures::SetMainBoardTexts();
     support::AddResStrings(kEndingTexts);
   }
   CMainProc& Board() {

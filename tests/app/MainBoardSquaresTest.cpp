@@ -347,7 +347,7 @@ class MainBoardSquareKinds : public BoardWorld, public ::testing::WithParamInter
   void WriteWorld() override {
     std::map<DWORD, DWORD> types;
     for (DWORD id = 2; id <= 16; ++id) types[id] = static_cast<DWORD>(GetParam());
-    fixtures::WriteMainBoardWorld(m_Dir.Path(), types);
+    LinkMainBoardWorld(types);
     fixtures::SetMainBoardTexts();
     // The run square's game plays on a level of its own.
     if (GetParam() == 9) fixtures::WriteRunGameFiles(m_Dir.Path());

@@ -63,7 +63,7 @@ class SquareWorld : public BoardWorld {
   void WriteWorld() override {
     std::map<DWORD, DWORD> types;
     for (DWORD id = 2; id <= 16; ++id) types[id] = Kind;
-    fixtures::WriteMainBoardWorld(m_Dir.Path(), types);
+    LinkMainBoardWorld(types);
     // The shop clerk's boards open only with their pictures.
     fixtures::WriteClerkBoardArt(m_Dir.Path());
     fixtures::SetMainBoardTexts();

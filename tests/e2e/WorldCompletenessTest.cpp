@@ -17,6 +17,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "data/LanguageText.h"
@@ -547,8 +548,21 @@ void AddLoopNumbers(const std::string& arg, const std::string& before, std::set<
   std::smatch v;
   if (!std::regex_match(arg, v, kVariable)) return;
   const std::string var = v[1];
-  const std::regex range("for\\s*\\(\\s*\\w+\\s+" + var + "\\s*=\\s*(\\d+)\\s*;\\s*" + var + "\\s*(<=?)\\s*(\\d+)");
-  const std::regex list("for\\s*\\(\\s*\\w+\\s+" + var + "\\s*:\\s*\\{([^}]*)\\}");
+  // Either loop names the variable after "for": without both in the code before, no
+  // pattern need be compiled (most arguments are not counted in a loop).
+  const std::size_t loop = before.find("for");
+  if (loop == std::string::npos || before.find(var, loop) == std::string::npos) return;
+  // The loops' patterns of each variable name, compiled once.
+  static std::map<std::string, std::pair<std::regex, std::regex>> loops;
+  auto at = loops.find(var);
+  if (at == loops.end())
+    at = loops
+             .emplace(var, std::make_pair(std::regex("for\\s*\\(\\s*\\w+\\s+" + var + "\\s*=\\s*(\\d+)\\s*;\\s*" + var +
+                                                     "\\s*(<=?)\\s*(\\d+)"),
+                                          std::regex("for\\s*\\(\\s*\\w+\\s+" + var + "\\s*:\\s*\\{([^}]*)\\}")))
+             .first;
+  const std::regex& range = at->second.first;
+  const std::regex& list = at->second.second;
   std::smatch m;
   if (std::regex_search(before, m, range)) {
     const long first = std::stol(m[1]), last = std::stol(m[3]) - (m[2] == "<" ? 1 : 0);

@@ -9,6 +9,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 
 #include "fixtures/TestWorld.h"
@@ -59,5 +62,19 @@ class LinkedWorld {
  private:
   testutil::TempDir m_dir;
 };
+
+// A world written once for the whole test program, the first time a test asks for
+// it by its name, and kept until the program ends: a suite whose tests each need the
+// same world (or one of a few) links it instead of writing it again for every test.
+// The name stands for what `write` writes: one name, one writer.
+inline const LinkedWorld& ProgramWorld(const std::string& name,
+                                       const std::function<void(const std::string& dir)>& write) {
+  static std::mutex guard;
+  static std::map<std::string, std::unique_ptr<LinkedWorld>> worlds;
+  const std::lock_guard<std::mutex> lock(guard);
+  std::unique_ptr<LinkedWorld>& world = worlds[name];
+  if (!world) world = std::make_unique<LinkedWorld>(write);
+  return *world;
+}
 
 }  // namespace support

@@ -42,13 +42,35 @@ struct Pen {
 // The captions' pen.
 const Pen kCaptionPen{FW_BOLD, "Arial"};
 
+// The glyphs of a line as the reader compares them: their pixels one byte each, how
+// many are ink, and the first ink pixel of their top row (the reader matches them
+// every frame of a run: these are worked out once, and a byte is read faster than a
+// packed bit).
+struct ReaderGlyph {
+  int width = 0, height = 0;
+  std::vector<char> ink;
+  int inkPixels = 0;
+  int anchor = 0;
+  bool At(int x, int y) const { return ink[static_cast<std::size_t>(y) * width + x] != 0; }
+};
+
 // The glyphs of a line at a size with a pen, drawn once for the whole run.
-const fixtures::CaptionGlyphs& ReaderGlyphs(const std::string& text, int size, const Pen& pen) {
+const ReaderGlyph& ReaderGlyphs(const std::string& text, int size, const Pen& pen) {
   static std::mutex guard;
-  static std::map<std::tuple<std::string, int, int, std::string, int>, fixtures::CaptionGlyphs> drawn;
+  static std::map<std::tuple<std::string, int, int, std::string, int>, ReaderGlyph> drawn;
   const std::lock_guard<std::mutex> lock(guard);
   auto [at, fresh] = drawn.try_emplace({text, size, pen.weight, pen.face, pen.charExtra});
-  if (fresh) at->second = fixtures::LineGlyphs(text, size, pen.weight, pen.face, pen.charExtra);
+  if (fresh) {
+    const fixtures::CaptionGlyphs glyphs = fixtures::LineGlyphs(text, size, pen.weight, pen.face, pen.charExtra);
+    ReaderGlyph& g = at->second;
+    g.width = glyphs.width;
+    g.height = glyphs.height;
+    g.ink.assign(glyphs.ink.begin(), glyphs.ink.end());
+    g.inkPixels = static_cast<int>(std::count(g.ink.begin(), g.ink.end(), 1));
+    // The glyphs' box is their ink's: their top row has some (else the first ink
+    // pixel of all, counted on from the top row's start).
+    g.anchor = static_cast<int>(std::find(g.ink.begin(), g.ink.end(), 1) - g.ink.begin());
+  }
   return at->second;
 }
 
@@ -88,15 +110,33 @@ struct InkMap {
 };
 
 // Whether a pixel is of the ink: each channel within a step of it (pictures stored
-// in fewer bits per channel come back a step off).
-bool InkLike(const plat::PixelFormat& format, std::uint16_t pixel, std::uint16_t ink) {
-  for (std::uint16_t mask : {format.red, format.green, format.blue}) {
-    const int shift = std::countr_zero(mask);
-    const int a = (pixel & mask) >> shift, b = (ink & mask) >> shift;
-    if (a - b > 1 || b - a > 1) return false;
+// in fewer bits per channel come back a step off). The channels' places are worked
+// out once for a reading of the screen, not once a pixel.
+class InkLike {
+ public:
+  InkLike(const plat::PixelFormat& format, std::uint16_t ink) : m_ink(ink) {
+    const std::uint16_t masks[3] = {format.red, format.green, format.blue};
+    for (int c = 0; c < 3; ++c) {
+      m_mask[c] = masks[c];
+      m_shift[c] = std::countr_zero(masks[c]);
+      m_value[c] = (ink & masks[c]) >> m_shift[c];
+    }
   }
-  return true;
-}
+  bool operator()(std::uint16_t pixel) const {
+    if (pixel == m_ink) return true;
+    for (int c = 0; c < 3; ++c) {
+      const int a = (pixel & m_mask[c]) >> m_shift[c];
+      if (a - m_value[c] > 1 || m_value[c] - a > 1) return false;
+    }
+    return true;
+  }
+
+ private:
+  std::uint16_t m_ink;
+  std::uint16_t m_mask[3];
+  int m_shift[3];
+  int m_value[3];
+};
 
 InkMap ReadInk(const plat::Surface& screen, const RECT& area, COLORREF colour, const RECT& hidden) {
   InkMap map;
@@ -107,11 +147,11 @@ InkMap ReadInk(const plat::Surface& screen, const RECT& area, COLORREF colour, c
   map.ink.assign(static_cast<std::size_t>(map.width) * map.height, 0);
   map.hidden = hidden;
   OffsetRect(&map.hidden, -map.area.left, -map.area.top);
-  const std::uint16_t want = screen.Format().FromColor(colour);
+  const InkLike inkLike(screen.Format(), screen.Format().FromColor(colour));
   for (int y = 0; y < map.height; ++y) {
     const std::uint16_t* row = screen.Row(map.area.top + y) + map.area.left;
     for (int x = 0; x < map.width; ++x)
-      if (InkLike(screen.Format(), row[x], want) && !map.Hidden(x, y)) {
+      if (inkLike(row[x]) && !map.Hidden(x, y)) {
         map.ink[static_cast<std::size_t>(y) * map.width + x] = 1;
         if (!map.At(x, y - 1)) map.tops.push_back(POINT{x, y});
       }
@@ -123,16 +163,28 @@ InkMap ReadInk(const plat::Surface& screen, const RECT& area, COLORREF colour, c
 // none on the others, and none beside them within the gap that parts words (a
 // caption is not read in a longer one) or on the rows above and below. Hidden
 // pixels match either way, but at least half the glyphs' ink must show.
-bool GlyphsLieAt(const InkMap& map, const fixtures::CaptionGlyphs& glyphs, int size, int ink, int left, int top) {
+// (The glyphs lie inside the map there.)
+bool GlyphsLieAt(const InkMap& map, const ReaderGlyph& glyphs, int size, int left, int top) {
   int shown = 0;
-  for (int y = 0; y < glyphs.height; ++y)
-    for (int x = 0; x < glyphs.width; ++x) {
-      if (map.Hidden(left + x, top + y)) continue;
-      const bool glyph = glyphs.At(x, y);
-      if (glyph != map.At(left + x, top + y)) return false;
-      shown += glyph;
-    }
-  if (2 * shown < ink) return false;
+  const bool hiddenThere = map.hidden.left < left + glyphs.width && map.hidden.right > left &&
+                           map.hidden.top < top + glyphs.height && map.hidden.bottom > top;
+  if (!hiddenThere) {
+    // Nothing hidden under the glyphs: each of their rows is the map's, byte for byte.
+    for (int y = 0; y < glyphs.height; ++y)
+      if (std::memcmp(&map.ink[static_cast<std::size_t>(top + y) * map.width + left],
+                      &glyphs.ink[static_cast<std::size_t>(y) * glyphs.width], glyphs.width) != 0)
+        return false;
+    shown = glyphs.inkPixels;
+  } else {
+    for (int y = 0; y < glyphs.height; ++y)
+      for (int x = 0; x < glyphs.width; ++x) {
+        if (map.Hidden(left + x, top + y)) continue;
+        const bool glyph = glyphs.At(x, y);
+        if (glyph != map.At(left + x, top + y)) return false;
+        shown += glyph;
+      }
+  }
+  if (2 * shown < glyphs.inkPixels) return false;
   const int beside = std::max(2, size * 2 / 3);
   for (int y = top - 1; y <= top + glyphs.height; ++y)
     for (int x = left - beside; x < left + glyphs.width + beside; ++x) {
@@ -177,19 +229,17 @@ CaptionWords SplitWords(const std::string& text) {
 std::vector<Sighting> LinePlaces(const InkMap& map, const std::string& line, int size, const Pen& pen, int fromRow,
                                  int toRow) {
   std::vector<Sighting> places;
-  const fixtures::CaptionGlyphs& glyphs = ReaderGlyphs(line, size, pen);
+  const ReaderGlyph& glyphs = ReaderGlyphs(line, size, pen);
   if (glyphs.width == 0 || glyphs.width > map.width || glyphs.height > map.height) return places;
-  const int ink = static_cast<int>(std::count(glyphs.ink.begin(), glyphs.ink.end(), true));
   // Each ink pixel is tried as the glyphs' first pixel of their top row.
-  int anchor = 0;
-  while (!glyphs.At(anchor, 0)) ++anchor;
+  const int anchor = glyphs.anchor;
   auto p = std::lower_bound(map.tops.begin(), map.tops.end(), fromRow,
                             [](const POINT& point, int row) { return point.y < row; });
   for (; p != map.tops.end() && p->y < toRow; ++p) {
     const int left = p->x - anchor, top = p->y;
     if (left < 0 || left + glyphs.width > map.width || top + glyphs.height > map.height) continue;
-    if (GlyphsLieAt(map, glyphs, size, ink, left, top))
-      places.push_back(Sighting{RECT{left, top, left + glyphs.width, top + glyphs.height}, ink});
+    if (GlyphsLieAt(map, glyphs, size, left, top))
+      places.push_back(Sighting{RECT{left, top, left + glyphs.width, top + glyphs.height}, glyphs.inkPixels});
   }
   return places;
 }
