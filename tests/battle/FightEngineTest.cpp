@@ -14,7 +14,45 @@ namespace {
 using namespace battletest;
 using support::FightTraceRow;
 
-class FightEngine : public BattleWorldTest {};
+class FightEngine : public BattleWorldTest {
+ protected:
+  // A local battle, or an online one acted in by the host or by the guest.
+  struct EmptyChoiceCase {
+    const char* what;
+    bool online;
+    int side;
+  };
+  static constexpr EmptyChoiceCase kEmptyChoiceCases[] = {
+      {"local", false, 0}, {"online host", true, 0}, {"online guest", true, 1}};
+
+  // Starts the case's battle and runs it until the case's side may attack, with
+  // nothing selected and the records so far cleared. The players' hands open with
+  // the lance, the one card of its kind: a choice of it stands alone, however many
+  // fire balls the fighter has.
+  Recorder& StartEmptyChoiceCase(const EmptyChoiceCase& c) {
+    FighterProfile lanceFirst;
+    lanceFirst.slots = {5, 0, 3, 1, 2};
+    Recorder* rec = nullptr;
+    if (c.online) {
+      m_pPlayer = MakePlayer(lanceFirst);
+      m_pGuest = MakePlayer(lanceFirst);
+      m_pRecorder = std::make_unique<Recorder>(m);
+      rec = m_pRecorder.get();
+      EXPECT_TRUE(m.Setup(m_pPlayer.get(), m_pGuest.get(), -1));
+      m.SetRemoteSide(1);
+      m.Start();
+      for (int side = 0; side < 2; ++side) rec->Send(side, Command(FIGHTCOMMAND_TYPE_EndWait, side));
+    } else {
+      rec = &StartAgainst(lanceFirst);
+    }
+    RunUntilCanAttack(*rec, c.side);
+    EXPECT_TRUE(m.IsRunning());
+    rec->Clear();
+    return *rec;
+  }
+
+  std::unique_ptr<CMainNpcData> m_pGuest;
+};
 
 TEST_F(FightEngine, MetersStartWhenTheScreenEndsItsOpening) {
   auto player = MakePlayer();
@@ -222,40 +260,63 @@ TEST_F(FightEngine, CommandsAreCheckedBeforeTheyAct) {
   EXPECT_EQ(m.Side(0).m_nTurns, 1);
 }
 
-TEST_F(FightEngine, APlayWithNothingSelectedIsATurnWithoutRecords) {
-  Recorder& rec = StartAgainst();
-  // The player carries a poison in its last turn and an effect not yet started.
-  CCardCalcData poison, strength;
-  poison.SetCard(CARD_POISON, 0);
-  strength.SetCard(CARD_STRENGTH, 0);
-  m.Side(1).AddEffect(poison);
-  for (int i = 0; i < 2; ++i) m.Side(0).ExpireEffects();  // started with 2 turns, then 1 left
-  *m.Side(0).State(8) = {true, 10, 1};
-  CFightEffect* later = m.Side(0).AddEffect(strength);
-  ASSERT_NE(later, nullptr);
-  later->m_bStarted = false;
-  RunUntilCanAttack(rec, 0);
-  rec.Clear();
-  rec.Send(0, Command(FIGHTCOMMAND_TYPE_PlayCard, 0, FIGHT_PLAY_ATTACK));
-  EXPECT_EQ(m.Side(0).m_nTurns, 1);
-  EXPECT_EQ(m.GetLastActor(), 0);
-  EXPECT_TRUE(m.Side(0).m_bWaiting);
-  EXPECT_TRUE(m.Side(0).IsFull());  // no attack: the meter stays full
-  // One batch holding nothing, then the end of the poison.
-  ASSERT_EQ(rec.CountSent(0, FIGHTCOMMAND_TYPE_Batch), 1u);
-  std::vector<FightBytes> inner;
-  ASSERT_TRUE(ReadFightBatch(rec.records[0][0].data(), rec.records[0][0].size(), inner));
-  EXPECT_TRUE(inner.empty());
-  const auto attach = rec.Attaches(0);
-  ASSERT_EQ(attach.size(), 1u);
-  const CFightCommand_AttachAttrib& a = attach[0];
-  EXPECT_EQ(a.m_byEffect, 8);
-  EXPECT_EQ(a.m_dwInForce, 0u);
-  EXPECT_FALSE(m.Side(0).IsUnder(8));
-  // The effects ran down: the poison is gone, the other one started.
-  ASSERT_EQ(m.Effects().size(), 1u);
-  EXPECT_EQ(m.Effects()[0]->m_nEffect, 9);
-  EXPECT_TRUE(m.Effects()[0]->m_bStarted);
+// A card chosen and chosen again leaves nothing selected, and every player's
+// screen is told so: an empty mask with nothing counted, which lowers the card.
+TEST_F(FightEngine, ACardTakenBackLeavesAnEmptySelectionThatIsShown) {
+  for (const EmptyChoiceCase& c : kEmptyChoiceCases) {
+    SCOPED_TRACE(c.what);
+    const int s = c.side;
+    Recorder& rec = StartEmptyChoiceCase(c);
+    rec.Send(s, Command(FIGHTCOMMAND_TYPE_SelectCard, s, 0));
+    rec.Send(s, Command(FIGHTCOMMAND_TYPE_SelectCard, s, 0));
+    EXPECT_EQ(m.Side(s).m_nSelCount, 0);
+    for (int screen = 0; screen < (c.online ? 2 : 1); ++screen) {
+      const auto shown = rec.ReadAll<FightCardSelect>(screen, FIGHTCOMMAND_TYPE_CardSelect);
+      ASSERT_EQ(shown.size(), 2u) << "screen " << screen;
+      EXPECT_EQ(shown[0].m_byMask, 1);
+      const FightCardSelect& none = shown[1];
+      EXPECT_EQ(none.m_nFighter, s);
+      EXPECT_EQ(none.m_byMask, 0);
+      EXPECT_EQ(none.m_nAttack, 0);
+      EXPECT_EQ(none.m_nDefence, 0);
+      EXPECT_EQ(none.m_byFlags, 0);
+    }
+  }
+}
+
+// An attack with nothing selected is no action: no batch that no screen would
+// acknowledge, nobody waits, no turn counts and no effect runs down; a card chosen
+// after it attacks at once.
+TEST_F(FightEngine, AnAttackWithNothingSelectedIsNoActionAndHoldsNobody) {
+  for (const EmptyChoiceCase& c : kEmptyChoiceCases) {
+    SCOPED_TRACE(c.what);
+    const int s = c.side;
+    Recorder& rec = StartEmptyChoiceCase(c);
+    // The acting side carries an effect that an action would run down.
+    CCardCalcData poison;
+    poison.SetCard(CARD_POISON, 0);
+    CFightEffect* carried = m.Side(1 - s).AddEffect(poison);
+    ASSERT_NE(carried, nullptr);
+    ASSERT_EQ(carried->m_nCarrier, s);
+    carried->m_bStarted = true;
+    carried->m_nTurns = 3;
+    const int lastActor = m.GetLastActor();
+    rec.Send(s, Command(FIGHTCOMMAND_TYPE_PlayCard, s, FIGHT_PLAY_ATTACK));
+    EXPECT_TRUE(rec.records[0].empty() && rec.records[1].empty()) << "nothing goes out";
+    EXPECT_FALSE(m.Side(0).m_bWaiting);
+    EXPECT_FALSE(m.Side(1).m_bWaiting);
+    EXPECT_EQ(m.Side(s).m_nTurns, 0);
+    EXPECT_EQ(m.GetLastActor(), lastActor);
+    EXPECT_TRUE(m.Side(s).IsFull());
+    EXPECT_EQ(carried->m_nTurns, 3);
+
+    rec.PlaySlot(s, 0);
+    const auto begun = rec.ReadAll<FightBeginAttack>(s, FIGHTCOMMAND_TYPE_BeginAttack);
+    ASSERT_EQ(begun.size(), 1u) << "the next choice attacks at once";
+    EXPECT_EQ(begun[0].m_nFighter, s);
+    EXPECT_EQ(begun[0].m_byMask, 1);
+    EXPECT_EQ(m.Side(s).m_nTurns, 1);
+  }
 }
 
 TEST_F(FightEngine, AHugeFrameIsClampedAndEndsFreezes) {

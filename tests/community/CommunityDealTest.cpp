@@ -946,19 +946,19 @@ class CommunityFight : public CommunityDeal {
     MakeGameFighter(frail);
   }
   // The double's player record (a fighter of the battle world).
-  static NET_PLAYERRECORD FighterRecord() {
+  static NET_PLAYERRECORD FighterRecord(const fixtures::battle::FighterProfile& profile = {}) {
     NetFightData record;
-    fixtures::battle::MakePlayer()->InitNetDate(record);
+    fixtures::battle::MakePlayer(profile)->InitNetDate(record);
     const auto bytes = record.Write();
     NET_PLAYERRECORD out{};
     std::memcpy(out.data(), bytes.data(), out.size());
     return out;
   }
-  std::vector<BYTE> FightRequest(const PlayerPeerDouble& peer) const {
+  std::vector<BYTE> FightRequest(const PlayerPeerDouble& peer, const fixtures::battle::FighterProfile& profile = {}) const {
     QEMGAMEMSG_FIGHT_Request m;
     m.sender.userId = peer.Id();
     std::snprintf(m.sender.name, sizeof(m.sender.name), "%s", peer.Name().c_str());
-    m.record = FighterRecord();
+    m.record = FighterRecord(profile);
     return m.Write();
   }
   bool OnBoard() const { return g_DialogList.GetTop() == m_pBoard.get(); }
@@ -981,9 +981,9 @@ class CommunityFight : public CommunityDeal {
     closedOwn = true;
     return true;
   }
-  // The double asks for a fight and the game starts it as host.
-  void HostTheRequestOf(PlayerPeerDouble& peer) {
-    peer.SendMessage(GameAddress(), FightRequest(peer));
+  // The double asks for a fight (as a fighter of the profile) and the game starts it as host.
+  void HostTheRequestOf(PlayerPeerDouble& peer, const fixtures::battle::FighterProfile& profile = {}) {
+    peer.SendMessage(GameAddress(), FightRequest(peer, profile));
     When("the answer", Net([] { return Top<CInviteReturnDlg>() != nullptr; }),
          [] { Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_START); });
   }
@@ -1657,6 +1657,107 @@ TEST_F(CommunityFight, WithoutABattleScreenTheMemberListClosesTheLink) {
   EXPECT_TRUE(link.WaitForPeerClose(0));
   EXPECT_EQ(members.m_bBusy, 0);
   EXPECT_EQ(members.m_pOpponent, nullptr);
+}
+
+// Each player chooses a card, takes it back and plays (the game as host by its keys
+// 1, 1 and A, the double as guest by its commands), then chooses and plays again.
+// The card taken back is shown as such: the game's screen lowers it and says text
+// 447 instead of playing. A play with nothing chosen that reaches the engine is no
+// action: no empty batch goes out and nobody waits for an answer that would never
+// come. The next choice and play attack at once, on either side.
+TEST_F(CommunityFight, ACardTakenBackIsLoweredAndAPlayWithoutOneHoldsNobody) {
+  constexpr int kKey1 = 2, kKeyA = 30;  // the default battle keys "1" and A
+  constexpr const char* kNoCard = "Choose a card first.";
+  support::SetResString(447, kNoCard);
+  // Hands that open with the lance, the one card of its kind: a choice of it stands
+  // alone, however many fire balls the fighter has.
+  fixtures::battle::FighterProfile lanceFirst;
+  lanceFirst.slots = {5, 0, 3, 1, 2};
+  MakeGameFighter(lanceFirst);
+  m_pPlayer->SetPickFirstCard(false);
+  PlayerPeerDouble peer(2, "tester2");
+  nettest::FightPeerDouble guest(peer, GameAddress());
+  guest.SetEscapes(false);
+  CFightNpc& self = m_pScreen->m_anpcTwo[CDXFightDialog2::NPC_INDEX_SELF];
+  CFightManager* engine = nullptr;
+  const auto nobodyWaits = [&] { return !engine->Side(0).m_bWaiting && !engine->Side(1).m_bWaiting; };
+  // The records of a type about a fighter that the guest got, batches opened.
+  const auto guestGot = [&guest](int type, int fighter) {
+    std::vector<FightBytes> out;
+    for (FightBytes& r : guest.HostRecords())
+      if (FIGHTCOMMAND h; ReadFightHeader(r.data(), r.size(), h) && h.m_nType == type && h.m_nFighter == fighter)
+        out.push_back(std::move(r));
+    return out;
+  };
+  const auto guestChoices = [&] {
+    std::vector<int> masks;
+    for (const FightBytes& r : guestGot(FIGHTCOMMAND_TYPE_CardSelect, 1))
+      if (FightCardSelect sel; sel.Read(r.data(), r.size())) masks.push_back(sel.m_byMask);
+    return masks;
+  };
+  const auto said = [this](const std::string& line) {
+    const std::vector<std::string>& log = m_pScreen->LogLines();
+    return std::find(log.begin(), log.end(), line + "\n") != log.end();
+  };
+  DWORD playedAt = 0;
+
+  HostTheRequestOf(peer, lanceFirst);
+  When("the battle", [this] { return g_DialogList.GetTop() == m_pScreen; }, [&] {
+    engine = List().GetFightEngine();
+    ASSERT_NE(engine, nullptr);
+    m_Each = [&] { guest.PlayGuest(); };
+  });
+  When("the game may play", [&] {
+    return m_pScreen->GetState() == CDXFightDialog2::STATE_BATTLE && self.m_nFireBalls > 0;
+  }, [&] { Key(kKey1); });
+  When("the lance chosen", Net([&] { return self.m_nSelectedCount == 1 && self.m_Hand.IsSelected(0); }),
+       [&] { Key(kKey1); });
+  When("the lance lowered", Net([&] { return self.m_nSelectedCount == 0 && !self.m_Hand.IsSelected(0); }),
+       [&] { Key(kKeyA); });
+  When("text 447", [&] { return said(kNoCard); }, [&] {
+    EXPECT_TRUE(nobodyWaits());
+    EXPECT_EQ(engine->Side(0).m_nTurns, 0);
+    Key(kKey1);
+  });
+  When("the lance chosen again", Net([&] { return self.m_nSelectedCount == 1; }), [&] {
+    EXPECT_TRUE(nobodyWaits());
+    playedAt = plat::GetTickCount();
+    Key(kKeyA);
+  });
+  When("the game's attack", [&] { return engine->Side(0).m_nTurns == 1; },
+       [&] { EXPECT_LT(plat::GetTickCount() - playedAt, 1000u) << "the attack waited"; });
+  // The guest's turn once the game's attack is answered on both sides.
+  When("answered", Net([&] { return nobodyWaits(); }),
+       [&] { guest.Command(FIGHTCOMMAND_TYPE_SelectCard, 0); });
+  When("the guest's lance chosen", Net([&] { return guestChoices() == std::vector<int>{1}; }),
+       [&] { guest.Command(FIGHTCOMMAND_TYPE_SelectCard, 0); });
+  When("the guest's lance taken back", Net([&] { return guestChoices() == std::vector<int>{1, 0}; }), [&] {
+    guest.Command(FIGHTCOMMAND_TYPE_PlayCard, FIGHT_PLAY_ATTACK);
+    guest.Command(FIGHTCOMMAND_TYPE_SelectCard, 0);
+  });
+  // The choice after the play shows that the play came first.
+  When("the guest's lance chosen again", Net([&] { return guestChoices().size() == 3; }), [&] {
+    EXPECT_TRUE(nobodyWaits());
+    EXPECT_EQ(engine->Side(1).m_nTurns, 0);
+    guest.Command(FIGHTCOMMAND_TYPE_PlayCard, FIGHT_PLAY_ATTACK);
+  });
+  When("the guest's attack", Net([&] { return !guestGot(FIGHTCOMMAND_TYPE_BeginAttack, 1).empty(); }), [&] {
+    EXPECT_EQ(engine->Side(1).m_nTurns, 1);
+    m_Each = nullptr;
+    QEMGAMEMSG_Sender broken;
+    broken.type = QEM_NET_LINKBROKEN;
+    peer.SendMessage(GameAddress(), broken.Write());
+  });
+  When("ended", Net([this] { return OnBoard() && !List().IsBusy(); }));
+  RunScript(4000);
+  // Every batch the guest got held something to answer.
+  for (const FightBytes& r : guest.GameCommands(QEM_FIGHT_HOSTDATA)) {
+    std::vector<FightBytes> inner;
+    if (FIGHTCOMMAND h; ReadFightHeader(r.data(), r.size(), h) && h.m_nType == FIGHTCOMMAND_TYPE_Batch) {
+      ASSERT_TRUE(ReadFightBatch(r.data(), r.size(), inner));
+      EXPECT_FALSE(inner.empty()) << "an empty batch went out";
+    }
+  }
 }
 
 }  // namespace

@@ -31,6 +31,9 @@ int BitCount(int bits) {
 void CFightManager::DoAttack(int s) {
   CFightSide& side = m_aSide[s];
   if (!side.IsFull() || AnyWaiting()) return;
+  // A player's attack with no card selected is no action: it would make no record
+  // for a screen to acknowledge, and would hold both sides waiting for one.
+  if (IsPlayerSide(s) && side.SelectedCount() == 0) return;
   side.m_nTurns = ToShort(side.m_nTurns + 1);
   if (IsPlayerSide(s))
     PlayerAttack(s);
@@ -165,8 +168,7 @@ void CFightManager::PlayerAttack(int s) {
     if (own.m_abSelected[i]) oneShotPos = Player(s)->m_anFightSlot[i];
   FightBeginAttack begin;
   PlayCards(s, begin);
-  // Nothing selected: a turn without records (the action still counts, flushes and
-  // runs the side's effects down).
+  // Nothing selected: no records (DoAttack starts no such action).
   if (begin.m_byMask == 0) return;
   begin.m_nFighter = static_cast<SHORT>(s);
   begin.m_byKind = static_cast<BYTE>(own.m_nSelKind);

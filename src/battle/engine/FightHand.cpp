@@ -33,15 +33,23 @@ void CFightManager::SelectCard(int slot, int side) {
 }
 
 void CFightManager::RecountSelection(int side, int slot) {
-  CRoleCalcData& player = *Player(side);
   CFightSide& sd = m_aSide[side];
   int lead = sd.m_abSelected[slot] ? slot : -1;
   for (int i = 0; i < CFightSide::HAND && lead < 0; ++i)
     if (sd.m_abSelected[i]) lead = i;
-  if (lead < 0) {
-    sd.m_nSelCount = 0;
-    return;
-  }
+  if (lead >= 0) MatchLead(side, slot, lead);
+  // An empty selection is shown too: the screen lowers the last card and stops
+  // offering the play, which the engine would refuse.
+  sd.m_nSelCount = sd.SelectedCount();
+  ComputeSelection(side);
+  EmitSelection(side);
+}
+
+// Keeps the selected (or, for a card chosen alone, every other) slot that matches
+// the lead card's kind, up to the fire balls for kind 0.
+void CFightManager::MatchLead(int side, int slot, int lead) {
+  CRoleCalcData& player = *Player(side);
+  CFightSide& sd = m_aSide[side];
   const int leadKind = player.GetSlotCard(lead)->GetKind();
   sd.m_nSelKind = leadKind;
   // A card chosen alone looks for partners among all the others; otherwise only the
@@ -59,9 +67,6 @@ void CFightManager::RecountSelection(int side, int slot) {
     sd.m_abSelected[i] = true;
     ++count;
   }
-  sd.m_nSelCount = sd.SelectedCount();
-  ComputeSelection(side);
-  EmitSelection(side);
 }
 
 void CFightManager::ComputeSelection(int side) {

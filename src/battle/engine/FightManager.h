@@ -146,6 +146,7 @@ class CFightManager {
   void QueueEnd(const FightAttackEnd& end);
 
   // Parts of the actions.
+  void MatchLead(int side, int slot, int lead);
   void DrawHand(int side);
   int DrawPosition(int side, const int (&before)[CFightSide::HAND], const std::vector<int>& drawn);
   bool PositionFits(int side, int pos, const int (&before)[CFightSide::HAND], const std::vector<int>& drawn);

@@ -100,7 +100,7 @@ void FightPeerDouble::PlayGuest() {
                           x.m_nFighter == 1)
         mayAct = true;
     if (h.m_nType == FIGHTCOMMAND_TYPE_Batch) Command(FIGHTCOMMAND_TYPE_ActionDone, 0);
-    if (mayAct) Command(FIGHTCOMMAND_TYPE_PlayCard, FIGHT_PLAY_ESCAPE);
+    if (mayAct && m_bEscapes) Command(FIGHTCOMMAND_TYPE_PlayCard, FIGHT_PLAY_ESCAPE);
   }
 }
 

@@ -1,8 +1,9 @@
 // The other player of a whole online fight, on top of a player double: as guest it
 // plays its side of the game's battle from the 0x40B it gets (ends its opening,
-// acknowledges each batch once, and escapes whenever its fighter may act); as host
-// it replays a pinned stream of host records as 0x40B, one batch after each of the
-// game's acknowledgements, then sends the end (0x402).
+// acknowledges each batch once, and escapes whenever its fighter may act, unless
+// its moves are left to the test); as host it replays a pinned stream of host
+// records as 0x40B, one batch after each of the game's acknowledgements, then sends
+// the end (0x402).
 #pragma once
 
 #include <cstddef>
@@ -26,6 +27,11 @@ class FightPeerDouble {
 
   // Guest: answers every host record that came since the last call.
   void PlayGuest();
+  // Guest: whether it escapes whenever its fighter may act (else it only answers,
+  // and its moves are the test's, by Command).
+  void SetEscapes(bool escapes) { m_bEscapes = escapes; }
+  // Guest: one command of fighter 1 (0x40A).
+  void Command(int type, int value);
   // Host: the stream to replay (records for fighter 1, batches whole).
   void SetHostStream(std::vector<FightBytes> stream) { m_aStream = std::move(stream), m_nSent = m_nNeeded = m_nAcks = 0; }
   // Host: sends the first record, and the next after each acknowledgement (an
@@ -39,11 +45,10 @@ class FightPeerDouble {
   std::size_t Sent() const { return m_nSent; }
 
  private:
-  void Command(int type, int value);
-
   ReceivedFn m_Received;
   SendFn m_Send;
   std::size_t m_nSeen = 0;  // datagrams looked at
+  bool m_bEscapes = true;
   std::vector<FightBytes> m_aStream;
   std::size_t m_nSent = 0;
   std::size_t m_nAcks = 0;
