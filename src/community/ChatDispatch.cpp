@@ -171,9 +171,10 @@ void CChatInterface::OnAcceptedLinkMsg(NET_LINKPACKET* pRecord) {
   }
 }
 
-void CChatInterface::OnOpenedLinkMsg(BYTE* pMsg) {
-  const NetMessagePtr owned(pMsg);
-  if (pMsg == nullptr) return;
+void CChatInterface::OnOpenedLinkMsg(NET_LINKPACKET* pRecord) {
+  const NetLinkPacketPtr owned(pRecord);
+  if (pRecord == nullptr || pRecord->pMsg == nullptr) return;
+  const BYTE* pMsg = pRecord->pMsg;
   m_pNetManager->OnOpenedLinkMessage(pMsg);
   const std::size_t len = NetMsgLength(pMsg);
   if (len < QEMMSG_HEADER::kSize) return;
@@ -457,14 +458,23 @@ void CChatInterface::NoteRoomInvitationSent(DWORD userId, const std::string& nam
 }
 
 bool CChatInterface::TakeRoomInvitationAnswer(DWORD userId, const std::string& name, int bTrade) {
-  const DWORD now = plat::GetTickCount();
-  std::erase_if(m_aRoomInvitationsOut, [now](const RoomInvitationOut& out) { return now - out.sentAt > kInvitationOutMs; });
-  auto it = std::find_if(m_aRoomInvitationsOut.begin(), m_aRoomInvitationsOut.end(), [&](const RoomInvitationOut& out) {
-    return out.userId == userId && out.name == name && (out.bTrade != 0) == (bTrade != 0);
-  });
+  const auto it = FindRoomInvitationOut(userId, name, bTrade);
   if (it == m_aRoomInvitationsOut.end()) return false;
   m_aRoomInvitationsOut.erase(it);
   return true;
+}
+
+bool CChatInterface::HasRoomInvitationOut(DWORD userId, const std::string& name, int bTrade) {
+  return FindRoomInvitationOut(userId, name, bTrade) != m_aRoomInvitationsOut.end();
+}
+
+std::vector<CChatInterface::RoomInvitationOut>::iterator CChatInterface::FindRoomInvitationOut(
+    DWORD userId, const std::string& name, int bTrade) {
+  const DWORD now = plat::GetTickCount();
+  std::erase_if(m_aRoomInvitationsOut, [now](const RoomInvitationOut& out) { return now - out.sentAt > kInvitationOutMs; });
+  return std::find_if(m_aRoomInvitationsOut.begin(), m_aRoomInvitationsOut.end(), [&](const RoomInvitationOut& out) {
+    return out.userId == userId && out.name == name && (out.bTrade != 0) == (bTrade != 0);
+  });
 }
 
 bool CChatInterface::IsSessionPeer(const SOCKADDR_IN& addr) {

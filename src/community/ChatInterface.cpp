@@ -380,11 +380,12 @@ void CChatInterface::ResetSession() {
 }
 
 void CChatInterface::FreeQueue() {
-  std::deque<CHATMSG_ACCEPT> queued, held;
+  std::deque<CHATMSG_ACCEPT> queued;
+  std::deque<HeldRecord> held;
   queued.swap(m_aAccept);
   held.swap(m_aHeld);
   m_nHeldBytes = 0;
-  for (const CHATMSG_ACCEPT& entry : held) FreeNetDelivery(entry.channel, entry.record);
+  for (const HeldRecord& record : held) FreeNetDelivery(record.entry.channel, record.entry.record);
   for (const CHATMSG_ACCEPT& entry : queued) FreeNetDelivery(entry.channel, entry.record);
 }
 

@@ -17,6 +17,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "community/FriendList.h"
@@ -80,12 +81,12 @@ class CChatInterface : public C_DXDialog {
   // closes their link); should more ever come, the oldest from outside make room,
   // never the program's own (a link's closed notice, a failure report, a log-out).
   static constexpr std::size_t kMostQueued = 5000;
-  // Bytes of the records held back (HoldsBack) together: while a screen covers the
-  // board a record that opens a dialog may wait there for minutes, so what players
-  // send then is bounded by its size too, as a link's records are; beyond it the
-  // oldest from outside make room. The largest record a player may send is 32,767
-  // bytes; an honest one held (a private message, an invitation or request, a start)
-  // is a few hundred at most, so thousands of them fit.
+  // Bytes of the records held back together: while a screen covers the board a
+  // record that opens a dialog may wait there for minutes, so what players send then
+  // is bounded by its size too, as a link's records are; beyond it a stranger's
+  // records make room first (PumpMessages). The largest record a player may send is
+  // 32,767 bytes; an honest one held (a private message, an invitation or request, a
+  // start) is a few hundred at most, so thousands of them fit.
   static constexpr std::size_t kMostHeldBytes = 1024 * 1024;
   static constexpr std::size_t kMostNotices = 8;          // different notices waiting to be shown (the newest)
   static constexpr int kPumpBudgetMs = 50;                // time (of the tick counter) the pump takes a frame
@@ -166,17 +167,16 @@ class CChatInterface : public C_DXDialog {
 
   // --- The pump and its channels -----------------------------------------------
   // Hands every waiting record (within kPumpBudgetMs) to its channel's handler,
-  // whatever screen is on top. It never nests deeper than once: inside a dialog or
-  // box that one of its handlers opened, the records that would open another wait
-  // (HoldsBack) until that one has closed, and the notices that the handlers run
-  // there show (message boxes without buttons) are collected, equal ones merged,
-  // and shown one at a time after the outer pass. What waits is judged again as it
-  // is let go, as if it came then: one that would no longer open anything goes on
-  // in its turn, one of a direct link that has closed is freed.
+  // whatever screen is on top, each judged once as it is handed on (ChatPump.cpp).
+  // It never nests deeper than once: inside a dialog or box that one of its handlers
+  // opened, the records that would open another wait until that one has closed, and
+  // the notices that the handlers run there show (message boxes without buttons) are
+  // collected, equal ones merged, and shown one at a time after the outer pass. What
+  // waits is judged again as it is let go, as if it came then.
   void PumpMessages();
   void OnServerMsg(NET_PACKET* pRecord);
   void OnAcceptedLinkMsg(NET_LINKPACKET* pRecord);
-  void OnOpenedLinkMsg(BYTE* pMsg);
+  void OnOpenedLinkMsg(NET_LINKPACKET* pRecord);
   void OnRoomMsg(BYTE* pMsg);
 
   // --- Handlers -------------------------------------------------------------------
@@ -209,6 +209,8 @@ class CChatInterface : public C_DXDialog {
   // user id and name (the room relays the refusals).
   void NoteRoomInvitationSent(DWORD userId, const std::string& name, int bTrade);
   bool TakeRoomInvitationAnswer(DWORD userId, const std::string& name, int bTrade);
+  // Whether such an invitation is out, leaving it out.
+  bool HasRoomInvitationOut(DWORD userId, const std::string& name, int bTrade);
   // Whether an address and port is a peer of the running session: a friend online
   // there, the partner of an invitation out or open, of a trade or fight, the
   // inviter of a room invitation the player accepted while the link to it is open.
@@ -285,20 +287,38 @@ class CChatInterface : public C_DXDialog {
   // made anew when kMostStrangerRows are kept; null when every one is shown.
   CFriendListItem* NewStrangerRow(const QEMMSG_SENDER& entry);
   // The pump's parts (ChatPump.cpp).
+  // Where a held record comes from, for which gives way when what is held passes its
+  // bound: a stranger's first.
+  enum class HeldFrom { kStranger, kFriend, kSessionPeer, kOwn };
+  struct HeldRecord {
+    CHATMSG_ACCEPT entry;
+    HeldFrom from = HeldFrom::kStranger;
+    std::pair<DWORD, std::int64_t> stranger{};  // a stranger's channel and address or link
+    std::size_t bytes = 0;                      // its message's
+  };
+  enum class Verdict { kDispatch, kHold, kFree };
+  // What becomes of the record if it is handed on now; `why` says why it is freed.
+  Verdict Judge(const CHATMSG_ACCEPT& entry, const char*& why);
+  // Whether the record's handler would open a dialog or a screen now.
   bool OpensDialog(const CHATMSG_ACCEPT& entry);
-  // Makes room in a full queue: the oldest record from outside goes, if any waits.
+  // Why a record came over a link this side opened that is gone for the game (closed
+  // by it, or before the link now open); null when it did not.
+  const char* LinkGone(const CHATMSG_ACCEPT& entry);
+  // Whether a record came over a direct link that is no longer open.
+  bool OnClosedLink(const CHATMSG_ACCEPT& entry);
+  // Makes room in a full queue: a held record gives way first, as beyond the held
+  // bytes, then the oldest queued from outside.
   void DropOldestFromOutside();
-  // Frees the oldest record from outside that waits in `queue`; false when none does.
-  bool DropOldestFromOutsideOf(std::deque<CHATMSG_ACCEPT>& queue);
-  bool HoldsBack(const CHATMSG_ACCEPT& entry);
+  HeldRecord HeldStanding(const CHATMSG_ACCEPT& entry);
   // Keeps the record back, within kMostHeldBytes.
   void Hold(const CHATMSG_ACCEPT& entry);
+  // Frees one held record, a stranger's first (the one that holds the most bytes),
+  // else the oldest from outside; false when only the program's own are held.
+  bool DropOneHeld();
   // Takes the held record at `index` out.
   CHATMSG_ACCEPT TakeHeld(std::size_t index);
-  // Whether a held record came over a direct link that is no longer open.
-  bool OnClosedLink(const CHATMSG_ACCEPT& entry);
-  // Frees the held record at `index`, whose link has closed, and logs it.
-  void DropHeldOfClosedLink(std::size_t index);
+  // Frees a record that is not handed on, and logs why.
+  void FreeRecord(const CHATMSG_ACCEPT& entry, const char* why);
   // Hands the record on; a link's closed notice first frees what that link's
   // records held back.
   void Dispatch(const CHATMSG_ACCEPT& entry);
@@ -321,7 +341,7 @@ class CChatInterface : public C_DXDialog {
   int m_bBlinkPhase = 0;
   C_DXBitmap m_Face;
   std::deque<CHATMSG_ACCEPT> m_aAccept;
-  std::deque<CHATMSG_ACCEPT> m_aHeld;      // taken, kept until they would not be held back if they came now
+  std::deque<HeldRecord> m_aHeld;          // taken, kept until they would not be held back if they came now
   std::size_t m_nHeldBytes = 0;            // the bytes of the messages in m_aHeld
   std::vector<std::string> m_astrNotices;  // notices to show after the pump's pass
   int m_nPumpDepth = 0;                    // handlers running (a box or dialog they opened included)
@@ -343,6 +363,8 @@ class CChatInterface : public C_DXDialog {
     DWORD sentAt = 0;
   };
   std::vector<RoomInvitationOut> m_aRoomInvitationsOut;  // oldest first, at most kMostInvitationsOut
+  // The room invitation out of that kind to that member, those expired forgotten.
+  std::vector<RoomInvitationOut>::iterator FindRoomInvitationOut(DWORD userId, const std::string& name, int bTrade);
   std::unique_ptr<CNetManager> m_pNetManager;
   int m_bBuilt = 0;
 };

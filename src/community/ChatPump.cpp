@@ -6,30 +6,39 @@
 // game's frames. A player's text is cut to what its input makes as it is queued
 // (ShrinkPeerText), so that neither its handler nor its wait costs more.
 //
-// Handlers may open a dialog or a message box, whose frames run the pump again.
-// Whatever other players send, that nesting stays one deep: inside a dialog or box
-// that a handler opened, the records that would open another are held back until
-// it has closed, and the notices that handlers raise are collected (equal ones
-// merged, the newest kMostNotices different ones kept) and shown one at a time
-// after the pump's pass. A dialog or box opened from inside such a dialog by some
-// other path gets no pump at all until it closes.
+// Every record is judged once, when it is handed on, against the state of that
+// moment and the link it came over (Judge):
+// - a record of a link this side opened that the game has closed since, or of one
+//   before the link now open, is freed, whatever it is: it belongs to nothing the
+//   game still has;
+// - a record whose handler would open a dialog or a screen now (a private-message
+//   window, an invitation, request or answer dialog, a trade or a battle) opens
+//   nothing on a direct link that is no longer open: it is freed; otherwise it is
+//   held back while a screen that is not the community's own is over the board (the
+//   world map, an event's screens, the ending), or inside a dialog or box that a
+//   handler opened, so that what players send never nests a dialog in another;
+// - everything else is handed on at once, inside a handler's dialog too: what its
+//   handler decides at once (a refusal, a row marked, a link closed because the
+//   player is busy) is decided there and then.
+// Handlers may open a dialog or a message box, whose frames run the pump again;
+// whatever other players send, that nesting stays one deep, and the notices that
+// handlers raise inside it are collected (equal ones merged, the newest
+// kMostNotices different ones kept) and shown one at a time after the pump's pass.
+// A dialog or box opened from inside such a dialog by some other path gets no pump
+// at all until it closes.
 //
-// While the board is hidden or another screen is over it (the world map, an event's
-// screens, the ending), records are still handled, but nothing they would show
-// opens there: the records that open a dialog are held back and the notices are
-// collected, until the board shows again.
-//
-// A held record is judged again when it is let go, in the state of that moment, as
-// if it had just come: each pass over the board or inside a handler's dialog lets go,
-// in order, of those that would not be held back now (inside the dialog that the
-// first of them opened, an invitation finds the player busy and is refused there and
-// then, as a fresh one would be), and a record of a direct link that has closed since
-// (its closed notice handled, or the link no longer open) is freed, never handed on:
-// nothing opens on a closed link. What is held is bounded in bytes as well as in
-// count (kMostHeldBytes; the oldest from outside make room).
+// A held record is judged again as it is let go, in the order it came, as if it had
+// just come. What is held is bounded in bytes as well as in count (kMostHeldBytes):
+// beyond it a stranger's records give way first, those of the stranger who holds
+// the most bytes before the others', while a listed friend's from the friend's own
+// address, a peer's of the session and the program's own are kept. A record held
+// from a link this side opened no longer counts against that link's own bound (the
+// panel's holds it), so that records that wait here never close the link.
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <string>
+#include <utility>
 
 #include "services/GameMessageBox.h"
 #include "services/Board.h"
@@ -69,10 +78,7 @@ bool ChatPumpOpensDialog(WPARAM channel, const BYTE* msg) {
       const SHORT type = NetMsgType(msg);
       return type == QEM_FIGHT_START || type == QEM_TRADE_START;
     }
-    case NET_CHANNEL_ROOM: {
-      const SHORT type = NetMsgType(msg);
-      return type == QEM_ROOM_FIGHTINVITE || type == QEM_ROOM_TRADEINVITE;
-    }
+    // The room's invitations only mark the inviter's row.
     default: return false;
   }
 }
@@ -81,8 +87,8 @@ BYTE* ChatPumpMessageOf(const CHATMSG_ACCEPT& entry) {
   if (entry.record == 0) return nullptr;
   switch (entry.channel) {
     case NET_CHANNEL_UDP: return reinterpret_cast<NET_PACKET*>(entry.record)->pMsg;
-    case NET_CHANNEL_ACCEPTED: return reinterpret_cast<NET_LINKPACKET*>(entry.record)->pMsg;
-    case NET_CHANNEL_OPENED:
+    case NET_CHANNEL_ACCEPTED:
+    case NET_CHANNEL_OPENED: return reinterpret_cast<NET_LINKPACKET*>(entry.record)->pMsg;
     case NET_CHANNEL_ROOM: return reinterpret_cast<BYTE*>(entry.record);
     default: return nullptr;
   }
@@ -102,21 +108,26 @@ bool ChatPumpLinkClosed(const CHATMSG_ACCEPT& entry) {
          NetMsgType(msg) == QEM_NET_LINKCLOSED;
 }
 
-// Whether two records came over the same direct link: the link this side opened, or
-// the same accepted one.
+// The direct link a record came over; kNoNetLink for any other record, and for one
+// the program put in itself.
+NetLinkId ChatPumpLinkOf(const CHATMSG_ACCEPT& entry) {
+  if ((entry.channel != NET_CHANNEL_ACCEPTED && entry.channel != NET_CHANNEL_OPENED) || entry.record == 0)
+    return kNoNetLink;
+  return reinterpret_cast<const NET_LINKPACKET*>(entry.record)->link;
+}
+
+// Whether two records came over the same direct link.
 bool ChatPumpSameLink(const CHATMSG_ACCEPT& a, const CHATMSG_ACCEPT& b) {
-  if (a.channel != b.channel || a.record == 0 || b.record == 0) return false;
-  if (a.channel == NET_CHANNEL_OPENED) return true;
-  if (a.channel != NET_CHANNEL_ACCEPTED) return false;
-  const NetLinkId link = reinterpret_cast<const NET_LINKPACKET*>(a.record)->link;
-  return IsAcceptedLink(link) && link == reinterpret_cast<const NET_LINKPACKET*>(b.record)->link;
+  const NetLinkId link = ChatPumpLinkOf(a);
+  return a.channel == b.channel && link != kNoNetLink && link == ChatPumpLinkOf(b);
 }
 
 // Puts a replacement of the entry's message where the message was.
 void ChatPumpReplaceMessage(CHATMSG_ACCEPT& entry, BYTE* msg) {
   switch (entry.channel) {
     case NET_CHANNEL_UDP: reinterpret_cast<NET_PACKET*>(entry.record)->pMsg = msg; break;
-    case NET_CHANNEL_ACCEPTED: reinterpret_cast<NET_LINKPACKET*>(entry.record)->pMsg = msg; break;
+    case NET_CHANNEL_ACCEPTED:
+    case NET_CHANNEL_OPENED: reinterpret_cast<NET_LINKPACKET*>(entry.record)->pMsg = msg; break;
     default: entry.record = reinterpret_cast<LPARAM>(msg); break;
   }
 }
@@ -128,12 +139,13 @@ bool ChatPumpCommunityInFront() {
   return (board && g_DialogList.GetTop() == board && board->IsVisible()) || g_nChatModal > 0;
 }
 
-// The inviter's id and name of a UDP invitation (0x403, 0x504); false when too short.
-bool ChatPumpInviter(const BYTE* msg, QEMMSG_SENDER& inviter) {
-  QEMGAMEMSG_Sender invite;
-  invite.type = NetMsgType(msg);
-  if (!QEMGAMEMSG_Sender::Read(msg, NetMsgLength(msg), invite)) return false;
-  inviter = invite.sender;
+// The sender block of an invitation or a request (0x403, 0x504, 0x404, 0x506); false
+// when too short.
+bool ChatPumpSender(const BYTE* msg, QEMMSG_SENDER& sender) {
+  QEMGAMEMSG_Sender m;
+  m.type = NetMsgType(msg);
+  if (!QEMGAMEMSG_Sender::Read(msg, NetMsgLength(msg), m)) return false;
+  sender = m.sender;
   return true;
 }
 
@@ -160,66 +172,152 @@ BOOL CChatInterface::WindowProc(UINT* pMsg, WPARAM* pW, LPARAM* pL) {
 
 void CChatInterface::DropOldestFromOutside() {
   // The held records came before every record still queued.
-  if (DropOldestFromOutsideOf(m_aHeld) || DropOldestFromOutsideOf(m_aAccept)) ++m_nQueueDropped;
-}
-
-bool CChatInterface::DropOldestFromOutsideOf(std::deque<CHATMSG_ACCEPT>& queue) {
-  const auto it = std::find_if(queue.begin(), queue.end(), [](const CHATMSG_ACCEPT& entry) {
+  if (DropOneHeld()) {
+    ++m_nQueueDropped;
+    return;
+  }
+  const auto it = std::find_if(m_aAccept.begin(), m_aAccept.end(), [](const CHATMSG_ACCEPT& entry) {
     return IsNetRecordCounted(ChatPumpMessageOf(entry));
   });
-  if (it == queue.end()) return false;
-  CHATMSG_ACCEPT entry = *it;
-  if (&queue == &m_aHeld)
-    entry = TakeHeld(static_cast<std::size_t>(it - queue.begin()));
-  else
-    queue.erase(it);
+  if (it == m_aAccept.end()) return;
+  const CHATMSG_ACCEPT entry = *it;
+  m_aAccept.erase(it);
+  FreeNetDelivery(entry.channel, entry.record);
+  ++m_nQueueDropped;
+}
+
+CChatInterface::HeldRecord CChatInterface::HeldStanding(const CHATMSG_ACCEPT& entry) {
+  HeldRecord held;
+  held.entry = entry;
+  held.bytes = ChatPumpHeldBytes(entry);
+  const BYTE* msg = ChatPumpMessageOf(entry);
+  if (!IsNetRecordCounted(msg)) {
+    held.from = HeldFrom::kOwn;
+    return held;
+  }
+  switch (entry.channel) {
+    case NET_CHANNEL_UDP: {
+      const auto* record = reinterpret_cast<const NET_PACKET*>(entry.record);
+      // Every record held from the server's channel names its sender's id first.
+      const std::size_t len = NetMsgLength(msg);
+      const DWORD sender = len < 12 ? 0 : static_cast<DWORD>(msg[8] | msg[9] << 8 | msg[10] << 16 |
+                                                             static_cast<DWORD>(msg[11]) << 24);
+      if (m_FriendList.FriendAt(sender, record->addr) != nullptr) {
+        held.from = HeldFrom::kFriend;
+      } else if (record->nAddrLen > 0 && IsSessionPeer(record->addr)) {
+        held.from = HeldFrom::kSessionPeer;
+      } else {
+        held.stranger = {NET_CHANNEL_UDP, static_cast<std::int64_t>(record->addr.sin_addr) << 16 |
+                                              static_cast<std::int64_t>(record->addr.sin_port)};
+      }
+      break;
+    }
+    case NET_CHANNEL_ACCEPTED: {
+      // A request that answers an invitation the player sent comes from a peer of
+      // the session; anybody else's from a stranger, known by the link.
+      QEMMSG_SENDER sender;
+      const int bTrade = NetMsgType(msg) == QEM_TRADE_REQUEST ? 1 : 0;
+      if (ChatPumpSender(msg, sender) && HasRoomInvitationOut(sender.userId, NetFieldText(sender.name), bTrade))
+        held.from = HeldFrom::kSessionPeer;
+      else
+        held.stranger = {NET_CHANNEL_ACCEPTED, static_cast<std::int64_t>(ChatPumpLinkOf(entry))};
+      break;
+    }
+    // The link to the room, and the link the player opened to a peer the player chose.
+    default: held.from = HeldFrom::kSessionPeer; break;
+  }
+  return held;
+}
+
+void CChatInterface::Hold(const CHATMSG_ACCEPT& entry) {
+  const HeldRecord held = HeldStanding(entry);
+  // Held here, a record of a link this side opened no longer counts against the
+  // link's own bound (the link would close for what waits here); the panel's bounds
+  // hold it. A request on an accepted link keeps counting: its count is what keeps
+  // its link from being taken by a newcomer while it waits.
+  if (entry.channel == NET_CHANNEL_OPENED || entry.channel == NET_CHANNEL_ROOM) ReleaseNetTally(ChatPumpMessageOf(entry));
+  m_aHeld.push_back(held);
+  m_nHeldBytes += held.bytes;
+  while (m_nHeldBytes > kMostHeldBytes && DropOneHeld()) ++m_nHeldBytesDropped;
+}
+
+bool CChatInterface::DropOneHeld() {
+  // A stranger's records first: the one that holds the most bytes gives way, its
+  // oldest record first.
+  std::map<std::pair<DWORD, std::int64_t>, std::size_t> strangers;
+  for (const HeldRecord& held : m_aHeld)
+    if (held.from == HeldFrom::kStranger) strangers[held.stranger] += held.bytes;
+  std::size_t index = m_aHeld.size();
+  if (!strangers.empty()) {
+    const auto most = std::max_element(strangers.begin(), strangers.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    for (index = 0; index < m_aHeld.size(); ++index)
+      if (m_aHeld[index].from == HeldFrom::kStranger && m_aHeld[index].stranger == most->first) break;
+  } else {
+    // Then the oldest from outside, never the program's own.
+    for (index = 0; index < m_aHeld.size(); ++index)
+      if (m_aHeld[index].from != HeldFrom::kOwn) break;
+  }
+  if (index == m_aHeld.size()) return false;
+  const CHATMSG_ACCEPT entry = TakeHeld(index);
   FreeNetDelivery(entry.channel, entry.record);
   return true;
 }
 
-void CChatInterface::Hold(const CHATMSG_ACCEPT& entry) {
-  m_aHeld.push_back(entry);
-  m_nHeldBytes += ChatPumpHeldBytes(entry);
-  while (m_nHeldBytes > kMostHeldBytes && DropOldestFromOutsideOf(m_aHeld)) ++m_nHeldBytesDropped;
-}
-
 CHATMSG_ACCEPT CChatInterface::TakeHeld(std::size_t index) {
-  const CHATMSG_ACCEPT entry = m_aHeld[index];
+  const HeldRecord held = m_aHeld[index];
   m_aHeld.erase(m_aHeld.begin() + static_cast<std::ptrdiff_t>(index));
-  m_nHeldBytes -= ChatPumpHeldBytes(entry);
-  return entry;
+  m_nHeldBytes -= held.bytes;
+  return held.entry;
 }
 
-void CChatInterface::DropHeldOfClosedLink(std::size_t index) {
-  const CHATMSG_ACCEPT entry = TakeHeld(index);
-  LogDroppedNetMessage(NetMsgType(ChatPumpMessageOf(entry)), "its link has closed");
+void CChatInterface::FreeRecord(const CHATMSG_ACCEPT& entry, const char* why) {
+  if (const BYTE* msg = ChatPumpMessageOf(entry); msg && NetMsgLength(msg) >= static_cast<std::size_t>(QEMMSG_HEADER::kSize))
+    LogDroppedNetMessage(NetMsgType(msg), why);
   FreeNetDelivery(entry.channel, entry.record);
+}
+
+const char* CChatInterface::LinkGone(const CHATMSG_ACCEPT& entry) {
+  CNetManager* net = m_pNetManager.get();
+  if (net == nullptr || entry.channel != NET_CHANNEL_OPENED || entry.record == 0) return nullptr;
+  const NetLinkId link = ChatPumpLinkOf(entry);
+  const NetLinkId last = net->GetTCPClient().LastLink();
+  if (IsOpenedLink(link) && link == last) return nullptr;
+  return last == kNoNetLink ? "its link has closed" : "its link is no longer the one open";
 }
 
 bool CChatInterface::OnClosedLink(const CHATMSG_ACCEPT& entry) {
   CNetManager* net = m_pNetManager.get();
-  if (net == nullptr || entry.record == 0) return false;
+  if (net == nullptr) return false;
+  const NetLinkId link = ChatPumpLinkOf(entry);
   switch (entry.channel) {
-    case NET_CHANNEL_ACCEPTED: {
-      // A record the game put in itself (no link) belongs to no link that can close.
-      const NetLinkId link = reinterpret_cast<const NET_LINKPACKET*>(entry.record)->link;
-      return IsAcceptedLink(link) && !net->GetTCPServer().IsLinkOpen(link);
-    }
-    case NET_CHANNEL_OPENED: return !net->GetTCPClient().IsConnected();
+    // A record the game put in itself (no link) belongs to no link that can close.
+    case NET_CHANNEL_ACCEPTED: return IsAcceptedLink(link) && !net->GetTCPServer().IsLinkOpen(link);
+    case NET_CHANNEL_OPENED: return !net->GetTCPClient().IsLinkOpen(link);
     default: return false;
   }
 }
 
+CChatInterface::Verdict CChatInterface::Judge(const CHATMSG_ACCEPT& entry, const char*& why) {
+  if ((why = LinkGone(entry)) != nullptr) return Verdict::kFree;
+  if (!OpensDialog(entry)) return Verdict::kDispatch;
+  // Nothing opens on a link that has closed (its 0x600 may still be on its way).
+  if (OnClosedLink(entry)) {
+    why = "its link has closed";
+    return Verdict::kFree;
+  }
+  return m_nPumpDepth > 0 || !ChatPumpCommunityInFront() ? Verdict::kHold : Verdict::kDispatch;
+}
+
 void CChatInterface::Dispatch(const CHATMSG_ACCEPT& entry) {
   // What the link sent before its close was held back: it would act on a link that
-  // is gone (a later link of this side may reuse what names it).
+  // is gone.
   if (ChatPumpLinkClosed(entry)) {
     for (std::size_t i = 0; i < m_aHeld.size();) {
-      if (!ChatPumpSameLink(m_aHeld[i], entry)) {
+      if (ChatPumpSameLink(m_aHeld[i].entry, entry))
+        FreeRecord(TakeHeld(i), "its link has closed");
+      else
         ++i;
-        continue;
-      }
-      DropHeldOfClosedLink(i);
     }
   }
   DispatchRecord(entry);
@@ -229,14 +327,19 @@ void CChatInterface::Dispatch(const CHATMSG_ACCEPT& entry) {
 bool CChatInterface::OpensDialog(const CHATMSG_ACCEPT& entry) {
   const BYTE* msg = ChatPumpMessageOf(entry);
   if (!ChatPumpOpensDialog(entry.channel, msg)) return false;
-  // A request on a link the room took: its member list, when busy, refuses it or
-  // keeps it in the row at once; without a room, a timer takes it later.
-  if (entry.channel == NET_CHANNEL_ACCEPTED) return m_pChatRoom && m_pChatRoom->Members().IsFree() != 0;
-  if (entry.channel != NET_CHANNEL_UDP) return true;
+  switch (entry.channel) {
+    // A request on a link the room took: its member list, when busy, refuses it or
+    // keeps it in the row at once; without a room the friend list does the same.
+    case NET_CHANNEL_ACCEPTED: return m_pChatRoom ? m_pChatRoom->Members().IsFree() != 0 : m_FriendList.IsIdle() != 0;
+    // A start the player does not wait for while a trade or battle runs closes its
+    // link at once; without a room nothing takes it.
+    case NET_CHANNEL_OPENED: return m_pChatRoom && m_pChatRoom->Members().TakesStart();
+    default: break;
+  }
   const SHORT type = NetMsgType(msg);
   const auto* record = reinterpret_cast<const NET_PACKET*>(entry.record);
   // A friend's invitation from the friend's address waits in its row.
-  if (QEMMSG_SENDER inviter; (type == QEM_FIGHT_INVITE || type == QEM_TRADE_INVITE) && ChatPumpInviter(msg, inviter) &&
+  if (QEMMSG_SENDER inviter; (type == QEM_FIGHT_INVITE || type == QEM_TRADE_INVITE) && ChatPumpSender(msg, inviter) &&
                              m_FriendList.InvitingFriend(inviter.userId, NetFieldText(inviter.name), record->addr))
     return false;
   // A busy friend list answers invitations and requests at once (a refusal, or a
@@ -248,10 +351,6 @@ bool CChatInterface::OpensDialog(const CHATMSG_ACCEPT& entry) {
   const DWORD sender = static_cast<DWORD>(msg[8] | msg[9] << 8 | msg[10] << 16 | static_cast<DWORD>(msg[11]) << 24);
   // Anybody else's (a friend's id from elsewhere included) opens a stranger's window.
   return m_FriendList.FriendAt(sender, record->addr) == nullptr;
-}
-
-bool CChatInterface::HoldsBack(const CHATMSG_ACCEPT& entry) {
-  return (m_nPumpDepth > 0 || !ChatPumpCommunityInFront()) && OpensDialog(entry);
 }
 
 void CChatInterface::PumpMessages() {
@@ -273,11 +372,12 @@ void CChatInterface::PumpMessages() {
   // behind its start. The run leaves its loop at the end of this frame.
   C_DXDialog* const run = C_DXDialog::InnermostRun();
   const auto runEnded = [run] { return run && run->m_bEndModal; };
-  // What came over a link that has closed since is freed at once, whatever shows: the
-  // link this side opened may be opened anew before the record is let go.
+  // What came over a link that has closed since is freed at once, whatever shows.
   for (std::size_t i = 0; i < m_aHeld.size();) {
-    if (OnClosedLink(m_aHeld[i]))
-      DropHeldOfClosedLink(i);
+    const char* why = LinkGone(m_aHeld[i].entry);
+    if (why == nullptr && OnClosedLink(m_aHeld[i].entry)) why = "its link has closed";
+    if (why != nullptr)
+      FreeRecord(TakeHeld(i), why);
     else
       ++i;
   }
@@ -286,31 +386,41 @@ void CChatInterface::PumpMessages() {
   // would not be held back now. Over a covered board nothing has changed for them
   // that matters: they wait to be judged when the board shows.
   if (m_nPumpDepth > 0 || ChatPumpCommunityInFront()) {
-    for (std::size_t i = 0; i < m_aHeld.size() && more;) {
+    bool judging = true;
+    for (std::size_t i = 0; i < m_aHeld.size() && more && judging;) {
+      const char* why = nullptr;
       if (runEnded()) {
         more = false;
-      } else if (OnClosedLink(m_aHeld[i])) {
-        DropHeldOfClosedLink(i);
-      } else if (HoldsBack(m_aHeld[i])) {
-        // Judging what stays held costs time too; what is queued still moves.
-        if (!timeLeft()) break;
-        ++i;
-      } else if (!inBudget()) {
-        more = false;
-      } else {
-        Dispatch(TakeHeld(i));
-        // A dialog the record opened ran passes of its own over what was held.
-        i = std::min(i, m_aHeld.size());
+        continue;
+      }
+      switch (Judge(m_aHeld[i].entry, why)) {
+        case Verdict::kFree: FreeRecord(TakeHeld(i), why); break;
+        case Verdict::kHold:
+          // Judging what stays held costs time too; what is queued still moves.
+          judging = timeLeft();
+          ++i;
+          break;
+        case Verdict::kDispatch:
+          if (!inBudget()) {
+            more = false;
+            break;
+          }
+          Dispatch(TakeHeld(i));
+          // A dialog the record opened ran passes of its own over what was held.
+          i = std::min(i, m_aHeld.size());
+          break;
       }
     }
   }
   while (more && !runEnded() && !m_aAccept.empty() && inBudget()) {
     const CHATMSG_ACCEPT entry = m_aAccept.front();
     m_aAccept.pop_front();
-    if (HoldsBack(entry))
-      Hold(entry);
-    else
-      Dispatch(entry);
+    const char* why = nullptr;
+    switch (Judge(entry, why)) {
+      case Verdict::kFree: FreeRecord(entry, why); break;
+      case Verdict::kHold: Hold(entry); break;
+      case Verdict::kDispatch: Dispatch(entry); break;
+    }
   }
   if (m_aAccept.empty() && m_nHandledSinceRelease >= kReleaseMemoryAfter) {
     m_nHandledSinceRelease = 0;
@@ -332,7 +442,7 @@ void CChatInterface::DispatchRecord(const CHATMSG_ACCEPT& entry) {
   switch (entry.channel) {
     case NET_CHANNEL_UDP: OnServerMsg(reinterpret_cast<NET_PACKET*>(entry.record)); break;
     case NET_CHANNEL_ACCEPTED: OnAcceptedLinkMsg(reinterpret_cast<NET_LINKPACKET*>(entry.record)); break;
-    case NET_CHANNEL_OPENED: OnOpenedLinkMsg(reinterpret_cast<BYTE*>(entry.record)); break;
+    case NET_CHANNEL_OPENED: OnOpenedLinkMsg(reinterpret_cast<NET_LINKPACKET*>(entry.record)); break;
     case NET_CHANNEL_ROOM: OnRoomMsg(reinterpret_cast<BYTE*>(entry.record)); break;
     default: FreeNetDelivery(entry.channel, entry.record); break;
   }

@@ -206,8 +206,8 @@ void CChatRoomUserListBox::OpenTrade(NetLinkId link, int bHost) {
   if (!IsFree()) {
     if (bHost)
       CloseAcceptedLink(link);
-    else if (CNetManager* net = RoomLinkNet())
-      net->CloseClientLink();
+    else
+      CloseOpenedLink();
     return;
   }
   m_bBusy = 1;
@@ -313,6 +313,14 @@ void CChatRoomUserListBox::CloseAcceptedLink(NetLinkId link) {
   if (CNetManager* net = RoomLinkNet()) net->CloseServerLink(link);
   OnAcceptedLinkClosed(link);
 }
+
+// The game's own close of its link yields no 0x600: what ran on it ends here.
+void CChatRoomUserListBox::CloseOpenedLink() {
+  if (CNetManager* net = RoomLinkNet()) net->CloseClientLink();
+  OnOpenedLinkClosed();
+}
+
+bool CChatRoomUserListBox::TakesStart() { return m_pWaitDlg != nullptr || IsFree(); }
 
 CInviteReturnDlg* CChatRoomUserListBox::AnswerOn(NetLinkId link) const {
   auto* answer = dynamic_cast<CInviteReturnDlg*>(m_pInviteReturnDlg);
@@ -455,16 +463,22 @@ void CChatRoomUserListBox::OnOpenedLinkMessage(const BYTE* msg, std::size_t len)
   switch (NetMsgType(msg)) {
     case QEM_FIGHT_END: OnLinkFightEnd(msg, len); break;
     case QEM_FIGHT_START:
-      // The wait is over whatever the battle screen then does.
+    case QEM_TRADE_START:
+      // A start the player does not wait for while something else is under way opens
+      // nothing: its link closes.
+      if (!TakesStart()) {
+        CloseOpenedLink();
+        break;
+      }
+      // The wait is over whatever the battle screen or the trade then does.
       if (m_pWaitDlg) EndRecordedDialog(m_pWaitDlg, 0);
-      OnLinkFightStart();
+      if (NetMsgType(msg) == QEM_FIGHT_START)
+        OnLinkFightStart();
+      else
+        OpenTrade(kNoNetLink, 0);
       break;
     case QEM_FIGHT_REFUSE: OnLinkRefused(msg, len, 0); break;
     case QEM_TRADE_REFUSE: OnLinkRefused(msg, len, 1); break;
-    case QEM_TRADE_START:
-      if (m_pWaitDlg) EndRecordedDialog(m_pWaitDlg, 0);
-      OpenTrade(kNoNetLink, 0);
-      break;
     case QEM_NET_LINKCLOSED: OnOpenedLinkClosed(); break;
     default: break;
   }

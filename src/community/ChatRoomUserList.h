@@ -133,6 +133,10 @@ class CChatRoomUserListBox : public C_DXListBoxEx {
   void MarkHeldLinks();
   // Free for an exchange; stale records of dialogs no longer on screen are cleared.
   int IsFree();
+  // Whether a start (0x405, 0x509) on this side's opened link takes the player into
+  // its battle or trade now: the player waits for it, or nothing else is under way.
+  // Else the start closes the link and opens nothing.
+  bool TakesStart();
   void OnMenuCommand(int command, int index);
   void InviteToFight(int index);
   void InviteToTrade(int index);
@@ -208,6 +212,8 @@ class CChatRoomUserListBox : public C_DXListBoxEx {
   void OnAcceptedLinkClosed(NetLinkId link);
   // Closes an accepted link from this side, and what it owned ends as for any close.
   void CloseAcceptedLink(NetLinkId link);
+  // The same for the link this side opened.
+  void CloseOpenedLink();
   // The answer dialog of a request that came over the accepted link; null when none.
   CInviteReturnDlg* AnswerOn(NetLinkId link) const;
   // The rows drop the requests that came over the link (it has closed), and the

@@ -11,7 +11,7 @@ class CChatRoomClient : public CLinkClient {
   // The most of its records on their way to the window before the link is closed.
   static constexpr std::size_t kMostHeld = 512;
 
-  CChatRoomClient() : CLinkClient(NET_CHANNEL_ROOM, kMostHeld) {}
+  CChatRoomClient() : CLinkClient(NET_CHANNEL_ROOM, kMostHeld, false) {}
   ~CChatRoomClient() { Close(); }
 
   // Closes what runs, makes a fresh socket and starts the threads; MSG_NET goes to

@@ -1,9 +1,18 @@
 #include "net/LinkClient.h"
 
+#include <atomic>
+#include <new>
 #include <string>
 
 #include "engine/RunLog.h"
 #include "net/NetSettings.h"
+
+namespace {
+
+// The numbers of the links this side opens, from -2 down, shared by every client.
+std::atomic<std::int64_t> g_nLastOpenedLink{static_cast<std::int64_t>(kNoNetLink)};
+
+}  // namespace
 
 CLinkClient::~CLinkClient() { StopThreads(); }
 
@@ -38,6 +47,7 @@ void CLinkClient::StopThreads() {
   {
     std::lock_guard lock(m_csLink);
     link.swap(m_link);
+    m_lastLink = kNoNetLink;
   }
   if (link) {
     if (!link->IsShut()) link->m_outbox.Flush(link->Socket());
@@ -50,9 +60,12 @@ void CLinkClient::StopThreads() {
 BOOL CLinkClient::ConnectTo(const SOCKADDR_IN& to) {
   if (m_bConnected || !m_fresh.Valid()) return FALSE;
   if (!plat::ConnectSocket(m_fresh.Get(), to, GetNetSettings().dwConnectLimitMs.load())) return FALSE;
+  auto link = std::make_shared<CNetLink>(m_fresh.Release());
+  link->m_id = NetLinkId{--g_nLastOpenedLink};
   {
     std::lock_guard lock(m_csLink);
-    m_link = std::make_shared<CNetLink>(m_fresh.Release());
+    m_link = std::move(link);
+    m_lastLink = m_link->m_id;
   }
   m_bConnected = true;
   m_waiter.Wake();  // the network thread watches the new link
@@ -64,7 +77,7 @@ void CLinkClient::CloseLink() {
   {
     std::lock_guard lock(m_csLink);
     link.swap(m_link);
-    ++m_nCloses;
+    m_lastLink = kNoNetLink;
   }
   if (link) {
     link->Shut();
@@ -99,6 +112,16 @@ DWORD CLinkClient::LocalAddress() {
 NetLinkPtr CLinkClient::CurrentLink() {
   std::lock_guard lock(m_csLink);
   return m_link;
+}
+
+NetLinkId CLinkClient::LastLink() {
+  std::lock_guard lock(m_csLink);
+  return m_lastLink;
+}
+
+bool CLinkClient::IsLinkOpen(NetLinkId link) {
+  std::lock_guard lock(m_csLink);
+  return m_link != nullptr && m_link->m_id == link;
 }
 
 // ---------------------------------------------------------------------------
@@ -150,7 +173,7 @@ void CLinkClient::OnLinkReady(const NetLinkPtr& link) {
       std::lock_guard lock(m_csLink);
       if (m_link != link) return;
       admitted = m_tally->Admit(m.get(), NetMsgLength(m.get()));
-      if (admitted) m_deliverQueue.Push(Delivery{std::move(m), m_nCloses});
+      if (admitted) m_deliverQueue.Push(Delivery{std::move(m), link->m_id});
     }
     if (!admitted) {
       // More than the window has taken: the link ends, and the window hears so.
@@ -168,21 +191,29 @@ void CLinkClient::OnLinkReady(const NetLinkPtr& link) {
 // What was delivered stays queued ahead of the 0x600; what was still to be sent is
 // dropped.
 void CLinkClient::DropLink(const NetLinkPtr& link) {
-  std::uint64_t closes = 0;
   {
     std::lock_guard lock(m_csLink);
     if (m_link != link) return;
     m_link.reset();
-    closes = m_nCloses;
   }
   link->Shut();
   link->m_outbox.Close();
   m_bConnected = false;
-  m_deliverQueue.Push(Delivery{NetMessagePtr(NewHeaderMessage(NETMSG_LINK_CLOSED)), closes});
+  m_deliverQueue.Push(Delivery{NetMessagePtr(NewHeaderMessage(NETMSG_LINK_CLOSED)), link->m_id});
 }
 
-// The look for a close since the record was queued and the post are one step under
-// the close lock: a record is posted before the game's close begins, or not at all.
+LPARAM CLinkClient::DeliveryRecord(Delivery& record) const {
+  if (!m_bNamesLinks) return reinterpret_cast<LPARAM>(record.msg.release());
+  auto* packet = new (std::nothrow) NET_LINKPACKET;
+  if (packet == nullptr) return 0;
+  packet->pMsg = record.msg.release();
+  packet->link = record.link;
+  return reinterpret_cast<LPARAM>(packet);
+}
+
+// The look that the record's link is still the last and the post are one step under
+// the close lock: a record is posted before the game's close (or its next link)
+// begins, or not at all.
 void CLinkClient::DeliverThread() {
   for (;;) {
     Delivery record;
@@ -190,9 +221,10 @@ void CLinkClient::DeliverThread() {
     if (m_beforePosted) m_beforePosted();
     {
       std::lock_guard lock(m_csLink);
-      if (record.closes == m_nCloses &&
-          PostNetMessage(m_hWnd.load(), m_channel, reinterpret_cast<LPARAM>(record.msg.get())))
-        record.msg.release();
+      if (record.link == m_lastLink) {
+        const LPARAM posted = DeliveryRecord(record);
+        if (posted != 0 && !PostNetMessage(m_hWnd.load(), m_channel, posted)) FreeNetDelivery(m_channel, posted);
+      }
     }
     // What was not posted is freed here, outside the lock.
   }

@@ -1,9 +1,12 @@
 // The side of a TCP link that connects, as the direct-link client and the chat-room
 // client share it: a network thread reads whole messages and sends what waits, and
 // a delivering thread posts each message to the window as MSG_NET on the client's
-// channel with the message itself as lParam. When the peer closes the link (or
-// sends a bad size) the client is left not connected, with what it still had to
-// send dropped, and the window gets one local 0x600 after what was delivered before.
+// channel, with the message itself as lParam, or for a client that names its links
+// (the direct link's) a NET_LINKPACKET with the link it came over. Each link the
+// client opens is another link, with a number of its own (IsOpenedLink). When the
+// peer closes the link (or sends a bad size) the client is left not connected, with
+// what it still had to send dropped, and the window gets one local 0x600 after what
+// was delivered before.
 //
 // Nothing the link sent is dropped unseen: at most the client's bound of its
 // records, and CNetLink::kMostHeldBytes of them, may be on their way to the window
@@ -11,9 +14,10 @@
 // from this side, as if its peer had closed it, 0x600 and all. The 0x600 itself
 // counts against no bound.
 //
-// Nothing of a link the game closed reaches the window once the close has begun:
-// a record the delivering thread took before the close is posted only under the
-// close lock, after a look that no close came since it was queued.
+// Nothing of a link the game closed, or of one before the link now open, reaches the
+// window once the close (or the new link) has begun: a record the delivering thread
+// took before is posted only under the close lock, after a look that its link is
+// still the client's last.
 //
 // What the game sends goes out as the link server's sends do (CNetLink::Queue): at
 // once as far as the socket takes it, the rest in the link's own bounded outbox for
@@ -42,6 +46,12 @@ class CLinkClient {
   CLinkClient& operator=(const CLinkClient&) = delete;
 
   BOOL IsConnected() const { return m_bConnected.load(); }
+  // The link whose records still reach the window: the one open now, or the one its
+  // peer closed (its 0x600 and what came before it are on their way) until the game
+  // opens another; kNoNetLink once the game has closed it.
+  NetLinkId LastLink();
+  // Whether the link is the one open now.
+  bool IsLinkOpen(NetLinkId link);
   BOOL IsStarted() const { return m_bStarted.load(); }
   // Sends a copy of the message on the link, the rest of it waiting for room. FALSE
   // when no link is up, or when the link's outbox takes it no more: it had no room
@@ -61,8 +71,11 @@ class CLinkClient {
   void SetBeforePosted(std::function<void()> hook) { m_beforePosted = std::move(hook); }
 
  protected:
-  CLinkClient(WPARAM channel, std::size_t mostHeld)
-      : m_channel(channel), m_tally(CNetTally::Make(mostHeld, nullptr, CNetLink::kMostHeldBytes)) {}
+  // bNamesLinks: each record goes to the window in a NET_LINKPACKET naming its link.
+  CLinkClient(WPARAM channel, std::size_t mostHeld, bool bNamesLinks)
+      : m_channel(channel),
+        m_bNamesLinks(bNamesLinks),
+        m_tally(CNetTally::Make(mostHeld, nullptr, CNetLink::kMostHeldBytes)) {}
   ~CLinkClient();
 
   // A fresh socket for the next connect, bound to any local address and port.
@@ -92,25 +105,28 @@ class CLinkClient {
   // it down, this thread or a close at the same moment.
   void DropLink(const NetLinkPtr& link);
 
-  // A record on its way to the window, with the count of the game's closes when it
-  // was queued: one queued before a close is not posted after it.
+  // A record on its way to the window, with the link it came over: posted only while
+  // that link is the client's last.
   struct Delivery {
     NetMessagePtr msg;
-    std::uint64_t closes = 0;
+    NetLinkId link = kNoNetLink;
   };
+  // What MSG_NET carries for the record; null when it could not be made.
+  LPARAM DeliveryRecord(Delivery& record) const;
 
   const WPARAM m_channel;
+  const bool m_bNamesLinks;
   const std::shared_ptr<CNetTally> m_tally;  // the records of every link this client opens
   std::atomic<bool> m_bThreads{false};
   std::atomic<bool> m_bStop{false};
   std::atomic<bool> m_bConnected{false};
   plat::OwnedSocket m_fresh;  // made by the start, connected by the connect (main thread only)
-  // The close lock: guards m_link and m_nCloses; held as a record of the link is
+  // The close lock: guards m_link and m_lastLink; held as a record of the link is
   // queued and as a record is posted, under it only the queue's, the tally's and the
   // window's own locks are taken.
   std::mutex m_csLink;
   NetLinkPtr m_link;
-  std::uint64_t m_nCloses = 0;  // the game's closes (CloseLink) so far
+  NetLinkId m_lastLink = kNoNetLink;  // LastLink()
   std::function<void()> m_beforeQueued;
   std::function<void()> m_beforePosted;
 

@@ -129,8 +129,8 @@ void LogDroppedNetMessage(SHORT type, const char* why) {
 void FreeNetDelivery(WPARAM channel, LPARAM lParam) {
   switch (channel) {
     case NET_CHANNEL_UDP: NetPacketDeleter()(reinterpret_cast<NET_PACKET*>(lParam)); break;
-    case NET_CHANNEL_ACCEPTED: NetLinkPacketDeleter()(reinterpret_cast<NET_LINKPACKET*>(lParam)); break;
-    case NET_CHANNEL_OPENED:
+    case NET_CHANNEL_ACCEPTED:
+    case NET_CHANNEL_OPENED: NetLinkPacketDeleter()(reinterpret_cast<NET_LINKPACKET*>(lParam)); break;
     case NET_CHANNEL_ROOM: FreeNetMessage(reinterpret_cast<BYTE*>(lParam)); break;
     default: break;
   }

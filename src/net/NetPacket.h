@@ -22,7 +22,7 @@ enum : UINT { MSG_NET = 2023 };
 enum : WPARAM {
   NET_CHANNEL_UDP = 1025,       // a NET_PACKET
   NET_CHANNEL_ACCEPTED = 1026,  // a NET_LINKPACKET: a direct link the peer opened
-  NET_CHANNEL_OPENED = 1027,    // the message itself: the direct link this side opened
+  NET_CHANNEL_OPENED = 1027,    // a NET_LINKPACKET: the direct link this side opened
   NET_CHANNEL_ROOM = 1028,      // the message itself: the chat room
 };
 
@@ -67,21 +67,27 @@ struct NET_PACKET {
   bool bLimited = false;  // queued to a player who is no peer of the session (at most one such waits there)
 };
 
-// An accepted direct link as the game knows it. The link server numbers the links it
-// accepts from 1 up and never gives a number twice while the program runs, where the
-// system gives a closed socket's number to the next link it accepts: whatever the
-// game keeps of a link (a request, a trade, a battle) can never reach a newcomer.
+// A direct link as the game knows it. The link server numbers the links it accepts
+// from 1 up and never gives a number twice while the program runs, where the system
+// gives a closed socket's number to the next link it accepts: whatever the game keeps
+// of a link (a request, a trade, a battle) can never reach a newcomer. The links this
+// side opens are numbered from -2 down, each one anew, so that what an earlier one
+// sent is never taken for what the one now open sends.
 // kNoNetLink: no accepted link (a record the connection manager put in by loopback,
 // or the link this side opened where a builder takes either).
 enum class NetLinkId : std::int64_t {};
 inline constexpr NetLinkId kNoNetLink{-1};
 // Whether the number names an accepted link (open or not).
 inline bool IsAcceptedLink(NetLinkId link) { return static_cast<std::int64_t>(link) > 0; }
+// Whether the number names a link this side opened (open or not).
+inline bool IsOpenedLink(NetLinkId link) { return static_cast<std::int64_t>(link) < -1; }
 
-// The delivery record of the accepted direct links.
+// The delivery record of the direct links.
 struct NET_LINKPACKET {
   BYTE* pMsg = nullptr;
-  NetLinkId link = kNoNetLink;  // the accepted link it came from; none: put in by loopback
+  // The link it came over: on NET_CHANNEL_ACCEPTED the accepted link (none: put in by
+  // loopback), on NET_CHANNEL_OPENED the link this side opened.
+  NetLinkId link = kNoNetLink;
 };
 
 // Header fields of a message whose first 8 bytes are known to be there.

@@ -1,8 +1,9 @@
 // CTCPClient: the invited side of a direct link between two players. It opens the
 // link to the inviter's address on the direct-link port (9999) and passes messages
-// both ways; received ones reach the window as MSG_NET on NET_CHANNEL_OPENED with
-// the message itself as lParam. Its threads live from the first Start to the
-// client's end; a link comes and goes under them.
+// both ways; received ones reach the window as MSG_NET on NET_CHANNEL_OPENED in a
+// NET_LINKPACKET that names the link they came over, each link opened anew another.
+// Its threads live from the first Start to the client's end; a link comes and goes
+// under them.
 #pragma once
 
 #include "net/LinkClient.h"
@@ -12,7 +13,7 @@ class CTCPClient : public CLinkClient {
   // The most of its records on their way to the window before the link is closed.
   static constexpr std::size_t kMostHeld = 256;
 
-  CTCPClient() : CLinkClient(NET_CHANNEL_OPENED, kMostHeld) {}
+  CTCPClient() : CLinkClient(NET_CHANNEL_OPENED, kMostHeld, true) {}
   ~CTCPClient() { StopThreads(); }
 
   // Closes an earlier link and makes a fresh socket; starts the threads the first

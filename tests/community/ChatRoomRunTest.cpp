@@ -370,6 +370,7 @@ class ChatRoomRun : public ::testing::Test, public ScriptedPanelRig, public Room
   std::unique_ptr<support::BattlePlayer> m_pPlayer;
   std::function<void()> m_Each;
   bool m_bBattleWorld = false;  // the battle world's tables and hot keys are in use
+  std::size_t m_nMeiTexts = 0;
   BYTE m_abySavedHotKeys[CGameDoc::HK_SIZE] = {};
 };
 
@@ -1766,6 +1767,247 @@ TEST_F(ChatRoomRun, ARowKeepsOnlyItsMembersOwnRequestAndItsMarkLeavesWithTheMemb
   When("bob refused", Net([&bob] { return bob.LinkCountOf(QEM_TRADE_REFUSE) == 1 && Room() != nullptr; }),
        [] { Room()->EndDialog(0); });
   RunScript();
+  EXPECT_EQ(g_nChatModal, 0);
+}
+
+// The player trades as guest with bob; bob sends nine more trade starts on the same
+// link. The first finds the player busy: it closes the link, which ends the trade
+// with one 704, and opens nothing; the rest came over a link the game has closed
+// and open nothing either. No trade follows in the room, which answers.
+TEST_F(ChatRoomRun, MoreStartsDuringARoomTradeCloseItsLinkAndOpenNoOtherTrade) {
+  LogIn();
+  const WORD bobPort = EnterBesideListeningBob();
+  RoomMemberDouble& bob = *m_pBob;
+  int moreTrades = 0;
+  Do("a trade invitation", [this, &bob, bobPort] {
+    m_nOwnKey = Room()->GetOwnKey();
+    bob.Invite(m_nOwnKey, true, bobPort);
+  });
+  When("queued", Net([] { return Members().Row(RowOf("bob"))->GetInvitationCount() == 1; }), [this] { ClickRow("bob"); });
+  When("the invitation", [] { return Top<CInviteDlg>() != nullptr; },
+       [] { Press(Top<CInviteDlg>(), CInviteDlg::IDC_ACCEPT); });
+  When("asked over the link", Net([&bob] { return bob.LinkCountOf(QEM_TRADE_REQUEST) == 1; }),
+       [&bob] { bob.SendOnLink(SenderOnlyMsg(QEM_TRADE_START, bob.Sender())); });
+  When("the trade as guest", Net([] { return Top<CTradeDlg>() != nullptr; }), [&bob] {
+    ShownMessages().clear();
+    for (int i = 0; i < 9; ++i) bob.SendOnLink(SenderOnlyMsg(QEM_TRADE_START, bob.Sender()));
+  });
+  // A trade that shows once the link is closed is one more: counted, and ended.
+  When("the link closed and the room on top a while", Net([&bob, &moreTrades, inRoom = 0]() mutable {
+         if (auto* trade = Top<CTradeDlg>(); trade && !trade->m_bEndModal && bob.LinkClosedByGame()) {
+           ++moreTrades;
+           trade->EndDialog(0);
+         }
+         inRoom = Room() != nullptr ? inRoom + 1 : 0;
+         return bob.LinkClosedByGame() && inRoom > 10;
+       }),
+       [this] {
+         EXPECT_EQ(std::count_if(ShownMessages().begin(), ShownMessages().end(),
+                                 [](const ShownMessage& m) { return m.text == "The other player is gone"; }),
+                   1);
+         EXPECT_EQ(Members().m_bBusy, 0);
+         SendByButton("still here?");
+       });
+  When("bob hears it", Net([&bob] { return bob.CountOf(QEM_ROOM_TEXT) == 1; }), [] { Room()->EndDialog(0); });
+  RunScript();
+  EXPECT_EQ(moreTrades, 0);
+  EXPECT_EQ(g_nChatModal, 0);
+}
+
+// While the player trades as guest with bob, mei sends 600 trade invitations through
+// the room, more than the room's link lets wait. Each marks her row as it comes,
+// none waits behind the trade: the room's link stays, mei's line after them shows
+// while the trade runs, and after the trade the room answers.
+TEST_F(ChatRoomRun, RoomInvitationsDuringATradeMarkTheRowAndLeaveTheRoomsLink) {
+  LogIn();
+  m_pMei = &Member(2, "mei");
+  ASSERT_NE(m_pMei->Enter(), 0);
+  RoomMemberDouble& mei = *m_pMei;
+  m_pBob = &Member(3, "bob");
+  ASSERT_NE(m_pBob->Enter(), 0);
+  RoomMemberDouble& bob = *m_pBob;
+  const WORD bobPort = bob.ListenForLink();
+  GetNetSettings().nDirectLinkPort = bobPort;
+  EnterByMenu();
+  WhenMembers("me, mei and bob", 3);
+  const auto roomHas = [this](const std::string& text) {
+    CChatRoom* room = Panel().m_pChatRoom;
+    for (int i = 0; room && i < room->Lines().GetItemCount(); ++i)
+      if (auto* line = dynamic_cast<C_DXStaticText*>(room->Lines().GetItem(i)); line && line->GetText().find(text) != std::string::npos)
+        return true;
+    return false;
+  };
+  Do("a trade invitation", [this, &bob, bobPort] {
+    m_nOwnKey = Room()->GetOwnKey();
+    bob.Invite(m_nOwnKey, true, bobPort);
+  });
+  When("queued", Net([] { return Members().Row(RowOf("bob"))->GetInvitationCount() == 1; }), [this] { ClickRow("bob"); });
+  When("the invitation", [] { return Top<CInviteDlg>() != nullptr; },
+       [] { Press(Top<CInviteDlg>(), CInviteDlg::IDC_ACCEPT); });
+  When("asked over the link", Net([&bob] { return bob.LinkCountOf(QEM_TRADE_REQUEST) == 1; }),
+       [&bob] { bob.SendOnLink(SenderOnlyMsg(QEM_TRADE_START, bob.Sender())); });
+  When("the trade as guest", Net([] { return Top<CTradeDlg>() != nullptr; }), [this, &mei] {
+    ShownMessages().clear();
+    for (int i = 0; i < 600; ++i) mei.Invite(m_nOwnKey, true, 9);
+    mei.Say(-1, "after the invitations");
+  });
+  When("mei's line in the room behind the trade", Net([&roomHas] { return roomHas("after the invitations"); }), [this] {
+    EXPECT_NE(Top<CTradeDlg>(), nullptr) << "the trade still runs";
+    EXPECT_GE(RowNamed("mei")->GetInvitationCount(), 1);
+    EXPECT_TRUE(Panel().GetNetManager()->GetChatRoom().IsConnected());
+    Press(Top<CTradeDlg>(), CTradeDlg::IDC_LEAVE);
+  });
+  When("back in the room", [] { return Room() != nullptr; }, [this, &mei] {
+    EXPECT_TRUE(ShownMessages().empty()) << ShownMessages().front().text;
+    m_nMeiTexts = mei.CountOf(QEM_ROOM_TEXT);
+    SendByButton("still here?");
+  });
+  When("mei hears it", Net([this, &mei] { return mei.CountOf(QEM_ROOM_TEXT) > m_nMeiTexts; }),
+       [] { Room()->EndDialog(0); });
+  RunScript();
+  EXPECT_EQ(g_nChatModal, 0);
+}
+
+// The player waits for bob's answer to a room invitation and cancels as bob's start
+// comes: the start has reached the game when the cancel is pressed. The cancel goes
+// to bob, the link closes, and the start then opens nothing and shows nothing: no
+// trade, no battle, no box. For a trade and for a battle.
+TEST_F(ChatRoomRun, AStartThatCameAsThePlayerCancelledOpensAndShowsNothing) {
+  LogIn();
+  const WORD bobPort = EnterBesideListeningBob();
+  RoomMemberDouble& bob = *m_pBob;
+  LPARAM caught = 0;
+  m_pBoard->m_Intercept = [&caught](UINT msg, WPARAM w, LPARAM l) {
+    if (msg != MSG_NET || w != NET_CHANNEL_OPENED) return false;
+    const BYTE* got = reinterpret_cast<const NET_LINKPACKET*>(l)->pMsg;
+    if (got == nullptr || NetMsgLength(got) < QEMMSG_HEADER::kSize) return false;
+    if (NetMsgType(got) != QEM_TRADE_START && NetMsgType(got) != QEM_FIGHT_START) return false;
+    caught = l;
+    return true;
+  };
+  Do("the own key", [this] { m_nOwnKey = Room()->GetOwnKey(); });
+  bool opened = false;
+  std::size_t links = 0;
+  for (const bool bTrade : {true, false}) {
+    ++links;
+    const SHORT asked = bTrade ? QEM_TRADE_REQUEST : QEM_FIGHT_REQUEST;
+    const SHORT cancelled = bTrade ? QEM_TRADE_CANCELREQUEST : QEM_FIGHT_CANCELREQUEST;
+    Do("an invitation", [this, &bob, bobPort, bTrade] { bob.Invite(m_nOwnKey, bTrade, bobPort); });
+    When("queued", Net([] { return Members().Row(RowOf("bob"))->GetInvitationCount() == 1; }),
+         [this] { ClickRow("bob"); });
+    When("the invitation", [] { return Top<CInviteDlg>() != nullptr; },
+         [] { Press(Top<CInviteDlg>(), CInviteDlg::IDC_ACCEPT); });
+    When("asked over a new link", Net([&bob, links, asked] { return bob.LinkCount() == links && bob.LinkCountOf(asked) == 1; }),
+         [&bob, bTrade] { bob.SendOnLink(SenderOnlyMsg(bTrade ? QEM_TRADE_START : QEM_FIGHT_START, bob.Sender())); });
+    When("the start at the game", Net([&caught] { return caught != 0; }), [this, &caught] {
+      ShownMessages().clear();
+      ASSERT_NE(Top<CWaitForMsgDlg>(), nullptr);
+      Press(Top<CWaitForMsgDlg>(), CWaitForMsgDlg::IDC_CANCEL);
+      UINT msg = MSG_NET;
+      WPARAM w = NET_CHANNEL_OPENED;
+      LPARAM l = caught;
+      caught = 0;
+      Panel().WindowProc(&msg, &w, &l);
+    });
+    When("cancelled and back in the room a while", Net([&bob, &opened, cancelled, inRoom = 0]() mutable {
+           if (auto* trade = Top<CTradeDlg>(); trade && !trade->m_bEndModal) {
+             opened = true;
+             trade->EndDialog(0);
+           }
+           inRoom = Room() != nullptr ? inRoom + 1 : 0;
+           return bob.LinkCountOf(cancelled) == 1 && bob.LinkClosedByGame() && inRoom > 10;
+         }),
+         [] {
+           EXPECT_TRUE(ShownMessages().empty()) << ShownMessages().front().text;
+           EXPECT_EQ(Members().m_bBusy, 0);
+           EXPECT_EQ(Members().m_pFightScreen, nullptr);
+         });
+  }
+  Do("leave", [] { Room()->EndDialog(0); });
+  RunScript();
+  m_pBoard->m_Intercept = nullptr;
+  if (caught != 0) FreeNetDelivery(NET_CHANNEL_OPENED, caught);
+  EXPECT_FALSE(opened) << "a trade opened on the cancelled link";
+  EXPECT_EQ(g_nChatModal, 0);
+}
+
+// A trade the player left as guest keeps bob's link open. bob invites again, his
+// new link side elsewhere, and sends a start on the old link, which reaches the
+// game once the player has accepted and the game has closed the old link and
+// opened the new one. That start came over the old link: it is freed and opens no
+// trade over the new one, whose member never started one; the new link's own start
+// then opens the trade.
+TEST_F(ChatRoomRun, AStartOfTheOldLinkOpensNoTradeOnTheNewOne) {
+  LogIn();
+  const WORD bobPort = EnterBesideListeningBob();
+  RoomMemberDouble& bob = *m_pBob;
+  nettest::TcpListener second(nettest::kPlayerHost);
+  LPARAM caught = 0;
+  bool catching = false, early = false;
+  m_pBoard->m_Intercept = [&caught, &catching](UINT msg, WPARAM w, LPARAM l) {
+    if (!catching || msg != MSG_NET || w != NET_CHANNEL_OPENED) return false;
+    const BYTE* got = reinterpret_cast<const NET_LINKPACKET*>(l)->pMsg;
+    if (got == nullptr || NetMsgLength(got) < QEMMSG_HEADER::kSize || NetMsgType(got) != QEM_TRADE_START) return false;
+    caught = l;
+    catching = false;
+    return true;
+  };
+  const auto secondGot = [&second](SHORT type) {
+    if (second.Connections() == 0) return std::size_t{0};
+    const auto all = nettest::SplitLinkMessages(second.Received(0));
+    return static_cast<std::size_t>(
+        std::count_if(all.begin(), all.end(), [type](const std::vector<BYTE>& m) { return NetMsgType(m.data()) == type; }));
+  };
+  Do("a trade invitation", [this, &bob, bobPort] {
+    m_nOwnKey = Room()->GetOwnKey();
+    bob.Invite(m_nOwnKey, true, bobPort);
+  });
+  When("queued", Net([] { return Members().Row(RowOf("bob"))->GetInvitationCount() == 1; }), [this] { ClickRow("bob"); });
+  When("the invitation", [] { return Top<CInviteDlg>() != nullptr; },
+       [] { Press(Top<CInviteDlg>(), CInviteDlg::IDC_ACCEPT); });
+  When("asked over the link", Net([&bob] { return bob.LinkCountOf(QEM_TRADE_REQUEST) == 1; }),
+       [&bob] { bob.SendOnLink(SenderOnlyMsg(QEM_TRADE_START, bob.Sender())); });
+  When("the trade as guest", Net([] { return Top<CTradeDlg>() != nullptr; }),
+       [] { Press(Top<CTradeDlg>(), CTradeDlg::IDC_LEAVE); });
+  When("left, the link kept", [] { return Room() != nullptr; }, [&bob, &catching] {
+    EXPECT_FALSE(bob.LinkClosedByGame());
+    catching = true;
+    bob.SendOnLink(SenderOnlyMsg(QEM_TRADE_START, bob.Sender()));
+  });
+  When("the old link's start at the game", Net([&caught] { return caught != 0; }), [this, &bob, &second] {
+    GetNetSettings().nDirectLinkPort = second.Port();
+    bob.Invite(m_nOwnKey, true, second.Port());
+  });
+  When("queued again", Net([] { return Members().Row(RowOf("bob"))->GetInvitationCount() == 1; }),
+       [this] { ClickRow("bob"); });
+  When("the invitation again", [] { return Top<CInviteDlg>() != nullptr; },
+       [] { Press(Top<CInviteDlg>(), CInviteDlg::IDC_ACCEPT); });
+  When("asked over the new link", Net([&secondGot] { return secondGot(QEM_TRADE_REQUEST) == 1; }), [this, &bob, &caught] {
+    EXPECT_TRUE(bob.LinkClosedByGame()) << "the old link closed";
+    ASSERT_NE(Top<CWaitForMsgDlg>(), nullptr);
+    UINT msg = MSG_NET;
+    WPARAM w = NET_CHANNEL_OPENED;
+    LPARAM l = caught;
+    caught = 0;
+    Panel().WindowProc(&msg, &w, &l);
+  });
+  When("still waiting a while", [&early, n = 0]() mutable {
+    if (auto* trade = Top<CTradeDlg>(); trade && !trade->m_bEndModal) {
+      early = true;
+      trade->EndDialog(0);
+    }
+    return ++n > 10;
+  }, [&second, &bob] {
+    EXPECT_NE(Top<CWaitForMsgDlg>(), nullptr);
+    second.Send(0, SenderOnlyMsg(QEM_TRADE_START, bob.Sender()));
+  });
+  When("the new link's trade", Net([] { return Top<CTradeDlg>() != nullptr; }),
+       [] { Press(Top<CTradeDlg>(), CTradeDlg::IDC_LEAVE); });
+  When("back in the room", [] { return Room() != nullptr; }, [] { Room()->EndDialog(0); });
+  RunScript();
+  m_pBoard->m_Intercept = nullptr;
+  if (caught != 0) FreeNetDelivery(NET_CHANNEL_OPENED, caught);
+  EXPECT_FALSE(early) << "the old link's start opened a trade over the new link";
   EXPECT_EQ(g_nChatModal, 0);
 }
 

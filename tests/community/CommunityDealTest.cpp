@@ -1380,13 +1380,13 @@ TEST_F(CommunityFight, AnotherLinkClosingEndsNoBattleTheMemberListJoined) {
   m_pBoard->m_Intercept = [&](UINT msg, WPARAM w, LPARAM l) {
     if (msg != MSG_NET) return false;
     if (w == NET_CHANNEL_OPENED) {
-      const NetMessagePtr owned(reinterpret_cast<BYTE*>(l));
-      const std::size_t len = owned ? NetMsgLength(owned.get()) : 0;
+      const NetLinkPacketPtr owned(reinterpret_cast<NET_LINKPACKET*>(l));
+      const std::size_t len = owned->pMsg ? NetMsgLength(owned->pMsg) : 0;
       if (len < QEMMSG_HEADER::kSize) return true;
-      if (NetMsgType(owned.get()) == QEM_FIGHT_START)
+      if (NetMsgType(owned->pMsg) == QEM_FIGHT_START)
         ++starts;
       else
-        members.OnOpenedLinkMessage(owned.get(), len);
+        members.OnOpenedLinkMessage(owned->pMsg, len);
       return true;
     }
     if (w != NET_CHANNEL_ACCEPTED) return false;
@@ -1493,13 +1493,14 @@ TEST_F(CommunityFight, TheMemberListJoinsABattleOverItsOpenedLink) {
   int starts = 0;
   m_pBoard->m_Intercept = [&](UINT msg, WPARAM w, LPARAM l) {
     if (msg != MSG_NET || w != NET_CHANNEL_OPENED) return false;
-    const NetMessagePtr owned(reinterpret_cast<BYTE*>(l));
-    const std::size_t len = owned ? NetMsgLength(owned.get()) : 0;
+    const NetLinkPacketPtr owned(reinterpret_cast<NET_LINKPACKET*>(l));
+    const BYTE* got = owned->pMsg;
+    const std::size_t len = got ? NetMsgLength(got) : 0;
     if (len < QEMMSG_HEADER::kSize) return true;
-    switch (NetMsgType(owned.get())) {
+    switch (NetMsgType(got)) {
       case QEM_FIGHT_START: ++starts; break;
-      case QEM_FIGHT_HOSTDATA: members.OnLinkHostData(owned.get(), len); break;
-      case QEM_FIGHT_END: members.OnLinkFightEnd(owned.get(), len); break;
+      case QEM_FIGHT_HOSTDATA: members.OnLinkHostData(got, len); break;
+      case QEM_FIGHT_END: members.OnLinkFightEnd(got, len); break;
       default: break;
     }
     return true;

@@ -288,6 +288,67 @@ TEST_F(HostilePeers, StrangersInvitationsHeldBehindAScreenOpenOneDialogAndTheRes
   EXPECT_EQ(Panel().GetHeldBytes(), 0u);
 }
 
+// A friend's trade request, acknowledged by the game, waits behind a screen that
+// covers the board; then 40 strangers invite the player with 32,767 bytes each, more
+// than the panel holds back. The strangers' invitations give way, never the
+// friend's request: once the board shows, its answer dialog opens, the strangers
+// are refused under it, and the friend hears the player's answer.
+TEST_F(HostilePeers, AFriendsRequestHeldBehindAScreenOutlastsStrangersFlood) {
+  LogIn();
+  if (HasFatalFailure()) return;
+  C_DXDialog screen;
+  g_DialogList.Push(&screen, FALSE);
+  QEMGAMEMSG_Sender request;
+  request.type = QEM_TRADE_REQUEST;
+  request.sender.userId = 2;
+  std::snprintf(request.sender.name, sizeof(request.sender.name), "tester2");
+  const WORD sequence = m_Friend.SendMessage(m_Game, request.Write());
+  ASSERT_TRUE(m_Friend.WaitForAck(sequence));
+  When("the request held", Net([this] { return Panel().GetHeldCount() == 1; }));
+  RunScript();
+  std::vector<std::unique_ptr<nettest::PlayerPeerDouble>> strangers;
+  constexpr std::size_t kBytes = 32767;
+  for (DWORD id = 100; id < 140; ++id) {
+    strangers.push_back(std::make_unique<nettest::PlayerPeerDouble>(id, "s" + std::to_string(id)));
+    QEMGAMEMSG_Sender invite;
+    invite.type = QEM_FIGHT_INVITE;
+    invite.sender.userId = id;
+    std::snprintf(invite.sender.name, sizeof(invite.sender.name), "%s", strangers.back()->Name().c_str());
+    std::vector<BYTE> bytes = invite.Write();
+    bytes.resize(kBytes, 'p');
+    bytes[2] = static_cast<BYTE>(kBytes & 0xFF);
+    bytes[3] = static_cast<BYTE>(kBytes >> 8);
+    Post(bytes, strangers.back()->Address(), 1);
+  }
+  When("every invitation taken", [this] { return plat::MainThreadQueue().Size() == 0 && Panel().GetQueue().empty(); });
+  RunScript();
+  EXPECT_LE(Panel().GetHeldBytes(), CChatInterface::kMostHeldBytes);
+  EXPECT_LT(Panel().GetHeldCount(), strangers.size() + 1) << "strangers' invitations made room";
+  std::string asked;
+  int invitationDialogs = 0;
+  Do("the board shows again", [&screen] { g_DialogList.Remove(&screen); });
+  // Once what is held has been judged under it (or after a few frames, when it is not).
+  When("the friend's answer dialog", [this, &invitationDialogs, shownFor = 0]() mutable {
+    invitationDialogs += dynamic_cast<CInviteDlg*>(g_DialogList.GetTop()) != nullptr;
+    if (dynamic_cast<CInviteReturnDlg*>(g_DialogList.GetTop()) == nullptr) return false;
+    return Panel().GetHeldCount() == 0 || ++shownFor > 10;
+  }, [this, &asked] {
+    asked = dynamic_cast<CInviteReturnDlg*>(g_DialogList.GetTop())->PeerName();
+    EXPECT_EQ(Panel().GetHeldCount(), 0u) << "the strangers are answered under it";
+    Press(g_DialogList.GetTop(), CInviteReturnDlg::IDC_CANCEL);
+  });
+  When("the friend refused", Net([this] {
+    for (const nettest::Datagram& d : m_Friend.Received())
+      if (d.bytes.size() >= 2 && NetMsgType(d.bytes.data()) == QEM_TRADE_REFUSE) return g_DialogList.GetTop() == m_pBoard.get();
+    return false;
+  }));
+  RunScript();
+  ASSERT_FALSE(m_bEnded);
+  EXPECT_EQ(asked, "tester2");
+  EXPECT_EQ(invitationDialogs, 0);
+  EXPECT_EQ(Panel().GetHeldBytes(), 0u);
+}
+
 // 50,000 records too short for their type come while the window is inactive. At
 // most kMostQueued wait (the oldest from outside dropped, and one line says so, but
 // never the program's own), the run log grows by a few lines, and once active again

@@ -5,7 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <map>
 
 #include "community/ChatInterface.h"
@@ -17,6 +18,7 @@
 #include "net/NetSettings.h"
 #include "net/NetTally.h"
 #include "platform/Clock.h"
+#include "platform/Sync.h"
 #include "support/ResourceTexts.h"
 #include "support/TempDir.h"
 #include "support/net/NetDoubles.h"
@@ -406,59 +408,145 @@ TEST_F(PeerCost, ADrainedFloodGivesTheHeapsFreeMemoryBack) {
   EXPECT_EQ(panel.m_nReleases, 1) << "once for each drained backlog";
 }
 
-// With no board in front, a start on the link this side opened waits (it opens a
-// trade or a battle). It is freed, never handed on, once the close of the link it
-// came over has been handled, though a new link is up by then; and once the link
-// it came over is no longer open, though no close came (the game closed it). What
-// waits keeps to its bytes: the oldest from outside make room, never the program's
-// own.
-TEST_F(PeerCost, AHeldRecordOfAClosedLinkIsFreedAndWhatIsHeldKeepsToItsBytes) {
+// A record of a direct link as the transport posts it: counted by `tally`, as what
+// comes from outside is, unless it is the program's own (no tally).
+void PostOnLink(CChatInterface& panel, WPARAM channel, NetLinkId link, const std::vector<BYTE>& bytes,
+                CNetTally* tally = nullptr) {
+  auto* record = new NET_LINKPACKET;
+  record->pMsg = CopyNetMessage(bytes.data());
+  record->link = link;
+  if (tally) EXPECT_TRUE(tally->Admit(record->pMsg, bytes.size()));
+  UINT msg = MSG_NET;
+  LPARAM l = reinterpret_cast<LPARAM>(record);
+  panel.WindowProc(&msg, &channel, &l);
+}
+
+// Hands what the transport posted to the main thread's queue to the panel, as the
+// window does, until `done` holds (5 s of real time at most).
+bool DeliverUntil(CChatInterface& panel, const std::function<bool()>& done) {
+  return nettest::Eventually([&panel, &done] {
+    plat::QueuedMessage m;
+    while (plat::MainThreadQueue().Peek(m)) {
+      if (m.message != MSG_NET) continue;
+      panel.WindowProc(&m.message, &m.wParam, &m.lParam);
+    }
+    return done();
+  });
+}
+
+// A trade request (0x506) in the sender's name.
+std::vector<BYTE> SenderOnlyRequest(const QEMMSG_SENDER& sender) {
+  QEMGAMEMSG_Sender m;
+  m.type = QEM_TRADE_REQUEST;
+  m.sender = sender;
+  return m.Write();
+}
+
+std::vector<BYTE> PeerCostHeader(SHORT type) {
+  QEMMSG_HeaderOnly m;
+  m.type = type;
+  return m.Write();
+}
+
+// With no board in front, a start on the link this side opened waits while the room
+// would take it (it opens a trade or a battle). It is judged against the link it
+// came over, never against whatever link is up when it is let go: freed once the
+// close of its link has been handled, once the game has closed its link (which
+// sends no close), and once the game has opened another link in its place. Held,
+// it no longer counts against its link's bound; what is held keeps to its bytes,
+// never at the cost of the program's own records.
+TEST_F(PeerCost, AHeldStartIsJudgedAgainstTheLinkItCameOver) {
   PeerCostPanel panel;
+  CChatRoom room;
+  ASSERT_NO_FATAL_FAILURE(OpenRoomWith(panel, room, "bob"));
+  panel.PumpMessages();
   const std::shared_ptr<CNetTally> outside = CNetTally::Make(SIZE_MAX);
-  const auto postFromOutside = [&panel, &outside](const std::vector<BYTE>& bytes) {
-    UINT msg = MSG_NET;
-    WPARAM channel = NET_CHANNEL_OPENED;
-    BYTE* copy = CopyNetMessage(bytes.data());
-    ASSERT_TRUE(outside->Admit(copy, bytes.size()));
-    LPARAM l = reinterpret_cast<LPARAM>(copy);
-    panel.WindowProc(&msg, &channel, &l);
-  };
-  const auto header = [](SHORT type) {
-    QEMMSG_HeaderOnly m;
-    m.type = type;
-    return m.Write();
-  };
   nettest::TcpListener peer(nettest::kPlayerHost);
   GetNetSettings().nDirectLinkPort = peer.Port();
-  CTCPClient& link = panel.GetNetManager()->GetTCPClient();
-  ASSERT_TRUE(link.Start(nullptr));
+  CTCPClient& client = panel.GetNetManager()->GetTCPClient();
+  ASSERT_TRUE(client.Start(nullptr));
   const SOCKADDR_IN to = nettest::Loopback(nettest::kPlayerHost, peer.Port());
-  ASSERT_TRUE(link.Connect(&to));
-  postFromOutside(header(QEM_FIGHT_START));
-  panel.PumpMessages();
-  ASSERT_EQ(panel.GetHeldCount(), 1u);
-  Post(panel, NET_CHANNEL_OPENED, header(QEM_NET_LINKCLOSED));
-  panel.PumpMessages();
-  EXPECT_EQ(panel.GetHeldCount(), 0u) << "freed with the close of its link";
-  EXPECT_EQ(panel.m_nHandled, 1) << "the close alone";
-  postFromOutside(header(QEM_TRADE_START));
-  panel.PumpMessages();
-  ASSERT_EQ(panel.GetHeldCount(), 1u);
-  link.Close();
-  panel.PumpMessages();
-  EXPECT_EQ(panel.GetHeldCount(), 0u) << "freed with its link gone";
-  EXPECT_EQ(panel.m_nHandled, 1);
-  EXPECT_EQ(outside->Held(), 0u);
+  const auto connect = [&client, &to] {
+    EXPECT_TRUE(client.Start(nullptr));
+    EXPECT_TRUE(client.Connect(&to));
+    return client.LastLink();
+  };
+  const int handledBefore = panel.m_nHandled;
+  struct Case {
+    const char* what;
+    std::function<void(NetLinkId)> then;
+    int handled;  // of what follows the start
+  };
+  const Case cases[] = {
+      {"its close handled", [&panel](NetLinkId link) { PostOnLink(panel, NET_CHANNEL_OPENED, link, PeerCostHeader(QEM_NET_LINKCLOSED)); }, 1},
+      {"the game closed its link", [&client](NetLinkId) { client.Close(); }, 0},
+      {"the game opened another link", [&connect](NetLinkId) { connect(); }, 0},
+  };
+  int handled = panel.m_nHandled;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const NetLinkId link = client.IsConnected() ? client.LastLink() : connect();
+    ASSERT_TRUE(IsOpenedLink(link));
+    PostOnLink(panel, NET_CHANNEL_OPENED, link, PeerCostHeader(QEM_TRADE_START), outside.get());
+    panel.PumpMessages();
+    ASSERT_EQ(panel.GetHeldCount(), 1u);
+    EXPECT_EQ(outside->Held(), 0u) << "held, it no longer counts against its link's bound";
+    c.then(link);
+    panel.PumpMessages();
+    EXPECT_EQ(panel.GetHeldCount(), 0u);
+    EXPECT_EQ(panel.m_nHandled - handled, c.handled) << "the start is never handed on";
+    handled = panel.m_nHandled;
+  }
+  EXPECT_GT(panel.m_nHandled, handledBefore);
 
   constexpr std::size_t kBytes = 32767;
-  Post(panel, NET_CHANNEL_OPENED, Padded(header(QEM_FIGHT_START), kBytes - QEMMSG_HEADER::kSize));
+  const NetLinkId link = client.LastLink();
+  PostOnLink(panel, NET_CHANNEL_OPENED, link, Padded(PeerCostHeader(QEM_FIGHT_START), kBytes - QEMMSG_HEADER::kSize));
   for (std::size_t i = 0; i < 2 * CChatInterface::kMostHeldBytes / kBytes; ++i)
-    postFromOutside(Padded(header(QEM_TRADE_START), kBytes - QEMMSG_HEADER::kSize));
+    PostOnLink(panel, NET_CHANNEL_OPENED, link, Padded(PeerCostHeader(QEM_TRADE_START), kBytes - QEMMSG_HEADER::kSize),
+               outside.get());
   panel.PumpMessages();
   EXPECT_EQ(panel.GetHeldBytes(), panel.GetHeldCount() * kBytes);
   EXPECT_LE(panel.GetHeldBytes(), CChatInterface::kMostHeldBytes);
   EXPECT_GT(panel.GetHeldBytes() + kBytes, CChatInterface::kMostHeldBytes) << "only as many as make room";
-  EXPECT_EQ(outside->HeldBytes() + kBytes, panel.GetHeldBytes()) << "the program's own record stays";
+  // The program's own start is the oldest held: a close of another link leaves it.
+  panel.m_pChatRoom = nullptr;
+  client.Close();
+  panel.PumpMessages();
+  EXPECT_EQ(panel.GetHeldCount(), 0u);
+  EXPECT_EQ(outside->Held(), 0u);
+}
+
+// Two members' requests wait on two accepted links while the board is covered; one
+// member closes its link. Its close frees only its own request: the other's waits on.
+TEST_F(PeerCost, AClosedLinkFreesOnlyWhatItsOwnRecordsHeld) {
+  PeerCostPanel panel;
+  CTCPServer& server = panel.GetNetManager()->GetTCPServer();
+  ASSERT_TRUE(server.Listen(reinterpret_cast<HWND>(&panel)));
+  nettest::TcpConnector bob(nettest::kPlayerHost, server.GetListenPort(), "127.0.1.3");
+  nettest::TcpConnector mei(nettest::kPlayerHost, server.GetListenPort(), "127.0.1.4");
+  ASSERT_EQ(bob.Connections(), 1u);
+  ASSERT_EQ(mei.Connections(), 1u);
+  QEMMSG_SENDER sender;
+  sender.userId = 3;
+  std::snprintf(sender.name, sizeof(sender.name), "bob");
+  bob.Send(0, SenderOnlyRequest(sender));
+  sender.userId = 2;
+  std::snprintf(sender.name, sizeof(sender.name), "mei");
+  mei.Send(0, SenderOnlyRequest(sender));
+  ASSERT_TRUE(DeliverUntil(panel, [&panel] {
+    panel.PumpMessages();
+    return panel.GetHeldCount() == 2;
+  }));
+  const int handled = panel.m_nHandled;
+  mei.Close(0);
+  ASSERT_TRUE(DeliverUntil(panel, [&panel, handled] {
+    panel.PumpMessages();
+    return panel.m_nHandled > handled;
+  }));
+  EXPECT_EQ(panel.m_nHandled - handled, 1) << "mei's close alone";
+  ASSERT_EQ(panel.GetHeldCount(), 1u) << "bob's request waits on";
+  server.Stop();
 }
 
 }  // namespace

@@ -327,7 +327,7 @@ void NetWindow::Drain() {
       msg = p->pMsg;
       d.addr = p->addr;
       d.addrLen = p->nAddrLen;
-    } else if (m.wParam == NET_CHANNEL_ACCEPTED) {
+    } else if (m.wParam == NET_CHANNEL_ACCEPTED || m.wParam == NET_CHANNEL_OPENED) {
       const auto* p = reinterpret_cast<const NET_LINKPACKET*>(m.lParam);
       msg = p->pMsg;
       d.link = p->link;

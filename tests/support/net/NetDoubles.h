@@ -148,7 +148,7 @@ struct NetDelivery {
   std::vector<BYTE> msg;
   SOCKADDR_IN addr;
   int addrLen = -1;              // NET_PACKET only
-  NetLinkId link = kNoNetLink;  // NET_LINKPACKET only
+  NetLinkId link = kNoNetLink;  // NET_LINKPACKET only (the direct links)
   SHORT Type() const { return msg.size() >= 2 ? static_cast<SHORT>(msg[0] | msg[1] << 8) : 0; }
   WORD Sequence() const { return msg.size() >= 6 ? static_cast<WORD>(msg[4] | msg[5] << 8) : 0; }
   BYTE Status() const { return msg.size() >= 7 ? msg[6] : 0; }
