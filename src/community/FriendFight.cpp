@@ -1,7 +1,8 @@
-// The friend list's online card fight over UDP. The host (who invited and pressed
-// start) runs the rules engine on the main board's battle screen with the guest's
-// player as fighter 1; the guest's screen only shows what the host's engine sends
-// and sends its player's commands back. Every message to the peer waits for its
+// The friend list's online card fight over UDP (one hosted over a direct link is
+// CLinkHost::HostFight's). The host (who invited and pressed start) runs the rules
+// engine on the main board's battle screen with the guest's player as fighter 1;
+// the guest's screen only shows what the host's engine sends and sends its
+// player's commands back. Every message to the peer waits for its
 // acknowledgement; an undelivered one ends the fight as a lost peer. A command for
 // the own screen, and the host's own commands, go through this side's own receive
 // queue instead of the network.
@@ -53,6 +54,13 @@ void CFriendListBox::StartHostFight(const SOCKADDR_IN& address, const NET_PLAYER
   m_pFightScreen = nullptr;
   m_pOpponent.reset();
   m_bFightLost = 0;
+  m_bBusy = 0;
+}
+
+// A battle hosted over a link ends as one by UDP does: the board's music again, and
+// the list free.
+void CFriendListBox::AfterHostedFight() {
+  onlinefight::RestartBoardMusic();
   m_bBusy = 0;
 }
 
