@@ -227,10 +227,17 @@ int CChatRoomUserListBox::AddInvitation(DWORD inviterId, const std::string&, BYT
   return 0;
 }
 
+// The open details dialog shows the answer as its member's row knows the member: a
+// friend's still offers to delete it.
 void CChatRoomUserListBox::OnUserInfo(const NET_USERINFO& profile) {
-  for (int i = 0; i < GetItemCount(); ++i)
-    if (CChatRoomUserListBoxItem* row = Row(i); row && row->GetUserId() == profile.userId) row->SetProfile(profile);
-  if (m_pUserInfoDlg) m_pUserInfoDlg->SetProfile(profile, 0);
+  int bFriend = m_pUserInfoDlg && !m_pUserInfoDlg->IsAdd();
+  for (int i = 0; i < GetItemCount(); ++i) {
+    CChatRoomUserListBoxItem* row = Row(i);
+    if (row == nullptr || row->GetUserId() != profile.userId) continue;
+    row->SetProfile(profile);
+    bFriend = row->IsFriend();
+  }
+  if (m_pUserInfoDlg) m_pUserInfoDlg->SetProfile(profile, bFriend);
 }
 
 // A record the room passed on reaches only the invitation dialog that asked that

@@ -8,6 +8,7 @@
 #include "services/GameMessageBox.h"
 #include "community/ChatRoom.h"
 #include "community/InviteDlg.h"
+#include "community/UserInfoDlg.h"
 #include "platform/Files.h"
 #include "support/ResourceTexts.h"
 #include "support/TempDir.h"
@@ -195,6 +196,33 @@ TEST_F(ChatRoomWindow, InvitationsQueueOncePerKindHopAndExpireAfter30000Frames) 
   EXPECT_FALSE(row->IsHopping());
   EXPECT_EQ(row->GetFace().GetX(), home.x);
   EXPECT_EQ(row->GetFace().GetY(), home.y);
+}
+
+// A member's details, open while the member's profile answer comes, show the
+// profile and keep what their button does: a friend's still delete the friend,
+// anybody else's add them.
+TEST_F(ChatRoomWindow, AMembersDetailsKeepTheirButtonWhenTheProfileComes) {
+  CChatRoom room;
+  room.Init(nullptr, 0, 0);
+  Enter(room, 2, 0, 2, "bob");
+  CChatRoomUserListBox& members = room.Members();
+  CChatRoomUserListBoxItem* bob = members.Row(0);
+  ASSERT_NE(bob, nullptr);
+  for (const int bFriend : {1, 0}) {
+    SCOPED_TRACE(bFriend ? "a friend" : "no friend");
+    bob->SetFriend(bFriend);
+    CUserInfoDlg details;
+    details.Init(&members, 300, 150, nullptr);
+    details.SetProfile(bob->GetProfile(), bob->IsFriend());
+    members.m_pUserInfoDlg = &details;
+    NET_USERINFO profile = bob->GetProfile();
+    profile.age = 21;
+    profile.marker[0] = 1;
+    members.OnUserInfo(profile);
+    members.m_pUserInfoDlg = nullptr;
+    EXPECT_EQ(details.GetProfile().age, 21);
+    EXPECT_EQ(details.IsAdd(), bFriend ? 0 : 1);
+  }
 }
 
 // Direct-link messages with no exchange open: a cancel, like a closed link, drops
