@@ -319,6 +319,7 @@ void CFriendListBox::OnCancelRequest(DWORD userId, const std::string& name, cons
   ForRowsOf(userId, [&address, &name, bTrade](CFriendListItem& row) {
     if (SameNetPeer(row.GetAddress(), address) && row.GetName() == name) row.CancelRequest(bTrade);
   });
+  MarkHeldLinks();  // a request that came over a link no longer keeps it
 }
 
 // The steps of OnPeerLost look at the address themselves; the waiting, trade or
@@ -347,6 +348,7 @@ void CFriendListBox::OnPeerLost(const SOCKADDR_IN& address, int bReport) {
   if (SameNetPeer(m_PeerAddr, address) && EndFightForLostPeer()) return;
   for (int i = 0; i < GetItemCount(); ++i)
     if (CFriendListItem* row = Row(i); row && SameNetPeer(row->GetAddress(), address)) row->RemoveRequests();
+  MarkHeldLinks();
 }
 
 void CFriendListBox::OnHostLost(const SOCKADDR_IN& address, int bReport) {

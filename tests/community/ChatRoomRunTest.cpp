@@ -1779,10 +1779,10 @@ TEST_F(ChatRoomRun, ARowKeepsOnlyItsMembersOwnRequestAndItsMarkLeavesWithTheMemb
 // bob and mei, invited to trade in the room, ask after the player left it. bob's
 // request opens the answer dialog, and Start runs the trade as host over his link:
 // his line and goods reach the trade, the player's goods reach him. Meanwhile, the
-// player busy, mei's request (a friend's) waits in her friend row, keeping its link,
-// and nine's (no friend) is refused over his. bob then drops the link: the trade
-// ends with 704. Clicked, mei's row opens her request over her link, and Cancel
-// refuses over it.
+// player busy, mei's requests (a friend's: a trade and a fight, with her record)
+// wait in her friend row, keeping their link, and nine's (no friend) is refused
+// over his. bob then drops the link: the trade ends with 704. Clicked, mei's row
+// opens each of her requests over her link, and Cancel refuses each over it.
 TEST_F(ChatRoomRun, AfterTheRoomTheFriendListAnswersARequestOverItsLinkAndTradesAsHost) {
   GivePlayerCards();
   ASSERT_NO_FATAL_FAILURE(LogInBesideBobAndMei());
@@ -1824,6 +1824,7 @@ TEST_F(ChatRoomRun, AfterTheRoomTheFriendListAnswersARequestOverItsLinkAndTrades
     EXPECT_EQ(friends.IsBusy(), 1);
     ASSERT_TRUE(mei.ConnectLink(game));
     mei.SendOnLink(RoomLinkSender(QEM_TRADE_REQUEST, mei.Sender()));
+    mei.SendOnLink(FightRequestOf(mei.Sender(), true));
     ASSERT_TRUE(nine.ConnectLink(game));
     nine.SendOnLink(RoomLinkSender(QEM_TRADE_REQUEST, nine.Sender()));
     // Card 2 dragged from the list onto the first slot.
@@ -1832,14 +1833,22 @@ TEST_F(ChatRoomRun, AfterTheRoomTheFriendListAnswersARequestOverItsLinkAndTrades
     trade->OnLButtonDown(&flags, &down);
     trade->OnLButtonUp(&flags, &up);
   });
-  When("nine refused, mei's request kept", Net([this, &nine] {
-         return nine.LinkCountOf(QEM_TRADE_REFUSE) == 1 && FriendRow(2) && FriendRow(2)->GetPendingCount() == 1;
+  When("nine refused, mei's requests kept", Net([this, &nine] {
+         return nine.LinkCountOf(QEM_TRADE_REFUSE) == 1 && FriendRow(2) && FriendRow(2)->GetPendingCount() == 2;
        }),
-       [this, &links] {
+       [this, &links, &mei] {
          CFriendListItem* row = FriendRow(2);
          EXPECT_EQ(row->GetPending()[0].state, 1);
+         EXPECT_EQ(row->GetPending()[1].state, 3);
          EXPECT_TRUE(IsAcceptedLink(row->GetLink(1)));
-         EXPECT_TRUE(links.IsLinkBusy(row->GetLink(1))) << "the kept request keeps its link";
+         EXPECT_EQ(row->GetLink(0), row->GetLink(1));
+         EXPECT_TRUE(links.IsLinkBusy(row->GetLink(1))) << "the kept requests keep their link";
+         QEMGAMEMSG_FIGHT_Request sent;
+         const std::vector<BYTE> bytes = FightRequestOf(mei.Sender(), true);
+         ASSERT_TRUE(QEMGAMEMSG_FIGHT_Request::Read(bytes.data(), bytes.size(), sent));
+         EXPECT_EQ(row->GetRequestRecord(), sent.record);
+         EXPECT_EQ(mei.LinkCount(), 1u);
+         EXPECT_EQ(mei.LinkCountOf(QEM_TRADE_REFUSE) + mei.LinkCountOf(QEM_FIGHT_REFUSE), 0u);
        });
   When("the start and the goods at bob", Net([&bob] { return bob.LinkCountOf(QEM_TRADE_GOODS) == 1; }), [&bob] {
     EXPECT_EQ(NetMsgType(bob.LinkMessages()[0].data()), QEM_TRADE_START);
@@ -1861,11 +1870,19 @@ TEST_F(ChatRoomRun, AfterTheRoomTheFriendListAnswersARequestOverItsLinkAndTrades
          EXPECT_EQ(friends.IsBusy(), 0);
          friends.OnItemClick(friends.FindRow(2));
        });
-  When("mei's answer dialog", [] { return Top<CInviteReturnDlg>() != nullptr; }, [] {
+  When("mei's trade answer dialog", [] { return Top<CInviteReturnDlg>() != nullptr; }, [] {
     EXPECT_EQ(Top<CInviteReturnDlg>()->Message().GetText(), "mei accepted the trade");
     Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_CANCEL);
   });
-  When("refused over mei's link", Net([&mei] { return mei.LinkCountOf(QEM_TRADE_REFUSE) == 1; }),
+  When("the trade refused over mei's link", Net([this, &mei] {
+         return mei.LinkCountOf(QEM_TRADE_REFUSE) == 1 && g_DialogList.GetTop() == m_pBoard.get();
+       }),
+       [&friends] { friends.OnItemClick(friends.FindRow(2)); });
+  When("mei's fight answer dialog", [] { return Top<CInviteReturnDlg>() != nullptr; }, [] {
+    EXPECT_EQ(Top<CInviteReturnDlg>()->Message().GetText(), "mei accepted the fight");
+    Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_CANCEL);
+  });
+  When("the fight refused over mei's link", Net([&mei] { return mei.LinkCountOf(QEM_FIGHT_REFUSE) == 1; }),
        [this] { EXPECT_EQ(FriendRow(2)->GetPendingCount(), 0); });
   RunScript();
   EXPECT_EQ(g_MainNpc.GetMoney(), 1000) << "nothing was exchanged";
