@@ -150,7 +150,8 @@ void CFriendListBox::OnHostData(const BYTE* msg, std::size_t len, const SOCKADDR
 }
 
 void CFriendListBox::OnGuestData(const BYTE* msg, std::size_t len, const SOCKADDR_IN* sender) {
-  if (m_pFightEngine == nullptr || !m_bHost) return;
+  // A battle hosted over a link takes its guest's commands from that link only.
+  if (m_pFightEngine == nullptr || !m_bHost || IsAcceptedLink(m_BattleLink)) return;
   if (sender && !SameNetPeer(*sender, m_PeerAddr)) {
     LogDroppedNetMessage(QEM_FIGHT_GUESTDATA, "not from the guest of the fight");
     return;
@@ -172,7 +173,7 @@ void CFriendListBox::OnFightEndMessage(const BYTE* msg, std::size_t len, const S
 }
 
 bool CFriendListBox::EndFightForLostPeer() {
-  if (m_pFightScreen == nullptr || !m_bBusy) return false;
+  if (m_pFightScreen == nullptr || !m_bBusy || IsAcceptedLink(m_BattleLink)) return false;
   if (m_bFightLost) return true;
   m_bFightLost = 1;
   ShowMessage(LoadResString(kFightPeerLostText), 0);

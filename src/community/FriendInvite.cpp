@@ -305,8 +305,9 @@ void CFriendListBox::OnFightCancel(DWORD userId, const std::string& name, const 
 // fight ends as for a lost peer.
 void CFriendListBox::OnCancelRequest(DWORD userId, const std::string& name, const SOCKADDR_IN& address, int bTrade) {
   if (!bTrade && m_bHost && m_pFightScreen && SameNetPeer(address, m_PeerAddr) && EndFightForLostPeer()) return;
-  if (m_pInviteReturnDlg && (m_pInviteReturnDlg->IsTrade() != 0) == (bTrade != 0) && m_pInviteReturnDlg->PeerName() == name) {
-    if (m_pInviteReturnDlg->IsLink() || !SameNetPeer(m_pInviteReturnDlg->GetAddress(), address)) {
+  if (CInviteReturnDlg* answer = m_pInviteReturnDlg;
+      answer && (answer->IsTrade() != 0) == (bTrade != 0) && answer->PeerName() == name) {
+    if (answer->IsLink() || !SameNetPeer(answer->GetAddress(), address)) {
       LogDroppedNetMessage(bTrade ? QEM_TRADE_CANCELREQUEST : QEM_FIGHT_CANCELREQUEST, "not from the player who asked");
       return;
     }
@@ -341,11 +342,7 @@ void CFriendListBox::OnPeerLost(const SOCKADDR_IN& address, int bReport) {
     ShowMessage(LoadResString(kPeerLostText), 0);
     return;
   }
-  if (m_pTradeDlg && SameNetPeer(m_PeerAddr, address)) {
-    EndTradeForLostPeer();
-    return;
-  }
-  if (SameNetPeer(m_PeerAddr, address) && EndFightForLostPeer()) return;
+  if (SameNetPeer(m_PeerAddr, address) && (EndTradeForLostPeer() || EndFightForLostPeer())) return;
   for (int i = 0; i < GetItemCount(); ++i)
     if (CFriendListItem* row = Row(i); row && SameNetPeer(row->GetAddress(), address)) row->RemoveRequests();
   MarkHeldLinks();
@@ -360,16 +357,14 @@ void CFriendListBox::OnHostLost(const SOCKADDR_IN& address, int bReport) {
     ShowMessage(LoadResString(kPeerLostText), 0);
     return;
   }
-  if (m_pTradeDlg) {
-    EndTradeForLostPeer();
-    return;
-  }
-  EndFightForLostPeer();
+  if (!EndTradeForLostPeer()) EndFightForLostPeer();
 }
 
 bool CFriendListBox::IsSessionPeer(const SOCKADDR_IN& address) const {
   if (m_pInviteDlg && SameNetPeer(m_pInviteDlg->GetAddress(), address)) return true;
-  if (m_pInviteReturnDlg && !m_pInviteReturnDlg->IsLink() && SameNetPeer(m_pInviteReturnDlg->GetAddress(), address)) return true;
+  if (const CInviteReturnDlg* answer = m_pInviteReturnDlg;
+      answer && !answer->IsLink() && SameNetPeer(answer->GetAddress(), address))
+    return true;
   const bool underWay = m_nPeerHolds > 0 || m_pWaitDlg || m_pTradeDlg || m_pFightScreen || m_bBusy;
   if (underWay && SameNetPeer(m_PeerAddr, address)) return true;
   const auto onlineThere = [&address](const CFriendListItem* row) {

@@ -44,7 +44,8 @@ void LogRowDrop(const char* what, DWORD userId) {
 
 void REQUEST_LINKS::RemoveOn(std::vector<INVITE_MSG>& pending, NetLinkId on) const {
   const bool trade = Of(1) == on, fight = Of(0) == on;
-  std::erase_if(pending, [trade, fight](const INVITE_MSG& e) { return (trade && e.state == 1) || (fight && e.state == 3); });
+  std::erase_if(pending,
+                [trade, fight](const INVITE_MSG& e) { return (trade && e.state == 1) || (fight && e.state == 3); });
 }
 
 void REQUEST_LINKS::Hold(const std::vector<INVITE_MSG>& pending, std::vector<NetLinkId>& held) const {

@@ -285,6 +285,7 @@ class CFriendListBox : public C_DXListBoxEx, public CLinkHost {
   // A start (0x509 bTrade, 0x405) from `address`.
   void OnStartMessage(SHORT type, const SOCKADDR_IN& address, int bTrade);
   // The steps of a lost peer that both lost-peer handlers share: true when one applied.
+  // A trade or a battle over a link is not theirs: only its link's close ends it.
   bool EndTradeForLostPeer();
   // Whether a message of the open trade came from its partner; a message of
   // anybody else leaves a run-log line. False without an open trade.

@@ -80,7 +80,7 @@ void CFriendListBox::OnTradeText(const std::string& text, const NET_PACKET& from
 }
 
 bool CFriendListBox::EndTradeForLostPeer() {
-  if (m_pTradeDlg == nullptr) return false;
+  if (m_pTradeDlg == nullptr || m_pTradeDlg->IsLinkMode()) return false;
   if (!m_pTradeDlg->IsCompleted()) {
     ShowMessage(LoadResString(kFriendTradeLostText), 0);
     m_pTradeDlg->Leave(0);

@@ -355,8 +355,8 @@ void CLinkHost::HostFight(NetLinkId link, const NET_PLAYERRECORD& record) {
   m_bLinkFightLost = 0;
   m_pFightScreen = screen;
   MarkHeldLinks();  // a battle's link may stay quiet while a player thinks
-  m_pFightEngine = onlinefight::SetUpHost(*screen, *m_pOpponent, &CLinkHost::OnLinkHostCommand, &CLinkHost::OnLinkHostOutput,
-                                          &CLinkHost::OnLinkFightEndCallback, this);
+  m_pFightEngine = onlinefight::SetUpHost(*screen, *m_pOpponent, &CLinkHost::OnLinkHostCommand,
+                                          &CLinkHost::OnLinkHostOutput, &CLinkHost::OnLinkFightEndCallback, this);
   onlinefight::RunScreen(*screen);
   onlinefight::TearDownHost(*screen, m_pFightEngine);
   m_pFightEngine = nullptr;

@@ -8,6 +8,7 @@
 #include "services/GameMessageBox.h"
 #include "community/ChatRoom.h"
 #include "community/InviteDlg.h"
+#include "community/TradeDlg.h"
 #include "community/UserInfoDlg.h"
 #include "platform/Files.h"
 #include "support/ResourceTexts.h"
@@ -322,6 +323,22 @@ TEST_F(ChatRoomWindow, LinkMessagesWithoutAnExchangeTouchOnlyTheRowsTheyName) {
   members.m_pInviteReturnDlg = nullptr;
   EXPECT_FALSE(notAsking.HasRecord());
   EXPECT_FALSE(overItsLink.HasRecord());
+}
+
+// The friend list hosts trades over links too, and such a trade ends only with its
+// link: the loss of the peer it last dealt with by UDP ends nothing over a link.
+TEST_F(ChatRoomWindow, TheFriendListsTradeOverALinkOutlivesItsLastUdpPeersLoss) {
+  CFriendListBox friends;
+  const SOCKADDR_IN udpPeer = plat::MakeSockAddr(0x0100007F, 7000);
+  friends.JoinFight(udpPeer);  // a friend's fight joined, which no battle screen could run here
+  CTradeDlg trade;
+  trade.SetPeerLink(NetLinkId{5}, "bob");
+  friends.m_pTradeDlg = &trade;
+  friends.m_bBusy = 1;
+  friends.OnLinkBroken(udpPeer);
+  friends.m_pTradeDlg = nullptr;
+  EXPECT_FALSE(trade.HasLeft());
+  EXPECT_TRUE(ShownMessages().empty());
 }
 
 // ---------------------------------------------------------------------------
