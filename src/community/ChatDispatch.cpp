@@ -159,16 +159,16 @@ void CChatInterface::OnAcceptedLinkMsg(NET_LINKPACKET* pRecord) {
   const BYTE* msg = pRecord->pMsg;
   const std::size_t len = NetMsgLength(msg);
   if (len < QEMMSG_HEADER::kSize) return;
-  if (m_pChatRoom) {
+  // The room's member list takes the links while the room is open, the friend list
+  // otherwise: a member who accepted the player's invitation in the room may ask
+  // after the player left it. A request goes to the list at once, never through a
+  // slot kept for a later turn, where a second request of the same frame would take
+  // the first one's place and leave its sender waiting for an answer that never
+  // comes, its link held.
+  if (m_pChatRoom)
     m_pChatRoom->OnAcceptedLinkMessage(msg, len, pRecord->link);
-    return;
-  }
-  switch (NetMsgType(msg)) {
-    case QEM_FIGHT_REQUEST: OnFightRequestLink(msg, len, pRecord->link); break;
-    case QEM_TRADE_REQUEST: OnTradeRequestLink(msg, len, pRecord->link); break;
-    case QEM_FIGHT_RECORDREQUEST: AnswerRecordRequest(pRecord->link); break;
-    default: break;
-  }
+  else
+    m_FriendList.OnAcceptedLinkMessage(msg, len, pRecord->link);
 }
 
 void CChatInterface::OnOpenedLinkMsg(NET_LINKPACKET* pRecord) {
@@ -512,26 +512,4 @@ void CChatInterface::AnswerRoomRecordRequest(const BYTE* msg, std::size_t len) {
   QEMMSG_ROOM_FightRecordRequest request;
   if (!QEMMSG_ROOM_FightRecordRequest::Read(msg, len, request)) return;
   m_pNetManager->SendRoomFightRecord(OwnRecord(false), request.askerKey);
-}
-
-void CChatInterface::OnFightRequestLink(const BYTE* msg, std::size_t len, NetLinkId link) {
-  QEMGAMEMSG_FIGHT_Request request;
-  if (!QEMGAMEMSG_FIGHT_Request::Read(msg, len, request)) return;
-  m_Request.sender = request.sender;
-  m_Request.link = link;
-  m_Request.bTrade = 0;
-  m_Request.record = request.record;
-  m_RequestTimer.Create(TIMER_REQUEST, this, 1, TRUE);
-  m_RequestTimer.Start(1, TRUE);
-}
-
-void CChatInterface::OnTradeRequestLink(const BYTE* msg, std::size_t len, NetLinkId link) {
-  QEMGAMEMSG_Sender request;
-  request.type = QEM_TRADE_REQUEST;
-  if (!QEMGAMEMSG_Sender::Read(msg, len, request)) return;
-  m_Request.sender = request.sender;
-  m_Request.link = link;
-  m_Request.bTrade = 1;
-  m_RequestTimer.Create(TIMER_REQUEST, this, 1, TRUE);
-  m_RequestTimer.Start(1, TRUE);
 }

@@ -308,7 +308,6 @@ void CChatInterface::Update(int* pElapsedMs) {
   m_ClickTimer.Update(pElapsedMs);
   m_PageTimer.Update(pElapsedMs);
   m_AnswerTimer.Update(pElapsedMs);
-  m_RequestTimer.Update(pElapsedMs);
   // The list is a child as well: it and its rows advance twice a frame.
   m_FriendList.Update(pElapsedMs);
   m_BlinkTimer.Update(pElapsedMs);
@@ -671,7 +670,6 @@ void CChatInterface::OnTimer(UINT* pTimerID) {
       m_AnswerTimer.Stop();
       if (m_pSelfInfoDlg) m_pSelfInfoDlg->OnAnswer(nullptr);
       break;
-    case TIMER_REQUEST: m_RequestTimer.Stop(); break;
     case TIMER_BLINK:
       if (m_apUnread.empty()) {
         m_BlinkTimer.Stop();

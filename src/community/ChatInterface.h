@@ -106,7 +106,7 @@ class CChatInterface : public C_DXDialog {
     IDC_FRIENDLIST = 1309,
     IDC_FRIENDSCROLL = 1311,
   };
-  enum : UINT { TIMER_CLICK = 1, TIMER_PAGES = 2, TIMER_ANSWER = 3, TIMER_REQUEST = 4, TIMER_BLINK = 6 };
+  enum : UINT { TIMER_CLICK = 1, TIMER_PAGES = 2, TIMER_ANSWER = 3, TIMER_BLINK = 6 };
 
   CChatInterface();
   ~CChatInterface() override;
@@ -197,8 +197,6 @@ class CChatInterface : public C_DXDialog {
   void AnswerRecordRequestUDP(const SOCKADDR_IN& to);
   void AnswerRecordRequest(NetLinkId link);
   void AnswerRoomRecordRequest(const BYTE* msg, std::size_t len);
-  void OnFightRequestLink(const BYTE* msg, std::size_t len, NetLinkId link);
-  void OnTradeRequestLink(const BYTE* msg, std::size_t len, NetLinkId link);
   void RequestFriendPages();
   // --- Invitations this side sent (a refusal counts only for one of them) -----------
   void NoteInvitationSent(const SOCKADDR_IN& to, const std::string& name, int bTrade);
@@ -254,7 +252,7 @@ class CChatInterface : public C_DXDialog {
   int m_bChatSound = 1;
   int m_bPopupMessage = 0;
   int m_bLoggedOut = 1;
-  C_DXTimer m_ClickTimer, m_PageTimer, m_AnswerTimer, m_RequestTimer, m_BlinkTimer;
+  C_DXTimer m_ClickTimer, m_PageTimer, m_AnswerTimer, m_BlinkTimer;
 
  protected:
   // Hands one record to its channel's handler (the pump's step; a panel made for a
@@ -264,13 +262,6 @@ class CChatInterface : public C_DXDialog {
   virtual void ReleaseFreeMemory();
 
  private:
-  struct PendingRequest {
-    QEMMSG_SENDER sender;
-    NetLinkId link = kNoNetLink;
-    int bTrade = 0;
-    NET_PLAYERRECORD record{};
-  };
-
   void ResetSession();
   // Runs the entered room until it ends, then leaves it: true when its link closed.
   bool RunChatRoom();
@@ -337,7 +328,6 @@ class CChatInterface : public C_DXDialog {
   std::vector<WORD> m_awPages;
   int m_bDblClick = 0;
   std::vector<QEMGAMEMSG_LOGIN_OnlineFriend> m_aOnline;
-  PendingRequest m_Request;
   int m_bBlinkPhase = 0;
   C_DXBitmap m_Face;
   std::deque<CHATMSG_ACCEPT> m_aAccept;

@@ -160,7 +160,7 @@ void CChatRoomUserListBoxItem::AddInvitation(const SOCKADDR_IN& addr, int bTrade
 }
 
 void CChatRoomUserListBoxItem::AddRequest(NetLinkId link, int bTrade) {
-  m_aLink[bTrade ? 1 : 0] = link;
+  m_Links.Set(bTrade, link);
   AddEntry(bTrade ? 1 : 3, 1);
 }
 
@@ -185,14 +185,8 @@ void CChatRoomUserListBoxItem::RemoveRequests() {
 }
 
 void CChatRoomUserListBoxItem::RemoveRequestsOn(NetLinkId link) {
-  const bool trade = m_aLink[1] == link, fight = m_aLink[0] == link;
-  std::erase_if(m_aPending, [trade, fight](const INVITE_MSG& e) { return (trade && e.state == 1) || (fight && e.state == 3); });
+  m_Links.RemoveOn(m_aPending, link);
   PendingCheck();
-}
-
-bool CChatRoomUserListBoxItem::HasRequest(int bTrade) const {
-  const int request = bTrade ? 1 : 3;
-  return std::any_of(m_aPending.begin(), m_aPending.end(), [request](const INVITE_MSG& e) { return e.state == request; });
 }
 
 void CChatRoomUserListBoxItem::PendingCheck() {
@@ -213,11 +207,7 @@ void CChatRoomUserListBoxItem::SetProfile(const NET_USERINFO& profile) {
 
 CChatRoomUserListBox::CChatRoomUserListBox() = default;
 
-CChatRoomUserListBox::~CChatRoomUserListBox() {
-  // Nothing of this list holds a link any more.
-  if (CNetManager* net = g_NetState.m_pNetManager.load())
-    for (NetLinkId link : m_aMarkedLinks) net->SetLinkBusy(link, false);
-}
+CChatRoomUserListBox::~CChatRoomUserListBox() = default;
 
 CChatRoomUserListBoxItem* CChatRoomUserListBox::Row(int index) const {
   return dynamic_cast<CChatRoomUserListBoxItem*>(GetItem(index));
@@ -237,10 +227,17 @@ int CChatRoomUserListBox::AddInvitation(DWORD inviterId, const std::string&, BYT
   return 0;
 }
 
+// The open details dialog shows the answer as its member's row knows the member: a
+// friend's still offers to delete it.
 void CChatRoomUserListBox::OnUserInfo(const NET_USERINFO& profile) {
-  for (int i = 0; i < GetItemCount(); ++i)
-    if (CChatRoomUserListBoxItem* row = Row(i); row && row->GetUserId() == profile.userId) row->SetProfile(profile);
-  if (m_pUserInfoDlg) m_pUserInfoDlg->SetProfile(profile, 0);
+  int bFriend = m_pUserInfoDlg && !m_pUserInfoDlg->IsAdd();
+  for (int i = 0; i < GetItemCount(); ++i) {
+    CChatRoomUserListBoxItem* row = Row(i);
+    if (row == nullptr || row->GetUserId() != profile.userId) continue;
+    row->SetProfile(profile);
+    bFriend = row->IsFriend();
+  }
+  if (m_pUserInfoDlg) m_pUserInfoDlg->SetProfile(profile, bFriend);
 }
 
 // A record the room passed on reaches only the invitation dialog that asked that
@@ -254,7 +251,9 @@ void CChatRoomUserListBox::OnFightRecord(const ROOM_PROFILE& record) {
 
 void CChatRoomUserListBox::Reset() {
   DeleteAllItems();
-  m_pInviteDlg = m_pInviteReturnDlg = m_pWaitDlg = m_pTradeDlg = nullptr;
+  m_pInviteDlg = m_pWaitDlg = nullptr;
+  m_pInviteReturnDlg = nullptr;
+  m_pTradeDlg = nullptr;
   m_bBusy = 0;
   m_bHost = 0;
   MarkHeldLinks();
@@ -271,7 +270,8 @@ int CChatRoomUserListBox::IsFree() {
   // Records of dialogs that are no longer on screen are stale.
   if (m_pRoom && g_DialogList.GetTop() == m_pRoom) {
     g_nChatModal = 0;
-    m_pInviteReturnDlg = m_pInviteDlg = m_pWaitDlg = nullptr;
+    m_pInviteDlg = m_pWaitDlg = nullptr;
+    m_pInviteReturnDlg = nullptr;
     m_bBusy = 0;
     MarkHeldLinks();
     return 1;
@@ -284,41 +284,36 @@ bool CChatRoomUserListBox::IsAcceptedInviter(const SOCKADDR_IN& address) const {
   return m_bAcceptedInviter && net && net->GetTCPClient().IsConnected() && SameNetPeer(m_AcceptedInviter, address);
 }
 
-std::vector<NetLinkId> CChatRoomUserListBox::HeldLinks() const {
-  std::vector<NetLinkId> held;
-  const auto hold = [&held](NetLinkId link) {
-    if (IsAcceptedLink(link) && std::find(held.begin(), held.end(), link) == held.end()) held.push_back(link);
-  };
-  for (int i = 0; i < GetItemCount(); ++i)
-    if (const CChatRoomUserListBoxItem* row = Row(i))
-      for (int bTrade : {0, 1})
-        if (row->HasRequest(bTrade)) hold(row->GetLink(bTrade));
-  if (const auto* answer = dynamic_cast<const CInviteReturnDlg*>(m_pInviteReturnDlg); answer && answer->IsLink())
-    hold(answer->GetLink());
-  if (const auto* trade = dynamic_cast<const CTradeDlg*>(m_pTradeDlg)) hold(trade->GetLink());
-  if (m_pFightScreen && m_bHost) hold(m_BattleLink);
-  return held;
+CChatInterface* CChatRoomUserListBox::LinkPanel() const { return m_pRoom ? m_pRoom->GetPanel() : nullptr; }
+
+// The member answered an invitation of the player's: a refusal of it counts no more.
+bool CChatRoomUserListBox::MayKeepRequest(const QEMMSG_SENDER& sender, int bTrade) {
+  CChatInterface* panel = LinkPanel();
+  return panel && panel->TakeRoomInvitationAnswer(sender.userId, NetFieldText(sender.name), bTrade);
 }
 
-void CChatRoomUserListBox::MarkHeldLinks() {
-  std::vector<NetLinkId> held = HeldLinks();
-  if (CNetManager* net = g_NetState.m_pNetManager.load()) {
-    const auto in = [](const std::vector<NetLinkId>& links, NetLinkId link) {
-      return std::find(links.begin(), links.end(), link) != links.end();
-    };
-    // Marked busy anew each time: a link that is no longer open takes the rows'
-    // requests that came over it along (the game may have closed it itself).
-    bool gone = false;
-    for (NetLinkId link : held) {
-      if (net->SetLinkBusy(link, true)) continue;
-      gone = true;
-      ForgetRequestsOn(link);
-    }
-    if (gone) held = HeldLinks();
-    for (NetLinkId link : m_aMarkedLinks)
-      if (!in(held, link)) net->SetLinkBusy(link, false);
+// The request waits in the row of the member it names, by id and name.
+bool CChatRoomUserListBox::KeepRequest(const QEMMSG_SENDER& sender, NetLinkId link, int bTrade,
+                                       const NET_PLAYERRECORD& record) {
+  const std::string name = NetFieldText(sender.name);
+  for (int i = 0; i < GetItemCount(); ++i) {
+    CChatRoomUserListBoxItem* row = Row(i);
+    if (row == nullptr || row->GetUserId() != sender.userId || row->GetName() != name) continue;
+    row->AddRequest(link, bTrade);
+    if (!bTrade) row->SetRequestRecord(record);
+    return true;
   }
-  m_aMarkedLinks = std::move(held);
+  return false;
+}
+
+void CChatRoomUserListBox::RowLinks(std::vector<NetLinkId>& held) const {
+  for (int i = 0; i < GetItemCount(); ++i)
+    if (const CChatRoomUserListBoxItem* row = Row(i)) row->HoldLinks(held);
+}
+
+void CChatRoomUserListBox::ForgetRequestsOn(NetLinkId link) {
+  for (int i = 0; i < GetItemCount(); ++i)
+    if (CChatRoomUserListBoxItem* row = Row(i)) row->RemoveRequestsOn(link);
 }
 
 void CChatRoomUserListBox::OnItemClick(int index) {

@@ -7,7 +7,8 @@
 //
 // The list also answers the invitations and requests and runs what follows over
 // a direct link between two members (ChatRoomLinks.cpp): the invited member asks
-// over a link it opens, the inviter answers and hosts the trade or the battle.
+// over a link it opens, the inviter answers and hosts the trade or the battle (the
+// inviter's side is CLinkHost's, which the friend list shares).
 #pragma once
 
 #include <memory>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "community/FriendList.h"
+#include "community/LinkHost.h"
 #include "community/UserFightData.h"
 #include "engine/DXBitmap.h"
 #include "engine/DXListBoxEx.h"
@@ -24,8 +26,6 @@
 
 class CChatRoom;
 class CUserInfoDlg;
-class CTradeDlg;
-class CInviteReturnDlg;
 
 class CChatRoomUserListBoxItem : public CLBItemEXOp, public C_DXDialog {
  public:
@@ -51,8 +51,8 @@ class CChatRoomUserListBoxItem : public CLBItemEXOp, public C_DXDialog {
   void RemoveRequests();
   // Drops the requests that came over the link.
   void RemoveRequestsOn(NetLinkId link);
-  // Whether a trade (fight) request waits in the row.
-  bool HasRequest(int bTrade) const;
+  // Adds the links of the requests waiting in the row (HoldLink).
+  void HoldLinks(std::vector<NetLinkId>& held) const { m_Links.Hold(m_aPending, held); }
   int GetInvitationCount() const { return static_cast<int>(m_aPending.size()); }
   const std::vector<INVITE_MSG>& GetPending() const { return m_aPending; }
   void SetProfile(const NET_USERINFO& profile);
@@ -69,7 +69,7 @@ class CChatRoomUserListBoxItem : public CLBItemEXOp, public C_DXDialog {
   const SOCKADDR_IN& GetInviterAddress() const { return m_Addr; }
   // The link of the last trade (fight) request, and the player record of the last
   // fight request.
-  NetLinkId GetLink(int bTrade) const { return m_aLink[bTrade ? 1 : 0]; }
+  NetLinkId GetLink(int bTrade) const { return m_Links.Of(bTrade); }
   void SetRequestRecord(const NET_PLAYERRECORD& record) { m_Request = record; }
   const NET_PLAYERRECORD& GetRequestRecord() const { return m_Request; }
   CUserFightDataTip& GetTip() { return m_Tip; }
@@ -86,7 +86,7 @@ class CChatRoomUserListBoxItem : public CLBItemEXOp, public C_DXDialog {
   NET_USERINFO m_Profile;
   ROOM_PROFILE m_Record;
   SOCKADDR_IN m_Addr{};
-  NetLinkId m_aLink[2] = {kNoNetLink, kNoNetLink};  // [bTrade]: a trade and a fight request wait apart
+  REQUEST_LINKS m_Links;
   NET_PLAYERRECORD m_Request{};
   LONG m_nMemberKey = 0;
   int m_bFriend = 0;
@@ -101,7 +101,7 @@ class CChatRoomUserListBoxItem : public CLBItemEXOp, public C_DXDialog {
   CChatRoom* m_pRoom = nullptr;
 };
 
-class CChatRoomUserListBox : public C_DXListBoxEx {
+class CChatRoomUserListBox : public C_DXListBoxEx, public CLinkHost {
  public:
   CChatRoomUserListBox();
   ~CChatRoomUserListBox() override;
@@ -125,14 +125,8 @@ class CChatRoomUserListBox : public C_DXListBoxEx {
   // Whether the address is the inviter's of a room invitation the player accepted,
   // while the link opened to it is open.
   bool IsAcceptedInviter(const SOCKADDR_IN& address) const;
-  // Marks the accepted links that hold something of this list busy at the link
-  // server, and frees those that no longer do: a request waiting in a row or in the
-  // answer dialog, the trade or the battle this side hosts. A busy link is neither
-  // closed for its silence nor replaced by a newcomer. A request kept in a row on a
-  // link that has closed meanwhile (its notice may still be on its way) goes.
-  void MarkHeldLinks();
   // Free for an exchange; stale records of dialogs no longer on screen are cleared.
-  int IsFree();
+  int IsFree() override;
   // Whether a start (0x405, 0x509) on this side's opened link takes the player into
   // its battle or trade now: the player waits for it, or nothing else is under way.
   // Else the start closes the link and opens nothing.
@@ -143,99 +137,59 @@ class CChatRoomUserListBox : public C_DXListBoxEx {
   void ShowUserInfo(int index);
   void ToggleFriend(int index);
 
-  // What the direct links bring while the room is open.
-  void OnAcceptedLinkMessage(const BYTE* msg, std::size_t len, NetLinkId link);
+  // What this side's opened link brings while the room is open (the accepted links':
+  // CLinkHost::OnAcceptedLinkMessage).
   void OnOpenedLinkMessage(const BYTE* msg, std::size_t len);
 
-  // Battles over a direct link, the inviter hosting (ChatRoomFight.cpp).
-  void HostFight(NetLinkId link, const NET_PLAYERRECORD& record);
+  // Battles over a direct link, the inviter hosting (CLinkHost::HostFight); the
+  // guest's side here (ChatRoomFight.cpp).
   // The host's start (0x405) on this side's opened link.
   void OnLinkFightStart();
   // The end (0x402) on this side's opened link: the guest's result and record.
   void OnLinkFightEnd(const BYTE* msg, std::size_t len);
-  // A guest's battle command (0x40A) on an accepted link, a host's (0x40B) on either.
-  void OnLinkGuestData(const BYTE* msg, std::size_t len, NetLinkId link);
-  void OnLinkHostData(const BYTE* msg, std::size_t len);
-  // A closed link while a battle screen runs: 704, the screen ends with 0, not busy.
-  // True when a battle was running.
-  bool EndFightForClosedLink();
-  // The battle's callbacks (context: the list) and what a battle uses while it runs.
-  static void OnLinkHostOutput(const BYTE* record, int size, void* context, CNPCBaseData* target);
+  // The guest's battle command callback (context: the list).
   static void OnLinkGuestCommand(const BYTE* record, int size, void* context);
-  static void OnLinkFightEndCallback(void* context, int ownResult, int guestResult);
-  CDXFightDialog2* m_pFightScreen = nullptr;
-  CFightManager* m_pFightEngine = nullptr;
-  // Deletes the opponent where its type is known (ChatRoomFight.cpp).
-  struct OpponentDeleter {
-    void operator()(CMainNpcData* opponent) const;
-  };
-  std::unique_ptr<CMainNpcData, OpponentDeleter> m_pOpponent;
-  NetLinkId m_BattleLink = kNoNetLink;
-  int m_bLinkFightLost = 0;    // the running battle was ended for a closed link
-  int m_bLinkFightEndDue = 0;  // a guest's battle whose end message has not come yet
 
   // Answers to the entries queued on row `index` (ChatRoomLinks.cpp).
   void AnswerTradeInvitation(int index);
   void AnswerFightInvitation(int index);
   void AnswerTradeRequest(int index);
   void AnswerFightRequest(int index);
-  // Answers to a request that came over the accepted `link`.
-  void AnswerTradeRequest(const std::string& name, NetLinkId link, BYTE attribute);
-  void AnswerFightRequest(const std::string& name, NetLinkId link, BYTE attribute, const NET_PLAYERRECORD& record);
+  using CLinkHost::AnswerFightRequest;
+  using CLinkHost::AnswerTradeRequest;
   // The trade with the peer: the host over the accepted link, the guest over its own (kNoNetLink).
-  void OpenTrade(NetLinkId link, int bHost);
+  void OpenTrade(NetLinkId link, int bHost) override;
 
-  // The open dialogs of an exchange and the busy flag.
+  // The open dialogs of the invited side's exchange (the answer dialog, the trade
+  // and the busy flag are CLinkHost's).
   C_BaseWnd* m_pInviteDlg = nullptr;
-  C_BaseWnd* m_pInviteReturnDlg = nullptr;
   C_BaseWnd* m_pWaitDlg = nullptr;
-  C_BaseWnd* m_pTradeDlg = nullptr;
   CUserInfoDlg* m_pUserInfoDlg = nullptr;
-  int m_bBusy = 0;
-  int m_bHost = 0;
-  std::string m_strPeerName;
+
+ protected:
+  C_BaseWnd* LinkWindow() override { return this; }
+  CChatInterface* LinkPanel() const override;
+  // Only a member the player invited (its refusal then counts no more) may keep a
+  // request in its row, one for each invitation: so a link kept waiting is always
+  // one the player asked for.
+  bool MayKeepRequest(const QEMMSG_SENDER& sender, int bTrade) override;
+  bool KeepRequest(const QEMMSG_SENDER& sender, NetLinkId link, int bTrade, const NET_PLAYERRECORD& record) override;
+  void RowLinks(std::vector<NetLinkId>& held) const override;
+  void ForgetRequestsOn(NetLinkId link) override;
 
  private:
-  // Whether the accepted link a request came over is still open; when not, the
-  // rows' requests on it are dropped and the request is logged as dropped.
-  bool RequestLinkOpen(NetLinkId link, SHORT type);
-  // The answer dialog of a request on `link`, run modally; its end code.
-  int RunRequestAnswer(const std::string& name, NetLinkId link, BYTE attribute, int bTrade);
   // The invitation dialog of a queued invitation and, accepted, the request over a new link.
   void AnswerInvitation(int index, int bTrade);
   void Invite(int index, int bTrade);
   // Direct links (ChatRoomLinks.cpp).
   void AcceptInvitation(const SOCKADDR_IN& addr, const std::string& name, int bTrade);
-  void OnLinkRequest(const BYTE* msg, std::size_t len, NetLinkId link, int bTrade);
   void OnLinkRefused(const BYTE* msg, std::size_t len, int bTrade);
-  void OnLinkCancel(const BYTE* msg, std::size_t len, NetLinkId link, int bTrade);
-  void OnAcceptedLinkClosed(NetLinkId link);
-  // Closes an accepted link from this side, and what it owned ends as for any close.
-  void CloseAcceptedLink(NetLinkId link);
-  // The same for the link this side opened.
+  // Closes the link this side opened, and what it owned ends as for any close.
   void CloseOpenedLink();
-  // The answer dialog of a request that came over the accepted link; null when none.
-  CInviteReturnDlg* AnswerOn(NetLinkId link) const;
-  // The rows drop the requests that came over the link (it has closed), and the
-  // links' busy marks follow.
-  void DropRequestsOn(NetLinkId link);
-  // The rows' part of it alone.
-  void ForgetRequestsOn(NetLinkId link);
   void OnOpenedLinkClosed();
-  // What both links carry alike: talk, records and the trade; false for other types.
-  // `link` is the accepted link's number, kNoNetLink with bOpened for this side's.
-  bool OnEitherLinkMessage(const BYTE* msg, std::size_t len, NetLinkId link, bool bOpened);
-  // The open trade when the message came on its link; null (and a run-log line for a
-  // message on another link) otherwise.
-  CTradeDlg* TradeOfLink(SHORT type, NetLinkId link, bool bOpened) const;
-  bool FromBattleHost(NetLinkId link, bool bOpened) const;
-
-  // The accepted links this list holds now.
-  std::vector<NetLinkId> HeldLinks() const;
 
   CChatRoom* m_pRoom = nullptr;
   LONG m_nOwnKey = 0;
-  std::vector<NetLinkId> m_aMarkedLinks;  // the links this list marked busy
   SOCKADDR_IN m_AcceptedInviter{};     // the inviter of the room invitation last accepted
   std::string m_strAskedName;          // and its name: the member asked over the opened link
   int m_bAcceptedInviter = 0;

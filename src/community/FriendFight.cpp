@@ -1,7 +1,8 @@
-// The friend list's online card fight over UDP. The host (who invited and pressed
-// start) runs the rules engine on the main board's battle screen with the guest's
-// player as fighter 1; the guest's screen only shows what the host's engine sends
-// and sends its player's commands back. Every message to the peer waits for its
+// The friend list's online card fight over UDP (one hosted over a direct link is
+// CLinkHost::HostFight's). The host (who invited and pressed start) runs the rules
+// engine on the main board's battle screen with the guest's player as fighter 1;
+// the guest's screen only shows what the host's engine sends and sends its
+// player's commands back. Every message to the peer waits for its
 // acknowledgement; an undelivered one ends the fight as a lost peer. A command for
 // the own screen, and the host's own commands, go through this side's own receive
 // queue instead of the network.
@@ -53,6 +54,13 @@ void CFriendListBox::StartHostFight(const SOCKADDR_IN& address, const NET_PLAYER
   m_pFightScreen = nullptr;
   m_pOpponent.reset();
   m_bFightLost = 0;
+  m_bBusy = 0;
+}
+
+// A battle hosted over a link ends as one by UDP does: the board's music again, and
+// the list free.
+void CFriendListBox::AfterHostedFight() {
+  onlinefight::RestartBoardMusic();
   m_bBusy = 0;
 }
 
@@ -142,7 +150,8 @@ void CFriendListBox::OnHostData(const BYTE* msg, std::size_t len, const SOCKADDR
 }
 
 void CFriendListBox::OnGuestData(const BYTE* msg, std::size_t len, const SOCKADDR_IN* sender) {
-  if (m_pFightEngine == nullptr || !m_bHost) return;
+  // A battle hosted over a link takes its guest's commands from that link only.
+  if (m_pFightEngine == nullptr || !m_bHost || IsAcceptedLink(m_BattleLink)) return;
   if (sender && !SameNetPeer(*sender, m_PeerAddr)) {
     LogDroppedNetMessage(QEM_FIGHT_GUESTDATA, "not from the guest of the fight");
     return;
@@ -164,7 +173,7 @@ void CFriendListBox::OnFightEndMessage(const BYTE* msg, std::size_t len, const S
 }
 
 bool CFriendListBox::EndFightForLostPeer() {
-  if (m_pFightScreen == nullptr || !m_bBusy) return false;
+  if (m_pFightScreen == nullptr || !m_bBusy || IsAcceptedLink(m_BattleLink)) return false;
   if (m_bFightLost) return true;
   m_bFightLost = 1;
   ShowMessage(LoadResString(kFightPeerLostText), 0);

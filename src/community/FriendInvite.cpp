@@ -48,13 +48,14 @@ bool SendAndWait(CNetManager& net, Send&& send) {
 }  // namespace
 
 int CFriendListBox::IsIdle() {
-  if (!m_pReturnDlg && !m_pInviteDlg && !m_pWaitDlg && !m_bBusy) return 1;
+  if (!m_pInviteReturnDlg && !m_pInviteDlg && !m_pWaitDlg && !m_bBusy) return 1;
   if (g_DialogList.GetTop() == g_pMainProc) {
     // Left over from a run that ended without clearing them.
-    m_pReturnDlg = nullptr;
+    m_pInviteReturnDlg = nullptr;
     m_pInviteDlg = nullptr;
     m_pWaitDlg = nullptr;
     m_bBusy = 0;
+    MarkHeldLinks();
     return 1;
   }
   return 0;
@@ -220,11 +221,11 @@ void CFriendListBox::OpenAnswer(const SOCKADDR_IN& address, const std::string& n
   CInviteReturnDlg dlg;
   dlg.Init(this, 300, 260, "", ChatTextWithName(bTrade ? kAnswerTradeText : kAnswerFightText, name), bTrade);
   dlg.SetPeerAddress(address, name, attribute);
-  m_pReturnDlg = &dlg;
+  m_pInviteReturnDlg = &dlg;
   ++g_nChatModal;
   const int result = dlg.DoModal();
   --g_nChatModal;
-  if (m_pReturnDlg == &dlg) m_pReturnDlg = nullptr;
+  if (m_pInviteReturnDlg == &dlg) m_pInviteReturnDlg = nullptr;
   if (result == CInviteReturnDlg::IDC_START) {
     const bool delivered = SendAndWait(*net, [&](WORD seq) {
       if (bTrade)
@@ -304,13 +305,14 @@ void CFriendListBox::OnFightCancel(DWORD userId, const std::string& name, const 
 // fight ends as for a lost peer.
 void CFriendListBox::OnCancelRequest(DWORD userId, const std::string& name, const SOCKADDR_IN& address, int bTrade) {
   if (!bTrade && m_bHost && m_pFightScreen && SameNetPeer(address, m_PeerAddr) && EndFightForLostPeer()) return;
-  if (m_pReturnDlg && (m_pReturnDlg->IsTrade() != 0) == (bTrade != 0) && m_pReturnDlg->PeerName() == name) {
-    if (m_pReturnDlg->IsLink() || !SameNetPeer(m_pReturnDlg->GetAddress(), address)) {
+  if (CInviteReturnDlg* answer = m_pInviteReturnDlg;
+      answer && (answer->IsTrade() != 0) == (bTrade != 0) && answer->PeerName() == name) {
+    if (answer->IsLink() || !SameNetPeer(answer->GetAddress(), address)) {
       LogDroppedNetMessage(bTrade ? QEM_TRADE_CANCELREQUEST : QEM_FIGHT_CANCELREQUEST, "not from the player who asked");
       return;
     }
-    m_pReturnDlg->EndDialog(0);
-    m_pReturnDlg = nullptr;
+    m_pInviteReturnDlg->EndDialog(0);
+    m_pInviteReturnDlg = nullptr;
     ShowMessage(ChatTextWithName(bTrade ? kPeerLeftTradeText : kPeerLeftFightText, name), 0);
     return;
   }
@@ -318,6 +320,7 @@ void CFriendListBox::OnCancelRequest(DWORD userId, const std::string& name, cons
   ForRowsOf(userId, [&address, &name, bTrade](CFriendListItem& row) {
     if (SameNetPeer(row.GetAddress(), address) && row.GetName() == name) row.CancelRequest(bTrade);
   });
+  MarkHeldLinks();  // a request that came over a link no longer keeps it
 }
 
 // The steps of OnPeerLost look at the address themselves; the waiting, trade or
@@ -333,19 +336,16 @@ void CFriendListBox::OnLinkBroken(const SOCKADDR_IN& address) {
 void CFriendListBox::OnPeerLost(const SOCKADDR_IN& address, int bReport) {
   if (bReport)
     if (CNetManager* net = HandshakeNet()) net->SendLinkBroken(&address);
-  if (m_pReturnDlg && !m_pReturnDlg->IsLink() && SameNetPeer(m_pReturnDlg->GetAddress(), address)) {
-    m_pReturnDlg->EndDialog(0);
-    m_pReturnDlg = nullptr;
+  if (m_pInviteReturnDlg && !m_pInviteReturnDlg->IsLink() && SameNetPeer(m_pInviteReturnDlg->GetAddress(), address)) {
+    m_pInviteReturnDlg->EndDialog(0);
+    m_pInviteReturnDlg = nullptr;
     ShowMessage(LoadResString(kPeerLostText), 0);
     return;
   }
-  if (m_pTradeDlg && SameNetPeer(m_PeerAddr, address)) {
-    EndTradeForLostPeer();
-    return;
-  }
-  if (SameNetPeer(m_PeerAddr, address) && EndFightForLostPeer()) return;
+  if (SameNetPeer(m_PeerAddr, address) && (EndTradeForLostPeer() || EndFightForLostPeer())) return;
   for (int i = 0; i < GetItemCount(); ++i)
     if (CFriendListItem* row = Row(i); row && SameNetPeer(row->GetAddress(), address)) row->RemoveRequests();
+  MarkHeldLinks();
 }
 
 void CFriendListBox::OnHostLost(const SOCKADDR_IN& address, int bReport) {
@@ -357,16 +357,14 @@ void CFriendListBox::OnHostLost(const SOCKADDR_IN& address, int bReport) {
     ShowMessage(LoadResString(kPeerLostText), 0);
     return;
   }
-  if (m_pTradeDlg) {
-    EndTradeForLostPeer();
-    return;
-  }
-  EndFightForLostPeer();
+  if (!EndTradeForLostPeer()) EndFightForLostPeer();
 }
 
 bool CFriendListBox::IsSessionPeer(const SOCKADDR_IN& address) const {
   if (m_pInviteDlg && SameNetPeer(m_pInviteDlg->GetAddress(), address)) return true;
-  if (m_pReturnDlg && !m_pReturnDlg->IsLink() && SameNetPeer(m_pReturnDlg->GetAddress(), address)) return true;
+  if (const CInviteReturnDlg* answer = m_pInviteReturnDlg;
+      answer && !answer->IsLink() && SameNetPeer(answer->GetAddress(), address))
+    return true;
   const bool underWay = m_nPeerHolds > 0 || m_pWaitDlg || m_pTradeDlg || m_pFightScreen || m_bBusy;
   if (underWay && SameNetPeer(m_PeerAddr, address)) return true;
   const auto onlineThere = [&address](const CFriendListItem* row) {
@@ -383,8 +381,8 @@ bool CFriendListBox::OnFightRecord(const ROOM_PROFILE& record, const SOCKADDR_IN
     m_pInviteDlg->OnFightRecord(record);
     taken = true;
   }
-  if (m_pReturnDlg && !m_pReturnDlg->IsLink() && SameNetPeer(m_pReturnDlg->GetAddress(), from)) {
-    m_pReturnDlg->OnFightRecord(record);
+  if (m_pInviteReturnDlg && !m_pInviteReturnDlg->IsLink() && SameNetPeer(m_pInviteReturnDlg->GetAddress(), from)) {
+    m_pInviteReturnDlg->OnFightRecord(record);
     taken = true;
   }
   return taken;

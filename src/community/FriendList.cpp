@@ -40,6 +40,20 @@ void LogRowDrop(const char* what, DWORD userId) {
 }  // namespace
 
 // ---------------------------------------------------------------------------
+// The links of a row's requests
+
+void REQUEST_LINKS::RemoveOn(std::vector<INVITE_MSG>& pending, NetLinkId on) const {
+  const bool trade = Of(1) == on, fight = Of(0) == on;
+  std::erase_if(pending,
+                [trade, fight](const INVITE_MSG& e) { return (trade && e.state == 1) || (fight && e.state == 3); });
+}
+
+void REQUEST_LINKS::Hold(const std::vector<INVITE_MSG>& pending, std::vector<NetLinkId>& held) const {
+  for (const INVITE_MSG& e : pending)
+    if (e.state == 1 || e.state == 3) HoldLink(held, Of(e.state == 1));
+}
+
+// ---------------------------------------------------------------------------
 // A row
 
 CFriendListItem::CFriendListItem(const QEMMSG_SENDER& entry, CChatInterface* panel) : m_pPanel(panel) {
@@ -229,12 +243,17 @@ void CFriendListItem::AddInvitation(int bTrade) {
 }
 
 void CFriendListItem::AddRequest(NetLinkId link, int bTrade) {
-  m_Link = link;
-  AddRequestFrom(m_Addr, bTrade);
+  m_Links.Set(bTrade, link);
+  PutRequest(bTrade);
 }
 
 void CFriendListItem::AddRequestFrom(const SOCKADDR_IN& addr, int bTrade) {
   m_Addr = addr;
+  m_Links.Set(bTrade, kNoNetLink);
+  PutRequest(bTrade);
+}
+
+void CFriendListItem::PutRequest(int bTrade) {
   const int invite = bTrade ? 0 : 2;
   auto it = std::find_if(m_aPending.begin(), m_aPending.end(),
                          [invite](const INVITE_MSG& e) { return e.state == invite || e.state == invite + 1; });
@@ -266,6 +285,11 @@ void CFriendListItem::CancelRequest(int bTrade) {
 
 void CFriendListItem::RemoveRequests() {
   std::erase_if(m_aPending, [](const INVITE_MSG& e) { return e.state == 1 || e.state == 3; });
+}
+
+void CFriendListItem::RemoveRequestsOn(NetLinkId link) {
+  m_Links.RemoveOn(m_aPending, link);
+  PendingCheck();
 }
 
 void CFriendListItem::PendingCheck() {
@@ -361,6 +385,7 @@ int CFriendListBox::UpdateOnline(DWORD userId, int bOnline, const SOCKADDR_IN* p
 void CFriendListBox::DeleteFriend(DWORD userId, int index) {
   if (static_cast<LONG>(userId) > 0 && index < 0) index = FindRow(userId);
   DeleteItem(index);
+  MarkHeldLinks();  // what waited in the row no longer keeps its link
 }
 
 CFriendListItem* CFriendListBox::FriendAt(DWORD userId, const SOCKADDR_IN& from) const {
@@ -398,8 +423,17 @@ void CFriendListBox::OpenPending(CFriendListItem* row) {
       inviter.attribute = row->GetFaceIndex();
       OpenInvitation(row, inviter, row->GetAddress(), state == 0);
     } else if (state == 1 || state == 3) {
+      const int bTrade = state == 1;
       const NET_PLAYERRECORD record = row->GetRequestRecord();
-      OpenAnswer(row->GetAddress(), row->GetName(), row->GetFaceIndex(), state == 1, state == 3 ? &record : nullptr);
+      // A request that came over a link is answered over it.
+      if (const NetLinkId link = row->GetLink(bTrade); IsAcceptedLink(link)) {
+        if (bTrade)
+          AnswerTradeRequest(row->GetName(), link, row->GetFaceIndex());
+        else
+          AnswerFightRequest(row->GetName(), link, row->GetFaceIndex(), record);
+      } else {
+        OpenAnswer(row->GetAddress(), row->GetName(), row->GetFaceIndex(), bTrade, bTrade ? nullptr : &record);
+      }
     }
     return;
   }
@@ -413,6 +447,36 @@ void CFriendListBox::Reset() {
   m_MenuTimer.Stop();
   m_nClicks = 0;
   m_nClickRow = -1;
+  MarkHeldLinks();
+}
+
+// ---------------------------------------------------------------------------
+// Requests over the direct links other players open
+
+bool CFriendListBox::MayKeepRequest(const QEMMSG_SENDER& sender, int) {
+  const int index = FindRow(sender.userId);
+  return index >= 0 && Row(index)->GetName() == NetFieldText(sender.name);
+}
+
+bool CFriendListBox::KeepRequest(const QEMMSG_SENDER& sender, NetLinkId link, int bTrade,
+                                 const NET_PLAYERRECORD& record) {
+  CFriendListItem* row = Row(FindRow(sender.userId));
+  if (row == nullptr) return false;
+  row->AddRequest(link, bTrade);
+  if (!bTrade) row->SetRequestRecord(record);
+  return true;
+}
+
+void CFriendListBox::RowLinks(std::vector<NetLinkId>& held) const {
+  for (int i = 0; i < GetItemCount(); ++i)
+    if (const CFriendListItem* row = Row(i)) row->HoldLinks(held);
+  for (const CFriendListItem* row : m_apHidden) row->HoldLinks(held);
+}
+
+void CFriendListBox::ForgetRequestsOn(NetLinkId link) {
+  for (int i = 0; i < GetItemCount(); ++i)
+    if (CFriendListItem* row = Row(i)) row->RemoveRequestsOn(link);
+  for (CFriendListItem* row : m_apHidden) row->RemoveRequestsOn(link);
 }
 
 void CFriendListBox::OnItemClick(int index) {

@@ -4,13 +4,17 @@
 // answer. CFriendListBox orders the rows (online friends first), can hide the
 // offline ones, and turns a click on a row into the waiting invitation, the
 // message window or the row's pop-up menu. The panel makes and inserts the rows;
-// the list owns them (listed and hidden alike).
+// the list owns them (listed and hidden alike). While no chat room is open, the
+// list also answers what comes over the direct links other players open to this
+// side (CLinkHost): a room member who accepted the player's invitation after the
+// player left the room asks there.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "community/LinkHost.h"
 #include "engine/DXBitmap.h"
 #include "engine/DXListBoxEx.h"
 #include "engine/DXSound.h"
@@ -25,7 +29,6 @@ class CWaitForMsgDlg;
 class CTradeDlg;
 class CDXFightDialog2;
 class CFightManager;
-class CMainNpcData;
 class CNPCBaseData;
 
 // Whether friends talk over direct links instead of UDP: 0 at start, and nothing
@@ -37,6 +40,19 @@ extern int g_bUseDirectLink;
 struct INVITE_MSG {
   int state = 0;
   int age = 0;
+};
+
+// The direct links that the requests waiting in a row came over, a trade request's
+// and a fight request's apart: kNoNetLink for one that came another way.
+struct REQUEST_LINKS {
+  NetLinkId Of(int bTrade) const { return link[bTrade ? 1 : 0]; }
+  void Set(int bTrade, NetLinkId value) { link[bTrade ? 1 : 0] = value; }
+  // Removes from `pending` the requests that came over `on`.
+  void RemoveOn(std::vector<INVITE_MSG>& pending, NetLinkId on) const;
+  // Adds the links of the requests waiting in `pending` (HoldLink).
+  void Hold(const std::vector<INVITE_MSG>& pending, std::vector<NetLinkId>& held) const;
+
+  NetLinkId link[2] = {kNoNetLink, kNoNetLink};  // [bTrade]
 };
 
 class CFriendListItem : public CLBItemEXOp, public C_DXDialog {
@@ -68,17 +84,24 @@ class CFriendListItem : public CLBItemEXOp, public C_DXDialog {
   // The copy at index (the caller owns it when removed); empty outside the array.
   std::vector<BYTE> TakeMessage(int index, int bRemove);
   void AddInvitation(int bTrade);
+  // A request over the accepted link, or by UDP from the address.
   void AddRequest(NetLinkId link, int bTrade);
   void AddRequestFrom(const SOCKADDR_IN& addr, int bTrade);
   int PopInvitation();
   void CancelRequest(int bTrade);
   void RemoveRequests();
+  // Drops the requests that came over the link.
+  void RemoveRequestsOn(NetLinkId link);
+  // Adds the links of the requests waiting in the row (HoldLink).
+  void HoldLinks(std::vector<NetLinkId>& held) const { m_Links.Hold(m_aPending, held); }
   int GetMessageCount() const { return static_cast<int>(m_aMessages.size()); }
   int GetPendingCount() const { return static_cast<int>(m_aPending.size()); }
   // The player record of a fight request that waits in the row.
   void SetRequestRecord(const NET_PLAYERRECORD& record) { m_Record = record; }
   const NET_PLAYERRECORD& GetRequestRecord() const { return m_Record; }
-  NetLinkId GetLink() const { return m_Link; }
+  // The accepted link of the trade (fight) request waiting in the row; kNoNetLink
+  // for one that came by UDP.
+  NetLinkId GetLink(int bTrade) const { return m_Links.Of(bTrade); }
   const std::vector<INVITE_MSG>& GetPending() const { return m_aPending; }
 
   DWORD GetUserId() const { return m_Profile.userId; }
@@ -101,11 +124,12 @@ class CFriendListItem : public CLBItemEXOp, public C_DXDialog {
   void PendingCheck();
   void BecameOnline(int bWasOnline);
   void Notify(int bTrade);
+  void PutRequest(int bTrade);
 
   NET_USERINFO m_Profile;
   SOCKADDR_IN m_Addr;
   int m_bOnline = 0;
-  NetLinkId m_Link = kNoNetLink;
+  REQUEST_LINKS m_Links;
   NET_PLAYERRECORD m_Record{};
   C_DXBitmap m_Face;
   C_DXStaticText m_Name;
@@ -120,7 +144,7 @@ class CFriendListItem : public CLBItemEXOp, public C_DXDialog {
   CChatInterface* m_pPanel = nullptr;
 };
 
-class CFriendListBox : public C_DXListBoxEx {
+class CFriendListBox : public C_DXListBoxEx, public CLinkHost {
  public:
   enum : UINT { TIMER_MENU = 2 };
   static constexpr int kMenuDelayMs = 400;
@@ -166,6 +190,7 @@ class CFriendListBox : public C_DXListBoxEx {
   // Whether the player can take up an invitation now; dialogs left over under the
   // main board are forgotten.
   int IsIdle();
+  int IsFree() override { return IsIdle(); }
   void SendTradeInvite(CFriendListItem* row);
   void SendFightInvite(CFriendListItem* row);
   void OnInvitation(DWORD userId, const std::string& name, BYTE attribute, const SOCKADDR_IN& address, int bTrade);
@@ -190,8 +215,10 @@ class CFriendListBox : public C_DXListBoxEx {
   // invitation, answer, waiting, trade or fight under way.
   bool IsSessionPeer(const SOCKADDR_IN& address) const;
 
-  // The trade (the dialog runs modally; the messages go to it while it runs).
+  // The trade (the dialog runs modally; the messages go to it while it runs), by UDP
+  // with the player at the address, or over a direct link.
   void RunTrade(const SOCKADDR_IN& address, int bHost);
+  void OpenTrade(NetLinkId link, int bHost) override;
   int HasTrade() const { return m_pTradeDlg != nullptr; }
   // The trade's messages count only from the partner of the open trade (`from`, the
   // UDP record they came in); anybody else's are dropped.
@@ -218,7 +245,7 @@ class CFriendListBox : public C_DXListBoxEx {
   int IsHost() const { return m_bHost; }
 
   CInviteDlg* GetInviteDlg() const { return m_pInviteDlg; }
-  CInviteReturnDlg* GetReturnDlg() const { return m_pReturnDlg; }
+  CInviteReturnDlg* GetReturnDlg() const { return m_pInviteReturnDlg; }
   CWaitForMsgDlg* GetWaitDlg() const { return m_pWaitDlg; }
   CTradeDlg* GetTradeDlg() const { return m_pTradeDlg; }
   int IsBusy() const { return m_bBusy; }
@@ -229,7 +256,21 @@ class CFriendListBox : public C_DXListBoxEx {
   const std::vector<CFriendListItem*>& GetHidden() const { return m_apHidden; }
   int GetShowOnlineOnly() const { return m_bShowOnlineOnly; }
 
+ protected:
+  C_BaseWnd* LinkWindow() override { return this; }
+  CChatInterface* LinkPanel() const override { return m_pPanel; }
+  // A request over a link waits, while the player is busy, in the row of the listed
+  // friend it names (id and name).
+  bool MayKeepRequest(const QEMMSG_SENDER& sender, int bTrade) override;
+  bool KeepRequest(const QEMMSG_SENDER& sender, NetLinkId link, int bTrade, const NET_PLAYERRECORD& record) override;
+  void RowLinks(std::vector<NetLinkId>& held) const override;
+  void ForgetRequestsOn(NetLinkId link) override;
+  void AfterHostedFight() override;
+
  private:
+  // Runs the trade dialog with the peer that `setPeer` gives it.
+  template <class SetPeer>
+  void RunTradeDialog(SetPeer&& setPeer);
   void Resort();
   CFriendListItem* FindHidden(DWORD userId) const;
   void OpenMenu(int index, POINT at, int bOffline);
@@ -244,6 +285,7 @@ class CFriendListBox : public C_DXListBoxEx {
   // A start (0x509 bTrade, 0x405) from `address`.
   void OnStartMessage(SHORT type, const SOCKADDR_IN& address, int bTrade);
   // The steps of a lost peer that both lost-peer handlers share: true when one applied.
+  // A trade or a battle over a link is not theirs: only its link's close ends it.
   bool EndTradeForLostPeer();
   // Whether a message of the open trade came from its partner; a message of
   // anybody else leaves a run-log line. False without an open trade.
@@ -262,19 +304,13 @@ class CFriendListBox : public C_DXListBoxEx {
     CFriendListBox& m_List;
   };
 
-  // The peer state: at most one invitation, answer or waiting dialog, trade or fight.
+  // The peer state: at most one invitation, answer or waiting dialog, trade or fight
+  // (the answer dialog, the trade, the busy and host flags, the peer's name and the
+  // battle are CLinkHost's).
   CInviteDlg* m_pInviteDlg = nullptr;
-  CInviteReturnDlg* m_pReturnDlg = nullptr;
   CWaitForMsgDlg* m_pWaitDlg = nullptr;
-  CTradeDlg* m_pTradeDlg = nullptr;
-  int m_bBusy = 0;
-  int m_bHost = 0;
   int m_nStartAfterWait = -1;  // the start that ended the waiting dialog: 1 trade, 0 fight
   SOCKADDR_IN m_PeerAddr{};
-  std::string m_strPeerName;
-  CDXFightDialog2* m_pFightScreen = nullptr;
-  CFightManager* m_pFightEngine = nullptr;
-  std::unique_ptr<CMainNpcData> m_pOpponent;
   int m_nPeerHolds = 0;  // steps of a handshake, trade or fight with m_PeerAddr under way
   int m_bFightLost = 0;  // the running fight was ended for a lost peer
   int m_bFightEndDue = 0;  // a guest's fight whose end message has not come yet

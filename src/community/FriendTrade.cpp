@@ -12,6 +12,23 @@ namespace {
 constexpr UINT kFriendTradeLostText = 704;
 }  // namespace
 
+template <class SetPeer>
+void CFriendListBox::RunTradeDialog(SetPeer&& setPeer) {
+  m_bBusy = 1;
+  CTradeDlg dlg;
+  setPeer(dlg);
+  dlg.Init(this, 0, 0);
+  m_pTradeDlg = &dlg;
+  // The accepted link of a trade hosted over a link may stay quiet while a player thinks.
+  MarkHeldLinks();
+  ++g_nChatModal;
+  dlg.DoModal();
+  --g_nChatModal;
+  m_pTradeDlg = nullptr;
+  m_bBusy = 0;
+  MarkHeldLinks();
+}
+
 void CFriendListBox::RunTrade(const SOCKADDR_IN& address, int bHost) {
   if (!IsIdle()) {
     if (CNetManager* net = g_NetState.m_pNetManager.load()) {
@@ -22,17 +39,21 @@ void CFriendListBox::RunTrade(const SOCKADDR_IN& address, int bHost) {
     }
     return;
   }
-  m_bBusy = 1;
   m_PeerAddr = address;
-  CTradeDlg dlg;
-  dlg.SetPeerAddress(address, m_strPeerName);
-  dlg.Init(this, 0, 0);
-  m_pTradeDlg = &dlg;
-  ++g_nChatModal;
-  dlg.DoModal();
-  --g_nChatModal;
-  m_pTradeDlg = nullptr;
-  m_bBusy = 0;
+  RunTradeDialog([this, &address](CTradeDlg& dlg) { dlg.SetPeerAddress(address, m_strPeerName); });
+}
+
+// A busy player's side closes the link instead: the host its accepted link, the
+// guest the link it opened.
+void CFriendListBox::OpenTrade(NetLinkId link, int bHost) {
+  if (!IsIdle()) {
+    if (bHost)
+      CloseAcceptedLink(link);
+    else if (CNetManager* net = g_NetState.m_pNetManager.load())
+      net->CloseClientLink();
+    return;
+  }
+  RunTradeDialog([this, link](CTradeDlg& dlg) { dlg.SetPeerLink(link, m_strPeerName); });
 }
 
 bool CFriendListBox::FromTradePartner(SHORT type, const NET_PACKET& from) const {
@@ -59,7 +80,7 @@ void CFriendListBox::OnTradeText(const std::string& text, const NET_PACKET& from
 }
 
 bool CFriendListBox::EndTradeForLostPeer() {
-  if (m_pTradeDlg == nullptr) return false;
+  if (m_pTradeDlg == nullptr || m_pTradeDlg->IsLinkMode()) return false;
   if (!m_pTradeDlg->IsCompleted()) {
     ShowMessage(LoadResString(kFriendTradeLostText), 0);
     m_pTradeDlg->Leave(0);

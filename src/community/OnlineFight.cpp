@@ -19,14 +19,16 @@ namespace onlinefight {
 
 CDXFightDialog2* BoardScreen() { return g_pMainProc ? g_pMainProc->m_pdlgFight : nullptr; }
 
-std::unique_ptr<CMainNpcData> MakeOpponent(const NET_PLAYERRECORD& record) {
+void OpponentDeleter::operator()(CMainNpcData* opponent) const { delete opponent; }
+
+Opponent MakeOpponent(const NET_PLAYERRECORD& record) {
   NetFightData data;
   std::string why;
   if (!CheckPeerPlayerRecord(record, data, &why)) {
     LogRefusedPeerData("Fight opponent refused, its player record is wrong", why);
     return nullptr;
   }
-  auto opponent = std::make_unique<CMainNpcData>();
+  Opponent opponent(new CMainNpcData);
   *opponent = data;
   return opponent;
 }

@@ -25,8 +25,14 @@ using EndFn = void (*)(void* context, int result0, int result1);
 // The main board's battle screen; null when the board has none.
 CDXFightDialog2* BoardScreen();
 
-// The opponent of a host: a new player object filled from the guest's record.
-std::unique_ptr<CMainNpcData> MakeOpponent(const NET_PLAYERRECORD& record);
+// The opponent of a host, owned where its type is not known.
+struct OpponentDeleter {
+  void operator()(CMainNpcData* opponent) const;
+};
+using Opponent = std::unique_ptr<CMainNpcData, OpponentDeleter>;
+// The opponent of a host: a new player object filled from the guest's record; null
+// when the record does not hold.
+Opponent MakeOpponent(const NET_PLAYERRECORD& record);
 
 // The host's set-up: the screen (scene picked by the screen, the command callback)
 // and its engine for the player (fighter 0) against the opponent (fighter 1) with

@@ -221,6 +221,15 @@ class ChatRoomRun : public ::testing::Test, public ScriptedPanelRig, public Room
     WhenMembers("me and bob", 2);
     return port;
   }
+  // bob (3) in the room before the player enters it by the menu; the script waits
+  // for both listed. bob.
+  RoomMemberDouble& EnterBesideBob() {
+    m_pBob = &Member(3, "bob");
+    EXPECT_NE(m_pBob->Enter(), 0);
+    EnterByMenu();
+    WhenMembers("me and bob", 2);
+    return *m_pBob;
+  }
   // The texts the player sent, as the room server read them.
   std::vector<QEMMSG_ROOM_Text> SentTexts() const {
     std::vector<QEMMSG_ROOM_Text> out;
@@ -542,10 +551,7 @@ TEST_F(ChatRoomRun, EnterWithTheTargetsOpenSaysTheLineAndDownChoosesTheNextTarge
 
 TEST_F(ChatRoomRun, AMembersInvitationsMakeItsRowHopOnceAndExpireBackHome) {
   LogIn();
-  RoomMemberDouble& bob = Member(3, "bob");
-  ASSERT_NE(bob.Enter(), 0);
-  EnterByMenu();
-  WhenMembers("me and bob", 2);
+  RoomMemberDouble& bob = EnterBesideBob();
   POINT home{};
   Do("two fight invitations", [this, &bob, &home] {
     m_nOwnKey = Room()->GetOwnKey();
@@ -1095,10 +1101,7 @@ TEST_F(ChatRoomRun, ARequestThatCannotBeSentIsRetriedOnYesOnly) {
 TEST_F(ChatRoomRun, ARoomWhoseLinkTheGameClosesEndsWithTheRetryBoxWhoseYesEntersAgain) {
   std::optional<BoxPicture> box;
   LogIn();
-  RoomMemberDouble& bob = Member(3, "bob");
-  ASSERT_NE(bob.Enter(), 0);
-  EnterByMenu();
-  WhenMembers("me and bob", 2);
+  RoomMemberDouble& bob = EnterBesideBob();
   Do("bob's burst while the frames stand still", [this, &bob, &box] {
     box.emplace();
     m_nOwnKey = Room()->GetOwnKey();
@@ -1264,10 +1267,7 @@ TEST_F(ChatRoomRun, AnAcceptedFightInvitationIsFoughtAsGuestOverTheLink) {
 TEST_F(ChatRoomRun, AFightRequestOnTheAcceptedLinkIsHostedOverIt) {
   LogIn();
   PrepareBattle(false);
-  RoomMemberDouble& bob = Member(3, "bob");
-  ASSERT_NE(bob.Enter(), 0);
-  EnterByMenu();
-  WhenMembers("me and bob", 2);
+  RoomMemberDouble& bob = EnterBesideBob();
   SOCKADDR_IN game{};
   const auto received = [&bob] { return bob.LinkMessages(); };
   const auto send = [&bob](std::vector<BYTE> bytes) { bob.SendOnLink(bytes); };
@@ -1285,8 +1285,10 @@ TEST_F(ChatRoomRun, AFightRequestOnTheAcceptedLinkIsHostedOverIt) {
     EXPECT_EQ(Top<CInviteReturnDlg>()->Message().GetText(), "bob accepted the fight");
     Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_START);
   });
-  When("the battle", [this] { return InBattle(); }, [this, &guest] {
+  NetLinkId battleLink = kNoNetLink;
+  When("the battle", [this] { return InBattle(); }, [this, &guest, &battleLink] {
     CChatRoomUserListBox& members = Panel().m_pChatRoom->Members();
+    battleLink = members.m_BattleLink;
     EXPECT_EQ(m_pScreen->m_bOnlineHost, 1);
     EXPECT_EQ(members.m_bHost, 1);
     EXPECT_EQ(members.m_bBusy, 1);
@@ -1299,10 +1301,11 @@ TEST_F(ChatRoomRun, AFightRequestOnTheAcceptedLinkIsHostedOverIt) {
         << "the battle's link is spared while quiet";
     m_Each = [&guest] { guest.PlayGuest(); };
   });
-  When("back in the room", Net([] { return Room() != nullptr; }), [this] {
+  When("back in the room", Net([] { return Room() != nullptr; }), [this, &battleLink] {
     m_Each = nullptr;
     // bob's link is still open: its silence counts again now that the battle is over.
-    EXPECT_FALSE(Panel().GetNetManager()->GetTCPServer().IsLinkBusy(Members().m_BattleLink));
+    EXPECT_TRUE(Panel().GetNetManager()->GetTCPServer().IsLinkOpen(battleLink));
+    EXPECT_FALSE(Panel().GetNetManager()->GetTCPServer().IsLinkBusy(battleLink));
     EXPECT_EQ(m_pScreen->m_bOnlineHost, 0);
     EXPECT_EQ(Members().m_bBusy, 0);
     EXPECT_EQ(Members().m_pOpponent, nullptr);
@@ -2008,6 +2011,169 @@ TEST_F(ChatRoomRun, AStartOfTheOldLinkOpensNoTradeOnTheNewOne) {
   m_pBoard->m_Intercept = nullptr;
   if (caught != 0) FreeNetDelivery(NET_CHANNEL_OPENED, caught);
   EXPECT_FALSE(early) << "the old link's start opened a trade over the new link";
+  EXPECT_EQ(g_nChatModal, 0);
+}
+
+// ---------------------------------------------------------------------------
+// After the room: a member who accepted the player's invitation there asks over a
+// link of its own once the player has left the room, and the friend list answers.
+
+// bob and mei, invited to trade in the room, ask after the player left it. bob's
+// request opens the answer dialog, and Start runs the trade as host over his link:
+// his line and goods reach the trade, the player's goods reach him. Meanwhile, the
+// player busy, mei's requests (a friend's: a trade and a fight, with her record)
+// wait in her friend row, keeping their link, and nine's (no friend) is refused
+// over his. bob then drops the link: the trade ends with 704. Clicked, mei's row
+// opens each of her requests over her link, and Cancel refuses each over it.
+TEST_F(ChatRoomRun, AfterTheRoomTheFriendListAnswersARequestOverItsLinkAndTradesAsHost) {
+  GivePlayerCards();
+  ASSERT_NO_FATAL_FAILURE(LogInBesideBobAndMei());
+  RoomMemberDouble& bob = *m_pBob;
+  RoomMemberDouble& mei = *m_pMei;
+  RoomMemberDouble& nine = Member(9, "nine");  // not in the room, no friend
+  CTCPServer& links = Panel().GetNetManager()->GetTCPServer();
+  CFriendListBox& friends = Panel().GetFriendList();
+  SOCKADDR_IN game{};
+  CTradeDlg* trade = nullptr;
+  Do("mei a friend; mei and bob invited", [this, &mei] {
+    Panel().AddFriendRow(mei.Sender(), -1);
+    InviteMeiAndBob(false);
+  });
+  When("both invited", Net([&bob, &mei] {
+         return mei.CountOf(QEM_ROOM_TRADEINVITE) == 1 && bob.CountOf(QEM_ROOM_TRADEINVITE) == 1;
+       }),
+       [&bob, &game] {
+         game = bob.LastInvitationAddress();
+         Room()->EndDialog(0);
+       });
+  When("the room left", [this] { return Panel().m_pChatRoom == nullptr && g_DialogList.GetTop() == m_pBoard.get(); },
+       [&bob, &game] {
+         ASSERT_TRUE(bob.ConnectLink(game));
+         bob.SendOnLink(RoomLinkSender(QEM_TRADE_REQUEST, bob.Sender()));
+       });
+  When("the answer dialog", Net([] { return Top<CInviteReturnDlg>() != nullptr; }), [&friends, &links] {
+    CInviteReturnDlg* answer = Top<CInviteReturnDlg>();
+    EXPECT_EQ(answer->Message().GetText(), "bob accepted the trade");
+    EXPECT_TRUE(answer->IsLink());
+    EXPECT_EQ(friends.GetReturnDlg(), answer);
+    EXPECT_TRUE(links.IsLinkBusy(answer->GetLink())) << "the request keeps its link while it waits";
+    Press(answer, CInviteReturnDlg::IDC_START);
+  });
+  When("the trade", [&trade] { return (trade = Top<CTradeDlg>()) != nullptr; }, [&] {
+    EXPECT_TRUE(trade->IsLinkMode());
+    EXPECT_TRUE(IsAcceptedLink(trade->GetLink()));
+    EXPECT_TRUE(links.IsLinkBusy(trade->GetLink()));
+    EXPECT_EQ(friends.IsBusy(), 1);
+    ASSERT_TRUE(mei.ConnectLink(game));
+    mei.SendOnLink(RoomLinkSender(QEM_TRADE_REQUEST, mei.Sender()));
+    mei.SendOnLink(FightRequestOf(mei.Sender(), true));
+    ASSERT_TRUE(nine.ConnectLink(game));
+    nine.SendOnLink(RoomLinkSender(QEM_TRADE_REQUEST, nine.Sender()));
+    // Card 2 dragged from the list onto the first slot.
+    UINT flags = 0;
+    POINT down{150, 370}, up{150, 160};
+    trade->OnLButtonDown(&flags, &down);
+    trade->OnLButtonUp(&flags, &up);
+  });
+  When("nine refused, mei's requests kept", Net([this, &nine] {
+         return nine.LinkCountOf(QEM_TRADE_REFUSE) == 1 && FriendRow(2) && FriendRow(2)->GetPendingCount() == 2;
+       }),
+       [this, &links, &mei] {
+         CFriendListItem* row = FriendRow(2);
+         EXPECT_EQ(row->GetPending()[0].state, 1);
+         EXPECT_EQ(row->GetPending()[1].state, 3);
+         EXPECT_TRUE(IsAcceptedLink(row->GetLink(1)));
+         EXPECT_EQ(row->GetLink(0), row->GetLink(1));
+         EXPECT_TRUE(links.IsLinkBusy(row->GetLink(1))) << "the kept requests keep their link";
+         QEMGAMEMSG_FIGHT_Request sent;
+         const std::vector<BYTE> bytes = FightRequestOf(mei.Sender(), true);
+         ASSERT_TRUE(QEMGAMEMSG_FIGHT_Request::Read(bytes.data(), bytes.size(), sent));
+         EXPECT_EQ(row->GetRequestRecord(), sent.record);
+         EXPECT_EQ(mei.LinkCount(), 1u);
+         EXPECT_EQ(mei.LinkCountOf(QEM_TRADE_REFUSE) + mei.LinkCountOf(QEM_FIGHT_REFUSE), 0u);
+       });
+  When("the start and the goods at bob", Net([&bob] { return bob.LinkCountOf(QEM_TRADE_GOODS) == 1; }), [&bob] {
+    EXPECT_EQ(NetMsgType(bob.LinkMessages()[0].data()), QEM_TRADE_START);
+    QEMMSG_CHAT_SessionText text;
+    text.text = "deal?";
+    bob.SendOnLink(text.Write());
+    bob.SendOnLink(GoodsMsg(300, {TRADE_GOOD{7, 21}}));
+  });
+  When("bob's line and goods", Net([&trade] { return trade->OtherSlot(0) != nullptr; }), [&trade, &bob] {
+    EXPECT_EQ(trade->History().back(), "<bob>:deal?");
+    EXPECT_EQ(trade->GetOtherOffer(), 300);
+    bob.CloseLink();
+  });
+  When("the link lost", Net([this] {
+         return g_DialogList.GetTop() == m_pBoard.get() && Shown("The other player is gone");
+       }),
+       [&friends] {
+         EXPECT_EQ(friends.GetTradeDlg(), nullptr);
+         EXPECT_EQ(friends.IsBusy(), 0);
+         friends.OnItemClick(friends.FindRow(2));
+       });
+  When("mei's trade answer dialog", [] { return Top<CInviteReturnDlg>() != nullptr; }, [] {
+    EXPECT_EQ(Top<CInviteReturnDlg>()->Message().GetText(), "mei accepted the trade");
+    Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_CANCEL);
+  });
+  When("the trade refused over mei's link", Net([this, &mei] {
+         return mei.LinkCountOf(QEM_TRADE_REFUSE) == 1 && g_DialogList.GetTop() == m_pBoard.get();
+       }),
+       [&friends] { friends.OnItemClick(friends.FindRow(2)); });
+  When("mei's fight answer dialog", [] { return Top<CInviteReturnDlg>() != nullptr; }, [] {
+    EXPECT_EQ(Top<CInviteReturnDlg>()->Message().GetText(), "mei accepted the fight");
+    Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_CANCEL);
+  });
+  When("the fight refused over mei's link", Net([&mei] { return mei.LinkCountOf(QEM_FIGHT_REFUSE) == 1; }),
+       [this] { EXPECT_EQ(FriendRow(2)->GetPendingCount(), 0); });
+  RunScript();
+  EXPECT_EQ(g_MainNpc.GetMoney(), 1000) << "nothing was exchanged";
+  EXPECT_EQ(g_nChatModal, 0);
+}
+
+// bob, invited to fight in the room, asks after the player left it: Start hosts the
+// battle over his link, his side playing the guest there; the end reaches him over
+// it and the player's record counts the battle.
+TEST_F(ChatRoomRun, AfterTheRoomTheFriendListHostsTheBattleOverTheRequestsLink) {
+  LogIn();
+  PrepareBattle(false);
+  RoomMemberDouble& bob = EnterBesideBob();
+  CFriendListBox& friends = Panel().GetFriendList();
+  SOCKADDR_IN game{};
+  nettest::FightPeerDouble guest([&bob] { return bob.LinkMessages(); },
+                                 [&bob](std::vector<BYTE> bytes) { bob.SendOnLink(bytes); });
+  Do("bob invited", [] { Room()->Members().OnMenuCommand(1112, RowOf("bob")); });
+  When("the invitation at bob", Net([&bob] { return bob.CountOf(QEM_ROOM_FIGHTINVITE) == 1; }), [&bob, &game] {
+    game = bob.LastInvitationAddress();
+    Room()->EndDialog(0);
+  });
+  When("the room left", [this] { return Panel().m_pChatRoom == nullptr && g_DialogList.GetTop() == m_pBoard.get(); },
+       [&bob, &game] {
+         ASSERT_TRUE(bob.ConnectLink(game));
+         bob.SendOnLink(FighterRequestOf(bob.Sender()));
+       });
+  When("the answer dialog", Net([] { return Top<CInviteReturnDlg>() != nullptr; }), [] {
+    EXPECT_EQ(Top<CInviteReturnDlg>()->Message().GetText(), "bob accepted the fight");
+    Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_START);
+  });
+  When("the battle", [this] { return InBattle(); }, [this, &friends, &guest] {
+    EXPECT_EQ(m_pScreen->m_bOnlineHost, 1);
+    EXPECT_EQ(friends.IsHost(), 1);
+    EXPECT_TRUE(Panel().GetNetManager()->GetTCPServer().IsLinkBusy(friends.m_BattleLink));
+    m_Each = [&guest] { guest.PlayGuest(); };
+  });
+  When("back on the board", Net([this] { return g_DialogList.GetTop() == m_pBoard.get(); }), [this, &friends] {
+    m_Each = nullptr;
+    EXPECT_EQ(m_pScreen->m_bOnlineHost, 0);
+    EXPECT_EQ(friends.IsBusy(), 0);
+    EXPECT_EQ(friends.m_pOpponent, nullptr);
+    EXPECT_EQ(g_MainNpc.m_nNetWins, 1);
+  });
+  When("the end at bob", Net([&bob] { return bob.LinkCountOf(QEM_FIGHT_END) == 1; }), [&bob] {
+    EXPECT_EQ(NetMsgType(bob.LinkMessages()[0].data()), QEM_FIGHT_START);
+    bob.CloseLink();
+  });
+  RunScript();
   EXPECT_EQ(g_nChatModal, 0);
 }
 

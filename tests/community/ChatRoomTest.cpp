@@ -8,6 +8,8 @@
 #include "services/GameMessageBox.h"
 #include "community/ChatRoom.h"
 #include "community/InviteDlg.h"
+#include "community/TradeDlg.h"
+#include "community/UserInfoDlg.h"
 #include "platform/Files.h"
 #include "support/ResourceTexts.h"
 #include "support/TempDir.h"
@@ -197,6 +199,33 @@ TEST_F(ChatRoomWindow, InvitationsQueueOncePerKindHopAndExpireAfter30000Frames) 
   EXPECT_EQ(row->GetFace().GetY(), home.y);
 }
 
+// A member's details, open while the member's profile answer comes, show the
+// profile and keep what their button does: a friend's still delete the friend,
+// anybody else's add them.
+TEST_F(ChatRoomWindow, AMembersDetailsKeepTheirButtonWhenTheProfileComes) {
+  CChatRoom room;
+  room.Init(nullptr, 0, 0);
+  Enter(room, 2, 0, 2, "bob");
+  CChatRoomUserListBox& members = room.Members();
+  CChatRoomUserListBoxItem* bob = members.Row(0);
+  ASSERT_NE(bob, nullptr);
+  for (const int bFriend : {1, 0}) {
+    SCOPED_TRACE(bFriend ? "a friend" : "no friend");
+    bob->SetFriend(bFriend);
+    CUserInfoDlg details;
+    details.Init(&members, 300, 150, nullptr);
+    details.SetProfile(bob->GetProfile(), bob->IsFriend());
+    members.m_pUserInfoDlg = &details;
+    NET_USERINFO profile = bob->GetProfile();
+    profile.age = 21;
+    profile.marker[0] = 1;
+    members.OnUserInfo(profile);
+    members.m_pUserInfoDlg = nullptr;
+    EXPECT_EQ(details.GetProfile().age, 21);
+    EXPECT_EQ(details.IsAdd(), bFriend ? 0 : 1);
+  }
+}
+
 // Direct-link messages with no exchange open: a cancel, like a closed link, drops
 // the requests that came over its link, a fight record reaches only the answer dialog of its link, and messages
 // too short for their kind change nothing.
@@ -294,6 +323,22 @@ TEST_F(ChatRoomWindow, LinkMessagesWithoutAnExchangeTouchOnlyTheRowsTheyName) {
   members.m_pInviteReturnDlg = nullptr;
   EXPECT_FALSE(notAsking.HasRecord());
   EXPECT_FALSE(overItsLink.HasRecord());
+}
+
+// The friend list hosts trades over links too, and such a trade ends only with its
+// link: the loss of the peer it last dealt with by UDP ends nothing over a link.
+TEST_F(ChatRoomWindow, TheFriendListsTradeOverALinkOutlivesItsLastUdpPeersLoss) {
+  CFriendListBox friends;
+  const SOCKADDR_IN udpPeer = plat::MakeSockAddr(0x0100007F, 7000);
+  friends.JoinFight(udpPeer);  // a friend's fight joined, which no battle screen could run here
+  CTradeDlg trade;
+  trade.SetPeerLink(NetLinkId{5}, "bob");
+  friends.m_pTradeDlg = &trade;
+  friends.m_bBusy = 1;
+  friends.OnLinkBroken(udpPeer);
+  friends.m_pTradeDlg = nullptr;
+  EXPECT_FALSE(trade.HasLeft());
+  EXPECT_TRUE(ShownMessages().empty());
 }
 
 // ---------------------------------------------------------------------------
