@@ -176,7 +176,7 @@ bool CLinkClient::PassWaiting(const NetLinkPtr& link) {
     m_waiting.pop_front();
     m_dwWaitingSince = now;
   }
-  if (kept == Kept::Full && now - m_dwWaitingSince < GetNetSettings().dwLinkSendStallMs.load()) return true;
+  if (kept == Kept::Full && now - m_dwWaitingSince < GetNetSettings().dwLinkWindowStallMs.load()) return true;
   const bool closed = m_bClosedBehindWaiting || kept == Kept::Full;
   m_waiting.clear();
   m_waitingLink.reset();
@@ -184,7 +184,7 @@ bool CLinkClient::PassWaiting(const NetLinkPtr& link) {
   if (kept == Kept::Gone || !closed) return true;
   if (kept == Kept::Full)
     WriteRunLogLimited("link window stalled", "Link closed: the window took none of its records for " +
-                                                  std::to_string(GetNetSettings().dwLinkSendStallMs.load()) + " ms");
+                                                  std::to_string(GetNetSettings().dwLinkWindowStallMs.load()) + " ms");
   DropLink(link);
   return false;
 }

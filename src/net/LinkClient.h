@@ -15,7 +15,7 @@
 // waits for the window (the room's, whose link every member's records share) reads
 // its link no further meanwhile and keeps what it read beyond the bound, in order,
 // until the window has room, so that a burst others send never costs the player the
-// link: only a window that has taken none of them for NetSettings::dwLinkSendStallMs
+// link: only a window that has taken none of them for NetSettings::dwLinkWindowStallMs
 // closes it. The 0x600 itself counts against no bound.
 //
 // Nothing of a link the game closed, or of one before the link now open, reaches the

@@ -1189,7 +1189,7 @@ TEST_P(ClientLinkFloodTest, AClientLinkThatFloodsIsClosedWithNothingDroppedUnsee
   }
   {
     SCOPED_TRACE("the room");
-    GetNetSettings().dwLinkSendStallMs = 200;
+    GetNetSettings().dwLinkWindowStallMs = 200;
     TcpListener rooms(kServerHost);
     GetNetSettings().nChatRoomPort = rooms.Port();
     CChatRoomClient room;
