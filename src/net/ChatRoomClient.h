@@ -8,10 +8,12 @@
 
 class CChatRoomClient : public CLinkClient {
  public:
-  // The most of its records on their way to the window before the link is closed.
+  // The most of its records on their way to the window; beyond it the link waits
+  // for the window (every member's records come over it: a burst one of them sends
+  // does not cost the player the room).
   static constexpr std::size_t kMostHeld = 512;
 
-  CChatRoomClient() : CLinkClient(NET_CHANNEL_ROOM, kMostHeld, false) {}
+  CChatRoomClient() : CLinkClient(NET_CHANNEL_ROOM, kMostHeld, false, true) {}
   ~CChatRoomClient() { Close(); }
 
   // Closes what runs, makes a fresh socket and starts the threads; MSG_NET goes to

@@ -1,11 +1,13 @@
 #include "net/LinkClient.h"
 
 #include <atomic>
+#include <iterator>
 #include <new>
 #include <string>
 
 #include "engine/RunLog.h"
 #include "net/NetSettings.h"
+#include "platform/Clock.h"
 
 namespace {
 
@@ -43,6 +45,8 @@ void CLinkClient::StopThreads() {
   m_deliverQueue.Finish();
   m_deliverThread.Join();
   m_deliverQueue.Clear();
+  m_waiting.clear();
+  m_waitingLink.reset();
   NetLinkPtr link;
   {
     std::lock_guard lock(m_csLink);
@@ -128,20 +132,61 @@ bool CLinkClient::IsLinkOpen(NetLinkId link) {
 // Threads
 
 void CLinkClient::NetworkThread() {
+  // While records wait for the window, it looks this often whether it has room.
+  constexpr DWORD kWindowRoomMs = 10;
   std::vector<plat::SocketReady> ready;
   while (!m_bStop) {
     NetLinkPtr link = CurrentLink();
     if (link && !link->IsShut() && !SendWaiting(link)) continue;
+    if (!m_waiting.empty() && !PassWaiting(link)) continue;
+    const bool reading = m_waiting.empty();
     plat::SocketWatch watch;
-    if (link && !link->IsShut()) watch = {link->Socket(), link->WatchedEvents()};
+    if (link && !link->IsShut()) {
+      // What the link sends meanwhile waits in the socket: the link is read no further.
+      const unsigned events = link->WatchedEvents() & (reading ? ~0u : ~(plat::FD_READ | plat::FD_CLOSE));
+      if (events != 0) watch = {link->Socket(), events};
+    }
     const std::size_t count = watch.socket == INVALID_SOCKET ? 0 : 1;
     // Woken now and then as well, to close a link whose peer takes nothing.
-    if (!m_waiter.Wait({&watch, count}, ready, GetNetSettings().dwAgingWakeMs.load())) break;
+    if (!m_waiter.Wait({&watch, count}, ready, reading ? GetNetSettings().dwAgingWakeMs.load() : kWindowRoomMs)) break;
     if (m_bStop) break;
     // Room to send only: the next pass sends.
     for (const plat::SocketReady& r : ready)
-      if (r.events & (plat::FD_READ | plat::FD_CLOSE)) OnLinkReady(link);
+      if (reading && (r.events & (plat::FD_READ | plat::FD_CLOSE))) OnLinkReady(link);
   }
+}
+
+CLinkClient::Kept CLinkClient::KeepRecord(const NetLinkPtr& link, NetMessagePtr& msg) {
+  // The look at the link and the queueing are one step under the close lock: a
+  // record is queued before the game's close, which then drops it, or not at all.
+  std::lock_guard lock(m_csLink);
+  if (m_link != link) return Kept::Gone;
+  if (!m_tally->Admit(msg.get(), NetMsgLength(msg.get()))) return Kept::Full;
+  m_deliverQueue.Push(Delivery{std::move(msg), link->m_id});
+  return Kept::Queued;
+}
+
+bool CLinkClient::PassWaiting(const NetLinkPtr& link) {
+  const DWORD now = plat::GetTickCount();
+  // A link the game closed, or left for another, takes what waited along.
+  Kept kept = link == m_waitingLink ? Kept::Queued : Kept::Gone;
+  while (kept == Kept::Queued && !m_waiting.empty()) {
+    kept = KeepRecord(link, m_waiting.front());
+    if (kept != Kept::Queued) break;
+    m_waiting.pop_front();
+    m_dwWaitingSince = now;
+  }
+  if (kept == Kept::Full && now - m_dwWaitingSince < GetNetSettings().dwLinkWindowStallMs.load()) return true;
+  const bool closed = m_bClosedBehindWaiting || kept == Kept::Full;
+  m_waiting.clear();
+  m_waitingLink.reset();
+  m_bClosedBehindWaiting = false;
+  if (kept == Kept::Gone || !closed) return true;
+  if (kept == Kept::Full)
+    WriteRunLogLimited("link window stalled", "Link closed: the window took none of its records for " +
+                                                  std::to_string(GetNetSettings().dwLinkWindowStallMs.load()) + " ms");
+  DropLink(link);
+  return false;
 }
 
 bool CLinkClient::SendWaiting(const NetLinkPtr& link) {
@@ -164,25 +209,26 @@ void CLinkClient::OnLinkReady(const NetLinkPtr& link) {
   if (link->IsShut()) return;
   std::vector<NetMessagePtr> messages;
   bool open = link->ReadAvailable(messages);
-  for (NetMessagePtr& m : messages) {
+  for (std::size_t i = 0; i < messages.size(); ++i) {
     if (m_beforeQueued) m_beforeQueued();
-    bool admitted = false;
-    {
-      // The look at the link and the queueing are one step under the close lock: a
-      // record is queued before the game's close, which then drops it, or not at all.
-      std::lock_guard lock(m_csLink);
-      if (m_link != link) return;
-      admitted = m_tally->Admit(m.get(), NetMsgLength(m.get()));
-      if (admitted) m_deliverQueue.Push(Delivery{std::move(m), link->m_id});
+    const Kept kept = KeepRecord(link, messages[i]);
+    if (kept == Kept::Gone) return;
+    if (kept == Kept::Queued) continue;
+    if (m_bWaitsForWindow) {
+      // The rest waits for the window's room, the peer's close (if it came) behind it.
+      m_waiting.assign(std::make_move_iterator(messages.begin() + static_cast<std::ptrdiff_t>(i)),
+                       std::make_move_iterator(messages.end()));
+      m_waitingLink = link;
+      m_dwWaitingSince = plat::GetTickCount();
+      m_bClosedBehindWaiting = !open;
+      return;
     }
-    if (!admitted) {
-      // More than the window has taken: the link ends, and the window hears so.
-      WriteRunLogLimited("link overflowed", "Link closed: " + std::to_string(m_tally->Most()) +
-                                                " of its records, or " + std::to_string(m_tally->MostBytes()) +
-                                                " bytes of them, were waiting");
-      open = false;
-      break;
-    }
+    // More than the window has taken: the link ends, and the window hears so.
+    WriteRunLogLimited("link overflowed", "Link closed: " + std::to_string(m_tally->Most()) +
+                                              " of its records, or " + std::to_string(m_tally->MostBytes()) +
+                                              " bytes of them, were waiting");
+    open = false;
+    break;
   }
   // Closed by the peer, by a bad size or for too much.
   if (!open) DropLink(link);

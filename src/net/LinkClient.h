@@ -10,9 +10,13 @@
 //
 // Nothing the link sent is dropped unseen: at most the client's bound of its
 // records, and CNetLink::kMostHeldBytes of them, may be on their way to the window
-// (counted until the window frees them, CNetTally); a link that sends more is closed
-// from this side, as if its peer had closed it, 0x600 and all. The 0x600 itself
-// counts against no bound.
+// (counted until the window frees them, CNetTally). A link that sends more is closed
+// from this side, as if its peer had closed it, 0x600 and all; but a client that
+// waits for the window (the room's, whose link every member's records share) reads
+// its link no further meanwhile and keeps what it read beyond the bound, in order,
+// until the window has room, so that a burst others send never costs the player the
+// link: only a window that has taken none of them for NetSettings::dwLinkWindowStallMs
+// closes it. The 0x600 itself counts against no bound.
 //
 // Nothing of a link the game closed, or of one before the link now open, reaches the
 // window once the close (or the new link) has begun: a record the delivering thread
@@ -29,6 +33,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -72,9 +77,11 @@ class CLinkClient {
 
  protected:
   // bNamesLinks: each record goes to the window in a NET_LINKPACKET naming its link.
-  CLinkClient(WPARAM channel, std::size_t mostHeld, bool bNamesLinks)
+  // bWaitsForWindow: beyond its bound the link waits for the window instead of closing.
+  CLinkClient(WPARAM channel, std::size_t mostHeld, bool bNamesLinks, bool bWaitsForWindow)
       : m_channel(channel),
         m_bNamesLinks(bNamesLinks),
+        m_bWaitsForWindow(bWaitsForWindow),
         m_tally(CNetTally::Make(mostHeld, nullptr, CNetLink::kMostHeldBytes)) {}
   ~CLinkClient();
 
@@ -104,6 +111,13 @@ class CLinkClient {
   // The network thread's close of the link, reported with a 0x600 by whoever takes
   // it down, this thread or a close at the same moment.
   void DropLink(const NetLinkPtr& link);
+  enum class Kept { Queued, Full, Gone };
+  // Queues a record the link sent for the window, while the link is the client's and
+  // within its bound; Full leaves the record with the caller.
+  Kept KeepRecord(const NetLinkPtr& link, NetMessagePtr& msg);
+  // Hands on what waits for the window, as far as its bound lets now; closes the
+  // link whose window took none of it for the stall time. False when it closed it.
+  bool PassWaiting(const NetLinkPtr& link);
 
   // A record on its way to the window, with the link it came over: posted only while
   // that link is the client's last.
@@ -116,6 +130,7 @@ class CLinkClient {
 
   const WPARAM m_channel;
   const bool m_bNamesLinks;
+  const bool m_bWaitsForWindow;
   const std::shared_ptr<CNetTally> m_tally;  // the records of every link this client opens
   std::atomic<bool> m_bThreads{false};
   std::atomic<bool> m_bStop{false};
@@ -135,4 +150,12 @@ class CLinkClient {
   plat::SocketWaiter m_waiter;
 
   CNetQueue<Delivery> m_deliverQueue;
+
+  // The network thread's alone: what the link read beyond the window's bound, in
+  // order (at most one read's worth), the link it came over, since when the window
+  // has taken none of it, and whether the peer closed the link behind it.
+  std::deque<NetMessagePtr> m_waiting;
+  NetLinkPtr m_waitingLink;
+  DWORD m_dwWaitingSince = 0;
+  bool m_bClosedBehindWaiting = false;
 };

@@ -15,4 +15,5 @@ void ResetNetSettings() {
   s.dwSendResultWaitMs = defaults.dwSendResultWaitMs.load();
   s.dwLinkSendMostBytes = defaults.dwLinkSendMostBytes.load();
   s.dwLinkSendStallMs = defaults.dwLinkSendStallMs.load();
+  s.dwLinkWindowStallMs = defaults.dwLinkWindowStallMs.load();
 }

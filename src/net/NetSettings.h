@@ -1,8 +1,9 @@
 // The transport's settings that tests change: the ports of the direct links and of
 // the chat room, the time limit of a connect, how often the UDP peer ages its lists
 // when nothing arrives, how long the connection manager waits for an
-// acknowledgement, and how much an accepted link may have waiting to go out and for
-// how long. Any thread may read them.
+// acknowledgement, how much an accepted link may have waiting to go out and for how
+// long, and how long the room's link waits for a window that takes none of its
+// records. Any thread may read them.
 #pragma once
 
 #include <atomic>
@@ -20,6 +21,9 @@ struct NetSettings {
   std::atomic<DWORD> dwLinkSendMostBytes{65536};
   // ...or when bytes wait and its peer takes none of them for this long (tick counter).
   std::atomic<DWORD> dwLinkSendStallMs{5000};
+  // The room's link, beyond its bound of records on their way to the window, closes
+  // when the window takes none of them for this long (tick counter).
+  std::atomic<DWORD> dwLinkWindowStallMs{5000};
 };
 
 NetSettings& GetNetSettings();

@@ -13,7 +13,7 @@ class CTCPClient : public CLinkClient {
   // The most of its records on their way to the window before the link is closed.
   static constexpr std::size_t kMostHeld = 256;
 
-  CTCPClient() : CLinkClient(NET_CHANNEL_OPENED, kMostHeld, true) {}
+  CTCPClient() : CLinkClient(NET_CHANNEL_OPENED, kMostHeld, true, false) {}
   ~CTCPClient() { StopThreads(); }
 
   // Closes an earlier link and makes a fresh socket; starts the threads the first

@@ -1093,7 +1093,8 @@ TEST_F(ChatRoomRun, ARequestThatCannotBeSentIsRetriedOnYesOnly) {
 }
 
 // The game closes the room's link under the player: a burst of bob's lines, more
-// than the game lets wait at once, comes while the player's frames stand still.
+// than the game lets wait at once, comes while the player's frames stand still (and
+// the link waits for them no time at all).
 // Until that close reaches the room, a line the player says stays in the editor,
 // and a trade with bob starts nothing (no invitation can go, so nothing listens for
 // its answer). Then the room ends as leaving it does, and 680's box asks over the
@@ -1109,6 +1110,7 @@ TEST_F(ChatRoomRun, ARoomWhoseLinkTheGameClosesEndsWithTheRetryBoxWhoseYesEnters
     line.senderKey = bob.Key();
     line.text = "burst";
     CChatRoomClient& link = Panel().GetNetManager()->GetChatRoom();
+    GetNetSettings().dwLinkWindowStallMs = 0;
     ASSERT_TRUE(m_pRoomServer->FloodUntil(m_nOwnKey, line.Write(), [&link] { return !link.IsConnected(); }))
         << "the game kept the link";
     Room()->Editor().SetText("unsent");

@@ -792,6 +792,7 @@ TEST_F(OnlineRun, ARoomWhoseLinkTheGameClosesEndsWithTheRetryBoxWhoseOkEntersAga
            line.senderKey = Top<CChatRoom>()->GetOwnKey();
            line.text = "burst";
            CChatRoomClient& link = Panel().GetNetManager()->GetChatRoom();
+           GetNetSettings().dwLinkWindowStallMs = 0;
            ASSERT_TRUE(room.FloodUntil(Top<CChatRoom>()->GetOwnKey(), line.Write(), [&link] { return !link.IsConnected(); }))
                << "the game kept the link";
          });
@@ -818,6 +819,7 @@ TEST_F(OnlineRun, ARoomWhoseLinkTheGameClosesEndsWithTheRetryBoxWhoseOkEntersAga
 
   m_app.RunMessageLoop();
   GetNetSettings().nChatRoomPort = roomPort;
+  GetNetSettings().dwLinkWindowStallMs = NetSettings().dwLinkWindowStallMs.load();
   EXPECT_TRUE(p.Finished()) << "after: " << p.LastStep();
   EXPECT_EQ(support::FileFailures(RunLog()), std::vector<std::string>{});
 }

@@ -1165,8 +1165,9 @@ class ClientLinkFloodTest : public LinkTest, public ::testing::WithParamInterfac
 
 // The direct link this side opened and the room's link, each flooded while the
 // window takes none: closed once their bound of records, or of their bytes (a few
-// records of the largest size), waits, the first records in order and then the
-// 0x600 delivered, the peer sees the close.
+// records of the largest size), waits (the room's once the window has taken none of
+// them for the stall time), the first records in order and then the 0x600
+// delivered, the peer sees the close.
 TEST_P(ClientLinkFloodTest, AClientLinkThatFloodsIsClosedWithNothingDroppedUnseen) {
   const FloodKind kind = GetParam();
   const WORD count = static_cast<WORD>(1000 / (kind.payload / 1024 + 1));
@@ -1188,6 +1189,7 @@ TEST_P(ClientLinkFloodTest, AClientLinkThatFloodsIsClosedWithNothingDroppedUnsee
   }
   {
     SCOPED_TRACE("the room");
+    GetNetSettings().dwLinkWindowStallMs = 200;
     TcpListener rooms(kServerHost);
     GetNetSettings().nChatRoomPort = rooms.Port();
     CChatRoomClient room;
@@ -1204,3 +1206,24 @@ TEST_P(ClientLinkFloodTest, AClientLinkThatFloodsIsClosedWithNothingDroppedUnsee
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ClientLinkFloodTest, ::testing::ValuesIn(kFloodKinds), FloodKindName);
+
+// The room's link, every member's records on it, sent four times its bound in one
+// burst while the window takes what comes: it waits for the window beyond its
+// bound instead of closing, and every record arrives in order.
+TEST_F(LinkTest, TheRoomsLinkWaitsForTheWindowBeyondItsBound) {
+  TcpListener rooms(kServerHost);
+  GetNetSettings().nChatRoomPort = rooms.Port();
+  CChatRoomClient room;
+  ASSERT_TRUE(room.Start(m_window.Handle()));
+  ASSERT_TRUE(room.Connect(kServerHost));
+  ASSERT_TRUE(rooms.WaitForConnections(1));
+  constexpr WORD kCount = 4 * CChatRoomClient::kMostHeld;
+  rooms.Send(0, Flood(0x604, kCount));
+  ASSERT_TRUE(WaitOn(NET_CHANNEL_ROOM, kCount));
+  const auto got = On(NET_CHANNEL_ROOM);
+  ASSERT_EQ(got.size(), kCount);
+  for (std::size_t i = 0; i < kCount; ++i) ASSERT_EQ(got[i]->Sequence(), i) << i;
+  EXPECT_TRUE(room.IsConnected());
+  EXPECT_FALSE(rooms.PeerClosed(0));
+  room.Close();
+}
