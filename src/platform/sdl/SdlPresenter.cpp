@@ -11,21 +11,28 @@ namespace plat::sdl {
 namespace {
 std::mutex g_hookLock;
 EventHook g_hook;
+SDL_Window* g_programWindow = nullptr;
 }  // namespace
+
+SDL_Window* ProgramWindow() { return g_programWindow; }
 
 void SetEventHook(EventHook hook) {
   std::lock_guard<std::mutex> lock(g_hookLock);
   g_hook = std::move(hook);
 }
 
+bool DriverShowsNothing() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
+}
+
 // Without a display SDL falls back to drivers that show nothing, and a window there
 // would run unseen for ever: such a driver counts as no display unless it was asked
 // for by name.
 static bool IsInvisibleFallback() {
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (!driver || (SDL_strcmp(driver, "offscreen") != 0 && SDL_strcmp(driver, "dummy") != 0)) return false;
+  if (!DriverShowsNothing()) return false;
   const char* wanted = SDL_getenv("SDL_VIDEODRIVER");
-  return !wanted || SDL_strstr(wanted, driver) == nullptr;
+  return !wanted || SDL_strstr(wanted, SDL_GetCurrentVideoDriver()) == nullptr;
 }
 
 static SDL_Rect ToSdl(const RECT& r) { return SDL_Rect{r.left, r.top, r.right - r.left, r.bottom - r.top}; }
@@ -67,6 +74,7 @@ bool SdlPresenter::OpenScreen(int width, int height, bool fullScreen) {
   }
   m_window = SDL_CreateWindow("ZR5", made.x, made.y, made.w, made.h, flags);
   if (!m_window) return failed("no window");
+  g_programWindow = m_window;
   m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED);
   if (!m_renderer) m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
   if (!m_renderer) return failed("no renderer");
@@ -93,6 +101,7 @@ void SdlPresenter::Close() {
   if (m_texture) SDL_DestroyTexture(m_texture);
   if (m_renderer) SDL_DestroyRenderer(m_renderer);
   if (m_window) SDL_DestroyWindow(m_window);
+  if (g_programWindow == m_window) g_programWindow = nullptr;
   m_texture = nullptr;
   m_renderer = nullptr;
   m_window = nullptr;

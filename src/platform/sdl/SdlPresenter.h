@@ -24,6 +24,12 @@ namespace plat::sdl {
 using EventHook = std::function<void(const SDL_Event&)>;
 void SetEventHook(EventHook hook);
 
+// Whether the video driver that runs is one that shows nothing (dummy, offscreen).
+bool DriverShowsNothing();
+// The window of the open desktop presenter, the program's own; null while none is
+// open (main thread).
+SDL_Window* ProgramWindow();
+
 class SdlPresenter : public Presenter {
  public:
   SdlPresenter() = default;
