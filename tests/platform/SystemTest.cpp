@@ -131,114 +131,12 @@ TEST(MessageBoxTest, DesktopBoxFallsBackWithoutADisplay) {
   plat::ClearMessageBoxLog();
 }
 
-// The desktop's box is as wide as its longest line: lines are broken between words
-// to fit the columns, the line ends of the text stay, a word wider than a line (a
-// long folder name) is broken within it and a Chinese character counts two columns
-// and is never split.
-TEST(MessageBoxText, LinesAreWrappedToTheBoxsColumns) {
-  struct Case {
-    std::string text, wrapped;
-  };
-  const Case cases[] = {
-      {"one two three four", "one two\nthree four"},
-      {"one two\n\nthree   four five", "one two\n\nthree four\nfive"},
-      {"/a/very/long/folder/name is not", "/a/very/lo\nng/folder/\nname is\nnot"},
-      {"\xE4\xBD\xA0\xE5\xA5\xBD\xE4\xBD\xA0\xE5\xA5\xBD\xE4\xBD\xA0\xE5\xA5\xBD",
-       "\xE4\xBD\xA0\xE5\xA5\xBD\xE4\xBD\xA0\xE5\xA5\xBD\xE4\xBD\xA0\n\xE5\xA5\xBD"},
-      {"short", "short"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(plat::sdl::WrapBoxText(c.text, 10), c.wrapped) << c.text;
-
-  // The start's box without a game folder, on a long folder name: every line fits.
-  const std::string text =
-      "\"/home/someone/games/a-folder-with-a-rather-long-name/and-another-one-below-it\" is not a game folder: it "
-      "holds no \"Language.dll\".\n\nName the game folder with --game DIR (or ZR5_GAME_DIR), or start the game "
-      "with scripts/zr5, which starts it on the test world when no game folder is given.";
-  const std::string wrapped = plat::sdl::WrapBoxText(text, plat::sdl::kBoxColumns);
-  std::size_t start = 0, lines = 0;
-  for (std::size_t end; start <= wrapped.size(); start = end + 1, ++lines) {
-    end = std::min(wrapped.find('\n', start), wrapped.size());
-    EXPECT_LE(end - start, static_cast<std::size_t>(plat::sdl::kBoxColumns)) << wrapped.substr(start, end - start);
-  }
-  EXPECT_GE(lines, 5u);
-  std::string words = wrapped, original = text;
-  for (std::string* s : {&words, &original}) std::erase_if(*s, [](char ch) { return ch == ' ' || ch == '\n'; });
-  EXPECT_EQ(words, original) << "nothing but blanks and line ends changes";
-}
-
-// The desktop's box is drawn by the program itself, with its own text layer: the
-// display library's box drew with the display server's core fonts, and where the
-// only one of those to match was the install step's Chinese bitmap face, English
-// showed as rows of Chinese signs. Its lines are those the columns break the text
-// into, each drawn in the box's face at its place; its buttons stand in a row below
-// the text, inside the box, which fits the smallest screen.
-TEST(MessageBoxView, DrawsItsLinesWithTheProgramsTextAndItsButtonsBelow) {
-  const std::string text =
-      "\"/home/someone/games/a-folder-with-a-rather-long-name\" is not a game folder: it holds no "
-      "\"Language.dll\".\r\n\r\nName the game folder with --game DIR (or ZR5_GAME_DIR), or start the game with "
-      "scripts/zr5, which starts it on the test world when no game folder is given.";
-  plat::sdl::MessageBoxView box(text, MB_YESNOCANCEL);
-
-  std::string unbroken = text;
-  std::erase(unbroken, '\r');
-  const std::string wrapped = plat::sdl::WrapBoxText(unbroken, plat::sdl::kBoxColumns);
-  std::vector<std::string> lines;
-  for (std::size_t start = 0, end; start <= wrapped.size(); start = end + 1) {
-    end = std::min(wrapped.find('\n', start), wrapped.size());
-    lines.push_back(wrapped.substr(start, end - start));
-  }
-  EXPECT_EQ(box.Lines(), lines);
-  EXPECT_LE(box.Width(), 800);
-  EXPECT_LE(box.Height(), 600);
-
-  // The text as the program's text layer draws it in the box's face, each line at
-  // its place, against the box's own picture: the same pixels carry ink.
-  const plat::Surface& picture = box.Draw();
-  const std::uint16_t paper = picture.Row(2)[2];  // inside the frame, beside the text
-  plat::Surface expected(box.Width(), box.Height());
-  plat::Fill(expected, nullptr, paper);
-  HFONT font = CreateFontA(plat::sdl::MessageBoxView::kFontHeight, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0,
-                           0, 0, plat::sdl::MessageBoxView::kFace);
-  HDC dc = plat::CreateSurfaceDC(expected);
-  SelectObject(dc, font);
-  SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, RGB(0, 0, 0));
-  for (std::size_t i = 0; i < lines.size(); ++i)
-    TextOutA(dc, box.LineOrigin(i).x, box.LineOrigin(i).y, lines[i].data(), static_cast<int>(lines[i].size()));
-  TEXTMETRICA tm{};
-  GetTextMetricsA(dc, &tm);
-  DeleteDC(dc);
-  DeleteObject(font);
-  const int textBottom = box.LineOrigin(lines.size() - 1).y + tm.tmHeight;
-  int ink = 0, differing = 0;
-  for (int y = 1; y < textBottom; ++y)
-    for (int x = 1; x < box.Width() - 1; ++x) {
-      const bool drawn = picture.Row(y)[x] != paper, wanted = expected.Row(y)[x] != paper;
-      ink += wanted;
-      differing += drawn != wanted;
-    }
-  EXPECT_GT(ink, 1000) << "the text is drawn";
-  EXPECT_EQ(differing, 0) << "the box draws its lines as the text layer does";
-
-  const std::vector<plat::sdl::MessageBoxView::Button>& buttons = box.Buttons();
-  ASSERT_EQ(buttons.size(), 3u);
-  const int ids[] = {IDYES, IDNO, IDCANCEL};
-  for (std::size_t i = 0; i < buttons.size(); ++i) {
-    const RECT& r = buttons[i].rect;
-    EXPECT_EQ(buttons[i].id, ids[i]);
-    EXPECT_GE(r.top, textBottom) << buttons[i].label << " is below the text";
-    EXPECT_EQ(r.top, buttons[0].rect.top) << buttons[i].label << " is in the row";
-    EXPECT_TRUE(r.left > 0 && r.right < box.Width() && r.bottom < box.Height()) << buttons[i].label;
-    if (i > 0) EXPECT_GT(r.left, buttons[i - 1].rect.right) << buttons[i].label << " is right of the one before";
-  }
-}
-
 // The keys the README gives: Enter (or keypad Enter) or Space chooses the first
 // button, Escape closes, cancelling a box that asks, as a right click or closing the
 // window does; a click chooses the button it was pressed and released on. Only a
 // key pressed in the box counts: the release of one pressed before it opened, or the
 // repeats of one held since then, close nothing.
-TEST(MessageBoxView, AnswersTheKeysAndClicksItWasGiven) {
+TEST(MessageBoxTest, TheDesktopBoxAnswersTheKeysAndClicksItWasGiven) {
   const auto key = [](Uint32 type, SDL_Scancode code, bool repeat = false) {
     SDL_Event e{};
     e.type = type;
@@ -308,6 +206,108 @@ TEST(MessageBoxView, AnswersTheKeysAndClicksItWasGiven) {
     for (std::size_t i = 0; i + 1 < events.size(); ++i)
       EXPECT_EQ(box.OnEvent(events[i]), 0) << c.what << ", event " << i;
     EXPECT_EQ(box.OnEvent(events.back()), c.answer) << c.what;
+  }
+}
+
+// The desktop's box is as wide as its longest line: lines are broken between words
+// to fit the columns, the line ends of the text stay, a word wider than a line (a
+// long folder name) is broken within it and a Chinese character counts two columns
+// and is never split.
+TEST(MessageBoxText, LinesAreWrappedToTheBoxsColumns) {
+  struct Case {
+    std::string text, wrapped;
+  };
+  const Case cases[] = {
+      {"one two three four", "one two\nthree four"},
+      {"one two\n\nthree   four five", "one two\n\nthree four\nfive"},
+      {"/a/very/long/folder/name is not", "/a/very/lo\nng/folder/\nname is\nnot"},
+      {"\xE4\xBD\xA0\xE5\xA5\xBD\xE4\xBD\xA0\xE5\xA5\xBD\xE4\xBD\xA0\xE5\xA5\xBD",
+       "\xE4\xBD\xA0\xE5\xA5\xBD\xE4\xBD\xA0\xE5\xA5\xBD\xE4\xBD\xA0\n\xE5\xA5\xBD"},
+      {"short", "short"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(plat::sdl::WrapBoxText(c.text, 10), c.wrapped) << c.text;
+
+  // The start's box without a game folder, on a long folder name: every line fits.
+  const std::string text =
+      "\"/home/someone/games/a-folder-with-a-rather-long-name/and-another-one-below-it\" is not a game folder: it "
+      "holds no \"Language.dll\".\n\nName the game folder with --game DIR (or ZR5_GAME_DIR), or start the game "
+      "with scripts/zr5, which starts it on the test world when no game folder is given.";
+  const std::string wrapped = plat::sdl::WrapBoxText(text, plat::sdl::kBoxColumns);
+  std::size_t start = 0, lines = 0;
+  for (std::size_t end; start <= wrapped.size(); start = end + 1, ++lines) {
+    end = std::min(wrapped.find('\n', start), wrapped.size());
+    EXPECT_LE(end - start, static_cast<std::size_t>(plat::sdl::kBoxColumns)) << wrapped.substr(start, end - start);
+  }
+  EXPECT_GE(lines, 5u);
+  std::string words = wrapped, original = text;
+  for (std::string* s : {&words, &original}) std::erase_if(*s, [](char ch) { return ch == ' ' || ch == '\n'; });
+  EXPECT_EQ(words, original) << "nothing but blanks and line ends changes";
+}
+
+// The desktop's box is drawn by the program itself, with its own text layer: the
+// display library's box drew with the display server's core fonts, and where the
+// only one of those to match was the install step's Chinese bitmap face, English
+// showed as rows of Chinese signs. Its lines are those the columns break the text
+// into, each drawn in the box's face at its place; its buttons stand in a row below
+// the text, inside the box, which fits the smallest screen.
+TEST(MessageBoxText, TheBoxDrawsItsLinesWithTheProgramsTextAndItsButtonsBelow) {
+  const std::string text =
+      "\"/home/someone/games/a-folder-with-a-rather-long-name\" is not a game folder: it holds no "
+      "\"Language.dll\".\r\n\r\nName the game folder with --game DIR (or ZR5_GAME_DIR), or start the game with "
+      "scripts/zr5, which starts it on the test world when no game folder is given.";
+  plat::sdl::MessageBoxView box(text, MB_YESNOCANCEL);
+
+  std::string unbroken = text;
+  std::erase(unbroken, '\r');
+  const std::string wrapped = plat::sdl::WrapBoxText(unbroken, plat::sdl::kBoxColumns);
+  std::vector<std::string> lines;
+  for (std::size_t start = 0, end; start <= wrapped.size(); start = end + 1) {
+    end = std::min(wrapped.find('\n', start), wrapped.size());
+    lines.push_back(wrapped.substr(start, end - start));
+  }
+  EXPECT_EQ(box.Lines(), lines);
+  EXPECT_LE(box.Width(), 800);
+  EXPECT_LE(box.Height(), 600);
+
+  // The text as the program's text layer draws it in the box's face, each line at
+  // its place, against the box's own picture: the same pixels carry ink.
+  const plat::Surface& picture = box.Draw();
+  const std::uint16_t paper = picture.Row(2)[2];  // inside the frame, beside the text
+  plat::Surface expected(box.Width(), box.Height());
+  plat::Fill(expected, nullptr, paper);
+  HFONT font = CreateFontA(plat::sdl::MessageBoxView::kFontHeight, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0,
+                           0, 0, plat::sdl::MessageBoxView::kFace);
+  HDC dc = plat::CreateSurfaceDC(expected);
+  SelectObject(dc, font);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB(0, 0, 0));
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    TextOutA(dc, box.LineOrigin(i).x, box.LineOrigin(i).y, lines[i].data(), static_cast<int>(lines[i].size()));
+  TEXTMETRICA tm{};
+  GetTextMetricsA(dc, &tm);
+  DeleteDC(dc);
+  DeleteObject(font);
+  const int textBottom = box.LineOrigin(lines.size() - 1).y + tm.tmHeight;
+  int ink = 0, differing = 0;
+  for (int y = 1; y < textBottom; ++y)
+    for (int x = 1; x < box.Width() - 1; ++x) {
+      const bool drawn = picture.Row(y)[x] != paper, wanted = expected.Row(y)[x] != paper;
+      ink += wanted;
+      differing += drawn != wanted;
+    }
+  EXPECT_GT(ink, 1000) << "the text is drawn";
+  EXPECT_EQ(differing, 0) << "the box draws its lines as the text layer does";
+
+  const std::vector<plat::sdl::MessageBoxView::Button>& buttons = box.Buttons();
+  ASSERT_EQ(buttons.size(), 3u);
+  const int ids[] = {IDYES, IDNO, IDCANCEL};
+  for (std::size_t i = 0; i < buttons.size(); ++i) {
+    const RECT& r = buttons[i].rect;
+    EXPECT_EQ(buttons[i].id, ids[i]);
+    EXPECT_GE(r.top, textBottom) << buttons[i].label << " is below the text";
+    EXPECT_EQ(r.top, buttons[0].rect.top) << buttons[i].label << " is in the row";
+    EXPECT_TRUE(r.left > 0 && r.right < box.Width() && r.bottom < box.Height()) << buttons[i].label;
+    if (i > 0) EXPECT_GT(r.left, buttons[i - 1].rect.right) << buttons[i].label << " is right of the one before";
   }
 }
 
