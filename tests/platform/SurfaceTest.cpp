@@ -8,6 +8,8 @@
 #include "platform/Desktop.h"
 #include "platform/Presenter.h"
 #include "platform/Surface.h"
+#include "platform/sdl/SdlPresenter.h"
+#include "support/DummyVideoDriver.h"
 
 namespace {
 
@@ -178,6 +180,36 @@ TEST(Presenter, DesktopPresenterOpensAWindowAndPresents) {
   EXPECT_EQ(s.x, 123);
   EXPECT_EQ(s.y, 456);
   p->Close();
+}
+
+// A window manager may change the window's size at any time. Until the picture is
+// drawn for the new size, the pointer meets it where it still shows; the next event
+// pump draws it anew, and the pointer follows: the two never disagree.
+TEST(Presenter, ThePointerMeetsThePictureWhereItIsDrawnWhenTheWindowChangesSize) {
+  support::DummyVideoDriver driver;
+  const std::unique_ptr<plat::Presenter> screen = plat::MakeDesktopPresenter();
+  ASSERT_TRUE(screen->Open(800, 600, false)) << screen->OpenFailure();
+  SDL_Window* window = static_cast<plat::sdl::SdlPresenter&>(*screen).Window();
+  const auto expectMapping = [&](POINT windowPoint, POINT picturePoint, const char* what) {
+    const POINT p = screen->WindowToScreen(windowPoint.x, windowPoint.y);
+    EXPECT_EQ(p.x, picturePoint.x) << what;
+    EXPECT_EQ(p.y, picturePoint.y) << what;
+    const POINT w = screen->ScreenToWindow(picturePoint.x, picturePoint.y);
+    EXPECT_EQ(w.x, windowPoint.x) << what;
+    EXPECT_EQ(w.y, windowPoint.y) << what;
+  };
+  expectMapping({400, 300}, {400, 300}, "as opened");
+
+  SDL_SetWindowSize(window, 1600, 1200);
+  expectMapping({400, 300}, {400, 300}, "made larger, not yet drawn again");
+  screen->PumpEvents();
+  expectMapping({801, 601}, {400, 300}, "drawn twice as large");
+
+  SDL_SetWindowSize(window, 1000, 700);
+  expectMapping({801, 601}, {400, 300}, "made smaller, not yet drawn again");
+  screen->PumpEvents();
+  expectMapping({500, 350}, {400, 300}, "drawn whole, centred");
+  screen->Close();
 }
 
 // A window that cannot open says why in the display library's own words: here a

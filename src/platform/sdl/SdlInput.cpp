@@ -96,11 +96,8 @@ class SdlInput : public InputBackend {
     }
     DWORD n = 0;
     while (n < *count && !dev.records.empty()) {
-      InputRecord& r = out[n++];
-      r = dev.records.front();
+      out[n++] = dev.records.front();
       dev.records.pop_front();
-      // The record keeps the window's point; the screen may show scaled in it.
-      if (d == InputDevice::Mouse && m_map) r.ptCursor = m_map(r.ptCursor.x, r.ptCursor.y);
     }
     *count = n;
     return DI_OK;
@@ -136,9 +133,13 @@ class SdlInput : public InputBackend {
   };
   Device& Of(InputDevice d) { return d == InputDevice::Mouse ? m_mouse : m_keyboard; }
 
+  // A record carries the pointer as a point of the screen's picture, mapped as it
+  // arrives: through the picture's placement of that moment, which is what the
+  // player saw, however the window changes before the game reads the record.
   void Push(Device& d, DWORD ofs, DWORD data, DWORD time) {
     if (!d.acquired || d.records.size() >= INPUT_BUFFER_RECORDS) return;
-    d.records.push_back(InputRecord{ofs, data, time, ++m_sequence, m_ptWindow});
+    const POINT at = m_map ? m_map(m_ptWindow.x, m_ptWindow.y) : m_ptWindow;
+    d.records.push_back(InputRecord{ofs, data, time, ++m_sequence, at});
   }
 
   static int Watch(void* self, SDL_Event* e) {

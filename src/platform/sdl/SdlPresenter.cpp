@@ -11,21 +11,28 @@ namespace plat::sdl {
 namespace {
 std::mutex g_hookLock;
 EventHook g_hook;
+SDL_Window* g_programWindow = nullptr;
 }  // namespace
+
+SDL_Window* ProgramWindow() { return g_programWindow; }
 
 void SetEventHook(EventHook hook) {
   std::lock_guard<std::mutex> lock(g_hookLock);
   g_hook = std::move(hook);
 }
 
+bool DriverShowsNothing() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
+}
+
 // Without a display SDL falls back to drivers that show nothing, and a window there
 // would run unseen for ever: such a driver counts as no display unless it was asked
 // for by name.
 static bool IsInvisibleFallback() {
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (!driver || (SDL_strcmp(driver, "offscreen") != 0 && SDL_strcmp(driver, "dummy") != 0)) return false;
+  if (!DriverShowsNothing()) return false;
   const char* wanted = SDL_getenv("SDL_VIDEODRIVER");
-  return !wanted || SDL_strstr(wanted, driver) == nullptr;
+  return !wanted || SDL_strstr(wanted, SDL_GetCurrentVideoDriver()) == nullptr;
 }
 
 static SDL_Rect ToSdl(const RECT& r) { return SDL_Rect{r.left, r.top, r.right - r.left, r.bottom - r.top}; }
@@ -50,9 +57,24 @@ bool SdlPresenter::OpenScreen(int width, int height, bool fullScreen) {
   }
   m_width = width;
   m_height = height;
+  {
+    std::lock_guard<std::mutex> lock(m_drawnLock);
+    m_hasDrawn = false;
+  }
   const Uint32 flags = SDL_WINDOW_RESIZABLE | (fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-  m_window = SDL_CreateWindow("ZR5", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+  SDL_Rect made{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height};
+  // A full-screen window is made as large as the desktop, at its corner. A window
+  // manager makes a window full screen by resizing it; on a display without one the
+  // window keeps the size it was made with, and the display library, which takes
+  // it as full screen all the same, would place the picture for a screen the window
+  // does not cover.
+  if (fullScreen) {
+    SDL_Rect desktop;
+    if (SDL_GetDisplayBounds(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0) made = desktop;
+  }
+  m_window = SDL_CreateWindow("ZR5", made.x, made.y, made.w, made.h, flags);
   if (!m_window) return failed("no window");
+  g_programWindow = m_window;
   m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED);
   if (!m_renderer) m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
   if (!m_renderer) return failed("no renderer");
@@ -79,6 +101,7 @@ void SdlPresenter::Close() {
   if (m_texture) SDL_DestroyTexture(m_texture);
   if (m_renderer) SDL_DestroyRenderer(m_renderer);
   if (m_window) SDL_DestroyWindow(m_window);
+  if (g_programWindow == m_window) g_programWindow = nullptr;
   m_texture = nullptr;
   m_renderer = nullptr;
   m_window = nullptr;
@@ -100,13 +123,15 @@ void SdlPresenter::Display(const Surface& primary, const RECT& presented, const 
 }
 
 void SdlPresenter::Render() {
-  int ow = 0, oh = 0;
-  SDL_GetRendererOutputSize(m_renderer, &ow, &oh);
-  const SDL_Rect dst = ToSdl(ScaledRect(ow, oh, m_width, m_height));
+  const WindowPlacement placement = Placement();
+  const SDL_Rect dst = ToSdl(placement.placed);
   SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
   SDL_RenderClear(m_renderer);
   SDL_RenderCopy(m_renderer, m_texture, nullptr, &dst);
   SDL_RenderPresent(m_renderer);
+  std::lock_guard<std::mutex> lock(m_drawnLock);
+  m_drawn = placement;
+  m_hasDrawn = true;
 }
 
 WindowEvents SdlPresenter::PumpEvents() {
@@ -155,14 +180,25 @@ WindowPlacement SdlPresenter::Placement() const {
   return p;
 }
 
+WindowPlacement SdlPresenter::Drawn() const {
+  {
+    std::lock_guard<std::mutex> lock(m_drawnLock);
+    if (m_hasDrawn) return m_drawn;
+  }
+  return Placement();
+}
+
+// The pointer is where the player sees the picture: the placement it was drawn with
+// counts, not the window's size of this moment, which a window manager may have
+// changed since (the next pump draws it anew).
 POINT SdlPresenter::WindowToScreen(int x, int y) const {
   if (!m_renderer) return POINT{x, y};
-  return WindowPointToPicture(Placement(), x, y);
+  return WindowPointToPicture(Drawn(), x, y);
 }
 
 POINT SdlPresenter::ScreenToWindow(int x, int y) const {
   if (!m_renderer) return POINT{x, y};
-  return PictureToWindowPoint(Placement(), x, y);
+  return PictureToWindowPoint(Drawn(), x, y);
 }
 
 void SdlPresenter::ShowSystemCursor(bool show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }

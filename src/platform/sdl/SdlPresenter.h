@@ -3,7 +3,9 @@
 // RGB565 streaming texture. Each present that changed pixels uploads only the
 // changed rectangle and draws the texture scaled to the window (a present that
 // changed nothing uploads and draws nothing): by the largest whole factor when the
-// picture fits, otherwise shrunk keeping its aspect.
+// picture fits, otherwise shrunk keeping its aspect. A change of the window's size
+// draws the picture again at once, and a pointer position is mapped through the
+// placement the picture was last drawn with, so that the two always agree.
 //
 // The desktop event pump also lives here: window events reach the presenter's
 // caller; every SDL event also goes to the event hook, where the input layer
@@ -13,6 +15,7 @@
 #include <SDL.h>
 
 #include <functional>
+#include <mutex>
 
 #include "platform/Presenter.h"
 
@@ -20,6 +23,12 @@ namespace plat::sdl {
 
 using EventHook = std::function<void(const SDL_Event&)>;
 void SetEventHook(EventHook hook);
+
+// Whether the video driver that runs is one that shows nothing (dummy, offscreen).
+bool DriverShowsNothing();
+// The window of the open desktop presenter, the program's own; null while none is
+// open (main thread).
+SDL_Window* ProgramWindow();
 
 class SdlPresenter : public Presenter {
  public:
@@ -47,13 +56,23 @@ class SdlPresenter : public Presenter {
  private:
   // A new texture holds nothing: it is made and filled with the whole screen.
   bool CreateTexture();
+  // Where the picture goes in the window as it is now.
   WindowPlacement Placement() const;
+  // Draws the texture into the window and keeps the placement it used.
   void Render();
+  // The placement of the picture as last drawn (the window's own before the first
+  // drawing).
+  WindowPlacement Drawn() const;
 
   SDL_Window* m_window = nullptr;
   SDL_Renderer* m_renderer = nullptr;
   SDL_Texture* m_texture = nullptr;
   int m_width = 0, m_height = 0;
+  // Written by Render (under m_lock) and read by the pointer's mapping, which the
+  // input layer calls under its own lock: a lock of its own, held only to copy.
+  mutable std::mutex m_drawnLock;
+  WindowPlacement m_drawn;
+  bool m_hasDrawn = false;
 };
 
 }  // namespace plat::sdl
