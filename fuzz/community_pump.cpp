@@ -73,9 +73,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     packet->pMsg = msg;
     packet->nAddrLen = sizeof(SOCKADDR_IN);  // from the address the server has before a connect
     record = reinterpret_cast<LPARAM>(packet);
-  } else if (channel == 1) {
+  } else if (channel == 1 || channel == 2) {
+    // An accepted link's record put in by loopback, or one of a link this side
+    // opened (none is open here: the pump frees it, as it does what a closed link sent).
     auto* link = new NET_LINKPACKET;
     link->pMsg = msg;
+    if (channel == 2) link->link = NetLinkId{-2};
     record = reinterpret_cast<LPARAM>(link);
   }
   UINT message = MSG_NET;
