@@ -22,7 +22,8 @@ foreach(line IN LISTS lines)
   if(suite STREQUAL "" OR suite MATCHES "^Running main")
     continue()
   endif()
-  # "@SUITE@" in the runner's words names what is the suite's own (its registry store).
+  # "@SUITE@" in the runner's words names what is the suite's own (its registry store
+  # and its picture folder).
   string(REGEX REPLACE "[^A-Za-z0-9_.]" "_" own "${PREFIX}.${suite}")
   set(args "")
   foreach(word IN LISTS runner)

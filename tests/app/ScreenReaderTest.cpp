@@ -1,16 +1,23 @@
 // The tests' screen reader on a screen drawn here: captions as the test world draws
-// them, at several sizes, in black and in white, read among near misses.
+// them, at several sizes, in black and in white, read among near misses; and where
+// the pictures a test keeps for a person to look at go.
 #include <gmock/gmock.h>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "fixtures/PictureCaption.h"
 #include "platform/Surface.h"
+#include "support/HeadlessDriver.h"
 #include "support/RectEquality.h"
+#include "support/ScopedEnv.h"
 #include "support/ScreenReader.h"
+#include "support/ScreenShot.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -196,29 +203,31 @@ std::vector<std::string> FailuresOf(Statement statement) {
   return messages;
 }
 
+void Fill(plat::Surface& screen, const RECT& r, COLORREF c) {
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) screen.Row(y)[x] = screen.Format().FromColor(c);
+}
+// The caption drawn in white over what the rectangle shows.
+void WhiteCaption(plat::Surface& screen, const RECT& r, const char* text) {
+  const int w = r.right - r.left;
+  const std::vector<bool> mask = fixtures::CaptionMask(w, r.bottom - r.top, text);
+  for (std::size_t i = 0; i < mask.size(); ++i)
+    if (mask[i]) screen.Row(r.top + static_cast<int>(i) / w)[r.left + static_cast<int>(i) % w] = 0xFFFF;
+}
+
 // A text the reader finds under a contrast of 4.5 is still read, and fails the
 // test once, naming the text, its ratio and its ink and ground as the pixels show
 // them; a text in the same ink on a ground it reads on passes.
 TEST(ScreenReaderContrast, AFaintTextIsReadAndFailsTheTestOnceNamingItsColours) {
   plat::Surface screen(300, 200);
-  const auto fill = [&screen](const RECT& r, COLORREF c) {
-    for (int y = r.top; y < r.bottom; ++y)
-      for (int x = r.left; x < r.right; ++x) screen.Row(y)[x] = screen.Format().FromColor(c);
-  };
-  fill(RECT{0, 0, 300, 200}, RGB(0, 0, 0));
+  Fill(screen, RECT{0, 0, 300, 200}, RGB(0, 0, 0));
   // White on a light grey: what the luma rule of the world's captions once drew.
   const RECT faint{10, 10, 130, 46}, plain{140, 10, 260, 46}, number{10, 60, 60, 90};
-  fill(faint, RGB(160, 160, 160));
-  fill(plain, RGB(40, 40, 40));
-  const auto caption = [&screen](const RECT& r, const char* text) {
-    const int w = r.right - r.left;
-    const std::vector<bool> mask = fixtures::CaptionMask(w, r.bottom - r.top, text);
-    for (std::size_t i = 0; i < mask.size(); ++i)
-      if (mask[i]) screen.Row(r.top + static_cast<int>(i) / w)[r.left + static_cast<int>(i) % w] = 0xFFFF;
-  };
-  caption(faint, "Load");
-  caption(plain, "Save");
-  fill(number, RGB(170, 170, 170));
+  Fill(screen, faint, RGB(160, 160, 160));
+  Fill(screen, plain, RGB(40, 40, 40));
+  WhiteCaption(screen, faint, "Load");
+  WhiteCaption(screen, plain, "Save");
+  Fill(screen, number, RGB(170, 170, 170));
   const std::vector<bool> seven = fixtures::DigitMask(50, 30, 7, false);
   for (std::size_t i = 0; i < seven.size(); ++i)
     if (seven[i]) screen.Row(number.top + static_cast<int>(i) / 50)[number.left + static_cast<int>(i) % 50] = 0xFFFF;
@@ -237,5 +246,48 @@ TEST(ScreenReaderContrast, AFaintTextIsReadAndFailsTheTestOnceNamingItsColours) 
               names("\"7\"", "2.30", "ground RGB(173, 170, 173)"));
   EXPECT_THAT(FailuresOf([&] { EXPECT_TRUE(support::FindCaption(screen, plain, "Save")); }), ElementsAre());
 }
+
+// The home a test runs with: none, a file (where no folder can be made), or a
+// person's folder, which must stay as it was.
+enum class Home { kNone, kFile, kFolder };
+
+class KeptPictures : public testing::TestWithParam<Home> {};
+
+// What a test keeps for a person to look at, the display's frame and the screen on
+// which a text read faint, goes to the picture folder, whatever the home: it is
+// kept with none or with one that cannot be written, and nothing goes into it.
+TEST_P(KeptPictures, GoToThePictureFolderWhateverTheHome) {
+  testutil::TempDir dir;
+  dir.Write("file", "");
+  std::filesystem::create_directory(dir / "folder");
+  std::optional<std::string> home;
+  if (GetParam() != Home::kNone) home = dir / (GetParam() == Home::kFile ? "file" : "folder");
+  const support::ScopedEnv homeEnv("HOME", home);
+  const support::HeadlessDriver driver;
+  ASSERT_TRUE(support::SaveShownScreen("kept-frame"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(support::PictureFolder() / "kept-frame.bmp"));
+
+  plat::Surface screen(140, 60);
+  const RECT faint{10, 10, 130, 46};
+  Fill(screen, faint, RGB(160, 160, 160));
+  WhiteCaption(screen, faint, "Load");
+  const std::vector<std::string> told = FailuresOf([&] { EXPECT_TRUE(support::FindCaption(screen, faint, "Load")); });
+  ASSERT_EQ(told.size(), 1u);
+  const std::string kLead = "(the screen: ";
+  const std::size_t at = told[0].find(kLead);
+  ASSERT_NE(at, std::string::npos) << told[0];
+  const std::filesystem::path kept = told[0].substr(at + kLead.size(), told[0].rfind(')') - at - kLead.size());
+  EXPECT_EQ(kept.parent_path(), support::PictureFolder());
+  EXPECT_TRUE(std::filesystem::is_regular_file(kept)) << kept;
+
+  EXPECT_TRUE(std::filesystem::is_empty(dir / "folder")) << "a picture in the home";
+}
+
+INSTANTIATE_TEST_SUITE_P(Homes, KeptPictures, testing::Values(Home::kNone, Home::kFile, Home::kFolder),
+                         [](const testing::TestParamInfo<Home>& info) {
+                           return std::string(info.param == Home::kNone   ? "None"
+                                              : info.param == Home::kFile ? "AFile"
+                                                                          : "AFolder");
+                         });
 
 }  // namespace

@@ -1525,17 +1525,28 @@ TEST_F(ChatRoomRun, AnInvitersAddressIsAPeerOnlyWhileTheAcceptedInvitationsLinkI
 }
 
 // bob's link side takes the player's link and never reads it, asking for the
-// player's record every frame while the player waits for the trade he invited to.
-// The game's answers fill the link: the player's cancel closes it at once whether
-// the cancel could go or not, and without a cancel the game closes it once bob has
-// taken nothing for the stall time, the waiting dialog ending with the player told
-// that the other player is gone. Either way bob, when he reads, finds the stream
-// ended.
-class DeafInviterRun : public ChatRoomRun, public ::testing::WithParamInterface<bool> {};
+// player's record while the player waits for the trade he invited to. The game's
+// answers fill the link: the player's cancel closes it at once whether the cancel
+// could go or not, and without a cancel the game closes it once bob has taken
+// nothing for the stall time, the waiting dialog ending with the player told that
+// the other player is gone. Either way bob, when he reads, finds the stream ended.
+// bob asks only while none of the answers waits to go out, and while the window
+// has taken all but a few of his requests: however the machine runs the game's
+// threads, the link comes near neither its bound of records on their way to the
+// window nor its bound of bytes waiting to go out, and only the stall or the
+// cancel can end it.
+class DeafInviterRun : public ChatRoomRun, public ::testing::WithParamInterface<bool> {
+ protected:
+  // bob's requests: those he sent, and those that have reached the window.
+  std::size_t m_nAsked = 0, m_nTaken = 0;
+};
 
 TEST_P(DeafInviterRun, ALinkTheInviterDoesNotReadEndsAndThePlayerIsTold) {
   const bool bCancel = GetParam();
   GetNetSettings().dwLinkSendStallMs = bCancel ? 600000 : 300;
+  // Once bob stops asking, no answer wakes the link's network thread to look at the
+  // bytes waiting: it wakes by itself this often.
+  GetNetSettings().dwAgingWakeMs = 20;
   LogIn();
   RoomMemberDouble& bob = Member(3, "bob");
   ASSERT_NE(bob.Enter(), 0);
@@ -1544,11 +1555,21 @@ TEST_P(DeafInviterRun, ALinkTheInviterDoesNotReadEndsAndThePlayerIsTold) {
   EnterByMenu();
   WhenMembers("me and bob", 2);
   CTCPClient& link = g_NetState.m_pNetManager.load()->GetTCPClient();
-  // Sixteen requests a frame: far fewer than the link may have on their way to the window.
-  const auto ask = [&deaf] {
+  m_pBoard->m_Intercept = [this](UINT msg, WPARAM channel, LPARAM record) {
+    const auto* got = reinterpret_cast<const BYTE*>(record);
+    if (msg == MSG_NET && channel == NET_CHANNEL_OPENED && got != nullptr && NetMsgType(got) == QEM_FIGHT_RECORDREQUEST)
+      ++m_nTaken;
+    return false;
+  };
+  // Sixteen requests at a time, at most a quarter of the link's bound of them on
+  // their way to the window.
+  constexpr std::size_t kLot = 16;
+  const auto ask = [&] {
+    if (link.OutgoingBytes() > 0 || m_nAsked - m_nTaken + kLot > CTCPClient::kMostHeld / 4) return;
     std::vector<BYTE> lot;
-    for (int i = 0; i < 16; ++i) lot = nettest::Concat({lot, RecordAsk()});
+    for (std::size_t i = 0; i < kLot; ++i) lot = nettest::Concat({lot, RecordAsk()});
     deaf.Send(lot);
+    m_nAsked += kLot;
   };
   std::chrono::steady_clock::time_point cancelled;
   Do("a trade invitation", [this, &bob, &deaf] {

@@ -50,6 +50,7 @@
 #include "screens/activity/TestDlg.h"
 #include "screens/common/PlayPropertyAnimation.h"
 #include "support/ScreenReader.h"
+#include "support/ScreenShot.h"
 #include "support/ScriptedPlayer.h"
 #include "support/WorldRun.h"
 
@@ -284,7 +285,7 @@ class PartyRun : public support::WorldRun {
           // The first question as the player read it, kept for a person to look at.
           auto* screen = dynamic_cast<plat::HeadlessPresenter*>(g_lpDD->GetPresenter());
           if (screen && m_nAnswered == 1)
-            screen->SaveFrame((support::ScreenKeeper::Folder() / kQuizQuestionPicture).string());
+            screen->SaveFrame((support::PictureFolder() / kQuizQuestionPicture).string());
           // The player's figure shows whole on the screen and says whose it is.
           if (const C_DXTGA* you = m_pQuiz->GetJoinerView(CWenDaGameDialog::PLAYER).GetCurrent();
               you && m_nAnswered == 1) {
@@ -392,7 +393,7 @@ TEST_F(PartyRun, TheQuizOfThePartyDateIsWonAndItsPrizeReachesTheBoard) {
   EXPECT_TRUE(hostAwaySeen) << "the first question opened";
   EXPECT_EQ(sceneWidth, 640) << "the hall's scene is there";
   EXPECT_TRUE(support::ScreenKeeper::Kept("CWenDaGameDialog")) << "a picture of the quiz for a person to look at";
-  EXPECT_TRUE(std::filesystem::is_regular_file(support::ScreenKeeper::Folder() / kQuizQuestionPicture));
+  EXPECT_TRUE(std::filesystem::is_regular_file(support::PictureFolder() / kQuizQuestionPicture));
   EXPECT_GT(posterPixels, 1000) << "the poster shows through its frame";
   EXPECT_GT(captionPixels, 50) << "the poster's caption shows";
   EXPECT_EQ(playerScore, CWenDaGameDialog::kWinningScore);

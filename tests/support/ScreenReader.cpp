@@ -437,18 +437,13 @@ TextShown Measure(const plat::Surface& screen, const InkMap& map, const RECT& bo
 }
 
 // The screen the reader read, kept for a person to look at where a text read
-// faint: saved under the run's home folder, named after the test (the suites run
-// side by side in one home), and where it lies.
+// faint: saved in the picture folder, named after the test, and where it lies.
 std::string SavedFrame(const plat::Surface& screen) {
   static std::atomic<int> saved{0};
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || *home == '\0') return {};
   const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
   std::string name = test ? std::string(test->test_suite_name()) + "." + test->name() : "faint-text";
   std::replace(name.begin(), name.end(), '/', '-');
-  const std::string path = std::string(home) + "/screens/" + name + "-faint-" + std::to_string(++saved) + ".bmp";
-  std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+  const std::string path = (PictureFolder() / (name + "-faint-" + std::to_string(++saved) + ".bmp")).string();
   return SaveSurfaceBmp(screen, path) ? " (the screen: " + path + ")" : std::string();
 }
 

@@ -10,10 +10,10 @@
 // Whatever text the reader finds (a caption, a label's text, a number) it also
 // checks for how well it reads: the colour of its ink pixels against the colour
 // most of the pixels around and behind it show. Under a contrast of 4.5 the running
-// test fails, naming the text, its ratio and both colours (and saving the screen
-// under the run's home folder). Texts in an ink the game's own code fixes where no
-// picture can make it read are excepted where the reader lists them, each with its
-// reason.
+// test fails, naming the text, its ratio and both colours (and saving the screen in
+// the picture folder, support/ScreenShot.h). Texts in an ink the game's own code
+// fixes where no picture can make it read are excepted where the reader lists them,
+// each with its reason.
 //
 //   const auto sum = support::ShownCaption(support::ShownRect(quiz.m_Question), sums);
 //   if (const auto buy = support::FindCaption(panel, "Buy")) p.Click(support::RectMiddle(*buy));

@@ -1,15 +1,28 @@
 #include "support/ScreenShot.h"
 
 #include <cstdlib>
-#include <filesystem>
 #include <vector>
 
 #include "engine/DirectDraw.h"
 #include "fixtures/BmpWriter.h"
 #include "platform/Files.h"
 #include "platform/Presenter.h"
+#include "support/TempDir.h"
 
 namespace support {
+
+std::filesystem::path PictureFolder() {
+  std::filesystem::path folder;
+  if (const char* named = std::getenv("ZR5_TEST_PICTURES"); named != nullptr && *named != '\0') {
+    folder = named;
+  } else {
+    static const testutil::TempDir own;
+    folder = own.Path();
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  return folder;
+}
 
 bool SaveSurfaceBmp(const plat::Surface& surface, const std::string& path) {
   if (!surface.Valid()) return false;
@@ -27,14 +40,9 @@ bool SaveSurfaceBmp(const plat::Surface& surface, const std::string& path) {
 }
 
 bool SaveShownScreen(const std::string& name) {
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || *home == '\0' || g_lpDD == nullptr || g_lpDD->GetPresenter() == nullptr) return false;
+  if (g_lpDD == nullptr || g_lpDD->GetPresenter() == nullptr) return false;
   const std::unique_ptr<plat::Surface> shown = g_lpDD->GetPresenter()->Capture();
-  if (!shown) return false;
-  const std::filesystem::path folder = std::filesystem::path(home) / "screens";
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  return SaveSurfaceBmp(*shown, (folder / (name + ".bmp")).string());
+  return shown && SaveSurfaceBmp(*shown, (PictureFolder() / (name + ".bmp")).string());
 }
 
 }  // namespace support

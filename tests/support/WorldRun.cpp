@@ -32,6 +32,7 @@
 #include "fixtures/FairStoryWorld.h"
 #include "fixtures/MainBoardWorld.h"
 #include "support/ScreenReader.h"
+#include "support/ScreenShot.h"
 #include "fixtures/TestWorld.h"
 #include "games/event/SellectClothes.h"
 #include "map/FSGroup.h"
@@ -279,11 +280,6 @@ void MakeTheClothesChoice(ScriptedPlayer& p) {
          [&p] { p.Click(kEventGameCloseClick); });
 }
 
-std::filesystem::path ScreenKeeper::Folder() {
-  const char* home = std::getenv("HOME");
-  return std::filesystem::path(home && *home ? home : ".") / "screens";
-}
-
 std::string ScreenKeeper::KindOf(const C_BaseWnd& screen) {
   const char* mangled = typeid(screen).name();
   int status = 0;
@@ -313,7 +309,7 @@ bool ScreenKeeper::Kept(const std::string& kind) {
     if (KeptKinds().count(kind) == 0) return false;
   }
   std::error_code ec;
-  return std::filesystem::is_regular_file(Folder() / (kind + ".bmp"), ec);
+  return std::filesystem::is_regular_file(PictureFolder() / (kind + ".bmp"), ec);
 }
 
 void ScreenKeeper::BeforeFrame() {
@@ -330,9 +326,7 @@ void ScreenKeeper::BeforeFrame() {
                          std::end(kScreenKeptAtAges))
     return;
   auto* screen = dynamic_cast<plat::HeadlessPresenter*>(g_lpDD ? g_lpDD->GetPresenter() : nullptr);
-  std::error_code ec;
-  std::filesystem::create_directories(Folder(), ec);
-  if (screen) screen->SaveFrame((Folder() / (KindOf(*top) + ".bmp")).string());
+  if (screen) screen->SaveFrame((PictureFolder() / (KindOf(*top) + ".bmp")).string());
 }
 
 // "Can't" takes in a text the language library lacks ("Can't find string <N>!") too.

@@ -105,14 +105,12 @@ void MakeTheClothesChoice(ScriptedPlayer& p);
 
 // Keeps a picture of the first screen of each kind that comes on top during the
 // run, for a person to look at: the frame shown after it has been on top for a
-// few frames (and again later while it stays), as <kind>.bmp in the folder
-// "screens" of the test home ($HOME); each kind once a process. Called before each
-// frame (WorldRun::StartPlaying does).
+// few frames (and again later while it stays), as <kind>.bmp in the picture folder
+// (support/ScreenShot.h); each kind once a process. Called before each frame
+// (WorldRun::StartPlaying does).
 class ScreenKeeper {
  public:
   void BeforeFrame();
-  // The folder the pictures go to.
-  static std::filesystem::path Folder();
   // The name a screen's picture takes: its kind.
   static std::string KindOf(const C_BaseWnd& screen);
   // Whether this process kept a picture of a screen of the kind, and it is there.
