@@ -1556,9 +1556,9 @@ TEST_P(DeafInviterRun, ALinkTheInviterDoesNotReadEndsAndThePlayerIsTold) {
   WhenMembers("me and bob", 2);
   CTCPClient& link = g_NetState.m_pNetManager.load()->GetTCPClient();
   m_pBoard->m_Intercept = [this](UINT msg, WPARAM channel, LPARAM record) {
-    const auto* got = reinterpret_cast<const BYTE*>(record);
-    if (msg == MSG_NET && channel == NET_CHANNEL_OPENED && got != nullptr && NetMsgType(got) == QEM_FIGHT_RECORDREQUEST)
-      ++m_nTaken;
+    if (msg != MSG_NET || channel != NET_CHANNEL_OPENED || record == 0) return false;
+    const BYTE* got = reinterpret_cast<const NET_LINKPACKET*>(record)->pMsg;
+    if (got != nullptr && NetMsgType(got) == QEM_FIGHT_RECORDREQUEST) ++m_nTaken;
     return false;
   };
   // Sixteen requests at a time, at most a quarter of the link's bound of them on
