@@ -375,6 +375,21 @@ class ChatRoomRun : public ::testing::Test, public ScriptedPanelRig, public Room
          });
   }
 
+  // bob's trade invitation, taken up by the player: bob's start on the link he took
+  // opens the trade as guest (the script's next step waits for it).
+  void TradeAsGuestWithBob(RoomMemberDouble& bob, WORD bobPort) {
+    Do("a trade invitation", [this, &bob, bobPort] {
+      m_nOwnKey = Room()->GetOwnKey();
+      bob.Invite(m_nOwnKey, true, bobPort);
+    });
+    When("queued", Net([] { return Members().Row(RowOf("bob"))->GetInvitationCount() == 1; }),
+         [this] { ClickRow("bob"); });
+    When("the invitation", [] { return Top<CInviteDlg>() != nullptr; },
+         [] { Press(Top<CInviteDlg>(), CInviteDlg::IDC_ACCEPT); });
+    When("asked over the link", Net([&bob] { return bob.LinkCountOf(QEM_TRADE_REQUEST) == 1; }),
+         [&bob] { bob.SendOnLink(SenderOnlyMsg(QEM_TRADE_START, bob.Sender())); });
+  }
+
   CDXFightDialog2* m_pScreen = nullptr;
   std::unique_ptr<support::BattlePlayer> m_pPlayer;
   std::function<void()> m_Each;
@@ -1805,15 +1820,7 @@ TEST_F(ChatRoomRun, MoreStartsDuringARoomTradeCloseItsLinkAndOpenNoOtherTrade) {
   const WORD bobPort = EnterBesideListeningBob();
   RoomMemberDouble& bob = *m_pBob;
   int moreTrades = 0;
-  Do("a trade invitation", [this, &bob, bobPort] {
-    m_nOwnKey = Room()->GetOwnKey();
-    bob.Invite(m_nOwnKey, true, bobPort);
-  });
-  When("queued", Net([] { return Members().Row(RowOf("bob"))->GetInvitationCount() == 1; }), [this] { ClickRow("bob"); });
-  When("the invitation", [] { return Top<CInviteDlg>() != nullptr; },
-       [] { Press(Top<CInviteDlg>(), CInviteDlg::IDC_ACCEPT); });
-  When("asked over the link", Net([&bob] { return bob.LinkCountOf(QEM_TRADE_REQUEST) == 1; }),
-       [&bob] { bob.SendOnLink(SenderOnlyMsg(QEM_TRADE_START, bob.Sender())); });
+  TradeAsGuestWithBob(bob, bobPort);
   When("the trade as guest", Net([] { return Top<CTradeDlg>() != nullptr; }), [&bob] {
     ShownMessages().clear();
     for (int i = 0; i < 9; ++i) bob.SendOnLink(SenderOnlyMsg(QEM_TRADE_START, bob.Sender()));
@@ -1863,15 +1870,7 @@ TEST_F(ChatRoomRun, RoomInvitationsDuringATradeMarkTheRowAndLeaveTheRoomsLink) {
         return true;
     return false;
   };
-  Do("a trade invitation", [this, &bob, bobPort] {
-    m_nOwnKey = Room()->GetOwnKey();
-    bob.Invite(m_nOwnKey, true, bobPort);
-  });
-  When("queued", Net([] { return Members().Row(RowOf("bob"))->GetInvitationCount() == 1; }), [this] { ClickRow("bob"); });
-  When("the invitation", [] { return Top<CInviteDlg>() != nullptr; },
-       [] { Press(Top<CInviteDlg>(), CInviteDlg::IDC_ACCEPT); });
-  When("asked over the link", Net([&bob] { return bob.LinkCountOf(QEM_TRADE_REQUEST) == 1; }),
-       [&bob] { bob.SendOnLink(SenderOnlyMsg(QEM_TRADE_START, bob.Sender())); });
+  TradeAsGuestWithBob(bob, bobPort);
   When("the trade as guest", Net([] { return Top<CTradeDlg>() != nullptr; }), [this, &mei] {
     ShownMessages().clear();
     for (int i = 0; i < 600; ++i) mei.Invite(m_nOwnKey, true, 9);
@@ -1984,15 +1983,7 @@ TEST_F(ChatRoomRun, AStartOfTheOldLinkOpensNoTradeOnTheNewOne) {
     return static_cast<std::size_t>(
         std::count_if(all.begin(), all.end(), [type](const std::vector<BYTE>& m) { return NetMsgType(m.data()) == type; }));
   };
-  Do("a trade invitation", [this, &bob, bobPort] {
-    m_nOwnKey = Room()->GetOwnKey();
-    bob.Invite(m_nOwnKey, true, bobPort);
-  });
-  When("queued", Net([] { return Members().Row(RowOf("bob"))->GetInvitationCount() == 1; }), [this] { ClickRow("bob"); });
-  When("the invitation", [] { return Top<CInviteDlg>() != nullptr; },
-       [] { Press(Top<CInviteDlg>(), CInviteDlg::IDC_ACCEPT); });
-  When("asked over the link", Net([&bob] { return bob.LinkCountOf(QEM_TRADE_REQUEST) == 1; }),
-       [&bob] { bob.SendOnLink(SenderOnlyMsg(QEM_TRADE_START, bob.Sender())); });
+  TradeAsGuestWithBob(bob, bobPort);
   When("the trade as guest", Net([] { return Top<CTradeDlg>() != nullptr; }),
        [] { Press(Top<CTradeDlg>(), CTradeDlg::IDC_LEAVE); });
   When("left, the link kept", [] { return Room() != nullptr; }, [&bob, &catching] {

@@ -54,6 +54,20 @@ using nettest::CommunityServerDouble;
 // More screens than this on the stack: boxes are nesting without end.
 constexpr std::size_t kHostileMostScreens = 8;
 
+// The largest message a player may send: a fight invitation from the player, padded.
+constexpr std::size_t kLargestMessage = 32767;
+std::vector<BYTE> LargestInvitation(const nettest::PlayerPeerDouble& from) {
+  QEMGAMEMSG_Sender invite;
+  invite.type = QEM_FIGHT_INVITE;
+  invite.sender.userId = from.Id();
+  std::snprintf(invite.sender.name, sizeof(invite.sender.name), "%s", from.Name().c_str());
+  std::vector<BYTE> bytes = invite.Write();
+  bytes.resize(kLargestMessage, 'p');
+  bytes[2] = static_cast<BYTE>(kLargestMessage & 0xFF);
+  bytes[3] = static_cast<BYTE>(kLargestMessage >> 8);
+  return bytes;
+}
+
 std::vector<BYTE> HostileRefusal(SHORT type, const std::string& name) {
   QEMGAMEMSG_Sender refusal;
   refusal.type = type;
@@ -216,8 +230,8 @@ TEST_F(HostilePeers, RefusalsAfterAStrangersMessageShowOneBoxEachAfterTheWindow)
 
 // 25 strangers invite the player to fight while another screen covers the board (the
 // system menu, the world map), each with invitations of 32,767 bytes, twice as many
-// bytes as the panel holds back: the oldest make room, and what is held stays within
-// kMostHeldBytes. Once the board shows, the first one held opens its dialog, and
+// bytes as the panel holds back: the stranger who holds the most makes room, each
+// keeps some, and what is held stays within kMostHeldBytes. Once the board shows, the first one held opens its dialog, and
 // while that shows every other one finds the player busy and is refused, as with the
 // board in front: one dialog, and a refusal for each invitation held.
 TEST_F(HostilePeers, StrangersInvitationsHeldBehindAScreenOpenOneDialogAndTheRestAreRefused) {
@@ -228,21 +242,10 @@ TEST_F(HostilePeers, StrangersInvitationsHeldBehindAScreenOpenOneDialogAndTheRes
   std::vector<std::unique_ptr<nettest::PlayerPeerDouble>> strangers;
   for (DWORD id = 100; id < 125; ++id)
     strangers.push_back(std::make_unique<nettest::PlayerPeerDouble>(id, "s" + std::to_string(id)));
-  constexpr std::size_t kBytes = 32767;
+  constexpr std::size_t kBytes = kLargestMessage;
   const std::size_t rounds = 2 * CChatInterface::kMostHeldBytes / (strangers.size() * kBytes) + 1;
-  for (std::size_t round = 0; round < rounds; ++round) {
-    for (const auto& stranger : strangers) {
-      QEMGAMEMSG_Sender invite;
-      invite.type = QEM_FIGHT_INVITE;
-      invite.sender.userId = stranger->Id();
-      std::snprintf(invite.sender.name, sizeof(invite.sender.name), "%s", stranger->Name().c_str());
-      std::vector<BYTE> bytes = invite.Write();
-      bytes.resize(kBytes, 'p');
-      bytes[2] = static_cast<BYTE>(kBytes & 0xFF);
-      bytes[3] = static_cast<BYTE>(kBytes >> 8);
-      Post(bytes, stranger->Address(), 1);
-    }
-  }
+  for (std::size_t round = 0; round < rounds; ++round)
+    for (const auto& stranger : strangers) Post(LargestInvitation(*stranger), stranger->Address(), 1);
   std::size_t mostHeldBytes = 0, held = 0;
   When("every invitation held", [this, &mostHeldBytes] {
     mostHeldBytes = std::max(mostHeldBytes, Panel().GetHeldBytes());
@@ -252,8 +255,8 @@ TEST_F(HostilePeers, StrangersInvitationsHeldBehindAScreenOpenOneDialogAndTheRes
   held = Panel().GetHeldCount();
   EXPECT_LE(mostHeldBytes, CChatInterface::kMostHeldBytes);
   EXPECT_LE(held * kBytes, CChatInterface::kMostHeldBytes);
-  EXPECT_GE(held, strangers.size()) << "the newest of each stranger";
-  EXPECT_LT(held, rounds * strangers.size()) << "the oldest made room";
+  EXPECT_GE(held, strangers.size()) << "each stranger keeps some";
+  EXPECT_LT(held, rounds * strangers.size()) << "the most made room";
   EXPECT_GE(RunLogLimitedCount("online held bytes full"), 1u);
   const auto refusalsTried = [&strangers] {
     std::size_t n = RunLogLimitedCount("to no peer of the session beyond a few a second") +
@@ -307,18 +310,9 @@ TEST_F(HostilePeers, AFriendsRequestHeldBehindAScreenOutlastsStrangersFlood) {
   When("the request held", Net([this] { return Panel().GetHeldCount() == 1; }));
   RunScript();
   std::vector<std::unique_ptr<nettest::PlayerPeerDouble>> strangers;
-  constexpr std::size_t kBytes = 32767;
   for (DWORD id = 100; id < 140; ++id) {
     strangers.push_back(std::make_unique<nettest::PlayerPeerDouble>(id, "s" + std::to_string(id)));
-    QEMGAMEMSG_Sender invite;
-    invite.type = QEM_FIGHT_INVITE;
-    invite.sender.userId = id;
-    std::snprintf(invite.sender.name, sizeof(invite.sender.name), "%s", strangers.back()->Name().c_str());
-    std::vector<BYTE> bytes = invite.Write();
-    bytes.resize(kBytes, 'p');
-    bytes[2] = static_cast<BYTE>(kBytes & 0xFF);
-    bytes[3] = static_cast<BYTE>(kBytes >> 8);
-    Post(bytes, strangers.back()->Address(), 1);
+    Post(LargestInvitation(*strangers.back()), strangers.back()->Address(), 1);
   }
   When("every invitation taken", [this] { return plat::MainThreadQueue().Size() == 0 && Panel().GetQueue().empty(); });
   RunScript();
