@@ -6,6 +6,7 @@
 // set up once, it sets up at its first input).
 #pragma once
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -28,6 +29,24 @@ inline std::vector<std::uint8_t> FuzzBytes(const std::string& s) {
 // A file in the temporary folder for this process's runs of a target (tag: "zip").
 inline std::string FuzzTempFile(const std::string& tag) {
   return (std::filesystem::temp_directory_path() / ("zr5fuzz." + tag + "." + std::to_string(::getpid()))).string();
+}
+
+// Writes an input to a file in place of what it held, as a target that hands its
+// input over as a file does at every run: without a stream's buffer or a copy, and
+// cut to its size after the write rather than emptied before it (a file system may
+// write out at its closing a file that was emptied and written again). False when
+// it cannot be written whole.
+inline bool FuzzWriteFile(const std::string& path, const std::uint8_t* data, std::size_t size) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::pwrite(fd, data + done, size - done, static_cast<off_t>(done));
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  const bool whole = done == size && ::ftruncate(fd, static_cast<off_t>(size)) == 0;
+  return ::close(fd) == 0 && whole;
 }
 
 // Message boxes answer at once and are not kept (the headless log would grow with every run).

@@ -43,15 +43,29 @@ std::vector<std::uint8_t> Seed(const std::string& requests, const std::vector<st
   return out;
 }
 
+// The package with its index entry's sizes in the central directory (compressed and
+// uncompressed, which the look-up reads) set to `size`.
+std::vector<std::uint8_t> WithIndexSize(fixtures::ZipImage package, std::uint32_t size) {
+  const std::size_t index = package.centralAt.back();
+  package.Put32(index + 20, size);
+  package.Put32(index + 24, size);
+  return package.bytes;
+}
+
 }  // namespace
 
+// A whole package, and the same package at its index's size edges: the index one
+// byte short of its entries' offsets, or one byte over (either way it is refused).
 std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
   const auto package = fixtures::WritePackage({{"ui/pic/a.bmp", fixtures::MakeBmp(3, 2, 24)},
                                                {"ui/pic/b.bmp", fixtures::MakeBmp(2, 2, 8)},
                                                {"ui/t.txt", "text"}});
   const std::string requests =
       "data\\ui\\pic\\a.bmp\nDATA\\UI\\PIC\\B.BMP\ndata\\ui\\t.txt\ndata\\ui\\\ndata\\ui\\..\\x.bmp\n\\x";
-  return {Seed(requests, package.bytes), Seed("data\\ui\\pic\\a.bmp", package.bytes)};
+  const std::uint32_t indexSize = package.Get32(package.centralAt.back() + 20);
+  return {Seed(requests, package.bytes), Seed("data\\ui\\pic\\a.bmp", package.bytes),
+          Seed("data\\ui\\t.txt", WithIndexSize(package, indexSize - 1)),
+          Seed("data\\ui\\t.txt", WithIndexSize(package, indexSize + 1))};
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -59,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 2) return 0;
   const std::size_t listSize = std::min<std::size_t>(data[0] | (data[1] << 8), size - 2);
   const std::string list(reinterpret_cast<const char*>(data + 2), listSize);
-  fixtures::WriteArchiveFile("data/ui.zip", std::vector<std::uint8_t>(data + 2 + listSize, data + size));
+  if (!FuzzWriteFile("data/ui.zip", data + 2 + listSize, size - 2 - listSize)) return 0;
 
   CZipPackageMgr mgr;
   mgr.Init("package.ini");

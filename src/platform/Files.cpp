@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <mutex>
 
@@ -349,24 +350,33 @@ bool ReadWholeFile(std::string_view gamePath, std::vector<std::uint8_t>& out, Fi
     return false;
   }
   if (stamp) *stamp = FilesStampOf(st);
-  // Straight into the vector, sized by what the file says it holds; a file that
-  // grows meanwhile is read on to its end.
+  // Straight into a buffer exactly as large as the file, so that a reader that runs
+  // past the file's end runs past the allocation, where the address sanitizer sees
+  // it (spare room would hide an overread of a byte or two). Once the size the file
+  // said is read, a read into `probe` tells its end from its growth; a file that
+  // grows or shrinks meanwhile is read to its end and the buffer made exact after.
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size));
   std::size_t have = 0;
-  out.resize(static_cast<std::size_t>(st.st_size) + 1);
   for (;;) {
-    if (have == out.size()) out.resize(out.size() * 2);
-    const ssize_t n = ::read(fd, out.data() + have, out.size() - have);
+    std::uint8_t probe[512];
+    const bool full = have == bytes.size();
+    const ssize_t n = full ? ::read(fd, probe, sizeof probe) : ::read(fd, bytes.data() + have, bytes.size() - have);
     if (n < 0) {
       if (errno == EINTR) continue;
       close(fd);
-      out.clear();
       return false;
     }
     if (n == 0) break;
+    if (full) {
+      bytes.resize(std::max(bytes.size() * 2, have + static_cast<std::size_t>(n)));
+      std::memcpy(bytes.data() + have, probe, static_cast<std::size_t>(n));
+    }
     have += static_cast<std::size_t>(n);
   }
   close(fd);
-  out.resize(have);
+  bytes.resize(have);
+  if (bytes.capacity() != bytes.size()) bytes.shrink_to_fit();
+  out = std::move(bytes);
   return true;
 }
 

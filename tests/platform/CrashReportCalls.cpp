@@ -99,30 +99,78 @@ std::string Register64(std::string operand, bool& whole) {
   return it->second.first;
 }
 
-// What the general registers hold, as far as the code shows: constants moved or
-// zeroed into them, and functions loaded from the linkage table's slots.
-struct Registers {
-  std::map<std::string, std::uint64_t> constants;
-  std::map<std::string, std::string> functions;
+// The registers an instruction writes besides its last operand: the system call's
+// and the processor's own, a one-operand multiply's or divide's rdx:rax, a string
+// instruction's counter, pointers and accumulator, both operands of an exchange.
+std::vector<std::string> AlsoWritten(const std::string& mnemonic, const std::string& operands) {
+  static const std::map<std::string, std::vector<std::string>> kFixed = {
+      {"syscall", {"rax", "rcx", "r11"}}, {"cpuid", {"rax", "rbx", "rcx", "rdx"}}, {"rdtsc", {"rax", "rdx"}},
+      {"rdtscp", {"rax", "rcx", "rdx"}},  {"xgetbv", {"rax", "rdx"}},             {"cltq", {"rax"}},
+      {"cwtl", {"rax"}},                  {"cltd", {"rdx"}},                      {"cqto", {"rdx"}},
+      {"leave", {"rbp"}}};
+  if (const auto it = kFixed.find(mnemonic); it != kFixed.end()) return it->second;
+  if (operands.find("%es:(") != std::string::npos || operands.find("%ds:(") != std::string::npos)
+    return {"rax", "rcx", "rsi", "rdi"};
+  const auto starts = [&](const char* prefix) { return mnemonic.rfind(prefix, 0) == 0; };
+  std::vector<std::string> written;
+  if (starts("cmpxchg") || ((starts("mul") || starts("imul") || starts("div") || starts("idiv")) &&
+                            operands.find(',') == std::string::npos))
+    written = {"rax", "rdx"};
+  if (starts("xchg") || starts("xadd") || starts("cmpxchg"))
+    for (std::size_t from = 0; from <= operands.size();) {
+      const std::size_t comma = std::min(operands.find(',', from), operands.size());
+      bool whole = false;
+      if (std::string reg = Register64(operands.substr(from, comma - from), whole); !reg.empty())
+        written.push_back(std::move(reg));
+      from = comma + 1;
+    }
+  return written;
+}
 
+// A function whose address a register holds: the address the code named it by (its
+// slot of the linkage table, or its code) and its name there.
+struct HeldFunction {
+  std::uint64_t address = 0;
+  std::string name;
+  bool operator==(const HeldFunction&) const = default;
+};
+
+}  // namespace
+
+// What the general registers hold, as far as the code shows: constants moved or
+// zeroed into them, and the addresses of functions loaded from the linkage table's
+// slots or taken from their code.
+struct HandlerCalls::Registers {
+  std::map<std::string, std::uint64_t> constants;
+  std::map<std::string, HeldFunction> functions;
+
+  void Forget(const std::string& reg) {
+    constants.erase(reg);
+    functions.erase(reg);
+  }
   // After an instruction that is no call: its destination (AT&T: the last operand)
-  // holds what it moved there, or what is not known.
-  void After(const std::string& mnemonic, const std::string& operands, const std::string& slotName) {
-    if (IsOneOf(mnemonic, {"push", "cmp", "test", "bt"}) || mnemonic.rfind("cmp", 0) == 0) return;
+  // holds what it moved there, or what is not known, as does what else it writes.
+  void After(const Instruction& ins) {
+    const std::string& mnemonic = ins.mnemonic;
+    const std::string& operands = ins.operands;
+    for (const std::string& reg : AlsoWritten(mnemonic, operands)) Forget(reg);
+    const bool compare = mnemonic.rfind("cmp", 0) == 0 && mnemonic.rfind("cmpxchg", 0) != 0;
+    if (compare || IsOneOf(mnemonic, {"push", "test", "bt"})) return;
     const std::size_t comma = operands.rfind(',');
     bool whole = false;
     const std::string destination = Register64(comma == std::string::npos ? operands : operands.substr(comma + 1), whole);
     if (destination.empty()) return;
-    constants.erase(destination);
-    functions.erase(destination);
+    Forget(destination);
     if (!whole || comma == std::string::npos) return;
     const std::string source = operands.substr(0, comma);
-    if (mnemonic.rfind("mov", 0) == 0 && source.rfind("$0x", 0) == 0)
+    const bool move = mnemonic.rfind("mov", 0) == 0;
+    if (move && source.rfind("$0x", 0) == 0)
       constants[destination] = std::strtoull(source.c_str() + 1, nullptr, 16);
     else if (mnemonic.rfind("xor", 0) == 0 && source == operands.substr(comma + 1))
       constants[destination] = 0;
-    else if (mnemonic.rfind("mov", 0) == 0 && !slotName.empty() && source.find("(%rip)") != std::string::npos)
-      functions[destination] = slotName;
+    else if ((move && ins.namesSlot && source.find("(%rip)") != std::string::npos) ||
+             (IsOneOf(mnemonic, {"lea", "leaq"}) && ins.namesCode))
+      functions[destination] = HeldFunction{ins.commentAddress, ins.commentName};
   }
   // A call leaves what the called function may change unknown: all but the
   // registers it keeps (rbx, rbp, r12 to r15).
@@ -131,13 +179,34 @@ struct Registers {
     for (auto it = constants.begin(); it != constants.end();) it = kept(it->first) ? std::next(it) : constants.erase(it);
     for (auto it = functions.begin(); it != functions.end();) it = kept(it->first) ? std::next(it) : functions.erase(it);
   }
+  // Keeps only what `other` holds as well: what a place reached two ways knows.
+  // True when something was forgotten.
+  bool Meet(const Registers& other) {
+    const auto keep = [](auto& mine, const auto& theirs) {
+      bool forgot = false;
+      for (auto it = mine.begin(); it != mine.end();) {
+        const auto same = theirs.find(it->first);
+        if (same != theirs.end() && same->second == it->second) {
+          ++it;
+        } else {
+          it = mine.erase(it);
+          forgot = true;
+        }
+      }
+      return forgot;
+    };
+    const bool constantsForgotten = keep(constants, other.constants);
+    return keep(functions, other.functions) || constantsForgotten;
+  }
   std::optional<std::uint64_t> Constant(const char* reg) const {
     const auto it = constants.find(reg);
     return it == constants.end() ? std::nullopt : std::optional<std::uint64_t>(it->second);
   }
+  const HeldFunction* FunctionIn(const std::string& reg) const {
+    const auto it = functions.find(reg);
+    return it == functions.end() ? nullptr : &it->second;
+  }
 };
-
-}  // namespace
 
 HandlerCalls::HandlerCalls(std::string file) : m_file(std::move(file)) {
   // A program that is not position-independent holds the addresses of its code as
@@ -201,8 +270,11 @@ void HandlerCalls::Disassemble(std::uint64_t from, std::uint64_t to) {
     ins.address = std::strtoull(line.c_str(), nullptr, 16);
     std::string text = line.substr(tab + 2);
     if (const std::size_t comment = text.find("# "); comment != std::string::npos) {
-      if (ReadTarget(text.substr(comment + 2), address, name) && name.find('+') == std::string::npos)
+      if (ReadTarget(text.substr(comment + 2), address, name) && name.find('+') == std::string::npos) {
         ins.commentAddress = address, ins.commentName = name;
+        if (const Section* section = SectionOf(address))
+          ins.namesSlot = section->name.rfind(".got", 0) == 0, ins.namesCode = section->code;
+      }
       text.resize(comment);
     }
     for (;;) {
@@ -234,6 +306,71 @@ std::uint64_t HandlerCalls::AddressOf(const std::string& name) {
   return 0;
 }
 
+// The ways to an instruction are the one before it, unless that one jumps away or
+// returns, and the jumps to it: what the registers hold there is what every way
+// leaves in them, found by going over the function until nothing more is forgotten
+// (a loop's first pass knows what its second will). A jump through a register or
+// memory that names no function's slot may be a table of places: it may land on any
+// instruction. An instruction no way reaches (a place only a table names), like the
+// function's first, starts with nothing known, unless it is padding (the no-ops
+// after a jump that align the next place), which no code runs.
+std::vector<HandlerCalls::Registers> HandlerCalls::HeldBefore(const Function& f) const {
+  const std::vector<Instruction>& code = f.code;
+  std::map<std::uint64_t, std::size_t> index;
+  for (std::size_t i = 0; i < code.size(); ++i) index[code[i].address] = i;
+  struct Ways {
+    bool onward = true;                   // on to the next instruction
+    std::optional<std::size_t> jumpedTo;  // a jump's place inside the function
+    bool anywhere = false;                // a jump through a table
+  };
+  std::vector<Ways> ways(code.size());
+  std::vector<std::optional<Registers>> before(code.size());
+  std::vector<bool> reached(code.size(), false);
+  for (std::size_t i = 0; i < code.size(); ++i) {
+    const Instruction& ins = code[i];
+    std::uint64_t target = 0;
+    std::string name;
+    Ways& w = ways[i];
+    w.onward = ins.mnemonic.rfind("jmp", 0) != 0 && !IsOneOf(ins.mnemonic, {"ret", "retq", "ud2", "hlt"});
+    if (ins.mnemonic[0] == 'j' && ins.operands.rfind('*', 0) == 0)
+      w.anywhere = !ins.namesSlot;
+    else if (ins.mnemonic[0] == 'j' && ReadTarget(ins.operands, target, name) && index.count(target))
+      w.jumpedTo = index[target], reached[index[target]] = true;
+    if (w.onward && i + 1 < code.size()) reached[i + 1] = true;
+  }
+  const auto padding = [](const Instruction& ins) {
+    return ins.mnemonic.rfind("nop", 0) == 0 || ins.mnemonic == "int3" ||
+           (ins.mnemonic == "xchg" && ins.operands == "%ax,%ax");
+  };
+  for (std::size_t i = 0; i < code.size(); ++i)
+    if (i == 0 || (!reached[i] && !padding(code[i]))) before[i] = Registers{};
+  const auto flow = [](std::optional<Registers>& into, const Registers& from) {
+    if (into) return into->Meet(from);
+    into = from;
+    return true;
+  };
+  std::optional<Registers> anywhere;  // what the jumps through tables leave
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (std::size_t i = 0; i < code.size(); ++i) {
+      if (anywhere && flow(before[i], *anywhere)) changed = true;
+      if (!before[i]) continue;
+      Registers after = *before[i];
+      if (code[i].mnemonic.rfind("call", 0) == 0)
+        after.AfterCall();
+      else
+        after.After(code[i]);
+      if (ways[i].onward && i + 1 < code.size() && flow(before[i + 1], after)) changed = true;
+      if (ways[i].jumpedTo && flow(before[*ways[i].jumpedTo], after)) changed = true;
+      if (ways[i].anywhere && flow(anywhere, after)) changed = true;
+    }
+  }
+  std::vector<Registers> held;
+  held.reserve(code.size());
+  for (std::optional<Registers>& b : before) held.push_back(b ? std::move(*b) : Registers{});
+  return held;
+}
+
 std::set<std::string> HandlerCalls::Faults(std::uint64_t start) {
   std::set<std::string> faults;
   std::vector<std::uint64_t> toRead{start};
@@ -263,31 +400,22 @@ std::set<std::string> HandlerCalls::Faults(std::uint64_t start) {
         faults.insert(f->name + " calls " + called);
       }
     };
-    // Where a jump inside the function lands, what a register held is not known.
-    std::set<std::uint64_t> landings;
-    for (const Instruction& ins : f->code) {
-      std::uint64_t target = 0;
-      std::string name;
-      if (ins.mnemonic[0] == 'j' && ReadTarget(ins.operands, target, name)) landings.insert(target);
-    }
-    Registers held;
-    for (const Instruction& ins : f->code) {
-      if (landings.count(ins.address)) held = Registers{};
+    const std::vector<Registers> before = HeldBefore(*f);
+    for (std::size_t i = 0; i < f->code.size(); ++i) {
+      const Instruction& ins = f->code[i];
+      const Registers& held = before[i];
       const bool call = ins.mnemonic.rfind("call", 0) == 0, jump = ins.mnemonic[0] == 'j';
-      const Section* named = ins.commentName.empty() ? nullptr : SectionOf(ins.commentAddress);
-      const bool slot = named && named->name.rfind(".got", 0) == 0;  // a slot of the linkage table
       std::uint64_t target = 0;
       std::string name;
       if ((call || jump) && ins.operands.rfind('*', 0) == 0) {
-        // Through a slot of the linkage table, or a register loaded from one: the
-        // slot's function. Any other pointer is a fault for a call, and for a jump
-        // a table of places inside the function.
+        // Through a slot of the linkage table, or a register that holds a function's
+        // address: that function. Any other pointer is a fault for a call, and for a
+        // jump a table of places inside the function.
         bool whole = false;
-        const auto loaded = held.functions.find(Register64(ins.operands.substr(1), whole));
-        if (slot)
+        if (ins.namesSlot)
           reach(ins.commentAddress, ins.commentName, held.Constant("rdi"));
-        else if (loaded != held.functions.end())
-          reach(0, loaded->second, held.Constant("rdi"));
+        else if (const HeldFunction* loaded = held.FunctionIn(Register64(ins.operands.substr(1), whole)))
+          reach(loaded->address, loaded->name, held.Constant("rdi"));
         else if (call)
           faults.insert(f->name + " calls through a pointer");
       } else if ((call || jump) && ReadTarget(ins.operands, target, name)) {
@@ -299,7 +427,7 @@ std::set<std::string> HandlerCalls::Faults(std::uint64_t start) {
       } else {
         // An address of code the function passes on: relative to the instruction
         // (named in the comment) or a constant (code that is not position-independent).
-        if (named && named->code) reach(ins.commentAddress, ins.commentName, std::nullopt);
+        if (ins.namesCode) reach(ins.commentAddress, ins.commentName, std::nullopt);
         for (std::size_t dollar = m_bFixedAddresses ? ins.operands.find("$0x") : std::string::npos;
              dollar != std::string::npos; dollar = ins.operands.find("$0x", dollar + 1)) {
           const std::uint64_t value = std::strtoull(ins.operands.c_str() + dollar + 1, nullptr, 16);
@@ -308,10 +436,6 @@ std::set<std::string> HandlerCalls::Faults(std::uint64_t start) {
           if (const Function* passed = FunctionAt(value)) reach(value, passed->name, std::nullopt);
         }
       }
-      if (call)
-        held.AfterCall();
-      else
-        held.After(ins.mnemonic, ins.operands, slot ? ins.commentName : "");
     }
   }
   return faults;

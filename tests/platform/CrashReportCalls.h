@@ -8,8 +8,11 @@
 // calls known to be safe there. A call through the linkage table, with or without
 // its stub (-fno-plt), names the function it reaches, and a function's address is
 // found whether the code takes it relative to the instruction (position-independent
-// code) or as a constant. `syscall` is safe only with the number of a system call
-// the handler makes.
+// code) or as a constant. A call through a register reaches the function whose
+// address every way to the call left there, loaded from its slot or taken from its
+// code (-fno-plt's address of a function kept in a register across a loop); any
+// other is a call through a pointer. `syscall` is safe only with the number of a
+// system call the handler makes.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +41,8 @@ class HandlerCalls {
     std::string operands;  // up to the disassembler's comment
     std::uint64_t commentAddress = 0;
     std::string commentName;  // "" when the comment names no start of a symbol
+    bool namesSlot = false;   // the comment names a slot of the linkage table
+    bool namesCode = false;   // the comment names code (a function's address)
   };
   struct Function {
     std::string name;
@@ -49,7 +54,12 @@ class HandlerCalls {
     bool code = false;
   };
 
+  struct Registers;  // what the general registers hold at an instruction
+
   void Disassemble(std::uint64_t from, std::uint64_t to);
+  // What the registers hold before each instruction of the function, on every way
+  // to it.
+  std::vector<Registers> HeldBefore(const Function& f) const;
   const Section* SectionOf(std::uint64_t address) const;
   // The function starting at the address, disassembled when needed; null if none.
   const Function* FunctionAt(std::uint64_t address);

@@ -138,14 +138,20 @@ TEST(CrashReport, TheHandlerCallsNothingThatCanWaitOnALock) {
 // (the stack protector, control-flow protection, calls without the linkage table's
 // stubs): a lock taken in a function of any kind the handler reaches, or a system
 // call it does not make, is found in every build, and what the hardening adds is
-// no fault.
+// no fault. Hardened, a write in a loop calls through registers that hold the
+// functions' addresses, loaded before the loop: write's taken from its code (the
+// program defines it, as the sanitizers' interceptors do), errno's from its slot.
 TEST(CrashReport, TheReadingOfTheHandlersCallsFindsEveryLock) {
   testutil::TempDir dir;
   dir.Write("handlers.cpp", R"(#include <pthread.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <unwind.h>
+#include <cerrno>
 #include <cstring>
+// The program defines write, as the sanitizers' interceptors do: in assembly, so that
+// the compiler calls it as a function of a library.
+asm(".text\n.globl write\n.type write, @function\nwrite:\n  mov $1, %eax\n  syscall\n  ret\n");
 static pthread_mutex_t g_lock = PTHREAD_MUTEX_INITIALIZER;
 static long g_word;
 static void (*volatile g_pfnLater)();
@@ -176,9 +182,19 @@ __attribute__((noinline)) void LockInALambda() {
 __attribute__((noinline)) void LockInACall() { plat::Locks(); }
 __attribute__((noinline)) void FutexWait() { syscall(SYS_futex, &g_word, 0, 0, nullptr); }
 __attribute__((noinline)) void CallThroughAPointer() { g_pfnLater(); }
+__attribute__((noinline)) void WriteInALoop(const char* text, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = write(2, text, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    text += n;
+    size -= static_cast<std::size_t>(n);
+  }
+}
 }
 int main(int argc, char** argv) {
   if (argc > 9) LockInACallback(), LockInALambda(), LockInACall(), FutexWait(), CallThroughAPointer(), Clean(argv[0]);
+  if (argc > 9) WriteInALoop(argv[0], static_cast<std::size_t>(argc));
 }
 )");
   struct Handler {
@@ -192,6 +208,7 @@ int main(int argc, char** argv) {
       {"LockInACall", "_ZN4plat5LocksEv calls pthread_mutex_lock"},
       {"FutexWait", "FutexWait makes system call " + std::to_string(SYS_futex)},
       {"CallThroughAPointer", "CallThroughAPointer calls through a pointer"},
+      {"WriteInALoop", ""},
   };
   const char* builds[] = {"-fPIE -pie", "-fno-pie -no-pie", "-fPIE -pie -fstack-protector-strong -fcf-protection -fno-plt"};
   for (const char* flags : builds) {

@@ -100,11 +100,19 @@ TEST_F(FilesTest, ExistsSizeAndListing) {
   EXPECT_EQ(plat::ListDirectory(dir.Path() + "\\Data\\Event\\Script\\ALL\\*.TRG").size(), 2u);
 }
 
+// The buffer holds the file and nothing more (no spare room past its end, where an
+// overread of a byte would go unseen by the address sanitizer), also when the file
+// holds more than its size said when it was opened (a /proc file says 0).
 TEST_F(FilesTest, ReadWholeFile) {
   ScopedCwd cwd(dir.Path());
-  std::vector<std::uint8_t> out{1, 2, 3};
+  std::vector<std::uint8_t> out(64, 1);
   ASSERT_TRUE(plat::ReadWholeFile("SAVE\\SAV1.SAV", out));
   EXPECT_EQ(out, BytesOf("old"));
+  EXPECT_EQ(out.capacity(), out.size());
+  ASSERT_TRUE(plat::ReadWholeFile("/proc/self/maps", out));
+  EXPECT_GT(out.size(), 512u);
+  EXPECT_EQ(out.back(), '\n');
+  EXPECT_EQ(out.capacity(), out.size());
   EXPECT_FALSE(plat::ReadWholeFile("save\\none.sav", out));
   EXPECT_TRUE(out.empty());
   out = {1};
