@@ -286,6 +286,7 @@ class CChatInterface : public C_DXDialog {
     HeldFrom from = HeldFrom::kStranger;
     std::pair<DWORD, std::int64_t> stranger{};  // a stranger's channel and address or link
     std::size_t bytes = 0;                      // its message's
+    bool bKeepsLink = false;                    // a request that keeps its accepted link while it waits
   };
   enum class Verdict { kDispatch, kHold, kFree };
   // What becomes of the record if it is handed on now; `why` says why it is freed.

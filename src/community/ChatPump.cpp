@@ -33,7 +33,9 @@
 // the most bytes before the others', while a listed friend's from the friend's own
 // address, a peer's of the session and the program's own are kept. A record held
 // from a link this side opened no longer counts against that link's own bound (the
-// panel's holds it), so that records that wait here never close the link.
+// panel's holds it), so that records that wait here never close the link; a friend's
+// or a session peer's request held from an accepted link keeps that link (marked
+// busy at the link server) while it waits, as it would in a row.
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -213,14 +215,23 @@ CChatInterface::HeldRecord CChatInterface::HeldStanding(const CHATMSG_ACCEPT& en
       break;
     }
     case NET_CHANNEL_ACCEPTED: {
-      // A request that answers an invitation the player sent comes from a peer of
-      // the session; anybody else's from a stranger, known by the link.
+      // A request that answers an invitation the player sent through the open room
+      // comes from a peer of the session, one in a listed friend's id and name with
+      // no room open from the friend (a link has no address to compare); either
+      // keeps its link while it waits, as it would in a row. Anybody else's comes
+      // from a stranger, known by the link.
       QEMMSG_SENDER sender;
       const int bTrade = NetMsgType(msg) == QEM_TRADE_REQUEST ? 1 : 0;
-      if (ChatPumpSender(msg, sender) && HasRoomInvitationOut(sender.userId, NetFieldText(sender.name), bTrade))
+      const bool named = ChatPumpSender(msg, sender);
+      const std::string name = named ? NetFieldText(sender.name) : std::string();
+      const int row = named ? m_FriendList.FindRow(sender.userId) : -1;
+      if (named && m_pChatRoom && HasRoomInvitationOut(sender.userId, name, bTrade))
         held.from = HeldFrom::kSessionPeer;
+      else if (!m_pChatRoom && row >= 0 && m_FriendList.Row(row)->GetName() == name)
+        held.from = HeldFrom::kFriend;
       else
         held.stranger = {NET_CHANNEL_ACCEPTED, static_cast<std::int64_t>(ChatPumpLinkOf(entry))};
+      held.bKeepsLink = held.from != HeldFrom::kStranger;
       break;
     }
     // The link to the room, and the link the player opened to a peer the player chose.
@@ -236,6 +247,8 @@ void CChatInterface::Hold(const CHATMSG_ACCEPT& entry) {
   // hold it. A request on an accepted link keeps counting: its count is what keeps
   // its link from being taken by a newcomer while it waits.
   if (entry.channel == NET_CHANNEL_OPENED || entry.channel == NET_CHANNEL_ROOM) ReleaseNetTally(ChatPumpMessageOf(entry));
+  // Neither closed for its silence nor replaced while the player is elsewhere.
+  if (held.bKeepsLink) m_pNetManager->SetLinkBusy(ChatPumpLinkOf(entry), true);
   m_aHeld.push_back(held);
   m_nHeldBytes += held.bytes;
   while (m_nHeldBytes > kMostHeldBytes && DropOneHeld()) ++m_nHeldBytesDropped;
@@ -268,6 +281,12 @@ CHATMSG_ACCEPT CChatInterface::TakeHeld(std::size_t index) {
   const HeldRecord held = m_aHeld[index];
   m_aHeld.erase(m_aHeld.begin() + static_cast<std::ptrdiff_t>(index));
   m_nHeldBytes -= held.bytes;
+  if (held.bKeepsLink) {
+    // The lists mark again what they hold of it; its handler, what it keeps.
+    m_pNetManager->SetLinkBusy(ChatPumpLinkOf(held.entry), false);
+    m_FriendList.MarkHeldLinks();
+    if (m_pChatRoom) m_pChatRoom->Members().MarkHeldLinks();
+  }
   return held.entry;
 }
 

@@ -2191,4 +2191,52 @@ TEST_F(ChatRoomRun, AfterTheRoomTheFriendListHostsTheBattleOverTheRequestsLink) 
   EXPECT_EQ(g_nChatModal, 0);
 }
 
+// bob, a friend, was invited to trade in the room; the player has left it and
+// another screen covers the board when bob asks over a link of his own. His
+// request waits there, keeping its link beyond thirty seconds of silence, and once
+// the board shows the friend list's answer dialog opens over that link.
+TEST_F(ChatRoomRun, AFriendsRequestHeldBehindAScreenKeepsItsLinkBeyondThirtySeconds) {
+  GetNetSettings().dwAgingWakeMs = 20;
+  ASSERT_NO_FATAL_FAILURE(LogInBesideBobAndMei());
+  RoomMemberDouble& bob = *m_pBob;
+  RoomMemberDouble& nine = Member(9, "nine");  // not in the room: asks for a record
+  CTCPServer& links = Panel().GetNetManager()->GetTCPServer();
+  C_DXDialog screen;
+  SOCKADDR_IN game{};
+  Do("bob a friend, and invited", [this] {
+    Panel().AddFriendRow(m_pBob->Sender(), -1);
+    Room()->Members().OnMenuCommand(1113, RowOf("bob"));
+  });
+  When("bob invited", Net([&bob] { return bob.CountOf(QEM_ROOM_TRADEINVITE) == 1; }), [&bob, &game] {
+    game = bob.LastInvitationAddress();
+    Room()->EndDialog(0);
+  });
+  When("the room left", [this] { return Panel().m_pChatRoom == nullptr && g_DialogList.GetTop() == m_pBoard.get(); },
+       [&bob, &game, &screen] {
+         g_DialogList.Push(&screen, FALSE);
+         ASSERT_TRUE(bob.ConnectLink(game));
+         bob.SendOnLink(RoomLinkSender(QEM_TRADE_REQUEST, bob.Sender()));
+       });
+  When("bob's request held", Net([this] { return Panel().GetHeldCount() == 1; }), [&game, &nine] {
+    plat::AdvanceVirtualClock(CTCPServer::kMessageLimitMs + 10000);
+    // What the link server does on waking comes before what it then reads.
+    ASSERT_TRUE(nine.ConnectLink(game));
+    nine.SendOnLink(RecordAsk());
+  });
+  When("nine answered", Net([&nine] { return nine.LinkCountOf(QEM_FIGHT_RECORD) == 1; }), [this, &bob, &screen] {
+    EXPECT_FALSE(bob.LinkClosedByGame()) << "closed for its silence";
+    EXPECT_EQ(Panel().GetHeldCount(), 1u);
+    g_DialogList.Remove(&screen);
+  });
+  When("the answer dialog", Net([] { return Top<CInviteReturnDlg>() != nullptr; }), [&links] {
+    EXPECT_EQ(Top<CInviteReturnDlg>()->PeerName(), "bob");
+    EXPECT_TRUE(links.IsLinkBusy(Top<CInviteReturnDlg>()->GetLink()));
+    Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_CANCEL);
+  });
+  When("refused over bob's link", Net([&bob] { return bob.LinkCountOf(QEM_TRADE_REFUSE) == 1; }));
+  RunScript();
+  g_DialogList.Remove(&screen);
+  EXPECT_EQ(g_nChatModal, 0);
+}
+
 }  // namespace
