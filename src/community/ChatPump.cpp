@@ -141,6 +141,13 @@ bool ChatPumpCommunityInFront() {
   return (board && g_DialogList.GetTop() == board && board->IsVisible()) || g_nChatModal > 0;
 }
 
+// The user id a message names first, behind its header (every record the pump holds
+// from the server's channel names its sender there); 0 when it is too short.
+DWORD ChatPumpSenderId(const BYTE* msg) {
+  if (NetMsgLength(msg) < 12) return 0;
+  return static_cast<DWORD>(msg[8] | msg[9] << 8 | msg[10] << 16 | static_cast<DWORD>(msg[11]) << 24);
+}
+
 // The sender block of an invitation or a request (0x403, 0x504, 0x404, 0x506); false
 // when too short.
 bool ChatPumpSender(const BYTE* msg, QEMMSG_SENDER& sender) {
@@ -200,11 +207,7 @@ CChatInterface::HeldRecord CChatInterface::HeldStanding(const CHATMSG_ACCEPT& en
   switch (entry.channel) {
     case NET_CHANNEL_UDP: {
       const auto* record = reinterpret_cast<const NET_PACKET*>(entry.record);
-      // Every record held from the server's channel names its sender's id first.
-      const std::size_t len = NetMsgLength(msg);
-      const DWORD sender = len < 12 ? 0 : static_cast<DWORD>(msg[8] | msg[9] << 8 | msg[10] << 16 |
-                                                             static_cast<DWORD>(msg[11]) << 24);
-      if (m_FriendList.FriendAt(sender, record->addr) != nullptr) {
+      if (m_FriendList.FriendAt(ChatPumpSenderId(msg), record->addr) != nullptr) {
         held.from = HeldFrom::kFriend;
       } else if (record->nAddrLen > 0 && IsSessionPeer(record->addr)) {
         held.from = HeldFrom::kSessionPeer;
@@ -224,10 +227,9 @@ CChatInterface::HeldRecord CChatInterface::HeldStanding(const CHATMSG_ACCEPT& en
       const int bTrade = NetMsgType(msg) == QEM_TRADE_REQUEST ? 1 : 0;
       const bool named = ChatPumpSender(msg, sender);
       const std::string name = named ? NetFieldText(sender.name) : std::string();
-      const int row = named ? m_FriendList.FindRow(sender.userId) : -1;
       if (named && m_pChatRoom && HasRoomInvitationOut(sender.userId, name, bTrade))
         held.from = HeldFrom::kSessionPeer;
-      else if (!m_pChatRoom && row >= 0 && m_FriendList.Row(row)->GetName() == name)
+      else if (named && !m_pChatRoom && m_FriendList.HasFriendNamed(sender.userId, name))
         held.from = HeldFrom::kFriend;
       else
         held.stranger = {NET_CHANNEL_ACCEPTED, static_cast<std::int64_t>(ChatPumpLinkOf(entry))};
@@ -349,7 +351,7 @@ bool CChatInterface::OpensDialog(const CHATMSG_ACCEPT& entry) {
   switch (entry.channel) {
     // A request on a link the room took: its member list, when busy, refuses it or
     // keeps it in the row at once; without a room the friend list does the same.
-    case NET_CHANNEL_ACCEPTED: return m_pChatRoom ? m_pChatRoom->Members().IsFree() != 0 : m_FriendList.IsIdle() != 0;
+    case NET_CHANNEL_ACCEPTED: return (m_pChatRoom ? m_pChatRoom->Members().IsFree() : m_FriendList.IsFree()) != 0;
     // A start the player does not wait for while a trade or battle runs closes its
     // link at once; without a room nothing takes it.
     case NET_CHANNEL_OPENED: return m_pChatRoom && m_pChatRoom->Members().TakesStart();
@@ -367,9 +369,8 @@ bool CChatInterface::OpensDialog(const CHATMSG_ACCEPT& entry) {
   // A friend's message goes to its row, which opens a window only when told to.
   if (m_bPopupMessage) return true;
   if (NetMsgLength(msg) < 12) return false;  // its handler drops it
-  const DWORD sender = static_cast<DWORD>(msg[8] | msg[9] << 8 | msg[10] << 16 | static_cast<DWORD>(msg[11]) << 24);
   // Anybody else's (a friend's id from elsewhere included) opens a stranger's window.
-  return m_FriendList.FriendAt(sender, record->addr) == nullptr;
+  return m_FriendList.FriendAt(ChatPumpSenderId(msg), record->addr) == nullptr;
 }
 
 void CChatInterface::PumpMessages() {

@@ -453,9 +453,13 @@ void CFriendListBox::Reset() {
 // ---------------------------------------------------------------------------
 // Requests over the direct links other players open
 
+bool CFriendListBox::HasFriendNamed(DWORD userId, const std::string& name) const {
+  const int index = FindRow(userId);
+  return index >= 0 && Row(index)->GetName() == name;
+}
+
 bool CFriendListBox::MayKeepRequest(const QEMMSG_SENDER& sender, int) {
-  const int index = FindRow(sender.userId);
-  return index >= 0 && Row(index)->GetName() == NetFieldText(sender.name);
+  return HasFriendNamed(sender.userId, NetFieldText(sender.name));
 }
 
 bool CFriendListBox::KeepRequest(const QEMMSG_SENDER& sender, NetLinkId link, int bTrade,

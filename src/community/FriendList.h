@@ -167,6 +167,8 @@ class CFriendListBox : public C_DXListBoxEx, public CLinkHost {
   // A positive id deletes that friend's row; otherwise the row at the index.
   void DeleteFriend(DWORD userId, int index);
   int HasFriend(DWORD userId) const;
+  // Whether a listed row has that id and that name (what a link's sender can be known by).
+  bool HasFriendNamed(DWORD userId, const std::string& name) const;
   // Listed and hidden rows.
   int GetFriendCount() const { return GetItemCount() + static_cast<int>(m_apHidden.size()); }
   // The listed row of the friend when `from` is the friend's address and port as the

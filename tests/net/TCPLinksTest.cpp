@@ -53,6 +53,13 @@ class LinkTest : public ::testing::Test {
   bool WaitOn(WPARAM channel, std::size_t n) {
     return m_window.WaitFor([&](auto&) { return On(channel).size() >= n; });
   }
+  // The room's client connected to the room double.
+  void ConnectRoom(CChatRoomClient& room, TcpListener& rooms) {
+    GetNetSettings().nChatRoomPort = rooms.Port();
+    ASSERT_TRUE(room.Start(m_window.Handle()));
+    ASSERT_TRUE(room.Connect(kServerHost));
+    ASSERT_TRUE(rooms.WaitForConnections(1));
+  }
   NetWindow m_window;
 };
 
@@ -1191,11 +1198,8 @@ TEST_P(ClientLinkFloodTest, AClientLinkThatFloodsIsClosedWithNothingDroppedUnsee
     SCOPED_TRACE("the room");
     GetNetSettings().dwLinkWindowStallMs = 200;
     TcpListener rooms(kServerHost);
-    GetNetSettings().nChatRoomPort = rooms.Port();
     CChatRoomClient room;
-    ASSERT_TRUE(room.Start(m_window.Handle()));
-    ASSERT_TRUE(room.Connect(kServerHost));
-    ASSERT_TRUE(rooms.WaitForConnections(1));
+    ASSERT_NO_FATAL_FAILURE(ConnectRoom(room, rooms));
     rooms.Send(0, Flood(0x604, count, kind.payload));
     EXPECT_TRUE(rooms.WaitForPeerClose(0));
     const std::size_t held = kind.Held(CChatRoomClient::kMostHeld, CNetLink::kMostHeldBytes);
@@ -1212,11 +1216,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ClientLinkFloodTest, ::testing::ValuesIn(kFloodK
 // bound instead of closing, and every record arrives in order.
 TEST_F(LinkTest, TheRoomsLinkWaitsForTheWindowBeyondItsBound) {
   TcpListener rooms(kServerHost);
-  GetNetSettings().nChatRoomPort = rooms.Port();
   CChatRoomClient room;
-  ASSERT_TRUE(room.Start(m_window.Handle()));
-  ASSERT_TRUE(room.Connect(kServerHost));
-  ASSERT_TRUE(rooms.WaitForConnections(1));
+  ASSERT_NO_FATAL_FAILURE(ConnectRoom(room, rooms));
   constexpr WORD kCount = 4 * CChatRoomClient::kMostHeld;
   rooms.Send(0, Flood(0x604, kCount));
   ASSERT_TRUE(WaitOn(NET_CHANNEL_ROOM, kCount));

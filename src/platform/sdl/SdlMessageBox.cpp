@@ -336,7 +336,8 @@ class LastWindowCloseIgnored {
 // The box runs its own loop, as the window system's modal box does. What belongs to
 // other windows (the program's) waits, in its order, for the program's next pump;
 // a request to end the program closes the box as Escape would and waits too.
-int RunBox(SDL_Window* window, MessageBoxView& view, int escape) {
+int RunBox(SDL_Window* window, MessageBoxView& view) {
+  const int escape = view.Escape();
   const Uint32 id = SDL_GetWindowID(window);
   std::vector<SDL_Event> others;
   int answer = 0;
@@ -375,7 +376,7 @@ int ShowOwnBox(const std::string& text, const std::string& caption, UINT type) {
   if (owner) SDL_SetWindowModalFor(window, owner);
   SDL_RaiseWindow(window);
   SDL_SetWindowInputFocus(window);
-  const int answer = RunBox(window, view, EscapeAnswer(ButtonsOf(type)));
+  const int answer = RunBox(window, view);
   SDL_DestroyWindow(window);
   if (owner) {
     SDL_RaiseWindow(owner);

@@ -66,6 +66,8 @@ class MessageBoxView {
   const std::vector<std::string>& Lines() const { return m_lines; }
   POINT LineOrigin(std::size_t line) const;
   const std::vector<Button>& Buttons() const { return m_buttons; }
+  // The answer of Escape, a right click or the window's close.
+  int Escape() const { return m_escape; }
 
   // The answer that an event of the box's window gives (its points are the box's
   // own); 0 while the box stays open.
