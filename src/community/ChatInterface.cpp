@@ -303,8 +303,10 @@ RECT CChatInterface::MiniBarRect() const {
 
 void CChatInterface::Update(int* pElapsedMs) {
   C_DXDialog::Update(pElapsedMs);
-  // These dialogs are on the screen stack as well: they advance twice a frame.
+  // These dialogs are on the screen stack as well: they advance twice a frame, and
+  // so do their resend timers.
   if (m_pLoginDlg) m_pLoginDlg->Update(pElapsedMs);
+  if (m_pChangePwdDlg) m_pChangePwdDlg->Update(pElapsedMs);
   m_ClickTimer.Update(pElapsedMs);
   m_PageTimer.Update(pElapsedMs);
   m_AnswerTimer.Update(pElapsedMs);
