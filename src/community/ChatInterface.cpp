@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "services/GameMessageBox.h"
 #include "data/LanguageText.h"
@@ -16,6 +17,7 @@
 #include "community/SearchDlg.h"
 #include "community/LoginDlg.h"
 #include "community/SelfInfoDlg.h"
+#include "community/UserInfoDlg.h"
 #include "engine/BaseInput.h"
 #include "engine/DialogList.h"
 #include "engine/DirectDraw.h"
@@ -303,8 +305,10 @@ RECT CChatInterface::MiniBarRect() const {
 
 void CChatInterface::Update(int* pElapsedMs) {
   C_DXDialog::Update(pElapsedMs);
-  // These dialogs are on the screen stack as well: they advance twice a frame.
+  // These dialogs are on the screen stack as well: they and their timers advance
+  // twice a frame.
   if (m_pLoginDlg) m_pLoginDlg->Update(pElapsedMs);
+  if (m_pChangePwdDlg) m_pChangePwdDlg->Update(pElapsedMs);
   m_ClickTimer.Update(pElapsedMs);
   m_PageTimer.Update(pElapsedMs);
   m_AnswerTimer.Update(pElapsedMs);
@@ -350,14 +354,18 @@ void CChatInterface::Logout(int) {
   ResetSession();
 }
 
+// Every community dialog of the session ends with it. Ending one only marks its
+// modal run: the run leaves its loop once the frame that marked it is over (a dialog
+// run inside it first), and its opener then goes on as after any close; a chat room
+// ended so is one the player left, which offers no retry.
 void CChatInterface::ResetSession() {
-  if (m_pLoginDlg) m_pLoginDlg->EndDialog(0);
+  for (C_DXDialog* open : std::initializer_list<C_DXDialog*>{m_pLoginDlg, m_pSelfInfoDlg, m_pSearchDlg, m_pUserInfoDlg,
+                                                            m_pChangePwdDlg, m_pChatRoom})
+    if (open) open->EndDialog(0);
   m_pLoginDlg = nullptr;
-  if (m_pSelfInfoDlg) m_pSelfInfoDlg->EndDialog(0);
   m_pSelfInfoDlg = nullptr;
   m_pSearchDlg = nullptr;
   m_pUserInfoDlg = nullptr;
-  if (m_pChangePwdDlg) m_pChangePwdDlg->EndDialog(0);
   m_pChangePwdDlg = nullptr;
   m_pChatRoom = nullptr;
   m_bLoggedOut = 1;

@@ -5,7 +5,8 @@
 // room's written pictures. Trades and the handshake of battles run over direct
 // links between the player and a member's link side, and so do the battles: the
 // member's link side plays the other program (host or guest) on the board's battle
-// screen, everything going through the room's own dispatch of direct links.
+// screen, everything going through the room's own dispatch of direct links. The
+// server's forced logout ends the room and the panel's other open dialogs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,10 +33,13 @@
 #include "community/InviteDlg.h"
 #include "community/LoginDlg.h"
 #include "community/PeerDataCheck.h"
+#include "community/SearchDlg.h"
 #include "community/TradeDlg.h"
+#include "community/UserInfoDlg.h"
 #include "community/UserFightData.h"
 #include "community/WaitForMsgDlg.h"
 #include "data/GameDoc.h"
+#include "data/LanguageText.h"
 #include "data/MainNpcData.h"
 #include "data/NetFightData.h"
 #include "engine/IniFile.h"
@@ -1152,6 +1156,59 @@ TEST_F(ChatRoomRun, ARoomWhoseLinkTheGameClosesEndsWithTheRetryBoxWhoseYesEnters
   RunScript();
   EXPECT_EQ(g_DialogList.GetTop(), m_pBoard.get());
   EXPECT_EQ(g_nChatModal, 0);
+}
+
+// The server's forced logout (0x213) ends whatever community dialog the session has
+// open, a found player's profile over the search it was opened from as well, and
+// its box shows over the board at once: the player closes nothing to see it.
+TEST_F(ChatRoomRun, AForcedLogoutEndsTheOpenCommunityDialogsAndTellsAtOnce) {
+  const auto openSearch = [this] { Do("the search", [this] { Press(&Panel(), CChatInterface::IDC_SEARCH); }); };
+  struct Case {
+    const char* what;
+    std::function<void()> open;  // the script's steps that open it
+    std::function<bool()> opened;
+  };
+  const Case cases[] = {
+      {"the search", openSearch, [] { return Top<CSearchDlg>() != nullptr; }},
+      {"a found player's profile over the search",
+       [this, openSearch] {
+         openSearch();
+         When("a player found", [] { return Top<CSearchDlg>() != nullptr; }, [] {
+           QEMMSG_FRIEND_SearchResult found;
+           found.total = 1;
+           found.entries[0].userId = 7;
+           std::snprintf(found.entries[0].name, sizeof(found.entries[0].name), "found");
+           const std::vector<BYTE> bytes = found.Write();
+           CSearchDlg* search = Top<CSearchDlg>();
+           search->OnSearchResult(bytes.data(), bytes.size());
+           search->OnRowDoubleClick(dynamic_cast<CSearchListItem*>(search->List().GetItem(0)));
+         });
+       },
+       [] { return Top<CUserInfoDlg>() != nullptr; }},
+      {"the chat room", [this] { EnterByMenu(); }, [] { return Room() != nullptr; }},
+  };
+  const std::string told = LoadResString(150);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LogIn();
+    c.open();
+    When("open", c.opened, [] { ASSERT_TRUE(s_pServer->SendForcedLogout(1)); });
+    When("logged out", Net([this] { return Panel().IsLoggedOut(); }));
+    int frames = 0;
+    bool boardOnTop = false;
+    When("told", [&] { return Shown(told) || ++frames > 10; }, [&] {
+      boardOnTop = g_DialogList.GetTop() == m_pBoard.get();
+      // What the logout left open ends here, so that the run goes on.
+      for (C_BaseWnd* w : g_DialogList.m_List)
+        if (auto* left = dynamic_cast<C_DXDialog*>(w); left && w != m_pBoard.get()) left->EndDialog(0);
+    });
+    RunScript();
+    EXPECT_TRUE(Shown(told));
+    EXPECT_LE(frames, 2) << "the box waited for the dialog to be closed";
+    EXPECT_TRUE(boardOnTop) << "the box shows over a dialog the logout left open";
+    EXPECT_EQ(g_DialogList.GetTop(), m_pBoard.get());
+    EXPECT_EQ(g_nChatModal, 0);
+  }
 }
 
 // The player as guest, all through the room: bob's fight invitation is clicked and

@@ -1146,10 +1146,15 @@ TEST_F(CommunityPanel, APasswordChangeChecksItsFieldsRepeatsFourTimesAndHearsThe
 
   // A silent server: four repetitions, then 143 and close enabled again.
   m_Boxes.clear();
+  m_BoxTimes.clear();
   s_pServer->SetMode(CommunityServerDouble::Mode::Silent);
   s_pServer->ClearReceived();
+  DWORD sentAt = 0;
   Do("open again", [this] { Panel().ShowChangePasswordDlg(); });
-  When("the dialog", [] { return ChangePwdDlg() != nullptr; }, [] { ChangeWith("newpass", "other1", "other1"); });
+  When("the dialog", [] { return ChangePwdDlg() != nullptr; }, [&sentAt] {
+    sentAt = plat::GetTickCount();
+    ChangeWith("newpass", "other1", "other1");
+  });
   When("told", [this] { return !m_Boxes.empty(); });
   When("still open", [] { return ChangePwdDlg() != nullptr; }, [] {
     EXPECT_TRUE((ChangePwdDlg()->CloseButton().GetState() != C_DXButton::STATE_DISABLED));
@@ -1159,6 +1164,10 @@ TEST_F(CommunityPanel, APasswordChangeChecksItsFieldsRepeatsFourTimesAndHearsThe
   });
   RunScript();
   EXPECT_EQ(m_Boxes, (std::vector<std::string>{fixtures::CommunityText(143)}));
+  ASSERT_EQ(m_BoxTimes.size(), 1u);
+  const DWORD waited = m_BoxTimes[0] - sentAt;
+  EXPECT_GE(waited, 7450u);
+  EXPECT_LE(waited, 7600u) << "the dialog's resend timer runs twice a frame: five turns of 3000 ms in 7.5 s";
   // The last repetition may still be on its way to the server when the box shows.
   nettest::Eventually([] { return s_pServer->CountOf(QEM_LOGIN_CHANGEPASSWORD) >= 5u; });
   EXPECT_EQ(s_pServer->CountOf(QEM_LOGIN_CHANGEPASSWORD), 5u) << "one request and four repetitions";
