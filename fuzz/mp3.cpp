@@ -2,6 +2,7 @@
 // file; every frame found is decoded and trimmed of the encoder's delay and padding,
 // then the reader seeks and counts frames.
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "FuzzSeeds.h"
@@ -108,16 +109,23 @@ std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
   noise.frames = 4;
   noise.seed = 2;
   seeds.push_back(fixtures::WriteMp3NoiseStream(noise));
-  // As common encoders write files: a tag, the information frame, the sound.
-  fixtures::Mp3NoiseLayout song;
-  song.frames = 3;
-  Mp3FrameLayout like;
-  like.bitRateIndex = song.bitRateIndex;
-  like.mode = song.mode;
-  like.modeExt = song.modeExt;
-  std::vector<std::uint8_t> encoded = fixtures::WriteId3Tag(u"Song");
-  for (const auto& part : {fixtures::WriteMp3InfoFrame(like, 3, 576, 1000), fixtures::WriteMp3NoiseStream(song)})
-    encoded.insert(encoded.end(), part.begin(), part.end());
-  seeds.push_back(encoded);
+  // As common encoders write files: a tag, the information frame, the sound. The
+  // second information frame is 180 bytes (40 kbit/s at 32 kHz), so the encoder's
+  // extension after the whole tag ends at the frame's last byte: a field read one
+  // byte further lies past the frame.
+  for (const auto& [freq, infoRate] : {std::pair{0, 11}, std::pair{2, 2}}) {
+    fixtures::Mp3NoiseLayout song;
+    song.frames = 3;
+    song.sampleFreqIndex = freq;
+    Mp3FrameLayout like;
+    like.bitRateIndex = infoRate;
+    like.sampleFreqIndex = freq;
+    like.mode = song.mode;
+    like.modeExt = song.modeExt;
+    std::vector<std::uint8_t> encoded = fixtures::WriteId3Tag(u"Song");
+    for (const auto& part : {fixtures::WriteMp3InfoFrame(like, 3, 576, 1000), fixtures::WriteMp3NoiseStream(song)})
+      encoded.insert(encoded.end(), part.begin(), part.end());
+    seeds.push_back(encoded);
+  }
   return seeds;
 }
