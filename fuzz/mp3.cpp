@@ -2,7 +2,6 @@
 // file; every frame found is decoded and trimmed of the encoder's delay and padding,
 // then the reader seeks and counts frames.
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 #include "FuzzSeeds.h"
@@ -110,16 +109,22 @@ std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
   noise.seed = 2;
   seeds.push_back(fixtures::WriteMp3NoiseStream(noise));
   // As common encoders write files: a tag, the information frame, the sound. The
-  // second information frame is 180 bytes (40 kbit/s at 32 kHz), so the encoder's
-  // extension after the whole tag ends at the frame's last byte: a field read one
-  // byte further lies past the frame.
-  for (const auto& [freq, infoRate] : {std::pair{0, 11}, std::pair{2, 2}}) {
+  // last two information frames are 40 kbit/s at 32 kHz, so that the encoder's
+  // extension after the whole tag ends at the frame's last byte (180 bytes), or lacks
+  // its last byte (181 bytes with a CRC): a field read one byte further than the
+  // first, or the second's extension taken, reads past the frame.
+  struct Info {
+    int freq, rate;
+    bool crcAndPadding;
+  };
+  for (const Info& info : {Info{0, 11, false}, Info{2, 2, false}, Info{2, 2, true}}) {
     fixtures::Mp3NoiseLayout song;
     song.frames = 3;
-    song.sampleFreqIndex = freq;
+    song.sampleFreqIndex = info.freq;
     Mp3FrameLayout like;
-    like.bitRateIndex = infoRate;
-    like.sampleFreqIndex = freq;
+    like.bitRateIndex = info.rate;
+    like.sampleFreqIndex = info.freq;
+    like.crc = like.padding = info.crcAndPadding;
     like.mode = song.mode;
     like.modeExt = song.modeExt;
     std::vector<std::uint8_t> encoded = fixtures::WriteId3Tag(u"Song");
