@@ -108,29 +108,28 @@ std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
   noise.frames = 4;
   noise.seed = 2;
   seeds.push_back(fixtures::WriteMp3NoiseStream(noise));
-  // As common encoders write files: a tag, the information frame, the sound. The
-  // last two information frames are 40 kbit/s at 32 kHz, so that the encoder's
-  // extension after the whole tag ends at the frame's last byte (180 bytes), or lacks
-  // its last byte (181 bytes with a CRC): a field read one byte further than the
-  // first, or the second's extension taken, reads past the frame.
-  struct Info {
-    int freq, rate;
-    bool crcAndPadding;
-  };
-  for (const Info& info : {Info{0, 11, false}, Info{2, 2, false}, Info{2, 2, true}}) {
-    fixtures::Mp3NoiseLayout song;
-    song.frames = 3;
-    song.sampleFreqIndex = info.freq;
-    Mp3FrameLayout like;
-    like.bitRateIndex = info.rate;
-    like.sampleFreqIndex = info.freq;
-    like.crc = like.padding = info.crcAndPadding;
-    like.mode = song.mode;
-    like.modeExt = song.modeExt;
-    std::vector<std::uint8_t> encoded = fixtures::WriteId3Tag(u"Song");
-    for (const auto& part : {fixtures::WriteMp3InfoFrame(like, 3, 576, 1000), fixtures::WriteMp3NoiseStream(song)})
-      encoded.insert(encoded.end(), part.begin(), part.end());
-    seeds.push_back(encoded);
+  // As common encoders write files: a tag, the information frame, the sound.
+  fixtures::Mp3NoiseLayout song;
+  song.frames = 3;
+  Mp3FrameLayout like;
+  like.bitRateIndex = song.bitRateIndex;
+  like.mode = song.mode;
+  like.modeExt = song.modeExt;
+  std::vector<std::uint8_t> encoded = fixtures::WriteId3Tag(u"Song");
+  for (const auto& part : {fixtures::WriteMp3InfoFrame(like, 3, 576, 1000), fixtures::WriteMp3NoiseStream(song)})
+    encoded.insert(encoded.end(), part.begin(), part.end());
+  seeds.push_back(encoded);
+  // Information frames alone, in stereo at 40 kbit/s and 32 kHz, whose encoder
+  // extension after the whole tag ends at the frame's last byte (180 bytes) or lacks
+  // that byte (181 bytes, with a CRC): a field read one byte further than the first,
+  // or the second's extension taken, reads past the frame.
+  for (const bool crcAndPadding : {false, true}) {
+    Mp3FrameLayout tight;
+    tight.sampleFreqIndex = 2;
+    tight.bitRateIndex = 2;
+    tight.mode = 0;
+    tight.crc = tight.padding = crcAndPadding;
+    seeds.push_back(fixtures::WriteMp3InfoFrame(tight, 3, 576, 1000));
   }
   return seeds;
 }
