@@ -1,5 +1,6 @@
 // The game's INI reader over any bytes: every look-up, iteration and section walk
-// must stay inside the text, keep its results terminated and end its loops.
+// must stay inside the text, keep its results terminated, answer their true lengths
+// and end its loops.
 #include <unistd.h>
 
 #include <cstdio>
@@ -19,8 +20,13 @@ constexpr int kLen = 16;
 struct Buffer {
   char bytes[kLen + 2];
   Buffer() { std::memset(bytes, '#', sizeof(bytes)); }
-  void Check() const {
+  // A copy's answer is its length: the text holds no NUL, so exactly that many bytes
+  // precede the terminator, none of them a line end (a copy run onto the text's end
+  // would take its terminator and answer one more).
+  void Check(int length) const {
     if (bytes[kLen + 1] != '#' || std::memchr(bytes, '\0', kLen + 1) == nullptr) std::abort();
+    if (length > kLen || std::strlen(bytes) != static_cast<std::size_t>(length)) std::abort();
+    if (std::strpbrk(bytes, "\r\n") != nullptr) std::abort();
   }
 };
 
@@ -42,7 +48,8 @@ std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
       {{"Tool0", {{"filename", "a.bmp"}, {"name", "Lamp"}, {"price", " 120"}}},
        {"Tool1", {{"item", "1"}, {"item", "-2"}, {"key", "x,\"y\"\"z\",w"}}},
        {" A ", {{"key", "value"}}}});
-  return {FuzzBytes(tools), FuzzBytes("[A]\nkey=\n[B]key=5 item=3\r\nitem"), FuzzBytes("[[[]]=item=")};
+  return {FuzzBytes(tools), FuzzBytes("[A]\nkey=\n[B]key=5 item=3\r\nitem"), FuzzBytes("[[[]]=item="),
+          FuzzBytes("[Tool0]\nname=Lamp")};
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -60,17 +67,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const char* key : keys) {
       Buffer b;
       ini.GetInt(section, key);
-      if (ini.GetString(section, key, b.bytes, kLen) >= 0) b.Check();
+      const int length = ini.GetString(section, key, b.bytes, kLen);
+      if (length >= 0) b.Check(length);
       Iterate(size, [&](int& pos) { ini.GetNextInt(pos, section, key); });
       Iterate(size, [&](int& pos) {
         Buffer v;
-        if (ini.GetNextString(pos, section, key, v.bytes, kLen) >= 0) v.Check();
+        const int length = ini.GetNextString(pos, section, key, v.bytes, kLen);
+        if (length >= 0) v.Check(length);
       });
     }
   }
   Iterate(size, [&](int& pos) {
     Buffer b;
-    if (ini.GetNextSection(pos, b.bytes, kLen) >= 0) b.Check();
+    const int length = ini.GetNextSection(pos, b.bytes, kLen);
+    if (length >= 0) b.Check(length);
   });
 
   Csv csv;

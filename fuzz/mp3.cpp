@@ -119,5 +119,17 @@ std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
   for (const auto& part : {fixtures::WriteMp3InfoFrame(like, 3, 576, 1000), fixtures::WriteMp3NoiseStream(song)})
     encoded.insert(encoded.end(), part.begin(), part.end());
   seeds.push_back(encoded);
+  // Information frames alone, in stereo at 40 kbit/s and 32 kHz, whose encoder
+  // extension after the whole tag ends at the frame's last byte (180 bytes) or lacks
+  // that byte (181 bytes, with a CRC): a field read one byte further than the first,
+  // or the second's extension taken, reads past the frame.
+  for (const bool crcAndPadding : {false, true}) {
+    Mp3FrameLayout tight;
+    tight.sampleFreqIndex = 2;
+    tight.bitRateIndex = 2;
+    tight.mode = 0;
+    tight.crc = tight.padding = crcAndPadding;
+    seeds.push_back(fixtures::WriteMp3InfoFrame(tight, 3, 576, 1000));
+  }
   return seeds;
 }

@@ -1,6 +1,7 @@
 // The wave reader: every input is a WAVE file (PCM or IMA ADPCM) or taken as MPEG
 // audio; it either opens and reads, rewinds and reads again, or fails cleanly.
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "FuzzSeeds.h"
@@ -45,6 +46,12 @@ std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
       WavImaAdpcm(2, 8000, stereo, 64).file,
       WavFile(WavFmtPcm(1, 8000, 16), PcmBytes(mono), {RiffChunk("LIST", Bytes{1, 2, 3}), RiffChunk("fact", Bytes(4))}),
   };
+  // Blocks of 64 bytes that claim one step more than they hold: one sample in mono,
+  // one group of eight in stereo. The reader refuses them; a block check that let
+  // one through would decode past the block at the first read.
+  const int block = 64, monoFits = (block - 4) * 2 + 1, stereoFits = block - 7;
+  for (const auto& [channels, samplesPerBlock] : {std::pair{1, monoFits + 1}, std::pair{2, stereoFits + 8}})
+    seeds.push_back(WavFile(WavFmtIma(channels, 8000, block, samplesPerBlock), Bytes(3 * block, 0x35)));
   Mp3NoiseLayout noise;
   noise.frames = 3;
   seeds.push_back(WriteMp3NoiseStream(noise));

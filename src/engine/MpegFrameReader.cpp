@@ -1,6 +1,7 @@
 #include "engine/MpegFrameReader.h"
 
 #include <cstring>
+#include <vector>
 
 #include "engine/Mp3Tables.h"
 #include "platform/System.h"
@@ -133,9 +134,12 @@ BOOL C_MpegFrameReader::ReadInfoFrame() {
   const LONG at = m_lPos - 4;
   const int length = HeaderFrameLength(h);
   if (((h >> 17) & 3) != 1) return FALSE;  // layer III only
-  BYTE f[kMaxFrameBytes];
-  if (mmioSeek(m_hmmio, at, SEEK_SET) < 0 || mmioRead(m_hmmio, reinterpret_cast<char*>(f), length) < length)
-    return FALSE;
+  // Exactly the frame's bytes, so that a field read past the frame's end is a read
+  // past the buffer (which a checked build reports) and never one of stale bytes.
+  std::vector<BYTE> frame((std::size_t)length);
+  const BYTE* f = frame.data();
+  char* into = reinterpret_cast<char*>(frame.data());
+  if (mmioSeek(m_hmmio, at, SEEK_SET) < 0 || mmioRead(m_hmmio, into, length) < length) return FALSE;
   int p = 4 + (((h >> 16) & 1) ? 0 : 2) + SideInfoBytes((int)((h >> 19) & 1), IsSingleChannel(h));
   if (p + 8 > length || (std::memcmp(f + p, "Xing", 4) != 0 && std::memcmp(f + p, "Info", 4) != 0)) return FALSE;
   const DWORD flags = BigEndian32(f + p + 4);
