@@ -446,7 +446,8 @@ TEST_F(HostilePeers, AFriendsRequestHeldBehindAScreenOutlastsLinksClaimingTheFri
     EXPECT_FALSE(Top<CInviteReturnDlg>()->IsLink());
     Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_CANCEL);
   });
-  When("the friend refused", Net([this] { return FriendGot(QEM_TRADE_REFUSE) && g_DialogList.GetTop() == m_pBoard.get(); }));
+  When("the friend refused",
+       Net([this] { return FriendGot(QEM_TRADE_REFUSE) && g_DialogList.GetTop() == m_pBoard.get(); }));
   RunScript();
   ASSERT_FALSE(m_bEnded);
   EXPECT_EQ(asked, "tester2");
@@ -478,7 +479,8 @@ TEST_F(HostilePeers, LinksClaimingTheFriendLeaveTheFriendsRequestInItsRow) {
     DWORD id;
     const char* name;
   };
-  static constexpr Claim kClaims[] = {{"127.0.0.3", 2, "tester2"}, {"127.0.0.1", 2, "tester9"}, {"127.0.0.1", 9, "tester2"}};
+  static constexpr Claim kClaims[] = {
+      {"127.0.0.3", 2, "tester2"}, {"127.0.0.1", 2, "tester9"}, {"127.0.0.1", 9, "tester2"}};
   std::vector<std::unique_ptr<nettest::TcpConnector>> links;
   for (const Claim& claim : kClaims) {
     const std::string what = std::string(claim.from) + " as " + std::to_string(claim.id) + " " + claim.name;
@@ -502,7 +504,8 @@ TEST_F(HostilePeers, LinksClaimingTheFriendLeaveTheFriendsRequestInItsRow) {
     EXPECT_FALSE(Top<CInviteReturnDlg>()->IsLink());
     Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_CANCEL);
   });
-  When("the friend refused", Net([this] { return FriendGot(QEM_TRADE_REFUSE) && g_DialogList.GetTop() == m_pBoard.get(); }));
+  When("the friend refused",
+       Net([this] { return FriendGot(QEM_TRADE_REFUSE) && g_DialogList.GetTop() == m_pBoard.get(); }));
   RunScript();
   ASSERT_FALSE(m_bEnded);
 }
