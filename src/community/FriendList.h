@@ -266,7 +266,7 @@ class CFriendListBox : public C_DXListBoxEx, public CLinkHost {
   C_BaseWnd* LinkWindow() override { return this; }
   CChatInterface* LinkPanel() const override { return m_pPanel; }
   // A request over a link waits, while the player is busy, in the row of the listed
-  // friend it names (id and name).
+  // friend it names (id and name) when its link comes from that friend (FriendOnLink).
   bool MayKeepRequest(const QEMMSG_SENDER& sender, NetLinkId link, int bTrade) override;
   bool KeepRequest(const QEMMSG_SENDER& sender, NetLinkId link, int bTrade, const NET_PLAYERRECORD& record) override;
   void RowLinks(std::vector<NetLinkId>& held) const override;
