@@ -219,20 +219,22 @@ CChatInterface::HeldRecord CChatInterface::HeldStanding(const CHATMSG_ACCEPT& en
     }
     case NET_CHANNEL_ACCEPTED: {
       // A request that answers an invitation the player sent through the open room
-      // comes from a peer of the session, one in a listed friend's id and name with
-      // no room open from the friend (a link has no address to compare); either
-      // keeps its link while it waits, as it would in a row. Anybody else's comes
-      // from a stranger, known by the link.
+      // comes from a peer of the session (the room names no member's address: the
+      // invitation out is all the game knows of it); with no room open, one in a
+      // listed friend's id and name over a link from the friend's address is the
+      // friend's. Either keeps its link while it waits, as it would in a row.
+      // Anybody else's comes from a stranger, known by the link, whatever it claims.
       QEMMSG_SENDER sender;
       const int bTrade = NetMsgType(msg) == QEM_TRADE_REQUEST ? 1 : 0;
       const bool named = ChatPumpSender(msg, sender);
       const std::string name = named ? NetFieldText(sender.name) : std::string();
+      const NetLinkId link = ChatPumpLinkOf(entry);
       if (named && m_pChatRoom && HasRoomInvitationOut(sender.userId, name, bTrade))
         held.from = HeldFrom::kSessionPeer;
-      else if (named && !m_pChatRoom && m_FriendList.HasFriendNamed(sender.userId, name))
+      else if (named && !m_pChatRoom && m_FriendList.FriendOnLink(sender.userId, name, link) != nullptr)
         held.from = HeldFrom::kFriend;
       else
-        held.stranger = {NET_CHANNEL_ACCEPTED, static_cast<std::int64_t>(ChatPumpLinkOf(entry))};
+        held.stranger = {NET_CHANNEL_ACCEPTED, static_cast<std::int64_t>(link)};
       held.bKeepsLink = held.from != HeldFrom::kStranger;
       break;
     }

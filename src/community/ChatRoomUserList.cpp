@@ -287,7 +287,7 @@ bool CChatRoomUserListBox::IsAcceptedInviter(const SOCKADDR_IN& address) const {
 CChatInterface* CChatRoomUserListBox::LinkPanel() const { return m_pRoom ? m_pRoom->GetPanel() : nullptr; }
 
 // The member answered an invitation of the player's: a refusal of it counts no more.
-bool CChatRoomUserListBox::MayKeepRequest(const QEMMSG_SENDER& sender, int bTrade) {
+bool CChatRoomUserListBox::MayKeepRequest(const QEMMSG_SENDER& sender, NetLinkId, int bTrade) {
   CChatInterface* panel = LinkPanel();
   return panel && panel->TakeRoomInvitationAnswer(sender.userId, NetFieldText(sender.name), bTrade);
 }

@@ -172,7 +172,7 @@ class CChatRoomUserListBox : public C_DXListBoxEx, public CLinkHost {
   // Only a member the player invited (its refusal then counts no more) may keep a
   // request in its row, one for each invitation: so a link kept waiting is always
   // one the player asked for.
-  bool MayKeepRequest(const QEMMSG_SENDER& sender, int bTrade) override;
+  bool MayKeepRequest(const QEMMSG_SENDER& sender, NetLinkId link, int bTrade) override;
   bool KeepRequest(const QEMMSG_SENDER& sender, NetLinkId link, int bTrade, const NET_PLAYERRECORD& record) override;
   void RowLinks(std::vector<NetLinkId>& held) const override;
   void ForgetRequestsOn(NetLinkId link) override;

@@ -453,18 +453,25 @@ void CFriendListBox::Reset() {
 // ---------------------------------------------------------------------------
 // Requests over the direct links other players open
 
-bool CFriendListBox::HasFriendNamed(DWORD userId, const std::string& name) const {
+CFriendListItem* CFriendListBox::FriendOnLink(DWORD userId, const std::string& name, NetLinkId link) const {
   const int index = FindRow(userId);
-  return index >= 0 && Row(index)->GetName() == name;
+  CNetManager* net = g_NetState.m_pNetManager.load();
+  if (index < 0 || net == nullptr || !IsAcceptedLink(link)) return nullptr;
+  CFriendListItem* row = Row(index);
+  // A row the server gave no address yet has no host any link comes from.
+  const DWORD host = row->GetAddress().sin_addr;
+  return row->GetName() == name && host != 0 && net->GetTCPServer().LinkAddress(link) == host ? row : nullptr;
 }
 
-bool CFriendListBox::MayKeepRequest(const QEMMSG_SENDER& sender, int) {
-  return HasFriendNamed(sender.userId, NetFieldText(sender.name));
+bool CFriendListBox::MayKeepRequest(const QEMMSG_SENDER& sender, NetLinkId link, int) {
+  return FriendOnLink(sender.userId, NetFieldText(sender.name), link) != nullptr;
 }
 
+// Only the friend's own request takes the row's place of its kind: anybody else's
+// is refused over its link.
 bool CFriendListBox::KeepRequest(const QEMMSG_SENDER& sender, NetLinkId link, int bTrade,
                                  const NET_PLAYERRECORD& record) {
-  CFriendListItem* row = Row(FindRow(sender.userId));
+  CFriendListItem* row = FriendOnLink(sender.userId, NetFieldText(sender.name), link);
   if (row == nullptr) return false;
   row->AddRequest(link, bTrade);
   if (!bTrade) row->SetRequestRecord(record);

@@ -84,7 +84,8 @@ class CFriendListItem : public CLBItemEXOp, public C_DXDialog {
   // The copy at index (the caller owns it when removed); empty outside the array.
   std::vector<BYTE> TakeMessage(int index, int bRemove);
   void AddInvitation(int bTrade);
-  // A request over the accepted link, or by UDP from the address.
+  // A request over the accepted link, or by UDP from the address: the friend's own,
+  // which takes the place of the one of its kind waiting.
   void AddRequest(NetLinkId link, int bTrade);
   void AddRequestFrom(const SOCKADDR_IN& addr, int bTrade);
   int PopInvitation();
@@ -167,8 +168,11 @@ class CFriendListBox : public C_DXListBoxEx, public CLinkHost {
   // A positive id deletes that friend's row; otherwise the row at the index.
   void DeleteFriend(DWORD userId, int index);
   int HasFriend(DWORD userId) const;
-  // Whether a listed row has that id and that name (what a link's sender can be known by).
-  bool HasFriendNamed(DWORD userId, const std::string& name) const;
+  // The listed row of the friend with that id and name when the accepted link comes
+  // from the friend's host as the server gave it; null for anybody else, who may only
+  // claim the friend's id and name. The port is not compared: a link comes from one
+  // its system chose, never the friend's own.
+  CFriendListItem* FriendOnLink(DWORD userId, const std::string& name, NetLinkId link) const;
   // Listed and hidden rows.
   int GetFriendCount() const { return GetItemCount() + static_cast<int>(m_apHidden.size()); }
   // The listed row of the friend when `from` is the friend's address and port as the
@@ -262,8 +266,8 @@ class CFriendListBox : public C_DXListBoxEx, public CLinkHost {
   C_BaseWnd* LinkWindow() override { return this; }
   CChatInterface* LinkPanel() const override { return m_pPanel; }
   // A request over a link waits, while the player is busy, in the row of the listed
-  // friend it names (id and name).
-  bool MayKeepRequest(const QEMMSG_SENDER& sender, int bTrade) override;
+  // friend it names (id and name) when its link comes from that friend (FriendOnLink).
+  bool MayKeepRequest(const QEMMSG_SENDER& sender, NetLinkId link, int bTrade) override;
   bool KeepRequest(const QEMMSG_SENDER& sender, NetLinkId link, int bTrade, const NET_PLAYERRECORD& record) override;
   void RowLinks(std::vector<NetLinkId>& held) const override;
   void ForgetRequestsOn(NetLinkId link) override;

@@ -138,7 +138,7 @@ void CLinkHost::OnLinkRequest(const BYTE* msg, std::size_t len, NetLinkId link, 
     }
   }
   const std::string name = NetFieldText(request.sender.name);
-  const bool keepable = MayKeepRequest(request.sender, bTrade);
+  const bool keepable = MayKeepRequest(request.sender, link, bTrade);
   if (IsFree()) {
     if (bTrade)
       AnswerTradeRequest(name, link, request.sender.attribute);

@@ -89,9 +89,9 @@ class CLinkHost {
   virtual C_BaseWnd* LinkWindow() = 0;
   // The panel, which answers requests for the player's fight record; null when none.
   virtual CChatInterface* LinkPanel() const = 0;
-  // Asked of every request as it comes: whether it may wait in its sender's row
-  // should it find the player busy.
-  virtual bool MayKeepRequest(const QEMMSG_SENDER& sender, int bTrade) = 0;
+  // Asked of every request as it comes over the accepted `link`: whether it may wait
+  // in its sender's row should it find the player busy.
+  virtual bool MayKeepRequest(const QEMMSG_SENDER& sender, NetLinkId link, int bTrade) = 0;
   // Keeps a request that found the player busy in its sender's row; false when no
   // row takes it (it is refused then).
   virtual bool KeepRequest(const QEMMSG_SENDER& sender, NetLinkId link, int bTrade,

@@ -149,6 +149,11 @@ BOOL CTCPServer::SetLinkBusy(NetLinkId link, bool busy) {
   return TRUE;
 }
 
+DWORD CTCPServer::LinkAddress(NetLinkId link) {
+  const NetLinkPtr found = FindLink(link);
+  return found ? found->RemoteAddress() : 0;
+}
+
 bool CTCPServer::IsLinkBusy(NetLinkId link) {
   const NetLinkPtr found = FindLink(link);
   return found && found->m_bBusy;

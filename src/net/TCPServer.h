@@ -104,6 +104,9 @@ class CTCPServer {
   bool IsLinkBusy(NetLinkId link);
   // Whether the link is open.
   bool IsLinkOpen(NetLinkId link) { return FindLink(link) != nullptr; }
+  // The remote host an open link came from (network order; the port it came from is
+  // the peer system's choice and says nothing); 0 when no such link is open.
+  DWORD LinkAddress(NetLinkId link);
   // How many links are open.
   std::size_t LinkCount();
   // Closes one link, dropping what is still queued to or from it; its 0x600 comes

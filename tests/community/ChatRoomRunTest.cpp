@@ -2106,8 +2106,10 @@ TEST_F(ChatRoomRun, AfterTheRoomTheFriendListAnswersARequestOverItsLinkAndTrades
   CFriendListBox& friends = Panel().GetFriendList();
   SOCKADDR_IN game{};
   CTradeDlg* trade = nullptr;
-  Do("mei a friend; mei and bob invited", [this, &mei] {
+  Do("mei a friend, online at her address; mei and bob invited", [this, &mei] {
     Panel().AddFriendRow(mei.Sender(), -1);
+    const SOCKADDR_IN at = mei.GameAddress();
+    Panel().GetFriendList().UpdateOnline(mei.Sender().userId, 1, &at);
     InviteMeiAndBob(false);
   });
   When("both invited", Net([&bob, &mei] {
@@ -2260,8 +2262,10 @@ TEST_F(ChatRoomRun, AFriendsRequestHeldBehindAScreenKeepsItsLinkBeyondThirtySeco
   CTCPServer& links = Panel().GetNetManager()->GetTCPServer();
   C_DXDialog screen;
   SOCKADDR_IN game{};
-  Do("bob a friend, and invited", [this] {
+  Do("bob a friend, online at his address, and invited", [this] {
     Panel().AddFriendRow(m_pBob->Sender(), -1);
+    const SOCKADDR_IN at = m_pBob->GameAddress();
+    Panel().GetFriendList().UpdateOnline(m_pBob->Sender().userId, 1, &at);
     Room()->Members().OnMenuCommand(1113, RowOf("bob"));
   });
   When("bob invited", Net([&bob] { return bob.CountOf(QEM_ROOM_TRADEINVITE) == 1; }), [&bob, &game] {

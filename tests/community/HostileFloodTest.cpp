@@ -31,9 +31,11 @@
 #include "fixtures/BmpWriter.h"
 #include "fixtures/CommunityFiles.h"
 #include "fixtures/GameTables.h"
+#include "net/NetLink.h"
 #include "net/NetManager.h"
 #include "net/NetSettings.h"
 #include "net/NetTally.h"
+#include "net/TCPServer.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/KeyCodes.h"
@@ -43,6 +45,7 @@
 #include "support/InputDriver.h"
 #include "support/ResourceTexts.h"
 #include "support/TempDir.h"
+#include "support/net/NetDoubles.h"
 #include "support/net/PlayerPeerDouble.h"
 #include "support/net/ServerDoubles.h"
 #include "ui/DXMessageBox.h"
@@ -74,6 +77,32 @@ std::vector<BYTE> HostileRefusal(SHORT type, const std::string& name) {
   refusal.sender.userId = 77;
   std::snprintf(refusal.sender.name, sizeof(refusal.sender.name), "%s", name.c_str());
   return refusal.Write();
+}
+
+// A trade request in a player's id and name, padded to `size` bytes when larger.
+std::vector<BYTE> TradeRequestIn(DWORD id, const char* name, std::size_t size = 0) {
+  QEMGAMEMSG_Sender request;
+  request.type = QEM_TRADE_REQUEST;
+  request.sender.userId = id;
+  std::snprintf(request.sender.name, sizeof(request.sender.name), "%s", name);
+  std::vector<BYTE> bytes = request.Write();
+  if (size <= bytes.size()) return bytes;
+  bytes.resize(size, 'p');
+  bytes[2] = static_cast<BYTE>(size & 0xFF);
+  bytes[3] = static_cast<BYTE>(size >> 8);
+  return bytes;
+}
+
+// How many whole messages of the type a link's stream holds.
+std::size_t LinkCountOf(const std::vector<BYTE>& stream, SHORT type) {
+  std::size_t n = 0;
+  for (std::size_t at = 0; stream.size() - at >= QEMMSG_HEADER::kSize;) {
+    const std::size_t size = NetMsgLength(stream.data() + at);
+    if (size < QEMMSG_HEADER::kSize || size > stream.size() - at) break;
+    n += NetMsgType(stream.data() + at) == type;
+    at += size;
+  }
+  return n;
 }
 
 class HostilePeers : public ::testing::Test, public ScriptedPanelRig, public CommunitySuite<HostilePeers> {
@@ -179,6 +208,28 @@ class HostilePeers : public ::testing::Test, public ScriptedPanelRig, public Com
       EXPECT_LE(std::chrono::steady_clock::now() - sentReal, std::chrono::seconds(1));
     });
     RunScript();
+  }
+
+  // The player's link server listens (on a port the system picks), its stale links
+  // looked at every 20 ms; where links reach it.
+  SOCKADDR_IN ListenForLinks() {
+    GetNetSettings().nDirectLinkPort = 0;
+    GetNetSettings().dwAgingWakeMs = 20;
+    CTCPServer& server = Panel().GetNetManager()->GetTCPServer();
+    EXPECT_TRUE(server.Listen(g_hMainWnd));
+    return nettest::Loopback(nettest::kPlayerHost, server.GetListenPort());
+  }
+  // A link to `at` from the loopback address `from`.
+  static std::unique_ptr<nettest::TcpConnector> LinkFrom(const char* from, const SOCKADDR_IN& at) {
+    auto link = std::make_unique<nettest::TcpConnector>(nettest::kPlayerHost, plat::NetToHost16(at.sin_port), from);
+    EXPECT_EQ(link->Connections(), 1u) << "from " << from;
+    return link;
+  }
+  // Whether the friend got a message of the type by UDP.
+  bool FriendGot(SHORT type) const {
+    for (const nettest::Datagram& d : m_Friend.Received())
+      if (d.bytes.size() >= 2 && NetMsgType(d.bytes.data()) == type) return true;
+    return false;
   }
 
   nettest::PlayerPeerDouble m_Friend{2, "tester2"};
@@ -341,6 +392,122 @@ TEST_F(HostilePeers, AFriendsRequestHeldBehindAScreenOutlastsStrangersFlood) {
   EXPECT_EQ(asked, "tester2");
   EXPECT_EQ(invitationDialogs, 0);
   EXPECT_EQ(Panel().GetHeldBytes(), 0u);
+}
+
+// The friend's trade request, acknowledged by the game, waits behind a screen that
+// covers the board; then 8 links from 4 addresses other than the friend's send
+// requests in the friend's id and name, 1.8 MB of them, more than the panel holds
+// back. Each is a stranger's whatever it claims: the claims give way, never the
+// friend's request, and their links are closed for their silence as any stranger's
+// are. Once the board shows, the friend's answer dialog opens and the friend hears
+// the player's answer.
+TEST_F(HostilePeers, AFriendsRequestHeldBehindAScreenOutlastsLinksClaimingTheFriend) {
+  LogIn();
+  if (HasFatalFailure()) return;
+  const SOCKADDR_IN at = ListenForLinks();
+  C_DXDialog screen;
+  g_DialogList.Push(&screen, FALSE);
+  const WORD sequence = m_Friend.SendMessage(m_Game, TradeRequestIn(2, "tester2"));
+  ASSERT_TRUE(m_Friend.WaitForAck(sequence));
+  When("the request held", Net([this] { return Panel().GetHeldCount() == 1; }));
+  RunScript();
+  // Within what one link may have on its way to the window.
+  constexpr std::size_t kPerLink = CNetLink::kMostHeldBytes / kLargestMessage - 1;
+  static constexpr const char* kHosts[] = {"127.0.0.3", "127.0.0.4", "127.0.0.5", "127.0.0.6"};
+  std::vector<std::unique_ptr<nettest::TcpConnector>> claims;
+  for (const char* host : kHosts)
+    for (std::size_t i = 0; i < CTCPServer::kMostLinksPerAddress; ++i) claims.push_back(LinkFrom(host, at));
+  ASSERT_GT(claims.size() * kPerLink * kLargestMessage, 3 * CChatInterface::kMostHeldBytes / 2);
+  // Each link's record request behind its requests is answered once they are taken.
+  for (const auto& claim : claims) {
+    for (std::size_t i = 0; i < kPerLink; ++i) claim->Send(0, TradeRequestIn(2, "tester2", kLargestMessage));
+    claim->Send(0, nettest::Message(QEM_FIGHT_RECORDREQUEST));
+  }
+  std::size_t mostHeldBytes = 0;
+  When("every claim taken", Net([this, &claims, &mostHeldBytes] {
+    mostHeldBytes = std::max(mostHeldBytes, Panel().GetHeldBytes());
+    for (const auto& claim : claims)
+      if (LinkCountOf(claim->Received(0), QEM_FIGHT_RECORD) == 0) return false;
+    return true;
+  }), [] { plat::AdvanceVirtualClock(CTCPServer::kMessageLimitMs + 10000); });
+  When("the claims' links closed for their silence", Net([&claims] {
+    for (const auto& claim : claims)
+      if (!claim->PeerClosed(0)) return false;
+    return true;
+  }));
+  When("what they held freed", Net([this] { return Backlog() == 1; }));
+  RunScript();
+  EXPECT_LE(mostHeldBytes, CChatInterface::kMostHeldBytes);
+  EXPECT_GE(RunLogLimitedCount("online held bytes full"), 1u);
+  std::string asked;
+  Do("the board shows again", [&screen] { g_DialogList.Remove(&screen); });
+  When("the friend's answer dialog", [] { return Top<CInviteReturnDlg>() != nullptr; }, [&asked] {
+    asked = Top<CInviteReturnDlg>()->PeerName();
+    EXPECT_FALSE(Top<CInviteReturnDlg>()->IsLink());
+    Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_CANCEL);
+  });
+  When("the friend refused",
+       Net([this] { return FriendGot(QEM_TRADE_REFUSE) && g_DialogList.GetTop() == m_pBoard.get(); }));
+  RunScript();
+  ASSERT_FALSE(m_bEnded);
+  EXPECT_EQ(asked, "tester2");
+  EXPECT_EQ(Panel().GetHeldBytes(), 0u);
+}
+
+// The player is busy (a stranger's invitation shows) when the friend's trade
+// request comes: it waits in the friend's row. Then links ask in the friend's
+// stead, each a claim the friend's address and name do not both bear out: from
+// another address in the friend's id and name, from the friend's address in the
+// friend's id with another name, and in another id with the friend's name. Each is
+// refused over its link and the friend's request stays in the row: opened from
+// it, the answer dialog's Cancel goes to the friend.
+TEST_F(HostilePeers, LinksClaimingTheFriendLeaveTheFriendsRequestInItsRow) {
+  LogIn();
+  if (HasFatalFailure()) return;
+  const SOCKADDR_IN at = ListenForLinks();
+  nettest::PlayerPeerDouble stranger(77, "visitor");
+  QEMGAMEMSG_Sender invite;
+  invite.type = QEM_TRADE_INVITE;
+  invite.sender.userId = stranger.Id();
+  std::snprintf(invite.sender.name, sizeof(invite.sender.name), "visitor");
+  stranger.SendMessage(m_Game, invite.Write());
+  When("the stranger's invitation", Net([] { return Top<CInviteDlg>() != nullptr; }),
+       [this] { m_Friend.SendMessage(m_Game, TradeRequestIn(2, "tester2")); });
+  When("the friend's request in its row", Net([this] { return FriendRow(2)->GetPendingCount() == 1; }));
+  struct Claim {
+    const char* from;
+    DWORD id;
+    const char* name;
+  };
+  static constexpr Claim kClaims[] = {
+      {"127.0.0.3", 2, "tester2"}, {"127.0.0.1", 2, "tester9"}, {"127.0.0.1", 9, "tester2"}};
+  std::vector<std::unique_ptr<nettest::TcpConnector>> links;
+  for (const Claim& claim : kClaims) {
+    const std::string what = std::string(claim.from) + " as " + std::to_string(claim.id) + " " + claim.name;
+    Do("a link asks as " + what, [&links, &claim, &at] {
+      links.push_back(LinkFrom(claim.from, at));
+      links.back()->Send(0, TradeRequestIn(claim.id, claim.name));
+    });
+    When("refused over its link: " + what,
+         Net([&links] { return LinkCountOf(links.back()->Received(0), QEM_TRADE_REFUSE) == 1; }), [this, what] {
+           ASSERT_NE(FriendRow(2), nullptr);
+           EXPECT_EQ(FriendRow(2)->GetPendingCount(), 1) << what;
+           EXPECT_EQ(FriendRow(2)->GetLink(1), kNoNetLink) << what << " took the friend's place";
+         });
+  }
+  When("the stranger refused", [] { return Top<CInviteDlg>() != nullptr; },
+       [] { Press(Top<CInviteDlg>(), CInviteDlg::IDC_REFUSE); });
+  When("the board", [this] { return g_DialogList.GetTop() == m_pBoard.get(); },
+       [this] { Panel().GetFriendList().OnItemClick(Panel().GetFriendList().FindRow(2)); });
+  When("the friend's answer dialog", [] { return Top<CInviteReturnDlg>() != nullptr; }, [] {
+    EXPECT_EQ(Top<CInviteReturnDlg>()->PeerName(), "tester2");
+    EXPECT_FALSE(Top<CInviteReturnDlg>()->IsLink());
+    Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_CANCEL);
+  });
+  When("the friend refused",
+       Net([this] { return FriendGot(QEM_TRADE_REFUSE) && g_DialogList.GetTop() == m_pBoard.get(); }));
+  RunScript();
+  ASSERT_FALSE(m_bEnded);
 }
 
 // 50,000 records too short for their type come while the window is inactive. At

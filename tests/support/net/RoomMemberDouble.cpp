@@ -23,6 +23,9 @@ std::vector<std::vector<BYTE>> MemberStreamMessages(const std::vector<BYTE>& str
   return out;
 }
 
+// The member's own address on loopback.
+std::string MemberHost(DWORD userId) { return "127.0.1." + std::to_string(userId % 250 + 1); }
+
 }  // namespace
 
 RoomMemberDouble::RoomMemberDouble(const char* host, WORD port, DWORD id, const std::string& name, BYTE face)
@@ -109,10 +112,12 @@ WORD RoomMemberDouble::ListenForLink() {
 // their own do: the game's link server keeps at most two links per address.
 bool RoomMemberDouble::ConnectLink(const SOCKADDR_IN& to) {
   const std::string dotted = plat::DottedAddress(to.sin_addr);
-  const std::string from = "127.0.1." + std::to_string(m_Sender.userId % 250 + 1);
+  const std::string from = MemberHost(m_Sender.userId);
   m_pDirect = std::make_unique<TcpConnector>(dotted.c_str(), plat::NetToHost16(to.sin_port), from.c_str());
   return m_pDirect->Connections() == 1;
 }
+
+SOCKADDR_IN RoomMemberDouble::GameAddress() const { return Loopback(MemberHost(m_Sender.userId).c_str(), 5001); }
 
 // The link is the newest connection the direct side holds.
 bool RoomMemberDouble::LinkOpen() const { return m_pDirect && m_pDirect->Connections() > 0; }

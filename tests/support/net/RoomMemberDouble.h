@@ -50,6 +50,9 @@ class RoomMemberDouble {
   // Connects to the game's direct-link server from 127.0.1.(id % 250 + 1); false when
   // that fails.
   bool ConnectLink(const SOCKADDR_IN& to);
+  // That address, with the port the community server would give for the member's
+  // game (its links come from other ports).
+  SOCKADDR_IN GameAddress() const;
   bool LinkOpen() const;
   // How many links the direct side has had (a listener counts each one it took).
   std::size_t LinkCount() const { return m_pDirect ? m_pDirect->Connections() : 0; }
