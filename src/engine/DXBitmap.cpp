@@ -266,9 +266,14 @@ int C_DXBitmap::Draw() {
 }
 
 int C_DXBitmap::DrawTo(LPDIRECTDRAWSURFACE7 surface, int x, int y) {
+  return surface ? DrawClippedTo(surface, x, y, surface->Bounds()) : 0;
+}
+
+int C_DXBitmap::DrawClippedTo(LPDIRECTDRAWSURFACE7 surface, int x, int y, const RECT& clip) {
   if (surface == nullptr || !Loaded() || !m_pBmp->GetSurface()) return 0;
   RECT src = m_rcSrc;
-  const RECT bounds = surface->Bounds();
+  RECT bounds = surface->Bounds();
+  if (!IntersectRect(&bounds, &bounds, &clip)) return 0;
   if (!ClipBltRect(&x, &y, &src, &bounds)) return 0;
   if (m_bShadow) {
     DDSURFACEDESC2 desc = DescribeSurface(surface);

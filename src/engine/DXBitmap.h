@@ -19,6 +19,8 @@ class C_DXBitmap : public C_BaseWnd {
   BOOL MoveTo(int x, int y, BOOL bRedraw) override;
   int Draw() override;
   int DrawTo(LPDIRECTDRAWSURFACE7 surface, int x, int y) override;
+  // DrawTo, only the part of the picture that falls inside clip (surface points).
+  int DrawClippedTo(LPDIRECTDRAWSURFACE7 surface, int x, int y, const RECT& clip);
 
   using C_BaseWnd::Create;
   // Loads and places the picture; the same name again without bReload only moves it.

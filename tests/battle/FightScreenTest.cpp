@@ -472,6 +472,27 @@ TEST_F(FightScreenRecords, DamagedRecordsAreDroppedWithALine) {
   EXPECT_EQ(s->m_anpcTwo[0].m_nFireBalls, 4);
 }
 
+// A new battle on the same screen starts with nothing selected and with the figures
+// of no selection, whatever the last battle showed.
+TEST_F(FightScreenRecords, ANewBattleStartsWithBlankFigures) {
+  auto s = Guest();
+  CFightNpc& self = s->m_anpcTwo[CDXFightDialog2::NPC_INDEX_SELF];
+  FightCardSelect sel;
+  sel.m_byMask = 0x3;
+  sel.m_nAttack = 42;
+  sel.m_nDefence = 17;
+  sel.m_byFlags = 2 | 8;
+  Feed(*s, sel.Write());
+  ASSERT_EQ(self.m_numAttack.GetNumber(), 42);
+  s->OnActivate();
+  Feed(*s, Opening(60000));
+  EXPECT_EQ(self.m_nSelectedCount, 0);
+  for (CBitmapNumber* n : {&self.m_numAttack, &self.m_numDefence}) {
+    EXPECT_EQ(n->GetNumber(), 0);
+    EXPECT_STRCASEEQ(n->Digits().GetFileName(), "Data\\trw\\fight\\221-gongjihudun.bmp");
+  }
+}
+
 // The result screen's digits: at most 999 experience, the money with its sign's
 // label, leading digits only as far as the number reaches.
 TEST_F(FightScreenRecords, TheResultScreenShowsExperienceAndMoneyDigits) {
@@ -568,10 +589,15 @@ TEST_F(FightScreenRecords, HotKeysTipsAndChoicesGoOutAsCommands) {
   EXPECT_TRUE(TakeCommands().empty()) << "no hot keys while the cards are played";
   s->SetState(CDXFightDialog2::STATE_BATTLE, 0, 0);
 
-  // The hand's choice (2024) and the play-card button with a card selected.
+  // The hand's choice (2024) and the play-card button with a card selected; a choice
+  // that names the opponent's fighter is not the player's.
   UINT msg = MSG_FIGHT_CARD_CHOSEN;
-  WPARAM w = 4;
-  LPARAM l = 3;
+  WPARAM w = static_cast<WPARAM>(s->m_anpcTwo[CDXFightDialog2::NPC_INDEX_OTHER].GetID());
+  ASSERT_NE(static_cast<int>(w), s->m_anpcTwo[CDXFightDialog2::NPC_INDEX_SELF].GetID());
+  LPARAM l = 2;
+  s->WindowProc(&msg, &w, &l);
+  w = 4;
+  l = 3;
   s->WindowProc(&msg, &w, &l);
   FightCardSelect sel;
   sel.m_byMask = 1;
@@ -860,6 +886,135 @@ TEST_F(FightScreenRecords, AGuestReplaysTheHostsRecordsToTheSameEnd) {
   for (const FightBytes& r : sent) EXPECT_EQ(r[8], 1) << "stamped with the guest's side";
   // Closing the result screen told the notify window, as the online code expects.
   EXPECT_EQ(owner.Take(WM_COMMAND), (std::vector<widgettest::Note>{{WM_COMMAND, 1, 0}}));
+}
+
+// ---------------------------------------------------------------------------
+// The online host: the engine runs for both players, the opponent's side remote
+
+// The player's records reach the screen as the online host hands them on (and are
+// kept); the opponent's commands go to the engine as they come over the link. Both
+// players hold the default hand: Sword, Blade, Axe, Weaken and Poison, where Weaken
+// (slot 3) and Poison (slot 4) are partners of kind 2, so a choice of Weaken alone
+// raises both.
+class FightScreenHost : public FightScreenTest {
+ protected:
+  static void Out(const BYTE* r, int size, void* context, CNPCBaseData* target) {
+    auto& self = *static_cast<FightScreenHost*>(context);
+    if (target != self.m_pMe.get() || !self.m_pScreen) return;  // the opponent's go over the link
+    self.m_aRecords.emplace_back(r, r + size);
+    UINT msg = MSG_FIGHT_COMMAND;
+    WPARAM w = static_cast<WPARAM>(size);
+    LPARAM l = reinterpret_cast<LPARAM>(r);
+    self.m_pScreen->WindowProc(&msg, &w, &l);
+  }
+  void SetUpHost(CDXFightDialog2& s) {
+    m_pScreen = &s;
+    CFightManager* engine = s.GetFightManager();
+    ASSERT_TRUE(engine->Setup(m_pMe.get(), m_pPeer.get(), -1));
+    engine->SetRemoteSide(1);
+    engine->SetOutputCallback(&FightScreenHost::Out, this);
+    s.m_bOnlineHost = 1;
+    m_Player.SetPickFirstCard(false);
+  }
+  void Peer(int type, int value) {
+    const FightBytes c = FightValueCommand{type, 1, value}.Write();
+    m_pScreen->FightManager()->OnCommand(1, c.data(), c.size());
+  }
+  // The selections the engine showed for a side.
+  std::vector<FightCardSelect> Selections(int side) const {
+    std::vector<FightCardSelect> out;
+    for (const FightBytes& r : OfType(m_aRecords, FIGHTCOMMAND_TYPE_CardSelect)) {
+      FightCardSelect sel;
+      if (sel.Read(r.data(), r.size()) && sel.m_nFighter == side) out.push_back(sel);
+    }
+    return out;
+  }
+  bool PeerMayAttack() const {
+    for (const FightBytes& r : OfType(m_aRecords, FIGHTCOMMAND_TYPE_CanAttack)) {
+      FightValueCommand c;
+      if (c.Read(r.data(), r.size()) && c.m_nFighter == 1) return true;
+    }
+    return false;
+  }
+  static BYTE RaisedMask(const CFightNpc& npc) {
+    BYTE mask = 0;
+    for (int i = 0; i < CFightCardList::kSlots; ++i)
+      if (npc.m_Hand.IsSelected(i)) mask |= static_cast<BYTE>(1 << i);
+    return mask;
+  }
+
+  std::unique_ptr<CMainNpcData> m_pMe = MakePlayer();
+  std::unique_ptr<CMainNpcData> m_pPeer = MakePlayer();
+  CDXFightDialog2* m_pScreen = nullptr;
+  std::vector<FightBytes> m_aRecords;
+};
+
+// The opponent's hand shows the opponent's choice and its slots lie in the player's
+// row, but only the player's own hand takes the mouse and chooses: after the
+// opponent raised Weaken and Poison, a click on the player's Weaken is one choice
+// (Weaken with its partner raised, and their figures); and with the automatic
+// choice on, the opponent's refill after its play chooses nothing for the player.
+TEST_F(FightScreenHost, AClickOnACardIsOneChoiceWhateverTheOpponentsHandShows) {
+  const support::ServerDatScope settings(WorldPath("Server.dat"), {.autoSelectCard = 1});
+  auto screen = MakeScreen();
+  CDXFightDialog2& s = *screen;
+  SetUpHost(s);
+  CFightNpc& me = s.m_anpcTwo[CDXFightDialog2::NPC_INDEX_SELF];
+  CFightNpc& other = s.m_anpcTwo[CDXFightDialog2::NPC_INDEX_OTHER];
+  enum { kOpponentChooses, kPress, kRelease, kClicked, kOpponentPlays, kRefilling, kDone } phase = kOpponentChooses;
+  bool played = false;
+  std::vector<FightCardSelect> afterClick;
+  RunScreen(s, [&](int) {
+    if (s.GetState() != CDXFightDialog2::STATE_BATTLE && phase < kOpponentPlays) return;
+    switch (phase) {
+      case kOpponentChooses: {
+        Peer(FIGHTCOMMAND_TYPE_SelectCard, 3);
+        ASSERT_EQ(RaisedMask(other), 0x18) << "the opponent's choice is shown";
+        const RECT& slot = me.m_Hand.GetSlotRect(3);
+        ASSERT_TRUE(PtInRect(&other.m_Hand.GetSlotRect(3), POINT{slot.left + 32, slot.top + 40}))
+            << "the opponent's raised card lies under the player's";
+        devices.Move(slot.left + 32, slot.top + 40);
+        phase = kPress;
+        break;
+      }
+      case kPress:
+        devices.Press();
+        phase = kRelease;
+        break;
+      case kRelease:
+        devices.Release();
+        phase = kClicked;
+        break;
+      case kClicked:
+        afterClick = Selections(0);
+        phase = kOpponentPlays;
+        break;
+      case kOpponentPlays:
+        // The opponent plays its raised cards once its gauge is full.
+        if (!played && PeerMayAttack() && s.GetState() == CDXFightDialog2::STATE_BATTLE) {
+          Peer(FIGHTCOMMAND_TYPE_PlayCard, FIGHT_PLAY_ATTACK);
+          played = true;
+        }
+        if (played && other.m_Hand.IsSliding()) phase = kRefilling;
+        break;
+      case kRefilling:
+        if (!other.m_Hand.IsSliding()) {
+          phase = kDone;
+          s.EndFromOutside();
+        }
+        break;
+      case kDone:
+        break;
+    }
+  });
+  ASSERT_EQ(phase, kDone);
+  ASSERT_EQ(afterClick.size(), 1u) << "one click, one choice";
+  EXPECT_EQ(afterClick[0].m_byMask, 0x18) << "Weaken with its partner";
+  EXPECT_GT(afterClick[0].m_nAttack, 0);
+  EXPECT_EQ(Selections(0).size(), 1u) << "the opponent's refill chose nothing for the player";
+  EXPECT_EQ(RaisedMask(me), 0x18);
+  EXPECT_EQ(me.m_numAttack.GetNumber(), afterClick[0].m_nAttack);
+  EXPECT_EQ(me.m_numDefence.GetNumber(), afterClick[0].m_nDefence);
 }
 
 // ---------------------------------------------------------------------------

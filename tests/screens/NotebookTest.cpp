@@ -16,6 +16,7 @@
 #include "data/Hearsay.h"
 #include "data/SceneData.h"
 #include "data/Switch.h"
+#include "fixtures/BmpWriter.h"
 #include "fixtures/EventScripts.h"
 #include "fixtures/GameTables.h"
 #include "fixtures/NotebookArt.h"
@@ -325,6 +326,36 @@ TEST_F(NotebookWorld, HeartsFollowTheAffection) {
   info.Create(0, &screen, 0, 0);
   EXPECT_EQ(info.m_anAffection[0], 120);
   EXPECT_EQ(info.m_anAffection[1], 0);
+}
+
+// A row of hearts crossing the bottom edge of the text area shows the part of its
+// hearts inside: a full heart twice the row's height at line 12 is cut at the edge.
+TEST_F(NotebookWorld, AHeartRowCrossingTheTextAreasEdgeShowsItsPartInside) {
+  constexpr COLORREF kTallHeart = RGB(20, 200, 240);
+  std::vector<std::uint8_t> indices(12 * 24, 1);
+  indices[0] = 0;
+  fixtures::WriteHostFile(fixtures::HostPath(folder.Path().string(), "uidata\\pvd\\playinfo\\notebook\\xin-4.4.bmp"),
+                          fixtures::BmpIndexed(12, 24, 8, {fixtures::kKeyMagenta, kTallHeart}, indices, true));
+  CPlayer_Information info;
+  info.Create(0, &screen, 0, 0);
+  info.m_aEntryLines[2] = {12, 1};
+  info.m_aExpanded[2].assign(2, false);
+  info.m_anAffection[0] = 0;
+  info.m_anAffection[1] = 40;  // one full heart
+  info.DrawAffection(2, 0);
+  const plat::Surface& back = *info.m_bmpNoteBack.GetSurface();
+  const std::uint16_t heart = back.Format().FromColor(kTallHeart);
+  const int by = info.m_bmpNoteBack.GetY();
+  ASSERT_LT(466 + 20 - by, back.Height());
+  // The row stands at 18 x 12 + 250 = 466; the text area ends at 479.
+  const struct {
+    int y;
+    bool shown;
+  } rows[] = {{466 + 1, true}, {478, true}, {479, false}, {466 + 20, false}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.y);
+    EXPECT_EQ(back.Row(r.y - by)[158 + 6] == heart, r.shown);
+  }
 }
 
 // The event maps: pass 2 enables groups 0 to 2 and shows map 2; pass 23 shows map 7

@@ -158,6 +158,8 @@ class CDXFightDialog2 : public CDXDialog {
   // Input and the pre-battle items.
   void ShowButtonTip(int id, BOOL bShow);
   void SelectCard(int slot);
+  // Whether a hand's choice (2024, wParam naming its fighter) is the player's own.
+  BOOL IsOwnHandsChoice(WPARAM w) const;
   // The index 0 to 12 of the battle's hot key (HotKey4 to HotKey16) that a key
   // (numeric keypad counted as the main row) is, -1 for none.
   static int KeyToHotKey(UINT key);

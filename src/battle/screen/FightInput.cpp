@@ -40,7 +40,7 @@ BOOL CDXFightDialog2::WindowProc(UINT* pMsg, WPARAM* pW, LPARAM* pL) {
       OnFightCommand(reinterpret_cast<const BYTE*>(*pL), static_cast<std::size_t>(*pW));
       return 1;
     case MSG_FIGHT_CARD_CHOSEN:
-      SelectCard(static_cast<int>(*pL));
+      if (IsOwnHandsChoice(*pW)) SelectCard(static_cast<int>(*pL));
       return 1;
     default:
       return C_BaseWnd::WindowProc(pMsg, pW, pL);
@@ -70,6 +70,15 @@ void CDXFightDialog2::ShowButtonTip(int id, BOOL bShow) {
   const int y = button.GetY() - m_bmpTip.m_nHeight;
   m_bmpTip.MoveTo(button.GetX(), y, TRUE);
   m_txtTip.MoveTo(button.GetX(), y, TRUE);
+}
+
+// A choice is the player's only when the player's own hand sent it: the opponent's
+// hand shows the opponent's choices and never chooses for the player. The hand
+// names its fighter by the fighter's window id; a hand that does not choose sends
+// nothing, which also covers an opponent of the player's own type.
+BOOL CDXFightDialog2::IsOwnHandsChoice(WPARAM w) const {
+  const CFightNpc& self = m_anpcTwo[NPC_INDEX_SELF];
+  return self.ChoosesCards() && static_cast<int>(w) == self.GetID();
 }
 
 void CDXFightDialog2::SelectCard(int slot) {

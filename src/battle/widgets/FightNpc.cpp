@@ -281,6 +281,10 @@ void CFightNpc::Reset() {
   m_bCanAct = 1;
   m_aiListA.clear();
   m_aiListB.clear();
+  // A battle starts with nothing selected, so with no figures of a selection: the
+  // last battle's would stand beside an empty hand.
+  m_numAttack.SetNumber(0);
+  m_numDefence.SetNumber(0);
 
   m_nID = 0;
   SetAction(4, 0);
@@ -661,7 +665,7 @@ void CFightNpc::ApplyGain() {
 
 void CFightNpc::ProcessMouse() {
   C_BaseWnd::ProcessMouse();
-  if (m_bHasCards) m_Hand.ProcessMouse();
+  if (ChoosesCards()) m_Hand.ProcessMouse();
 }
 
 int CFightNpc::Draw() { return 0; }
@@ -701,7 +705,7 @@ void CFightNpc::DrawStatus() {
 }
 
 void CFightNpc::DrawHand() {
-  if (!m_bHasCards || !m_bRight) return;
+  if (!ChoosesCards()) return;
   m_Hand.Draw();
   m_Hand.DrawMagic();
 }

@@ -120,8 +120,16 @@ class CFightNpc : public C_BaseWnd {
   // The next hand becomes the hand.
   void TakeNextHand();
   void SetSelection(BYTE mask);
+  // Only the player's own hand, the one drawn on the right, takes the mouse and
+  // chooses cards: the opponent's hand only shows what its player chose, and its
+  // slots lie in the same row, so a click or its refill must never choose for the
+  // player.
+  BOOL ChoosesCards() const { return m_bHasCards && m_bRight; }
+  // Tells the screen (2024) that the player chose a slot; nothing from a hand that
+  // does not choose.
   void OnCardChosen(int slot);
   void ReportAnimationEnd(int id);
+  // The automatic choice after the own hand's refill, when the settings ask for it.
   void AutoSelectCard();
   void AddAttachCard(int effect, int experience, int value);
   void RemoveAttach(int effect);

@@ -45,6 +45,7 @@ void CFightNpc::SetSelection(BYTE mask) {
 }
 
 void CFightNpc::OnCardChosen(int slot) {
+  if (!ChoosesCards()) return;
   UINT msg = MSG_FIGHT_CARD_CHOSEN;
   WPARAM w = static_cast<WPARAM>(m_nID);
   LPARAM l = slot;
@@ -66,7 +67,7 @@ void CFightNpc::ReportAnimationEnd(int id) {
 // slot. A kind that no card of the hand has cannot win a tie against kind 0, so
 // when kind 0 stays best with no kind-0 card the first slot holding a card is taken.
 void CFightNpc::AutoSelectCard() {
-  if (GetServerDatInt("Fight", "AutoSelectCard", 0) == 0) return;
+  if (!ChoosesCards() || GetServerDatInt("Fight", "AutoSelectCard", 0) == 0) return;
   int total[kKinds] = {};
   int last[kKinds] = {-1, -1, -1, -1, -1};
   int best = 0;

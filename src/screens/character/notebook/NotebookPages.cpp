@@ -221,12 +221,10 @@ void CPlayer_Information::DrawAffection(int c, int first) {
   const int by = m_bmpNoteBack.GetY();
   const RECT clip{61, 242 - by, 513, 479 - by};
   if (c != 2) return;
-  // A heart is drawn only where it lies inside the page's text area.
+  // A heart is cut to the page's text area: a row crossing its edge shows its part
+  // inside.
   const auto drawHeart = [&](C_DXBitmap& heart, int x, int y) {
-    if (!back || !heart.GetSurface()) return;
-    const RECT r{x, y, x + heart.m_nWidth, y + heart.m_nHeight};
-    if (r.left >= clip.left && r.top >= clip.top && r.right <= clip.right && r.bottom <= clip.bottom)
-      heart.DrawTo(back, x, y);
+    if (back && heart.GetSurface()) heart.DrawClippedTo(back, x, y, clip);
   };
   int line = 0;
   for (std::size_t n = 0; n < m_aEntryLines[2].size(); ++n) {
