@@ -255,12 +255,15 @@ void CLinkHost::MarkHeldLinks() {
 // The open trade's partner talks on the trade's own link: the host's trade on the
 // link it accepted, the guest's on the link it opened. Anything on another link is
 // dropped.
+bool CLinkHost::TradeRunsOn(NetLinkId link, bool bOpened) const {
+  const CTradeDlg* trade = m_pTradeDlg;
+  return trade != nullptr && trade->IsLinkMode() &&
+         (IsAcceptedLink(trade->GetLink()) ? (!bOpened && link == trade->GetLink()) : bOpened);
+}
+
 CTradeDlg* CLinkHost::TradeOfLink(SHORT type, NetLinkId link, bool bOpened) const {
-  CTradeDlg* trade = m_pTradeDlg;
-  if (trade == nullptr) return nullptr;
-  const bool ofLink =
-      trade->IsLinkMode() && (IsAcceptedLink(trade->GetLink()) ? (!bOpened && link == trade->GetLink()) : bOpened);
-  if (ofLink) return trade;
+  if (m_pTradeDlg == nullptr) return nullptr;
+  if (TradeRunsOn(link, bOpened)) return m_pTradeDlg;
   LogDroppedNetMessage(type, "not on the link of the trade");
   return nullptr;
 }

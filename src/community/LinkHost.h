@@ -114,6 +114,9 @@ class CLinkHost {
   void OnAcceptedLinkClosed(NetLinkId link);
   // The answer dialog of a request that came over the accepted link; null when none.
   CInviteReturnDlg* AnswerOn(NetLinkId link) const;
+  // Whether the open trade runs on the link: the host's on the accepted link `link`,
+  // the guest's on the link this side opened (bOpened).
+  bool TradeRunsOn(NetLinkId link, bool bOpened) const;
 
  private:
   // A request (0x506, 0x404) over an accepted link.
