@@ -211,6 +211,14 @@ void CFriendListBox::OnFightRequest(DWORD userId, const std::string& name, const
   }
 }
 
+void CFriendListBox::OnTradeRequestLink(const QEMMSG_SENDER& sender, NetLinkId link) {
+  TakeLinkRequest(sender, link, 1, NET_PLAYERRECORD{});
+}
+
+void CFriendListBox::OnFightRequestLink(const QEMMSG_SENDER& sender, NetLinkId link, const NET_PLAYERRECORD& record) {
+  TakeLinkRequest(sender, link, 0, record);
+}
+
 void CFriendListBox::OpenAnswer(const SOCKADDR_IN& address, const std::string& name, BYTE attribute, int bTrade,
                                 const NET_PLAYERRECORD* record) {
   CNetManager* net = HandshakeNet();
