@@ -538,6 +538,61 @@ TEST_P(CommunityDealRequestKind, AFriendsRowTakesRequestsAndCancelsOnlyInItsOwnN
   EXPECT_EQ(GotOfType(peer, refusal).size(), 1u) << "only the other name's request was refused";
 }
 
+// tester2's request over a link of its own waits in tester2's row while the player
+// is busy, and keeps its link. tester2's cancel by UDP drops it, and the link is
+// kept no more; a request by UDP behind a second one over the link takes the row's
+// request from the link: the answer opened from the row goes to tester2 by UDP, and
+// nothing over the link.
+TEST_P(CommunityDealRequestKind, AFriendsUdpCancelOrRequestTakesTheRowsRequestFromItsLink) {
+  PlayerPeerDouble peer(2, "tester2");
+  PlayerPeerDouble stranger(9, "nine");
+  CFriendListItem& row = FriendRow(peer);
+  const SOCKADDR_IN game = GameAddress();
+  CNetManager* net = g_NetState.m_pNetManager.load();
+  const SOCKADDR_IN invited = peer.Address();
+  ASSERT_TRUE(net->SendTradeInvite(&invited, net->NextSequence(), TRUE));  // the link server listens
+  CTCPServer& links = net->GetTCPServer();
+  nettest::TcpConnector link(nettest::kPlayerHost, links.GetListenPort());
+  ASSERT_EQ(link.Connections(), 1u);
+  const SHORT refusal = IsFight() ? QEM_FIGHT_REFUSE : QEM_TRADE_REFUSE;
+  const int bTrade = IsFight() ? 0 : 1;
+  QEMMSG_HeaderOnly ask;
+  ask.type = QEM_FIGHT_RECORDREQUEST;
+  NetLinkId kept = kNoNetLink;
+  stranger.SendMessage(game, SenderMsg(QEM_TRADE_INVITE, 9, "nine"));
+  When("busy with the stranger's invitation", Net([] { return Top<CInviteDlg>() != nullptr; }),
+       [&] { link.Send(0, Request(2, "tester2")); });
+  When("kept with its link", Net([&] { return row.GetPendingCount() == 1; }), [&] {
+    kept = row.GetLink(bTrade);
+    ASSERT_TRUE(IsAcceptedLink(kept));
+    EXPECT_TRUE(links.IsLinkBusy(kept));
+    peer.SendMessage(game, Cancel(2, "tester2"));
+  });
+  When("cancelled by UDP", Net([&] { return row.GetPendingCount() == 0; }), [&] {
+    EXPECT_FALSE(links.IsLinkBusy(kept)) << "the cancelled request still keeps its link";
+    link.Send(0, Request(2, "tester2"));
+  });
+  When("kept again", Net([&] { return row.GetPendingCount() == 1; }), [&] {
+    // The record request behind the request shows when the request has been handled.
+    peer.SendMessage(game, Request(2, "tester2"));
+    peer.SendMessage(game, ask.Write());
+  });
+  When("the request by UDP handled", Net([&] { return !GotOfType(peer, QEM_FIGHT_RECORD).empty(); }), [&] {
+    EXPECT_EQ(row.GetPendingCount(), 1);
+    EXPECT_FALSE(links.IsLinkBusy(kept)) << "the request by UDP left the link kept";
+    Press(Top<CInviteDlg>(), CInviteDlg::IDC_REFUSE);
+  });
+  When("free", [this] { return g_DialogList.GetTop() == m_pBoard.get(); },
+       [this] { List().OnItemClick(List().FindRow(2)); });
+  When("the answer from the row", [] { return Top<CInviteReturnDlg>() != nullptr; }, [] {
+    EXPECT_FALSE(Top<CInviteReturnDlg>()->IsLink()) << "answered over the earlier request's link";
+    Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_CANCEL);
+  });
+  When("refused by UDP", Net([&] { return !GotOfType(peer, refusal).empty(); }));
+  RunScript();
+  for (const auto& m : nettest::SplitLinkMessages(link.Received(0))) EXPECT_NE(DealType(m), refusal);
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, CommunityDealRequestKind, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                            return std::string(info.param ? "FightRequest" : "TradeRequest");
