@@ -1361,6 +1361,71 @@ TEST_F(CommunityFight, AThirdPlayersFightEndIsNotTheHosts) {
   EXPECT_EQ(g_MainNpc.m_nNetLosses, 1);
 }
 
+// tester2 asked to fight by UDP and the player cancelled: tester2 was the partner of
+// the last handshake. Then the game hosts a battle over a link another program
+// opened; tester2, by UDP, plays the guest's side from what the link's guest gets,
+// cancels the fight and reports its link broken: none of it acts, and the battle goes
+// on until the link's guest escapes. tester2's own battle by UDP then takes its
+// commands as the guest's.
+TEST_F(CommunityFight, AFormerPartnerNeitherPlaysNorEndsABattleHostedOverALink) {
+  PlayerPeerDouble peer(2, "tester2");
+  PlayerPeerDouble member(3, "member");  // the name the link's guest asks in
+  const SOCKADDR_IN game = GameAddress();
+  const WORD port = ListenForLinks(peer);
+  nettest::TcpConnector link(nettest::kPlayerHost, port);
+  ASSERT_EQ(link.Connections(), 1u);
+  const auto linkGot = [&link] { return nettest::SplitLinkMessages(link.Received(0)); };
+  nettest::FightPeerDouble guest(linkGot, [&link](std::vector<BYTE> bytes) { link.Send(0, bytes); });
+  int forged = 0;
+  nettest::FightPeerDouble forger(linkGot, [&](std::vector<BYTE> bytes) {
+    ++forged;
+    peer.SendMessage(game, std::move(bytes));
+  });
+  nettest::FightPeerDouble udpGuest(peer, game);
+  const auto fights = [] { return g_MainNpc.m_nNetWins + g_MainNpc.m_nNetLosses; };
+  peer.SendMessage(game, FightRequest(peer));
+  When("tester2's answer dialog", Net([] { return Top<CInviteReturnDlg>() != nullptr; }),
+       [] { Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_CANCEL); });
+  When("tester2 refused", Net([&] { return !GotOfType(peer, QEM_FIGHT_REFUSE).empty(); }),
+       [&] { link.Send(0, FightRequest(member)); });
+  When("the link's answer dialog", Net([] { return Top<CInviteReturnDlg>() != nullptr; }), [] {
+    EXPECT_TRUE(Top<CInviteReturnDlg>()->IsLink());
+    Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_START);
+  });
+  When("the battle over the link", [this] { return g_DialogList.GetTop() == m_pScreen; },
+       [&] { m_Each = [&] { forger.PlayGuest(); }; });
+  When("tester2's commands sent", Net([&] { return forged > 0; }), [&] {
+    m_Each = nullptr;
+    QEMGAMEMSG_Sender broken;
+    broken.type = QEM_NET_LINKBROKEN;
+    QEMMSG_HeaderOnly ask;
+    ask.type = QEM_FIGHT_RECORDREQUEST;
+    peer.SendMessage(game, SenderMsg(QEM_FIGHT_CANCELREQUEST, 2, "tester2"));
+    peer.SendMessage(game, broken.Write());
+    // Answered once everything before it has been handled.
+    peer.SendMessage(game, ask.Write());
+  });
+  When("all of tester2's handled", Net([&] { return !GotOfType(peer, QEM_FIGHT_RECORD).empty(); }), [&] {
+    EXPECT_EQ(g_DialogList.GetTop(), m_pScreen) << "tester2 played or ended the link's battle";
+    EXPECT_FALSE(Shown("The other player is gone"));
+    EXPECT_EQ(fights(), 0);
+    m_Each = [&] { guest.PlayGuest(); };
+  });
+  When("the link's battle over", Net([this] { return OnBoard() && !List().IsBusy(); }), [&] {
+    m_Each = nullptr;
+    EXPECT_EQ(g_MainNpc.m_nNetWins, 1) << "the link's guest escaped";
+    peer.SendMessage(game, FightRequest(peer));
+  });
+  When("tester2's answer dialog again", Net([] { return Top<CInviteReturnDlg>() != nullptr; }),
+       [] { Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_START); });
+  When("tester2's battle", [this] { return g_DialogList.GetTop() == m_pScreen; },
+       [&] { m_Each = [&] { udpGuest.PlayGuest(); }; });
+  When("tester2's battle over", Net([this] { return OnBoard() && !List().IsBusy(); }), [&] { m_Each = nullptr; });
+  RunScript(6000);
+  EXPECT_EQ(g_MainNpc.m_nNetWins, 2) << "tester2's escape acted as the guest's";
+  EXPECT_FALSE(Shown("The other player is gone"));
+}
+
 // The member list hosts a battle over the link the guest opened. A third program
 // opens a link of its own, plays the guest's side on it (made from what the guest
 // gets) and closes it: nothing it sends acts and the battle goes on. The guest's
