@@ -1370,17 +1370,15 @@ TEST_F(CommunityFight, AThirdPlayersFightEndIsNotTheHosts) {
 TEST_F(CommunityFight, AFormerPartnerNeitherPlaysNorEndsABattleHostedOverALink) {
   PlayerPeerDouble peer(2, "tester2");
   PlayerPeerDouble member(3, "member");  // the name the link's guest asks in
+  constexpr const char* kWhy = "the battle runs over a link";
+  const unsigned long before = RunLogLimitedCount(kWhy);
   const SOCKADDR_IN game = GameAddress();
   const WORD port = ListenForLinks(peer);
   nettest::TcpConnector link(nettest::kPlayerHost, port);
   ASSERT_EQ(link.Connections(), 1u);
   const auto linkGot = [&link] { return nettest::SplitLinkMessages(link.Received(0)); };
   nettest::FightPeerDouble guest(linkGot, [&link](std::vector<BYTE> bytes) { link.Send(0, bytes); });
-  int forged = 0;
-  nettest::FightPeerDouble forger(linkGot, [&](std::vector<BYTE> bytes) {
-    ++forged;
-    peer.SendMessage(game, std::move(bytes));
-  });
+  nettest::FightPeerDouble forger(linkGot, [&](std::vector<BYTE> bytes) { peer.SendMessage(game, std::move(bytes)); });
   nettest::FightPeerDouble udpGuest(peer, game);
   const auto fights = [] { return g_MainNpc.m_nNetWins + g_MainNpc.m_nNetLosses; };
   peer.SendMessage(game, FightRequest(peer));
@@ -1394,7 +1392,8 @@ TEST_F(CommunityFight, AFormerPartnerNeitherPlaysNorEndsABattleHostedOverALink) 
   });
   When("the battle over the link", [this] { return g_DialogList.GetTop() == m_pScreen; },
        [&] { m_Each = [&] { forger.PlayGuest(); }; });
-  When("tester2's commands sent", Net([&] { return forged > 0; }), [&] {
+  // The guest's first command ends its opening: the engine waits for it.
+  When("tester2's command dropped", Net([&] { return RunLogLimitedCount(kWhy) > before; }), [&] {
     m_Each = nullptr;
     QEMGAMEMSG_Sender broken;
     broken.type = QEM_NET_LINKBROKEN;
