@@ -161,14 +161,16 @@ void CChatInterface::OnAcceptedLinkMsg(NET_LINKPACKET* pRecord) {
   if (len < QEMMSG_HEADER::kSize) return;
   // The room's member list takes the links while the room is open, the friend list
   // otherwise: a member who accepted the player's invitation in the room may ask
-  // after the player left it. A request goes to the list at once, never through a
-  // slot kept for a later turn, where a second request of the same frame would take
-  // the first one's place and leave its sender waiting for an answer that never
-  // comes, its link held.
-  if (m_pChatRoom)
+  // after the player left it.
+  if (m_pChatRoom) {
     m_pChatRoom->OnAcceptedLinkMessage(msg, len, pRecord->link);
-  else
-    m_FriendList.OnAcceptedLinkMessage(msg, len, pRecord->link);
+    return;
+  }
+  switch (NetMsgType(msg)) {
+    case QEM_FIGHT_REQUEST: OnFightRequestLink(msg, len, pRecord->link); break;
+    case QEM_TRADE_REQUEST: OnTradeRequestLink(msg, len, pRecord->link); break;
+    default: m_FriendList.OnAcceptedLinkMessage(msg, len, pRecord->link); break;
+  }
 }
 
 void CChatInterface::OnOpenedLinkMsg(NET_LINKPACKET* pRecord) {
@@ -184,6 +186,8 @@ void CChatInterface::OnOpenedLinkMsg(NET_LINKPACKET* pRecord) {
   }
   switch (NetMsgType(pMsg)) {
     case QEM_FIGHT_RECORDREQUEST: AnswerRecordRequest(kNoNetLink); break;
+    case QEM_FIGHT_REFUSE: OnFightRefuseLink(); break;
+    case QEM_TRADE_REFUSE: OnTradeRefuseLink(); break;
     default: break;
   }
 }
@@ -507,6 +511,31 @@ ROOM_PROFILE CChatInterface::OwnRecord(bool bLevelPlusOne) const {
 void CChatInterface::AnswerRecordRequestUDP(const SOCKADDR_IN& to) { m_pNetManager->SendFightRecordUDP(OwnRecord(true), &to); }
 
 void CChatInterface::AnswerRecordRequest(NetLinkId link) { m_pNetManager->SendFightRecord(OwnRecord(true), link); }
+
+// ---------------------------------------------------------------------------
+// Requests and refusals over direct links while no room is open
+
+// A request goes to the friend list at once, never through a slot kept for a later
+// turn, where a second request of the same frame would take the first one's place
+// and leave its sender waiting for an answer that never comes, its link held.
+void CChatInterface::OnFightRequestLink(const BYTE* msg, std::size_t len, NetLinkId link) {
+  QEMGAMEMSG_FIGHT_Request request;
+  if (QEMGAMEMSG_FIGHT_Request::Read(msg, len, request))
+    m_FriendList.OnFightRequestLink(request.sender, link, request.record);
+}
+
+void CChatInterface::OnTradeRequestLink(const BYTE* msg, std::size_t len, NetLinkId link) {
+  QEMGAMEMSG_Sender request;
+  request.type = QEM_TRADE_REQUEST;
+  if (QEMGAMEMSG_Sender::Read(msg, len, request)) m_FriendList.OnTradeRequestLink(request.sender, link);
+}
+
+// The friend list waits for a refusal by UDP, from the player it asked; the link
+// this side opens goes to a room member, and the room's wait for that member's
+// answer ends before the room does. A refusal on it after the room answers nobody.
+void CChatInterface::OnFightRefuseLink() { LogDroppedNetMessage(QEM_FIGHT_REFUSE, "nobody waits on the link this side opened"); }
+
+void CChatInterface::OnTradeRefuseLink() { LogDroppedNetMessage(QEM_TRADE_REFUSE, "nobody waits on the link this side opened"); }
 
 void CChatInterface::AnswerRoomRecordRequest(const BYTE* msg, std::size_t len) {
   QEMMSG_ROOM_FightRecordRequest request;

@@ -197,6 +197,13 @@ class CChatInterface : public C_DXDialog {
   void AnswerRecordRequestUDP(const SOCKADDR_IN& to);
   void AnswerRecordRequest(NetLinkId link);
   void AnswerRoomRecordRequest(const BYTE* msg, std::size_t len);
+  // A fight or trade request over an accepted link while no room is open: the friend
+  // list takes it at once.
+  void OnFightRequestLink(const BYTE* msg, std::size_t len, NetLinkId link);
+  void OnTradeRequestLink(const BYTE* msg, std::size_t len, NetLinkId link);
+  // A fight or trade refusal on the link this side opened while no room is open.
+  void OnFightRefuseLink();
+  void OnTradeRefuseLink();
   void RequestFriendPages();
   // --- Invitations this side sent (a refusal counts only for one of them) -----------
   void NoteInvitationSent(const SOCKADDR_IN& to, const std::string& name, int bTrade);

@@ -178,6 +178,9 @@ void CChatRoomUserListBox::CloseOpenedLink() {
 
 bool CChatRoomUserListBox::TakesStart() { return m_pWaitDlg != nullptr || IsFree(); }
 
+// Only what runs on the opened link ends with it: the wait for its answer, the trade
+// or the battle this side joined as guest. A trade or battle this side hosts runs on
+// an accepted link and goes on.
 void CChatRoomUserListBox::OnOpenedLinkClosed() {
   m_bAcceptedInviter = 0;
   if (m_pWaitDlg) {
@@ -185,12 +188,11 @@ void CChatRoomUserListBox::OnOpenedLinkClosed() {
     ShowRoomLinkLost();
     return;
   }
-  if (auto* trade = dynamic_cast<CTradeDlg*>(m_pTradeDlg)) {
-    if (trade->IsCompleted()) return;
+  if (TradeRunsOn(kNoNetLink, true)) {
+    if (m_pTradeDlg->IsCompleted()) return;
     ShowRoomLinkLost();
-    trade->Leave(0);
+    m_pTradeDlg->Leave(0);
   }
-  // The opened link is the battle's only when this side is the guest.
   if (!m_bHost) EndFightForClosedLink();
 }
 

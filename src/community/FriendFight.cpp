@@ -150,8 +150,12 @@ void CFriendListBox::OnHostData(const BYTE* msg, std::size_t len, const SOCKADDR
 }
 
 void CFriendListBox::OnGuestData(const BYTE* msg, std::size_t len, const SOCKADDR_IN* sender) {
+  if (m_pFightEngine == nullptr || !m_bHost) return;
   // A battle hosted over a link takes its guest's commands from that link only.
-  if (m_pFightEngine == nullptr || !m_bHost || IsAcceptedLink(m_BattleLink)) return;
+  if (IsAcceptedLink(m_BattleLink)) {
+    if (sender) LogDroppedNetMessage(QEM_FIGHT_GUESTDATA, "the battle runs over a link");
+    return;
+  }
   if (sender && !SameNetPeer(*sender, m_PeerAddr)) {
     LogDroppedNetMessage(QEM_FIGHT_GUESTDATA, "not from the guest of the fight");
     return;

@@ -183,6 +183,7 @@ void CFriendListBox::OnTradeRequest(DWORD userId, const std::string& name, BYTE 
   // address, in the friend's own name.
   if (CFriendListItem* row = FriendAt(userId, address); row && row->GetName() == name) {
     row->AddRequestFrom(address, 1);
+    MarkHeldLinks();  // a request of the row that came over a link no longer keeps it
   } else if (CNetManager* net = HandshakeNet()) {
     net->SendTradeRefuseUDP(&address, net->NextSequence());
   }
@@ -206,9 +207,18 @@ void CFriendListBox::OnFightRequest(DWORD userId, const std::string& name, const
   if (CFriendListItem* row = FriendAt(userId, address); row && row->GetName() == name) {
     row->AddRequestFrom(address, 0);
     row->SetRequestRecord(record);
+    MarkHeldLinks();  // a request of the row that came over a link no longer keeps it
   } else if (net) {
     net->SendFightRefuseUDP(&address, net->NextSequence());
   }
+}
+
+void CFriendListBox::OnTradeRequestLink(const QEMMSG_SENDER& sender, NetLinkId link) {
+  TakeLinkRequest(sender, link, 1, NET_PLAYERRECORD{});
+}
+
+void CFriendListBox::OnFightRequestLink(const QEMMSG_SENDER& sender, NetLinkId link, const NET_PLAYERRECORD& record) {
+  TakeLinkRequest(sender, link, 0, record);
 }
 
 void CFriendListBox::OpenAnswer(const SOCKADDR_IN& address, const std::string& name, BYTE attribute, int bTrade,

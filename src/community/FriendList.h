@@ -203,6 +203,9 @@ class CFriendListBox : public C_DXListBoxEx, public CLinkHost {
   void OnTradeRequest(DWORD userId, const std::string& name, BYTE attribute, const SOCKADDR_IN& address);
   void OnFightRequest(DWORD userId, const std::string& name, const SOCKADDR_IN& address, BYTE attribute,
                       const NET_PLAYERRECORD& record);
+  // The same over an accepted direct link (its answers and what follows go over it).
+  void OnTradeRequestLink(const QEMMSG_SENDER& sender, NetLinkId link);
+  void OnFightRequestLink(const QEMMSG_SENDER& sender, NetLinkId link, const NET_PLAYERRECORD& record);
   void OnTradeStart(const SOCKADDR_IN& address);
   void OnFightStart(const SOCKADDR_IN& address);
   // A refusal from the player this side waits for (a refusal from anybody else is dropped).

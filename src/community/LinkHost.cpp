@@ -110,43 +110,48 @@ void CLinkHost::AnswerFightRequest(const std::string& name, NetLinkId link, BYTE
   MarkHeldLinks();
 }
 
-// A request (0x506, 0x404): answered at once when free, else kept in the row of its
-// sender when the side allows it, else refused. A fight request whose record does
-// not hold is refused. A kept request keeps its link until it is answered,
-// cancelled or closed.
 void CLinkHost::OnLinkRequest(const BYTE* msg, std::size_t len, NetLinkId link, int bTrade) {
-  CNetManager* net = LinkHostNet();
-  // A request that was on its way while its link closed asks over nothing.
-  if (net && !net->GetTCPServer().IsLinkOpen(link)) {
-    LogDroppedNetMessage(NetMsgType(msg), "its link has closed");
-    return;
-  }
   QEMGAMEMSG_FIGHT_Request request;
   if (bTrade) {
     QEMGAMEMSG_Sender asked;
     asked.type = QEM_TRADE_REQUEST;
     if (!QEMGAMEMSG_Sender::Read(msg, len, asked)) return;
     request.sender = asked.sender;
-  } else {
-    if (!QEMGAMEMSG_FIGHT_Request::Read(msg, len, request)) return;
+  } else if (!QEMGAMEMSG_FIGHT_Request::Read(msg, len, request)) {
+    return;
+  }
+  TakeLinkRequest(request.sender, link, bTrade, request.record);
+}
+
+// A fight request whose record does not hold is refused. A kept request keeps its
+// link until it is answered, cancelled or closed.
+void CLinkHost::TakeLinkRequest(const QEMMSG_SENDER& sender, NetLinkId link, int bTrade,
+                                const NET_PLAYERRECORD& record) {
+  CNetManager* net = LinkHostNet();
+  // A request that was on its way while its link closed asks over nothing.
+  if (net && !net->GetTCPServer().IsLinkOpen(link)) {
+    LogDroppedNetMessage(bTrade ? QEM_TRADE_REQUEST : QEM_FIGHT_REQUEST, "its link has closed");
+    return;
+  }
+  if (!bTrade) {
     NetFightData checked;
     std::string why;
-    if (!CheckPeerPlayerRecord(request.record, checked, &why)) {
+    if (!CheckPeerPlayerRecord(record, checked, &why)) {
       LogRefusedPeerData("Fight request refused, its player record is wrong", why);
       if (net) net->SendFightRefuse(link);
       return;
     }
   }
-  const std::string name = NetFieldText(request.sender.name);
-  const bool keepable = MayKeepRequest(request.sender, link, bTrade);
+  const std::string name = NetFieldText(sender.name);
+  const bool keepable = MayKeepRequest(sender, link, bTrade);
   if (IsFree()) {
     if (bTrade)
-      AnswerTradeRequest(name, link, request.sender.attribute);
+      AnswerTradeRequest(name, link, sender.attribute);
     else
-      AnswerFightRequest(name, link, request.sender.attribute, request.record);
+      AnswerFightRequest(name, link, sender.attribute, record);
     return;
   }
-  if (keepable && KeepRequest(request.sender, link, bTrade, request.record)) {
+  if (keepable && KeepRequest(sender, link, bTrade, record)) {
     MarkHeldLinks();
     return;
   }
@@ -255,12 +260,15 @@ void CLinkHost::MarkHeldLinks() {
 // The open trade's partner talks on the trade's own link: the host's trade on the
 // link it accepted, the guest's on the link it opened. Anything on another link is
 // dropped.
+bool CLinkHost::TradeRunsOn(NetLinkId link, bool bOpened) const {
+  const CTradeDlg* trade = m_pTradeDlg;
+  return trade != nullptr && trade->IsLinkMode() &&
+         (IsAcceptedLink(trade->GetLink()) ? (!bOpened && link == trade->GetLink()) : bOpened);
+}
+
 CTradeDlg* CLinkHost::TradeOfLink(SHORT type, NetLinkId link, bool bOpened) const {
-  CTradeDlg* trade = m_pTradeDlg;
-  if (trade == nullptr) return nullptr;
-  const bool ofLink =
-      trade->IsLinkMode() && (IsAcceptedLink(trade->GetLink()) ? (!bOpened && link == trade->GetLink()) : bOpened);
-  if (ofLink) return trade;
+  if (m_pTradeDlg == nullptr) return nullptr;
+  if (TradeRunsOn(link, bOpened)) return m_pTradeDlg;
   LogDroppedNetMessage(type, "not on the link of the trade");
   return nullptr;
 }

@@ -107,6 +107,10 @@ class CLinkHost {
   // and the trade; false for other types. `link` is the accepted link's number,
   // kNoNetLink with bOpened for the link this side opened.
   bool OnEitherLinkMessage(const BYTE* msg, std::size_t len, NetLinkId link, bool bOpened);
+  // A request (trade or fight, with the asker's record) over the accepted link:
+  // answered at once when free, else kept in the asker's row when the side allows
+  // it, else refused over the link.
+  void TakeLinkRequest(const QEMMSG_SENDER& sender, NetLinkId link, int bTrade, const NET_PLAYERRECORD& record);
   // Whether the accepted link a request came over is still open; when not, the
   // rows' requests on it are dropped and the request is logged as dropped.
   bool RequestLinkOpen(NetLinkId link, SHORT type);
@@ -114,9 +118,12 @@ class CLinkHost {
   void OnAcceptedLinkClosed(NetLinkId link);
   // The answer dialog of a request that came over the accepted link; null when none.
   CInviteReturnDlg* AnswerOn(NetLinkId link) const;
+  // Whether the open trade runs on the link: the host's on the accepted link `link`,
+  // the guest's on the link this side opened (bOpened).
+  bool TradeRunsOn(NetLinkId link, bool bOpened) const;
 
  private:
-  // A request (0x506, 0x404) over an accepted link.
+  // A request (0x506, 0x404) over an accepted link, read and taken (TakeLinkRequest).
   void OnLinkRequest(const BYTE* msg, std::size_t len, NetLinkId link, int bTrade);
   // A cancel (0x508, 0x408) over an accepted link.
   void OnLinkCancel(const BYTE* msg, std::size_t len, NetLinkId link, int bTrade);

@@ -538,6 +538,61 @@ TEST_P(CommunityDealRequestKind, AFriendsRowTakesRequestsAndCancelsOnlyInItsOwnN
   EXPECT_EQ(GotOfType(peer, refusal).size(), 1u) << "only the other name's request was refused";
 }
 
+// tester2's request over a link of its own waits in tester2's row while the player
+// is busy, and keeps its link. tester2's cancel by UDP drops it, and the link is
+// kept no more; a request by UDP behind a second one over the link takes the row's
+// request from the link: the answer opened from the row goes to tester2 by UDP, and
+// nothing over the link.
+TEST_P(CommunityDealRequestKind, AFriendsUdpCancelOrRequestTakesTheRowsRequestFromItsLink) {
+  PlayerPeerDouble peer(2, "tester2");
+  PlayerPeerDouble stranger(9, "nine");
+  CFriendListItem& row = FriendRow(peer);
+  const SOCKADDR_IN game = GameAddress();
+  CNetManager* net = g_NetState.m_pNetManager.load();
+  const SOCKADDR_IN invited = peer.Address();
+  ASSERT_TRUE(net->SendTradeInvite(&invited, net->NextSequence(), TRUE));  // the link server listens
+  CTCPServer& links = net->GetTCPServer();
+  nettest::TcpConnector link(nettest::kPlayerHost, links.GetListenPort());
+  ASSERT_EQ(link.Connections(), 1u);
+  const SHORT refusal = IsFight() ? QEM_FIGHT_REFUSE : QEM_TRADE_REFUSE;
+  const int bTrade = IsFight() ? 0 : 1;
+  QEMMSG_HeaderOnly ask;
+  ask.type = QEM_FIGHT_RECORDREQUEST;
+  NetLinkId kept = kNoNetLink;
+  stranger.SendMessage(game, SenderMsg(QEM_TRADE_INVITE, 9, "nine"));
+  When("busy with the stranger's invitation", Net([] { return Top<CInviteDlg>() != nullptr; }),
+       [&] { link.Send(0, Request(2, "tester2")); });
+  When("kept with its link", Net([&] { return row.GetPendingCount() == 1; }), [&] {
+    kept = row.GetLink(bTrade);
+    ASSERT_TRUE(IsAcceptedLink(kept));
+    EXPECT_TRUE(links.IsLinkBusy(kept));
+    peer.SendMessage(game, Cancel(2, "tester2"));
+  });
+  When("cancelled by UDP", Net([&] { return row.GetPendingCount() == 0; }), [&] {
+    EXPECT_FALSE(links.IsLinkBusy(kept)) << "the cancelled request still keeps its link";
+    link.Send(0, Request(2, "tester2"));
+  });
+  When("kept again", Net([&] { return row.GetPendingCount() == 1; }), [&] {
+    // The record request behind the request shows when the request has been handled.
+    peer.SendMessage(game, Request(2, "tester2"));
+    peer.SendMessage(game, ask.Write());
+  });
+  When("the request by UDP handled", Net([&] { return !GotOfType(peer, QEM_FIGHT_RECORD).empty(); }), [&] {
+    EXPECT_EQ(row.GetPendingCount(), 1);
+    EXPECT_FALSE(links.IsLinkBusy(kept)) << "the request by UDP left the link kept";
+    Press(Top<CInviteDlg>(), CInviteDlg::IDC_REFUSE);
+  });
+  When("free", [this] { return g_DialogList.GetTop() == m_pBoard.get(); },
+       [this] { List().OnItemClick(List().FindRow(2)); });
+  When("the answer from the row", [] { return Top<CInviteReturnDlg>() != nullptr; }, [] {
+    EXPECT_FALSE(Top<CInviteReturnDlg>()->IsLink()) << "answered over the earlier request's link";
+    Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_CANCEL);
+  });
+  When("refused by UDP", Net([&] { return !GotOfType(peer, refusal).empty(); }));
+  RunScript();
+  for (const auto& m : nettest::SplitLinkMessages(link.Received(0))) EXPECT_NE(DealType(m), refusal);
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, CommunityDealRequestKind, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                            return std::string(info.param ? "FightRequest" : "TradeRequest");
@@ -1304,6 +1359,70 @@ TEST_F(CommunityFight, AThirdPlayersFightEndIsNotTheHosts) {
   RunScript(4000);
   EXPECT_EQ(g_MainNpc.m_nNetWins, 0);
   EXPECT_EQ(g_MainNpc.m_nNetLosses, 1);
+}
+
+// tester2 asked to fight by UDP and the player cancelled: tester2 was the partner of
+// the last handshake. Then the game hosts a battle over a link another program
+// opened; tester2, by UDP, plays the guest's side from what the link's guest gets,
+// cancels the fight and reports its link broken: none of it acts, and the battle goes
+// on until the link's guest escapes. tester2's own battle by UDP then takes its
+// commands as the guest's.
+TEST_F(CommunityFight, AFormerPartnerNeitherPlaysNorEndsABattleHostedOverALink) {
+  PlayerPeerDouble peer(2, "tester2");
+  PlayerPeerDouble member(3, "member");  // the name the link's guest asks in
+  constexpr const char* kWhy = "the battle runs over a link";
+  const unsigned long before = RunLogLimitedCount(kWhy);
+  const SOCKADDR_IN game = GameAddress();
+  const WORD port = ListenForLinks(peer);
+  nettest::TcpConnector link(nettest::kPlayerHost, port);
+  ASSERT_EQ(link.Connections(), 1u);
+  const auto linkGot = [&link] { return nettest::SplitLinkMessages(link.Received(0)); };
+  nettest::FightPeerDouble guest(linkGot, [&link](std::vector<BYTE> bytes) { link.Send(0, bytes); });
+  nettest::FightPeerDouble forger(linkGot, [&](std::vector<BYTE> bytes) { peer.SendMessage(game, std::move(bytes)); });
+  nettest::FightPeerDouble udpGuest(peer, game);
+  const auto fights = [] { return g_MainNpc.m_nNetWins + g_MainNpc.m_nNetLosses; };
+  peer.SendMessage(game, FightRequest(peer));
+  When("tester2's answer dialog", Net([] { return Top<CInviteReturnDlg>() != nullptr; }),
+       [] { Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_CANCEL); });
+  When("tester2 refused", Net([&] { return !GotOfType(peer, QEM_FIGHT_REFUSE).empty(); }),
+       [&] { link.Send(0, FightRequest(member)); });
+  When("the link's answer dialog", Net([] { return Top<CInviteReturnDlg>() != nullptr; }), [] {
+    EXPECT_TRUE(Top<CInviteReturnDlg>()->IsLink());
+    Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_START);
+  });
+  When("the battle over the link", [this] { return g_DialogList.GetTop() == m_pScreen; },
+       [&] { m_Each = [&] { forger.PlayGuest(); }; });
+  // The guest's first command ends its opening: the engine waits for it.
+  When("tester2's command dropped", Net([&] { return RunLogLimitedCount(kWhy) > before; }), [&] {
+    m_Each = nullptr;
+    QEMGAMEMSG_Sender broken;
+    broken.type = QEM_NET_LINKBROKEN;
+    QEMMSG_HeaderOnly ask;
+    ask.type = QEM_FIGHT_RECORDREQUEST;
+    peer.SendMessage(game, SenderMsg(QEM_FIGHT_CANCELREQUEST, 2, "tester2"));
+    peer.SendMessage(game, broken.Write());
+    // Answered once everything before it has been handled.
+    peer.SendMessage(game, ask.Write());
+  });
+  When("all of tester2's handled", Net([&] { return !GotOfType(peer, QEM_FIGHT_RECORD).empty(); }), [&] {
+    EXPECT_EQ(g_DialogList.GetTop(), m_pScreen) << "tester2 played or ended the link's battle";
+    EXPECT_FALSE(Shown("The other player is gone"));
+    EXPECT_EQ(fights(), 0);
+    m_Each = [&] { guest.PlayGuest(); };
+  });
+  When("the link's battle over", Net([this] { return OnBoard() && !List().IsBusy(); }), [&] {
+    m_Each = nullptr;
+    EXPECT_EQ(g_MainNpc.m_nNetWins, 1) << "the link's guest escaped";
+    peer.SendMessage(game, FightRequest(peer));
+  });
+  When("tester2's answer dialog again", Net([] { return Top<CInviteReturnDlg>() != nullptr; }),
+       [] { Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_START); });
+  When("tester2's battle", [this] { return g_DialogList.GetTop() == m_pScreen; },
+       [&] { m_Each = [&] { udpGuest.PlayGuest(); }; });
+  When("tester2's battle over", Net([this] { return OnBoard() && !List().IsBusy(); }), [&] { m_Each = nullptr; });
+  RunScript(6000);
+  EXPECT_EQ(g_MainNpc.m_nNetWins, 2) << "tester2's escape acted as the guest's";
+  EXPECT_FALSE(Shown("The other player is gone"));
 }
 
 // The member list hosts a battle over the link the guest opened. A third program

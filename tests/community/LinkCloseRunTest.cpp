@@ -458,4 +458,81 @@ TEST_F(LinkCloseRun, ACompletedTradesCloseEndsTheRequestsOnItsLink) {
   EXPECT_EQ(g_nChatModal, 0);
 }
 
+// The player left a trade as bob's guest, and the link the player opened to bob
+// stays; then the player hosts mei's trade over the link mei opened. bob closes his
+// link, or sends a start on it (which the busy player's game answers by closing it):
+// only what ran on bob's link ends, and mei's trade goes on.
+class OpenedLinkEnd : public LinkCloseRun, public ::testing::WithParamInterface<bool> {
+ protected:
+  static bool ByStart() { return GetParam(); }
+};
+
+TEST_P(OpenedLinkEnd, EndsNoTradeHostedOverAnAcceptedLink) {
+  ASSERT_NO_FATAL_FAILURE(LogInBesideBobAndMei());
+  RoomMemberDouble& bob = *m_pBob;
+  RoomMemberDouble& mei = *m_pMei;
+  SOCKADDR_IN game{};
+  CTradeDlg* hosted = nullptr;
+  bool closeSeen = false;
+  // mei's invitation first: the player's link server listens on a port of its own
+  // before the player's links go to bob's port.
+  Do("invite mei", [this] { InviteFromRow("mei", true); });
+  When("mei invited", Net([&mei] { return mei.CountOf(QEM_ROOM_TRADEINVITE) == 1; }), [this, &bob, &mei, &game] {
+    game = mei.LastInvitationAddress();
+    const WORD bobPort = bob.ListenForLink();
+    GetNetSettings().nDirectLinkPort = bobPort;
+    bob.Invite(m_nOwnKey, true, bobPort);
+  });
+  When("bob's invitation queued", Net([this] { return EntriesOf("bob") == 1; }), [this] {
+    const POINT home = RowNamed("bob")->GetHome();
+    Click(POINT{home.x + 30, home.y + 8});
+  });
+  When("bob's invitation", [] { return Top<CInviteDlg>() != nullptr; },
+       [] { Press(Top<CInviteDlg>(), CInviteDlg::IDC_ACCEPT); });
+  When("bob asked over the player's link", Net([&bob] { return bob.LinkCountOf(QEM_TRADE_REQUEST) == 1; }),
+       [&bob] { bob.SendOnLink(SenderOnlyMsg(QEM_TRADE_START, bob.Sender())); });
+  When("the trade as bob's guest", Net([] { return Top<CTradeDlg>() != nullptr; }),
+       [] { Press(Top<CTradeDlg>(), CTradeDlg::IDC_LEAVE); });
+  When("left, bob's link kept", [] { return Room() != nullptr; }, [&bob, &mei, &game] {
+    ASSERT_FALSE(bob.LinkClosedByGame());
+    ASSERT_TRUE(mei.ConnectLink(game));
+    mei.SendOnLink(SenderOnlyMsg(QEM_TRADE_REQUEST, mei.Sender()));
+  });
+  When("mei's answer dialog", Net([] { return Top<CInviteReturnDlg>() != nullptr; }),
+       [] { Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_START); });
+  When("mei's trade", [&hosted] { return (hosted = Top<CTradeDlg>()) != nullptr; }, [this, &bob, &hosted, &closeSeen] {
+    ASSERT_TRUE(IsAcceptedLink(hosted->GetLink()));
+    ShownMessages().clear();
+    if (ByStart()) {
+      bob.SendOnLink(SenderOnlyMsg(QEM_TRADE_START, bob.Sender()));
+      return;
+    }
+    m_pBoard->m_Intercept = [&closeSeen](UINT msg, WPARAM channel, LPARAM record) {
+      if (msg == MSG_NET && channel == NET_CHANNEL_OPENED)
+        closeSeen |= NetMsgType(reinterpret_cast<const NET_LINKPACKET*>(record)->pMsg) == QEM_NET_LINKCLOSED;
+      return false;
+    };
+    bob.CloseLink();
+  });
+  // The game's own close ends what it ends before bob sees it; bob's close, once the
+  // panel has taken its notice from the queue.
+  When("bob's link's end handled",
+       Net([this, &bob, &closeSeen] { return ByStart() ? bob.LinkClosedByGame() : closeSeen && m_pPanel->GetQueue().empty(); }),
+       [this, &mei, &hosted] {
+         m_pBoard->m_Intercept = nullptr;
+         CTradeDlg* open = Members().m_pTradeDlg;
+         EXPECT_EQ(open, hosted) << "mei's trade ended with bob's link";
+         EXPECT_FALSE(Shown("The other player is gone"));
+         EXPECT_EQ(Members().m_bBusy, 1);
+         EXPECT_FALSE(mei.LinkClosedByGame());
+         if (open != nullptr) Press(open, CTradeDlg::IDC_LEAVE);
+       });
+  LeaveRoom();
+  RunScript();
+  EXPECT_EQ(g_nChatModal, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, OpenedLinkEnd, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "StartOnIt" : "ClosedByItsPeer"); });
+
 }  // namespace linkcloserun
