@@ -1,5 +1,6 @@
 #include "net/LinkClient.h"
 
+#include <algorithm>
 #include <atomic>
 #include <iterator>
 #include <new>
@@ -174,9 +175,10 @@ bool CLinkClient::PassWaiting(const NetLinkPtr& link) {
     kept = KeepRecord(link, m_waiting.front());
     if (kept != Kept::Queued) break;
     m_waiting.pop_front();
-    m_dwWaitingSince = now;
+    StartStallClock(now);
   }
-  if (kept == Kept::Full && now - m_dwWaitingSince < GetNetSettings().dwLinkWindowStallMs.load()) return true;
+  CountWindowTime(now);
+  if (kept == Kept::Full && m_dwStalledMs < GetNetSettings().dwLinkWindowStallMs.load()) return true;
   const bool closed = m_bClosedBehindWaiting || kept == Kept::Full;
   m_waiting.clear();
   m_waitingLink.reset();
@@ -187,6 +189,23 @@ bool CLinkClient::PassWaiting(const NetLinkPtr& link) {
                                                   std::to_string(GetNetSettings().dwLinkWindowStallMs.load()) + " ms");
   DropLink(link);
   return false;
+}
+
+void CLinkClient::StartStallClock(DWORD now) {
+  m_dwStalledMs = 0;
+  m_nPassesSeen = m_nWindowPasses.load();
+  m_dwPassSeenAt = now;
+}
+
+// Only the time between the window's passes counts, a gap longer than a frame's as
+// no more than kMostPassGapMs: a stretch without frames (a wait of the game's own
+// for an acknowledgement, a connect) is no refusal of the window's.
+void CLinkClient::CountWindowTime(DWORD now) {
+  const std::uint32_t passes = m_nWindowPasses.load();
+  if (passes == m_nPassesSeen) return;
+  m_nPassesSeen = passes;
+  m_dwStalledMs += std::min<DWORD>(now - m_dwPassSeenAt, kMostPassGapMs);
+  m_dwPassSeenAt = now;
 }
 
 bool CLinkClient::SendWaiting(const NetLinkPtr& link) {
@@ -219,7 +238,7 @@ void CLinkClient::OnLinkReady(const NetLinkPtr& link) {
       m_waiting.assign(std::make_move_iterator(messages.begin() + static_cast<std::ptrdiff_t>(i)),
                        std::make_move_iterator(messages.end()));
       m_waitingLink = link;
-      m_dwWaitingSince = plat::GetTickCount();
+      StartStallClock(plat::GetTickCount());
       m_bClosedBehindWaiting = !open;
       return;
     }

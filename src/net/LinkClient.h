@@ -16,7 +16,10 @@
 // its link no further meanwhile and keeps what it read beyond the bound, in order,
 // until the window has room, so that a burst others send never costs the player the
 // link: only a window that has taken none of them for NetSettings::dwLinkWindowStallMs
-// closes it. The 0x600 itself counts against no bound.
+// of its own running closes it. That time is counted between the window's passes
+// (OnWindowPass, once a frame): a stretch without frames, such as the game's wait for
+// an acknowledgement, is no refusal of the window's and does not count. The 0x600
+// itself counts against no bound.
 //
 // Nothing of a link the game closed, or of one before the link now open, reaches the
 // window once the close (or the new link) has begun: a record the delivering thread
@@ -66,6 +69,9 @@ class CLinkClient {
   std::size_t OutgoingBytes();
   // The local IPv4 address (network order) of the link while it is up; 0 otherwise.
   DWORD LocalAddress();
+  // The window's pass over what the links brought, once a frame (main thread): the
+  // clock of a link that waits for the window runs only while these come.
+  void OnWindowPass() { m_nWindowPasses.fetch_add(1); }
   // For a test of what runs between the threads: called on the network thread, with
   // no lock of the client held, as each record the link sent goes towards the window
   // (a test closes the link there, as the game may at any moment). Set before the
@@ -118,6 +124,13 @@ class CLinkClient {
   // Hands on what waits for the window, as far as its bound lets now; closes the
   // link whose window took none of it for the stall time. False when it closed it.
   bool PassWaiting(const NetLinkPtr& link);
+  // The longest gap between two of the window's passes that counts whole.
+  static constexpr DWORD kMostPassGapMs = 250;
+  // The stall clock from naught, as the window has just taken a record or records
+  // begin to wait.
+  void StartStallClock(DWORD now);
+  // Adds to the stall the window's running time since the pass seen last.
+  void CountWindowTime(DWORD now);
 
   // A record on its way to the window, with the link it came over: posted only while
   // that link is the client's last.
@@ -151,11 +164,16 @@ class CLinkClient {
 
   CNetQueue<Delivery> m_deliverQueue;
 
+  std::atomic<std::uint32_t> m_nWindowPasses{0};  // OnWindowPass()
+
   // The network thread's alone: what the link read beyond the window's bound, in
-  // order (at most one read's worth), the link it came over, since when the window
-  // has taken none of it, and whether the peer closed the link behind it.
+  // order (at most one read's worth), the link it came over, how long the window ran
+  // since it last took one of them, the passes counted so far and when the last
+  // was seen, and whether the peer closed the link behind it.
   std::deque<NetMessagePtr> m_waiting;
   NetLinkPtr m_waitingLink;
-  DWORD m_dwWaitingSince = 0;
+  DWORD m_dwStalledMs = 0;
+  std::uint32_t m_nPassesSeen = 0;
+  DWORD m_dwPassSeenAt = 0;
   bool m_bClosedBehindWaiting = false;
 };

@@ -236,6 +236,7 @@ void CNetManager::AddElapsed(int ms) {
   m_nElapsed += ms;
   if (m_nElapsed >= 65534 || m_nElapsed < 0) m_nElapsed = 0;
   m_UDPPeer.JudgeSenders();
+  m_ChatRoom.OnWindowPass();
 }
 
 BOOL CNetManager::SendToServer(BYTE* pMsg, const SOCKADDR_IN* pAddr) {

@@ -84,8 +84,9 @@ class CNetManager {
   void Logout(DWORD userId);
   // Logout without the 0x204, keeping the acknowledgements and waking nobody.
   void Disconnect();
-  // Once a frame: advances a counter nothing reads, and lets the UDP peer learn
-  // which of the senders it has not judged yet are peers of the session.
+  // Once a frame: advances a counter nothing reads, lets the UDP peer learn which
+  // of the senders it has not judged yet are peers of the session, and tells the
+  // room's link that the window runs (its stall counts only such time).
   void AddElapsed(int ms);
   void OnAcceptedLinkMessage(const NET_LINKPACKET*) {}
   void OnOpenedLinkMessage(const BYTE*) {}

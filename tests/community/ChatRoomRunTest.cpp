@@ -68,6 +68,7 @@
 #include "support/TempDir.h"
 #include "support/net/DeafPeer.h"
 #include "support/net/FightPeerDouble.h"
+#include "support/net/PlayerPeerDouble.h"
 #include "support/net/RoomMemberDouble.h"
 #include "support/net/ServerDoubles.h"
 
@@ -1946,6 +1947,70 @@ TEST_F(ChatRoomRun, RoomInvitationsDuringATradeMarkTheRowAndLeaveTheRoomsLink) {
   });
   When("mei hears it", Net([this, &mei] { return mei.CountOf(QEM_ROOM_TEXT) > m_nMeiTexts; }),
        [] { Room()->EndDialog(0); });
+  RunScript();
+  EXPECT_EQ(g_nChatModal, 0);
+}
+
+// In the room, the player answers a stranger's trade request (Cancel, or Start),
+// and the answer goes by UDP to a game that never acknowledges it: the game waits
+// for the acknowledgement without a frame, its whole 18 s on the game's clock (the
+// real wait cut short), while bob sends 1,000 room invitations, more than the
+// room's link lets wait for the window. The room stays: no retry box, and a line the
+// player says afterwards reaches bob.
+TEST_F(ChatRoomRun, TheGamesWaitForAnAcknowledgementDoesNotCostTheRoom) {
+  struct Case {
+    std::string what;
+    int button;
+    SHORT answer;
+  };
+  const Case cases[] = {{"Cancel", CInviteReturnDlg::IDC_CANCEL, QEM_TRADE_REFUSE},
+                        {"Start", CInviteReturnDlg::IDC_START, QEM_TRADE_START}};
+  GetNetSettings().dwSendResultWaitMs = 2000;
+  LogIn();
+  RoomMemberDouble& bob = EnterBesideBob();
+  Do("in the room", [this] { m_nOwnKey = Room()->GetOwnKey(); });
+  nettest::PlayerPeerDouble stranger(9, "nine");
+  std::size_t bobTexts = 0;
+  for (const Case& c : cases) {
+    Do(c.what + ": the stranger asks", [&stranger, &c] {
+      stranger.StopAcknowledging(c.answer);
+      QEMMSG_SENDER sender{};
+      sender.userId = stranger.Id();
+      std::snprintf(sender.name, sizeof(sender.name), "%s", stranger.Name().c_str());
+      stranger.SendMessage(s_pServer->AddressOf(1), SenderOnlyMsg(QEM_TRADE_REQUEST, sender));
+    });
+    When(c.what + ": the answer dialog", Net([] { return Top<CInviteReturnDlg>() != nullptr; }),
+         [&c] { Press(Top<CInviteReturnDlg>(), c.button); });
+    When(c.what + ": the answer sent, the game waiting", Net([&stranger, &c] {
+           for (const nettest::Datagram& d : stranger.Received())
+             if (NetMsgType(d.bytes.data()) == c.answer) return true;
+           return false;
+         }),
+         [this, &bob] {
+           for (int i = 0; i < 1000; ++i) bob.Invite(m_nOwnKey, true, 9);
+         });
+    // The window takes nothing while the game waits: the room's records pile up
+    // until the link's bound (less what the panel still has of bob's earlier ones),
+    // and then stand still (a look is a pump apart).
+    When(c.what + ": the room's link at its bound", Net([last = std::size_t{0}]() mutable {
+           const std::size_t queued = plat::MainThreadQueue().Size();
+           const bool still = queued == last && queued > CChatRoomClient::kMostHeld / 16;
+           last = queued;
+           return still;
+         }),
+         [] { plat::AdvanceVirtualClock(9000); });
+    Do(c.what + ": the rest of the wait", [] { plat::AdvanceVirtualClock(9000); });
+    When(c.what + ": the frames again", Net([] { return plat::MainThreadQueue().Size() == 0; }),
+         [this, &c, &bob, &bobTexts] {
+      for (const ShownMessage& m : ShownMessages()) EXPECT_NE(m.text, "No answer. Retry?") << c.what;
+      EXPECT_TRUE(Panel().GetNetManager()->GetChatRoom().IsConnected()) << c.what;
+      ASSERT_NE(Room(), nullptr) << c.what << ": the room ended";
+      bobTexts = bob.CountOf(QEM_ROOM_TEXT);
+      SendByButton("still here?");
+    });
+    When(c.what + ": bob hears the player", Net([&bob, &bobTexts] { return bob.CountOf(QEM_ROOM_TEXT) > bobTexts; }));
+  }
+  Do("out of the room", [] { Room()->EndDialog(0); });
   RunScript();
   EXPECT_EQ(g_nChatModal, 0);
 }

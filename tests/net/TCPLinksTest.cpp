@@ -144,10 +144,10 @@ class LinkLimitsTest : public TCPServerTest {
   std::vector<NetLinkId> m_attackers;
 };
 
-// Records back to back, numbered from 0.
-std::vector<BYTE> Flood(SHORT type, WORD count, int payload = 0) {
+// Records back to back, numbered from `first`.
+std::vector<BYTE> Flood(SHORT type, WORD count, int payload = 0, WORD first = 0) {
   std::vector<BYTE> flood;
-  for (WORD i = 0; i < count; ++i) {
+  for (WORD i = first; i < first + count; ++i) {
     const auto m = Message(type, i, payload);
     flood.insert(flood.end(), m.begin(), m.end());
   }
@@ -1172,9 +1172,9 @@ class ClientLinkFloodTest : public LinkTest, public ::testing::WithParamInterfac
 
 // The direct link this side opened and the room's link, each flooded while the
 // window takes none: closed once their bound of records, or of their bytes (a few
-// records of the largest size), waits (the room's once the window has taken none of
-// them for the stall time), the first records in order and then the 0x600
-// delivered, the peer sees the close.
+// records of the largest size), waits (the room's once the window has run its
+// frames for the stall time and taken none of them), the first records in order and
+// then the 0x600 delivered, the peer sees the close.
 TEST_P(ClientLinkFloodTest, AClientLinkThatFloodsIsClosedWithNothingDroppedUnseen) {
   const FloodKind kind = GetParam();
   const WORD count = static_cast<WORD>(1000 / (kind.payload / 1024 + 1));
@@ -1201,7 +1201,7 @@ TEST_P(ClientLinkFloodTest, AClientLinkThatFloodsIsClosedWithNothingDroppedUnsee
     CChatRoomClient room;
     ASSERT_NO_FATAL_FAILURE(ConnectRoom(room, rooms));
     rooms.Send(0, Flood(0x604, count, kind.payload));
-    EXPECT_TRUE(rooms.WaitForPeerClose(0));
+    EXPECT_TRUE(PumpUntil([&room] { room.OnWindowPass(); }, [&rooms] { return rooms.PeerClosed(0); }));
     const std::size_t held = kind.Held(CChatRoomClient::kMostHeld, CNetLink::kMostHeldBytes);
     ASSERT_TRUE(WaitOn(NET_CHANNEL_ROOM, held + 1));
     ExpectFirstRecordsThenClosed(On(NET_CHANNEL_ROOM), held);
@@ -1224,6 +1224,48 @@ TEST_F(LinkTest, TheRoomsLinkWaitsForTheWindowBeyondItsBound) {
   const auto got = On(NET_CHANNEL_ROOM);
   ASSERT_EQ(got.size(), kCount);
   for (std::size_t i = 0; i < kCount; ++i) ASSERT_EQ(got[i]->Sequence(), i) << i;
+  EXPECT_TRUE(room.IsConnected());
+  EXPECT_FALSE(rooms.PeerClosed(0));
+  room.Close();
+}
+
+// The room's link on the virtual clock: a burst beyond its bound comes while the
+// window runs no frames (the game waits for an acknowledgement) and takes none.
+class RoomStallTest : public LinkTest {
+ protected:
+  void SetUp() override { plat::UseVirtualClock(100000); }
+  void TearDown() override {
+    LinkTest::TearDown();
+    plat::UseRealClock();
+  }
+};
+
+// Long past the stall time without a frame, and after one frame that ends the
+// wait, the link is open and has read nothing beyond what waits: what the room sent
+// meanwhile neither pushes out nor passes it. Once the window takes them, every
+// record comes in order.
+TEST_F(RoomStallTest, TheRoomsLinkWaitsThroughAStretchWithoutFramesAndReadsNoFurther) {
+  TcpListener rooms(kServerHost);
+  CChatRoomClient room;
+  std::atomic<std::size_t> read{0};
+  room.SetBeforeQueued([&read] { ++read; });
+  ASSERT_NO_FATAL_FAILURE(ConnectRoom(room, rooms));
+  constexpr WORD kFirst = CChatRoomClient::kMostHeld + 10, kLater = 10;
+  rooms.Send(0, Flood(0x604, kFirst));
+  // The record beyond the bound is the last the link reads: it and the rest wait.
+  ASSERT_TRUE(Eventually([&read] { return read == CChatRoomClient::kMostHeld + 1; }));
+  rooms.Send(0, Flood(0x604, kLater, 0, kFirst));
+  plat::AdvanceVirtualClock(3 * GetNetSettings().dwLinkWindowStallMs.load());
+  Pause(100);
+  EXPECT_TRUE(room.IsConnected()) << "the stretch without frames counted";
+  room.OnWindowPass();
+  Pause(100);
+  EXPECT_TRUE(room.IsConnected()) << "the frame after the stretch counted it";
+  EXPECT_EQ(read, CChatRoomClient::kMostHeld + 1) << "the link read on";
+  ASSERT_TRUE(WaitOn(NET_CHANNEL_ROOM, kFirst + kLater));
+  const auto got = On(NET_CHANNEL_ROOM);
+  ASSERT_EQ(got.size(), kFirst + kLater);
+  for (std::size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i]->Sequence(), i) << i;
   EXPECT_TRUE(room.IsConnected());
   EXPECT_FALSE(rooms.PeerClosed(0));
   room.Close();
