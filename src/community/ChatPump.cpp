@@ -153,6 +153,13 @@ DWORD ChatPumpSenderId(const BYTE* msg) {
 // The sender block of an invitation or a request (0x403, 0x504, 0x404, 0x506); false
 // when too short.
 bool ChatPumpSender(const BYTE* msg, QEMMSG_SENDER& sender) {
+  // A fight request carries the asker's player record behind its sender block.
+  if (NetMsgType(msg) == QEM_FIGHT_REQUEST) {
+    QEMGAMEMSG_FIGHT_Request request;
+    if (!QEMGAMEMSG_FIGHT_Request::Read(msg, NetMsgLength(msg), request)) return false;
+    sender = request.sender;
+    return true;
+  }
   QEMGAMEMSG_Sender m;
   m.type = NetMsgType(msg);
   if (!QEMGAMEMSG_Sender::Read(msg, NetMsgLength(msg), m)) return false;
