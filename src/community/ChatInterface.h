@@ -210,6 +210,9 @@ class CChatInterface : public C_DXDialog {
   // inviter of a room invitation the player accepted while the link to it is open.
   // The UDP peer limits what goes to anybody else.
   bool IsSessionPeer(const SOCKADDR_IN& addr);
+  // Whether a record held back keeps the accepted link (marked busy while any such
+  // record of it waits).
+  bool HoldsLink(NetLinkId link) const { return m_anHeldOnLink.count(link) != 0; }
   // A friend without a row came online after every page had come: the pages are
   // asked for again (at the page timer's pace), and the page brings its row.
   void AskPagesAgain();

@@ -234,9 +234,10 @@ class PeerCost : public ::testing::Test {
     LPARAM l = reinterpret_cast<LPARAM>(CopyNetMessage(bytes.data()));
     panel.WindowProc(&msg, &channel, &l);
   }
-  // The room shown through the panel with the member (key 7, user 2) in it.
-  static void OpenRoomWith(CChatInterface& panel, CChatRoom& room, const char* member) {
-    ASSERT_EQ(room.Init(nullptr, 0, 0), 1);
+  // The room shown through the panel with the member (key 7, user 2) in it; the room
+  // knows the panel when told to (its member list then keeps requests in rows).
+  static void OpenRoomWith(CChatInterface& panel, CChatRoom& room, const char* member, bool bKnowsPanel = false) {
+    ASSERT_EQ(room.Init(bKnowsPanel ? &panel : nullptr, 0, 0), 1);
     panel.m_pChatRoom = &room;
     QEMMSG_ROOM_Enter enter;
     enter.memberKey = 7;
@@ -616,6 +617,64 @@ TEST_F(PeerCost, AHeldRequestKeepsItsLinkWhileAnyHeldRecordOfItWaits) {
   EXPECT_EQ(busyAsHandedOn, (std::vector<bool>{true, false})) << "marked while the second request waits, and only then";
   EXPECT_TRUE(server.IsLinkOpen(link));
   EXPECT_FALSE(server.IsLinkBusy(link)) << "no handler kept anything of the link";
+  panel.m_pChatRoom = nullptr;
+  server.Stop();
+}
+
+// A member the player invited in the room asks for a trade while a trade runs: the
+// request waits in its row, keeping the link. Once the trade is over, the member's
+// fight request comes over the same link behind a covered board, and waits there.
+// The member leaves the room, its row and the request in it with it: the link stays
+// marked while the held request waits, and no longer once it has been handed on
+// (refused: its player record is wrong).
+TEST_F(PeerCost, ALinkStaysMarkedWhileTheHeldRequestWaitsAfterItsRowLetsItGo) {
+  PeerCostPanel panel;
+  CChatRoom room;
+  ASSERT_NO_FATAL_FAILURE(OpenRoomWith(panel, room, "bob", true));
+  panel.PumpMessages();
+  panel.NoteRoomInvitationSent(2, "bob", 1);
+  panel.NoteRoomInvitationSent(2, "bob", 0);
+  CTCPServer& server = panel.GetNetManager()->GetTCPServer();
+  GetNetSettings().nDirectLinkPort = 0;  // the player's link server on a port the system picks
+  ASSERT_TRUE(server.Listen(reinterpret_cast<HWND>(&panel)));
+  nettest::TcpConnector bob(nettest::kPlayerHost, server.GetListenPort(), "127.0.1.3");
+  ASSERT_EQ(bob.Connections(), 1u);
+  NetLinkId link = kNoNetLink;
+  panel.m_onDispatch = [&link](const CHATMSG_ACCEPT& entry) {
+    if (entry.channel == NET_CHANNEL_ACCEPTED) link = reinterpret_cast<const NET_LINKPACKET*>(entry.record)->link;
+  };
+  CChatRoomUserListBox& members = room.Members();
+  C_DXDialog trade;  // a trade runs, its dialog over the room
+  g_DialogList.Push(&trade, FALSE);
+  members.m_bBusy = 1;
+  QEMMSG_SENDER sender;
+  sender.userId = 2;
+  std::snprintf(sender.name, sizeof(sender.name), "bob");
+  bob.Send(0, SenderOnlyRequest(sender));
+  ASSERT_TRUE(DeliverUntil(panel, [&panel, &link] {
+    panel.PumpMessages();
+    return link != kNoNetLink;
+  }));
+  g_DialogList.Remove(&trade);
+  members.m_bBusy = 0;
+  ASSERT_TRUE(server.IsLinkBusy(link)) << "the request in the row keeps the link";
+  QEMGAMEMSG_FIGHT_Request request;
+  request.sender = sender;
+  request.record.fill(0xFF);
+  bob.Send(0, request.Write());
+  ASSERT_TRUE(DeliverUntil(panel, [&panel] {
+    panel.PumpMessages();
+    return panel.GetHeldCount() == 1;
+  }));
+  for (int i = 0; i < members.GetItemCount(); ++i)
+    if (members.Row(i) && members.Row(i)->GetName() == "bob") members.RemoveMember(i);
+  EXPECT_TRUE(server.IsLinkBusy(link)) << "the held request keeps it";
+  g_nChatModal = 1;  // a community dialog in front: the board shows
+  panel.PumpMessages();
+  g_nChatModal = 0;
+  EXPECT_EQ(panel.GetHeldCount(), 0u);
+  EXPECT_TRUE(server.IsLinkOpen(link));
+  EXPECT_FALSE(server.IsLinkBusy(link));
   panel.m_pChatRoom = nullptr;
   server.Stop();
 }
