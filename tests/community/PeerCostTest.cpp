@@ -14,6 +14,7 @@
 #include "community/PeerText.h"
 #include "community/SendMsgDlg.h"
 #include "community/TradeDlg.h"
+#include "engine/DialogList.h"
 #include "net/NetManager.h"
 #include "net/NetSettings.h"
 #include "net/NetTally.h"
