@@ -3,8 +3,11 @@
 // with the size field set to the message's length, as the transport guarantees);
 // the rest is the message from its third byte on. Every handler reads through the
 // checked readers and frees what it was given: nothing may read past a message or
-// leak.
+// leak. A record of the link this side opens (channel 1027) names the link open
+// then, to a listener of the process's own, so that it reaches its handler as a
+// peer's record would; a link the game closed is opened again for the next one.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iterator>
@@ -14,6 +17,9 @@
 #include "community/ChatInterface.h"
 #include "engine/DXDialog.h"
 #include "net/NetManager.h"
+#include "net/NetSettings.h"
+#include "platform/Socket.h"
+#include "platform/Sync.h"
 
 namespace {
 
@@ -30,6 +36,34 @@ std::vector<std::uint8_t> PumpSeed(int channel, const std::vector<BYTE>& msg) {
   seed.push_back(static_cast<std::uint8_t>(at * 4 + channel));
   seed.insert(seed.end(), msg.begin() + 2, msg.end());
   return seed;
+}
+
+// The link the panel has open to the process's own listener, opened first when there
+// is none; kNoNetLink when it cannot be. The far ends of the links before it are
+// closed: only the one open waits at the listener, never read.
+NetLinkId PumpOpenedLink(CChatInterface& panel) {
+  static const SOCKET listener = [] {
+    const SOCKET s = plat::CreateTcpSocket();
+    if (!plat::BindSocket(s, plat::AddressFromDotted("127.0.0.1"), 0) || !plat::ListenSocket(s, 4)) std::abort();
+    return s;
+  }();
+  CTCPClient& client = panel.GetNetManager()->GetTCPClient();
+  if (client.IsConnected()) return client.LastLink();
+  for (SOCKET s; (s = plat::AcceptSocket(listener)) != INVALID_SOCKET;) plat::CloseSocket(s);
+  const WORD port = GetNetSettings().nDirectLinkPort.load();
+  GetNetSettings().nDirectLinkPort = plat::LocalPort(listener);
+  const SOCKADDR_IN to = plat::MakeSockAddr(plat::AddressFromDotted("127.0.0.1"), 0);
+  const bool connected = client.Start(reinterpret_cast<HWND>(&panel)) && client.Connect(&to);
+  GetNetSettings().nDirectLinkPort = port;
+  return connected ? client.LastLink() : kNoNetLink;
+}
+
+// Frees what the link's threads posted to the window (a close of the link): the
+// pump is handed only the input's record.
+void PumpFreePosted() {
+  plat::QueuedMessage m;
+  while (plat::MainThreadQueue().Peek(m))
+    if (m.message == MSG_NET) FreeNetDelivery(m.wParam, m.lParam);
 }
 
 }  // namespace
@@ -50,8 +84,12 @@ std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
   QEMGAMEMSG_FIGHT_Request fight;
   QEMMSG_Profile profile;
   profile.type = QEM_FRIEND_USERINFO;
-  return {PumpSeed(0, login.Write()), PumpSeed(0, page.Write()),  PumpSeed(0, online.Write()),
-          PumpSeed(0, chat.Write()),  PumpSeed(1, fight.Write()), PumpSeed(0, profile.Write())};
+  QEMMSG_HeaderOnly recordRequest, closed;
+  recordRequest.type = QEM_FIGHT_RECORDREQUEST;
+  closed.type = QEM_NET_LINKCLOSED;
+  return {PumpSeed(0, login.Write()),          PumpSeed(0, page.Write()),  PumpSeed(0, online.Write()),
+          PumpSeed(0, chat.Write()),           PumpSeed(1, fight.Write()), PumpSeed(0, profile.Write()),
+          PumpSeed(2, recordRequest.Write()), PumpSeed(2, closed.Write())};
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -59,7 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // No frames run here: a dialog a message opens (the message window of a
   // private message) ends at once, as on the way out of the program.
   g_bAppQuit = 1;
-  static CChatInterface* panel = new CChatInterface;  // kept for the process: no threads run in it
+  // Kept for the process: only the threads of the link it opens run in it, idle.
+  static CChatInterface* panel = new CChatInterface;
   if (size < 1) return 0;
   const std::size_t len = size + 1;
   if (len < static_cast<std::size_t>(QEMMSG_HEADER::kSize) || len > 32767) return 0;
@@ -74,17 +113,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     packet->nAddrLen = sizeof(SOCKADDR_IN);  // from the address the server has before a connect
     record = reinterpret_cast<LPARAM>(packet);
   } else if (channel == 1 || channel == 2) {
-    // An accepted link's record put in by loopback, or one of a link this side
-    // opened (none is open here: the pump frees it, as it does what a closed link sent).
+    // An accepted link's record put in by loopback, or one of the link this side has open.
     auto* link = new NET_LINKPACKET;
     link->pMsg = msg;
-    if (channel == 2) link->link = NetLinkId{-2};
+    if (channel == 2) link->link = PumpOpenedLink(*panel);
     record = reinterpret_cast<LPARAM>(link);
   }
   UINT message = MSG_NET;
   WPARAM w = NET_CHANNEL_UDP + static_cast<WPARAM>(channel);
   panel->WindowProc(&message, &w, &record);
   panel->PumpMessages();
+  PumpFreePosted();
   // Back to where it started, the chat history included: kept, it would grow with
   // every input and each private message would load all of it.
   panel->Logout();

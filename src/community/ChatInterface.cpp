@@ -388,10 +388,9 @@ void CChatInterface::ResetSession() {
 
 void CChatInterface::FreeQueue() {
   std::deque<CHATMSG_ACCEPT> queued;
-  std::deque<HeldRecord> held;
   queued.swap(m_aAccept);
-  held.swap(m_aHeld);
-  m_nHeldBytes = 0;
+  const std::vector<HeldRecord> held = m_Held.TakeAll();
+  m_anHeldOnLink.clear();
   for (const HeldRecord& record : held) FreeNetDelivery(record.entry.channel, record.entry.record);
   for (const CHATMSG_ACCEPT& entry : queued) FreeNetDelivery(entry.channel, entry.record);
 }

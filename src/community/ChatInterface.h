@@ -15,12 +15,14 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "community/FriendList.h"
+#include "community/HeldRecords.h"
 #include "engine/DXBitmap.h"
 #include "engine/DXButton.h"
 #include "engine/DXDialog.h"
@@ -36,12 +38,6 @@ class CSearchDlg;
 class CUserInfoDlg;
 class CChangePassWordDlg;
 class CChatRoom;
-
-// One queued delivery: the channel (1025 to 1028) and what MSG_NET carried.
-struct CHATMSG_ACCEPT {
-  DWORD channel = 0;
-  LPARAM record = 0;
-};
 
 // The count of community dialogs running modally; while above 0 (or while the board
 // is on top) the pump also hands on the messages that open a dialog or a box.
@@ -221,6 +217,9 @@ class CChatInterface : public C_DXDialog {
   // inviter of a room invitation the player accepted while the link to it is open.
   // The UDP peer limits what goes to anybody else.
   bool IsSessionPeer(const SOCKADDR_IN& addr);
+  // Whether a record held back keeps the accepted link (marked busy while any such
+  // record of it waits).
+  bool HoldsLink(NetLinkId link) const { return m_anHeldOnLink.count(link) != 0; }
   // A friend without a row came online after every page had come: the pages are
   // asked for again (at the page timer's pace), and the page brings its row.
   void AskPagesAgain();
@@ -233,8 +232,8 @@ class CChatInterface : public C_DXDialog {
   const std::vector<WORD>& GetPages() const { return m_awPages; }
   const std::vector<QEMGAMEMSG_LOGIN_OnlineFriend>& GetOnline() const { return m_aOnline; }
   const std::deque<CHATMSG_ACCEPT>& GetQueue() const { return m_aAccept; }
-  std::size_t GetHeldCount() const { return m_aHeld.size(); }
-  std::size_t GetHeldBytes() const { return m_nHeldBytes; }
+  std::size_t GetHeldCount() const { return m_Held.Size(); }
+  std::size_t GetHeldBytes() const { return m_Held.Bytes(); }
   const std::vector<std::string>& GetNotices() const { return m_astrNotices; }
   const std::vector<CFriendListItem*>& GetUnread() const { return m_apUnread; }
   std::size_t GetStrangerRowCount() const { return m_apStrangers.size(); }
@@ -285,16 +284,8 @@ class CChatInterface : public C_DXDialog {
   // made anew when kMostStrangerRows are kept; null when every one is shown.
   CFriendListItem* NewStrangerRow(const QEMMSG_SENDER& entry);
   // The pump's parts (ChatPump.cpp).
-  // Where a held record comes from, for which gives way when what is held passes its
-  // bound: a stranger's first.
-  enum class HeldFrom { kStranger, kFriend, kSessionPeer, kOwn };
-  struct HeldRecord {
-    CHATMSG_ACCEPT entry;
-    HeldFrom from = HeldFrom::kStranger;
-    std::pair<DWORD, std::int64_t> stranger{};  // a stranger's channel and address or link
-    std::size_t bytes = 0;                      // its message's
-    bool bKeepsLink = false;                    // a request that keeps its accepted link while it waits
-  };
+  using HeldFrom = ::HeldFrom;
+  using HeldRecord = ::HeldRecord;
   enum class Verdict { kDispatch, kHold, kFree };
   // What becomes of the record if it is handed on now; `why` says why it is freed.
   Verdict Judge(const CHATMSG_ACCEPT& entry, const char*& why);
@@ -314,8 +305,9 @@ class CChatInterface : public C_DXDialog {
   // Frees one held record, a stranger's first (the one that holds the most bytes),
   // else the oldest from outside; false when only the program's own are held.
   bool DropOneHeld();
-  // Takes the held record at `index` out.
-  CHATMSG_ACCEPT TakeHeld(std::size_t index);
+  // Takes the held record of that number out; its link, when it kept it and no other
+  // held record keeps it, is no longer marked busy for what is held.
+  CHATMSG_ACCEPT TakeHeld(CHeldRecords::Number number);
   // Frees a record that is not handed on, and logs why.
   void FreeRecord(const CHATMSG_ACCEPT& entry, const char* why);
   // Hands the record on; a link's closed notice first frees what that link's
@@ -339,8 +331,8 @@ class CChatInterface : public C_DXDialog {
   int m_bBlinkPhase = 0;
   C_DXBitmap m_Face;
   std::deque<CHATMSG_ACCEPT> m_aAccept;
-  std::deque<HeldRecord> m_aHeld;          // taken, kept until they would not be held back if they came now
-  std::size_t m_nHeldBytes = 0;            // the bytes of the messages in m_aHeld
+  CHeldRecords m_Held;                     // taken, kept until they would not be held back if they came now
+  std::map<NetLinkId, std::size_t> m_anHeldOnLink;  // held records that keep their accepted link, by link
   std::vector<std::string> m_astrNotices;  // notices to show after the pump's pass
   int m_nPumpDepth = 0;                    // handlers running (a box or dialog they opened included)
   std::size_t m_nHandledSinceRelease = 0;  // records handled since the heap's free memory was last given back

@@ -31,14 +31,16 @@
 // just come. What is held is bounded in bytes as well as in count (kMostHeldBytes):
 // beyond it a stranger's records give way first, those of the stranger who holds
 // the most bytes before the others', while a listed friend's from the friend's own
-// address, a peer's of the session and the program's own are kept. A record held
+// address, a peer's of the session and the program's own are kept; what each
+// stranger holds is kept as it changes (CHeldRecords), so that a record held beyond
+// either bound costs about what one handed on does. A record held
 // from a link this side opened no longer counts against that link's own bound (the
 // panel's holds it), so that records that wait here never close the link; a friend's
 // or a session peer's request held from an accepted link keeps that link (marked
-// busy at the link server) while it waits, as it would in a row.
+// busy at the link server) while it waits, as it would in a row: the link stays
+// marked while any held record that keeps it waits.
 #include <algorithm>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <utility>
 
@@ -151,6 +153,13 @@ DWORD ChatPumpSenderId(const BYTE* msg) {
 // The sender block of an invitation or a request (0x403, 0x504, 0x404, 0x506); false
 // when too short.
 bool ChatPumpSender(const BYTE* msg, QEMMSG_SENDER& sender) {
+  // A fight request carries the asker's player record behind its sender block.
+  if (NetMsgType(msg) == QEM_FIGHT_REQUEST) {
+    QEMGAMEMSG_FIGHT_Request request;
+    if (!QEMGAMEMSG_FIGHT_Request::Read(msg, NetMsgLength(msg), request)) return false;
+    sender = request.sender;
+    return true;
+  }
   QEMGAMEMSG_Sender m;
   m.type = NetMsgType(msg);
   if (!QEMGAMEMSG_Sender::Read(msg, NetMsgLength(msg), m)) return false;
@@ -167,7 +176,7 @@ static_assert(CChatInterface::kMostHeldBytes >= CNetLink::kMostHeldBytes,
 
 BOOL CChatInterface::WindowProc(UINT* pMsg, WPARAM* pW, LPARAM* pL) {
   if (*pMsg == MSG_NET && *pW >= NET_CHANNEL_UDP && *pW <= NET_CHANNEL_ROOM) {
-    if (m_aAccept.size() + m_aHeld.size() >= kMostQueued) DropOldestFromOutside();
+    if (m_aAccept.size() + m_Held.Size() >= kMostQueued) DropOldestFromOutside();
     CHATMSG_ACCEPT entry{static_cast<DWORD>(*pW), *pL};
     if (BYTE* msg = ChatPumpMessageOf(entry)) {
       BYTE* kept = ShrinkPeerText(entry.channel, msg);
@@ -251,46 +260,39 @@ void CChatInterface::Hold(const CHATMSG_ACCEPT& entry) {
   // hold it. A request on an accepted link keeps counting: its count is what keeps
   // its link from being taken by a newcomer while it waits.
   if (entry.channel == NET_CHANNEL_OPENED || entry.channel == NET_CHANNEL_ROOM) ReleaseNetTally(ChatPumpMessageOf(entry));
-  // Neither closed for its silence nor replaced while the player is elsewhere.
-  if (held.bKeepsLink) m_pNetManager->SetLinkBusy(ChatPumpLinkOf(entry), true);
-  m_aHeld.push_back(held);
-  m_nHeldBytes += held.bytes;
-  while (m_nHeldBytes > kMostHeldBytes && DropOneHeld()) ++m_nHeldBytesDropped;
+  // Neither closed for its silence nor replaced while the player is elsewhere, as
+  // long as any held record that keeps it waits.
+  if (held.bKeepsLink) {
+    const NetLinkId link = ChatPumpLinkOf(entry);
+    ++m_anHeldOnLink[link];
+    m_pNetManager->SetLinkBusy(link, true);
+  }
+  m_Held.Add(held);
+  while (m_Held.Bytes() > kMostHeldBytes && DropOneHeld()) ++m_nHeldBytesDropped;
 }
 
 bool CChatInterface::DropOneHeld() {
-  // A stranger's records first: the one that holds the most bytes gives way, its
-  // oldest record first.
-  std::map<std::pair<DWORD, std::int64_t>, std::size_t> strangers;
-  for (const HeldRecord& held : m_aHeld)
-    if (held.from == HeldFrom::kStranger) strangers[held.stranger] += held.bytes;
-  std::size_t index = m_aHeld.size();
-  if (!strangers.empty()) {
-    const auto most = std::max_element(strangers.begin(), strangers.end(),
-                                       [](const auto& a, const auto& b) { return a.second < b.second; });
-    for (index = 0; index < m_aHeld.size(); ++index)
-      if (m_aHeld[index].from == HeldFrom::kStranger && m_aHeld[index].stranger == most->first) break;
-  } else {
-    // Then the oldest from outside, never the program's own.
-    for (index = 0; index < m_aHeld.size(); ++index)
-      if (m_aHeld[index].from != HeldFrom::kOwn) break;
-  }
-  if (index == m_aHeld.size()) return false;
-  const CHATMSG_ACCEPT entry = TakeHeld(index);
+  // A stranger's records first (the one that holds the most bytes, its oldest
+  // record first), then the oldest from outside, never the program's own.
+  const CHeldRecords::Number first = m_Held.FirstToGo();
+  if (first == CHeldRecords::kNone) return false;
+  const CHATMSG_ACCEPT entry = TakeHeld(first);
   FreeNetDelivery(entry.channel, entry.record);
   return true;
 }
 
-CHATMSG_ACCEPT CChatInterface::TakeHeld(std::size_t index) {
-  const HeldRecord held = m_aHeld[index];
-  m_aHeld.erase(m_aHeld.begin() + static_cast<std::ptrdiff_t>(index));
-  m_nHeldBytes -= held.bytes;
-  if (held.bKeepsLink) {
-    // The lists mark again what they hold of it; its handler, what it keeps.
-    m_pNetManager->SetLinkBusy(ChatPumpLinkOf(held.entry), false);
-    m_FriendList.MarkHeldLinks();
-    if (m_pChatRoom) m_pChatRoom->Members().MarkHeldLinks();
-  }
+CHATMSG_ACCEPT CChatInterface::TakeHeld(CHeldRecords::Number number) {
+  const HeldRecord held = m_Held.Take(number);
+  if (!held.bKeepsLink) return held.entry;
+  const NetLinkId link = ChatPumpLinkOf(held.entry);
+  const auto kept = m_anHeldOnLink.find(link);
+  if (kept != m_anHeldOnLink.end() && --kept->second > 0) return held.entry;
+  if (kept != m_anHeldOnLink.end()) m_anHeldOnLink.erase(kept);
+  // The last held record of the link: the lists mark again what they hold of it; its
+  // handler, what it keeps.
+  m_pNetManager->SetLinkBusy(link, false);
+  m_FriendList.MarkHeldLinks();
+  if (m_pChatRoom) m_pChatRoom->Members().MarkHeldLinks();
   return held.entry;
 }
 
@@ -336,12 +338,8 @@ void CChatInterface::Dispatch(const CHATMSG_ACCEPT& entry) {
   // What the link sent before its close was held back: it would act on a link that
   // is gone.
   if (ChatPumpLinkClosed(entry)) {
-    for (std::size_t i = 0; i < m_aHeld.size();) {
-      if (ChatPumpSameLink(m_aHeld[i].entry, entry))
-        FreeRecord(TakeHeld(i), "its link has closed");
-      else
-        ++i;
-    }
+    for (auto n = m_Held.NextFrom(0); n != CHeldRecords::kNone; n = m_Held.NextFrom(n + 1))
+      if (ChatPumpSameLink(m_Held.At(n).entry, entry)) FreeRecord(TakeHeld(n), "its link has closed");
   }
   DispatchRecord(entry);
   ++m_nHandledSinceRelease;
@@ -395,13 +393,10 @@ void CChatInterface::PumpMessages() {
   C_DXDialog* const run = C_DXDialog::InnermostRun();
   const auto runEnded = [run] { return run && run->m_bEndModal; };
   // What came over a link that has closed since is freed at once, whatever shows.
-  for (std::size_t i = 0; i < m_aHeld.size();) {
-    const char* why = LinkGone(m_aHeld[i].entry);
-    if (why == nullptr && OnClosedLink(m_aHeld[i].entry)) why = "its link has closed";
-    if (why != nullptr)
-      FreeRecord(TakeHeld(i), why);
-    else
-      ++i;
+  for (auto n = m_Held.NextFrom(0); n != CHeldRecords::kNone; n = m_Held.NextFrom(n + 1)) {
+    const char* why = LinkGone(m_Held.At(n).entry);
+    if (why == nullptr && OnClosedLink(m_Held.At(n).entry)) why = "its link has closed";
+    if (why != nullptr) FreeRecord(TakeHeld(n), why);
   }
   bool more = true;
   // What was held back came before the rest: each held record goes first once it
@@ -409,27 +404,24 @@ void CChatInterface::PumpMessages() {
   // that matters: they wait to be judged when the board shows.
   if (m_nPumpDepth > 0 || ChatPumpCommunityInFront()) {
     bool judging = true;
-    for (std::size_t i = 0; i < m_aHeld.size() && more && judging;) {
+    // A dialog a record opens runs passes of its own over what is held: the walk
+    // carries on from the next record that came after it, whatever those passes took.
+    for (auto n = m_Held.NextFrom(0); n != CHeldRecords::kNone && more && judging; n = m_Held.NextFrom(n + 1)) {
       const char* why = nullptr;
       if (runEnded()) {
         more = false;
         continue;
       }
-      switch (Judge(m_aHeld[i].entry, why)) {
-        case Verdict::kFree: FreeRecord(TakeHeld(i), why); break;
-        case Verdict::kHold:
-          // Judging what stays held costs time too; what is queued still moves.
-          judging = timeLeft();
-          ++i;
-          break;
+      switch (Judge(m_Held.At(n).entry, why)) {
+        case Verdict::kFree: FreeRecord(TakeHeld(n), why); break;
+        // Judging what stays held costs time too; what is queued still moves.
+        case Verdict::kHold: judging = timeLeft(); break;
         case Verdict::kDispatch:
           if (!inBudget()) {
             more = false;
             break;
           }
-          Dispatch(TakeHeld(i));
-          // A dialog the record opened ran passes of its own over what was held.
-          i = std::min(i, m_aHeld.size());
+          Dispatch(TakeHeld(n));
           break;
       }
     }

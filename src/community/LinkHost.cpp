@@ -248,8 +248,10 @@ void CLinkHost::MarkHeldLinks() {
       ForgetRequestsOn(link);
     }
     if (gone) held = HeldLinks();
+    // A link the panel still holds a request of stays marked: it frees it itself.
+    const CChatInterface* panel = LinkPanel();
     for (NetLinkId link : m_aMarkedLinks)
-      if (!in(held, link)) net->SetLinkBusy(link, false);
+      if (!in(held, link) && !(panel && panel->HoldsLink(link))) net->SetLinkBusy(link, false);
   }
   m_aMarkedLinks = std::move(held);
 }

@@ -14,6 +14,7 @@
 #include "community/PeerText.h"
 #include "community/SendMsgDlg.h"
 #include "community/TradeDlg.h"
+#include "engine/DialogList.h"
 #include "net/NetManager.h"
 #include "net/NetSettings.h"
 #include "net/NetTally.h"
@@ -204,12 +205,14 @@ class PeerCostPanel : public CChatInterface {
   DWORD m_dwCostMs = 0;
   int m_nHandled = 0;
   int m_nReleases = 0;
+  std::function<void(const CHATMSG_ACCEPT&)> m_onDispatch;  // called as each record is handed on
 
  protected:
   void ReleaseFreeMemory() override { ++m_nReleases; }
   void DispatchRecord(const CHATMSG_ACCEPT& entry) override {
     plat::AdvanceVirtualClock(m_dwCostMs);
     ++m_nHandled;
+    if (m_onDispatch) m_onDispatch(entry);
     CChatInterface::DispatchRecord(entry);
   }
 };
@@ -232,9 +235,10 @@ class PeerCost : public ::testing::Test {
     LPARAM l = reinterpret_cast<LPARAM>(CopyNetMessage(bytes.data()));
     panel.WindowProc(&msg, &channel, &l);
   }
-  // The room shown through the panel with the member (key 7, user 2) in it.
-  static void OpenRoomWith(CChatInterface& panel, CChatRoom& room, const char* member) {
-    ASSERT_EQ(room.Init(nullptr, 0, 0), 1);
+  // The room shown through the panel with the member (key 7, user 2) in it; the room
+  // knows the panel when told to (its member list then keeps requests in rows).
+  static void OpenRoomWith(CChatInterface& panel, CChatRoom& room, const char* member, bool bKnowsPanel = false) {
+    ASSERT_EQ(room.Init(bKnowsPanel ? &panel : nullptr, 0, 0), 1);
     panel.m_pChatRoom = &room;
     QEMMSG_ROOM_Enter enter;
     enter.memberKey = 7;
@@ -442,6 +446,29 @@ std::vector<BYTE> SenderOnlyRequest(const QEMMSG_SENDER& sender) {
   return m.Write();
 }
 
+// A trade invitation (0x504) from a player the game does not know.
+std::vector<BYTE> SenderOnlyInvitation() {
+  QEMGAMEMSG_Sender m;
+  m.type = QEM_TRADE_INVITE;
+  m.sender.userId = 40;
+  std::snprintf(m.sender.name, sizeof(m.sender.name), "visitor");
+  return m.Write();
+}
+
+// A datagram from `from`, as the UDP peer posts it: counted by `tally`, as what comes
+// from outside is, unless it is the program's own (no tally).
+void PostFrom(CChatInterface& panel, const std::vector<BYTE>& bytes, const SOCKADDR_IN& from, CNetTally* tally) {
+  auto* record = new NET_PACKET;
+  record->pMsg = CopyNetMessage(bytes.data());
+  if (tally) EXPECT_TRUE(tally->Admit(record->pMsg, bytes.size()));
+  record->addr = from;
+  record->nAddrLen = sizeof(SOCKADDR_IN);
+  UINT msg = MSG_NET;
+  WPARAM channel = NET_CHANNEL_UDP;
+  LPARAM l = reinterpret_cast<LPARAM>(record);
+  panel.WindowProc(&msg, &channel, &l);
+}
+
 std::vector<BYTE> PeerCostHeader(SHORT type) {
   QEMMSG_HeaderOnly m;
   m.type = type;
@@ -522,6 +549,7 @@ TEST_F(PeerCost, AHeldStartIsJudgedAgainstTheLinkItCameOver) {
 TEST_F(PeerCost, AClosedLinkFreesOnlyWhatItsOwnRecordsHeld) {
   PeerCostPanel panel;
   CTCPServer& server = panel.GetNetManager()->GetTCPServer();
+  GetNetSettings().nDirectLinkPort = 0;  // the player's link server on a port the system picks
   ASSERT_TRUE(server.Listen(reinterpret_cast<HWND>(&panel)));
   nettest::TcpConnector bob(nettest::kPlayerHost, server.GetListenPort(), "127.0.1.3");
   nettest::TcpConnector mei(nettest::kPlayerHost, server.GetListenPort(), "127.0.1.4");
@@ -547,6 +575,168 @@ TEST_F(PeerCost, AClosedLinkFreesOnlyWhatItsOwnRecordsHeld) {
   EXPECT_EQ(panel.m_nHandled - handled, 1) << "mei's close alone";
   ASSERT_EQ(panel.GetHeldCount(), 1u) << "bob's request waits on";
   server.Stop();
+}
+
+// A member the player invited in the room sends two fight requests on one accepted
+// link while the board is covered, each with a player record the game refuses: both
+// wait, keeping the link (marked busy). Once the board shows they are handed on in
+// turn: while the second still waits the link stays marked, and since neither
+// handler keeps anything (each request is refused), the link is no longer marked
+// once both are gone.
+TEST_F(PeerCost, AHeldRequestKeepsItsLinkWhileAnyHeldRecordOfItWaits) {
+  PeerCostPanel panel;
+  CChatRoom room;
+  ASSERT_NO_FATAL_FAILURE(OpenRoomWith(panel, room, "bob"));
+  panel.PumpMessages();
+  panel.NoteRoomInvitationSent(2, "bob", 0);
+  CTCPServer& server = panel.GetNetManager()->GetTCPServer();
+  GetNetSettings().nDirectLinkPort = 0;  // the player's link server on a port the system picks
+  ASSERT_TRUE(server.Listen(reinterpret_cast<HWND>(&panel)));
+  nettest::TcpConnector bob(nettest::kPlayerHost, server.GetListenPort(), "127.0.1.3");
+  ASSERT_EQ(bob.Connections(), 1u);
+  QEMGAMEMSG_FIGHT_Request request;
+  request.sender.userId = 2;
+  std::snprintf(request.sender.name, sizeof(request.sender.name), "bob");
+  request.record.fill(0xFF);
+  bob.Send(0, request.Write());
+  bob.Send(0, request.Write());
+  ASSERT_TRUE(DeliverUntil(panel, [&panel] {
+    panel.PumpMessages();
+    return panel.GetHeldCount() == 2;
+  }));
+  std::vector<bool> busyAsHandedOn;
+  NetLinkId link = kNoNetLink;
+  panel.m_onDispatch = [&server, &busyAsHandedOn, &link](const CHATMSG_ACCEPT& entry) {
+    ASSERT_EQ(entry.channel, static_cast<DWORD>(NET_CHANNEL_ACCEPTED));
+    link = reinterpret_cast<const NET_LINKPACKET*>(entry.record)->link;
+    busyAsHandedOn.push_back(server.IsLinkBusy(link));
+  };
+  g_nChatModal = 1;  // a community dialog in front: the board shows
+  panel.PumpMessages();
+  g_nChatModal = 0;
+  EXPECT_EQ(panel.GetHeldCount(), 0u);
+  EXPECT_EQ(busyAsHandedOn, (std::vector<bool>{true, false})) << "marked while the second request waits, and only then";
+  EXPECT_TRUE(server.IsLinkOpen(link));
+  EXPECT_FALSE(server.IsLinkBusy(link)) << "no handler kept anything of the link";
+  panel.m_pChatRoom = nullptr;
+  server.Stop();
+}
+
+// A member the player invited in the room asks for a trade while a trade runs: the
+// request waits in its row, keeping the link. Once the trade is over, the member's
+// fight request comes over the same link behind a covered board, and waits there.
+// The member leaves the room, its row and the request in it with it: the link stays
+// marked while the held request waits, and no longer once it has been handed on
+// (refused: its player record is wrong).
+TEST_F(PeerCost, ALinkStaysMarkedWhileTheHeldRequestWaitsAfterItsRowLetsItGo) {
+  PeerCostPanel panel;
+  CChatRoom room;
+  ASSERT_NO_FATAL_FAILURE(OpenRoomWith(panel, room, "bob", true));
+  panel.PumpMessages();
+  panel.NoteRoomInvitationSent(2, "bob", 1);
+  panel.NoteRoomInvitationSent(2, "bob", 0);
+  CTCPServer& server = panel.GetNetManager()->GetTCPServer();
+  GetNetSettings().nDirectLinkPort = 0;  // the player's link server on a port the system picks
+  ASSERT_TRUE(server.Listen(reinterpret_cast<HWND>(&panel)));
+  nettest::TcpConnector bob(nettest::kPlayerHost, server.GetListenPort(), "127.0.1.3");
+  ASSERT_EQ(bob.Connections(), 1u);
+  NetLinkId link = kNoNetLink;
+  panel.m_onDispatch = [&link](const CHATMSG_ACCEPT& entry) {
+    if (entry.channel == NET_CHANNEL_ACCEPTED) link = reinterpret_cast<const NET_LINKPACKET*>(entry.record)->link;
+  };
+  CChatRoomUserListBox& members = room.Members();
+  C_DXDialog trade;  // a trade runs, its dialog over the room
+  g_DialogList.Push(&trade, FALSE);
+  members.m_bBusy = 1;
+  QEMMSG_SENDER sender;
+  sender.userId = 2;
+  std::snprintf(sender.name, sizeof(sender.name), "bob");
+  bob.Send(0, SenderOnlyRequest(sender));
+  ASSERT_TRUE(DeliverUntil(panel, [&panel, &link] {
+    panel.PumpMessages();
+    return link != kNoNetLink;
+  }));
+  g_DialogList.Remove(&trade);
+  members.m_bBusy = 0;
+  ASSERT_TRUE(server.IsLinkBusy(link)) << "the request in the row keeps the link";
+  QEMGAMEMSG_FIGHT_Request request;
+  request.sender = sender;
+  request.record.fill(0xFF);
+  bob.Send(0, request.Write());
+  ASSERT_TRUE(DeliverUntil(panel, [&panel] {
+    panel.PumpMessages();
+    return panel.GetHeldCount() == 1;
+  }));
+  for (int i = 0; i < members.GetItemCount(); ++i)
+    if (members.Row(i) && members.Row(i)->GetName() == "bob") members.RemoveMember(i);
+  EXPECT_TRUE(server.IsLinkBusy(link)) << "the held request keeps it";
+  g_nChatModal = 1;  // a community dialog in front: the board shows
+  panel.PumpMessages();
+  g_nChatModal = 0;
+  EXPECT_EQ(panel.GetHeldCount(), 0u);
+  EXPECT_TRUE(server.IsLinkOpen(link));
+  EXPECT_FALSE(server.IsLinkBusy(link));
+  panel.m_pChatRoom = nullptr;
+  server.Stop();
+}
+
+// Beyond the bytes held back, a stranger's records give way first: those of the
+// stranger who holds the most bytes, its oldest first, while a session peer's and
+// the program's own are kept; with no stranger's held, the oldest from outside goes,
+// never the program's own. Each case holds just under the bound; its last record or
+// two take it over, and as many records give way. Strangers and the session peer
+// are known by their address, each counted by a tally of its own (the program's own
+// by none).
+TEST_F(PeerCost, TheStrangerHoldingTheMostBytesGivesWayFirstItsOldestRecordFirst) {
+  enum Who { kA, kB, kC, kPeer, kOwn, kWho };
+  struct Held {
+    Who who;
+    std::size_t bytes, times;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Held> held;                        // in the order they come
+    std::vector<std::pair<Who, std::size_t>> gone;  // the records that give way: whose, and their size
+  };
+  const Case cases[] = {
+      {"the stranger with the most bytes, neither the first nor the newest to send",
+       {{kA, 32000, 10}, {kB, 31000, 1}, {kB, 32000, 19}, {kPeer, 32000, 2}, {kA, 32000, 1}}, {{kB, 31000}}},
+      {"a stranger's small newest record before the session peer's and the program's own",
+       {{kOwn, 32000, 20}, {kPeer, 32000, 11}, {kC, 30000, 1}, {kPeer, 32000, 1}}, {{kC, 30000}}},
+      {"what a stranger holds counted anew once its record gave way",
+       {{kA, 32000, 16}, {kB, 31000, 1}, {kB, 32000, 15}, {kA, 32700, 1}, {kB, 32000, 1}}, {{kA, 32000}, {kB, 31000}}},
+      {"no stranger's: the oldest from outside, never the program's own",
+       {{kOwn, 32000, 10}, {kPeer, 31000, 1}, {kPeer, 32000, 21}, {kOwn, 32000, 1}}, {{kPeer, 31000}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PeerCostPanel panel;
+    std::shared_ptr<CNetTally> tallies[kWho];
+    SOCKADDR_IN from[kWho];
+    for (int who = 0; who < kWho; ++who) {
+      tallies[who] = CNetTally::Make(SIZE_MAX);
+      from[who] = nettest::Loopback(nettest::kPlayerHost, static_cast<WORD>(4000 + who));
+    }
+    panel.NoteInvitationSent(from[kPeer], "peer", 1);
+    std::size_t total = 0;
+    for (const Held& h : c.held) {
+      const std::vector<BYTE> bytes = Padded(SenderOnlyInvitation(), h.bytes - QEMGAMEMSG_Sender::kSize);
+      for (std::size_t i = 0; i < h.times; ++i)
+        PostFrom(panel, bytes, from[h.who], h.who == kOwn ? nullptr : tallies[h.who].get());
+      total += h.bytes * h.times;
+      // The board is covered (there is none): each record is held as it is taken.
+      panel.PumpMessages();
+    }
+    std::size_t kept[kWho] = {};
+    for (const Held& h : c.held) kept[h.who] += h.bytes * h.times;
+    for (const auto& [who, bytes] : c.gone) {
+      kept[who] -= bytes;
+      total -= bytes;
+    }
+    EXPECT_EQ(panel.GetHeldBytes(), total) << "only the records named gave way";
+    for (int who = 0; who < kWho; ++who)
+      if (who != kOwn) EXPECT_EQ(tallies[who]->HeldBytes(), kept[who]) << "sender " << who;
+  }
 }
 
 }  // namespace
