@@ -225,6 +225,17 @@ class HostilePeers : public ::testing::Test, public ScriptedPanelRig, public Com
     EXPECT_EQ(link->Connections(), 1u) << "from " << from;
     return link;
   }
+  // The friend's answer dialog comes: Cancel in it refuses the friend by UDP and
+  // leaves the board on top. The name the dialog shows goes to `asked`.
+  void RefuseTheFriendInItsAnswerDialog(std::string& asked) {
+    When("the friend's answer dialog", [] { return Top<CInviteReturnDlg>() != nullptr; }, [&asked] {
+      asked = Top<CInviteReturnDlg>()->PeerName();
+      EXPECT_FALSE(Top<CInviteReturnDlg>()->IsLink());
+      Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_CANCEL);
+    });
+    When("the friend refused",
+         Net([this] { return FriendGot(QEM_TRADE_REFUSE) && g_DialogList.GetTop() == m_pBoard.get(); }));
+  }
   // Whether the friend got a message of the type by UDP.
   bool FriendGot(SHORT type) const {
     for (const nettest::Datagram& d : m_Friend.Received())
@@ -441,13 +452,7 @@ TEST_F(HostilePeers, AFriendsRequestHeldBehindAScreenOutlastsLinksClaimingTheFri
   EXPECT_GE(RunLogLimitedCount("online held bytes full"), 1u);
   std::string asked;
   Do("the board shows again", [&screen] { g_DialogList.Remove(&screen); });
-  When("the friend's answer dialog", [] { return Top<CInviteReturnDlg>() != nullptr; }, [&asked] {
-    asked = Top<CInviteReturnDlg>()->PeerName();
-    EXPECT_FALSE(Top<CInviteReturnDlg>()->IsLink());
-    Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_CANCEL);
-  });
-  When("the friend refused",
-       Net([this] { return FriendGot(QEM_TRADE_REFUSE) && g_DialogList.GetTop() == m_pBoard.get(); }));
+  RefuseTheFriendInItsAnswerDialog(asked);
   RunScript();
   ASSERT_FALSE(m_bEnded);
   EXPECT_EQ(asked, "tester2");
@@ -499,15 +504,11 @@ TEST_F(HostilePeers, LinksClaimingTheFriendLeaveTheFriendsRequestInItsRow) {
        [] { Press(Top<CInviteDlg>(), CInviteDlg::IDC_REFUSE); });
   When("the board", [this] { return g_DialogList.GetTop() == m_pBoard.get(); },
        [this] { Panel().GetFriendList().OnItemClick(Panel().GetFriendList().FindRow(2)); });
-  When("the friend's answer dialog", [] { return Top<CInviteReturnDlg>() != nullptr; }, [] {
-    EXPECT_EQ(Top<CInviteReturnDlg>()->PeerName(), "tester2");
-    EXPECT_FALSE(Top<CInviteReturnDlg>()->IsLink());
-    Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_CANCEL);
-  });
-  When("the friend refused",
-       Net([this] { return FriendGot(QEM_TRADE_REFUSE) && g_DialogList.GetTop() == m_pBoard.get(); }));
+  std::string asked;
+  RefuseTheFriendInItsAnswerDialog(asked);
   RunScript();
   ASSERT_FALSE(m_bEnded);
+  EXPECT_EQ(asked, "tester2");
 }
 
 // 50,000 records too short for their type come while the window is inactive. At

@@ -246,6 +246,16 @@ class PeerCost : public ::testing::Test {
     std::snprintf(enter.sender.name, sizeof(enter.sender.name), "%s", member);
     Post(panel, NET_CHANNEL_ROOM, enter.Write());
   }
+  // The player's link server listening on a port the system picks, and a link to it
+  // from bob's host (the invited member's), taken.
+  static std::unique_ptr<nettest::TcpConnector> LinkFromBob(CChatInterface& panel) {
+    CTCPServer& server = panel.GetNetManager()->GetTCPServer();
+    GetNetSettings().nDirectLinkPort = 0;
+    EXPECT_TRUE(server.Listen(reinterpret_cast<HWND>(&panel)));
+    auto bob = std::make_unique<nettest::TcpConnector>(nettest::kPlayerHost, server.GetListenPort(), "127.0.1.3");
+    EXPECT_EQ(bob->Connections(), 1u);
+    return bob;
+  }
   static std::string LastLine(CChatRoom& room) {
     auto* line = dynamic_cast<C_DXStaticText*>(room.Lines().GetItem(room.Lines().GetItemCount() - 1));
     return line ? line->GetText() : "";
@@ -590,10 +600,9 @@ TEST_F(PeerCost, AHeldRequestKeepsItsLinkWhileAnyHeldRecordOfItWaits) {
   panel.PumpMessages();
   panel.NoteRoomInvitationSent(2, "bob", 0);
   CTCPServer& server = panel.GetNetManager()->GetTCPServer();
-  GetNetSettings().nDirectLinkPort = 0;  // the player's link server on a port the system picks
-  ASSERT_TRUE(server.Listen(reinterpret_cast<HWND>(&panel)));
-  nettest::TcpConnector bob(nettest::kPlayerHost, server.GetListenPort(), "127.0.1.3");
-  ASSERT_EQ(bob.Connections(), 1u);
+  const std::unique_ptr<nettest::TcpConnector> link_from_bob = LinkFromBob(panel);
+  if (HasFailure()) return;
+  nettest::TcpConnector& bob = *link_from_bob;
   QEMGAMEMSG_FIGHT_Request request;
   request.sender.userId = 2;
   std::snprintf(request.sender.name, sizeof(request.sender.name), "bob");
@@ -636,10 +645,9 @@ TEST_F(PeerCost, ALinkStaysMarkedWhileTheHeldRequestWaitsAfterItsRowLetsItGo) {
   panel.NoteRoomInvitationSent(2, "bob", 1);
   panel.NoteRoomInvitationSent(2, "bob", 0);
   CTCPServer& server = panel.GetNetManager()->GetTCPServer();
-  GetNetSettings().nDirectLinkPort = 0;  // the player's link server on a port the system picks
-  ASSERT_TRUE(server.Listen(reinterpret_cast<HWND>(&panel)));
-  nettest::TcpConnector bob(nettest::kPlayerHost, server.GetListenPort(), "127.0.1.3");
-  ASSERT_EQ(bob.Connections(), 1u);
+  const std::unique_ptr<nettest::TcpConnector> link_from_bob = LinkFromBob(panel);
+  if (HasFailure()) return;
+  nettest::TcpConnector& bob = *link_from_bob;
   NetLinkId link = kNoNetLink;
   panel.m_onDispatch = [&link](const CHATMSG_ACCEPT& entry) {
     if (entry.channel == NET_CHANNEL_ACCEPTED) link = reinterpret_cast<const NET_LINKPACKET*>(entry.record)->link;
