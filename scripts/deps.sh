@@ -8,7 +8,7 @@ set -euo pipefail
 pkgs=(cmake ninja-build g++ pkg-config libsdl2-dev libfreetype-dev libfontconfig-dev
       libavformat-dev libavcodec-dev libswscale-dev fonts-wqy-microhei fonts-dejavu-core
       xfonts-wqy fonts-wqy-zenhei fonts-arphic-uming
-      libgtest-dev libgmock-dev libbenchmark-dev python3 "$@")
+      libgtest-dev libgmock-dev libbenchmark-dev python3 xvfb "$@")
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

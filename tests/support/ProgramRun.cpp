@@ -38,7 +38,8 @@ ProgramProcess::~ProgramProcess() {
 bool ProgramProcess::Start(const std::string& program, const std::vector<std::string>& args,
                            const std::vector<std::string>& envChanges, const std::string& dir) {
   std::vector<std::string> env = ChangedEnvironment(envChanges);
-  std::vector<std::string> argStrings = {std::string(ZR5_BINARY_DIR) + "/" + program};
+  std::vector<std::string> argStrings = {program.starts_with('/') ? program
+                                                                 : std::string(ZR5_BINARY_DIR) + "/" + program};
   argStrings.insert(argStrings.end(), args.begin(), args.end());
   // Everything the child needs is ready before the fork: after it, only system calls.
   std::vector<char*> argv, envp;

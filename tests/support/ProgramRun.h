@@ -22,7 +22,8 @@ class ProgramProcess {
   ProgramProcess(const ProgramProcess&) = delete;
   ProgramProcess& operator=(const ProgramProcess&) = delete;
 
-  // Starts the program (a path in the build folder, e.g. "zr5") in the folder dir with
+  // Starts the program (a path in the build folder, e.g. "zr5", or an absolute path)
+  // in the folder dir with
   // the arguments and this process's environment changed by envChanges ("NAME=value"
   // sets, "NAME" removes). False when it could not be started.
   bool Start(const std::string& program, const std::vector<std::string>& args,
