@@ -4,7 +4,8 @@
 # Usage: scripts/deps.sh [extra packages...]
 set -euo pipefail
 # Fonts: the Chinese faces' stand-ins (bitmap Song strikes, Ming with half-width
-# Latin, Hei) and the Latin ones.
+# Latin, Hei) and the Latin ones. xvfb: the virtual X server the desktop pointer's
+# tests open their windows on.
 pkgs=(cmake ninja-build g++ pkg-config libsdl2-dev libfreetype-dev libfontconfig-dev
       libavformat-dev libavcodec-dev libswscale-dev fonts-wqy-microhei fonts-dejavu-core
       xfonts-wqy fonts-wqy-zenhei fonts-arphic-uming
