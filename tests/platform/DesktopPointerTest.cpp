@@ -37,8 +37,10 @@ class XServer {
  public:
   XServer() {
     const std::string screen = std::to_string(kDesktopW) + "x" + std::to_string(kDesktopH) + "x24";
-    if (!m_process.Start("/usr/bin/Xvfb", {"-displayfd", "2", "-nolisten", "tcp", "-noreset", "-screen", "0", screen},
-                         {}, "/"))
+    // No GL on it: the suite draws without (see DisplayEnvironment).
+    const std::vector<std::string> args = {"-displayfd", "2",   "-nolisten", "tcp",    "-noreset", "-extension",
+                                           "GLX",        "-screen", "0",    screen};
+    if (!m_process.Start("/usr/bin/Xvfb", args, {}, "/"))
       return;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (m_display.empty() && m_process.Running() && std::chrono::steady_clock::now() < deadline) {
@@ -75,16 +77,28 @@ class DesktopPointer : public ::testing::Test {
   // for a program.
   static void SetUpTestSuite() {
     s_server = new XServer;
-    s_driverEnv = new support::ScopedEnv("SDL_VIDEODRIVER", std::string("x11"));
-    s_displayEnv = new support::ScopedEnv("DISPLAY", s_server->Display());
+    s_env = new std::vector<std::unique_ptr<support::ScopedEnv>>;
+    for (const auto& [name, value] : DisplayEnvironment(s_server->Display()))
+      s_env->push_back(std::make_unique<support::ScopedEnv>(name, value));
     plat::EndVideo();
   }
   static void TearDownTestSuite() {
     plat::EndVideo();
-    delete s_displayEnv;
-    delete s_driverEnv;
+    delete s_env;
     delete s_server;
     s_server = nullptr;
+  }
+
+  // The suite's display, drawn without GL: the display library would otherwise load
+  // the software GL driver as its video starts (to weigh it for the window's pixels)
+  // and for the renderer, which costs most of the suite's processor time and, once
+  // unloaded at the video's end, leaves the blocks its globals held looking lost.
+  // Where the pointer lands does not depend on how the picture is drawn.
+  static std::vector<std::pair<const char*, std::string>> DisplayEnvironment(const std::string& display) {
+    return {{"SDL_VIDEODRIVER", "x11"},
+            {"DISPLAY", display},
+            {"SDL_FRAMEBUFFER_ACCELERATION", "0"},
+            {"SDL_RENDER_DRIVER", "software"}};
   }
 
   void SetUp() override {
@@ -182,8 +196,7 @@ class DesktopPointer : public ::testing::Test {
   }
 
   static XServer* s_server;
-  static support::ScopedEnv* s_driverEnv;
-  static support::ScopedEnv* s_displayEnv;
+  static std::vector<std::unique_ptr<support::ScopedEnv>>* s_env;
   bool m_watching = false;
   int m_motions = 0;
   std::unique_ptr<plat::Presenter> m_screen;
@@ -192,8 +205,7 @@ class DesktopPointer : public ::testing::Test {
 };
 
 XServer* DesktopPointer::s_server = nullptr;
-support::ScopedEnv* DesktopPointer::s_driverEnv = nullptr;
-support::ScopedEnv* DesktopPointer::s_displayEnv = nullptr;
+std::vector<std::unique_ptr<support::ScopedEnv>>* DesktopPointer::s_env = nullptr;
 
 // Full screen covers the desktop whether or not a window manager enlarges it: the
 // pointer at the desktop's middle is at the picture's middle, and a click there

@@ -14,7 +14,7 @@ struct ProgramRun {
 
 // A program started in the background: its error output is collected as it comes,
 // and it can be waited for or sent a signal. A program still running when the
-// object goes is killed.
+// object goes, or when the test's process ends, is killed.
 class ProgramProcess {
  public:
   ProgramProcess() = default;
