@@ -94,11 +94,17 @@ class DesktopPointer : public ::testing::Test {
   // and for the renderer, which costs most of the suite's processor time and, once
   // unloaded at the video's end, leaves the blocks its globals held looking lost.
   // Where the pointer lands does not depend on how the picture is drawn.
+  // No session bus either: the display library looks for one as its video starts
+  // (for input methods and the screen saver), and with none named the bus library
+  // would start one for the display (where its helper is installed, a bus left
+  // running) or, failing, leak the buffer of that try. An address of no known kind
+  // fails at once.
   static std::vector<std::pair<const char*, std::string>> DisplayEnvironment(const std::string& display) {
     return {{"SDL_VIDEODRIVER", "x11"},
             {"DISPLAY", display},
             {"SDL_FRAMEBUFFER_ACCELERATION", "0"},
-            {"SDL_RENDER_DRIVER", "software"}};
+            {"SDL_RENDER_DRIVER", "software"},
+            {"DBUS_SESSION_BUS_ADDRESS", "disabled:"}};
   }
 
   void SetUp() override {
@@ -174,7 +180,7 @@ class DesktopPointer : public ::testing::Test {
   std::vector<Pt> Presses() {
     plat::InputRecord records[64];
     DWORD n = 64;
-    EXPECT_EQ(m_input->GetDeviceData(plat::InputDevice::Mouse, records, &n), DI_OK);
+    EXPECT_EQ(m_input->GetDeviceData(plat::InputDevice::Mouse, records, &n), plat::DI_OK);
     std::vector<Pt> points;
     for (DWORD i = 0; i < n; ++i)
       if (records[i].dwOfs == plat::MOUSE_OFS_BUTTON0 && records[i].dwData) points.push_back(Of(records[i].ptCursor));
