@@ -4,11 +4,12 @@
 # Usage: scripts/deps.sh [extra packages...]
 set -euo pipefail
 # Fonts: the Chinese faces' stand-ins (bitmap Song strikes, Ming with half-width
-# Latin, Hei) and the Latin ones.
+# Latin, Hei) and the Latin ones. xvfb: the virtual X server the desktop pointer's
+# tests open their windows on.
 pkgs=(cmake ninja-build g++ pkg-config libsdl2-dev libfreetype-dev libfontconfig-dev
       libavformat-dev libavcodec-dev libswscale-dev fonts-wqy-microhei fonts-dejavu-core
       xfonts-wqy fonts-wqy-zenhei fonts-arphic-uming
-      libgtest-dev libgmock-dev libbenchmark-dev python3 "$@")
+      libgtest-dev libgmock-dev libbenchmark-dev python3 xvfb "$@")
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,7 +39,8 @@ ProgramProcess::~ProgramProcess() {
 bool ProgramProcess::Start(const std::string& program, const std::vector<std::string>& args,
                            const std::vector<std::string>& envChanges, const std::string& dir) {
   std::vector<std::string> env = ChangedEnvironment(envChanges);
-  std::vector<std::string> argStrings = {std::string(ZR5_BINARY_DIR) + "/" + program};
+  std::vector<std::string> argStrings = {program.starts_with('/') ? program
+                                                                 : std::string(ZR5_BINARY_DIR) + "/" + program};
   argStrings.insert(argStrings.end(), args.begin(), args.end());
   // Everything the child needs is ready before the fork: after it, only system calls.
   std::vector<char*> argv, envp;
@@ -49,8 +51,12 @@ bool ProgramProcess::Start(const std::string& program, const std::vector<std::st
 
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) return false;
+  const pid_t parent = getpid();
   const pid_t pid = fork();
   if (pid == 0) {
+    // A test that dies before it ends its programs (a failed check that aborts, a
+    // time limit's kill) takes them with it rather than leave them running.
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(127);
     dup2(pipeFds[1], 2);
     if (chdir(dir.c_str()) != 0) _exit(127);
     execve(argv[0], argv.data(), envp.data());

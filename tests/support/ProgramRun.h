@@ -14,7 +14,7 @@ struct ProgramRun {
 
 // A program started in the background: its error output is collected as it comes,
 // and it can be waited for or sent a signal. A program still running when the
-// object goes is killed.
+// object goes, or when the test's process ends, is killed.
 class ProgramProcess {
  public:
   ProgramProcess() = default;
@@ -22,7 +22,8 @@ class ProgramProcess {
   ProgramProcess(const ProgramProcess&) = delete;
   ProgramProcess& operator=(const ProgramProcess&) = delete;
 
-  // Starts the program (a path in the build folder, e.g. "zr5") in the folder dir with
+  // Starts the program (a path in the build folder, e.g. "zr5", or an absolute path)
+  // in the folder dir with
   // the arguments and this process's environment changed by envChanges ("NAME=value"
   // sets, "NAME" removes). False when it could not be started.
   bool Start(const std::string& program, const std::vector<std::string>& args,

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/KeyCodes.h"
+#include "platform/sdl/SdlPresenter.h"
 
 namespace plat {
 
@@ -53,6 +54,24 @@ constexpr std::pair<SDL_Scancode, BYTE> kScanCodes[] = {
     {SDL_SCANCODE_RGUI, 220},       {SDL_SCANCODE_APPLICATION, 221}, {SDL_SCANCODE_POWER, 222},
     {SDL_SCANCODE_SLEEP, 223},
 };
+
+// The drivers that know where the system pointer stands on the desktop; the others
+// report their own last point in its place.
+constexpr const char* kDriversWithDesktopPointer[] = {"x11", "windows", "cocoa"};
+
+// The system pointer on the desktop; false where the video driver does not know it.
+bool DesktopPointer(POINT& at) {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver) return false;
+  for (const char* known : kDriversWithDesktopPointer) {
+    if (SDL_strcmp(driver, known) != 0) continue;
+    int x = 0, y = 0;
+    SDL_GetGlobalMouseState(&x, &y);
+    at = POINT{x, y};
+    return true;
+  }
+  return false;
+}
 
 class SdlInput : public InputBackend {
  public:
@@ -105,6 +124,11 @@ class SdlInput : public InputBackend {
   POINT GetCursorPos() override {
     int x = 0, y = 0;
     SDL_GetMouseState(&x, &y);
+    {
+      std::lock_guard lock(m_lock);
+      x += m_lag.x;
+      y += m_lag.y;
+    }
     return m_map ? m_map(x, y) : POINT{x, y};
   }
   // x, y are screen coordinates: the window may show the screen scaled.
@@ -152,6 +176,7 @@ class SdlInput : public InputBackend {
     switch (e.type) {
       case SDL_MOUSEMOTION:
         m_ptWindow = POINT{e.motion.x, e.motion.y};
+        m_lag = POINT{0, 0};
         m_state.lX += e.motion.xrel;
         m_state.lY += e.motion.yrel;
         if (e.motion.xrel) Push(m_mouse, MOUSE_OFS_X, static_cast<DWORD>(e.motion.xrel), e.motion.timestamp);
@@ -166,7 +191,7 @@ class SdlInput : public InputBackend {
         const int button = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1
                            : e.button.button == SDL_BUTTON_MIDDLE ? 2 : -1;
         if (button < 0) break;
-        m_ptWindow = POINT{e.button.x, e.button.y};
+        m_ptWindow = POINT{e.button.x + m_lag.x, e.button.y + m_lag.y};
         const BYTE data = e.type == SDL_MOUSEBUTTONDOWN ? 0x80 : 0;
         m_state.rgbButtons[button] = data;
         Push(m_mouse, MOUSE_OFS_BUTTON0 + button, data, e.button.timestamp);
@@ -183,6 +208,7 @@ class SdlInput : public InputBackend {
         break;
       }
       case SDL_WINDOWEVENT:
+        if (MayMoveUnderThePointer(e.window.event)) FollowWindow(e.window.windowID);
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
           // The devices are foreground ones: they lose their input with the focus.
           m_mouse.acquired = m_keyboard.acquired = false;
@@ -197,6 +223,27 @@ class SdlInput : public InputBackend {
     }
   }
 
+  static bool MayMoveUnderThePointer(Uint8 event) {
+    return event == SDL_WINDOWEVENT_MOVED || event == SDL_WINDOWEVENT_SIZE_CHANGED || event == SDL_WINDOWEVENT_SHOWN ||
+           event == SDL_WINDOWEVENT_FOCUS_GAINED;
+  }
+
+  // The display library keeps the pointer where its last motion put it in the
+  // window. A window manager that moves the window (as it does when it takes the
+  // frame off a full-screen one) leaves the pointer where it stands on the desktop
+  // and sends no motion, so the pointer is read again from the desktop; the library
+  // lags by the difference until the pointer next moves.
+  void FollowWindow(Uint32 windowId) {
+    SDL_Window* window = sdl::ProgramWindow();
+    POINT desk{0, 0};
+    if (!window || SDL_GetWindowID(window) != windowId || !DesktopPointer(desk)) return;
+    int left = 0, top = 0, x = 0, y = 0;
+    SDL_GetWindowPosition(window, &left, &top);
+    SDL_GetMouseState(&x, &y);
+    m_ptWindow = POINT{desk.x - left, desk.y - top};
+    m_lag = POINT{m_ptWindow.x - x, m_ptWindow.y - y};
+  }
+
   std::function<POINT(int, int)> m_map;    // window to screen
   std::function<POINT(int, int)> m_unmap;  // screen to window
   std::mutex m_lock;
@@ -205,6 +252,7 @@ class SdlInput : public InputBackend {
   BYTE m_keys[256] = {};
   DWORD m_sequence = 0;
   POINT m_ptWindow{0, 0};  // the pointer in the window at the last mouse event
+  POINT m_lag{0, 0};       // the system pointer less the display library's point
 };
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The desktop input devices: SDL's mouse and keyboard events, watched as they
 // arrive (whoever pumps the queue), become buffered records with DirectInput scan
-// codes; the cursor is SDL's, mapped from the window to the screen picture.
+// codes; the cursor is the system pointer in the window, mapped to the screen picture.
 #pragma once
 
 #include <functional>
