@@ -2121,8 +2121,10 @@ TEST_F(ChatRoomRun, AStartOfTheOldLinkOpensNoTradeOnTheNewOne) {
        [this] { ClickRow("bob"); });
   When("the invitation again", [] { return Top<CInviteDlg>() != nullptr; },
        [] { Press(Top<CInviteDlg>(), CInviteDlg::IDC_ACCEPT); });
-  When("asked over the new link", Net([&secondGot] { return secondGot(QEM_TRADE_REQUEST) == 1; }), [this, &bob, &caught] {
-    EXPECT_TRUE(bob.LinkClosedByGame()) << "the old link closed";
+  // The old link's close reaches bob's end on a thread of its own, whenever it
+  // does: it is waited for, not taken as read once the new link has asked.
+  When("asked over the new link, the old one closed",
+       Net([&secondGot, &bob] { return secondGot(QEM_TRADE_REQUEST) == 1 && bob.LinkClosedByGame(); }), [this, &caught] {
     ASSERT_NE(Top<CWaitForMsgDlg>(), nullptr);
     UINT msg = MSG_NET;
     WPARAM w = NET_CHANNEL_OPENED;
