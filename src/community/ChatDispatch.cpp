@@ -520,14 +520,12 @@ void CChatInterface::AnswerRecordRequest(NetLinkId link) { m_pNetManager->SendFi
 // and leave its sender waiting for an answer that never comes, its link held.
 void CChatInterface::OnFightRequestLink(const BYTE* msg, std::size_t len, NetLinkId link) {
   QEMGAMEMSG_FIGHT_Request request;
-  if (QEMGAMEMSG_FIGHT_Request::Read(msg, len, request))
-    m_FriendList.OnFightRequestLink(request.sender, link, request.record);
+  if (CLinkHost::ReadLinkRequest(msg, len, request)) m_FriendList.OnFightRequestLink(request.sender, link, request.record);
 }
 
 void CChatInterface::OnTradeRequestLink(const BYTE* msg, std::size_t len, NetLinkId link) {
-  QEMGAMEMSG_Sender request;
-  request.type = QEM_TRADE_REQUEST;
-  if (QEMGAMEMSG_Sender::Read(msg, len, request)) m_FriendList.OnTradeRequestLink(request.sender, link);
+  QEMGAMEMSG_FIGHT_Request request;
+  if (CLinkHost::ReadLinkRequest(msg, len, request)) m_FriendList.OnTradeRequestLink(request.sender, link);
 }
 
 // The friend list waits for a refusal by UDP, from the player it asked; the link

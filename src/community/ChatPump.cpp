@@ -156,7 +156,7 @@ bool ChatPumpSender(const BYTE* msg, QEMMSG_SENDER& sender) {
   // A fight request carries the asker's player record behind its sender block.
   if (NetMsgType(msg) == QEM_FIGHT_REQUEST) {
     QEMGAMEMSG_FIGHT_Request request;
-    if (!QEMGAMEMSG_FIGHT_Request::Read(msg, NetMsgLength(msg), request)) return false;
+    if (!CLinkHost::ReadLinkRequest(msg, NetMsgLength(msg), request)) return false;
     sender = request.sender;
     return true;
   }

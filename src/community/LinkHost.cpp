@@ -110,17 +110,24 @@ void CLinkHost::AnswerFightRequest(const std::string& name, NetLinkId link, BYTE
   MarkHeldLinks();
 }
 
+bool CLinkHost::ReadLinkRequest(const BYTE* msg, std::size_t len, QEMGAMEMSG_FIGHT_Request& request) {
+  if (len < static_cast<std::size_t>(QEMMSG_HEADER::kSize)) return false;
+  switch (NetMsgType(msg)) {
+    case QEM_FIGHT_REQUEST: return QEMGAMEMSG_FIGHT_Request::Read(msg, len, request);
+    case QEM_TRADE_REQUEST: {
+      QEMGAMEMSG_Sender asked;
+      asked.type = QEM_TRADE_REQUEST;
+      if (!QEMGAMEMSG_Sender::Read(msg, len, asked)) return false;
+      request.sender = asked.sender;
+      return true;
+    }
+    default: return false;
+  }
+}
+
 void CLinkHost::OnLinkRequest(const BYTE* msg, std::size_t len, NetLinkId link, int bTrade) {
   QEMGAMEMSG_FIGHT_Request request;
-  if (bTrade) {
-    QEMGAMEMSG_Sender asked;
-    asked.type = QEM_TRADE_REQUEST;
-    if (!QEMGAMEMSG_Sender::Read(msg, len, asked)) return;
-    request.sender = asked.sender;
-  } else if (!QEMGAMEMSG_FIGHT_Request::Read(msg, len, request)) {
-    return;
-  }
-  TakeLinkRequest(request.sender, link, bTrade, request.record);
+  if (ReadLinkRequest(msg, len, request)) TakeLinkRequest(request.sender, link, bTrade, request.record);
 }
 
 // A fight request whose record does not hold is refused. A kept request keeps its

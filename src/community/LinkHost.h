@@ -33,6 +33,9 @@ void HoldLink(std::vector<NetLinkId>& held, NetLinkId link);
 
 class CLinkHost {
  public:
+  // Reads a request (0x506 by its sender block, 0x404 with the asker's player record
+  // behind it) into `request`; false when the message is not one or is too short.
+  static bool ReadLinkRequest(const BYTE* msg, std::size_t len, QEMGAMEMSG_FIGHT_Request& request);
   CLinkHost() = default;
   // Nothing of this side holds a link any more.
   virtual ~CLinkHost();
