@@ -930,7 +930,12 @@ class RoomStallFrames : public NetManagerTest {
         TakeOne();
       } else {
         plat::AdvanceVirtualClock(step.ms);
-        if (step.kind == Step::kFrames) m_manager->AddElapsed(static_cast<int>(step.ms));
+        // The thread reads the clock before it looks for passes: a look that sees
+        // the frame's pass has read the clock after the move.
+        if (step.kind == Step::kFrames) {
+          ASSERT_TRUE(Seen());
+          m_manager->AddElapsed(static_cast<int>(step.ms));
+        }
       }
       ASSERT_TRUE(Seen());
     }
