@@ -139,7 +139,11 @@ void CLinkClient::NetworkThread() {
   while (!m_bStop) {
     NetLinkPtr link = CurrentLink();
     if (link && !link->IsShut() && !SendWaiting(link)) continue;
-    if (!m_waiting.empty() && !PassWaiting(link)) continue;
+    if (!m_waiting.empty()) {
+      const bool open = PassWaiting(link);
+      if (m_afterWindowLook) m_afterWindowLook();
+      if (!open) continue;
+    }
     const bool reading = m_waiting.empty();
     plat::SocketWatch watch;
     if (link && !link->IsShut()) {

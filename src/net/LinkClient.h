@@ -80,6 +80,11 @@ class CLinkClient {
   // The same on the delivering thread, with no lock of the client held, as each
   // record it took from its queue goes to the window. Set before the threads start.
   void SetBeforePosted(std::function<void()> hook) { m_beforePosted = std::move(hook); }
+  // The same on the network thread after each of its looks at whether the window has
+  // room for what waits (every few milliseconds while records wait): a test of the
+  // stall clock knows from two of them that the thread has seen a frame or a take.
+  // Set before the threads start.
+  void SetAfterWindowLook(std::function<void()> hook) { m_afterWindowLook = std::move(hook); }
 
  protected:
   // bNamesLinks: each record goes to the window in a NET_LINKPACKET naming its link.
@@ -157,6 +162,7 @@ class CLinkClient {
   NetLinkId m_lastLink = kNoNetLink;  // LastLink()
   std::function<void()> m_beforeQueued;
   std::function<void()> m_beforePosted;
+  std::function<void()> m_afterWindowLook;
 
   plat::Thread m_networkThread;
   plat::Thread m_deliverThread;

@@ -4,6 +4,7 @@
 // end codes and the outcome, the guest's replay of a host's records, and the
 // creation on the background loader's thread.
 #include <algorithm>
+#include <optional>
 #include <set>
 
 #include "FightScreenSupport.h"
@@ -1015,6 +1016,71 @@ TEST_F(FightScreenHost, AClickOnACardIsOneChoiceWhateverTheOpponentsHandShows) {
   EXPECT_EQ(RaisedMask(me), 0x18);
   EXPECT_EQ(me.m_numAttack.GetNumber(), afterClick[0].m_nAttack);
   EXPECT_EQ(me.m_numDefence.GetNumber(), afterClick[0].m_nDefence);
+}
+
+// Only the player's own hand is drawn: the opponent's cards show neither raised
+// by its choice, nor flying into the field as it plays, nor sliding in as its hand
+// refills. After every frame, a card's face (its body colour) shows only where one
+// of the player's five cards or a card attached to either fighter stands.
+TEST_F(FightScreenHost, TheOpponentsHandIsNeverDrawn) {
+  auto screen = MakeScreen();
+  CDXFightDialog2& s = *screen;
+  SetUpHost(s);
+  CFightNpc& me = s.m_anpcTwo[CDXFightDialog2::NPC_INDEX_SELF];
+  CFightNpc& other = s.m_anpcTwo[CDXFightDialog2::NPC_INDEX_OTHER];
+  plat::Surface& back = driver.BackBuffer();
+  const std::uint16_t body = back.Format().FromColor(fixtures::kCardBody);
+  const auto cardRect = [](const CCardBitmap& card) {
+    return RECT{card.GetX(), card.GetY(), card.GetX() + std::max(card.m_nWidth, fixtures::kCardWidth),
+                card.GetY() + std::max(card.m_nHeight, fixtures::kCardHeight)};
+  };
+  const auto mayShowACard = [&](POINT pt) {
+    for (int i = 0; i < CFightCardList::kSlots; ++i) {
+      const RECT r = cardRect(me.m_Hand.Card(i));
+      if (PtInRect(&r, pt)) return true;
+    }
+    for (const CFightNpc* fighter : {&me, &other})
+      for (int i = 0; i < CFightNpc::kAttachSlots; ++i) {
+        const RECT r = cardRect(fighter->m_aAttachCard[i]);
+        if (fighter->m_aAttach[i].m_bActive && PtInRect(&r, pt)) return true;
+      }
+    return false;
+  };
+  // The first pixel of a card's face where none of those stands.
+  const auto strayCard = [&]() -> std::optional<POINT> {
+    for (int y = 0; y < back.Height(); ++y)
+      for (int x = 0; x < back.Width(); ++x)
+        if (back.Row(y)[x] == body && !mayShowACard(POINT{x, y})) return POINT{x, y};
+    return std::nullopt;
+  };
+  // The frames drawn with the opponent's hand out from under the player's.
+  int raised = 0, flying = 0, sliding = 0;
+  bool chose = false, played = false;
+  std::optional<POINT> stray;
+  RunScreen(s, [&](int) {
+    if (s.GetState() == CDXFightDialog2::STATE_BATTLE && !chose) {
+      Peer(FIGHTCOMMAND_TYPE_SelectCard, 3);
+      chose = true;
+      return;
+    }
+    if (!chose) return;
+    if (!stray) stray = strayCard();
+    if (other.m_Hand.IsFlying())
+      ++flying;
+    else if (other.m_Hand.IsSliding())
+      ++sliding;
+    else if (RaisedMask(other) != 0)
+      ++raised;
+    if (!played && raised >= 2 && PeerMayAttack() && s.GetState() == CDXFightDialog2::STATE_BATTLE) {
+      Peer(FIGHTCOMMAND_TYPE_PlayCard, FIGHT_PLAY_ATTACK);
+      played = true;
+    }
+    if (played && sliding > 0 && !other.m_Hand.IsSliding()) s.EndFromOutside();
+  });
+  EXPECT_FALSE(stray) << "a card's face at " << stray->x << "," << stray->y;
+  EXPECT_GE(raised, 2);
+  EXPECT_GT(flying, 0);
+  EXPECT_GT(sliding, 0);
 }
 
 // ---------------------------------------------------------------------------

@@ -117,6 +117,10 @@ class CommunityDeal : public ::testing::Test, public ScriptedPanelRig, public Co
     ShownMessages().clear();
     g_MainNpc.Reset(0);
     m_nSavedWait = GetNetSettings().dwSendResultWaitMs.load();
+    // The player's link server listens on a port the system picks: a fixed one may
+    // be held on the machine.
+    m_nSavedListenPort = GetNetSettings().nDirectLinkPort.load();
+    GetNetSettings().nDirectLinkPort = 0;
     ASSERT_EQ(StartPanelRig([this] { BeforeFrame(); }), 1);
     LogIn();
   }
@@ -128,6 +132,7 @@ class CommunityDeal : public ::testing::Test, public ScriptedPanelRig, public Co
     StopPanel();
     StopBoardRig();
     GetNetSettings().dwSendResultWaitMs = m_nSavedWait;
+    GetNetSettings().nDirectLinkPort = m_nSavedListenPort;
     g_MainNpc.Reset(0);
     support::ClearResStrings();
     g_RunLogFile.Open("", FALSE);
@@ -195,6 +200,7 @@ class CommunityDeal : public ::testing::Test, public ScriptedPanelRig, public Co
   }
 
   DWORD m_nSavedWait = 0;
+  WORD m_nSavedListenPort = 0;
   std::function<void()> m_Each;  // run before every frame, ahead of the steps
 };
 

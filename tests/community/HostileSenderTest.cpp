@@ -525,6 +525,72 @@ TEST_F(HostileSender, AnotherLinksTradeMessagesChangeNothingInARoomTrade) {
   EXPECT_EQ(g_nChatModal, 0);
 }
 
+// The player trades as guest over the link the player opened to bob, while the
+// player's link server holds two links others opened: nine's (the player's own
+// invitation told nine where) and ten's, a stranger's on the same address. Goods,
+// ready, confirm and a line on either change nothing of the trade; bob's own
+// messages then make the exchange.
+TEST_F(HostileSender, AcceptedLinksTradeMessagesChangeNothingInATradeAsGuest) {
+  OpenRoomServer();
+  RoomMemberDouble& bob = Member(3, "bob");
+  ASSERT_NE(bob.Enter(), 0);
+  const WORD bobPort = bob.ListenForLink();
+  RoomMemberDouble& nine = Member(9, "nine");
+  ASSERT_NE(nine.Enter(), 0);
+  RoomMemberDouble& ten = Member(10, "ten");
+  ASSERT_NE(ten.Enter(), 0);
+  CTradeDlg* trade = nullptr;
+  Do("enter the room", [this] { Panel().EnterChatRoom(); });
+  When("nine in the room", Net([] { return Room() != nullptr && RowOf("nine") >= 0 && RowOf("bob") >= 0; }),
+       [] { Room()->Members().OnMenuCommand(1113, RowOf("nine")); });
+  When("nine invited", Net([&nine] { return nine.CountOf(QEM_ROOM_TRADEINVITE) == 1; }), [&] {
+    const SOCKADDR_IN game = nine.LastInvitationAddress();
+    ASSERT_TRUE(nine.ConnectLink(game));
+    ASSERT_TRUE(ten.ConnectLink(game));
+    // The player's link server listens already; the link the player opens goes to
+    // bob's port.
+    GetNetSettings().nDirectLinkPort = bobPort;
+    bob.Invite(Room()->GetOwnKey(), true, bobPort);
+  });
+  When("bob's invitation", Net([] { return Room()->Members().Row(RowOf("bob"))->GetInvitationCount() == 1; }),
+       [] { Room()->Members().AnswerTradeInvitation(RowOf("bob")); });
+  When("the invitation", [] { return Top<CInviteDlg>() != nullptr; },
+       [] { Press(Top<CInviteDlg>(), CInviteDlg::IDC_ACCEPT); });
+  When("asked over the link", Net([&bob] { return bob.LinkCountOf(QEM_TRADE_REQUEST) == 1; }),
+       [&bob] { bob.SendOnLink(SenderOnlyMsg(QEM_TRADE_START, bob.Sender())); });
+  When("the trade as guest", Net([&trade] { return (trade = Top<CTradeDlg>()) != nullptr; }), [&] {
+    ASSERT_FALSE(IsAcceptedLink(trade->GetLink())) << "the player's own link";
+    for (RoomMemberDouble* other : {&nine, &ten}) {
+      other->SendOnLink(GoodsMsg(300, {TRADE_GOOD{7, 21}}));
+      other->SendOnLink(ByteMsg(QEM_TRADE_READY, 1));
+      other->SendOnLink(ByteMsg(QEM_TRADE_CONFIRM, 1));
+      other->SendOnLink(HostileTradeText("deal"));
+    }
+  });
+  When("dropped", Net([] { return Dropped("not on the link of the trade") >= 8; }), [&] {
+    EXPECT_EQ(Top<CTradeDlg>(), trade) << "the trade goes on";
+    EXPECT_EQ(trade->OtherSlot(0), nullptr);
+    EXPECT_EQ(trade->GetOtherOffer(), 0);
+    EXPECT_FALSE(trade->OtherReadyButton().GetCheck());
+    EXPECT_TRUE(trade->History().empty());
+    ExpectNothingTraded();
+    OfferCard2(*trade);
+    bob.SendOnLink(GoodsMsg(300, {TRADE_GOOD{7, 21}}));
+  });
+  When("bob's goods", Net([&trade] { return trade->OtherSlot(0) != nullptr; }), [&trade] {
+    trade->ReadyButton().SetCheck(TRUE);
+    Press(trade, CTradeDlg::IDC_READY);
+  });
+  When("ready sent", Net([&bob] { return bob.LinkCountOf(QEM_TRADE_READY) == 1; }),
+       [&bob] { bob.SendOnLink(ByteMsg(QEM_TRADE_READY, 1)); });
+  When("traded", Net([] { return Room() != nullptr; }), [] {
+    ExpectTradedWithPartner();
+    Room()->EndDialog(0);
+  });
+  RunScript();
+  EXPECT_EQ(g_nChatModal, 0);
+}
+
 // The board hidden (the world map, an event's screens, the ending): the panel still
 // takes what the network brings, and a friend's invitation reaches its row at once.
 TEST_F(HostileSender, MessagesAreTakenWhileTheBoardIsHidden) {

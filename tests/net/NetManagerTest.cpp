@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <sstream>
 
 #include "engine/RunLog.h"
@@ -867,4 +868,135 @@ TEST_F(NetManagerTest, LinkAndRoomRecordsOutlastAUDPFlood) {
   EXPECT_EQ(Got(NET_CHANNEL_ROOM, 0x604).size(), 20u);
   EXPECT_EQ(Got(NET_CHANNEL_UDP, 0x20D).size(), CUDPPeer::kMostPeerRecordsHeld);
   m_manager->LeaveChatRoom();
+}
+
+namespace {
+
+// The room's link waits for the window beyond its bound while the window takes none
+// of its records; the frames the panel runs meanwhile (CNetManager::AddElapsed, with
+// the clock moved by the frame's time) are what its stall clock counts. A frame's
+// time counts up to 250 ms, a stretch of the clock without frames not at all, and a
+// record the window takes starts the clock again.
+class RoomStallFrames : public NetManagerTest {
+ protected:
+  static constexpr DWORD kStallMs = 1000;
+  struct Step {
+    enum Kind { kFrames, kClockOnly, kTake } kind;
+    DWORD ms = 0;  // of each frame, or each move of the clock
+    int times = 1;
+    bool open = true;  // the link is still open after the step
+  };
+
+  void SetUp() override {
+    NetManagerTest::SetUp();
+    GetNetSettings().dwLinkWindowStallMs = kStallMs;
+    GetNetSettings().nChatRoomPort = m_rooms.Port();
+    m_manager->GetChatRoom().SetAfterWindowLook([this] { ++m_nLooks; });
+  }
+  CChatRoomClient& Room() { return m_manager->GetChatRoom(); }
+
+  // The room in, the window holding its bound of the room's records, and a burst
+  // beyond it waiting: the stall clock runs from now.
+  void FillTheWindow() {
+    ASSERT_TRUE(m_manager->EnterChatRoom(kServerHost, ROOM_PROFILE{}, LinSender()));
+    ASSERT_TRUE(m_rooms.WaitForConnections(++m_nConnections));
+    m_rooms.Send(Connection(), Records(0, CChatRoomClient::kMostHeld));
+    ASSERT_TRUE(Eventually([] { return plat::MainThreadQueue().Size() >= CChatRoomClient::kMostHeld; }));
+    // One send: the link reads it whole, and all of it waits.
+    m_rooms.Send(Connection(), Records(CChatRoomClient::kMostHeld, kWaiting));
+    ASSERT_TRUE(Eventually([this] { return m_nLooks.load() > 0; }));
+  }
+  static std::vector<BYTE> Records(WORD first, WORD count) {
+    std::vector<BYTE> out;
+    for (WORD i = first; i < first + count; ++i) {
+      const auto m = Message(0x604, i);
+      out.insert(out.end(), m.begin(), m.end());
+    }
+    return out;
+  }
+  // Two more looks of the link's thread after the change: the second began after it.
+  bool Seen() {
+    const int after = m_nLooks.load() + 2;
+    return Eventually([&] { return m_nLooks.load() >= after || !Room().IsConnected(); });
+  }
+  // The window takes the oldest of the room's records it holds.
+  static void TakeOne() {
+    plat::QueuedMessage m;
+    while (plat::MainThreadQueue().Peek(m))
+      if (m.message == MSG_NET) return FreeNetDelivery(m.wParam, m.lParam);
+  }
+  void Run(const Step& step) {
+    for (int i = 0; i < step.times; ++i) {
+      if (step.kind == Step::kTake) {
+        TakeOne();
+      } else {
+        plat::AdvanceVirtualClock(step.ms);
+        // The thread reads the clock before it looks for passes: a look that sees
+        // the frame's pass has read the clock after the move.
+        if (step.kind == Step::kFrames) {
+          ASSERT_TRUE(Seen());
+          m_manager->AddElapsed(static_cast<int>(step.ms));
+        }
+      }
+      ASSERT_TRUE(Seen());
+    }
+  }
+
+  // The room server's end of the link entered last.
+  std::size_t Connection() const { return m_nConnections - 1; }
+
+  static constexpr WORD kWaiting = 20;
+  TcpListener m_rooms{kServerHost};
+  std::size_t m_nConnections = 0;
+  std::atomic<int> m_nLooks{0};
+};
+
+}  // namespace
+
+// Each case runs frames and stretches beside a window that takes none of the room's
+// records (but where it says), and the link is open or closed after each step as it
+// says: it closes the step its counted time reaches the stall time, and the room's
+// server sees the close.
+TEST_F(RoomStallFrames, TheStallCountsOnlyTheFramesTimeSinceTheWindowLastTookARecord) {
+  using S = Step;
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {"frames of 100 ms",
+       {{S::kFrames, 100, 9, true}, {S::kFrames, 100, 1, false}}},
+      {"frames a second apart count 250 ms each",
+       {{S::kFrames, 1000, 3, true}, {S::kFrames, 1000, 1, false}}},
+      {"a stretch without frames between frames counts nothing, the frame after it 250 ms",
+       {{S::kFrames, 100, 5, true},
+        {S::kClockOnly, 100, 30, true},
+        {S::kFrames, 100, 3, true},
+        {S::kFrames, 100, 1, false}}},
+      {"each record the window takes starts the clock again",
+       {{S::kFrames, 100, 9, true},
+        {S::kTake},
+        {S::kFrames, 100, 9, true},
+        {S::kTake},
+        {S::kFrames, 100, 9, true},
+        {S::kFrames, 100, 1, false}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_nLooks = 0;
+    ASSERT_NO_FATAL_FAILURE(FillTheWindow());
+    DWORD frames = 0;
+    for (const Step& step : c.steps) {
+      ASSERT_NO_FATAL_FAILURE(Run(step));
+      if (step.kind == Step::kFrames) frames += step.ms * static_cast<DWORD>(step.times);
+      if (step.open) {
+        ASSERT_TRUE(Room().IsConnected()) << "closed by " << frames << " ms of frames";
+      } else {
+        ASSERT_TRUE(Eventually([this] { return !Room().IsConnected(); })) << "open after " << frames << " ms of frames";
+        EXPECT_TRUE(m_rooms.WaitForPeerClose(Connection()));
+      }
+    }
+    m_manager->LeaveChatRoom();
+    m_window.Drain();
+  }
 }
