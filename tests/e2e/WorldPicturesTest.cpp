@@ -1,7 +1,8 @@
 // The test world's pictures as a newcomer sees them: each button a player must
 // press, each square kind, each panel title and the maze's walls carry drawn content
 // (a caption, or the walls), not one flat colour; every battle field covers the
-// screen; every animation is there in the form the game looks for first.
+// screen; each way of the board's fork chooser points the way it goes; every
+// animation is there in the form the game looks for first.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/FlicData.h"
+#include "engine/RunFrames.h"
 #include "fixtures/DigitFaces.h"
 #include "fixtures/SquaresWorld.h"
 #include "platform/Bmp.h"
@@ -242,6 +245,44 @@ TEST_F(WorldPictures, EveryBattleFieldCoversTheScreen) {
     ++count;
   }
   EXPECT_EQ(count, 14);
+}
+
+// The board's fork chooser shows each way it offers as its arrow animation alone:
+// every frame of each is an arrow that points the way it goes (what it draws, not a
+// block, weighs towards that way's corner), so that the player knows which way
+// each goes.
+TEST_F(WorldPictures, EachWayOfTheForkChooserPointsTheWayItGoes) {
+  const struct {
+    const char* path;  // the converted form, which the game reads first
+    int dx, dy;        // -1 left or up, 1 right or down
+  } ways[] = {{"data/arrow/ar-left.flk", -1, -1},
+              {"data/arrow/ar-right2.flk", 1, -1},
+              {"data/arrow/ar-left2.flk", -1, 1},
+              {"data/arrow/ar-right.flk", 1, 1}};
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.path);
+    const fs::path file = FindFolded(s_pWorld->Path(), way.path);
+    ASSERT_FALSE(file.empty()) << "in the world";
+    CFlicData arrow;
+    ASSERT_TRUE(arrow.Load(file.string().c_str(), TRUE));
+    const CRunFrames& frames = arrow.Frames();
+    const int width = arrow.GetWidth(), height = arrow.GetHeight();
+    ASSERT_GT(arrow.GetFrameCount(), 0);
+    for (int f = 0; f < arrow.GetFrameCount(); ++f) {
+      double sumX = 0, sumY = 0;
+      int drawn = 0;
+      for (const DWORD run : frames.Runs(f)) {
+        const int n = frames.RunLength(run);
+        drawn += n;
+        sumX += n * (frames.RunX(run) + n / 2.0);
+        sumY += n * (frames.RunY(run) + 0.5);
+      }
+      ASSERT_GT(drawn, 0) << "frame " << f;
+      EXPECT_LT(drawn, width * height / 2) << "frame " << f << " is an arrow, not a block";
+      EXPECT_GT((sumX / drawn - width / 2.0) * way.dx, 1.0) << "frame " << f << " points its way across";
+      EXPECT_GT((sumY / drawn - height / 2.0) * way.dy, 0.5) << "frame " << f << " points its way up or down";
+    }
+  }
 }
 
 // The game looks for an animation named ".flc" first as the converted ".flk"
