@@ -452,13 +452,16 @@ bool CChatInterface::TakeInvitationAnswer(const SOCKADDR_IN& from, const std::st
   return true;
 }
 
+// An invitation sent again keeps the link that claims it: a second invitation opens
+// no place for a second claimant.
 void CChatInterface::NoteRoomInvitationSent(DWORD userId, const std::string& name, int bTrade) {
-  const auto same = [&](const RoomInvitationOut& out) {
-    return out.userId == userId && out.name == name && (out.bTrade != 0) == (bTrade != 0);
-  };
-  std::erase_if(m_aRoomInvitationsOut, same);
+  NetLinkId claimedOn = kNoNetLink;
+  if (const auto it = FindRoomInvitationOut(userId, name, bTrade); it != m_aRoomInvitationsOut.end()) {
+    claimedOn = it->claimedOn;
+    m_aRoomInvitationsOut.erase(it);
+  }
   if (m_aRoomInvitationsOut.size() >= kMostInvitationsOut) m_aRoomInvitationsOut.erase(m_aRoomInvitationsOut.begin());
-  m_aRoomInvitationsOut.push_back(RoomInvitationOut{userId, name, bTrade ? 1 : 0, plat::GetTickCount()});
+  m_aRoomInvitationsOut.push_back(RoomInvitationOut{userId, name, bTrade ? 1 : 0, plat::GetTickCount(), claimedOn});
 }
 
 bool CChatInterface::TakeRoomInvitationAnswer(DWORD userId, const std::string& name, int bTrade) {
@@ -468,8 +471,17 @@ bool CChatInterface::TakeRoomInvitationAnswer(DWORD userId, const std::string& n
   return true;
 }
 
-bool CChatInterface::HasRoomInvitationOut(DWORD userId, const std::string& name, int bTrade) {
-  return FindRoomInvitationOut(userId, name, bTrade) != m_aRoomInvitationsOut.end();
+bool CChatInterface::ClaimRoomInvitation(DWORD userId, const std::string& name, int bTrade, NetLinkId link) {
+  const auto it = FindRoomInvitationOut(userId, name, bTrade);
+  if (it == m_aRoomInvitationsOut.end() || !IsAcceptedLink(link)) return false;
+  if (it->claimedOn != kNoNetLink && it->claimedOn != link) return false;
+  it->claimedOn = link;
+  return true;
+}
+
+void CChatInterface::ReleaseRoomClaims(NetLinkId link) {
+  for (RoomInvitationOut& out : m_aRoomInvitationsOut)
+    if (out.claimedOn == link) out.claimedOn = kNoNetLink;
 }
 
 std::vector<CChatInterface::RoomInvitationOut>::iterator CChatInterface::FindRoomInvitationOut(

@@ -210,8 +210,6 @@ class CChatInterface : public C_DXDialog {
   // user id and name (the room relays the refusals).
   void NoteRoomInvitationSent(DWORD userId, const std::string& name, int bTrade);
   bool TakeRoomInvitationAnswer(DWORD userId, const std::string& name, int bTrade);
-  // Whether such an invitation is out, leaving it out.
-  bool HasRoomInvitationOut(DWORD userId, const std::string& name, int bTrade);
   // Whether an address and port is a peer of the running session: a friend online
   // there, the partner of an invitation out or open, of a trade or fight, the
   // inviter of a room invitation the player accepted while the link to it is open.
@@ -351,10 +349,21 @@ class CChatInterface : public C_DXDialog {
     std::string name;
     int bTrade = 0;
     DWORD sentAt = 0;
+    // The accepted link whose held request names the member, while any held record
+    // of that link waits: the one claim that stands for the member until handed on.
+    NetLinkId claimedOn = kNoNetLink;
   };
   std::vector<RoomInvitationOut> m_aRoomInvitationsOut;  // oldest first, at most kMostInvitationsOut
   // The room invitation out of that kind to that member, those expired forgotten.
   std::vector<RoomInvitationOut>::iterator FindRoomInvitationOut(DWORD userId, const std::string& name, int bTrade);
+  // Whether a request held from the accepted `link` in a member's id and name stands
+  // for the member: an invitation of its kind is out to the member and no other link
+  // claims it. The room names no member's address, so the first link to claim it
+  // holds the claim while any held record of that link waits; every other link's
+  // claim is a stranger's, and keeps no link.
+  bool ClaimRoomInvitation(DWORD userId, const std::string& name, int bTrade, NetLinkId link);
+  // The link holds nothing back any more: the invitations it claimed are free again.
+  void ReleaseRoomClaims(NetLinkId link);
   std::unique_ptr<CNetManager> m_pNetManager;
   int m_bBuilt = 0;
 };

@@ -38,7 +38,9 @@
 // panel's holds it), so that records that wait here never close the link; a friend's
 // or a session peer's request held from an accepted link keeps that link (marked
 // busy at the link server) while it waits, as it would in a row: the link stays
-// marked while any held record that keeps it waits.
+// marked while any held record that keeps it waits. A room member's request is a
+// session peer's only over the one link that claims the invitation out to it, so
+// that claims in a member's name hold no more links than its one answer needs.
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -228,17 +230,19 @@ CChatInterface::HeldRecord CChatInterface::HeldStanding(const CHATMSG_ACCEPT& en
     }
     case NET_CHANNEL_ACCEPTED: {
       // A request that answers an invitation the player sent through the open room
-      // comes from a peer of the session (the room names no member's address: the
-      // invitation out is all the game knows of it); with no room open, one in a
-      // listed friend's id and name over a link from the friend's address is the
-      // friend's. Either keeps its link while it waits, as it would in a row.
-      // Anybody else's comes from a stranger, known by the link, whatever it claims.
+      // comes from a peer of the session when it is the one claim of it (the room
+      // names no member's address: the invitation out is all the game knows of it,
+      // and the first link to claim it holds the claim while it waits); with no room
+      // open, one in a listed friend's id and name over a link from the friend's
+      // address is the friend's. Either keeps its link while it waits, as it would
+      // in a row. Anybody else's comes from a stranger, known by the link, whatever
+      // it claims: another link's claim of the same member too.
       QEMMSG_SENDER sender;
       const int bTrade = NetMsgType(msg) == QEM_TRADE_REQUEST ? 1 : 0;
       const bool named = ChatPumpSender(msg, sender);
       const std::string name = named ? NetFieldText(sender.name) : std::string();
       const NetLinkId link = ChatPumpLinkOf(entry);
-      if (named && m_pChatRoom && HasRoomInvitationOut(sender.userId, name, bTrade))
+      if (named && m_pChatRoom && ClaimRoomInvitation(sender.userId, name, bTrade, link))
         held.from = HeldFrom::kSessionPeer;
       else if (named && !m_pChatRoom && m_FriendList.FriendOnLink(sender.userId, name, link) != nullptr)
         held.from = HeldFrom::kFriend;
@@ -288,8 +292,9 @@ CHATMSG_ACCEPT CChatInterface::TakeHeld(CHeldRecords::Number number) {
   const auto kept = m_anHeldOnLink.find(link);
   if (kept != m_anHeldOnLink.end() && --kept->second > 0) return held.entry;
   if (kept != m_anHeldOnLink.end()) m_anHeldOnLink.erase(kept);
-  // The last held record of the link: the lists mark again what they hold of it; its
-  // handler, what it keeps.
+  // The last held record of the link: what it claimed is free for the next claim, the
+  // lists mark again what they hold of it; its handler, what it keeps.
+  ReleaseRoomClaims(link);
   m_pNetManager->SetLinkBusy(link, false);
   m_FriendList.MarkHeldLinks();
   if (m_pChatRoom) m_pChatRoom->Members().MarkHeldLinks();

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "CommunityScript.h"
+#include "HostileLinks.h"
 #include "services/GameMessageBox.h"
 #include "app/MainProc.h"
 #include "app/PlayWnd.h"
@@ -77,32 +78,6 @@ std::vector<BYTE> HostileRefusal(SHORT type, const std::string& name) {
   refusal.sender.userId = 77;
   std::snprintf(refusal.sender.name, sizeof(refusal.sender.name), "%s", name.c_str());
   return refusal.Write();
-}
-
-// A trade request in a player's id and name, padded to `size` bytes when larger.
-std::vector<BYTE> TradeRequestIn(DWORD id, const char* name, std::size_t size = 0) {
-  QEMGAMEMSG_Sender request;
-  request.type = QEM_TRADE_REQUEST;
-  request.sender.userId = id;
-  std::snprintf(request.sender.name, sizeof(request.sender.name), "%s", name);
-  std::vector<BYTE> bytes = request.Write();
-  if (size <= bytes.size()) return bytes;
-  bytes.resize(size, 'p');
-  bytes[2] = static_cast<BYTE>(size & 0xFF);
-  bytes[3] = static_cast<BYTE>(size >> 8);
-  return bytes;
-}
-
-// How many whole messages of the type a link's stream holds.
-std::size_t LinkCountOf(const std::vector<BYTE>& stream, SHORT type) {
-  std::size_t n = 0;
-  for (std::size_t at = 0; stream.size() - at >= QEMMSG_HEADER::kSize;) {
-    const std::size_t size = NetMsgLength(stream.data() + at);
-    if (size < QEMMSG_HEADER::kSize || size > stream.size() - at) break;
-    n += NetMsgType(stream.data() + at) == type;
-    at += size;
-  }
-  return n;
 }
 
 class HostilePeers : public ::testing::Test, public ScriptedPanelRig, public CommunitySuite<HostilePeers> {
@@ -218,12 +193,6 @@ class HostilePeers : public ::testing::Test, public ScriptedPanelRig, public Com
     CTCPServer& server = Panel().GetNetManager()->GetTCPServer();
     EXPECT_TRUE(server.Listen(g_hMainWnd));
     return nettest::Loopback(nettest::kPlayerHost, server.GetListenPort());
-  }
-  // A link to `at` from the loopback address `from`.
-  static std::unique_ptr<nettest::TcpConnector> LinkFrom(const char* from, const SOCKADDR_IN& at) {
-    auto link = std::make_unique<nettest::TcpConnector>(nettest::kPlayerHost, plat::NetToHost16(at.sin_port), from);
-    EXPECT_EQ(link->Connections(), 1u) << "from " << from;
-    return link;
   }
   // The friend's answer dialog comes: Cancel in it refuses the friend by UDP and
   // leaves the board on top. The name the dialog shows goes to `asked`.

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 
+#include "HeldRecordPosts.h"
 #include "community/ChatInterface.h"
 #include "community/ChatRoom.h"
 #include "community/PeerText.h"
@@ -230,22 +231,6 @@ class PeerCost : public ::testing::Test {
     support::ClearResStrings();
     m_pCwd.reset();
   }
-  static void Post(CChatInterface& panel, WPARAM channel, const std::vector<BYTE>& bytes) {
-    UINT msg = MSG_NET;
-    LPARAM l = reinterpret_cast<LPARAM>(CopyNetMessage(bytes.data()));
-    panel.WindowProc(&msg, &channel, &l);
-  }
-  // The room shown through the panel with the member (key 7, user 2) in it; the room
-  // knows the panel when told to (its member list then keeps requests in rows).
-  static void OpenRoomWith(CChatInterface& panel, CChatRoom& room, const char* member, bool bKnowsPanel = false) {
-    ASSERT_EQ(room.Init(bKnowsPanel ? &panel : nullptr, 0, 0), 1);
-    panel.m_pChatRoom = &room;
-    QEMMSG_ROOM_Enter enter;
-    enter.memberKey = 7;
-    enter.sender.userId = 2;
-    std::snprintf(enter.sender.name, sizeof(enter.sender.name), "%s", member);
-    Post(panel, NET_CHANNEL_ROOM, enter.Write());
-  }
   // The player's link server listening on a port the system picks, and a link to it
   // from bob's host (the invited member's), taken.
   static std::unique_ptr<nettest::TcpConnector> LinkFromBob(CChatInterface& panel) {
@@ -435,19 +420,6 @@ void PostOnLink(CChatInterface& panel, WPARAM channel, NetLinkId link, const std
   panel.WindowProc(&msg, &channel, &l);
 }
 
-// Hands what the transport posted to the main thread's queue to the panel, as the
-// window does, until `done` holds (5 s of real time at most).
-bool DeliverUntil(CChatInterface& panel, const std::function<bool()>& done) {
-  return nettest::Eventually([&panel, &done] {
-    plat::QueuedMessage m;
-    while (plat::MainThreadQueue().Peek(m)) {
-      if (m.message != MSG_NET) continue;
-      panel.WindowProc(&m.message, &m.wParam, &m.lParam);
-    }
-    return done();
-  });
-}
-
 // A trade request (0x506) in the sender's name.
 std::vector<BYTE> SenderOnlyRequest(const QEMMSG_SENDER& sender) {
   QEMGAMEMSG_Sender m;
@@ -463,20 +435,6 @@ std::vector<BYTE> SenderOnlyInvitation() {
   m.sender.userId = 40;
   std::snprintf(m.sender.name, sizeof(m.sender.name), "visitor");
   return m.Write();
-}
-
-// A datagram from `from`, as the UDP peer posts it: counted by `tally`, as what comes
-// from outside is, unless it is the program's own (no tally).
-void PostFrom(CChatInterface& panel, const std::vector<BYTE>& bytes, const SOCKADDR_IN& from, CNetTally* tally) {
-  auto* record = new NET_PACKET;
-  record->pMsg = CopyNetMessage(bytes.data());
-  if (tally) EXPECT_TRUE(tally->Admit(record->pMsg, bytes.size()));
-  record->addr = from;
-  record->nAddrLen = sizeof(SOCKADDR_IN);
-  UINT msg = MSG_NET;
-  WPARAM channel = NET_CHANNEL_UDP;
-  LPARAM l = reinterpret_cast<LPARAM>(record);
-  panel.WindowProc(&msg, &channel, &l);
 }
 
 std::vector<BYTE> PeerCostHeader(SHORT type) {
