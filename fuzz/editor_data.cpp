@@ -5,6 +5,7 @@
 
 #include "FuzzSeeds.h"
 #include "data/CardData.h"
+#include "data/DatStream.h"
 #include "data/NpcData.h"
 #include "data/ZR5Data.h"
 #include "fixtures/GameTables.h"
@@ -62,7 +63,21 @@ std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
   for (int f = 0; f < 5; ++f) {
     auto bytes = fixtures::DatFileBytes(data, static_cast<CZR5Data::DataFile>(f));
     bytes.insert(bytes.begin(), static_cast<std::uint8_t>(f));
-    seeds.push_back(std::move(bytes));
+    seeds.push_back(bytes);
+    // The work and spirit files end with a text: cut by a byte, its length says one
+    // byte more than there is.
+    if (f == CZR5Data::FILE_WORK || f == CZR5Data::FILE_SPIRIT) {
+      bytes.pop_back();
+      seeds.push_back(std::move(bytes));
+    }
   }
+  // The version text alone, ending at the file's end, and one byte short of its length.
+  CDatOutStream version;
+  WriteDatString(version, data.m_strVersion);
+  std::vector<std::uint8_t> alone = {0};
+  alone.insert(alone.end(), version.Bytes().begin(), version.Bytes().end());
+  seeds.push_back(alone);
+  alone.pop_back();
+  seeds.push_back(std::move(alone));
   return seeds;
 }

@@ -27,5 +27,8 @@ std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
   std::vector<std::vector<std::uint8_t>> seeds = {fixtures::ExploreBytes(x), fixtures::WorkEventBytes(w)};
   seeds[1].insert(seeds[1].begin(), 1);
   seeds[0].insert(seeds[0].begin(), 0);
+  // The work events end with a text (the last note): its last byte cut, its length
+  // says one byte more than there is.
+  seeds.push_back(std::vector<std::uint8_t>(seeds[1].begin(), seeds[1].end() - 1));
   return seeds;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "FuzzFightRecords.h"
 #include "FuzzSeeds.h"
 #include "battle/engine/FightManager.h"
 #include "fixtures/BattleWorld.h"
@@ -21,26 +22,9 @@ struct Harness {
   std::vector<std::pair<int, FightBytes>> inside;  // sent from the next output call
 };
 
-void ReadBack(const BYTE* record, int size) {
-  const std::size_t n = static_cast<std::size_t>(size);
-  std::vector<FightBytes> inner;
-  if (ReadFightBatch(record, n, inner))
-    for (const FightBytes& r : inner) ReadBack(r.data(), static_cast<int>(r.size()));
-  FightSetData setData;
-  FightBeginAttack begin;
-  CFightCommand_AttackAction action;
-  FightUpgrade upgrade;
-  FightCardSelect select;
-  FightAttackEnd end;
-  CFightCommand_AttachAttrib attach;
-  FightValueCommand value;
-  (void)(setData.Read(record, n) || begin.Read(record, n) || action.Read(record, n) || upgrade.Read(record, n) ||
-         select.Read(record, n) || end.Read(record, n) || attach.Read(record, n) || value.Read(record, n));
-}
-
 void OnOutput(const BYTE* record, int size, void* context, CNPCBaseData*) {
   auto* h = static_cast<Harness*>(context);
-  ReadBack(record, size);
+  FuzzReadFightRecord(record, static_cast<std::size_t>(size));
   std::vector<std::pair<int, FightBytes>> inside;
   inside.swap(h->inside);
   for (const auto& [side, bytes] : inside) h->engine.OnCommand(side, bytes.data(), bytes.size());

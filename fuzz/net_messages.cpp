@@ -4,6 +4,7 @@
 // the message's length, as the transport guarantees); the rest is the message from
 // its third byte on. Each reader also gets the raw input as it is. Nothing may read
 // past the message or leak.
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 
@@ -79,6 +80,19 @@ std::vector<std::uint8_t> Seed(const std::vector<BYTE>& msg) {
   return seed;
 }
 
+// The message with its text running to its last byte, unterminated (zeros in the
+// text's place made letters), and its length field (at lengthAt, when the text has
+// one) saying `past` bytes more than there are.
+std::vector<BYTE> TextToEnd(std::vector<BYTE> msg, std::size_t textAt, std::size_t lengthAt = 0, int past = 0) {
+  std::replace(msg.begin() + static_cast<std::ptrdiff_t>(textAt), msg.end(), BYTE{0}, BYTE{'x'});
+  if (lengthAt != 0) {
+    const std::size_t length = msg.size() - textAt + static_cast<std::size_t>(past);
+    msg[lengthAt] = static_cast<BYTE>(length);
+    msg[lengthAt + 1] = static_cast<BYTE>(length >> 8);
+  }
+  return msg;
+}
+
 }  // namespace
 
 std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
@@ -97,8 +111,27 @@ std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
   QEMMSG_LOGIN_ForgetQuestion question;
   question.question = "Where?";
   QEMMSG_Result account;
-  return {Seed(login.Write()), Seed(change.Write()),   Seed(page.Write()),     Seed(chat.Write()),
-          Seed(room.Write()),  Seed(question.Write()), Seed(account.Write()), Seed(QEMMSG_FRIEND_SearchResult{}.Write())};
+  QEMMSG_CHAT_SessionText line;
+  line.text = "line";
+  QEMMSG_FRIEND_Search search;
+  search.text = "name";
+  QEMMSG_LOGIN_ForgetPassword3 reset;
+  reset.newPassword = std::string(11, 'p');  // fills its field, the message's last
+  std::vector<std::vector<std::uint8_t>> seeds = {
+      Seed(login.Write()),   Seed(change.Write()),  Seed(page.Write()),    Seed(chat.Write()),
+      Seed(room.Write()),    Seed(question.Write()), Seed(account.Write()), Seed(QEMMSG_FRIEND_SearchResult{}.Write()),
+      Seed(reset.Write()),   Seed(TextToEnd(search.Write(), 12))};
+  // Texts at the message's end: the question, to the last byte; the counted texts
+  // to the last byte, their length saying so or one byte more.
+  std::vector<BYTE> asked = question.Write();
+  asked.pop_back();  // its terminator
+  seeds.push_back(Seed(TextToEnd(asked, 8)));
+  for (int past : {0, 1}) {
+    seeds.push_back(Seed(TextToEnd(chat.Write(), QEMCHATMSG::kTextAt, 58, past)));
+    seeds.push_back(Seed(TextToEnd(line.Write(), QEMMSG_CHAT_SessionText::kTextAt, 8, past)));
+    seeds.push_back(Seed(TextToEnd(room.Write(), QEMMSG_ROOM_Text::kTextAt, 16, past)));
+  }
+  return seeds;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
