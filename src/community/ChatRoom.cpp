@@ -5,7 +5,10 @@
 #include "platform/KeyCodes.h"
 #include "services/GameMessageBox.h"
 #include "data/LanguageText.h"
+#include "battle/screen/FightDialog2.h"
 #include "community/ChatInterface.h"
+#include "community/OnlineFight.h"
+#include "community/TradeDlg.h"
 #include "engine/DXListBox.h"
 #include "engine/DXScrollBar.h"
 #include "engine/RunLog.h"
@@ -265,6 +268,24 @@ void CChatRoom::OnRoomSwitched(int bSuccess, LONG room) {
 
 void CChatRoom::OnLinkClosed() {
   if (!m_bEndModal) EndDialog(END_LINK_CLOSED);
+}
+
+// Each run ends as the player's own way out of it would: a trade is left (its goods
+// back where they were), a battle ends before its next frame, anything else with 0;
+// their openers then go on as after any such end, opening nothing new. Runs outside
+// the room (the board's own screens) are not the room's.
+void CChatRoom::EndWithRunsInside() {
+  bool running = false;
+  for (C_DXDialog* run = InnermostRun(); run != nullptr && !running; run = run->OuterRun()) running = run == this;
+  for (C_DXDialog* run = running ? InnermostRun() : this; run != this; run = run->OuterRun()) {
+    if (auto* trade = dynamic_cast<CTradeDlg*>(run); trade && !trade->HasLeft())
+      trade->Leave(0);
+    else if (auto* screen = dynamic_cast<CDXFightDialog2*>(run))
+      onlinefight::EndScreen(*screen);
+    else
+      run->EndDialog(0);
+  }
+  EndDialog(END_LEFT);
 }
 
 void CChatRoom::OnAcceptedLinkMessage(const BYTE* msg, std::size_t len, NetLinkId link) {

@@ -8,9 +8,11 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <memory>
 
 #include "community/ChatInterface.h"
 #include "community/ChatRoom.h"
+#include "community/FriendList.h"
 #include "community/PeerText.h"
 #include "community/SendMsgDlg.h"
 #include "community/TradeDlg.h"
@@ -686,6 +688,80 @@ TEST_F(PeerCost, ALinkStaysMarkedWhileTheHeldRequestWaitsAfterItsRowLetsItGo) {
   EXPECT_FALSE(server.IsLinkBusy(link));
   panel.m_pChatRoom = nullptr;
   server.Stop();
+}
+
+// bob's trade request waits in his row while a trade runs, keeping its link (the
+// member list marked it busy). Something else keeps the same link as the room ends:
+// a fight request of bob's held back behind a covered board, or a request of his
+// kept in the friend list's row of him. The member list going with the room leaves
+// the link marked; once the other keeper lets it go, it is no longer marked.
+TEST_F(PeerCost, ALinkStaysMarkedWhenTheRoomEndsWhileThePanelStillKeepsIt) {
+  struct Case {
+    const char* what;
+    bool bHeld;  // a held request keeps it, else a friend row's
+  };
+  for (const Case& c : {Case{"a held request", true}, Case{"the friend list's row", false}}) {
+    SCOPED_TRACE(c.what);
+    PeerCostPanel panel;
+    auto room = std::make_unique<CChatRoom>();
+    ASSERT_NO_FATAL_FAILURE(OpenRoomWith(panel, *room, "bob", true));
+    panel.PumpMessages();
+    panel.NoteRoomInvitationSent(2, "bob", 1);
+    panel.NoteRoomInvitationSent(2, "bob", 0);
+    CTCPServer& server = panel.GetNetManager()->GetTCPServer();
+    const std::unique_ptr<nettest::TcpConnector> link_from_bob = LinkFromBob(panel);
+    nettest::TcpConnector& bob = *link_from_bob;
+    ASSERT_EQ(bob.Connections(), 1u);
+    NetLinkId link = kNoNetLink;
+    panel.m_onDispatch = [&link](const CHATMSG_ACCEPT& entry) {
+      if (entry.channel == NET_CHANNEL_ACCEPTED) link = reinterpret_cast<const NET_LINKPACKET*>(entry.record)->link;
+    };
+    C_DXDialog trade;  // a trade runs, its dialog over the room
+    g_DialogList.Push(&trade, FALSE);
+    room->Members().m_bBusy = 1;
+    QEMMSG_SENDER sender;
+    sender.userId = 2;
+    std::snprintf(sender.name, sizeof(sender.name), "bob");
+    bob.Send(0, SenderOnlyRequest(sender));
+    ASSERT_TRUE(DeliverUntil(panel, [&panel, &link] {
+      panel.PumpMessages();
+      return link != kNoNetLink;
+    }));
+    g_DialogList.Remove(&trade);
+    room->Members().m_bBusy = 0;
+    ASSERT_TRUE(server.IsLinkBusy(link)) << "the request in the row keeps the link";
+    CFriendListItem* friendRow = nullptr;
+    if (c.bHeld) {
+      QEMGAMEMSG_FIGHT_Request request;
+      request.sender = sender;
+      request.record.fill(0xFF);
+      bob.Send(0, request.Write());
+      ASSERT_TRUE(DeliverUntil(panel, [&panel] {
+        panel.PumpMessages();
+        return panel.GetHeldCount() == 1;
+      }));
+    } else {
+      friendRow = new CFriendListItem(sender, &panel);
+      panel.InsertRow(friendRow, -1);
+      friendRow->AddRequest(link, 0);
+      panel.GetFriendList().MarkHeldLinks();
+    }
+    panel.m_pChatRoom = nullptr;  // the room ends
+    room.reset();
+    EXPECT_TRUE(server.IsLinkBusy(link)) << "the room's end let go of a link the panel keeps";
+    if (c.bHeld) {
+      g_nChatModal = 1;  // a community dialog in front: the board shows
+      panel.PumpMessages();
+      g_nChatModal = 0;
+      EXPECT_EQ(panel.GetHeldCount(), 0u);
+    } else {
+      friendRow->RemoveRequests();
+      panel.GetFriendList().MarkHeldLinks();
+    }
+    EXPECT_TRUE(server.IsLinkOpen(link));
+    EXPECT_FALSE(server.IsLinkBusy(link)) << "nothing keeps the link any more";
+    server.Stop();
+  }
 }
 
 // Beyond the bytes held back, a stranger's records give way first: those of the
