@@ -450,6 +450,14 @@ bool DeliverUntil(CChatInterface& panel, const std::function<bool()>& done) {
   });
 }
 
+// bob's sender block: user 2, "bob".
+QEMMSG_SENDER BobSender() {
+  QEMMSG_SENDER sender;
+  sender.userId = 2;
+  std::snprintf(sender.name, sizeof(sender.name), "bob");
+  return sender;
+}
+
 // A trade request (0x506) in the sender's name.
 std::vector<BYTE> SenderOnlyRequest(const QEMMSG_SENDER& sender) {
   QEMGAMEMSG_Sender m;
@@ -633,6 +641,50 @@ TEST_F(PeerCost, AHeldRequestKeepsItsLinkWhileAnyHeldRecordOfItWaits) {
   server.Stop();
 }
 
+// bob, the room's member the player invited, asks over his link for a trade while a
+// trade runs: the request waits in his row, keeping the link, whose number goes to
+// `link`.
+void KeepTradeRequestInBobsRow(PeerCostPanel& panel, CChatRoom& room, nettest::TcpConnector& bob, NetLinkId& link) {
+  link = kNoNetLink;
+  panel.m_onDispatch = [&link](const CHATMSG_ACCEPT& entry) {
+    if (entry.channel == NET_CHANNEL_ACCEPTED) link = reinterpret_cast<const NET_LINKPACKET*>(entry.record)->link;
+  };
+  CChatRoomUserListBox& members = room.Members();
+  C_DXDialog trade;  // a trade runs, its dialog over the room
+  g_DialogList.Push(&trade, FALSE);
+  members.m_bBusy = 1;
+  bob.Send(0, SenderOnlyRequest(BobSender()));
+  const bool delivered = DeliverUntil(panel, [&panel, &link] {
+    panel.PumpMessages();
+    return link != kNoNetLink;
+  });
+  g_DialogList.Remove(&trade);
+  members.m_bBusy = 0;
+  panel.m_onDispatch = nullptr;
+  ASSERT_TRUE(delivered);
+  ASSERT_TRUE(panel.GetNetManager()->GetTCPServer().IsLinkBusy(link)) << "the request in the row keeps the link";
+}
+
+// bob's fight request, with a player record the game refuses, held back behind the
+// covered board.
+void HoldBobsFightRequest(PeerCostPanel& panel, nettest::TcpConnector& bob) {
+  QEMGAMEMSG_FIGHT_Request request;
+  request.sender = BobSender();
+  request.record.fill(0xFF);
+  bob.Send(0, request.Write());
+  ASSERT_TRUE(DeliverUntil(panel, [&panel] {
+    panel.PumpMessages();
+    return panel.GetHeldCount() == 1;
+  }));
+}
+
+// The board shows (a community dialog in front): what is held is handed on.
+void LetHeldRecordsGo(PeerCostPanel& panel) {
+  g_nChatModal = 1;
+  panel.PumpMessages();
+  g_nChatModal = 0;
+}
+
 // A member the player invited in the room asks for a trade while a trade runs: the
 // request waits in its row, keeping the link. Once the trade is over, the member's
 // fight request comes over the same link behind a covered board, and waits there.
@@ -649,40 +701,14 @@ TEST_F(PeerCost, ALinkStaysMarkedWhileTheHeldRequestWaitsAfterItsRowLetsItGo) {
   CTCPServer& server = panel.GetNetManager()->GetTCPServer();
   const std::unique_ptr<nettest::TcpConnector> link_from_bob = LinkFromBob(panel);
   if (HasFailure()) return;
-  nettest::TcpConnector& bob = *link_from_bob;
   NetLinkId link = kNoNetLink;
-  panel.m_onDispatch = [&link](const CHATMSG_ACCEPT& entry) {
-    if (entry.channel == NET_CHANNEL_ACCEPTED) link = reinterpret_cast<const NET_LINKPACKET*>(entry.record)->link;
-  };
+  ASSERT_NO_FATAL_FAILURE(KeepTradeRequestInBobsRow(panel, room, *link_from_bob, link));
+  ASSERT_NO_FATAL_FAILURE(HoldBobsFightRequest(panel, *link_from_bob));
   CChatRoomUserListBox& members = room.Members();
-  C_DXDialog trade;  // a trade runs, its dialog over the room
-  g_DialogList.Push(&trade, FALSE);
-  members.m_bBusy = 1;
-  QEMMSG_SENDER sender;
-  sender.userId = 2;
-  std::snprintf(sender.name, sizeof(sender.name), "bob");
-  bob.Send(0, SenderOnlyRequest(sender));
-  ASSERT_TRUE(DeliverUntil(panel, [&panel, &link] {
-    panel.PumpMessages();
-    return link != kNoNetLink;
-  }));
-  g_DialogList.Remove(&trade);
-  members.m_bBusy = 0;
-  ASSERT_TRUE(server.IsLinkBusy(link)) << "the request in the row keeps the link";
-  QEMGAMEMSG_FIGHT_Request request;
-  request.sender = sender;
-  request.record.fill(0xFF);
-  bob.Send(0, request.Write());
-  ASSERT_TRUE(DeliverUntil(panel, [&panel] {
-    panel.PumpMessages();
-    return panel.GetHeldCount() == 1;
-  }));
   for (int i = 0; i < members.GetItemCount(); ++i)
     if (members.Row(i) && members.Row(i)->GetName() == "bob") members.RemoveMember(i);
   EXPECT_TRUE(server.IsLinkBusy(link)) << "the held request keeps it";
-  g_nChatModal = 1;  // a community dialog in front: the board shows
-  panel.PumpMessages();
-  g_nChatModal = 0;
+  LetHeldRecordsGo(panel);
   EXPECT_EQ(panel.GetHeldCount(), 0u);
   EXPECT_TRUE(server.IsLinkOpen(link));
   EXPECT_FALSE(server.IsLinkBusy(link));
@@ -710,38 +736,14 @@ TEST_F(PeerCost, ALinkStaysMarkedWhenTheRoomEndsWhileThePanelStillKeepsIt) {
     panel.NoteRoomInvitationSent(2, "bob", 0);
     CTCPServer& server = panel.GetNetManager()->GetTCPServer();
     const std::unique_ptr<nettest::TcpConnector> link_from_bob = LinkFromBob(panel);
-    nettest::TcpConnector& bob = *link_from_bob;
-    ASSERT_EQ(bob.Connections(), 1u);
+    ASSERT_EQ(link_from_bob->Connections(), 1u);
     NetLinkId link = kNoNetLink;
-    panel.m_onDispatch = [&link](const CHATMSG_ACCEPT& entry) {
-      if (entry.channel == NET_CHANNEL_ACCEPTED) link = reinterpret_cast<const NET_LINKPACKET*>(entry.record)->link;
-    };
-    C_DXDialog trade;  // a trade runs, its dialog over the room
-    g_DialogList.Push(&trade, FALSE);
-    room->Members().m_bBusy = 1;
-    QEMMSG_SENDER sender;
-    sender.userId = 2;
-    std::snprintf(sender.name, sizeof(sender.name), "bob");
-    bob.Send(0, SenderOnlyRequest(sender));
-    ASSERT_TRUE(DeliverUntil(panel, [&panel, &link] {
-      panel.PumpMessages();
-      return link != kNoNetLink;
-    }));
-    g_DialogList.Remove(&trade);
-    room->Members().m_bBusy = 0;
-    ASSERT_TRUE(server.IsLinkBusy(link)) << "the request in the row keeps the link";
+    ASSERT_NO_FATAL_FAILURE(KeepTradeRequestInBobsRow(panel, *room, *link_from_bob, link));
     CFriendListItem* friendRow = nullptr;
     if (c.bHeld) {
-      QEMGAMEMSG_FIGHT_Request request;
-      request.sender = sender;
-      request.record.fill(0xFF);
-      bob.Send(0, request.Write());
-      ASSERT_TRUE(DeliverUntil(panel, [&panel] {
-        panel.PumpMessages();
-        return panel.GetHeldCount() == 1;
-      }));
+      ASSERT_NO_FATAL_FAILURE(HoldBobsFightRequest(panel, *link_from_bob));
     } else {
-      friendRow = new CFriendListItem(sender, &panel);
+      friendRow = new CFriendListItem(BobSender(), &panel);
       panel.InsertRow(friendRow, -1);
       friendRow->AddRequest(link, 0);
       panel.GetFriendList().MarkHeldLinks();
@@ -750,9 +752,7 @@ TEST_F(PeerCost, ALinkStaysMarkedWhenTheRoomEndsWhileThePanelStillKeepsIt) {
     room.reset();
     EXPECT_TRUE(server.IsLinkBusy(link)) << "the room's end let go of a link the panel keeps";
     if (c.bHeld) {
-      g_nChatModal = 1;  // a community dialog in front: the board shows
-      panel.PumpMessages();
-      g_nChatModal = 0;
+      LetHeldRecordsGo(panel);
       EXPECT_EQ(panel.GetHeldCount(), 0u);
     } else {
       friendRow->RemoveRequests();
