@@ -1197,6 +1197,13 @@ TEST_F(ChatRoomRun, AForcedLogoutEndsTheOpenCommunityDialogsAndTellsAtOnce) {
        },
        [] { return Top<CUserInfoDlg>() != nullptr; }},
       {"the chat room", [this] { EnterByMenu(); }, [] { return Room() != nullptr; }},
+      {"a trade the room opened",
+       [this] {
+         // bob listens for the player's link, and stays in the room for the cases after.
+         const WORD bobPort = EnterBesideListeningBob();
+         TradeAsGuestWithBob(*m_pBob, bobPort);
+       },
+       [] { return Top<CTradeDlg>() != nullptr; }},
       {"a room member's profile",
        [this, enterBesideBob] {
          enterBesideBob();
