@@ -304,6 +304,10 @@ RECT CChatInterface::MiniBarRect() const {
 // WindowProc, the queue and the pump: ChatPump.cpp.
 
 void CChatInterface::Update(int* pElapsedMs) {
+  // The skip flag is for the press of the panel's button that set it, should that
+  // press reach the list in the same pass over the mouse: a frame later every click
+  // on the list is a press of its own, the player's first one after "+" too.
+  m_bSkipListClick = 0;
   C_DXDialog::Update(pElapsedMs);
   // These dialogs are on the screen stack as well: they and their timers advance
   // twice a frame.
@@ -355,13 +359,16 @@ void CChatInterface::Logout(int) {
 }
 
 // Every community dialog of the session ends with it. Ending one only marks its
-// modal run: the run leaves its loop once the frame that marked it is over (a dialog
-// run inside it first), and its opener then goes on as after any close; a chat room
-// ended so is one the player left, which offers no retry.
+// modal run: the run leaves its loop once the frame that marked it is over, and its
+// opener then goes on as after any close. A run inside a marked one would hold its
+// loop until the player closed it, so the chat room ends with every run inside it
+// (its member list's dialogs among them); a room ended so is one the player left,
+// which offers no retry.
 void CChatInterface::ResetSession() {
   for (C_DXDialog* open : std::initializer_list<C_DXDialog*>{m_pLoginDlg, m_pSelfInfoDlg, m_pSearchDlg, m_pUserInfoDlg,
-                                                            m_pChangePwdDlg, m_pChatRoom})
+                                                            m_pChangePwdDlg})
     if (open) open->EndDialog(0);
+  if (m_pChatRoom) m_pChatRoom->EndWithRunsInside();
   m_pLoginDlg = nullptr;
   m_pSelfInfoDlg = nullptr;
   m_pSearchDlg = nullptr;
@@ -384,6 +391,13 @@ void CChatInterface::ResetSession() {
   g_nChatModal = 0;
   m_pNetManager->Disconnect();
   SetOnlineLook(0);
+}
+
+bool CChatInterface::KeepsLink(NetLinkId link, const CLinkHost* except) const {
+  if (HoldsLink(link)) return true;
+  const CLinkHost* friends = &m_FriendList;
+  const CLinkHost* members = m_pChatRoom ? &m_pChatRoom->Members() : nullptr;
+  return (friends != except && friends->Holds(link)) || (members && members != except && members->Holds(link));
 }
 
 void CChatInterface::FreeQueue() {

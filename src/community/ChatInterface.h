@@ -218,6 +218,9 @@ class CChatInterface : public C_DXDialog {
   // Whether a record held back keeps the accepted link (marked busy while any such
   // record of it waits).
   bool HoldsLink(NetLinkId link) const { return m_anHeldOnLink.count(link) != 0; }
+  // Whether the session keeps the accepted link apart from the list `except`: a held
+  // record of it, or the other list's request, answer, trade or battle on it.
+  bool KeepsLink(NetLinkId link, const CLinkHost* except) const;
   // A friend without a row came online after every page had come: the pages are
   // asked for again (at the page timer's pace), and the page brings its row.
   void AskPagesAgain();
@@ -241,6 +244,8 @@ class CChatInterface : public C_DXDialog {
   const C_DXBitmap& GetFacePicture() const { return m_Face; }
   const C_DXTGA& GetPanelBack() const { return m_PanelBack; }
 
+  // Set by the buttons that change the panel's mode: the friend list ignores a click
+  // that comes with the same press, and every click clears it, as the next frame does.
   int m_bSkipListClick = 0;
   NET_USERINFO m_OwnProfile;
   std::vector<std::string> m_astrAccounts;

@@ -45,9 +45,13 @@ void HoldLink(std::vector<NetLinkId>& held, NetLinkId link) {
   if (IsAcceptedLink(link) && std::find(held.begin(), held.end(), link) == held.end()) held.push_back(link);
 }
 
+// The panel owns the connection manager: with it gone there is nothing to free, and
+// the panel is not asked.
 CLinkHost::~CLinkHost() {
-  if (CNetManager* net = LinkHostNet())
-    for (NetLinkId link : m_aMarkedLinks) net->SetLinkBusy(link, false);
+  CNetManager* net = LinkHostNet();
+  if (net == nullptr) return;
+  for (NetLinkId link : m_aMarkedLinks)
+    if (m_pMarkPanel == nullptr || !m_pMarkPanel->KeepsLink(link, this)) net->SetLinkBusy(link, false);
 }
 
 // ---------------------------------------------------------------------------
@@ -255,12 +259,18 @@ void CLinkHost::MarkHeldLinks() {
       ForgetRequestsOn(link);
     }
     if (gone) held = HeldLinks();
-    // A link the panel still holds a request of stays marked: it frees it itself.
-    const CChatInterface* panel = LinkPanel();
+    // A link the panel still keeps (a held request of it, the other list's) stays
+    // marked: whoever keeps it frees it.
+    m_pMarkPanel = LinkPanel();
     for (NetLinkId link : m_aMarkedLinks)
-      if (!in(held, link) && !(panel && panel->HoldsLink(link))) net->SetLinkBusy(link, false);
+      if (!in(held, link) && !(m_pMarkPanel && m_pMarkPanel->KeepsLink(link, this))) net->SetLinkBusy(link, false);
   }
   m_aMarkedLinks = std::move(held);
+}
+
+bool CLinkHost::Holds(NetLinkId link) const {
+  const std::vector<NetLinkId> held = HeldLinks();
+  return std::find(held.begin(), held.end(), link) != held.end();
 }
 
 // ---------------------------------------------------------------------------

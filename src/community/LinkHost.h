@@ -37,7 +37,8 @@ class CLinkHost {
   // behind it) into `request`; false when the message is not one or is too short.
   static bool ReadLinkRequest(const BYTE* msg, std::size_t len, QEMGAMEMSG_FIGHT_Request& request);
   CLinkHost() = default;
-  // Nothing of this side holds a link any more.
+  // Nothing of this side holds a link any more: the links it marked are freed, but
+  // for those the panel still keeps (CChatInterface::KeepsLink).
   virtual ~CLinkHost();
   CLinkHost(const CLinkHost&) = delete;
   CLinkHost& operator=(const CLinkHost&) = delete;
@@ -70,6 +71,9 @@ class CLinkHost {
   void MarkHeldLinks();
   // Closes an accepted link from this side, and what it owned ends as for any close.
   void CloseAcceptedLink(NetLinkId link);
+  // Whether something of this side keeps the accepted link now: a request waiting in a
+  // row or in the answer dialog, the trade or the battle hosted there.
+  bool Holds(NetLinkId link) const;
 
   // The exchange under way (each list keeps the rest of its own).
   CInviteReturnDlg* m_pInviteReturnDlg = nullptr;  // the answer dialog of a request
@@ -145,4 +149,7 @@ class CLinkHost {
   static void OnLinkFightEndCallback(void* context, int ownResult, int guestResult);
 
   std::vector<NetLinkId> m_aMarkedLinks;  // the links this side marked busy
+  // The panel when they were marked: what it keeps of a link stays marked when this
+  // side lets the link go (its destructor can no longer ask LinkPanel).
+  CChatInterface* m_pMarkPanel = nullptr;
 };

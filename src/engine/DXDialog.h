@@ -30,6 +30,8 @@ class C_DXDialog : public C_BaseWnd {
   static void ForgetSavedFocus(C_BaseWnd* wnd);
   // The innermost modal run going on; none outside every run.
   static C_DXDialog* InnermostRun();
+  // The run this one runs inside while it runs; none for the outermost, or once it ended.
+  C_DXDialog* OuterRun() const { return m_pOuterRun; }
 
   int GetChildCount() const { return (int)m_Children.size(); }
   C_BaseWnd* GetChild(int i) const { return m_Children[i].pWnd; }

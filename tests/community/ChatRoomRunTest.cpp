@@ -1160,10 +1160,20 @@ TEST_F(ChatRoomRun, ARoomWhoseLinkTheGameClosesEndsWithTheRetryBoxWhoseYesEnters
 }
 
 // The server's forced logout (0x213) ends whatever community dialog the session has
-// open, a found player's profile over the search it was opened from as well, and
-// its box shows over the board at once: the player closes nothing to see it.
+// open, a found player's profile over the search it was opened from as well, the
+// room with whatever its member list opened over it, and its box shows over the
+// board at once: the player closes nothing to see it.
 TEST_F(ChatRoomRun, AForcedLogoutEndsTheOpenCommunityDialogsAndTellsAtOnce) {
   const auto openSearch = [this] { Do("the search", [this] { Press(&Panel(), CChatInterface::IDC_SEARCH); }); };
+  // bob stays in the room from one case to the next; the player enters it anew.
+  const auto enterBesideBob = [this] {
+    if (m_pBob == nullptr) {
+      m_pBob = &Member(3, "bob");
+      ASSERT_NE(m_pBob->Enter(), 0);
+    }
+    EnterByMenu();
+    WhenMembers("me and bob", 2);
+  };
   struct Case {
     const char* what;
     std::function<void()> open;  // the script's steps that open it
@@ -1187,6 +1197,27 @@ TEST_F(ChatRoomRun, AForcedLogoutEndsTheOpenCommunityDialogsAndTellsAtOnce) {
        },
        [] { return Top<CUserInfoDlg>() != nullptr; }},
       {"the chat room", [this] { EnterByMenu(); }, [] { return Room() != nullptr; }},
+      {"a trade the room opened",
+       [this] {
+         // bob listens for the player's link, and stays in the room for the cases after.
+         const WORD bobPort = EnterBesideListeningBob();
+         TradeAsGuestWithBob(*m_pBob, bobPort);
+       },
+       [] { return Top<CTradeDlg>() != nullptr; }},
+      {"a room member's profile",
+       [this, enterBesideBob] {
+         enterBesideBob();
+         Do("bob's details", [] { Members().OnMenuCommand(1114, RowOf("bob")); });
+       },
+       [] { return Top<CUserInfoDlg>() != nullptr; }},
+      {"the room's invitation dialog",
+       [this, enterBesideBob] {
+         enterBesideBob();
+         Do("bob invites", [this] { m_pBob->Invite(Room()->GetOwnKey(), false); });
+         When("queued", Net([] { return Members().Row(RowOf("bob"))->GetInvitationCount() == 1; }),
+              [this] { ClickRow("bob"); });
+       },
+       [] { return Top<CInviteDlg>() != nullptr; }},
   };
   const std::string told = LoadResString(150);
   for (const Case& c : cases) {
@@ -1208,6 +1239,7 @@ TEST_F(ChatRoomRun, AForcedLogoutEndsTheOpenCommunityDialogsAndTellsAtOnce) {
     EXPECT_LE(frames, 2) << "the box waited for the dialog to be closed";
     EXPECT_TRUE(boardOnTop) << "the box shows over a dialog the logout left open";
     EXPECT_EQ(g_DialogList.GetTop(), m_pBoard.get());
+    EXPECT_EQ(Panel().m_pChatRoom, nullptr);
     EXPECT_EQ(g_nChatModal, 0);
   }
 }

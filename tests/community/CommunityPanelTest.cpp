@@ -671,30 +671,35 @@ std::vector<BYTE> ChatFrom(DWORD sender, const std::string& text) {
 // Rows 10 and 11 online, 12 offline, 13 online with a trade invitation and 14
 // online with a message; each case clicks rows (one click a frame) and sees what
 // opens: the message window, a pending dialog, or a row's menu (ended by a click
-// outside) after the list's wait or at once.
+// outside) after the list's wait or at once. The panel is open already, or the
+// player opens it with "+" a frame before the clicks: the first click acts as any
+// other. Only a click that comes with the press of "+" itself is not the list's.
 TEST_F(CommunityPanel, AClickOnARowOpensWhatItHoldsAndTheMenuWaitsForASecondClick) {
+  enum Opened { kOpen, kPlusBefore, kPlusSamePress };
   struct Case {
     const char* what;
     std::vector<DWORD> clicks;
-    int skip;                   // the panel's skip flag before the clicks
+    Opened how;                 // how the panel came open
     DWORD menuRow;              // the row whose menu opens (0: none)
     bool menuAtOnce;            // without the list's wait
     std::string opened;         // the window it opens ("" none)
   };
   const std::vector<Case> cases = {
-      {"two clicks on one online row", {10, 10}, 0, 0, false, "CSendMsgDlg 10"},
-      {"clicks on two online rows", {10, 11}, 0, 11, false, ""},
-      {"one click on an online row", {11}, 0, 11, false, ""},
-      {"an offline row", {12}, 0, 12, true, ""},
-      {"a row with an invitation", {13}, 0, 0, false, "CInviteDlg 13"},
-      {"a row with a message", {14}, 0, 0, false, "CSendMsgDlg 14"},
-      {"a click the panel's buttons made", {10}, 1, 0, false, ""},
+      {"two clicks on one online row", {10, 10}, kOpen, 0, false, "CSendMsgDlg 10"},
+      {"clicks on two online rows", {10, 11}, kOpen, 11, false, ""},
+      {"one click on an online row", {11}, kOpen, 11, false, ""},
+      {"an offline row", {12}, kOpen, 12, true, ""},
+      {"a row with an invitation", {13}, kOpen, 0, false, "CInviteDlg 13"},
+      {"a row with a message", {14}, kOpen, 0, false, "CSendMsgDlg 14"},
+      {"one click on an online row after \"+\"", {11}, kPlusBefore, 11, false, ""},
+      {"two clicks on one online row after \"+\"", {10, 10}, kPlusBefore, 0, false, "CSendMsgDlg 10"},
+      {"the press of \"+\" reaching the list", {10}, kPlusSamePress, 0, false, ""},
   };
   CFriendListBox& list = Panel().GetFriendList();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Panel().Logout();
-    Panel().ShowPanel(1);
+    if (c.how == kOpen) Panel().ShowPanel(1);
     for (DWORD id : {10u, 11u, 13u, 14u}) AddFriend(Panel(), id, true);
     AddFriend(Panel(), 12, false);
     list.Row(list.FindRow(13))->AddInvitation(1);
@@ -702,8 +707,9 @@ TEST_F(CommunityPanel, AClickOnARowOpensWhatItHoldsAndTheMenuWaitsForASecondClic
     list.OnChatMessage(chat.data() + 8, chat.size() - 8, list.Row(list.FindRow(14))->GetAddress());
     const std::string opened = c.opened;
     std::vector<std::string> windows;
-    Panel().m_bSkipListClick = c.skip;
     m_pDriver->RunFrames(2);  // the first frame's time is the time since the last one
+    // "+" reports its press as the button does.
+    if (c.how == kPlusBefore) Do("+", [this] { Press(&Panel(), CChatInterface::IDC_MAXIMIZE); });
 
     DWORD clickedAt = 0, menuAt = 0, menuRow = 0;
     int menus = 0;
@@ -715,8 +721,9 @@ TEST_F(CommunityPanel, AClickOnARowOpensWhatItHoldsAndTheMenuWaitsForASecondClic
         const CFriendListItem* row = list.Row(list.FindRow(id));
         m_Player.Move(POINT{row->GetX() + 5, row->GetY() + 5});
       });
-      Do("click", [&, id] {
+      Do("click", [&, id, first = i == 0] {
         clickedAt = plat::GetTickCount();
+        if (first && c.how == kPlusSamePress) Press(&Panel(), CChatInterface::IDC_MAXIMIZE);
         list.OnItemClick(list.FindRow(id));
       });
     }

@@ -8,10 +8,12 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <memory>
 
 #include "HeldRecordPosts.h"
 #include "community/ChatInterface.h"
 #include "community/ChatRoom.h"
+#include "community/FriendList.h"
 #include "community/PeerText.h"
 #include "community/SendMsgDlg.h"
 #include "community/TradeDlg.h"
@@ -420,6 +422,14 @@ void PostOnLink(CChatInterface& panel, WPARAM channel, NetLinkId link, const std
   panel.WindowProc(&msg, &channel, &l);
 }
 
+// bob's sender block: user 2, "bob".
+QEMMSG_SENDER BobSender() {
+  QEMMSG_SENDER sender;
+  sender.userId = 2;
+  std::snprintf(sender.name, sizeof(sender.name), "bob");
+  return sender;
+}
+
 // A trade request (0x506) in the sender's name.
 std::vector<BYTE> SenderOnlyRequest(const QEMMSG_SENDER& sender) {
   QEMGAMEMSG_Sender m;
@@ -589,6 +599,50 @@ TEST_F(PeerCost, AHeldRequestKeepsItsLinkWhileAnyHeldRecordOfItWaits) {
   server.Stop();
 }
 
+// bob, the room's member the player invited, asks over his link for a trade while a
+// trade runs: the request waits in his row, keeping the link, whose number goes to
+// `link`.
+void KeepTradeRequestInBobsRow(PeerCostPanel& panel, CChatRoom& room, nettest::TcpConnector& bob, NetLinkId& link) {
+  link = kNoNetLink;
+  panel.m_onDispatch = [&link](const CHATMSG_ACCEPT& entry) {
+    if (entry.channel == NET_CHANNEL_ACCEPTED) link = reinterpret_cast<const NET_LINKPACKET*>(entry.record)->link;
+  };
+  CChatRoomUserListBox& members = room.Members();
+  C_DXDialog trade;  // a trade runs, its dialog over the room
+  g_DialogList.Push(&trade, FALSE);
+  members.m_bBusy = 1;
+  bob.Send(0, SenderOnlyRequest(BobSender()));
+  const bool delivered = DeliverUntil(panel, [&panel, &link] {
+    panel.PumpMessages();
+    return link != kNoNetLink;
+  });
+  g_DialogList.Remove(&trade);
+  members.m_bBusy = 0;
+  panel.m_onDispatch = nullptr;
+  ASSERT_TRUE(delivered);
+  ASSERT_TRUE(panel.GetNetManager()->GetTCPServer().IsLinkBusy(link)) << "the request in the row keeps the link";
+}
+
+// bob's fight request, with a player record the game refuses, held back behind the
+// covered board.
+void HoldBobsFightRequest(PeerCostPanel& panel, nettest::TcpConnector& bob) {
+  QEMGAMEMSG_FIGHT_Request request;
+  request.sender = BobSender();
+  request.record.fill(0xFF);
+  bob.Send(0, request.Write());
+  ASSERT_TRUE(DeliverUntil(panel, [&panel] {
+    panel.PumpMessages();
+    return panel.GetHeldCount() == 1;
+  }));
+}
+
+// The board shows (a community dialog in front): what is held is handed on.
+void LetHeldRecordsGo(PeerCostPanel& panel) {
+  g_nChatModal = 1;
+  panel.PumpMessages();
+  g_nChatModal = 0;
+}
+
 // A member the player invited in the room asks for a trade while a trade runs: the
 // request waits in its row, keeping the link. Once the trade is over, the member's
 // fight request comes over the same link behind a covered board, and waits there.
@@ -605,45 +659,67 @@ TEST_F(PeerCost, ALinkStaysMarkedWhileTheHeldRequestWaitsAfterItsRowLetsItGo) {
   CTCPServer& server = panel.GetNetManager()->GetTCPServer();
   const std::unique_ptr<nettest::TcpConnector> link_from_bob = LinkFromBob(panel);
   if (HasFailure()) return;
-  nettest::TcpConnector& bob = *link_from_bob;
   NetLinkId link = kNoNetLink;
-  panel.m_onDispatch = [&link](const CHATMSG_ACCEPT& entry) {
-    if (entry.channel == NET_CHANNEL_ACCEPTED) link = reinterpret_cast<const NET_LINKPACKET*>(entry.record)->link;
-  };
+  ASSERT_NO_FATAL_FAILURE(KeepTradeRequestInBobsRow(panel, room, *link_from_bob, link));
+  ASSERT_NO_FATAL_FAILURE(HoldBobsFightRequest(panel, *link_from_bob));
   CChatRoomUserListBox& members = room.Members();
-  C_DXDialog trade;  // a trade runs, its dialog over the room
-  g_DialogList.Push(&trade, FALSE);
-  members.m_bBusy = 1;
-  QEMMSG_SENDER sender;
-  sender.userId = 2;
-  std::snprintf(sender.name, sizeof(sender.name), "bob");
-  bob.Send(0, SenderOnlyRequest(sender));
-  ASSERT_TRUE(DeliverUntil(panel, [&panel, &link] {
-    panel.PumpMessages();
-    return link != kNoNetLink;
-  }));
-  g_DialogList.Remove(&trade);
-  members.m_bBusy = 0;
-  ASSERT_TRUE(server.IsLinkBusy(link)) << "the request in the row keeps the link";
-  QEMGAMEMSG_FIGHT_Request request;
-  request.sender = sender;
-  request.record.fill(0xFF);
-  bob.Send(0, request.Write());
-  ASSERT_TRUE(DeliverUntil(panel, [&panel] {
-    panel.PumpMessages();
-    return panel.GetHeldCount() == 1;
-  }));
   for (int i = 0; i < members.GetItemCount(); ++i)
     if (members.Row(i) && members.Row(i)->GetName() == "bob") members.RemoveMember(i);
   EXPECT_TRUE(server.IsLinkBusy(link)) << "the held request keeps it";
-  g_nChatModal = 1;  // a community dialog in front: the board shows
-  panel.PumpMessages();
-  g_nChatModal = 0;
+  LetHeldRecordsGo(panel);
   EXPECT_EQ(panel.GetHeldCount(), 0u);
   EXPECT_TRUE(server.IsLinkOpen(link));
   EXPECT_FALSE(server.IsLinkBusy(link));
   panel.m_pChatRoom = nullptr;
   server.Stop();
+}
+
+// bob's trade request waits in his row while a trade runs, keeping its link (the
+// member list marked it busy). Something else keeps the same link as the room ends:
+// a fight request of bob's held back behind a covered board, or a request of his
+// kept in the friend list's row of him. The member list going with the room leaves
+// the link marked; once the other keeper lets it go, it is no longer marked.
+TEST_F(PeerCost, ALinkStaysMarkedWhenTheRoomEndsWhileThePanelStillKeepsIt) {
+  struct Case {
+    const char* what;
+    bool bHeld;  // a held request keeps it, else a friend row's
+  };
+  for (const Case& c : {Case{"a held request", true}, Case{"the friend list's row", false}}) {
+    SCOPED_TRACE(c.what);
+    PeerCostPanel panel;
+    auto room = std::make_unique<CChatRoom>();
+    ASSERT_NO_FATAL_FAILURE(OpenRoomWith(panel, *room, "bob", true));
+    panel.PumpMessages();
+    panel.NoteRoomInvitationSent(2, "bob", 1);
+    panel.NoteRoomInvitationSent(2, "bob", 0);
+    CTCPServer& server = panel.GetNetManager()->GetTCPServer();
+    const std::unique_ptr<nettest::TcpConnector> link_from_bob = LinkFromBob(panel);
+    ASSERT_EQ(link_from_bob->Connections(), 1u);
+    NetLinkId link = kNoNetLink;
+    ASSERT_NO_FATAL_FAILURE(KeepTradeRequestInBobsRow(panel, *room, *link_from_bob, link));
+    CFriendListItem* friendRow = nullptr;
+    if (c.bHeld) {
+      ASSERT_NO_FATAL_FAILURE(HoldBobsFightRequest(panel, *link_from_bob));
+    } else {
+      friendRow = new CFriendListItem(BobSender(), &panel);
+      panel.InsertRow(friendRow, -1);
+      friendRow->AddRequest(link, 0);
+      panel.GetFriendList().MarkHeldLinks();
+    }
+    panel.m_pChatRoom = nullptr;  // the room ends
+    room.reset();
+    EXPECT_TRUE(server.IsLinkBusy(link)) << "the room's end let go of a link the panel keeps";
+    if (c.bHeld) {
+      LetHeldRecordsGo(panel);
+      EXPECT_EQ(panel.GetHeldCount(), 0u);
+    } else {
+      friendRow->RemoveRequests();
+      panel.GetFriendList().MarkHeldLinks();
+    }
+    EXPECT_TRUE(server.IsLinkOpen(link));
+    EXPECT_FALSE(server.IsLinkBusy(link)) << "nothing keeps the link any more";
+    server.Stop();
+  }
 }
 
 // Beyond the bytes held back, a stranger's records give way first: those of the
