@@ -6,8 +6,12 @@
 // bounds; from then on each one that comes makes a stranger's record give way, the
 // cost this measures. Arguments: the records of a burst, the strangers who send them
 // (in turn), the bytes of each record. The held runs start with the bound already
-// reached, as in the middle of a flood.
+// reached, as in the middle of a flood. Last, what a frame costs while a covered
+// board holds a flood: one pass of the pump over N held records, each from a
+// stranger of its own, with nothing queued; and the heap bytes each held record
+// takes (the record and its message included).
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <memory>
 #include <vector>
@@ -77,5 +81,29 @@ BENCHMARK(PumpHeld)
     ->Args({6000, 6000, 0})
     ->Args({12000, 12000, 0})
     ->Unit(benchmark::kMillisecond);
+
+void PumpPassOverHeld(benchmark::State& state) {
+  const auto held = static_cast<std::size_t>(state.range(0));
+  const std::vector<BYTE> bytes = PumpRecordBytes(QEM_TRADE_INVITE, 0);
+  testutil::TempDir dir;
+  testutil::ScopedCwd cwd(dir.Path());
+  const std::shared_ptr<CNetTally> outside = CNetTally::Make(SIZE_MAX);
+  {
+    auto panel = std::make_unique<CChatInterface>();
+    const std::size_t before = mallinfo2().uordblks;
+    PostBurst(*panel, *outside, bytes, held, held);
+    const std::size_t after = mallinfo2().uordblks;
+    for (auto _ : state) panel->PumpMessages();
+    state.counters["held"] = static_cast<double>(panel->GetHeldCount());
+    state.counters["bytes a held"] = static_cast<double>(after - before) / static_cast<double>(held);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * held));
+}
+BENCHMARK(PumpPassOverHeld)
+    ->Name("a frame's pass with N held")
+    ->ArgName("N")
+    ->Arg(1000)
+    ->Arg(static_cast<std::int64_t>(CChatInterface::kMostQueued))
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

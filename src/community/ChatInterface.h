@@ -308,9 +308,9 @@ class CChatInterface : public C_DXDialog {
   // Frees one held record, a stranger's first (the one that holds the most bytes),
   // else the oldest from outside; false when only the program's own are held.
   bool DropOneHeld();
-  // Takes the held record of that number out; its link, when it kept it and no other
+  // Takes the held record at that place out; its link, when it kept it and no other
   // held record keeps it, is no longer marked busy for what is held.
-  CHATMSG_ACCEPT TakeHeld(CHeldRecords::Number number);
+  CHATMSG_ACCEPT TakeHeld(CHeldRecords::Place place);
   // Frees a record that is not handed on, and logs why.
   void FreeRecord(const CHATMSG_ACCEPT& entry, const char* why);
   // Hands the record on; a link's closed notice first frees what that link's

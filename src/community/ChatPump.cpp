@@ -278,15 +278,15 @@ void CChatInterface::Hold(const CHATMSG_ACCEPT& entry) {
 bool CChatInterface::DropOneHeld() {
   // A stranger's records first (the one that holds the most bytes, its oldest
   // record first), then the oldest from outside, never the program's own.
-  const CHeldRecords::Number first = m_Held.FirstToGo();
-  if (first == CHeldRecords::kNone) return false;
+  const CHeldRecords::Place first = m_Held.FirstToGo();
+  if (!first) return false;
   const CHATMSG_ACCEPT entry = TakeHeld(first);
   FreeNetDelivery(entry.channel, entry.record);
   return true;
 }
 
-CHATMSG_ACCEPT CChatInterface::TakeHeld(CHeldRecords::Number number) {
-  const HeldRecord held = m_Held.Take(number);
+CHATMSG_ACCEPT CChatInterface::TakeHeld(CHeldRecords::Place place) {
+  const HeldRecord held = m_Held.Take(place);
   if (!held.bKeepsLink) return held.entry;
   const NetLinkId link = ChatPumpLinkOf(held.entry);
   const auto kept = m_anHeldOnLink.find(link);
@@ -343,8 +343,8 @@ void CChatInterface::Dispatch(const CHATMSG_ACCEPT& entry) {
   // What the link sent before its close was held back: it would act on a link that
   // is gone.
   if (ChatPumpLinkClosed(entry)) {
-    for (auto n = m_Held.NextFrom(0); n != CHeldRecords::kNone; n = m_Held.NextFrom(n + 1))
-      if (ChatPumpSameLink(m_Held.At(n).entry, entry)) FreeRecord(TakeHeld(n), "its link has closed");
+    for (auto at = m_Held.First(); at; at = m_Held.After(at))
+      if (ChatPumpSameLink(m_Held.At(at).entry, entry)) FreeRecord(TakeHeld(at), "its link has closed");
   }
   DispatchRecord(entry);
   ++m_nHandledSinceRelease;
@@ -398,10 +398,11 @@ void CChatInterface::PumpMessages() {
   C_DXDialog* const run = C_DXDialog::InnermostRun();
   const auto runEnded = [run] { return run && run->m_bEndModal; };
   // What came over a link that has closed since is freed at once, whatever shows.
-  for (auto n = m_Held.NextFrom(0); n != CHeldRecords::kNone; n = m_Held.NextFrom(n + 1)) {
-    const char* why = LinkGone(m_Held.At(n).entry);
-    if (why == nullptr && OnClosedLink(m_Held.At(n).entry)) why = "its link has closed";
-    if (why != nullptr) FreeRecord(TakeHeld(n), why);
+  for (auto at = m_Held.First(); at; at = m_Held.After(at)) {
+    const CHATMSG_ACCEPT& entry = m_Held.At(at).entry;
+    const char* why = LinkGone(entry);
+    if (why == nullptr && OnClosedLink(entry)) why = "its link has closed";
+    if (why != nullptr) FreeRecord(TakeHeld(at), why);
   }
   bool more = true;
   // What was held back came before the rest: each held record goes first once it
@@ -411,14 +412,14 @@ void CChatInterface::PumpMessages() {
     bool judging = true;
     // A dialog a record opens runs passes of its own over what is held: the walk
     // carries on from the next record that came after it, whatever those passes took.
-    for (auto n = m_Held.NextFrom(0); n != CHeldRecords::kNone && more && judging; n = m_Held.NextFrom(n + 1)) {
+    for (auto at = m_Held.First(); at && more && judging; at = m_Held.After(at)) {
       const char* why = nullptr;
       if (runEnded()) {
         more = false;
         continue;
       }
-      switch (Judge(m_Held.At(n).entry, why)) {
-        case Verdict::kFree: FreeRecord(TakeHeld(n), why); break;
+      switch (Judge(m_Held.At(at).entry, why)) {
+        case Verdict::kFree: FreeRecord(TakeHeld(at), why); break;
         // Judging what stays held costs time too; what is queued still moves.
         case Verdict::kHold: judging = timeLeft(); break;
         case Verdict::kDispatch:
@@ -426,7 +427,7 @@ void CChatInterface::PumpMessages() {
             more = false;
             break;
           }
-          Dispatch(TakeHeld(n));
+          Dispatch(TakeHeld(at));
           break;
       }
     }
