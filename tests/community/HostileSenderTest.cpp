@@ -236,6 +236,32 @@ class HostileSender : public ::testing::Test, public ScriptedPanelRig, public Co
     return -1;
   }
 
+  // Once `dropped` records of other links were refused, the room trade is as it was;
+  // the partner bob's own goods and ready then make the exchange, and the room closes.
+  void FinishRoomTradeUntouchedBy(RoomMemberDouble& bob, CTradeDlg*& trade, std::size_t dropped) {
+    When("dropped", Net([dropped] { return Dropped("not on the link of the trade") >= dropped; }), [&] {
+      EXPECT_EQ(Top<CTradeDlg>(), trade) << "the trade goes on";
+      EXPECT_EQ(trade->OtherSlot(0), nullptr);
+      EXPECT_EQ(trade->GetOtherOffer(), 0);
+      EXPECT_FALSE(trade->OtherReadyButton().GetCheck());
+      EXPECT_TRUE(trade->History().empty());
+      ExpectNothingTraded();
+      OfferCard2(*trade);
+      bob.SendOnLink(GoodsMsg(300, {TRADE_GOOD{7, 21}}));
+    });
+    When("bob's goods", Net([&trade] { return trade->OtherSlot(0) != nullptr; }), [&trade] {
+      trade->ReadyButton().SetCheck(TRUE);
+      Press(trade, CTradeDlg::IDC_READY);
+    });
+    When("ready sent", Net([&bob] { return bob.LinkCountOf(QEM_TRADE_READY) == 1; }),
+         [&bob] { bob.SendOnLink(ByteMsg(QEM_TRADE_READY, 1)); });
+    When("traded", Net([] { return Room() != nullptr; }), [] {
+      ExpectTradedWithPartner();
+      Room()->EndDialog(0);
+    });
+    RunScript();
+  }
+
   std::unique_ptr<ChatRoomServerDouble> m_pRoomServer;
   std::vector<std::unique_ptr<RoomMemberDouble>> m_Members;
 };
@@ -501,27 +527,7 @@ TEST_F(HostileSender, AnotherLinksTradeMessagesChangeNothingInARoomTrade) {
     nine.SendOnLink(ByteMsg(QEM_TRADE_CONFIRM, 1));
     nine.SendOnLink(HostileTradeText("deal"));
   });
-  When("dropped", Net([] { return Dropped("not on the link of the trade") >= 4; }), [&] {
-    EXPECT_EQ(Top<CTradeDlg>(), trade) << "the trade goes on";
-    EXPECT_EQ(trade->OtherSlot(0), nullptr);
-    EXPECT_EQ(trade->GetOtherOffer(), 0);
-    EXPECT_FALSE(trade->OtherReadyButton().GetCheck());
-    EXPECT_TRUE(trade->History().empty());
-    ExpectNothingTraded();
-    OfferCard2(*trade);
-    bob.SendOnLink(GoodsMsg(300, {TRADE_GOOD{7, 21}}));
-  });
-  When("bob's goods", Net([&trade] { return trade->OtherSlot(0) != nullptr; }), [&trade] {
-    trade->ReadyButton().SetCheck(TRUE);
-    Press(trade, CTradeDlg::IDC_READY);
-  });
-  When("ready sent", Net([&bob] { return bob.LinkCountOf(QEM_TRADE_READY) == 1; }),
-       [&bob] { bob.SendOnLink(ByteMsg(QEM_TRADE_READY, 1)); });
-  When("traded", Net([] { return Room() != nullptr; }), [] {
-    ExpectTradedWithPartner();
-    Room()->EndDialog(0);
-  });
-  RunScript();
+  FinishRoomTradeUntouchedBy(bob, trade, 4);
   EXPECT_EQ(g_nChatModal, 0);
 }
 
@@ -567,27 +573,7 @@ TEST_F(HostileSender, AcceptedLinksTradeMessagesChangeNothingInATradeAsGuest) {
       other->SendOnLink(HostileTradeText("deal"));
     }
   });
-  When("dropped", Net([] { return Dropped("not on the link of the trade") >= 8; }), [&] {
-    EXPECT_EQ(Top<CTradeDlg>(), trade) << "the trade goes on";
-    EXPECT_EQ(trade->OtherSlot(0), nullptr);
-    EXPECT_EQ(trade->GetOtherOffer(), 0);
-    EXPECT_FALSE(trade->OtherReadyButton().GetCheck());
-    EXPECT_TRUE(trade->History().empty());
-    ExpectNothingTraded();
-    OfferCard2(*trade);
-    bob.SendOnLink(GoodsMsg(300, {TRADE_GOOD{7, 21}}));
-  });
-  When("bob's goods", Net([&trade] { return trade->OtherSlot(0) != nullptr; }), [&trade] {
-    trade->ReadyButton().SetCheck(TRUE);
-    Press(trade, CTradeDlg::IDC_READY);
-  });
-  When("ready sent", Net([&bob] { return bob.LinkCountOf(QEM_TRADE_READY) == 1; }),
-       [&bob] { bob.SendOnLink(ByteMsg(QEM_TRADE_READY, 1)); });
-  When("traded", Net([] { return Room() != nullptr; }), [] {
-    ExpectTradedWithPartner();
-    Room()->EndDialog(0);
-  });
-  RunScript();
+  FinishRoomTradeUntouchedBy(bob, trade, 8);
   EXPECT_EQ(g_nChatModal, 0);
 }
 
