@@ -9,6 +9,7 @@ namespace support {
 
 struct ProgramRun {
   int status = -1;  // the exit status (128 + signal when killed by one); -1 when it had to be stopped
+  int signal = 0;   // the signal that ended it, 0 when it exited
   std::string errors;
 };
 
