@@ -1,5 +1,14 @@
 #include "net/NetSettings.h"
 
+namespace {
+
+std::atomic<WORD>& DefaultDirectLinkPort() {
+  static std::atomic<WORD> port{NetSettings().nDirectLinkPort.load()};
+  return port;
+}
+
+}  // namespace
+
 NetSettings& GetNetSettings() {
   static NetSettings settings;
   return settings;
@@ -8,7 +17,7 @@ NetSettings& GetNetSettings() {
 void ResetNetSettings() {
   const NetSettings defaults;
   NetSettings& s = GetNetSettings();
-  s.nDirectLinkPort = defaults.nDirectLinkPort.load();
+  s.nDirectLinkPort = DefaultDirectLinkPort().load();
   s.nChatRoomPort = defaults.nChatRoomPort.load();
   s.dwConnectLimitMs = defaults.dwConnectLimitMs.load();
   s.dwAgingWakeMs = defaults.dwAgingWakeMs.load();
@@ -16,4 +25,9 @@ void ResetNetSettings() {
   s.dwLinkSendMostBytes = defaults.dwLinkSendMostBytes.load();
   s.dwLinkSendStallMs = defaults.dwLinkSendStallMs.load();
   s.dwLinkWindowStallMs = defaults.dwLinkWindowStallMs.load();
+}
+
+void SetDefaultDirectLinkPort(WORD port) {
+  DefaultDirectLinkPort() = port;
+  GetNetSettings().nDirectLinkPort = port;
 }

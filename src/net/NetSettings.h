@@ -27,5 +27,9 @@ struct NetSettings {
 };
 
 NetSettings& GetNetSettings();
-// Back to the values above.
+// Back to the values above, the direct-link port to the program's own default.
 void ResetNetSettings();
+// The direct-link port the settings hold from now on and go back to: 9999 unless a
+// program chooses another before its first link. The test programs choose 0, so that
+// no test listens where a game or another test on the machine does.
+void SetDefaultDirectLinkPort(WORD port);

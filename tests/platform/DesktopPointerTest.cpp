@@ -8,7 +8,10 @@
 #include <SDL.h>
 #include <signal.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -32,21 +35,26 @@ Pt Of(POINT p) { return Pt(p.x, p.y); }
 constexpr int kDesktopW = 1024, kDesktopH = 768;
 
 // A virtual X server for the suite; it names its display itself, so that it meets
-// no other on the machine.
+// no other on the machine. The program and its arguments are given only where its
+// failure to start is tested.
 class XServer {
  public:
-  XServer() {
-    const std::string screen = std::to_string(kDesktopW) + "x" + std::to_string(kDesktopH) + "x24";
-    // No GL on it: the suite draws without (see DisplayEnvironment).
-    const std::vector<std::string> args = {"-displayfd", "2",   "-nolisten", "tcp",    "-noreset", "-extension",
-                                           "GLX",        "-screen", "0",    screen};
-    if (!m_process.Start("/usr/bin/Xvfb", args, {}, "/"))
+  XServer() : XServer("/usr/bin/Xvfb", Arguments()) {}
+  XServer(const std::string& program, const std::vector<std::string>& args) {
+    if (!std::filesystem::exists(program)) {
+      m_failure = program + " is missing";
       return;
+    }
+    if (!m_process.Start(program, args, {}, "/")) {
+      m_failure = program + " could not be started: " + std::strerror(errno);
+      return;
+    }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (m_display.empty() && m_process.Running() && std::chrono::steady_clock::now() < deadline) {
       m_process.WaitForOutput("\n", 100);
       m_display = DisplayNumber(m_process.Errors());
     }
+    if (m_display.empty()) m_failure = Ended(program);
   }
   ~XServer() {
     m_process.Signal(SIGTERM);
@@ -54,9 +62,32 @@ class XServer {
   }
   // ":N", empty when the server did not start.
   const std::string& Display() const { return m_display; }
-  const std::string& Output() const { return m_process.Errors(); }
+  // Why the server did not start: how it ended and what it printed.
+  const std::string& Failure() const { return m_failure; }
 
  private:
+  // No GL on it: the suite draws without (see DisplayEnvironment).
+  static std::vector<std::string> Arguments() {
+    const std::string screen = std::to_string(kDesktopW) + "x" + std::to_string(kDesktopH) + "x24";
+    return {"-displayfd", "2", "-nolisten", "tcp", "-noreset", "-extension", "GLX", "-screen", "0", screen};
+  }
+
+  // The server named no display: it ended, or is stopped when it named none in time.
+  // How it ended (its exit status or the signal), then what it printed.
+  std::string Ended(const std::string& program) {
+    const bool running = m_process.Running();
+    if (running) m_process.Signal(SIGTERM);
+    const support::ProgramRun run = m_process.Wait(10);
+    std::string how = program + (running ? " named no display within 30 s, was stopped and" : "");
+    if (run.status < 0)
+      how += " did not end";
+    else if (run.signal != 0)
+      how += " ended by signal " + std::to_string(run.signal) + " (" + strsignal(run.signal) + ")";
+    else
+      how += " ended with exit status " + std::to_string(run.status);
+    return how + (run.errors.empty() ? ", printing nothing" : ", printing:\n" + run.errors);
+  }
+
   // The display's number is written as a line of its own, among the server's notes.
   static std::string DisplayNumber(const std::string& out) {
     std::size_t start = 0;
@@ -69,7 +100,37 @@ class XServer {
 
   support::ProgramProcess m_process;
   std::string m_display;
+  std::string m_failure;
 };
+
+// A server that does not start says why, for the suite's failure to show: the
+// program missing, or how it ended (exit status or signal) and what it printed.
+TEST(DesktopPointerServer, AFailedStartSaysWhy) {
+  const struct {
+    const char* what;
+    std::string program;
+    std::vector<std::string> args;
+    std::vector<std::string> parts;  // of the failure, in order
+  } starts[] = {
+      {"missing", "/nonexistent/Xvfb", {}, {"/nonexistent/Xvfb is missing"}},
+      {"an option it refuses",
+       "/usr/bin/Xvfb",
+       {"-no-such-option"},
+       {"/usr/bin/Xvfb ended with exit status 1, printing:\n", "Unrecognized option: -no-such-option"}},
+      {"a signal", "/bin/sh", {"-c", "echo dying >&2; kill -SEGV $$"}, {"/bin/sh ended by signal 11 (", "dying"}},
+  };
+  for (const auto& start : starts) {
+    SCOPED_TRACE(start.what);
+    const XServer server(start.program, start.args);
+    EXPECT_EQ(server.Display(), "");
+    std::size_t at = 0;
+    for (const std::string& part : start.parts) {
+      at = server.Failure().find(part, at);
+      EXPECT_NE(at, std::string::npos) << part << " in " << server.Failure();
+      if (at == std::string::npos) break;
+    }
+  }
+}
 
 class DesktopPointer : public ::testing::Test {
  protected:
@@ -108,8 +169,8 @@ class DesktopPointer : public ::testing::Test {
   }
 
   void SetUp() override {
-    ASSERT_FALSE(s_server->Display().empty()) << "the X server (Debian package xvfb) did not start:\n"
-                                              << s_server->Output();
+    ASSERT_FALSE(s_server->Display().empty()) << "the X server (Debian package xvfb) did not start: "
+                                              << s_server->Failure();
   }
   void TearDown() override {
     if (m_watching) SDL_DelEventWatch(&DesktopPointer::Watch, this);

@@ -126,7 +126,10 @@ ProgramRun ProgramProcess::Wait(int timeoutSeconds) {
   Collect(0);
   if (m_fd >= 0) close(m_fd);
   m_fd = -1;
-  if (m_pid > 0 && ended) m_run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  if (m_pid > 0 && ended) {
+    m_run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    m_run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  }
   m_pid = -1;
   return m_run;
 }

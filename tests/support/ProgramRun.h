@@ -9,6 +9,7 @@ namespace support {
 
 struct ProgramRun {
   int status = -1;  // the exit status (128 + signal when killed by one); -1 when it had to be stopped
+  int signal = 0;   // the signal that ended it, 0 when it exited
   std::string errors;
 };
 
@@ -53,9 +54,12 @@ class ProgramProcess {
 
 // Runs the program to its end (see ProgramProcess::Start); a program still running
 // after timeoutSeconds is killed.
-// The environment of a headless run of a built program: no display, no sound card.
-inline const std::vector<std::string> kHeadlessEnv = {"ZR5_HEADLESS=1", "SDL_VIDEODRIVER=dummy",
-                                                       "SDL_AUDIODRIVER=dummy"};
+// The environment of a headless run of a built program: no display, no sound card,
+// and nothing of the desktop of whoever runs the tests (no display or session bus
+// named, which the display library would look for even with its dummy drivers).
+inline const std::vector<std::string> kHeadlessEnv = {"ZR5_HEADLESS=1",  "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
+                                                       "DISPLAY",         "WAYLAND_DISPLAY",       "WAYLAND_SOCKET",
+                                                       "DBUS_SESSION_BUS_ADDRESS"};
 
 ProgramRun RunBuiltProgram(const std::string& program, const std::vector<std::string>& args,
                            const std::vector<std::string>& envChanges, const std::string& dir,
