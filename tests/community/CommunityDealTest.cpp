@@ -22,12 +22,16 @@
 #include "battle/screen/FightDialog2.h"
 #include "battle/widgets/FightCardDeclare.h"
 #include "community/ChatInterface.h"
+#include "community/ChatMenus.h"
 #include "community/ChatRoomUserList.h"
+#include "community/HistoryDlg.h"
 #include "community/InviteDlg.h"
 #include "community/OnlineFight.h"
 #include "community/PeerDataCheck.h"
 #include "community/SearchDlg.h"
+#include "community/SendMsgDlg.h"
 #include "community/TradeDlg.h"
+#include "community/UserInfoDlg.h"
 #include "community/WaitForMsgDlg.h"
 #include "data/MainNpcData.h"
 #include "engine/IniFile.h"
@@ -768,6 +772,81 @@ TEST_F(CommunityDeal, InvitationsOutAreBoundedAndForgottenAtALogout) {
   EXPECT_FALSE(Panel().IsSessionPeer(at(2)));
   EXPECT_FALSE(Panel().TakeInvitationAnswer(at(most), name(most), 1));
   EXPECT_FALSE(Panel().TakeRoomInvitationAnswer(static_cast<DWORD>(100 + most), name(most), 1));
+}
+
+// The server's forced logout (0x213) with no room open ends whatever the friend list
+// (or a message window over it) opened, and its box shows over the board at once: the
+// player closes nothing to see it. A trade under way is left without a word to its
+// partner; a menu whose row the logout deleted opens nothing after.
+TEST_F(CommunityDeal, AForcedLogoutEndsWhatTheFriendListOpenedAndTellsAtOnce) {
+  PlayerPeerDouble peer(2, "tester2");
+  const auto row = [this] { return List().Row(List().FindRow(2)); };
+  struct Case {
+    const char* what;
+    std::function<void()> open;  // the script's steps that open it
+    std::function<bool()> opened;
+  };
+  const Case cases[] = {
+      {"a friend's profile", [&] { Do("details", [&] { List().RunMenuResult(1114, List().FindRow(2)); }); },
+       [] { return Top<CUserInfoDlg>() != nullptr; }},
+      {"a friend's profile over its message window",
+       [&] {
+         Do("the window", [&] { List().OpenMessageWindow(row(), 1, List().FindRow(2)); });
+         When("open", [] { return Top<CSendMsgDlg>() != nullptr; },
+              [] { Press(Top<CSendMsgDlg>(), CSendMsgDlg::IDC_USERINFO); });
+       },
+       [] { return Top<CUserInfoDlg>() != nullptr; }},
+      {"the private-message window", [&] { Do("the window", [&] { List().OpenMessageWindow(row(), 1, 0); }); },
+       [] { return Top<CSendMsgDlg>() != nullptr; }},
+      {"the trade invitation dialog",
+       [&] {
+         Do("the friend's invitation", [&] {
+           row()->AddInvitation(1);
+           List().OpenPending(row());
+         });
+       },
+       [] { return Top<CInviteDlg>() != nullptr; }},
+      {"the history viewer", [&] { Do("the history", [&] { List().ShowHistory(row()); }); },
+       [] { return Top<CHistoryDlg>() != nullptr; }},
+      {"a row's menu",
+       [&] {
+         Do("the menu of an offline row", [&] {
+           List().UpdateOnline(2, 0, nullptr);
+           List().OnItemClick(List().FindRow(2));
+         });
+       },
+       [] { return Top<CChatLBtnMenu>() != nullptr; }},
+      {"a trade under way", [&] { Do("the trade", [&] { List().RunTrade(peer.Address(), 1); }); },
+       [] { return Top<CTradeDlg>() != nullptr; }},
+  };
+  const std::string told = LoadResString(150);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (Panel().IsLoggedOut()) LogIn();
+    FriendRow(peer);
+    ShownMessages().clear();
+    c.open();
+    When("open", c.opened, [] { ASSERT_TRUE(s_pServer->SendForcedLogout(1)); });
+    When("logged out", Net([this] { return Panel().IsLoggedOut(); }));
+    int frames = 0;
+    bool boardOnTop = false;
+    When("told", [&] { return Shown(told) || ++frames > 10; }, [&] {
+      boardOnTop = g_DialogList.GetTop() == m_pBoard.get();
+      // What the logout left open ends here, so that the run goes on.
+      for (C_BaseWnd* w : g_DialogList.m_List)
+        if (auto* left = dynamic_cast<C_DXDialog*>(w); left && w != m_pBoard.get()) left->EndDialog(0);
+    });
+    RunScript();
+    EXPECT_TRUE(Shown(told));
+    EXPECT_LE(frames, 2) << "the box waited for the dialog to be closed";
+    EXPECT_TRUE(boardOnTop) << "the box shows over a dialog the logout left open";
+    EXPECT_EQ(g_DialogList.GetTop(), m_pBoard.get());
+    EXPECT_EQ(Boxes(), std::vector<std::string>{told}) << "the logout's box alone";
+    EXPECT_EQ(List().GetTradeDlg(), nullptr);
+    EXPECT_EQ(List().IsBusy(), 0);
+    EXPECT_EQ(g_nChatModal, 0);
+  }
+  EXPECT_TRUE(GotOfType(peer, QEM_TRADE_CONFIRM).empty()) << "the partner is told nothing";
 }
 
 // The session's peers, whom the UDP peer does not limit: a friend online at the
