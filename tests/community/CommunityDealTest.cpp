@@ -775,11 +775,13 @@ TEST_F(CommunityDeal, InvitationsOutAreBoundedAndForgottenAtALogout) {
 }
 
 // The server's forced logout (0x213) with no room open ends whatever the friend list
-// (or a message window over it) opened, and its box shows over the board at once: the
-// player closes nothing to see it. A trade under way is left without a word to its
-// partner; a menu whose row the logout deleted opens nothing after.
+// (or a message window over it, or a stranger's) opened, and its box shows over the
+// board at once: the player closes nothing to see it. A trade under way is left
+// without a word to its partner; a menu whose row the logout deleted opens nothing
+// after.
 TEST_F(CommunityDeal, AForcedLogoutEndsWhatTheFriendListOpenedAndTellsAtOnce) {
   PlayerPeerDouble peer(2, "tester2");
+  PlayerPeerDouble stranger(9, "nine");
   const auto row = [this] { return List().Row(List().FindRow(2)); };
   struct Case {
     const char* what;
@@ -787,8 +789,6 @@ TEST_F(CommunityDeal, AForcedLogoutEndsWhatTheFriendListOpenedAndTellsAtOnce) {
     std::function<bool()> opened;
   };
   const Case cases[] = {
-      {"a friend's profile", [&] { Do("details", [&] { List().RunMenuResult(1114, List().FindRow(2)); }); },
-       [] { return Top<CUserInfoDlg>() != nullptr; }},
       {"a friend's profile over its message window",
        [&] {
          Do("the window", [&] { List().OpenMessageWindow(row(), 1, List().FindRow(2)); });
@@ -797,6 +797,17 @@ TEST_F(CommunityDeal, AForcedLogoutEndsWhatTheFriendListOpenedAndTellsAtOnce) {
        },
        [] { return Top<CUserInfoDlg>() != nullptr; }},
       {"the private-message window", [&] { Do("the window", [&] { List().OpenMessageWindow(row(), 1, 0); }); },
+       [] { return Top<CSendMsgDlg>() != nullptr; }},
+      {"a stranger's message window",
+       [&] {
+         QEMCHATMSG chat;
+         chat.senderId = 9;
+         chat.receiverId = 1;
+         chat.senderName = "nine";
+         chat.receiverName = "tester1";
+         chat.text = "hi";
+         Do("nine writes", [this, &stranger, chat] { stranger.SendMessage(GameAddress(), chat.Write()); });
+       },
        [] { return Top<CSendMsgDlg>() != nullptr; }},
       {"the trade invitation dialog",
        [&] {
@@ -826,7 +837,7 @@ TEST_F(CommunityDeal, AForcedLogoutEndsWhatTheFriendListOpenedAndTellsAtOnce) {
     FriendRow(peer);
     ShownMessages().clear();
     c.open();
-    When("open", c.opened, [] { ASSERT_TRUE(s_pServer->SendForcedLogout(1)); });
+    When("open", Net(c.opened), [] { ASSERT_TRUE(s_pServer->SendForcedLogout(1)); });
     When("logged out", Net([this] { return Panel().IsLoggedOut(); }));
     int frames = 0;
     bool boardOnTop = false;
