@@ -1361,6 +1361,34 @@ TEST_F(CommunityFight, ASilentGuestEndsTheHostsFight) {
   EXPECT_EQ(g_MainNpc.m_nNetWins + g_MainNpc.m_nNetLosses, 0);
 }
 
+// The server's forced logout while the game hosts a friend's battle: the screen ends
+// with 0 at once, the box shows over the board, nothing is counted and the guest is
+// sent no end.
+TEST_F(CommunityFight, AForcedLogoutEndsTheHostedBattleAndTellsAtOnce) {
+  PlayerPeerDouble guest(2, "tester2");
+  HostTheRequestOf(guest);
+  When("the battle", [this] { return g_DialogList.GetTop() == m_pScreen; },
+       [] { ASSERT_TRUE(s_pServer->SendForcedLogout(1)); });
+  When("logged out", Net([this] { return Panel().IsLoggedOut(); }));
+  const std::string told = LoadResString(150);
+  int frames = 0;
+  bool boardOnTop = false;
+  When("told", [&] { return Shown(told) || ++frames > 10; }, [&] {
+    boardOnTop = OnBoard();
+    if (!boardOnTop) m_pScreen->EndFromOutside();  // so that the run goes on
+  });
+  RunScript(3000);
+  EXPECT_TRUE(Shown(told));
+  EXPECT_LE(frames, 2) << "the box waited for the battle";
+  EXPECT_TRUE(boardOnTop) << "the box shows over the battle the logout left running";
+  EXPECT_EQ(m_pScreen->GetEndCode(), 0);
+  EXPECT_EQ(m_pScreen->m_bOnlineHost, 0);
+  EXPECT_EQ(List().IsBusy(), 0);
+  EXPECT_EQ(g_MainNpc.m_nNetWins + g_MainNpc.m_nNetLosses, 0);
+  EXPECT_TRUE(GotOfType(guest, QEM_FIGHT_END).empty());
+  EXPECT_FALSE(Shown("The other player is gone"));
+}
+
 // A battle command without a battle is not answered, so the host hears of a guest
 // who has no battle otherwise: the guest's fight cancel that crossed the start
 // ends the host's fight (704, nothing counted), and a guest without a battle
