@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "battle/screen/FightDialog2.h"
 #include "community/ChatInterface.h"
 #include "community/ChatMenus.h"
 #include "community/HistoryDlg.h"
 #include "community/SendMsgDlg.h"
+#include "community/TradeDlg.h"
 #include "community/UserInfoDlg.h"
 #include "data/GameDoc.h"
 #include "data/MainNpcData.h"
