@@ -382,10 +382,12 @@ void EndRunsInside(const C_DXDialog* outer) {
 // whatever runs inside them: the panel's, the search's, the chat room's and its
 // member list's, the friend list's (invitation, answer and waiting dialogs, message
 // windows, the history, a profile, a menu, a trade, a battle) and the boxes over
-// them. They all run inside the board, each opened while the board was on top; the
-// board's own screens are none of them, and while no community run goes on nothing
-// inside the board ends. A room ended so is one the player left, which offers no
-// retry.
+// them. A community run opens only while the board is on top, so while one goes on
+// every run above the board is the community's or runs inside one; while none goes
+// on (a logout on the way to the title) no run ends. A board that itself runs
+// modally, and what runs outside it, stay. The server's box waits for the ended runs
+// to leave the screen stack (CChatInterface::TakeNotice), a frame at the most. A room
+// ended so is one the player left, which offers no retry.
 void CChatInterface::ResetSession() {
   for (C_DXDialog* open : std::initializer_list<C_DXDialog*>{m_pLoginDlg, m_pSelfInfoDlg, m_pSearchDlg, m_pUserInfoDlg,
                                                             m_pChangePwdDlg, m_pChatRoom})

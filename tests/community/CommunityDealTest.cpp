@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <list>
 #include <memory>
 #include <thread>
 
@@ -202,6 +203,17 @@ class CommunityDeal : public ::testing::Test, public ScriptedPanelRig, public Co
     std::ifstream in(s_pFolder->Path() + "/RunLog.txt", std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   }
+
+  // The message box's pictures while one lives, for a test whose boxes run: the
+  // suite's other boxes are not run.
+  struct BoxPictures {
+    std::string dir;
+    std::vector<std::string> files = fixtures::WriteMessageBoxPictures(dir);
+    ~BoxPictures() {
+      std::error_code ignored;
+      for (const std::string& f : files) std::filesystem::remove(dir + "/" + f, ignored);
+    }
+  };
 
   DWORD m_nSavedWait = 0;
   WORD m_nSavedListenPort = 0;
@@ -424,14 +436,7 @@ TEST_F(CommunityDeal, AnUndeliveredTradeMessageShowsTheLossAndCloses) {
 // box unseen: it shows, its text read on the screen, until a key given then.
 TEST_F(CommunityDeal, TheLossShowsThoughThePlayerWentOnWhileTheSendWaited) {
   // The box's pictures, for this test alone: the suite's other boxes are not run.
-  struct BoxPictures {
-    std::string dir;
-    std::vector<std::string> files = fixtures::WriteMessageBoxPictures(dir);
-    ~BoxPictures() {
-      std::error_code ignored;
-      for (const std::string& f : files) std::filesystem::remove(dir + "/" + f, ignored);
-    }
-  } pictures{s_pFolder->Path()};
+  const BoxPictures pictures{s_pFolder->Path()};
   bool sending = false, givenWhileWaiting = false;
   // The window system's events are taken at each pump, the send's wait among them.
   m_pDriver->SetStanding([&](int) {
@@ -858,6 +863,27 @@ TEST_F(CommunityDeal, AForcedLogoutEndsWhatTheFriendListOpenedAndTellsAtOnce) {
     EXPECT_EQ(g_nChatModal, 0);
   }
   EXPECT_TRUE(GotOfType(peer, QEM_TRADE_CONFIRM).empty()) << "the partner is told nothing";
+}
+
+// The forced logout's box, run as in the game, stands right over the board: it waits
+// until what the logout ended has left the screen stack, a frame at the most.
+TEST_F(CommunityDeal, TheForcedLogoutsBoxStandsRightOverTheBoard) {
+  const BoxPictures pictures{s_pFolder->Path()};
+  PlayerPeerDouble peer(2, "tester2");
+  FriendRow(peer);
+  Do("the trade", [&] { List().RunTrade(peer.Address(), 1); });
+  When("open", [] { return Top<CTradeDlg>() != nullptr; }, [] { ASSERT_TRUE(s_pServer->SendForcedLogout(1)); });
+  std::list<C_BaseWnd*> screens;
+  When("the box", Net([] { return Top<CDXMessageBox>() != nullptr; }), [&] {
+    screens = g_DialogList.m_List;
+    EXPECT_EQ(Top<CDXMessageBox>()->GetText().GetText(), LoadResString(150));
+    Top<CDXMessageBox>()->EndDialog(CDXMessageBox::ID_OK);
+  });
+  When("closed", [this] { return g_DialogList.GetTop() == m_pBoard.get(); });
+  RunScript();
+  ASSERT_EQ(screens.size(), 2u) << "only the board under the box";
+  EXPECT_EQ(screens.front(), m_pBoard.get());
+  EXPECT_EQ(List().GetTradeDlg(), nullptr);
 }
 
 // The session's peers, whom the UDP peer does not limit: a friend online at the
