@@ -10,13 +10,16 @@
 #include "services/Board.h"
 #include "services/MainWindow.h"
 #include "engine/ProgramFolder.h"
+#include "battle/screen/FightDialog2.h"
 #include "community/ChangePassWordDlg.h"
 #include "community/ChatMenus.h"
 #include "community/ChatRoom.h"
 #include "community/ChatSystemDlg.h"
 #include "community/SearchDlg.h"
 #include "community/LoginDlg.h"
+#include "community/OnlineFight.h"
 #include "community/SelfInfoDlg.h"
+#include "community/TradeDlg.h"
 #include "community/UserInfoDlg.h"
 #include "engine/BaseInput.h"
 #include "engine/DialogList.h"
@@ -358,17 +361,41 @@ void CChatInterface::Logout(int) {
   ResetSession();
 }
 
+void EndRunAsLost(C_DXDialog& run) {
+  if (auto* trade = dynamic_cast<CTradeDlg*>(&run); trade && !trade->HasLeft() && !trade->IsCompleted())
+    trade->Leave(0);
+  else if (auto* screen = dynamic_cast<CDXFightDialog2*>(&run))
+    onlinefight::EndScreen(*screen);
+  else
+    run.EndDialog(0);
+}
+
+void EndRunsInside(const C_DXDialog* outer) {
+  for (C_DXDialog* run = C_DXDialog::InnermostRun(); run != nullptr && run != outer; run = run->OuterRun())
+    EndRunAsLost(*run);
+}
+
 // Every community dialog of the session ends with it. Ending one only marks its
 // modal run: the run leaves its loop once the frame that marked it is over, and its
 // opener then goes on as after any close. A run inside a marked one would hold its
-// loop until the player closed it, so the chat room ends with every run inside it
-// (its member list's dialogs among them); a room ended so is one the player left,
-// which offers no retry.
+// loop until the player closed it, so every run the community has going ends, with
+// whatever runs inside them: the panel's, the search's, the chat room's and its
+// member list's, the friend list's (invitation, answer and waiting dialogs, message
+// windows, the history, a profile, a menu, a trade, a battle) and the boxes over
+// them. A community run opens only while the board is on top, so while one goes on
+// every run above the board is the community's or runs inside one; while none goes
+// on (a logout on the way to the title) no run ends. A board that itself runs
+// modally, and what runs outside it, stay. The server's box waits for the ended runs
+// to leave the screen stack (CChatInterface::TakeNotice), a frame at the most. A room
+// ended so is one the player left, which offers no retry.
 void CChatInterface::ResetSession() {
   for (C_DXDialog* open : std::initializer_list<C_DXDialog*>{m_pLoginDlg, m_pSelfInfoDlg, m_pSearchDlg, m_pUserInfoDlg,
-                                                            m_pChangePwdDlg})
+                                                            m_pChangePwdDlg, m_pChatRoom})
     if (open) open->EndDialog(0);
-  if (m_pChatRoom) m_pChatRoom->EndWithRunsInside();
+  if (g_nChatModal > 0) {
+    C_DXDialog* board = g_pMainProc;
+    EndRunsInside(board && board->Runs() ? board : nullptr);
+  }
   m_pLoginDlg = nullptr;
   m_pSelfInfoDlg = nullptr;
   m_pSearchDlg = nullptr;

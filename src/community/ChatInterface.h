@@ -43,6 +43,16 @@ class CChatRoom;
 // is on top) the pump also hands on the messages that open a dialog or a box.
 extern int g_nChatModal;
 
+// Ends a modal run as a lost link ends it: a trade under way is left (nothing more of
+// the peer counts for it, and the peer is sent nothing), a battle screen ends with 0
+// before its next frame, anything else (a completed trade too) ends with 0. Opens no
+// box: a box would run the pump in a half-ended session.
+void EndRunAsLost(C_DXDialog& run);
+// Ends every modal run inside `outer` (a running dialog), each as EndRunAsLost does,
+// innermost first; with `outer` null every run going on ends. The openers then go on
+// as after any such end, opening nothing new.
+void EndRunsInside(const C_DXDialog* outer);
+
 // The community settings and remembered names of "Login.dat".
 struct LOGIN_DATA {
   static constexpr int kMostAccounts = 10;

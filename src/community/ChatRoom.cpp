@@ -5,10 +5,7 @@
 #include "platform/KeyCodes.h"
 #include "services/GameMessageBox.h"
 #include "data/LanguageText.h"
-#include "battle/screen/FightDialog2.h"
 #include "community/ChatInterface.h"
-#include "community/OnlineFight.h"
-#include "community/TradeDlg.h"
 #include "engine/DXListBox.h"
 #include "engine/DXScrollBar.h"
 #include "engine/RunLog.h"
@@ -268,25 +265,6 @@ void CChatRoom::OnRoomSwitched(int bSuccess, LONG room) {
 
 void CChatRoom::OnLinkClosed() {
   if (!m_bEndModal) EndDialog(END_LINK_CLOSED);
-}
-
-// Each run ends as a lost link ends it: a trade under way is left (nothing more of
-// the peer counts for it), a battle ends before its next frame, anything else with
-// 0; their openers then go on as after any such end, opening nothing new. Nothing
-// here opens a box: a box would run the pump in a half-ended session. Runs outside
-// the room (the board's own screens) are not the room's.
-void CChatRoom::EndWithRunsInside() {
-  bool running = false;
-  for (C_DXDialog* run = InnermostRun(); run != nullptr && !running; run = run->OuterRun()) running = run == this;
-  for (C_DXDialog* run = running ? InnermostRun() : this; run != this; run = run->OuterRun()) {
-    if (auto* trade = dynamic_cast<CTradeDlg*>(run); trade && !trade->HasLeft() && !trade->IsCompleted())
-      trade->Leave(0);
-    else if (auto* screen = dynamic_cast<CDXFightDialog2*>(run))
-      onlinefight::EndScreen(*screen);
-    else
-      run->EndDialog(0);
-  }
-  EndDialog(END_LEFT);
 }
 
 void CChatRoom::OnAcceptedLinkMessage(const BYTE* msg, std::size_t len, NetLinkId link) {

@@ -62,11 +62,6 @@ class CChatRoom : public C_DXDialog {
   // The room's link closed (its local 0x600): the room ends as leaving it does,
   // unless the player left it already.
   void OnLinkClosed();
-  // A logout: the room ends, and with it every modal run inside it, whoever opened
-  // it (the member list's profile, invitation, answer and waiting dialogs, a trade, a
-  // battle, a menu, a box, a dialog a handler opened), so that nothing of the session
-  // is left on screen once the frame is over.
-  void EndWithRunsInside();
   // What the direct links bring while the room is open, and profile answers.
   void OnAcceptedLinkMessage(const BYTE* msg, std::size_t len, NetLinkId link);
   void OnOpenedLinkMessage(const BYTE* msg, std::size_t len);

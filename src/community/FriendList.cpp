@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "battle/screen/FightDialog2.h"
 #include "community/ChatInterface.h"
 #include "community/ChatMenus.h"
 #include "community/HistoryDlg.h"
 #include "community/SendMsgDlg.h"
+#include "community/TradeDlg.h"
 #include "community/UserInfoDlg.h"
 #include "data/GameDoc.h"
 #include "data/MainNpcData.h"
@@ -440,7 +442,23 @@ void CFriendListBox::OpenPending(CFriendListItem* row) {
   OpenMessageWindow(row, FindRow(row->GetUserId()) >= 0, FindRow(row->GetUserId()));
 }
 
+// A trade or a battle under way ends as for a lost link, the peer sent nothing;
+// what they hold (the dialog, the screen, the engine and its opponent, the busy
+// flag) the runs let go as they leave, since the engine plays its fighters until
+// then. Nothing of the session counts for the dialogs still unwinding.
 void CFriendListBox::Reset() {
+  if (m_pTradeDlg) EndRunAsLost(*m_pTradeDlg);
+  if (m_pFightScreen) {
+    // Nothing more of the battle goes to the peer, by UDP or over its link.
+    m_bFightLost = 1;
+    m_bLinkFightLost = 1;
+    EndRunAsLost(*m_pFightScreen);
+  }
+  m_pInviteDlg = nullptr;
+  m_pWaitDlg = nullptr;
+  m_pInviteReturnDlg = nullptr;
+  m_nStartAfterWait = -1;
+  m_strPeerName.clear();
   DeleteAllItems();
   for (CFriendListItem* row : m_apHidden) delete row;
   m_apHidden.clear();
@@ -532,11 +550,12 @@ void CFriendListBox::OpenMenu(int index, POINT at, int bOffline) {
   CChatLBtnMenu menu;
   menu.Init(row, at.x, at.y);
   if (bOffline) menu.DisableOnlineEntries();
+  const DWORD userId = row->GetUserId();
   ++g_nChatModal;
   const int result = menu.DoModal();
   --g_nChatModal;
-  // The row may have gone while the menu ran.
-  if (FindRow(row->GetUserId()) == index) RunMenuResult(result, index);
+  // The row may have gone while the menu ran (a logout deletes every row).
+  if (FindRow(userId) == index) RunMenuResult(result, index);
 }
 
 void CFriendListBox::RunMenuResult(int result, int index) {

@@ -66,6 +66,12 @@ void C_DXDialog::OnEndModal() {}
 
 C_DXDialog* C_DXDialog::InnermostRun() { return g_pInnermostRun; }
 
+bool C_DXDialog::Runs() const {
+  for (const C_DXDialog* run = g_pInnermostRun; run; run = run->m_pOuterRun)
+    if (run == this) return true;
+  return false;
+}
+
 int C_DXDialog::DoModal() {
   m_pSaveFocus = g_pFocusWnd;
   SetFocus(TRUE);

@@ -32,6 +32,8 @@ class C_DXDialog : public C_BaseWnd {
   static C_DXDialog* InnermostRun();
   // The run this one runs inside while it runs; none for the outermost, or once it ended.
   C_DXDialog* OuterRun() const { return m_pOuterRun; }
+  // Whether this dialog's modal run is going on (an ended one until it leaves its loop).
+  bool Runs() const;
 
   int GetChildCount() const { return (int)m_Children.size(); }
   C_BaseWnd* GetChild(int i) const { return m_Children[i].pWnd; }

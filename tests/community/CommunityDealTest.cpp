@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <list>
 #include <memory>
 #include <thread>
 
@@ -22,12 +23,16 @@
 #include "battle/screen/FightDialog2.h"
 #include "battle/widgets/FightCardDeclare.h"
 #include "community/ChatInterface.h"
+#include "community/ChatMenus.h"
 #include "community/ChatRoomUserList.h"
+#include "community/HistoryDlg.h"
 #include "community/InviteDlg.h"
 #include "community/OnlineFight.h"
 #include "community/PeerDataCheck.h"
 #include "community/SearchDlg.h"
+#include "community/SendMsgDlg.h"
 #include "community/TradeDlg.h"
+#include "community/UserInfoDlg.h"
 #include "community/WaitForMsgDlg.h"
 #include "data/MainNpcData.h"
 #include "engine/IniFile.h"
@@ -198,6 +203,17 @@ class CommunityDeal : public ::testing::Test, public ScriptedPanelRig, public Co
     std::ifstream in(s_pFolder->Path() + "/RunLog.txt", std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   }
+
+  // The message box's pictures while one lives, for a test whose boxes run: the
+  // suite's other boxes are not run.
+  struct BoxPictures {
+    std::string dir;
+    std::vector<std::string> files = fixtures::WriteMessageBoxPictures(dir);
+    ~BoxPictures() {
+      std::error_code ignored;
+      for (const std::string& f : files) std::filesystem::remove(dir + "/" + f, ignored);
+    }
+  };
 
   DWORD m_nSavedWait = 0;
   WORD m_nSavedListenPort = 0;
@@ -420,14 +436,7 @@ TEST_F(CommunityDeal, AnUndeliveredTradeMessageShowsTheLossAndCloses) {
 // box unseen: it shows, its text read on the screen, until a key given then.
 TEST_F(CommunityDeal, TheLossShowsThoughThePlayerWentOnWhileTheSendWaited) {
   // The box's pictures, for this test alone: the suite's other boxes are not run.
-  struct BoxPictures {
-    std::string dir;
-    std::vector<std::string> files = fixtures::WriteMessageBoxPictures(dir);
-    ~BoxPictures() {
-      std::error_code ignored;
-      for (const std::string& f : files) std::filesystem::remove(dir + "/" + f, ignored);
-    }
-  } pictures{s_pFolder->Path()};
+  const BoxPictures pictures{s_pFolder->Path()};
   bool sending = false, givenWhileWaiting = false;
   // The window system's events are taken at each pump, the send's wait among them.
   m_pDriver->SetStanding([&](int) {
@@ -768,6 +777,113 @@ TEST_F(CommunityDeal, InvitationsOutAreBoundedAndForgottenAtALogout) {
   EXPECT_FALSE(Panel().IsSessionPeer(at(2)));
   EXPECT_FALSE(Panel().TakeInvitationAnswer(at(most), name(most), 1));
   EXPECT_FALSE(Panel().TakeRoomInvitationAnswer(static_cast<DWORD>(100 + most), name(most), 1));
+}
+
+// The server's forced logout (0x213) with no room open ends whatever the friend list
+// (or a message window over it, or a stranger's) opened, and its box shows over the
+// board at once: the player closes nothing to see it. A trade under way is left
+// without a word to its partner; a menu whose row the logout deleted opens nothing
+// after.
+TEST_F(CommunityDeal, AForcedLogoutEndsWhatTheFriendListOpenedAndTellsAtOnce) {
+  PlayerPeerDouble peer(2, "tester2");
+  PlayerPeerDouble stranger(9, "nine");
+  const auto row = [this] { return List().Row(List().FindRow(2)); };
+  struct Case {
+    const char* what;
+    std::function<void()> open;  // the script's steps that open it
+    std::function<bool()> opened;
+  };
+  const Case cases[] = {
+      {"a friend's profile over its message window",
+       [&] {
+         Do("the window", [&] { List().OpenMessageWindow(row(), 1, List().FindRow(2)); });
+         When("open", [] { return Top<CSendMsgDlg>() != nullptr; },
+              [] { Press(Top<CSendMsgDlg>(), CSendMsgDlg::IDC_USERINFO); });
+       },
+       [] { return Top<CUserInfoDlg>() != nullptr; }},
+      {"the private-message window", [&] { Do("the window", [&] { List().OpenMessageWindow(row(), 1, 0); }); },
+       [] { return Top<CSendMsgDlg>() != nullptr; }},
+      {"a stranger's message window",
+       [&] {
+         QEMCHATMSG chat;
+         chat.senderId = 9;
+         chat.receiverId = 1;
+         chat.senderName = "nine";
+         chat.receiverName = "tester1";
+         chat.text = "hi";
+         Do("nine writes", [this, &stranger, chat] { stranger.SendMessage(GameAddress(), chat.Write()); });
+       },
+       [] { return Top<CSendMsgDlg>() != nullptr; }},
+      {"the trade invitation dialog",
+       [&] {
+         Do("the friend's invitation", [&] {
+           row()->AddInvitation(1);
+           List().OpenPending(row());
+         });
+       },
+       [] { return Top<CInviteDlg>() != nullptr; }},
+      {"the history viewer", [&] { Do("the history", [&] { List().ShowHistory(row()); }); },
+       [] { return Top<CHistoryDlg>() != nullptr; }},
+      {"a row's menu",
+       [&] {
+         Do("the menu of an offline row", [&] {
+           List().UpdateOnline(2, 0, nullptr);
+           List().OnItemClick(List().FindRow(2));
+         });
+       },
+       [] { return Top<CChatLBtnMenu>() != nullptr; }},
+      {"a trade under way", [&] { Do("the trade", [&] { List().RunTrade(peer.Address(), 1); }); },
+       [] { return Top<CTradeDlg>() != nullptr; }},
+  };
+  const std::string told = LoadResString(150);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (Panel().IsLoggedOut()) LogIn();
+    FriendRow(peer);
+    ShownMessages().clear();
+    c.open();
+    When("open", Net(c.opened), [] { ASSERT_TRUE(s_pServer->SendForcedLogout(1)); });
+    When("logged out", Net([this] { return Panel().IsLoggedOut(); }));
+    int frames = 0;
+    bool boardOnTop = false;
+    When("told", [&] { return Shown(told) || ++frames > 10; }, [&] {
+      boardOnTop = g_DialogList.GetTop() == m_pBoard.get();
+      // What the logout left open ends here, so that the run goes on.
+      for (C_BaseWnd* w : g_DialogList.m_List)
+        if (auto* left = dynamic_cast<C_DXDialog*>(w); left && w != m_pBoard.get()) left->EndDialog(0);
+    });
+    RunScript();
+    EXPECT_TRUE(Shown(told));
+    EXPECT_LE(frames, 2) << "the box waited for the dialog to be closed";
+    EXPECT_TRUE(boardOnTop) << "the box shows over a dialog the logout left open";
+    EXPECT_EQ(g_DialogList.GetTop(), m_pBoard.get());
+    EXPECT_EQ(Boxes(), std::vector<std::string>{told}) << "the logout's box alone";
+    EXPECT_EQ(List().GetTradeDlg(), nullptr);
+    EXPECT_EQ(List().IsBusy(), 0);
+    EXPECT_EQ(g_nChatModal, 0);
+  }
+  EXPECT_TRUE(GotOfType(peer, QEM_TRADE_CONFIRM).empty()) << "the partner is told nothing";
+}
+
+// The forced logout's box, run as in the game, stands right over the board: it waits
+// until what the logout ended has left the screen stack, a frame at the most.
+TEST_F(CommunityDeal, TheForcedLogoutsBoxStandsRightOverTheBoard) {
+  const BoxPictures pictures{s_pFolder->Path()};
+  PlayerPeerDouble peer(2, "tester2");
+  FriendRow(peer);
+  Do("the trade", [&] { List().RunTrade(peer.Address(), 1); });
+  When("open", [] { return Top<CTradeDlg>() != nullptr; }, [] { ASSERT_TRUE(s_pServer->SendForcedLogout(1)); });
+  std::list<C_BaseWnd*> screens;
+  When("the box", Net([] { return Top<CDXMessageBox>() != nullptr; }), [&] {
+    screens = g_DialogList.m_List;
+    EXPECT_EQ(Top<CDXMessageBox>()->GetText().GetText(), LoadResString(150));
+    Top<CDXMessageBox>()->EndDialog(CDXMessageBox::ID_OK);
+  });
+  When("closed", [this] { return g_DialogList.GetTop() == m_pBoard.get(); });
+  RunScript();
+  ASSERT_EQ(screens.size(), 2u) << "only the board under the box";
+  EXPECT_EQ(screens.front(), m_pBoard.get());
+  EXPECT_EQ(List().GetTradeDlg(), nullptr);
 }
 
 // The session's peers, whom the UDP peer does not limit: a friend online at the
@@ -1269,6 +1385,34 @@ TEST_F(CommunityFight, ASilentGuestEndsTheHostsFight) {
   EXPECT_EQ(m_pScreen->m_bOnlineHost, 0);
   EXPECT_TRUE(GotOfType(peer, QEM_FIGHT_END).empty());
   EXPECT_EQ(g_MainNpc.m_nNetWins + g_MainNpc.m_nNetLosses, 0);
+}
+
+// The server's forced logout while the game hosts a friend's battle: the screen ends
+// with 0 at once, the box shows over the board, nothing is counted and the guest is
+// sent no end.
+TEST_F(CommunityFight, AForcedLogoutEndsTheHostedBattleAndTellsAtOnce) {
+  PlayerPeerDouble guest(2, "tester2");
+  HostTheRequestOf(guest);
+  When("the battle", [this] { return g_DialogList.GetTop() == m_pScreen; },
+       [] { ASSERT_TRUE(s_pServer->SendForcedLogout(1)); });
+  When("logged out", Net([this] { return Panel().IsLoggedOut(); }));
+  const std::string told = LoadResString(150);
+  int frames = 0;
+  bool boardOnTop = false;
+  When("told", [&] { return Shown(told) || ++frames > 10; }, [&] {
+    boardOnTop = OnBoard();
+    if (!boardOnTop) m_pScreen->EndFromOutside();  // so that the run goes on
+  });
+  RunScript(3000);
+  EXPECT_TRUE(Shown(told));
+  EXPECT_LE(frames, 2) << "the box waited for the battle";
+  EXPECT_TRUE(boardOnTop) << "the box shows over the battle the logout left running";
+  EXPECT_EQ(m_pScreen->GetEndCode(), 0);
+  EXPECT_EQ(m_pScreen->m_bOnlineHost, 0);
+  EXPECT_EQ(List().IsBusy(), 0);
+  EXPECT_EQ(g_MainNpc.m_nNetWins + g_MainNpc.m_nNetLosses, 0);
+  EXPECT_TRUE(GotOfType(guest, QEM_FIGHT_END).empty());
+  EXPECT_FALSE(Shown("The other player is gone"));
 }
 
 // A battle command without a battle is not answered, so the host hears of a guest
