@@ -286,6 +286,9 @@ void CSendMsgDlg::OnActivate() {
 }
 
 void CSendMsgDlg::OnCommand(WPARAM* pW, LPARAM*) {
+  // An ended window takes nothing more in the frame it still shows: a logout that
+  // ended it has deleted its row.
+  if (m_bEndModal) return;
   switch (LOWORD(*pW)) {
     case IDC_HISTORY: m_List.Show(!m_List.IsVisible()); break;
     case IDC_USERINFO: ShowUserInfo(); break;
@@ -300,7 +303,7 @@ void CSendMsgDlg::OnCommand(WPARAM* pW, LPARAM*) {
 
 void CSendMsgDlg::ProcessMouse() {
   C_DXDialog::ProcessMouse();
-  if (g_pInput == nullptr) return;
+  if (g_pInput == nullptr || m_bEndModal) return;
   const bool enter = g_pInput->IsKeyPressed(DIK_RETURN) || g_pInput->IsKeyPressed(DIK_NUMPADENTER);
   const bool ctrl = g_pInput->IsKeyDown(DIK_LCONTROL) || g_pInput->IsKeyDown(DIK_RCONTROL);
   if (!enter || !ctrl) return;

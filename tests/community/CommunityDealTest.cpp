@@ -865,6 +865,27 @@ TEST_F(CommunityDeal, AForcedLogoutEndsWhatTheFriendListOpenedAndTellsAtOnce) {
   EXPECT_TRUE(GotOfType(peer, QEM_TRADE_CONFIRM).empty()) << "the partner is told nothing";
 }
 
+// A message window a logout ended still shows until its frame is over: a send
+// pressed there (the button, or Ctrl+Enter) sends nothing and reaches no row, since
+// the logout deleted the rows. (The server's forced logout logs out the same way,
+// then tells.)
+TEST_F(CommunityDeal, AMessageWindowEndedByALogoutSendsNothing) {
+  PlayerPeerDouble peer(2, "tester2");
+  FriendRow(peer);
+  Do("the window", [this] { List().OpenMessageWindow(List().Row(List().FindRow(2)), 1, 0); });
+  When("open", [] { return Top<CSendMsgDlg>() != nullptr; }, [this] {
+    CSendMsgDlg* window = Top<CSendMsgDlg>();
+    window->Editor().SetText("bye");
+    Panel().Logout();
+    ASSERT_EQ(Top<CSendMsgDlg>(), window) << "the ended window shows for the rest of its frame";
+    Press(window, CSendMsgDlg::IDC_SEND);
+  });
+  When("closed", [this] { return g_DialogList.GetTop() == m_pBoard.get(); });
+  RunScript();
+  EXPECT_TRUE(Panel().IsLoggedOut());
+  EXPECT_TRUE(GotOfType(peer, QEM_CHATMSG).empty()) << "nothing sent from the ended window";
+}
+
 // The forced logout's box, run as in the game, stands right over the board: it waits
 // until what the logout ended has left the screen stack, a frame at the most.
 TEST_F(CommunityDeal, TheForcedLogoutsBoxStandsRightOverTheBoard) {
