@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "battle/screen/FightDialog2.h"
 #include "community/ChatInterface.h"
@@ -16,6 +17,23 @@
 #include "engine/InputSeam.h"
 #include "engine/RunLog.h"
 #include "net/NetManager.h"
+
+namespace {
+
+// The message windows that run, with their rows: a row that goes while its window
+// runs (a logout resets the list in the window's frame) is forgotten by the window.
+std::vector<std::pair<const CFriendListItem*, CSendMsgDlg*>> g_aWindowRows;
+
+// A row going away while its message window runs: the window forgets it.
+void ForgetMessageWindowRow(const CFriendListItem* row) {
+  for (auto& window : g_aWindowRows)
+    if (window.first == row) {
+      window.second->ForgetRow();
+      window.first = nullptr;
+    }
+}
+
+}  // namespace
 
 namespace {
 
@@ -71,6 +89,7 @@ CFriendListItem::CFriendListItem(const NET_USERINFO& profile, CChatInterface* pa
 }
 
 CFriendListItem::~CFriendListItem() {
+  ForgetMessageWindowRow(this);
   if (m_pPanel) m_pPanel->RemoveUnreadRow(this);
 }
 
@@ -597,24 +616,19 @@ void CFriendListBox::ShowHistory(CFriendListItem* row) {
   --g_nChatModal;
 }
 
-namespace {
-// The rows whose message window runs (compared, never read: a row may go meanwhile).
-std::vector<const CFriendListItem*> g_apWindowRows;
-}  // namespace
-
 int RunMessageWindow(CFriendListItem* row, int bKept, int index) {
   CSendMsgDlg dlg;
   dlg.Init(row, 0, 0, bKept);
   dlg.SetFriendIndex(index);
-  g_apWindowRows.push_back(row);
+  g_aWindowRows.emplace_back(row, &dlg);
   ++g_nChatModal;
   const int result = dlg.DoModal();
   --g_nChatModal;
-  if (auto it = std::find(g_apWindowRows.begin(), g_apWindowRows.end(), row); it != g_apWindowRows.end())
-    g_apWindowRows.erase(it);
+  std::erase_if(g_aWindowRows, [&dlg](const auto& window) { return window.second == &dlg; });
   return result;
 }
 
 bool MessageWindowShows(const CFriendListItem* row) {
-  return std::find(g_apWindowRows.begin(), g_apWindowRows.end(), row) != g_apWindowRows.end();
+  return std::any_of(g_aWindowRows.begin(), g_aWindowRows.end(),
+                     [row](const auto& window) { return window.first == row; });
 }

@@ -286,9 +286,6 @@ void CSendMsgDlg::OnActivate() {
 }
 
 void CSendMsgDlg::OnCommand(WPARAM* pW, LPARAM*) {
-  // An ended window takes nothing more in the frame it still shows: a logout that
-  // ended it has deleted its row.
-  if (m_bEndModal) return;
   switch (LOWORD(*pW)) {
     case IDC_HISTORY: m_List.Show(!m_List.IsVisible()); break;
     case IDC_USERINFO: ShowUserInfo(); break;
@@ -303,7 +300,7 @@ void CSendMsgDlg::OnCommand(WPARAM* pW, LPARAM*) {
 
 void CSendMsgDlg::ProcessMouse() {
   C_DXDialog::ProcessMouse();
-  if (g_pInput == nullptr || m_bEndModal) return;
+  if (g_pInput == nullptr) return;
   const bool enter = g_pInput->IsKeyPressed(DIK_RETURN) || g_pInput->IsKeyPressed(DIK_NUMPADENTER);
   const bool ctrl = g_pInput->IsKeyDown(DIK_LCONTROL) || g_pInput->IsKeyDown(DIK_RCONTROL);
   if (!enter || !ctrl) return;
@@ -367,9 +364,10 @@ void CSendMsgDlg::ShowUserInfo() {
   ++g_nChatModal;
   const int result = dlg.DoModal();
   --g_nChatModal;
-  // A deleted friend's row is gone: nothing here may reach it again.
-  if (result == CUserInfoDlg::IDC_ADDDELETE && !dlg.IsAdd()) {
-    m_pRow = nullptr;
-    SetNotifyWnd(nullptr);
-  }
+  if (result == CUserInfoDlg::IDC_ADDDELETE && !dlg.IsAdd()) ForgetRow();
+}
+
+void CSendMsgDlg::ForgetRow() {
+  m_pRow = nullptr;
+  SetNotifyWnd(nullptr);
 }

@@ -74,6 +74,9 @@ class CSendMsgDlg : public C_DXDialog {
   void SetMode(const std::vector<BYTE>& copy, int mode);
   void Send();
   void ShowUserInfo();
+  // Its row is gone (the friend deleted, the list reset by a logout): nothing here
+  // reaches it again.
+  void ForgetRow();
 
   int GetMode() const { return m_nMode; }
   int IsSent() const { return m_bSent; }

@@ -866,8 +866,8 @@ TEST_F(CommunityDeal, AForcedLogoutEndsWhatTheFriendListOpenedAndTellsAtOnce) {
 }
 
 // A message window a logout ended still shows until its frame is over: a send
-// pressed there (the button, or Ctrl+Enter) sends nothing and reaches no row, since
-// the logout deleted the rows. (The server's forced logout logs out the same way,
+// pressed there (the button, or Ctrl+Enter) reaches no row, since the logout deleted
+// the rows, and sends nothing. (The server's forced logout logs out the same way,
 // then tells.)
 TEST_F(CommunityDeal, AMessageWindowEndedByALogoutSendsNothing) {
   PlayerPeerDouble peer(2, "tester2");
