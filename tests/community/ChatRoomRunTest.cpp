@@ -1984,11 +1984,13 @@ TEST_F(ChatRoomRun, RoomInvitationsDuringATradeMarkTheRowAndLeaveTheRoomsLink) {
 }
 
 // In the room, the player answers a stranger's trade request (Cancel, or Start),
-// and the answer goes by UDP to a game that never acknowledges it: the game waits
-// for the acknowledgement without a frame, its whole 18 s on the game's clock (the
-// real wait cut short), while bob sends 1,000 room invitations, more than the
-// room's link lets wait for the window. The room stays: no retry box, and a line the
-// player says afterwards reaches bob.
+// and the answer goes by UDP to a game that does not acknowledge it: the game waits
+// for the acknowledgement without a frame, its whole 18 s on the game's clock, while
+// bob sends 1,000 room invitations, more than the room's link lets wait for the
+// window. The real wait is held open until the script has seen the link at its
+// bound and the link's thread has looked at the window after each step of the
+// clock; then the stranger's late 'F' ends it, as the game's own giving up would.
+// The room stays: no retry box, and a line the player says afterwards reaches bob.
 TEST_F(ChatRoomRun, TheGamesWaitForAnAcknowledgementDoesNotCostTheRoom) {
   struct Case {
     std::string what;
@@ -1997,12 +1999,30 @@ TEST_F(ChatRoomRun, TheGamesWaitForAnAcknowledgementDoesNotCostTheRoom) {
   };
   const Case cases[] = {{"Cancel", CInviteReturnDlg::IDC_CANCEL, QEM_TRADE_REFUSE},
                         {"Start", CInviteReturnDlg::IDC_START, QEM_TRADE_START}};
-  GetNetSettings().dwSendResultWaitMs = 2000;
+  // Far longer than the script needs, however loaded the machine: the stranger's
+  // answer ends the wait, never its time.
+  GetNetSettings().dwSendResultWaitMs = 60000;
   LogIn();
+  // The room link's looks at whether the window has room: they come only while
+  // records wait beyond the link's bound.
+  const auto looks = std::make_shared<std::atomic<int>>(0);
+  CChatRoomClient& roomLink = Panel().GetNetManager()->GetChatRoom();
+  roomLink.SetAfterWindowLook([looks] { looks->fetch_add(1); });
   RoomMemberDouble& bob = EnterBesideBob();
   Do("in the room", [this] { m_nOwnKey = Room()->GetOwnKey(); });
   nettest::PlayerPeerDouble stranger(9, "nine");
   std::size_t bobTexts = 0;
+  nettest::Datagram answer;
+  int looksSeen = 0;
+  // Two looks after the clock moved: the link's thread has seen the moved clock with
+  // no frame between. A link that closed looks no more.
+  const auto lookedTwice = [&looks, &looksSeen, &roomLink] {
+    return Net([&looks, &looksSeen, &roomLink] { return looks->load() >= looksSeen + 2 || !roomLink.IsConnected(); });
+  };
+  const auto advance = [&looks, &looksSeen] {
+    looksSeen = looks->load();
+    plat::AdvanceVirtualClock(9000);
+  };
   for (const Case& c : cases) {
     Do(c.what + ": the stranger asks", [&stranger, &c] {
       stranger.StopAcknowledging(c.answer);
@@ -2013,26 +2033,41 @@ TEST_F(ChatRoomRun, TheGamesWaitForAnAcknowledgementDoesNotCostTheRoom) {
     });
     When(c.what + ": the answer dialog", Net([] { return Top<CInviteReturnDlg>() != nullptr; }),
          [&c] { Press(Top<CInviteReturnDlg>(), c.button); });
-    When(c.what + ": the answer sent, the game waiting", Net([&stranger, &c] {
+    When(c.what + ": the answer sent, the game waiting", Net([&stranger, &c, &answer] {
            for (const nettest::Datagram& d : stranger.Received())
-             if (NetMsgType(d.bytes.data()) == c.answer) return true;
+             if (NetMsgType(d.bytes.data()) == c.answer) {
+               answer = d;
+               return true;
+             }
            return false;
          }),
-         [this, &bob] {
+         [this, &bob, &looks, &looksSeen] {
+           looksSeen = looks->load();
            for (int i = 0; i < 1000; ++i) bob.Invite(m_nOwnKey, true, 9);
          });
     // The window takes nothing while the game waits: the room's records pile up
-    // until the link's bound (less what the panel still has of bob's earlier ones),
-    // and then stand still (a look is a pump apart).
-    When(c.what + ": the room's link at its bound", Net([last = std::size_t{0}]() mutable {
+    // until the link's bound (some of them may have reached the panel's own queue
+    // first) and then stand still, the link waiting for the window and reading no
+    // further (its thread looks at the window again and again).
+    When(c.what + ": the room's link at its bound",
+         Net([&looks, &looksSeen, last = std::size_t{0}, lastLooks = 0]() mutable {
            const std::size_t queued = plat::MainThreadQueue().Size();
-           const bool still = queued == last && queued > CChatRoomClient::kMostHeld / 16;
+           const int looked = looks->load();
+           const bool still = queued == last && lastLooks > looksSeen && looked > lastLooks;
            last = queued;
+           lastLooks = looked;
            return still;
          }),
-         [] { plat::AdvanceVirtualClock(9000); });
-    Do(c.what + ": the rest of the wait", [] { plat::AdvanceVirtualClock(9000); });
-    When(c.what + ": the frames again", Net([] { return plat::MainThreadQueue().Size() == 0; }),
+         advance);
+    When(c.what + ": the link looked at the clock", lookedTwice(), advance);
+    When(c.what + ": the rest of the wait", lookedTwice(), [&stranger, &answer] {
+      stranger.Acknowledge(answer.from, NetMsgSequence(answer.bytes.data()), NET_ACK_FAILED);
+    });
+    // Every record of bob's handled, none left in the panel's queues: the next case's
+    // flood finds the link's whole bound free.
+    When(c.what + ": the frames again", Net([this] {
+           return plat::MainThreadQueue().Size() == 0 && Panel().GetQueue().empty() && Panel().GetHeldCount() == 0;
+         }),
          [this, &c, &bob, &bobTexts] {
       for (const ShownMessage& m : ShownMessages()) EXPECT_NE(m.text, "No answer. Retry?") << c.what;
       EXPECT_TRUE(Panel().GetNetManager()->GetChatRoom().IsConnected()) << c.what;

@@ -26,6 +26,12 @@ WORD PlayerPeerDouble::SendMessage(const SOCKADDR_IN& to, std::vector<BYTE> byte
   return sequence;
 }
 
+void PlayerPeerDouble::Acknowledge(const SOCKADDR_IN& to, WORD sequence, BYTE status) {
+  std::vector<BYTE> ack = Message(NETMSG_ACK, sequence);
+  ack[6] = status;
+  m_endpoint.SendTo(to, ack);
+}
+
 bool PlayerPeerDouble::WaitForAck(WORD sequence, int ms) const {
   return Eventually(
       [&] {

@@ -23,6 +23,9 @@ class PlayerPeerDouble {
   WORD SendChat(const SOCKADDR_IN& to, DWORD receiverId, const std::string& text);
   // Any message, with the next sequence number put into it.
   WORD SendMessage(const SOCKADDR_IN& to, std::vector<BYTE> bytes);
+  // A 0x701 with the status ('S' delivered, 'F' failed) for the game's message of
+  // that sequence number: a late answer to what this player did not acknowledge.
+  void Acknowledge(const SOCKADDR_IN& to, WORD sequence, BYTE status);
   // What came, acknowledgements of the game included.
   std::vector<Datagram> Received() const { return m_endpoint.Received(); }
   bool WaitForAck(WORD sequence, int ms = 5000) const;
