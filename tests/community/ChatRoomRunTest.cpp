@@ -1219,26 +1219,11 @@ TEST_F(ChatRoomRun, AForcedLogoutEndsTheOpenCommunityDialogsAndTellsAtOnce) {
        },
        [] { return Top<CInviteDlg>() != nullptr; }},
   };
-  const std::string told = LoadResString(150);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     LogIn();
     c.open();
-    When("open", c.opened, [] { ASSERT_TRUE(s_pServer->SendForcedLogout(1)); });
-    When("logged out", Net([this] { return Panel().IsLoggedOut(); }));
-    int frames = 0;
-    bool boardOnTop = false;
-    When("told", [&] { return Shown(told) || ++frames > 10; }, [&] {
-      boardOnTop = g_DialogList.GetTop() == m_pBoard.get();
-      // What the logout left open ends here, so that the run goes on.
-      for (C_BaseWnd* w : g_DialogList.m_List)
-        if (auto* left = dynamic_cast<C_DXDialog*>(w); left && w != m_pBoard.get()) left->EndDialog(0);
-    });
-    RunScript();
-    EXPECT_TRUE(Shown(told));
-    EXPECT_LE(frames, 2) << "the box waited for the dialog to be closed";
-    EXPECT_TRUE(boardOnTop) << "the box shows over a dialog the logout left open";
-    EXPECT_EQ(g_DialogList.GetTop(), m_pBoard.get());
+    ExpectForcedLogoutTellsAtOnce(c.opened, [] { ASSERT_TRUE(s_pServer->SendForcedLogout(1)); });
     EXPECT_EQ(Panel().m_pChatRoom, nullptr);
     EXPECT_EQ(g_nChatModal, 0);
   }

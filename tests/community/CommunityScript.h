@@ -21,6 +21,7 @@
 #include "engine/ProgramFolder.h"
 #include "community/ChatInterface.h"
 #include "community/LoginDlg.h"
+#include "data/LanguageText.h"
 #include "engine/IniFile.h"
 #include "data/MainNpcData.h"
 #include "engine/BaseInput.h"
@@ -259,6 +260,29 @@ class ScriptedPanelRig : public CommunityPanelRig {
     if (!m_Player.Finished()) ADD_FAILURE() << "the script waited in vain: " << m_Player.Waiting();
     m_Player.Drop();
   }
+  // The steps after those that open something: once `opened` holds, `sendLogout` has
+  // the server log the player out (its 0x213); the logout's box must show within two
+  // frames, over the board alone. Whatever the logout left open is ended then, so that
+  // the run goes on.
+  void ExpectForcedLogoutTellsAtOnce(const std::function<bool()>& opened, const std::function<void()>& sendLogout) {
+    const std::string told = LoadResString(kForcedLogoutText);
+    When("open", Net(opened), sendLogout);
+    When("logged out", Net([this] { return m_pPanel->IsLoggedOut(); }));
+    int frames = 0;
+    bool boardOnTop = false;
+    When("told", [&] { return Shown(told) || ++frames > 10; }, [&] {
+      boardOnTop = g_DialogList.GetTop() == m_pBoard.get();
+      for (C_BaseWnd* w : g_DialogList.m_List)
+        if (auto* left = dynamic_cast<C_DXDialog*>(w); left && w != m_pBoard.get()) left->EndDialog(0);
+    });
+    RunScript();
+    EXPECT_TRUE(Shown(told));
+    EXPECT_LE(frames, 2) << "the box waited for the dialog to be closed";
+    EXPECT_TRUE(boardOnTop) << "the box shows over a dialog the logout left open";
+    EXPECT_EQ(g_DialogList.GetTop(), m_pBoard.get());
+  }
+  static constexpr UINT kForcedLogoutText = 150;
+
   // What a fixture looks at before each frame's input.
   virtual void SeeFrame() {}
   void BeforeFrame() {
