@@ -33,10 +33,6 @@ void ForgetMessageWindowRow(const CFriendListItem* row) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 constexpr COLORREF kRowFaceKey = RGB(0, 255, 0);
 constexpr COLORREF kRowNameColour = 0xFFF5CE;
 constexpr COLORREF kRowNoticeYellow = RGB(255, 255, 0);
