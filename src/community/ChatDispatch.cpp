@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "services/GameMessageBox.h"
 #include "data/LanguageText.h"
@@ -452,16 +453,21 @@ bool CChatInterface::TakeInvitationAnswer(const SOCKADDR_IN& from, const std::st
   return true;
 }
 
-// An invitation sent again keeps the link that claims it: a second invitation opens
-// no place for a second claimant.
+// An invitation sent again keeps the link that claims it and those next in line: a
+// second invitation opens no place for a second claimant.
 void CChatInterface::NoteRoomInvitationSent(DWORD userId, const std::string& name, int bTrade) {
-  NetLinkId claimedOn = kNoNetLink;
+  RoomInvitationOut sent;
+  sent.userId = userId;
+  sent.name = name;
+  sent.bTrade = bTrade ? 1 : 0;
+  sent.sentAt = plat::GetTickCount();
   if (const auto it = FindRoomInvitationOut(userId, name, bTrade); it != m_aRoomInvitationsOut.end()) {
-    claimedOn = it->claimedOn;
+    sent.claimedOn = it->claimedOn;
+    sent.contenders = std::move(it->contenders);
     m_aRoomInvitationsOut.erase(it);
   }
   if (m_aRoomInvitationsOut.size() >= kMostInvitationsOut) m_aRoomInvitationsOut.erase(m_aRoomInvitationsOut.begin());
-  m_aRoomInvitationsOut.push_back(RoomInvitationOut{userId, name, bTrade ? 1 : 0, plat::GetTickCount(), claimedOn});
+  m_aRoomInvitationsOut.push_back(std::move(sent));
 }
 
 bool CChatInterface::TakeRoomInvitationAnswer(DWORD userId, const std::string& name, int bTrade) {
@@ -471,17 +477,25 @@ bool CChatInterface::TakeRoomInvitationAnswer(DWORD userId, const std::string& n
   return true;
 }
 
-bool CChatInterface::ClaimRoomInvitation(DWORD userId, const std::string& name, int bTrade, NetLinkId link) {
+bool CChatInterface::ClaimRoomInvitation(DWORD userId, const std::string& name, int bTrade, NetLinkId link,
+                                         RoomInvitationOut*& contested) {
+  contested = nullptr;
   const auto it = FindRoomInvitationOut(userId, name, bTrade);
   if (it == m_aRoomInvitationsOut.end() || !IsAcceptedLink(link)) return false;
-  if (it->claimedOn != kNoNetLink && it->claimedOn != link) return false;
+  if (it->claimedOn != kNoNetLink && it->claimedOn != link) {
+    contested = &*it;
+    return false;
+  }
   it->claimedOn = link;
   return true;
 }
 
-void CChatInterface::ReleaseRoomClaims(NetLinkId link) {
-  for (RoomInvitationOut& out : m_aRoomInvitationsOut)
-    if (out.claimedOn == link) out.claimedOn = kNoNetLink;
+void CChatInterface::NoteContender(RoomInvitationOut& out, CHeldRecords::Place place) {
+  // Those gone are dropped once they could be half the notes, so the notes cost a
+  // few steps for each record held.
+  if (out.contenders.size() >= 2 * m_Held.Size() + 16)
+    std::erase_if(out.contenders, [this](CHeldRecords::Place noted) { return !m_Held.Holds(noted); });
+  out.contenders.push_back(place);
 }
 
 std::vector<CChatInterface::RoomInvitationOut>::iterator CChatInterface::FindRoomInvitationOut(

@@ -281,6 +281,7 @@ class CChatInterface : public C_DXDialog {
   virtual void ReleaseFreeMemory();
 
  private:
+  struct RoomInvitationOut;
   void ResetSession();
   // Runs the entered room until it ends, then leaves it: true when its link closed.
   bool RunChatRoom();
@@ -312,7 +313,9 @@ class CChatInterface : public C_DXDialog {
   // Makes room in a full queue: a held record gives way first, as beyond the held
   // bytes, then the oldest queued from outside.
   void DropOldestFromOutside();
-  HeldRecord HeldStanding(const CHATMSG_ACCEPT& entry);
+  // Where a record held now comes from; `contested`, the room invitation another
+  // link claims when the record names it.
+  HeldRecord HeldStanding(const CHATMSG_ACCEPT& entry, RoomInvitationOut*& contested);
   // Keeps the record back, within kMostHeldBytes.
   void Hold(const CHATMSG_ACCEPT& entry);
   // Frees one held record, a stranger's first (the one that holds the most bytes),
@@ -367,6 +370,9 @@ class CChatInterface : public C_DXDialog {
     // The accepted link whose held request names the member, while any held record
     // of that link waits: the one claim that stands for the member until handed on.
     NetLinkId claimedOn = kNoNetLink;
+    // The held requests of other links that named the member while it was claimed,
+    // oldest first (some may have gone since): the next claim among them.
+    std::deque<CHeldRecords::Place> contenders;
   };
   std::vector<RoomInvitationOut> m_aRoomInvitationsOut;  // oldest first, at most kMostInvitationsOut
   // The room invitation out of that kind to that member, those expired forgotten.
@@ -376,9 +382,18 @@ class CChatInterface : public C_DXDialog {
   // claims it. The room names no member's address, so the first link to claim it
   // holds the claim while any held record of that link waits; every other link's
   // claim is a stranger's, and keeps no link.
-  bool ClaimRoomInvitation(DWORD userId, const std::string& name, int bTrade, NetLinkId link);
-  // The link holds nothing back any more: the invitations it claimed are free again.
+  // When another link holds the claim, `contested` is the invitation.
+  bool ClaimRoomInvitation(DWORD userId, const std::string& name, int bTrade, NetLinkId link,
+                           RoomInvitationOut*& contested);
+  // Notes a stranger's held request that names a claimed invitation; what has gone
+  // is forgotten as the notes grow.
+  void NoteContender(RoomInvitationOut& out, CHeldRecords::Place place);
+  // The link holds nothing back any more: each invitation it claimed passes to the
+  // oldest request held over another open link in the member's name, else is free
+  // for the next claim.
   void ReleaseRoomClaims(NetLinkId link);
+  // A held record keeps its accepted link: marked busy while any such record of it waits.
+  void KeepHeldLink(NetLinkId link);
   std::unique_ptr<CNetManager> m_pNetManager;
   int m_bBuilt = 0;
 };

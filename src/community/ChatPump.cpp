@@ -40,7 +40,10 @@
 // busy at the link server) while it waits, as it would in a row: the link stays
 // marked while any held record that keeps it waits. A room member's request is a
 // session peer's only over the one link that claims the invitation out to it, so
-// that claims in a member's name hold no more links than its one answer needs.
+// that claims in a member's name hold no more links than its one answer needs; when
+// that link holds nothing back any more, the oldest request held in the member's
+// name over another open link takes the claim up, so that the member's own answer
+// outlives a claimant that went first.
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -206,7 +209,8 @@ void CChatInterface::DropOldestFromOutside() {
   ++m_nQueueDropped;
 }
 
-CChatInterface::HeldRecord CChatInterface::HeldStanding(const CHATMSG_ACCEPT& entry) {
+CChatInterface::HeldRecord CChatInterface::HeldStanding(const CHATMSG_ACCEPT& entry, RoomInvitationOut*& contested) {
+  contested = nullptr;
   HeldRecord held;
   held.entry = entry;
   held.bytes = ChatPumpHeldBytes(entry);
@@ -232,17 +236,18 @@ CChatInterface::HeldRecord CChatInterface::HeldStanding(const CHATMSG_ACCEPT& en
       // A request that answers an invitation the player sent through the open room
       // comes from a peer of the session when it is the one claim of it (the room
       // names no member's address: the invitation out is all the game knows of it,
-      // and the first link to claim it holds the claim while it waits); with no room
-      // open, one in a listed friend's id and name over a link from the friend's
-      // address is the friend's. Either keeps its link while it waits, as it would
-      // in a row. Anybody else's comes from a stranger, known by the link, whatever
-      // it claims: another link's claim of the same member too.
+      // and the first link to claim it holds the claim while it waits; once that link
+      // holds nothing back, the claim passes on); with no room open, one in a listed
+      // friend's id and name over a link from the friend's address is the friend's.
+      // Either keeps its link while it waits, as it would in a row. Anybody else's
+      // comes from a stranger, known by the link, whatever it claims: another link's
+      // claim of the same member too, until the claim passes to it.
       QEMMSG_SENDER sender;
       const int bTrade = NetMsgType(msg) == QEM_TRADE_REQUEST ? 1 : 0;
       const bool named = ChatPumpSender(msg, sender);
       const std::string name = named ? NetFieldText(sender.name) : std::string();
       const NetLinkId link = ChatPumpLinkOf(entry);
-      if (named && m_pChatRoom && ClaimRoomInvitation(sender.userId, name, bTrade, link))
+      if (named && m_pChatRoom && ClaimRoomInvitation(sender.userId, name, bTrade, link, contested))
         held.from = HeldFrom::kSessionPeer;
       else if (named && !m_pChatRoom && m_FriendList.FriendOnLink(sender.userId, name, link) != nullptr)
         held.from = HeldFrom::kFriend;
@@ -258,21 +263,44 @@ CChatInterface::HeldRecord CChatInterface::HeldStanding(const CHATMSG_ACCEPT& en
 }
 
 void CChatInterface::Hold(const CHATMSG_ACCEPT& entry) {
-  const HeldRecord held = HeldStanding(entry);
+  RoomInvitationOut* contested = nullptr;
+  const HeldRecord held = HeldStanding(entry, contested);
   // Held here, a record of a link this side opened no longer counts against the
   // link's own bound (the link would close for what waits here); the panel's bounds
   // hold it. A request on an accepted link keeps counting: its count is what keeps
   // its link from being taken by a newcomer while it waits.
   if (entry.channel == NET_CHANNEL_OPENED || entry.channel == NET_CHANNEL_ROOM) ReleaseNetTally(ChatPumpMessageOf(entry));
-  // Neither closed for its silence nor replaced while the player is elsewhere, as
-  // long as any held record that keeps it waits.
-  if (held.bKeepsLink) {
-    const NetLinkId link = ChatPumpLinkOf(entry);
-    ++m_anHeldOnLink[link];
-    m_pNetManager->SetLinkBusy(link, true);
-  }
-  m_Held.Add(held);
+  if (held.bKeepsLink) KeepHeldLink(ChatPumpLinkOf(entry));
+  const CHeldRecords::Place place = m_Held.Add(held);
+  if (contested != nullptr) NoteContender(*contested, place);
   while (m_Held.Bytes() > kMostHeldBytes && DropOneHeld()) ++m_nHeldBytesDropped;
+}
+
+// Neither closed for its silence nor replaced while the player is elsewhere, as long
+// as any held record that keeps it waits.
+void CChatInterface::KeepHeldLink(NetLinkId link) {
+  ++m_anHeldOnLink[link];
+  m_pNetManager->SetLinkBusy(link, true);
+}
+
+// The oldest request held in the member's name over another link that is still open
+// stands for the member from then on: it keeps its link and is answered when the
+// player is free. One whose link has closed goes with that link's other records.
+void CChatInterface::ReleaseRoomClaims(NetLinkId link) {
+  for (RoomInvitationOut& out : m_aRoomInvitationsOut) {
+    if (out.claimedOn != link) continue;
+    out.claimedOn = kNoNetLink;
+    while (out.claimedOn == kNoNetLink && !out.contenders.empty()) {
+      const CHeldRecords::Place place = out.contenders.front();
+      out.contenders.pop_front();
+      if (!m_Held.Holds(place)) continue;
+      const NetLinkId next = ChatPumpLinkOf(m_Held.At(place).entry);
+      if (next == link || !m_pNetManager->GetTCPServer().IsLinkOpen(next)) continue;
+      out.claimedOn = next;
+      m_Held.Restand(place, HeldFrom::kSessionPeer, true);
+      KeepHeldLink(next);
+    }
+  }
 }
 
 bool CChatInterface::DropOneHeld() {

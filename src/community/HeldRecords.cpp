@@ -32,11 +32,7 @@ HeldRecord CHeldRecords::Take(Place place) {
   const auto index = static_cast<Index>(HeldSlot(place));
   Slot& slot = SlotAt(index);
   const HeldRecord held = slot.held;
-  switch (held.from) {
-    case HeldFrom::kStranger: TakeStranger(index); break;
-    case HeldFrom::kOwn: break;
-    default: m_nOutside = Unchain(m_nOutside, index); break;
-  }
+  Uncount(index);
   slot.older = kTaken;
   slot.newer = kNoIndex;
   slot.heapAt = kNoIndex;
@@ -45,6 +41,34 @@ HeldRecord CHeldRecords::Take(Place place) {
   m_nBytes -= held.bytes;
   Tidy();
   return held;
+}
+
+bool CHeldRecords::Holds(Place place) const {
+  if (!place) return false;
+  std::size_t slot = place.m_slot;
+  if (slot >= m_nSlots || SlotAt(slot).number != place.m_number) slot = FirstSlotFrom(place.m_number);
+  return slot < m_nSlots && SlotAt(slot).number == place.m_number && SlotAt(slot).Held();
+}
+
+void CHeldRecords::Restand(Place place, HeldFrom from, bool bKeepsLink) {
+  if (from == HeldFrom::kStranger || from == HeldFrom::kOwn) throw std::invalid_argument("a record from outside only");
+  const auto index = static_cast<Index>(HeldSlot(place));
+  Uncount(index);
+  Slot& slot = SlotAt(index);
+  slot.held.from = from;
+  slot.held.bKeepsLink = bKeepsLink;
+  slot.held.stranger = {};
+  slot.strangerBytes = 0;
+  slot.heapAt = kNoIndex;
+  m_nOutside = ChainInOrder(m_nOutside, index);
+}
+
+void CHeldRecords::Uncount(Index slot) {
+  switch (SlotAt(slot).held.from) {
+    case HeldFrom::kStranger: TakeStranger(slot); break;
+    case HeldFrom::kOwn: break;
+    default: m_nOutside = Unchain(m_nOutside, slot); break;
+  }
 }
 
 CHeldRecords::Place CHeldRecords::FirstToGo() const {
@@ -96,12 +120,31 @@ CHeldRecords::Index CHeldRecords::Chain(Index oldest, Index slot) {
     added.older = added.newer = slot;
     return slot;
   }
-  const Index newest = SlotAt(oldest).older;
-  added.older = newest;
-  added.newer = oldest;
-  SlotAt(newest).newer = slot;
-  SlotAt(oldest).older = slot;
+  ChainBefore(oldest, slot);
   return oldest;
+}
+
+CHeldRecords::Index CHeldRecords::ChainInOrder(Index oldest, Index slot) {
+  if (oldest == kNoIndex) return Chain(oldest, slot);
+  const Number number = SlotAt(slot).number;
+  Index before = SlotAt(oldest).older;  // from the newest back
+  while (before != oldest && SlotAt(before).number > number) before = SlotAt(before).older;
+  if (SlotAt(before).number > number) {
+    // Every record of the chain came after it.
+    ChainBefore(oldest, slot);
+    return slot;
+  }
+  ChainBefore(SlotAt(before).newer, slot);
+  return oldest;
+}
+
+void CHeldRecords::ChainBefore(Index next, Index slot) {
+  Slot& added = SlotAt(slot);
+  const Index older = SlotAt(next).older;
+  added.older = older;
+  added.newer = next;
+  SlotAt(older).newer = slot;
+  SlotAt(next).older = slot;
 }
 
 CHeldRecords::Index CHeldRecords::Unchain(Index oldest, Index slot) {

@@ -77,6 +77,12 @@ class CHeldRecords {
   const HeldRecord& At(Place place) const { return SlotAt(HeldSlot(place)).held; }
   // Takes the record at that place out, which must be held (std::out_of_range if not).
   HeldRecord Take(Place place);
+  // Whether the record at that place is still held.
+  bool Holds(Place place) const;
+  // The record at that place, which must be held (std::out_of_range if not), comes
+  // from outside now (a friend or a session peer, never a stranger: `from` names
+  // neither kStranger nor kOwn), keeping its place in the order records came.
+  void Restand(Place place, HeldFrom from, bool bKeepsLink);
   // The record that gives way first: a stranger's, of the stranger who holds the most
   // bytes (of two holding as many, the one first in the order of their channel and
   // address or link), its oldest; else the oldest from outside, a friend's or a
@@ -136,12 +142,19 @@ class CHeldRecords {
   // Puts `slot` at the newest end of the chain whose oldest is `oldest`; the chain's
   // oldest (the slot itself when the chain was empty).
   Index Chain(Index oldest, Index slot);
+  // Puts `slot` into that chain behind the newest record that came before it; the
+  // chain's oldest.
+  Index ChainInOrder(Index oldest, Index slot);
+  // Puts `slot` into a chain right before `next`.
+  void ChainBefore(Index next, Index slot);
   // Takes `slot` out of the chain whose oldest is `oldest`; the chain's oldest after
   // (kNoIndex when it is empty).
   Index Unchain(Index oldest, Index slot);
 
   void AddStranger(Index slot);
   void TakeStranger(Index slot);
+  // Takes the held record at `slot` out of what it is counted in by where it comes from.
+  void Uncount(Index slot);
 
   // The strangers by bytes, by their oldest records.
   bool GoesBefore(Index a, Index b) const;

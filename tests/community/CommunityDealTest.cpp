@@ -12,7 +12,9 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "CommunityScript.h"
 #include "services/GameMessageBox.h"
@@ -891,6 +893,75 @@ TEST_F(CommunityDeal, TheForcedLogoutsBoxStandsRightOverTheBoard) {
   ASSERT_EQ(screens.size(), 2u) << "only the board under the box";
   EXPECT_EQ(screens.front(), m_pBoard.get());
   EXPECT_EQ(List().GetTradeDlg(), nullptr);
+}
+
+// A trade that went through on this side whose confirmation the partner never
+// acknowledged: its loss box shows, and the server logs the player out meanwhile. The
+// logout ends the trade and tells the player first; the trade's own end (its "done"
+// box) comes after, outside the logout, never inside the half-ended session.
+TEST_F(CommunityDeal, ACompletedTradesDoneBoxComesAfterTheForcedLogoutNeverInsideIt) {
+  const BoxPictures pictures{s_pFolder->Path()};
+  PlayerPeerDouble peer(2, "tester2");
+  peer.StopAcknowledging(QEM_TRADE_CONFIRM);
+  GetNetSettings().dwSendResultWaitMs = 200;
+  const SOCKADDR_IN game = GameAddress();
+  const std::string lost = LoadResString(704), told = LoadResString(kForcedLogoutText);
+  // Every box but the loss's is answered as it shows.
+  m_Each = [&lost] {
+    if (auto* box = Top<CDXMessageBox>(); box && box->GetText().GetText() != lost) box->EndDialog(CDXMessageBox::ID_OK);
+  };
+  CTradeDlg* trade = nullptr;
+  Do("trade", [this, &peer] { List().RunTrade(peer.Address(), 1); });
+  When("the trade", [&trade] { return (trade = Top<CTradeDlg>()) != nullptr; }, [&trade] {
+    trade->ReadyButton().SetCheck(TRUE);
+    Press(trade, CTradeDlg::IDC_READY);
+  });
+  When("ready sent", Net([&peer] { return !GotOfType(peer, QEM_TRADE_READY).empty(); }),
+       [&peer, game] { peer.SendMessage(game, ByteMsg(QEM_TRADE_READY, 1)); });
+  When("the loss's box", Net([&lost] { return Top<CDXMessageBox>() && Top<CDXMessageBox>()->GetText().GetText() == lost; }),
+       [] { ASSERT_TRUE(s_pServer->SendForcedLogout(1)); });
+  When("logged out and told over the board",
+       Net([this, &told] { return Panel().IsLoggedOut() && Shown(told) && g_DialogList.GetTop() == m_pBoard.get(); }));
+  RunScript();
+  const std::vector<std::string> boxes = Boxes();
+  ASSERT_GE(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0], lost);
+  EXPECT_EQ(boxes[1], told) << "a box ran inside the logout";
+  EXPECT_EQ(List().GetTradeDlg(), nullptr);
+  EXPECT_EQ(g_nChatModal, 0);
+}
+
+// A forced logout while a game screen covers the board and no community dialog
+// runs ends the session and nothing of the game's: the screens run on, and the
+// logout's box waits for the board.
+TEST_F(CommunityDeal, AForcedLogoutEndsNoGameScreenOverTheBoard) {
+  struct Case {
+    const char* what;
+    int runs;  // each inside the one before
+  };
+  const Case cases[] = {{"a shop", 1}, {"an event's screen with its box over it", 2}, {"the system menu", 1}};
+  const std::string told = LoadResString(kForcedLogoutText);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (Panel().IsLoggedOut()) LogIn();
+    ShownMessages().clear();
+    std::vector<std::unique_ptr<C_DXDialog>> screens;
+    for (int i = 0; i < c.runs; ++i) {
+      screens.push_back(std::make_unique<C_DXDialog>());
+      Do("a screen over the board", [&screens, i] { screens[i]->DoModal(); });
+    }
+    When("covering the board", [&screens] { return g_DialogList.GetTop() == screens.back().get(); },
+         [] { ASSERT_TRUE(s_pServer->SendForcedLogout(1)); });
+    When("logged out", Net([this] { return Panel().IsLoggedOut(); }), [&screens, &told] {
+      for (const auto& screen : screens) EXPECT_EQ(screen->m_bEndModal, 0) << "a game screen ended";
+      EXPECT_EQ(g_DialogList.GetTop(), screens.back().get());
+      EXPECT_FALSE(Shown(told)) << "told over the game's screen";
+      // The player closes them.
+      for (auto it = screens.rbegin(); it != screens.rend(); ++it) (*it)->EndDialog(0);
+    });
+    When("told over the board", Net([this, &told] { return Shown(told) && g_DialogList.GetTop() == m_pBoard.get(); }));
+    RunScript();
+  }
 }
 
 // The session's peers, whom the UDP peer does not limit: a friend online at the

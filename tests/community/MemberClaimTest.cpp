@@ -24,6 +24,7 @@
 #include "community/ChatMenus.h"
 #include "community/ChatRoom.h"
 #include "community/ChatRoomUserList.h"
+#include "community/FriendList.h"
 #include "community/InviteDlg.h"
 #include "engine/DialogList.h"
 #include "net/NetManager.h"
@@ -236,6 +237,38 @@ TEST_F(MemberClaimRun, ClaimsBeforeTheMemberLeaveALinkForTheMembersAnswer) {
   RunScript();
 }
 
+// A link claims bob before he answers; bob's own request, after it, is a
+// stranger's while the claim stands. The claimant closes: the claim passes to bob's
+// request, which keeps his link past the silence limit and is the one answered once
+// the visitor's dialog closes.
+TEST_F(MemberClaimRun, WhenTheClaimantGoesTheMembersOwnRequestTakesTheClaimUp) {
+  ASSERT_NO_FATAL_FAILURE(InRoomWithAStrangersDialogOpen());
+  Do("a claim of bob", [this] {
+    m_Claims.push_back(LinkFrom("127.0.0.3", m_Game));
+    m_Claims.back()->Send(0, TradeRequestIn(3, "bob"));
+  });
+  When("the claim held", Net([this] { return Panel().GetHeldCount() == 1; }));
+  BobAsks();
+  Do("the claimant goes", [this] { m_Claims.front()->Close(0); });
+  When("the claim's request freed", Net([this] { return Panel().GetHeldCount() == 1; }));
+  std::uint64_t passes = 0;
+  Do("thirty seconds of silence", [this, &passes] {
+    passes = Panel().GetNetManager()->GetTCPServer().Passes();
+    plat::AdvanceVirtualClock(CTCPServer::kMessageLimitMs + 10000);
+    Panel().GetNetManager()->GetTCPServer().WakeNetwork();
+  });
+  When("the link server looked at its links since",
+       Net([this, &passes] { return Panel().GetNetManager()->GetTCPServer().Passes() >= passes + 2; }));
+  TheNextAnswerDialog([this] {
+    EXPECT_FALSE(m_pBob->LinkClosedByGame()) << "bob's link was closed for its silence";
+    EXPECT_TRUE(Panel().GetNetManager()->GetTCPServer().IsLinkBusy(Top<CInviteReturnDlg>()->GetLink()));
+    Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_CANCEL);
+  });
+  When("bob refused over his link", Net([this] { return m_pBob->LinkCountOf(QEM_TRADE_REFUSE) == 1; }));
+  LeaveTheRoom();
+  RunScript();
+}
+
 // ---------------------------------------------------------------------------
 // The panel alone: no board in front, so what would open a dialog is held.
 
@@ -255,8 +288,8 @@ class ClaimPanel : public CChatInterface {
 // The panel with the room open through it (its member list keeps requests in rows),
 // bob (user 2) in the room, and the player's link server listening.
 struct ClaimRig {
-  ClaimRig() {
-    OpenRoomWith(panel, room, "bob", true);
+  explicit ClaimRig(bool bRoom = true) {
+    if (bRoom) OpenRoomWith(panel, room, "bob", true);
     panel.PumpMessages();
     EXPECT_TRUE(Server().Listen(reinterpret_cast<HWND>(&panel)));
     at = nettest::Loopback(nettest::kPlayerHost, Server().GetListenPort());
@@ -266,6 +299,18 @@ struct ClaimRig {
     Server().Stop();
   }
   CTCPServer& Server() { return panel.GetNetManager()->GetTCPServer(); }
+  // bob (user 2) as a friend whose address is the host's, online.
+  CFriendListItem& FriendBob(const char* host) {
+    QEMMSG_SENDER entry;
+    entry.userId = 2;
+    std::snprintf(entry.name, sizeof(entry.name), "bob");
+    panel.AddFriendRow(entry, -1);
+    CFriendListBox& list = panel.GetFriendList();
+    list.UpdateOnline(2, 1, nullptr);
+    CFriendListItem& row = *list.Row(list.FindRow(2));
+    row.SetAddress(nettest::Loopback(host, 4000));
+    return row;
+  }
   // The link a host's records came over (the first from that host).
   NetLinkId LinkOf(const char* host) {
     for (NetLinkId link : panel.m_aLinks)
@@ -301,23 +346,23 @@ struct ClaimRig {
   SOCKADDR_IN at{};
 };
 
-// While it lives, a trade runs in the room: its dialog over the room, the member
-// list busy.
+// While it lives, a trade of a list runs (the room's member list, or the friend
+// list): its dialog on top, the list busy.
 class TradeRunning {
  public:
-  explicit TradeRunning(CChatRoomUserListBox& members) : m_members(members) {
+  explicit TradeRunning(CLinkHost& list) : m_list(list) {
     g_DialogList.Push(&m_dialog, FALSE);
-    m_members.m_bBusy = 1;
+    m_list.m_bBusy = 1;
   }
   ~TradeRunning() {
     g_DialogList.Remove(&m_dialog);
-    m_members.m_bBusy = 0;
+    m_list.m_bBusy = 0;
   }
   TradeRunning(const TradeRunning&) = delete;
   TradeRunning& operator=(const TradeRunning&) = delete;
 
  private:
-  CChatRoomUserListBox& m_members;
+  CLinkHost& m_list;
   C_DXDialog m_dialog;
 };
 
@@ -352,9 +397,11 @@ class HeldClaims : public ::testing::Test {
 
 // Held requests claiming the invited member: those of the first link to claim the
 // invitation keep that link, another link's claim keeps none and closes when
-// silent. An invitation sent again opens no place for a second claimant; once the
-// first link's held records are gone, the next link to claim stands for the member.
-TEST_F(HeldClaims, OnlyTheFirstLinkToClaimAnInvitationKeepsItsLink) {
+// silent. An invitation sent again opens no place for a second claimant. Once the
+// claiming link's held records are gone, the claim passes to the oldest request held
+// over another open link, and from it to the next: the claims that came later keep
+// no link.
+TEST_F(HeldClaims, OneLinkAtATimeKeepsItsLinkForAnInvitationAndTheClaimPassesInTurn) {
   ClaimRig rig;
   rig.panel.NoteRoomInvitationSent(2, "bob", 1);
   const auto first = LinkFrom("127.0.1.3", rig.at);
@@ -376,17 +423,44 @@ TEST_F(HeldClaims, OnlyTheFirstLinkToClaimAnInvitationKeepsItsLink) {
 
   first->Close(0);
   ASSERT_TRUE(rig.UntilHeld(2)) << "the first link's close frees its records";
+  EXPECT_TRUE(rig.Server().IsLinkBusy(secondLink)) << "the claim passed to the oldest request of another link";
+  EXPECT_FALSE(rig.Server().IsLinkBusy(thirdLink));
   const auto fourth = LinkFrom("127.0.1.7", rig.at);
   fourth->Send(0, TradeRequestIn(2, "bob"));
   ASSERT_TRUE(rig.UntilHeld(3));
   const NetLinkId fourthLink = rig.LinkOf("127.0.1.7");
-  EXPECT_TRUE(rig.Server().IsLinkBusy(fourthLink)) << "the claim the first link held is free again";
-  EXPECT_FALSE(rig.Server().IsLinkBusy(secondLink)) << "a claim keeps the standing it was held with";
+  EXPECT_FALSE(rig.Server().IsLinkBusy(fourthLink)) << "a claim after the claim passed on";
+
+  second->Close(0);
+  ASSERT_TRUE(rig.UntilHeld(2));
+  EXPECT_TRUE(rig.Server().IsLinkBusy(thirdLink)) << "the claim passed on in the order the claims came";
+  EXPECT_FALSE(rig.Server().IsLinkBusy(fourthLink));
 
   ASSERT_TRUE(rig.SilenceLimitPasses());
-  EXPECT_FALSE(rig.Server().IsLinkOpen(secondLink));
-  EXPECT_FALSE(rig.Server().IsLinkOpen(thirdLink));
-  EXPECT_TRUE(rig.Server().IsLinkOpen(fourthLink));
+  EXPECT_TRUE(rig.Server().IsLinkOpen(thirdLink));
+  EXPECT_FALSE(rig.Server().IsLinkOpen(fourthLink));
+}
+
+// Two invitations to bob, a trade and a fight, each claimed over a link of its own:
+// the trade's link goes, and the fight's claim stands: a later fight request in bob's
+// name is a stranger's, keeping no link.
+TEST_F(HeldClaims, ALinkThatGoesReleasesOnlyTheClaimsItHeld) {
+  ClaimRig rig;
+  rig.panel.NoteRoomInvitationSent(2, "bob", 1);
+  rig.panel.NoteRoomInvitationSent(2, "bob", 0);
+  const auto trader = LinkFrom("127.0.1.3", rig.at);
+  trader->Send(0, TradeRequestIn(2, "bob"));
+  ASSERT_TRUE(rig.UntilHeld(1));
+  const auto fighter = LinkFrom("127.0.1.5", rig.at);
+  fighter->Send(0, RefusedFightRequest());
+  ASSERT_TRUE(rig.UntilHeld(2));
+  trader->Close(0);
+  ASSERT_TRUE(rig.UntilHeld(1));
+  const auto late = LinkFrom("127.0.1.6", rig.at);
+  late->Send(0, RefusedFightRequest());
+  ASSERT_TRUE(rig.UntilHeld(2));
+  EXPECT_TRUE(rig.Server().IsLinkBusy(rig.LinkOf("127.0.1.5")));
+  EXPECT_FALSE(rig.Server().IsLinkBusy(rig.LinkOf("127.0.1.6"))) << "the fight's claim went with the trade's link";
 }
 
 // While a trade runs, requests are not held but answered at once: the first link to
@@ -422,35 +496,105 @@ TEST_F(HeldClaims, WhileBusyOnlyTheFirstClaimWaitsInTheRow) {
 // is wrong). With nothing else keeping the link, it is no longer marked busy and
 // closes when silent. With bob's trade request parked in his row on the same link,
 // the row's mark stands once the held request has gone on: the link outlasts the
-// silence limit, and once the row lets the request go (bob leaves the room) the
-// link is marked busy no more.
+// silence limit, and once the row lets the request go (bob leaves) the link is
+// marked busy no more. The same in the room's member list (an invitation out to
+// bob) and in the friend list (no room; bob a friend, his link from his address).
 TEST_F(HeldClaims, AHeldRequestsLinkIsMarkedAsWhatElseKeepsItOnceTheRequestGoesOn) {
-  for (const bool bParked : {false, true}) {
-    SCOPED_TRACE(bParked ? "a request parked in the row" : "nothing else keeps the link");
-    ClaimRig rig;
-    rig.panel.NoteRoomInvitationSent(2, "bob", 1);
-    rig.panel.NoteRoomInvitationSent(2, "bob", 0);
-    const auto bob = LinkFrom("127.0.1.3", rig.at);
-    CChatRoomUserListBox& members = rig.room.Members();
-    if (bParked) {
-      const TradeRunning trade(members);
-      bob->Send(0, TradeRequestIn(2, "bob"));
-      ASSERT_TRUE(rig.Until([&members] { return members.Row(0) && members.Row(0)->GetInvitationCount() == 1; }));
+  for (const bool bRoom : {true, false}) {
+    for (const bool bParked : {false, true}) {
+      SCOPED_TRACE(std::string(bRoom ? "the room's member list, " : "the friend list, ") +
+                   (bParked ? "a request parked in the row" : "nothing else keeps the link"));
+      ClaimRig rig(bRoom);
+      CLinkHost* list = &rig.room.Members();
+      std::function<NetLinkId()> parked = [&rig] {
+        return rig.room.Members().Row(0) ? rig.room.Members().Row(0)->GetLink(1) : kNoNetLink;
+      };
+      std::function<void()> leaves = [&rig] { rig.room.Members().RemoveMember(0); };
+      if (bRoom) {
+        rig.panel.NoteRoomInvitationSent(2, "bob", 1);
+        rig.panel.NoteRoomInvitationSent(2, "bob", 0);
+      } else {
+        CFriendListItem& row = rig.FriendBob("127.0.1.3");
+        list = &rig.panel.GetFriendList();
+        parked = [&row] { return row.GetLink(1); };
+        leaves = [&rig] { rig.panel.RemoveFriendRow(2, -1); };
+      }
+      const auto bob = LinkFrom("127.0.1.3", rig.at);
+      if (bParked) {
+        const TradeRunning trade(*list);
+        bob->Send(0, TradeRequestIn(2, "bob"));
+        ASSERT_TRUE(rig.Until([&parked] { return parked() != kNoNetLink; }));
+      }
+      bob->Send(0, RefusedFightRequest());
+      ASSERT_TRUE(rig.UntilHeld(1));
+      const NetLinkId link = rig.LinkOf("127.0.1.3");
+      ASSERT_TRUE(rig.Server().IsLinkBusy(link));
+      rig.LetHeldGo();
+      ASSERT_EQ(rig.panel.GetHeldCount(), 0u);
+      EXPECT_EQ(rig.Server().IsLinkBusy(link), bParked);
+      ASSERT_TRUE(rig.SilenceLimitPasses());
+      EXPECT_EQ(rig.Server().IsLinkOpen(link), bParked);
+      if (!bParked) continue;
+      leaves();
+      EXPECT_FALSE(rig.Server().IsLinkBusy(link)) << "busy for good";
+      EXPECT_TRUE(rig.Server().IsLinkOpen(link));
     }
-    bob->Send(0, RefusedFightRequest());
-    ASSERT_TRUE(rig.UntilHeld(1));
-    const NetLinkId link = rig.LinkOf("127.0.1.3");
-    ASSERT_TRUE(rig.Server().IsLinkBusy(link));
-    rig.LetHeldGo();
-    ASSERT_EQ(rig.panel.GetHeldCount(), 0u);
-    EXPECT_EQ(rig.Server().IsLinkBusy(link), bParked);
-    ASSERT_TRUE(rig.SilenceLimitPasses());
-    EXPECT_EQ(rig.Server().IsLinkOpen(link), bParked);
-    if (!bParked) continue;
-    members.RemoveMember(0);
-    EXPECT_FALSE(rig.Server().IsLinkBusy(link)) << "busy for good";
-    EXPECT_TRUE(rig.Server().IsLinkOpen(link));
   }
+}
+
+// A link that both lists keep, a request of it waiting in bob's friend row (from
+// before the room opened) and one in his row in the room: whichever row lets its
+// request go first, the link stays marked for the other, and is marked no more once
+// both have.
+TEST_F(HeldClaims, OneListLettingALinkGoLeavesItMarkedWhileTheOtherKeepsIt) {
+  for (const bool bRoomFirst : {true, false}) {
+    SCOPED_TRACE(bRoomFirst ? "the room's row lets go first" : "the friend row lets go first");
+    ClaimRig rig;
+    CFriendListItem& friendRow = rig.FriendBob("127.0.1.3");
+    const auto bob = LinkFrom("127.0.1.3", rig.at);
+    bob->Send(0, ClaimRecordAsk());
+    ASSERT_TRUE(rig.Until([&rig] { return rig.LinkOf("127.0.1.3") != kNoNetLink; }));
+    const NetLinkId link = rig.LinkOf("127.0.1.3");
+    CFriendListBox& friends = rig.panel.GetFriendList();
+    CChatRoomUserListBox& members = rig.room.Members();
+    friendRow.AddRequest(link, 1);
+    friends.MarkHeldLinks();
+    members.Row(0)->AddRequest(link, 1);
+    members.MarkHeldLinks();
+    ASSERT_TRUE(rig.Server().IsLinkBusy(link));
+    const std::function<void()> memberGoes = [&members] { members.RemoveMember(0); };
+    const std::function<void()> friendGoes = [&friendRow, &friends, link] {
+      friendRow.RemoveRequestsOn(link);
+      friends.MarkHeldLinks();
+    };
+    (bRoomFirst ? memberGoes : friendGoes)();
+    EXPECT_TRUE(rig.Server().IsLinkBusy(link)) << "unmarked while the other list keeps it";
+    (bRoomFirst ? friendGoes : memberGoes)();
+    EXPECT_FALSE(rig.Server().IsLinkBusy(link));
+  }
+}
+
+// A room ends with bob's request parked in his row: the link its member list marked
+// is marked no more, and it closes when silent, its place at the link server free.
+TEST_F(HeldClaims, TheRoomsEndFreesTheLinksItsMemberListMarked) {
+  ClaimRig rig(false);
+  auto room = std::make_unique<CChatRoom>();
+  OpenRoomWith(rig.panel, *room, "bob", true);
+  rig.panel.PumpMessages();
+  rig.panel.NoteRoomInvitationSent(2, "bob", 1);
+  const auto bob = LinkFrom("127.0.1.3", rig.at);
+  {
+    const TradeRunning trade(room->Members());
+    bob->Send(0, TradeRequestIn(2, "bob"));
+    ASSERT_TRUE(rig.Until([&room] { return room->Members().Row(0)->GetLink(1) != kNoNetLink; }));
+  }
+  const NetLinkId link = rig.LinkOf("127.0.1.3");
+  ASSERT_TRUE(rig.Server().IsLinkBusy(link));
+  rig.panel.m_pChatRoom = nullptr;
+  room.reset();
+  EXPECT_FALSE(rig.Server().IsLinkBusy(link));
+  ASSERT_TRUE(rig.SilenceLimitPasses());
+  EXPECT_FALSE(rig.Server().IsLinkOpen(link)) << "its place at the link server still held";
 }
 
 // Records held back count against the bound of records waiting: a full queue makes
