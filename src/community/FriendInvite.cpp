@@ -310,11 +310,14 @@ void CFriendListBox::OnFightCancel(DWORD userId, const std::string& name, const 
 }
 
 // A cancel ends the answer dialog of its sender, or drops the request that waits
-// in the sender's row; nobody else's. A fight cancel from the guest of the fight
-// this side hosts crossed the start: the guest gave up and has no screen, so the
-// fight ends as for a lost peer.
+// in the sender's row; nobody else's. A cancel from the partner of the trade or the
+// guest of the fight under way crossed this side's start: the partner gave up
+// waiting and has no trade dialog or battle screen, so the trade or fight ends as
+// for a lost peer rather than waiting on a partner who is gone.
 void CFriendListBox::OnCancelRequest(DWORD userId, const std::string& name, const SOCKADDR_IN& address, int bTrade) {
-  if (!bTrade && m_bHost && m_pFightScreen && SameNetPeer(address, m_PeerAddr) && EndFightForLostPeer()) return;
+  if (SameNetPeer(address, m_PeerAddr) &&
+      (bTrade ? EndTradeForLostPeer() : m_bHost && m_pFightScreen && EndFightForLostPeer()))
+    return;
   if (CInviteReturnDlg* answer = m_pInviteReturnDlg;
       answer && (answer->IsTrade() != 0) == (bTrade != 0) && answer->PeerName() == name) {
     if (answer->IsLink() || !SameNetPeer(answer->GetAddress(), address)) {

@@ -90,6 +90,11 @@ BOOL CTradeGoodsItem::MoveTo(int x, int y, BOOL bRedraw) {
   return TRUE;
 }
 
+void CTradeGoodsItem::ProcessMouse() {
+  C_DXDialog::ProcessMouse();
+  if (m_bPicture) m_Picture.ProcessMouse();
+}
+
 int CTradeGoodsItem::Draw() {
   if (!m_bPicture) {
     m_bPicture = 1;
@@ -379,6 +384,7 @@ void CTradeDlg::PeerLost() {
 }
 
 void CTradeDlg::SendGoods() {
+  m_bReadySinceChange = false;
   m_btnReady.SetCheck(FALSE);
   m_btnOtherReady.SetCheck(FALSE);
   for (int i = 0; i < kSlots; ++i)
@@ -391,6 +397,7 @@ void CTradeDlg::SendGoods() {
 
 void CTradeDlg::SendReady(int state) {
   const BYTE value = state ? 1 : 0;
+  if (value) m_bReadySinceChange = true;
   const bool sent = SendToPeer(
       [value](CNetManager& net, NetLinkId link, BOOL server) { net.SendTradeReady(link, server, value); },
       [this, value](CNetManager& net, WORD seq) { net.SendTradeReadyUDP(&m_PeerAddr, value, seq); });
@@ -419,6 +426,7 @@ void CTradeDlg::OwnOfferChanged() {
 
 void CTradeDlg::OnGoods(const QEMGAMEMSG_TRADE_Goods& goods) {
   if (m_bCompleted || m_bLeft) return;
+  m_bReadySinceChange = false;
   m_btnReady.SetCheck(FALSE);
   m_btnOtherReady.SetCheck(FALSE);
   for (int i = 0; i < kSlots; ++i) {
@@ -440,13 +448,20 @@ void CTradeDlg::OnGoods(const QEMGAMEMSG_TRADE_Goods& goods) {
   m_OtherOfferBox.SetText(TradeNumberText(goods.amount).c_str());
 }
 
-// The exchange goes through when both sides are ready and the deal is confirmed:
-// the confirmation this side sent was delivered, or the other side's came. Its
-// confirmation counts only while this side is ready and has seen the other side's
-// ready since the goods last changed.
-bool CTradeDlg::ExchangeDue() const {
-  return m_btnReady.GetCheck() && m_btnOtherReady.GetCheck() && (m_bConfirmDelivered || m_bOtherConfirmed);
+// The deal on the table is one both sides agreed to: this side was ready for it
+// (still, or it released its ready after pressing it, with no goods changed since)
+// and the other side's ready came since the goods last changed. A ready released a
+// moment before the other side's confirmation crosses it: the other side has
+// already applied the deal this side was ready for, and refusing it here would
+// leave the two sides with different cards.
+bool CTradeDlg::DealAgreed() const {
+  return (m_btnReady.GetCheck() || m_bReadySinceChange) && m_btnOtherReady.GetCheck();
 }
+
+// The exchange goes through when the deal is agreed and confirmed: the
+// confirmation this side sent was delivered, or the other side's came. A
+// confirmation of a deal this side never agreed to changes nothing.
+bool CTradeDlg::ExchangeDue() const { return DealAgreed() && (m_bConfirmDelivered || m_bOtherConfirmed); }
 
 void CTradeDlg::OnReady(int state) {
   // A trade that went through, or that this side left, takes no second exchange.

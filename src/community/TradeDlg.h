@@ -26,6 +26,8 @@ class CTradeGoodsItem : public CLBItemEXOp, public C_DXDialog {
   explicit CTradeGoodsItem(const CCardCalcData& card);
   ~CTradeGoodsItem() override;
   BOOL MoveTo(int x, int y, BOOL bRedraw) override;
+  // The picture is no child of the item: it gets the mouse here, for its tip.
+  void ProcessMouse() override;
   int Draw() override;
 
   CCardCalcData& Card() { return m_Card; }
@@ -35,6 +37,8 @@ class CTradeGoodsItem : public CLBItemEXOp, public C_DXDialog {
   // The tab that lists the kind: 1 magic (2), 2 monster (1), 3 special (3); 0 none.
   int Tab() const;
   void DrawTip();
+  // The card's picture, made on the first draw.
+  CCardBitmap& Picture() { return m_Picture; }
 
  private:
   CCardCalcData m_Card;
@@ -137,6 +141,7 @@ class CTradeDlg : public C_DXDialog {
   void SendGoods();
   void SendReady(int state);
   void SendChat();
+  bool DealAgreed() const;
   bool ExchangeDue() const;
   void ApplyExchange();
   void ShowHistory();
@@ -176,6 +181,10 @@ class CTradeDlg : public C_DXDialog {
   int m_nFromIndex = -1;
   POINT m_ptStart{};
   int m_bCompleted = 0;
+  // This side pressed ready since the goods (its own or the other side's) last
+  // changed: the deal on the table is one it agreed to, even once it released the
+  // button again.
+  bool m_bReadySinceChange = false;
   bool m_bConfirmDelivered = false;  // this side's confirmation reached the other side
   bool m_bOtherConfirmed = false;    // the other side's confirmation came
   int m_bLeft = 0;

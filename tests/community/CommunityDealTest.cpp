@@ -356,6 +356,37 @@ TEST_F(CommunityDeal, AnExchangeIsAppliedOnce) {
   EXPECT_EQ(sevens, 1);
 }
 
+// The partner gave up waiting a moment before this side's start reached it: its
+// trade cancel comes to the trade this side opened, and ends it as for a lost
+// partner (nothing exchanged, the list free again). Another player's cancel leaves
+// the trade as it is.
+TEST_F(CommunityDeal, ThePartnersCancelThatCrossedTheStartEndsTheTrade) {
+  GivePlayerCards();
+  PlayerPeerDouble peer(2, "tester2");
+  PlayerPeerDouble stranger(9, "nine");
+  const SOCKADDR_IN game = GameAddress();
+  QEMMSG_HeaderOnly ask;
+  ask.type = QEM_FIGHT_RECORDREQUEST;
+  CTradeDlg* trade = nullptr;
+  Do("trade", [&] { List().RunTrade(peer.Address(), 1); });
+  When("the trade", [&] { return (trade = Top<CTradeDlg>()) != nullptr; }, [&] {
+    // The record request behind the cancel shows when the cancel has been handled.
+    stranger.SendMessage(game, SenderMsg(QEM_TRADE_CANCELREQUEST, 9, "nine"));
+    stranger.SendMessage(game, ask.Write());
+  });
+  When("the stranger's cancel handled", Net([&] { return !GotOfType(stranger, QEM_FIGHT_RECORD).empty(); }), [&] {
+    EXPECT_EQ(Top<CTradeDlg>(), trade) << "the trade goes on";
+    EXPECT_FALSE(trade->HasLeft());
+    peer.SendMessage(game, SenderMsg(QEM_TRADE_CANCELREQUEST, 2, "tester2"));
+  });
+  When("closed", Net([this] { return g_DialogList.GetTop() == m_pBoard.get(); }));
+  RunScript();
+  EXPECT_TRUE(Shown("The other player is gone"));
+  EXPECT_FALSE(List().HasTrade());
+  EXPECT_EQ(List().IsBusy(), 0);
+  EXPECT_EQ(g_MainNpc.GetMoney(), 1000) << "nothing exchanged";
+}
+
 // The trade's talk as the player sees it: the partner's name over the input, a
 // typed line in the input box, and the lines sent and received in the history,
 // each read off the screen.

@@ -341,6 +341,34 @@ TEST_F(Shop, TheButtonsTakeTheMouseAndOnlyTheExitEndsTheShop) {
   EXPECT_LE(shop.GetPanelX(), -805);
 }
 
+// On the sell tab a card's tip opens while the mouse rests on the card.
+TEST_F(Shop, ASaleCardsTipOpensUnderTheMouse) {
+  GiveCards(2);
+  CShopDialog shop;
+  ASSERT_TRUE(shop.Create(0, nullptr, 0, 0));
+  using screentest::ClickAt;
+  using screentest::Wait;
+  // The sell tab's button, then the first card at its place once the shop has
+  // arrived (a click there selects it; the mouse stays on it), then the exit.
+  std::vector<screentest::Action> actions(8, Wait());
+  for (POINT at : {POINT{564 + 8, 322 + 2}, POINT{56 + 20, 246 + 40}, POINT{683 + 8, 171 + 2}}) {
+    actions.push_back(ClickAt(at));
+    actions.push_back(Wait());
+  }
+  for (int i = 0; i < 6; ++i) actions.push_back(Wait());
+  bool onTheCard = false, tipShown = true;
+  RunModal(shop, actions, {}, [&](std::size_t done) {
+    CShopDialog::stSaleCard& card = shop.m_aSaleCardSlot[0];
+    if (done == 9) tipShown = card.pic.Tip().IsShown();
+    if (done == 12) {
+      onTheCard = card.m_bUsed && shop.GetTab() == CShopDialog::TAB_SELL;
+      tipShown = tipShown == false && card.pic.Tip().IsShown();
+    }
+  });
+  EXPECT_TRUE(onTheCard);
+  EXPECT_TRUE(tipShown) << "closed before the mouse came, open while it rests on the card";
+}
+
 // A seed whose first draw of the generator is `draw` modulo 100.
 unsigned ShopSeedForDraw(int draw) {
   for (unsigned seed = 1;; ++seed)

@@ -808,6 +808,13 @@ void CShopDialog::ProcessMouse() {
   else
     feed(selling);
   feed(always);
+  // The sale cards' pictures are members as well: they get the mouse for the tips
+  // that the sell tab draws.
+  if (m_nTab != TAB_SELL) return;
+  for (stSaleCard& s : m_aSaleCardSlot) {
+    if (!m_bArrived || m_bEndModal) return;
+    if (s.m_bUsed) s.pic.ProcessMouse();
+  }
 }
 
 // Sliding.
