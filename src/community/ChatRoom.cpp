@@ -340,12 +340,30 @@ void CChatRoom::SelectTarget(int rowIndex, const std::string& name) {
   }
 }
 
+// The chosen target stays chosen: a member entering or leaving does not turn a
+// whisper to one member into a line to everyone, nor, when the rows move up, to
+// the member below. A target who left gives way to everyone.
 void CChatRoom::RefreshTargets() {
+  const int kept = m_Targets.GetCurSel();
+  const char* shown = kept > 0 ? m_Targets.GetLBText(kept) : nullptr;
+  const std::string name = shown ? shown : "";
   m_Targets.ResetContent();
   m_Targets.AddString(LoadResString(kRoomEveryoneString).c_str(), 0, 0);
   for (int i = 0; i < m_Members.GetItemCount(); ++i)
     if (const CChatRoomUserListBoxItem* row = m_Members.Row(i)) m_Targets.AddString(row->GetName().c_str(), 0, 0);
-  m_Targets.SetCurSel(0);
+  int target = 0;
+  const char* same = m_Targets.GetLBText(kept);
+  if (!name.empty() && same && name == same)
+    target = kept;
+  else if (!name.empty())
+    for (int i = 1; i < m_Targets.GetCount() && target == 0; ++i)
+      if (const char* row = m_Targets.GetLBText(i); row && name == row) target = i;
+  // Chosen quietly, as the list does when it opens: a refresh leaves an open list open.
+  C_DXListBox* list = m_Targets.GetList();
+  const BOOL modal = list ? list->IsModal() : FALSE;
+  if (list) list->SetModalFlag(TRUE);
+  m_Targets.SetCurSel(target);
+  if (list) list->SetModalFlag(modal);
 }
 
 std::string CChatRoom::GetMemberName(LONG key) const {

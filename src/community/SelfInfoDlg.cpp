@@ -47,8 +47,20 @@ void SetupSelfEdit(C_DXTextEditer& edit, int w, int h, int x, int y, BOOL bSingl
 
 CSelfInfoDlg::~CSelfInfoDlg() = default;
 
-void CSelfInfoDlg::BuildBox(C_DXCommoBox& box, int id, int x, int y, int w, int h, int listX, int listY, int listW,
-                            int listH, UINT firstText, int texts, bool withScroll) {
+C_DXScrollBar* AttachDropListBar(C_DXListBox& list, const DropListBar& bar) {
+  auto* made = new C_DXScrollBar;
+  made->Create(bar.id, &list, bar.at.x, bar.at.y, FALSE);
+  made->SetButtonImages(bar.up, bar.down);
+  // Sized before the list takes it, so that the rows leave the bar its width.
+  made->SetSize(bar.size.cx, bar.size.cy);
+  list.SetScrollBar(made);
+  made->GetPrevButton()->MoveTo(bar.upAt.x, bar.upAt.y, FALSE);
+  made->GetNextButton()->MoveTo(bar.downAt.x, bar.downAt.y, FALSE);
+  return made;
+}
+
+C_DXListBox* CSelfInfoDlg::BuildBox(C_DXCommoBox& box, int id, int x, int y, int w, int h, int listX, int listY,
+                                    int listW, int listH, UINT firstText, int texts) {
   box.Create(id, x, y, w, h, this, FALSE);
   box.GetEdit().SetFont("Arial", 400, 12, 0);
   box.GetEdit().SetTextColor(kSelfTextColour);
@@ -58,15 +70,10 @@ void CSelfInfoDlg::BuildBox(C_DXCommoBox& box, int id, int x, int y, int w, int 
   list->Create(id + 2, &box, "netd\\chat\\single\\listmin.tgl", listX, listY, listH / 14, 0, 0, nullptr);
   list->SetSize(listW, listH);
   list->SetItemColor(kSelfTextColour, -1);
-  if (withScroll) {
-    auto* bar = new C_DXScrollBar;
-    bar->Create(id + 3, list, listX + listW - 12, listY, FALSE);
-    bar->SetButtonImages("netd\\chat\\single\\listup.tgl", "netd\\chat\\single\\listdown.tgl");
-    list->SetScrollBar(bar);
-  }
   box.SetDropControls(drop, list);
   for (int i = 0; i < texts; ++i) box.AddString(LoadResString(firstText + static_cast<UINT>(i)).c_str(), 0, 0);
   box.SetCurSel(0);
+  return list;
 }
 
 int CSelfInfoDlg::Init(CChatInterface* panel, int, int) {
@@ -96,8 +103,11 @@ int CSelfInfoDlg::Init(CChatInterface* panel, int, int) {
   SetupSelfEdit(m_Name, 73, 13, a + 70, b + 82, TRUE, 0, FALSE, this);
   m_Name.SetReadOnly(TRUE);
   SetupSelfEdit(m_Age, 56, 13, a + 197, b + 34, TRUE, 2, TRUE, this);
-  BuildBox(m_Gender, IDC_GENDER, a + 188, b + 60, 56, 13, a + 188, b + 76, 78, 44, 156, 2, false);
-  BuildBox(m_StarSign, IDC_STARSIGN, a + 188, b + 84, 56, 14, a + 188, b + 100, 60, 44, 173, 12, true);
+  BuildBox(m_Gender, IDC_GENDER, a + 188, b + 60, 56, 13, a + 188, b + 76, 78, 44, 156, 2);
+  C_DXListBox* signs = BuildBox(m_StarSign, IDC_STARSIGN, a + 188, b + 84, 56, 14, a + 188, b + 100, 60, 44, 173, 12);
+  // The arrows stand beside the open list, at its right edge and its foot.
+  AttachDropListBar(*signs, {IDC_STARSIGN + 3, POINT{a + 231, b + 79}, SIZE{12, 26}, "netd\\chat\\single\\listup.tgl",
+                             "netd\\chat\\single\\listdown.tgl", POINT{a + 247, b + 98}, POINT{a + 247, b + 127}});
   SetupSelfEdit(m_Icq, 160, 13, a + 102, b + 106, TRUE, 10, TRUE, this);
   SetupSelfEdit(m_Oicq, 160, 13, a + 102, b + 130, TRUE, 10, TRUE, this);
   SetupSelfEdit(m_Email, 160, 13, a + 102, b + 154, TRUE, sizeof(m_Profile.email), FALSE, this);

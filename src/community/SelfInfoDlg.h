@@ -13,6 +13,21 @@
 #include "net/NetMessages.h"
 
 class CChatInterface;
+class C_DXListBox;
+class C_DXScrollBar;
+
+// The scroll bar of a profile's drop list: made at its own place and size with its
+// two arrow pictures, then, once the list has taken it, its arrows put where the
+// dialog shows them.
+struct DropListBar {
+  int id;
+  POINT at;
+  SIZE size;
+  const char* up;
+  const char* down;
+  POINT upAt, downAt;
+};
+C_DXScrollBar* AttachDropListBar(C_DXListBox& list, const DropListBar& bar);
 
 class CSelfInfoDlg : public C_DXDialog {
  public:
@@ -47,8 +62,8 @@ class CSelfInfoDlg : public C_DXDialog {
 
  private:
   void Change();
-  void BuildBox(C_DXCommoBox& box, int id, int x, int y, int w, int h, int listX, int listY, int listW, int listH,
-                UINT firstText, int texts, bool withScroll);
+  C_DXListBox* BuildBox(C_DXCommoBox& box, int id, int x, int y, int w, int h, int listX, int listY, int listW,
+                        int listH, UINT firstText, int texts);
 
   C_DXTGA m_Back;
   C_DXListBoxEx m_FaceList;

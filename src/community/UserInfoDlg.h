@@ -41,6 +41,8 @@ class CUserInfoDlg : public C_DXDialog {
   const NET_USERINFO& GetProfile() const { return m_Profile; }
   C_DXTextEditer& NameEdit() { return m_Name; }
   C_DXButton& AddButton() { return m_btnAdd; }
+  C_DXCommoBox& StarSignBox() { return m_StarSign; }
+  C_DXListBoxEx& FaceList() { return m_FaceList; }
 
  private:
   void AddOrDelete();

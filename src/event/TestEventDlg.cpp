@@ -45,9 +45,13 @@ BOOL CTestEventDlg::CreateFromTemplate(const plat::DialogTemplate& t) {
   return TRUE;
 }
 
+int CTestEventDlg::VisibleRows() const {
+  return std::max(1, (m_rcList.bottom - m_rcList.top) / kTestEventRowPixels - 1);
+}
+
 // The heads, then the rows that the scrolling leaves in view.
 void CTestEventDlg::ShowRows() {
-  const int visible = std::max(1, (m_rcList.bottom - m_rcList.top) / kTestEventRowPixels - 1);
+  const int visible = VisibleRows();
   const std::size_t first = std::min(m_aRow.size(), static_cast<std::size_t>(m_nScroll / kTestEventRowPixels));
   std::string text = TestEventColumns("Number", "Introduce");
   for (std::size_t i = first; i < m_aRow.size() && i < first + static_cast<std::size_t>(visible); ++i) {
@@ -59,7 +63,10 @@ void CTestEventDlg::ShowRows() {
 
 void CTestEventDlg::AddRow(const CGameEvent& event) {
   m_aRow.emplace_back(event.m_strName, event.m_strIntroduce);
-  m_nScroll += kTestEventRowPixels;
+  // A list scrolls no further than its last row at the bottom: while the rows fit,
+  // the first stays in view.
+  const int hidden = std::max(0, static_cast<int>(m_aRow.size()) - VisibleRows());
+  m_nScroll = std::min(m_nScroll + kTestEventRowPixels, hidden * kTestEventRowPixels);
   ShowRows();
 }
 

@@ -28,7 +28,7 @@ class CTestEventDlg : public CResDialog {
   void Update(int* pElapsedMs) override;
   void OnTimer(UINT* pTimerID) override;
   // A new last row: the event's name and its introduce text; the list scrolls
-  // down by 20 pixels.
+  // down by 20 pixels, as far as its rows reach.
   void AddRow(const CGameEvent& event);
   // One timer tick's play: 21 square steps and one turn.
   void PlayTurn();
@@ -43,6 +43,8 @@ class CTestEventDlg : public CResDialog {
 
  private:
   void ShowRows();
+  // The rows the list shows below its heads.
+  int VisibleRows() const;
   C_DXTimer m_Timer;
   RECT m_rcList{0, 0, 0, 0};
 };

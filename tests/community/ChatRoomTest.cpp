@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 #include "services/GameMessageBox.h"
 #include "community/ChatRoom.h"
 #include "community/InviteDlg.h"
 #include "community/TradeDlg.h"
 #include "community/UserInfoDlg.h"
+#include "engine/DialogList.h"
 #include "platform/Files.h"
 #include "support/ResourceTexts.h"
 #include "support/TempDir.h"
@@ -112,6 +114,52 @@ TEST_F(ChatRoomWindow, MembersEnterTalkWhisperAndLeaveWithNoticesOnlyForOthers) 
   EXPECT_EQ(LastLine(room), "bob left");
   EXPECT_EQ(room.Members().GetItemCount(), 1);
   EXPECT_EQ(room.Targets().GetCount(), 2);
+}
+
+// The whisper target a player chose stays chosen while members come and go: the
+// same member, found by name when the rows above it leave, until that member
+// leaves (then everyone). A refresh leaves an open target list open.
+TEST_F(ChatRoomWindow, AChosenTargetStaysTheSameMemberWhileOthersComeAndGo) {
+  CChatRoom room;
+  ASSERT_EQ(room.Init(nullptr, 0, 0), 1);
+  g_DialogList.Push(&room, FALSE);
+  Enter(room, 1, 0, 1, "");
+  Enter(room, 2, 0, 2, "bob");
+  Enter(room, 3, 0, 3, "mei");
+  room.SelectTarget(2, "mei");
+  ASSERT_STREQ(room.Targets().GetLBText(room.Targets().GetCurSel()), "mei");
+  WPARAM drop = static_cast<WPARAM>(room.Targets().GetButton()->GetID());
+  LPARAM none = 0;
+  room.Targets().OnCommand(&drop, &none);
+  ASSERT_TRUE(room.Targets().IsDropped());
+
+  auto leave = [&](LONG key) {
+    QEMMSG_ROOM_Leave gone;
+    gone.memberKey = key;
+    const std::vector<BYTE> bytes = gone.Write();
+    room.OnRoomMessage(bytes.data(), bytes.size());
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    const char* target;
+  };
+  const Step steps[] = {
+      {"carl enters", [&] { Enter(room, 4, 0, 4, "carl"); }, "mei"},
+      {"bob, listed above mei, leaves", [&] { leave(2); }, "mei"},
+      {"carl leaves", [&] { leave(4); }, "mei"},
+      {"mei leaves", [&] { leave(3); }, "everyone"},
+  };
+  for (const Step& step : steps) {
+    step.act();
+    const int t = room.Targets().GetCurSel();
+    ASSERT_GE(t, 0) << step.what;
+    EXPECT_STREQ(room.Targets().GetLBText(t), step.target) << step.what;
+    EXPECT_STREQ(room.Targets().GetEdit().GetText().c_str(), step.target) << step.what << ": the field shows it";
+    if (t > 0) EXPECT_EQ(room.Members().Row(t - 1)->GetName(), step.target) << step.what << ": the row it sends to";
+    EXPECT_TRUE(room.Targets().IsDropped()) << step.what;
+  }
+  g_DialogList.Remove(&room);
 }
 
 TEST_F(ChatRoomWindow, TheListKeepsAtMost301LinesAndARoomOutsideTheThreeIsIgnored) {

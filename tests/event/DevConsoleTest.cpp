@@ -1,6 +1,10 @@
 // The developer console's lines and the event-test dialog's tick.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
+#include <string>
+
 #include "support/EventTestSupport.h"
 #include "data/LanguageText.h"
 #include "engine/MessageBuffer.h"
@@ -31,6 +35,24 @@ class DevConsole : public eventtest::EventWorld {
     EventWorld::TearDown();
   }
   static Texts Boxes() { return plat::MessageBoxLog(); }
+  // The event-test dialog built from its template in a written resource library.
+  void OpenTestDialog(CTestEventDlg& dialog) {
+    ASSERT_TRUE(fixtures::LanguageDll().Dialog(1006, fixtures::TestEventDialog()).Write(m_Dir.Host("Language.dll")));
+    std::string message;
+    ASSERT_TRUE(LoadLanguageLibrary(message, m_Dir.Host("Language.dll")));
+    plat::DialogTemplate t;
+    ASSERT_TRUE(LoadResDialog(CTestEventDlg::kDialogId, t));
+    ASSERT_TRUE(dialog.CreateFromTemplate(t));
+  }
+  // The rows the dialog's list shows under its heads, by their first column.
+  static Texts ShownRows(const CTestEventDlg& dialog) {
+    Texts rows;
+    std::istringstream lines(dialog.m_List.GetText());
+    std::string line;
+    std::getline(lines, line);  // the heads
+    while (std::getline(lines, line)) rows.push_back(line.substr(0, line.find(' ')));
+    return rows;
+  }
 };
 
 TEST_F(DevConsole, SetsTheTurnCounterAndTheSwitches) {
@@ -127,15 +149,11 @@ TEST_F(DevConsole, TheTestDialogsTickPlaysTwentyOneSquaresAndATurn) {
   support::HeadlessDriver driver;
   g_AllEventPool.AddEvent({RepeatedEvent("square", 4)});  // compiled with the test's texts
   g_PassEventPool.AddEvent({RepeatedEvent("turn", 1)});
-  ASSERT_TRUE(fixtures::LanguageDll().Dialog(1006, fixtures::TestEventDialog()).Write(m_Dir.Host("Language.dll")));
-  std::string message;
-  ASSERT_TRUE(LoadLanguageLibrary(message, m_Dir.Host("Language.dll")));
-  plat::DialogTemplate t;
-  ASSERT_TRUE(LoadResDialog(CTestEventDlg::kDialogId, t));
   g_MainNpc.m_nBout = 5;
 
   CTestEventDlg dialog;
-  ASSERT_TRUE(dialog.CreateFromTemplate(t));
+  OpenTestDialog(dialog);
+  if (HasFatalFailure()) return;
   EXPECT_EQ(dialog.m_aRow.size(), 1u);
   EXPECT_EQ(dialog.m_aRow[0].first, "BeginTestEvent");
   EXPECT_NE(dialog.m_List.GetText().find("Number"), std::string::npos);
@@ -149,7 +167,7 @@ TEST_F(DevConsole, TheTestDialogsTickPlaysTwentyOneSquaresAndATurn) {
   ASSERT_EQ(dialog.m_aRow.size(), 1u + 2 * 21);
   EXPECT_EQ(dialog.m_aRow[1], (std::pair<std::string, std::string>{"square", "about square"}));
   EXPECT_EQ(dialog.m_aRow[2].first, "turn");
-  EXPECT_EQ(dialog.m_nScroll, 20 * 42);
+  EXPECT_EQ(ShownRows(dialog).back(), "turn") << "the newest row in view";
 
   WPARAM pause = CTestEventDlg::kPauseId;
   LPARAM none = 0;
@@ -161,6 +179,30 @@ TEST_F(DevConsole, TheTestDialogsTickPlaysTwentyOneSquaresAndATurn) {
   dialog.OnCommand(&resume, &none);
   dialog.Update(&ms);
   EXPECT_EQ(g_MainNpc.m_nBout, 7);
+  FreeLanguageLibrary();
+}
+
+// Each added row scrolls the list a row, but no further than its last row at the
+// bottom: while the rows fit, all of them stay in view from the first; once they
+// overflow, the list stays full and ends with the newest.
+TEST_F(DevConsole, TheTestDialogsListScrollsOnlyWhenItsRowsOverflow) {
+  support::HeadlessDriver driver;
+  CTestEventDlg dialog;
+  OpenTestDialog(dialog);
+  if (HasFatalFailure()) return;
+  // Rows of 20 pixels under a head row of the same height.
+  const std::size_t fit = static_cast<std::size_t>(dialog.m_List.GetSize().cy / 20 - 1);
+  ASSERT_GE(fit, 3u);
+  Texts all{"BeginTestEvent"};
+  for (std::size_t n = 1; n <= fit + 3; ++n) {
+    CGameEvent event;
+    event.m_strName = "row" + std::to_string(n);
+    dialog.AddRow(event);
+    all.push_back(event.m_strName);
+    const std::size_t shown = std::min(all.size(), fit);
+    EXPECT_EQ(ShownRows(dialog), Texts(all.end() - static_cast<std::ptrdiff_t>(shown), all.end()))
+        << n << " rows added";
+  }
   FreeLanguageLibrary();
 }
 

@@ -1,25 +1,32 @@
 // The card forging screen and the two card upgrade screens over it: which cards
-// the grid lists and how it pages, what a forge or an upgrade does to the card, and
-// what an upgrade point pays for.
+// the grid lists and how it pages, what a forge or an upgrade does to the card,
+// and what an upgrade point pays for.
 #include <gtest/gtest.h>
 
-#include "support/PopupWorld.h"
-#include "services/GameMessageBox.h"
+#include <functional>
+#include <memory>
+
 #include "data/CardData.h"
 #include "data/MainNpcData.h"
 #include "fixtures/CardArt.h"
 #include "screens/character/cards/UpdataCard.h"
+#include "services/GameMessageBox.h"
+#include "support/PopupWorld.h"
 #include "support/ResourceTexts.h"
 
 namespace {
 
-constexpr int kForgeCardIndex = 7;  // three stages (kind 1) in the fixture tables
+constexpr int kForgeCardIndex =
+    7; // three stages (kind 1) in the fixture tables
 
 class CardForge : public screentest::PopupWorld {
- protected:
+protected:
   CardForge() {
     fixtures::WriteCardArt(folder.Path().string(), g_ZR5Data);
-    support::AddResStrings({{424, "Forged"}, {486, "Choose a card"}, {586, "Last stage"}, {488, "No points"}});
+    support::AddResStrings({{424, "Forged"},
+                            {486, "Choose a card"},
+                            {586, "Last stage"},
+                            {488, "No points"}});
     m_SavedCards.swap(g_MainNpc.m_aCard);
     m_SavedDeck.swap(g_MainNpc.m_aDeck);
     m_nSavedPoints = g_MainNpc.m_nExtraParam;
@@ -42,7 +49,7 @@ class CardForge : public screentest::PopupWorld {
     ShownMessages().clear();
   }
   // Gives the player cards of the given (level, stage).
-  static void GiveCards(const std::vector<std::pair<int, int>>& cards) {
+  static void GiveCards(const std::vector<std::pair<int, int>> &cards) {
     g_MainNpc.m_aCard.clear();
     for (auto [level, stage] : cards) {
       CCardCalcData card;
@@ -53,12 +60,14 @@ class CardForge : public screentest::PopupWorld {
   }
   static std::vector<std::string> Messages() {
     std::vector<std::string> out;
-    for (const ShownMessage& m : ShownMessages()) out.push_back(m.text);
+    for (const ShownMessage &m : ShownMessages())
+      out.push_back(m.text);
     return out;
   }
-  static std::vector<int> Entries(const C_Make_New_Card& s) {
+  static std::vector<int> Entries(const C_Make_New_Card &s) {
     std::vector<int> out;
-    for (const auto& cell : s.m_aCell) out.push_back(cell.m_nEntry);
+    for (const auto &cell : s.m_aCell)
+      out.push_back(cell.m_nEntry);
     return out;
   }
 
@@ -66,6 +75,120 @@ class CardForge : public screentest::PopupWorld {
   std::vector<WORD> m_SavedDeck;
   int m_nSavedPoints = 0;
 };
+
+// The three card screens where each puts its parts, every place counted from
+// the screen's origin ((0, 0), and (-80, 70) for the upgrade of tool 5) as the
+// forging screen lays them out, the panel's move among them; the upgrade's
+// shade covers the whole board.
+TEST_F(CardForge, EachScreenStandsWhereItsOriginPutsIt) {
+  GiveCards(std::vector<std::pair<int, int>>(
+      22, {98, 0})); // two pages on every screen
+  using Part = std::function<C_BaseWnd &(C_Make_New_Card &)>;
+  const auto button = [](C_DXButton C_Make_New_Card::*b) {
+    return Part([b](C_Make_New_Card &s) -> C_BaseWnd & { return s.*b; });
+  };
+  const auto category = [](int id) {
+    return Part([id](C_Make_New_Card &s) -> C_BaseWnd & {
+      return s.m_btnCategory[id - 30];
+    });
+  };
+  const auto cell = [](int i) {
+    return Part([i](C_Make_New_Card &s) -> C_BaseWnd & {
+      return *s.m_aCell[i].m_pPicture;
+    });
+  };
+  const Part dialog = [](C_Make_New_Card &s) -> C_BaseWnd & { return s; };
+  const Part up = [](C_Make_New_Card &s) -> C_BaseWnd & {
+    return s.m_ScrollBar.GetUpButton();
+  };
+  const Part down = [](C_Make_New_Card &s) -> C_BaseWnd & {
+    return s.m_ScrollBar.GetDownButton();
+  };
+  const Part back = [](C_Make_New_Card &s) -> C_BaseWnd & {
+    return s.m_btnExtra[2];
+  };
+  struct Place {
+    const char *what;
+    Part part;
+    int x, y; // from the origin
+  };
+  const std::vector<Place> grid = {
+      {"panel", dialog, 174, 3},     {"cell 0", cell(0), 201, 80},
+      {"cell 9", cell(9), 361, 185}, {"cell 20", cell(20), 681, 290},
+      {"up arrow", up, 757, 84},     {"down arrow", down, 757, 366},
+  };
+  const auto upgrade = [&](Part upgradeButton, Part levelSort) {
+    return std::vector<Place>{
+        {"battle deck", category(30), 202, 403},
+        {"reserve", category(31), 256, 403},
+        {"weapons", category(34), 309, 403},
+        {"magic", category(35), 383, 403},
+        {"monsters", category(36), 456, 403},
+        {"by attack", button(&C_Make_New_Card::m_btnSortAttack), 548, 403},
+        {"by defence", button(&C_Make_New_Card::m_btnSortDefence), 602, 403},
+        {"upgrade", upgradeButton, 614, 15},
+        {"by level", levelSort, 656, 403},
+        {"return", back, 682, 551}};
+  };
+  const auto select = [](C_DXButton CSelectUpdataCard::*b) {
+    return Part([b](C_Make_New_Card &s) -> C_BaseWnd & {
+      return dynamic_cast<CSelectUpdataCard &>(s).*b;
+    });
+  };
+  const auto points = [](C_DXButton CUpdataCard::*b) {
+    return Part([b](C_Make_New_Card &s) -> C_BaseWnd & {
+      return dynamic_cast<CUpdataCard &>(s).*b;
+    });
+  };
+  struct Screen {
+    const char *name;
+    std::function<std::unique_ptr<C_Make_New_Card>()> make;
+    POINT origin;
+    std::vector<Place> places;
+  };
+  const Screen screens[] = {
+      {"forging",
+       [] { return std::make_unique<C_Make_New_Card>(); },
+       {0, 0},
+       {{"battle deck", category(30), 196, 403},
+        {"monsters", category(36), 540, 403},
+        {"by defence", button(&C_Make_New_Card::m_btnSortDefence), 680, 403},
+        {"detail", button(&C_Make_New_Card::m_btnDetail), 614, 15},
+        {"forge", button(&C_Make_New_Card::m_btnForge), 443, 15},
+        {"return", back, 682, 524}}},
+      {"upgrade of tool 5",
+       [] { return std::make_unique<CSelectUpdataCard>(); },
+       {-80, 70},
+       upgrade(select(&CSelectUpdataCard::m_btnUpgrade),
+               select(&CSelectUpdataCard::m_btnSortLevel))},
+      {"upgrade for points",
+       [] { return std::make_unique<CUpdataCard>(); },
+       {0, 0},
+       upgrade(points(&CUpdataCard::m_btnUpgrade),
+               points(&CUpdataCard::m_btnSortLevel))},
+  };
+  for (const Screen &sc : screens) {
+    SCOPED_TRACE(sc.name);
+    std::unique_ptr<C_Make_New_Card> s = sc.make();
+    ASSERT_EQ(s->Create(0, &screen, 0, 0), 1);
+    std::vector<Place> places = grid;
+    places.insert(places.end(), sc.places.begin(), sc.places.end());
+    for (const Place &p : places) {
+      C_BaseWnd &w = p.part(*s);
+      EXPECT_EQ(std::make_pair(w.GetX(), w.GetY()),
+                std::make_pair(sc.origin.x + p.x, sc.origin.y + p.y))
+          << p.what;
+    }
+    if (auto *upgradeScreen = dynamic_cast<CSelectUpdataCard *>(s.get())) {
+      C_DXBitmap &shade = upgradeScreen->m_bmpShade;
+      EXPECT_EQ(
+          (RECT{shade.GetX(), shade.GetY(), shade.GetX() + shade.GetSize().cx,
+                shade.GetY() + shade.GetSize().cy}),
+          g_rcScreen)
+          << "the shade";
+    }
+  }
+}
 
 TEST_F(CardForge, WithoutALevel98CardTheGridIsEmptyAndForgingAsksForACard) {
   GiveCards({{10, 0}, {97, 1}});
@@ -83,7 +206,7 @@ TEST_F(CardForge, WithoutALevel98CardTheGridIsEmptyAndForgingAsksForACard) {
 
 TEST_F(CardForge, TwentyTwoCardsMakeTwoPagesAndSortingByAttackIsDescending) {
   std::vector<std::pair<int, int>> cards(22, {98, 0});
-  cards[3] = {98, 1};  // a stronger card
+  cards[3] = {98, 1}; // a stronger card
   GiveCards(cards);
   C_Make_New_Card s;
   ASSERT_EQ(s.Create(0, &screen, 0, 0), 1);
@@ -97,7 +220,8 @@ TEST_F(CardForge, TwentyTwoCardsMakeTwoPagesAndSortingByAttackIsDescending) {
   second[0] = 21;
   EXPECT_EQ(Entries(s), second);
 
-  // Pressing a category twice returns to every kind; sorting puts the stronger card first.
+  // Pressing a category twice returns to every kind; sorting puts the stronger
+  // card first.
   for (int i = 0; i < 2; ++i) {
     w = 34;
     s.OnCommand(&w, &l);
@@ -109,8 +233,8 @@ TEST_F(CardForge, TwentyTwoCardsMakeTwoPagesAndSortingByAttackIsDescending) {
   EXPECT_EQ(s.m_nPage, 0);
 }
 
-// Level 98 of stage 0 forges to level 0 of stage 1 (level code 99), which leaves
-// the grid; level 98 of the last stage stays as it is.
+// Level 98 of stage 0 forges to level 0 of stage 1 (level code 99), which
+// leaves the grid; level 98 of the last stage stays as it is.
 TEST_F(CardForge, ALevel98CardForgesIntoTheNextStage) {
   GiveCards({{98, 0}, {98, 2}});
   C_Make_New_Card s;
@@ -130,7 +254,7 @@ TEST_F(CardForge, TheUpgradeMovesACardOneStageUpAndEndsTheRun) {
   struct Case {
     int cell, code;
   };
-  for (const Case& c : {Case{0, 136}, Case{1, 296}}) {
+  for (const Case &c : {Case{0, 136}, Case{1, 296}}) {
     CSelectUpdataCard s;
     ASSERT_EQ(s.Create(0, &screen, 0, 0), 1);
     ASSERT_EQ(s.m_aShown.size(), 2u);
@@ -176,4 +300,4 @@ TEST_F(CardForge, AnUpgradePointPaysForEachStepWithinAStage) {
   EXPECT_EQ(g_MainNpc.m_nExtraParam, 0);
 }
 
-}  // namespace
+} // namespace

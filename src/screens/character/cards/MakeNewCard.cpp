@@ -67,7 +67,7 @@ BOOL C_Make_New_Card::Create(int id, C_BaseWnd* notify, int x, int y) {
 
   CUIDialog::Create(id, notify, x, y);
   if (LoadBackground(std::string(kForgeFolder) + "dikuang.bmp")) m_pBackground->SetColorKey(0, 0, TRUE);
-  CDXDialog::MoveTo(174, 3, TRUE);
+  CDXDialog::MoveTo(m_nOriginX + 174, m_nOriginY + 3, TRUE);
 
   for (const ForgeButtonPlace& b : kForgeButtons) {
     C_DXButton* button = b.id == ID_SORT_ATTACK    ? &m_btnSortAttack

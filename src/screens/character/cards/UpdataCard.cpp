@@ -62,8 +62,8 @@ BOOL CSelectUpdataCard::Create(int id, C_BaseWnd* notify, int x, int y) {
   m_nOriginY = 70;
   C_Make_New_Card::Create(id, notify, x, y);
   m_bCreated = 0;
-  const SIZE size = GetSize();
-  m_bmpShade.CreateEmpty(size.cx, size.cy, 0, 0, RGB(0, 0, 0));
+  // The shade darkens the whole board behind the panel, not the panel's own size.
+  m_bmpShade.CreateEmpty(RectWidth(g_rcScreen), RectHeight(g_rcScreen), 0, 0, RGB(0, 0, 0));
   m_btnExtra[2].MoveTo(m_nOriginX + 682, m_nOriginY + 551, TRUE);
   PlaceUpgradeButtons(*this);
   m_btnUpgrade.CreateButton(ID_UPGRADE, this, m_nOriginX + 614, m_nOriginY + 15, kUpgradeButton, 0);
