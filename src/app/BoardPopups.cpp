@@ -198,7 +198,7 @@ void CLVUPDialog::Setup(int kind, int job, int) {
   if (m_nKind == KIND_JOB) {
     const auto& types = g_ZR5Data.m_apWorkType;
     if (job >= 0 && static_cast<std::size_t>(job) < types.size()) {
-      const std::string path = MakeDataPath("", types[static_cast<std::size_t>(job)]->m_strAnimation);
+      const std::string path = MakeDataName("", types[static_cast<std::size_t>(job)]->m_strAnimation);
       if (!path.empty() && m_flicJob.Load(path.c_str(), FALSE)) {
         m_flicJob.Create(kJobId, this, 0, 0);
         m_flicJob.SetPlayFlags(IMAGELIST_REPORT);

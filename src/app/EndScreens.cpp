@@ -58,7 +58,7 @@ void ReleaseHeldClose() {
 
 // ---------------------------------------------------------------------------
 
-std::string EndFile(const char* folder, const std::string& name) { return MakeDataPath(folder, name); }
+std::string EndFile(const char* folder, const std::string& name) { return MakeDataName(folder, name); }
 
 std::unique_ptr<C_DXBitmap> BlackPicture(int width, int height) {
   auto picture = std::make_unique<C_DXBitmap>();
@@ -359,7 +359,7 @@ void C_EndDlg::LoadJobEntries() {
     auto e = std::make_unique<EndJobEntry>();
     if (!list[i].icon.empty()) e->icon.Load(EndFile(kFolder, list[i].icon).c_str(), FALSE);
     MakeLabel(e->name, types[i]->m_strName, kJobNameStyle);
-    const std::string picture = works[i]->m_strExtra2.empty() ? std::string() : MakeDataPath("", works[i]->m_strExtra2);
+    const std::string picture = works[i]->m_strExtra2.empty() ? std::string() : MakeDataName("", works[i]->m_strExtra2);
     e->levels = grade;
     for (int k = 0; k < grade; ++k)
       if (!picture.empty()) e->level[k].Create(picture.c_str(), 0, 0, FALSE);

@@ -52,7 +52,7 @@ void SetControlText(C_BaseWnd* control, const std::string& text) {
 
 BOOL LoadPicture(C_DXBitmap& bitmap, const std::string& name, int x, int y) {
   if (name.empty()) return FALSE;
-  const std::string path = MakeDataPath("", name);
+  const std::string path = MakeDataName("", name);
   return !path.empty() && bitmap.Create(path.c_str(), x, y, FALSE);
 }
 

@@ -27,16 +27,21 @@ bool IsSafeDataName(const std::string& name) {
   return !HasParentPart(name);
 }
 
-std::string MakeDataPath(const std::string& folder, const std::string& name) {
+std::string MakeDataName(const std::string& folder, const std::string& name) {
   if (!IsSafeDataName(name)) {
     WriteRunLogLine("Refused the file name " + name + " under " + folder);
     return {};
   }
-  if (g_nExeDirLen == 0) GetModulePath();
-  std::string path = g_szExeDir;
   std::size_t begin = 0, end = folder.size();
   while (begin < end && folder[begin] == '\\') ++begin;
   while (end > begin && folder[end - 1] == '\\') --end;
-  if (end > begin) path += "\\" + folder.substr(begin, end - begin);
-  return path + "\\" + name;
+  if (end == begin) return name;
+  return folder.substr(begin, end - begin) + "\\" + name;
+}
+
+std::string MakeDataPath(const std::string& folder, const std::string& name) {
+  std::string relative = MakeDataName(folder, name);
+  if (relative.empty()) return {};
+  if (g_nExeDirLen == 0) GetModulePath();
+  return std::string(g_szExeDir) + "\\" + relative;
 }

@@ -75,7 +75,7 @@ void CGameEndDlg::Play() {
 
   {
     CPlayTextDlg intro;
-    intro.Load(MakeDataPath(kFolder, "black.bmp"), LoadResString(kIntroText), 1);
+    intro.Load(MakeDataName(kFolder, "black.bmp"), LoadResString(kIntroText), 1);
     intro.SetScroll(POINT{100, 100}, RECT{100, 100, 700, 600}, FALSE, FALSE);
     C_DXBitmap* background = intro.GetBackground();
     if (capture && background && background->GetBmp())
@@ -86,7 +86,7 @@ void CGameEndDlg::Play() {
 
   const std::string* previous = nullptr;
   for (const scene& s : m_aScene[ChooseHeroine()]) {
-    const std::string path = MakeDataPath(kFolder, s.m_strBmp);
+    const std::string path = MakeDataName(kFolder, s.m_strBmp);
     CPlayTextDlg dlg;
     dlg.Load(path, s.m_strDescribe, 0);
     dlg.SetScroll(POINT{0, 600}, RECT{0, 600 - kBar, 800, 600}, TRUE, TRUE);

@@ -16,6 +16,7 @@
 #include "platform/Registry.h"
 #include "screens/activity/HelpDialog.h"
 #include "screens/activity/HotKeyDialog.h"
+#include "support/PackagesInUse.h"
 #include "support/ResourceTexts.h"
 #include "support/ScreenResults.h"
 
@@ -268,6 +269,22 @@ TEST_F(HelpScreen, TheSquareKindFile) {
     EXPECT_EQ(help.m_abmpGridRow[1].GetY(), 83 + fixtures::kHelpGridPictureHeight + 18);
     EXPECT_NE(RunLog().find("Refused the file name ..\\..\\secret.bmp"), std::string::npos);
   }
+}
+
+// A square's picture sits in a package beside the loose pictures: the package that
+// holds it answers first, and a picture no package holds is read from the disk.
+TEST_F(HelpScreen, SquarePicturesComeFromThePackagesFirst) {
+  WriteMapInfo({{0, "grid0.bmp", "Packed"}, {1, "grid1.bmp", "Loose"}});
+  const pkgtest::PackagesInUse packages(
+      folder, {{"MapData.zip", {{"MapData\\ZR5\\GEZI1\\grid0.bmp", fixtures::MakeBmp(9, 7, 24)}}}});
+  ASSERT_TRUE(packages.Opened());
+  CHelpDialog help;
+  help.Create(0, &screen, 0, 0);
+  ASSERT_TRUE(help.m_abmpGridRow[0].m_bCreated);
+  EXPECT_EQ(help.m_abmpGridRow[0].m_nWidth, 9) << "the package's picture";
+  EXPECT_EQ(help.m_abmpGridRow[0].m_nHeight, 7);
+  ASSERT_TRUE(help.m_abmpGridRow[1].m_bCreated);
+  EXPECT_EQ(help.m_abmpGridRow[1].m_nHeight, fixtures::kHelpGridPictureHeight) << "the loose picture";
 }
 
 // Eight square kinds scroll by up to two rows: by the arrows, the thumb and the

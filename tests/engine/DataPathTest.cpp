@@ -38,6 +38,8 @@ TEST_F(DataPath, NamesAreJoinedUnderTheirFolder) {
   for (const auto& c : cases) {
     EXPECT_TRUE(IsSafeDataName(c.name)) << c.name;
     EXPECT_EQ(MakeDataPath(c.folder, c.name), c.path) << c.name;
+    // The name as the packages and the current folder know it: the same, without the program folder.
+    EXPECT_EQ(MakeDataName(c.folder, c.name), std::string(c.path).substr(std::size("/opt/zr5\\") - 1)) << c.name;
   }
   EXPECT_TRUE(m_dir.LogLines().empty());
 }
@@ -60,10 +62,11 @@ TEST_F(DataPath, NamesThatWouldLeaveTheFolderAreRefused) {
   for (const char* name : names) {
     EXPECT_FALSE(IsSafeDataName(name)) << name;
     EXPECT_EQ(MakeDataPath("pic", name), "") << name;
+    EXPECT_EQ(MakeDataName("pic", name), "") << name;
   }
   const auto lines = m_dir.LogLines();
-  ASSERT_EQ(lines.size(), std::size(names));
-  EXPECT_EQ(lines[2], "Refused the file name ..\\save\\sav0.sav under pic");
+  ASSERT_EQ(lines.size(), 2 * std::size(names)) << "each refusal is written";
+  EXPECT_EQ(lines[4], "Refused the file name ..\\save\\sav0.sav under pic");
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "engine/IniFile.h"
 #include "data/MainNpcData.h"
 #include "data/ZR5Data.h"
+#include "fixtures/FrameFileWriter.h"
 #include "fixtures/GameTables.h"
 #include "fixtures/OccupationArt.h"
 #include "fixtures/OccupationListArt.h"
@@ -22,6 +23,7 @@
 #include "screens/character/jobs/ChangeList.h"
 #include "screens/character/jobs/ListInfo.h"
 #include "screens/character/jobs/PlayInfo.h"
+#include "support/PackagesInUse.h"
 #include "support/ResourceTexts.h"
 
 namespace {
@@ -188,6 +190,46 @@ TEST_F(OccupationListWorld, ListEntriesTextsLevelsAndBakedFrames) {
   EXPECT_EQ(At(back, e.m_rcItem[7].left - 66 + 3, e.m_rcItem[7].top - 56 - 5),
             Colour(back, fixtures::kOccupationListCrownColour)) << "the crown over a work held at level 3";
   EXPECT_EQ(frameAt(14), frame) << "a work that may be taken";
+}
+
+// The pictures the list names (the work's icon from the list file, the type icon
+// and the job animation from the tables) are asked of the packages first: each lies
+// in a package, in a size of its own, beside its loose file.
+TEST_F(OccupationListWorld, PicturesAndTheJobAnimationComeFromThePackagesFirst) {
+  constexpr int kWork = 5;
+  g_MainNpc.SetIndex(kWork);
+  Entry(kWork).m_byLevel = 1;
+  Entry(kWork).m_bEnabled = 1;
+  const CWorkTypeInfor& type = *g_ZR5Data.m_apWorkType[static_cast<std::size_t>(Work(kWork).m_nValue1)];
+  const std::uint16_t red = fixtures::Rgb565(255, 0, 0);
+  const fixtures::Bytes flk = fixtures::Flk(fixtures::FlkFromPictures(11, 3, {std::vector<std::uint16_t>(33, red)}, 0));
+  const std::string icon = "uidata\\pvd\\userinfo_ui\\occupation-list\\icon05.bmp";
+  const pkgtest::PackagesInUse packages(
+      folder, {{"uidata.zip", {{icon, fixtures::MakeBmp(9, 7, 24)}}},
+               {"Data.zip", {{type.m_strHead2, fixtures::MakeBmp(13, 5, 24)},
+                             {type.m_strAnimation, std::string(flk.begin(), flk.end())}}}});
+  ASSERT_TRUE(packages.Opened());
+  CChangeList list;
+  list.Create(0, &owner, 0, 0);
+  jobs::COccupationEntries& e = list.Entries();
+  const struct {
+    const char* what;
+    BOOL created;
+    int width, height;
+    int packedWidth, packedHeight;
+  } cases[] = {
+      {"the work's icon", e.m_bmpIcon[kWork].m_bCreated, e.m_bmpIcon[kWork].m_nWidth,
+       e.m_bmpIcon[kWork].m_nHeight, 9, 7},
+      {"the type icon", e.m_bmpTypeIcon[kWork].m_bCreated, e.m_bmpTypeIcon[kWork].m_nWidth,
+       e.m_bmpTypeIcon[kWork].m_nHeight, 13, 5},
+      {"the job animation", list.JobAnimation(kWork).m_bCreated, list.JobAnimation(kWork).GetWidth(),
+       list.JobAnimation(kWork).GetHeight(), 11, 3},
+  };
+  for (const auto& c : cases) {
+    EXPECT_TRUE(c.created) << c.what;
+    EXPECT_EQ(c.width, c.packedWidth) << c.what;
+    EXPECT_EQ(c.height, c.packedHeight) << c.what;
+  }
 }
 
 TEST_F(OccupationListWorld, ListCloseAndChangeRule) {

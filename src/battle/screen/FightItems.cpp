@@ -110,7 +110,7 @@ bool CDXFightDialog2::RunSideItems(int index, int side, std::size_t first, std::
                                                                &rec->m_astrAnim[0][CNpcInfor::ANIM_DEFENCE],
                                                                &rec->m_astrAnim[0][CNpcInfor::ANIM_ATTACK1]};
         for (int i = 0; i < CFightNpc::kEffectPlayers; ++i) {
-          const std::string path = names[i]->empty() ? std::string() : MakeDataPath("", *names[i]);
+          const std::string path = names[i]->empty() ? std::string() : MakeDataName("", *names[i]);
           if (!path.empty()) npc.m_aEffectPlayer[i].Load(path.c_str(), FALSE);
           npc.m_aEffectPlayer[i].Play();
         }

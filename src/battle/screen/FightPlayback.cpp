@@ -98,7 +98,7 @@ constexpr int kSkillPlayerID = 161, kSkillEndPlayerID = 162;
 bool PlaybackPictureLoaded(C_ImageList& p) { return p.m_bCreated && p.GetFrameCount() > 0; }
 
 std::string PlaybackTablePath(const std::string& name) {
-  return name.empty() ? std::string() : MakeDataPath("", name);
+  return name.empty() ? std::string() : MakeDataName("", name);
 }
 
 // The name of a fighter in the log: string 17 for the player's own side.

@@ -175,7 +175,7 @@ const CNpcInfor* CharacterOf(int type) {
 }
 
 // A file name of the tables as a program path; empty names open nothing.
-std::string TablePath(const std::string& name) { return name.empty() ? std::string() : MakeDataPath("", name); }
+std::string TablePath(const std::string& name) { return name.empty() ? std::string() : MakeDataName("", name); }
 
 std::string FightFile(const char* name) { return std::string(kFightFolder) + name; }
 

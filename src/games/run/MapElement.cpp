@@ -55,7 +55,7 @@ void CMapElement::SerializeNamed(CArchive& ar) {
 
 // A picture that does not load leaves the element without one; it is then not drawn.
 void CMapElement::LoadNamedPicture() {
-  const std::string path = MakeDataPath(kMapChipFolder, m_strName + ".bmp");
+  const std::string path = MakeDataName(kMapChipFolder, m_strName + ".bmp");
   if (path.empty()) return;
   if (m_Picture.LoadFile(path.c_str(), FALSE)) m_Picture.SetColorKeyColor(m_crKey, TRUE);
 }

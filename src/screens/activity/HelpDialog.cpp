@@ -96,7 +96,7 @@ void CHelpDialog::ReadMapInfo() {
     std::snprintf(section, sizeof section, "mapgrid:%d", n);
     if (ini.GetString(section, "filename", picture, kPictureLength) == -1) break;
     if (ini.GetString(section, "gridinfo", text, kTextLength) == -1) text[0] = 0;
-    m_aGridInfo.push_back(_girdinfo{MakeDataPath(kGridFolder, picture), text});
+    m_aGridInfo.push_back(_girdinfo{MakeDataName(kGridFolder, picture), text});
   }
 }
 

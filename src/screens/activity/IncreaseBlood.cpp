@@ -56,8 +56,8 @@ const CGameDoc::stTool* ToolInfo(int kind) {
   return static_cast<std::size_t>(kind) < tools.size() ? tools[static_cast<std::size_t>(kind)].get() : nullptr;
 }
 
-std::string ToolPicture(const std::string& name) { return name.empty() ? std::string() : MakeDataPath(kToolFolder, name); }
-std::string ItemPicture(const std::string& name) { return name.empty() ? std::string() : MakeDataPath("", name); }
+std::string ToolPicture(const std::string& name) { return name.empty() ? std::string() : MakeDataName(kToolFolder, name); }
+std::string ItemPicture(const std::string& name) { return name.empty() ? std::string() : MakeDataName("", name); }
 
 void InitSound(C_DXSoundBuffer& sound, const char* file) {
   sound.Init(0, &g_DXSound, nullptr);

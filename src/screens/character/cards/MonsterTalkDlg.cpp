@@ -88,10 +88,10 @@ BOOL CMonsterTalkDlg::Create(int cardIndex, int id, C_BaseWnd* notify, int x, in
   const std::string& name = section->astrFlc[LevelSlot(card.GetLevel())];
   if (name.empty()) return FALSE;
   // A name from the list stays inside the monster folder.
-  const std::string path = MakeDataPath(kFolder, name);
+  const std::string path = MakeDataName(kFolder, name);
   if (path.empty()) return FALSE;
   if (m_pSuppress) return FALSE;
-  Build(GetRelativePath(path.c_str()), section->astrText[0]);
+  Build(path, section->astrText[0]);
   return CUIDialog::Create(id, notify, x, y);
 }
 

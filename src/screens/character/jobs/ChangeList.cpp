@@ -77,7 +77,7 @@ bool EntryValue(CIniFile& ini, const char* section, const char* key, std::string
 }
 
 void EntryLoad(C_DXBitmap& bmp, const std::string& name, const RECT* clip) {
-  const std::string path = MakeDataPath(kChangeListFolder, name);
+  const std::string path = MakeDataName(kChangeListFolder, name);
   if (path.empty()) return;
   bmp.LoadFile(path.c_str(), FALSE);
   if (clip) bmp.SetArea(clip);
@@ -183,7 +183,7 @@ bool COccupationEntries::Build(int count, const RECT* clip, POINT offset) {
     const CWorkInfor& w = *g_ZR5Data.m_apWork[static_cast<std::size_t>(i)];
     CMainNpcData::CWorkData& e = *g_MainNpc.m_apWorkData[static_cast<std::size_t>(i)];
     if (const CWorkTypeInfor* type = WorkType(w.m_nValue1)) {
-      const std::string path = MakeDataPath("", type->m_strHead2);
+      const std::string path = MakeDataName("", type->m_strHead2);
       if (!path.empty()) {
         m_bmpTypeIcon[i].Create(path.c_str(), 0, 0, FALSE);
         m_bmpTypeIcon[i].SetColorKey(0, 0, TRUE);
@@ -257,7 +257,7 @@ void CChangeList::LoadJobAnimation() {
   if (!type) return;
   C_DXPlayer& p = m_plyJob[current];
   p.Create(0, this, 0, 0);
-  const std::string file = MakeDataPath("", type->m_strAnimation);
+  const std::string file = MakeDataName("", type->m_strAnimation);
   if (!file.empty() && p.Load(file.c_str(), FALSE)) {
     p.SetFrame(0);
     p.SetFlags(1);

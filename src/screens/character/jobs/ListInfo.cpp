@@ -143,7 +143,7 @@ void CListInfo::ShowWork(int position) {
     WriteRunLogLine("g_ZR5Data.m_apWorkType's indexing must be [0, g_ZR5Data.m_apWorkType.size()-1]");
     return;
   }
-  const std::string picture = MakeDataPath("", type->m_strHead2);
+  const std::string picture = MakeDataName("", type->m_strHead2);
   if (!picture.empty()) m_bmpWork.CreateKeyed(picture, m_nBaseX + 113, m_nBaseY + 147);
   const CMainNpcData::CWorkData* entry = jobs::WorkEntry(w);
   if (entry && entry->m_bEnabled) {

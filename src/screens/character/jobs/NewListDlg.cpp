@@ -66,7 +66,7 @@ BOOL C_NewListDlg::Create(int id, C_BaseWnd* notify, int x, int y) {
       item->picture = std::string(kWorkListFolder) + "wenhao.bmp";
       item->name = "?";
     } else {
-      if (!w.m_strExtra1.empty()) item->picture = MakeDataPath("", w.m_strExtra1);
+      if (!w.m_strExtra1.empty()) item->picture = MakeDataName("", w.m_strExtra1);
       // The name is that of the work-type record with the work's own number.
       if (const CWorkTypeInfor* t = jobs::WorkType(n)) item->name = t->m_strName;
     }

@@ -75,7 +75,7 @@ std::string TreeNumber(int value) {
   return buf;
 }
 
-std::string TreePicture(const std::string& name) { return name.empty() ? std::string() : MakeDataPath("", name); }
+std::string TreePicture(const std::string& name) { return name.empty() ? std::string() : MakeDataName("", name); }
 
 }  // namespace
 

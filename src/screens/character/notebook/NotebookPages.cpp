@@ -31,7 +31,7 @@ const CUnitInfor* NotebookItem(int id) {
 }
 
 std::string NotebookItemPicture(const CUnitInfor& item) {
-  return item.m_astrExtra[0].empty() ? std::string() : MakeDataPath("", item.m_astrExtra[0]);
+  return item.m_astrExtra[0].empty() ? std::string() : MakeDataName("", item.m_astrExtra[0]);
 }
 
 std::string NotebookNumber(int n) {
