@@ -255,6 +255,9 @@ std::size_t CHeldRecords::FindAt(const Stranger& stranger) const {
 }
 
 void CHeldRecords::Rehash(std::size_t cells) {
+  // A search ends at a free cell: a table fuller than this slows every search, and a
+  // full one would never end a search for a stranger not in it.
+  if (m_aHeap.size() * 4 > cells * 3) throw std::logic_error("held strangers' table sized too small");
   m_aTable.assign(cells, kNoIndex);
   for (const Index oldest : m_aHeap) m_aTable[FindAt(SlotAt(oldest).held.stranger)] = oldest;
 }

@@ -63,6 +63,8 @@ class CHeldRecords {
 
   std::size_t Size() const { return m_nHeld; }
   std::size_t Bytes() const { return m_nBytes; }
+  // The slots the held records and the gaps not yet closed take: what its pages hold.
+  std::size_t SlotsInUse() const { return m_nSlots; }
   // Keeps the record behind every one held; its place.
   Place Add(const HeldRecord& held);
   // The oldest record held; none when nothing is.

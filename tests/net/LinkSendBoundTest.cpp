@@ -11,6 +11,7 @@
 #include "net/NetMessages.h"
 #include "net/NetSettings.h"
 #include "net/TCPServer.h"
+#include "support/net/DeafPeer.h"
 #include "support/net/NetDoubles.h"
 
 using namespace nettest;
@@ -24,6 +25,10 @@ constexpr int kRecordBytes = 316;
 constexpr WORD kLot = 64;
 // How long an honest member may wait for his answer.
 constexpr int kPromptMs = 2000;
+// Requests a deaf peer sends at most: their answers fill its small socket, the
+// server's and the link's bound many times over, so a link that keeps asking and is
+// still open once it has asked them all was never closed.
+constexpr WORD kMostDeafAsked = 64 * kLot;
 
 class LinkSendTest : public ::testing::Test {
  protected:
@@ -77,6 +82,8 @@ TEST_P(DeafLinkTest, ALinkThatDoesNotReadIsClosedAndHoldsUpNoOther) {
   GetNetSettings().dwLinkSendStallMs = kind.stallMs;
   const SOCKADDR_IN server = Loopback(kPlayerHost, m_server.GetListenPort());
   plat::OwnedSocket deaf(plat::CreateTcpSocket());
+  // Its socket takes little, so that the server's fills after some tens of kilobytes.
+  ReceiveLittle(deaf.Get());
   ASSERT_TRUE(plat::BindSocket(deaf.Get(), plat::AddressFromDotted("127.0.0.3"), 0));
   ASSERT_TRUE(plat::ConnectSocket(deaf.Get(), server, 3000));
   TcpConnector honest(kPlayerHost, m_server.GetListenPort());
@@ -88,6 +95,7 @@ TEST_P(DeafLinkTest, ALinkThatDoesNotReadIsClosedAndHoldsUpNoOther) {
   std::size_t answered = 0;  // deliveries the window has answered
   std::vector<BYTE> honestExpected;
   const auto ask = [&] {
+    if (deafAsked >= kMostDeafAsked) return;
     std::vector<BYTE> lot;
     for (WORD i = 0; i < kLot; ++i) {
       const auto request = Message(QEM_FIGHT_RECORDREQUEST, ++deafAsked);
@@ -126,8 +134,10 @@ TEST_P(DeafLinkTest, ALinkThatDoesNotReadIsClosedAndHoldsUpNoOther) {
 
   ask();
   ASSERT_TRUE(m_window.WaitFor([&](auto&) { return (deafLink = LinkOf(QEM_FIGHT_RECORDREQUEST, 1)) != kNoNetLink; }));
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  // A link that asks no more waits out its stall; only that close is waited for.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (ClosesOf(deafLink) == 0) {
+    ASSERT_LT(deafAsked, kMostDeafAsked) << "the deaf link stayed open however much it asked";
     ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the deaf link stayed open";
     honest.Send(0, Message(QEM_FIGHT_RECORDREQUEST, ++honestAsked));
     ASSERT_TRUE(PumpUntil(
@@ -202,6 +212,8 @@ TEST_F(LinkSendTest, WaitingBytesGoOutOnceThePeerReads) {
   GetNetSettings().dwLinkSendStallMs = 600000;
   const SOCKADDR_IN server = Loopback(kPlayerHost, m_server.GetListenPort());
   plat::OwnedSocket peer(plat::CreateTcpSocket());
+  // A small socket to fill, and little to read back.
+  ReceiveLittle(peer.Get());
   ASSERT_TRUE(plat::ConnectSocket(peer.Get(), server, 3000));
   const auto ask = Message(QEM_FIGHT_RECORDREQUEST);
   const std::atomic<bool> keepTrying{false};

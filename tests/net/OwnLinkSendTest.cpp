@@ -26,6 +26,13 @@ constexpr int kAnswerBytes = 48;
 // Requests the peer sends at a time; the next lot goes once the window has them
 // all, so the link's records on their way to the window stay far below their bound.
 constexpr WORD kLot = 64;
+// Requests a peer that never reads sends at most: their answers fill its small
+// socket, the link's and the game's bound many times over, so a link still open once
+// they are all asked and answered was never closed.
+constexpr WORD kMostDeafAsked = 256 * kLot;
+// Bytes waiting on a link: more than a socket that took the last bytes it had room
+// for can take at once, so that some still wait however late the test looks again.
+constexpr std::size_t kWaiting = 8192;
 
 // One of the game's own links: the direct link to a member, or the room's link.
 struct OwnLink {
@@ -86,6 +93,7 @@ class OwnLinkTest : public ::testing::Test {
   }
   // The peer asks for the record a lot of times at once.
   void AskALot(DeafPeer& peer) {
+    if (m_asked >= kMostDeafAsked) return;
     std::vector<BYTE> lot;
     for (WORD i = 0; i < kLot; ++i) lot = Concat({lot, Message(QEM_FIGHT_RECORDREQUEST, ++m_asked)});
     peer.Send(lot);
@@ -137,11 +145,16 @@ TEST_P(OwnDeafLinkTest, ALinkWhosePeerDoesNotReadIsClosed) {
     const std::size_t outgoing = Link().OutgoingBytes();
     mostOutgoing = std::max(mostOutgoing, outgoing);
     if (closes() > 0 || !AllAskedCame()) return;
-    if (kind.closedByGame && outgoing > 0) return CloseLink();
+    if (kind.closedByGame && outgoing >= kWaiting) return CloseLink();
     if (kind.keepsAsking || outgoing == 0) AskALot(peer);
   };
 
-  ASSERT_TRUE(PumpUntil(pump, [&] { return !Link().IsConnected(); }, 20000)) << "the link stayed open";
+  // Bounded by what the peer asks; only a close for taking nothing waits out a time,
+  // the stall's.
+  ASSERT_TRUE(PumpUntil(
+      pump, [&] { return !Link().IsConnected() || (m_asked == kMostDeafAsked && AllAskedCame()); }, 60000))
+      << "the link stayed open";
+  ASSERT_FALSE(Link().IsConnected()) << "the link stayed open however much its peer asked";
   const auto closedAt = std::chrono::steady_clock::now();
   EXPECT_LE(mostOutgoing, kind.mostBytes);
   EXPECT_TRUE(mostOutgoing > 0 || refused) << "the answers waited";
@@ -188,8 +201,6 @@ class OwnHonestLinkTest : public OwnLinkTest, public ::testing::WithParamInterfa
 TEST_P(OwnHonestLinkTest, WhatWaitsGoesOutOnceThePeerReads) {
   GetNetSettings().dwAgingWakeMs = 600000;
   GetNetSettings().dwLinkSendStallMs = 600000;
-  // More than a socket that took the last bytes it had room for can hold at once.
-  constexpr std::size_t kWaiting = 8192;
   DeafPeer peer(kPlayerHost);
   ASSERT_TRUE(Open(GetParam(), kPlayerHost, peer.Port()));
   ASSERT_TRUE(peer.Accept());

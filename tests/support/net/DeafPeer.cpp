@@ -13,12 +13,15 @@
 
 namespace nettest {
 
-DeafPeer::DeafPeer(const char* host) : m_listener(plat::CreateTcpSocket()) {
-  // Taken over by the link it accepts: the game's side learns a small window and
-  // small segments, and keeps little in its socket.
+void ReceiveLittle(SOCKET socket) {
   const int rcv = 1, mss = 536;
-  ::setsockopt(m_listener.Get(), SOL_SOCKET, SO_RCVBUF, &rcv, sizeof(rcv));
-  ::setsockopt(m_listener.Get(), IPPROTO_TCP, TCP_MAXSEG, &mss, sizeof(mss));
+  ::setsockopt(socket, SOL_SOCKET, SO_RCVBUF, &rcv, sizeof(rcv));
+  ::setsockopt(socket, IPPROTO_TCP, TCP_MAXSEG, &mss, sizeof(mss));
+}
+
+DeafPeer::DeafPeer(const char* host) : m_listener(plat::CreateTcpSocket()) {
+  // Taken over by the link it accepts.
+  ReceiveLittle(m_listener.Get());
   if (!plat::BindSocket(m_listener.Get(), plat::AddressFromDotted(host), 0) || !plat::ListenSocket(m_listener.Get(), 1))
     m_listener.Reset();
 }

@@ -13,6 +13,11 @@
 
 namespace nettest {
 
+// Gives a socket, before it connects or listens, the smallest receive buffer and
+// segment size the system allows: the far end learns a small window and small
+// segments, and its socket is full after some tens of kilobytes.
+void ReceiveLittle(SOCKET socket);
+
 class DeafPeer {
  public:
   explicit DeafPeer(const char* host);
