@@ -18,22 +18,26 @@ class FightPlaybackTest : public FightScreenTest {
  protected:
   static void SetUpTestSuite() {
     FightScreenTest::SetUpTestSuite();
-    fixtures::WriteAssets(s_world->Path().string(), {{"Data\\trw\\fight\\result\\T_LOSE_C.tgl", 60, 40, 3, 100}});
+    // The applied duel's picture plays 1.5 s (30 frames at the 50 ms it is given).
+    fixtures::WriteAssets(s_world->Path().string(), {{"Data\\trw\\fight\\result\\T_LOSE_C.tgl", 60, 40, 3, 100},
+                                                     {"data\\trw\\Fight\\wqtx\\wqsh.TGL", 60, 40, 30, 50}});
   }
 
-  void SetUp() override {
+  void SetUp() override { Begin(NPC_SLIME); }
+  // A guest's screen in the battle against this opponent.
+  void Begin(int npc) {
     m_pScreen = MakeScreen(1);
     m_pScreen->SetCommandCallback(&FightPlaybackTest::Command, &m_aCommands);
     m_pScreen->OnActivate();
-    Feed(Opening());
+    Feed(Opening(npc));
     m_pScreen->SetState(CDXFightDialog2::STATE_BATTLE, 0, 0);
     m_aCommands.clear();
     ClearFightPlaybackLog();
   }
 
-  FightBytes Opening() {
+  FightBytes Opening(int npc) {
     auto player = MakePlayer();
-    auto opponent = MakeOpponent(NPC_SLIME, 2);
+    auto opponent = MakeOpponent(npc, 2);
     CFightManager engine;
     std::vector<FightBytes> out;
     struct Keep {
@@ -215,6 +219,29 @@ TEST_F(FightPlaybackTest, TheDuelChoiceIsAnsweredWithItsAction) {
     driver.SetBeforeFrame(nullptr);
     EXPECT_EQ(Sent(FIGHTCOMMAND_TYPE_PlayCard), std::vector<int>{answer == CDXWishChoice::ID_SECOND ? 102 : 101});
     EXPECT_EQ(ActionDones(), 1);
+  }
+}
+
+// The boss's special attack and an applied duel are shown with the battle running
+// on: while their pictures play the countdown goes on ticking.
+TEST_F(FightPlaybackTest, TheBossSpecialAndTheAppliedDuelLeaveTheBattleRunning) {
+  const struct {
+    int npc, fighter, code, detail;
+  } cases[] = {{NPC_BOSS, 1, FIGHT_ACTION_SPECIAL, 0}, {NPC_SLIME, 0, FIGHT_ACTION_DUEL_APPLIED, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    Begin(c.npc);
+    constexpr int countdown = 30;
+    m_pScreen->m_nCountdown = countdown;
+    CFightCommand_AttackAction action = Action(c.fighter, c.code, -50);
+    action.m_byDetail = static_cast<BYTE>(c.detail);
+    Attack(c.fighter, 0, 0, {action});
+    EXPECT_EQ(m_pScreen->GetState(), CDXFightDialog2::STATE_BATTLE);
+    Run(22);  // 1.1 s: one tick of the timer, the action's pictures still playing
+    ASSERT_NE(m_pScreen->m_pCurAttackAction, nullptr);
+    EXPECT_EQ(m_pScreen->m_pCurAttackAction->m_byCode, c.code);
+    EXPECT_EQ(ActionDones(), 0);
+    EXPECT_EQ(m_pScreen->m_nCountdown, countdown - 1);
   }
 }
 

@@ -4,6 +4,7 @@
 // end codes and the outcome, the guest's replay of a host's records, and the
 // creation on the background loader's thread.
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <set>
 
@@ -325,6 +326,30 @@ TEST_F(FightScreenRecords, TheCountdownShowsTheLimitOrTheNoLimitSign) {
     } else {
       EXPECT_EQ(fixtures::ReadNumber(back, 376 + 7, 33 + 10, 28), std::min(c.shown, 99));
     }
+  }
+}
+
+// The command bar carries the row of five fire balls at (566 - 40 i, 0) in every
+// frame of the battle, before any fighter has a ball of its own. (The fighters'
+// gauges, drawn later, cover the balls' rows from y 9 on the right.)
+TEST_F(FightScreenRecords, TheCommandBarShowsTheRowOfFiveFireBalls) {
+  auto s = Guest();
+  s->SetState(CDXFightDialog2::STATE_BATTLE, 0, 0);
+  ASSERT_EQ(s->m_anpcTwo[0].m_nFireBalls + s->m_anpcTwo[1].m_nFireBalls, 0);
+  AddDirtyRect(nullptr);
+  FrameWith(*s);
+  const plat::Surface& back = driver.BackBuffer();
+  const std::uint16_t ball = back.Format().FromColor(fixtures::kFireBallRowColour);
+  // The frames' colour as blended in, a step off at most on each channel.
+  const auto isBall = [ball](std::uint16_t px) {
+    return std::abs((px >> 11) - (ball >> 11)) <= 1 && std::abs(((px >> 5) & 63) - ((ball >> 5) & 63)) <= 1 &&
+           std::abs((px & 31) - (ball & 31)) <= 1;
+  };
+  for (int i = 0; i < 5; ++i) {
+    const int x = 566 - 40 * i;
+    for (POINT p : {POINT{x, 0}, POINT{x + fixtures::kFireBallSize / 2, 4}, POINT{x + fixtures::kFireBallSize - 1, 8}})
+      EXPECT_TRUE(isBall(back.Row(p.y)[p.x])) << "ball " << i << " at " << p.x << "," << p.y;
+    EXPECT_FALSE(isBall(back.Row(0)[x - 1])) << "left of ball " << i;
   }
 }
 

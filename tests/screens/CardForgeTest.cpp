@@ -8,8 +8,10 @@
 
 #include "data/CardData.h"
 #include "data/MainNpcData.h"
+#include "engine/DialogList.h"
 #include "fixtures/CardArt.h"
 #include "screens/character/cards/UpdataCard.h"
+#include "screens/common/TradeNumberDialog.h"
 #include "services/GameMessageBox.h"
 #include "support/PopupWorld.h"
 #include "support/ResourceTexts.h"
@@ -298,6 +300,27 @@ TEST_F(CardForge, AnUpgradePointPaysForEachStepWithinAStage) {
   s.OnCommand(&w, &l);
   EXPECT_EQ(C_Make_New_Card::LevelCode(g_MainNpc.m_aCard[2]), 98 + 99);
   EXPECT_EQ(g_MainNpc.m_nExtraParam, 0);
+}
+
+// Selling points opens the sale counter at (299, 152), its keypad with it.
+TEST_F(CardForge, TheSaleCounterOpensAtItsPlace) {
+  GiveCards({{10, 0}});
+  g_MainNpc.m_nExtraParam = 3;
+  CUpdataCard s;
+  ASSERT_EQ(s.Create(0, &screen, 0, 0), 1);
+  POINT at{-1, -1}, digit{-1, -1};
+  driver.SetBeforeFrame([&](int) {
+    if (auto* sale = dynamic_cast<CSaleArmingDlg*>(g_DialogList.GetTop())) {
+      at = POINT{sale->GetX(), sale->GetY()};
+      digit = POINT{sale->m_btnDigit[0].GetX(), sale->m_btnDigit[0].GetY()};
+      sale->EndDialog(0);
+    }
+  });
+  s.SellPoints();
+  EXPECT_EQ(at.x, 299);
+  EXPECT_EQ(at.y, 152);
+  EXPECT_EQ(digit.x, 299 + 6 + 36) << "the keypad stands where the counter stands";
+  EXPECT_EQ(g_MainNpc.m_nExtraParam, 3);
 }
 
 } // namespace

@@ -225,6 +225,39 @@ TEST_F(DeckArrange, TheFirstTasksCardIsShadedAndCannotBeTaken) {
   EXPECT_EQ(s.m_aDeck, std::vector<int>{3});
 }
 
+// The selection marker stays off the deck once a card dragged out of the deck has
+// been dropped, and comes back when a card from the reserve is dropped there.
+TEST_F(DeckArrange, AfterADropFromTheDeckTheMarkerLeavesTheDeck) {
+  GiveCards({0, 1, 2}, {1});
+  C_Regulate_UI s;
+  ASSERT_EQ(s.Create(0, &screen, 0, 0), 1);
+  ASSERT_EQ(s.m_aDeck, std::vector<int>{1});
+  ASSERT_EQ(s.m_aReserve, std::vector<int>{2});
+  constexpr COLORREF kMarker = RGB(90, 120, 150);  // the fixture's "sel_tools.TGL"
+  const auto drag = [&](const RECT& from, const RECT& to) {
+    UINT flags = 0;
+    POINT pt{from.left + 10, from.top + 10};
+    s.OnLButtonDown(&flags, &pt);
+    ASSERT_EQ(s.m_Drag.flag, 1);
+    pt = POINT{to.left + 10, to.top + 10};
+    s.OnLButtonUp(&flags, &pt);
+    ASSERT_EQ(s.m_Drag.flag, 0);
+  };
+  const auto markerOn = [&](const RECT& slot) {
+    Settle();
+    s.Draw();
+    return Near(Pixel(slot.left + 31, slot.top + 41), kMarker);
+  };
+  drag(s.m_aDeckRect[0], s.m_aDeckRect[4]);
+  EXPECT_EQ(s.m_aDeck, (std::vector<int>{-1, -1, -1, -1, 1}));
+  EXPECT_EQ(s.m_nSelDeck, 4);
+  EXPECT_FALSE(markerOn(s.m_aDeckRect[4]));
+  drag(s.m_aReserveRect[0], s.m_aDeckRect[2]);
+  EXPECT_EQ(s.m_aDeck, (std::vector<int>{-1, -1, 2, -1, 1}));
+  EXPECT_EQ(s.m_nSelDeck, 2);
+  EXPECT_TRUE(markerOn(s.m_aDeckRect[2]));
+}
+
 // A deck over the work's capacity still has its reserve and slots: its cards can
 // move out, and then it can be filled up to the capacity again.
 TEST_F(DeckArrange, ADeckOverTheCapacityLetsCardsMoveOut) {

@@ -439,8 +439,8 @@ int CDXFightDialog2::Draw() {
 
   if (m_nState < STATE_OPENING || m_nState > STATE_CLOSING) {
     m_bmpCommandBar.Draw();
-    for (C_DXTGA& ball : m_atgaFireBall)
-      if (FightEffectPlaying(&ball)) ball.Draw();
+    // The row stands still in the bar; the fighters' own balls are drawn over it.
+    for (C_DXTGA& ball : m_atgaFireBall) ball.Draw();
     for (CFightNpc& npc : m_anpcTwo) npc.DrawStatus();
     m_btnPlay.Draw();
     m_btnEscape.Draw();

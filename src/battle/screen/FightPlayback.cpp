@@ -340,7 +340,7 @@ void CDXFightDialog2::PlayNextAction() {
       if (actor.m_sndAttack.IsReady()) actor.m_sndAttack.Play(FALSE, FALSE);
       actor.SetAction(6, 0);
       PlayEffectSound(kSpecialSound[action.m_byDetail != 0]);
-      m_nState = STATE_ACTION;
+      // Shown in the screen's own state: the battle's countdown and meters run on.
       if (!PlaybackPictureLoaded(*actor.GetCurrentAnim())) ActionDone();
       return;
     case FIGHT_ACTION_ASSIST:
@@ -375,7 +375,7 @@ void CDXFightDialog2::PlayNextAction() {
       } else {
         other.StartValueChange(action.m_nOtherHP, 1000, FALSE, TRUE);
       }
-      m_nState = STATE_ACTION;
+      // As the special: the battle runs on while the duel's picture plays.
       if (!PlaybackPictureLoaded(m_tgaCardEffect)) OnAnimEnd(ID_CARD_EFFECT);
       return;
     }

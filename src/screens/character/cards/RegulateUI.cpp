@@ -650,8 +650,9 @@ int C_Regulate_UI::AppendToReserve(int card) {
 
 void C_Regulate_UI::EndDrag() {
   if (!m_Drag.flag) return;
+  // The source record outlives the drag: the marker stays off the row the last
+  // dropped card came from.
   m_Drag = DragRecord{};
-  m_Source = DragRecord{};
   RegulatePlay(m_sndDrop);
   Layout(3);
 }

@@ -211,7 +211,10 @@ void CUpdataCard::SellPoints() {
   CSaleArmingDlg sale;
   sale.m_nPrice = kPointPrice;
   sale.m_nLimit = m_pPlayer->m_nExtraParam;
-  sale.Create(0, this, 299, 152);
+  // The counter's Create places it at its home, not at the position it is given.
+  sale.m_nHomeX = 299;
+  sale.m_nHomeY = 152;
+  sale.Create(0, this, 0, 0);
   sale.DoModal();
   ShowValues();
   m_txtHelp.SetText(LoadResString(kTextNoCard).c_str());
