@@ -6,6 +6,7 @@
 #include "services/GameMessageBox.h"
 #include "data/LanguageText.h"
 #include "community/ChatInterface.h"
+#include "community/DropListBar.h"
 #include "engine/DXListBox.h"
 #include "engine/DXScrollBar.h"
 #include "engine/RunLog.h"
@@ -61,7 +62,7 @@ CChatRoom::~CChatRoom() {
 }
 
 void CChatRoom::BuildChoice(C_DXCommoBox& box, int id, int x, int y, int w, int h, int dropX, int dropY, int listX,
-                            int listY, int barX, int barY, int barDownY) {
+                            int listY, int barX, int barY, std::optional<POINT> downAt) {
   box.Create(id, x, y, w, h, this, FALSE);
   box.GetEdit().SetFont(kRoomFace, kRoomFontWeight, kRoomFontHeight, 0);
   box.SetEditTextColor(kRoomChoiceColour);
@@ -71,13 +72,10 @@ void CChatRoom::BuildChoice(C_DXCommoBox& box, int id, int x, int y, int w, int 
   list->Create(id + 2, &box, "netd\\net\\single\\liaotian\\roomlist.bmp", listX, listY, 3, 0, 0, nullptr);
   list->SetFont(kRoomFace, kRoomFontWeight, kRoomFontHeight, 0);
   list->SetItemColor(kRoomChoiceColour, -1);
-  auto* bar = new C_DXScrollBar;
-  bar->Create(id + 3, list, barX, barY, FALSE);
-  bar->SetButtonImages("netd\\Net\\single\\UserInfo\\icon-up.bmp", "netd\\Net\\single\\UserInfo\\icon-down.bmp");
-  bar->SetSize(12, 45);
-  list->SetScrollBar(bar);
-  if (bar->GetNextButton()) bar->GetNextButton()->MoveTo(barX, barDownY, FALSE);
   box.SetDropControls(drop, list);
+  // A down arrow the room places itself stays there as rows come and go.
+  AttachDropListBar(*list, {id + 3, POINT{barX, barY}, SIZE{12, 45}, "netd\\Net\\single\\UserInfo\\icon-up.bmp",
+                            "netd\\Net\\single\\UserInfo\\icon-down.bmp", std::nullopt, downAt});
 }
 
 int CChatRoom::Init(CChatInterface* panel, int x, int y) {
@@ -86,7 +84,8 @@ int CChatRoom::Init(CChatInterface* panel, int x, int y) {
   m_Back.Create("netd\\net\\single\\liaotian\\di-liaotian.bmp", 0, 0, FALSE);
   AddChild(&m_Back, FALSE);
 
-  BuildChoice(m_Rooms, IDC_ROOMS, x + 671, y + 9, 90, 15, x + 746, y + 11, x + 671, y + 24, x + 746, y + 24, y + 57);
+  BuildChoice(m_Rooms, IDC_ROOMS, x + 671, y + 9, 90, 15, x + 746, y + 11, x + 671, y + 24, x + 746, y + 24,
+              std::nullopt);
   for (const char* room : {"ChatRoom-1", "ChatRoom-2", "ChatRoom-3"}) m_Rooms.AddString(room, 0, 0);
 
   m_Lines.Create(IDC_LINES, this, x + 19, y + 39, nullptr, SIZE{kRoomLineWidth, kRoomRowHeight}, 30, 1);
@@ -106,12 +105,12 @@ int CChatRoom::Init(CChatInterface* panel, int x, int y) {
 
   m_btnWhisper.CreateButton(IDC_WHISPER, this, x + 28, y + 542, "netd\\net\\single\\liaotian\\icon-qiaoqiao.bmp", TRUE);
   BuildChoice(m_Actions, IDC_ACTIONS, x + 115, y + 542, 90, 18, x + 190, y + 545, x + 115, y + 497, x + 190, y + 497,
-              y + 532);
+              POINT{x + 190, y + 532});
   for (UINT s = kRoomFirstActionString; s < kRoomFirstActionString + 5; ++s)
     m_Actions.AddString(LoadResString(s).c_str(), 0, 0);
   m_btnColor.CreateButton(IDC_COLOR, this, x + 236, y + 542, "netd\\net\\single\\liaotian\\icon-yanshe.bmp", FALSE);
   BuildChoice(m_Targets, IDC_TARGETS, x + 38, y + 575, 90, 18, x + 113, y + 578, x + 38, y + 529, x + 113, y + 529,
-              y + 563);
+              POINT{x + 113, y + 563});
   m_Editor.Create(472, 15, x + 153, y + 575, 0, this, TRUE);
   m_Editor.SetFont(kRoomFace, kRoomFontWeight, kRoomFontHeight, 0);
   m_Editor.SetLimitText(kEditorBytes);

@@ -5,6 +5,7 @@
 // ignore list (kept while the window is open) and the message colours.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -113,7 +114,7 @@ class CChatRoom : public C_DXDialog {
 
  private:
   void BuildChoice(C_DXCommoBox& box, int id, int x, int y, int w, int h, int dropX, int dropY, int listX, int listY,
-                   int barX, int barY, int barDownY);
+                   int barX, int barY, std::optional<POINT> downAt);
   void AddMemberRow(const ROOM_PROFILE& record, const QEMMSG_SENDER& sender, LONG key);
   C_DXStaticText* MakeLine(const std::string& text, COLORREF colour, COLORREF segment, bool bSegment);
   std::string RoomName(LONG room) const;

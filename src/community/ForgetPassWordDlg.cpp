@@ -3,10 +3,10 @@
 #include "services/GameMessageBox.h"
 #include "data/LanguageText.h"
 #include "community/ChatInterface.h"
+#include "community/DropListBar.h"
 #include "community/LoginDlg.h"
 #include "engine/BaseInput.h"
 #include "engine/DXListBox.h"
-#include "engine/DXScrollBar.h"
 #include "engine/WndWatch.h"
 #include "net/NetManager.h"
 #include "platform/KeyCodes.h"
@@ -103,12 +103,12 @@ int CForgetPassWordDlg1::Init(CLoginDlg* login, int, int) {
   drop->CreateButton(IDC_NAMEDROP, &m_NameBox, a + 197, b + 42, "netd\\chat\\forgotpw\\ic-down.tgl", FALSE);
   auto* list = new C_DXListBox;
   list->Create(IDC_NAMELIST, &m_NameBox, "netd\\chat\\forgotpw\\listmid.tgl", a + 115, b + 60, 3, 0, 0, nullptr);
+  list->SetSize(100, 42);
   list->SetItemColor(kForgetTextColour, -1);
-  auto* bar = new C_DXScrollBar;
-  bar->Create(IDC_NAMESCROLL, list, a + 196, b + 60, FALSE);
-  bar->SetButtonImages("netd\\chat\\forgotpw\\listup.tgl", "netd\\chat\\forgotpw\\listdown.tgl");
-  list->SetScrollBar(bar);
   m_NameBox.SetDropControls(drop, list);
+  AttachDropListBar(*list, {IDC_NAMESCROLL, POINT{a + 196, b + 60}, SIZE{18, 42},
+                            "netd\\chat\\forgotpw\\listup.tgl", "netd\\chat\\forgotpw\\listdown.tgl",
+                            POINT{a + 196, b + 61}, POINT{a + 196, b + 80}});
   C_DXTextEditer& nameEdit = m_NameBox.GetEdit();
   nameEdit.SetFont("Arial", 400, 12, 0);
   nameEdit.SetTextColor(kForgetTextColour);

@@ -6,10 +6,10 @@
 #include "data/LanguageText.h"
 #include "engine/ProgramFolder.h"
 #include "community/ChatInterface.h"
+#include "community/DropListBar.h"
 #include "community/ForgetPassWordDlg.h"
 #include "engine/BaseInput.h"
 #include "engine/DXListBox.h"
-#include "engine/DXScrollBar.h"
 #include "engine/WndWatch.h"
 #include "net/NetMessages.h"
 #include "platform/Files.h"
@@ -55,11 +55,11 @@ int CLoginDlg::Init(CChatInterface* panel, int, int) {
   auto* list = new C_DXListBox;
   list->Create(IDC_NAMELIST, &m_NameBox, "netd\\chat\\login\\listmid.tgl", a + 116, b + 44, 2, 0, 0, nullptr);
   list->SetItemColor(kLoginTextColour, -1);
-  auto* bar = new C_DXScrollBar;
-  bar->Create(IDC_NAMESCROLL, list, a + 116, b + 44, FALSE);
-  bar->SetButtonImages("netd\\chat\\login\\listup.tgl", "netd\\chat\\login\\listdown.tgl");
-  list->SetScrollBar(bar);
   m_NameBox.SetDropControls(drop, list);
+  // The bar as high as the list and as wide as its arrows, which stand at its top
+  // and its foot.
+  AttachDropListBar(*list, {IDC_NAMESCROLL, POINT{a + 116, b + 44}, SIZE{0, list->GetSize().cy},
+                            "netd\\chat\\login\\listup.tgl", "netd\\chat\\login\\listdown.tgl", std::nullopt, std::nullopt});
   C_DXTextEditer& nameEdit = m_NameBox.GetEdit();
   nameEdit.SetFont("Arial", 400, 12, 0);
   nameEdit.SetTextColor(kLoginTextColour);

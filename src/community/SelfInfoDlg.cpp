@@ -8,6 +8,7 @@
 #include "services/GameMessageBox.h"
 #include "data/LanguageText.h"
 #include "community/ChatInterface.h"
+#include "community/DropListBar.h"
 #include "engine/DXBitmap.h"
 #include "engine/DXListBox.h"
 #include "engine/DXScrollBar.h"
@@ -46,18 +47,6 @@ void SetupSelfEdit(C_DXTextEditer& edit, int w, int h, int x, int y, BOOL bSingl
 }  // namespace
 
 CSelfInfoDlg::~CSelfInfoDlg() = default;
-
-C_DXScrollBar* AttachDropListBar(C_DXListBox& list, const DropListBar& bar) {
-  auto* made = new C_DXScrollBar;
-  made->Create(bar.id, &list, bar.at.x, bar.at.y, FALSE);
-  made->SetButtonImages(bar.up, bar.down);
-  // Sized before the list takes it, so that the rows leave the bar its width.
-  made->SetSize(bar.size.cx, bar.size.cy);
-  list.SetScrollBar(made);
-  made->GetPrevButton()->MoveTo(bar.upAt.x, bar.upAt.y, FALSE);
-  made->GetNextButton()->MoveTo(bar.downAt.x, bar.downAt.y, FALSE);
-  return made;
-}
 
 C_DXListBox* CSelfInfoDlg::BuildBox(C_DXCommoBox& box, int id, int x, int y, int w, int h, int listX, int listY,
                                     int listW, int listH, UINT firstText, int texts) {

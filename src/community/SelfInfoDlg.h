@@ -14,20 +14,6 @@
 
 class CChatInterface;
 class C_DXListBox;
-class C_DXScrollBar;
-
-// The scroll bar of a profile's drop list: made at its own place and size with its
-// two arrow pictures, then, once the list has taken it, its arrows put where the
-// dialog shows them.
-struct DropListBar {
-  int id;
-  POINT at;
-  SIZE size;
-  const char* up;
-  const char* down;
-  POINT upAt, downAt;
-};
-C_DXScrollBar* AttachDropListBar(C_DXListBox& list, const DropListBar& bar);
 
 class CSelfInfoDlg : public C_DXDialog {
  public:

@@ -7,7 +7,7 @@
 #include "data/LanguageText.h"
 #include "community/ChatInterface.h"
 #include "community/FriendList.h"
-#include "community/SelfInfoDlg.h"
+#include "community/DropListBar.h"
 #include "engine/DXBitmap.h"
 #include "engine/DXListBox.h"
 #include "engine/DXScrollBar.h"
@@ -92,7 +92,6 @@ int CUserInfoDlg::Init(C_BaseWnd* opener, int, int, CChatInterface* panel) {
                                         "netd\\Net\\single\\UserInfo\\starlist.bmp", a + 173, b + 79, 59, 26);
   for (UINT s : {156u, 157u}) m_Gender.AddString(LoadResString(s).c_str(), 0, 0);
   for (UINT s = 173; s <= 184; ++s) m_StarSign.AddString(LoadResString(s).c_str(), 0, 0);
-  // After the rows: a row added lays the list out again, bar and arrows with it.
   AttachDropListBar(*signs, {1810, POINT{a + 231, b + 79}, SIZE{12, 26}, "netd\\Net\\single\\UserInfo\\icon-up.bmp",
                              "netd\\Net\\single\\UserInfo\\icon-down.bmp", POINT{a + 231, b + 79}, POINT{a + 231, b + 94}});
   SetupUserInfoEdit(m_Icq, 160, 13, a + 102, b + 106, TRUE, 10, TRUE, this);
