@@ -18,6 +18,7 @@
 #include "support/TempDir.h"
 
 class CTestDlg;
+class C_Common_WorkSkill_UI_1;
 
 namespace support {
 
@@ -52,6 +53,13 @@ POINT DieButtonMiddle();
 unsigned ThrowSeed(int count);
 // The index of the board's node that the player's piece stands on; -1 when none.
 int PieceSquare();
+// The way along the ring (not into the bypass) that the fork chooser on top
+// offers at the piece's square; -1 when no chooser is on top or none of its ways
+// is the ring's.
+int RingWayAtFork();
+// A standing rule: at a fork the player keeps to the ring (WorldRun::StartPlaying
+// sets it unless told not to), so that a walk counts its squares round the ring.
+void KeepToTheRing(ScriptedPlayer& p);
 // A count that walks the piece from where it stands round the ring to a square of
 // the type: one that does so either way round if there is one (a new piece may set
 // off either way), else one that does so one way; 0 when none is within a throw.
@@ -60,6 +68,12 @@ int CountToSquareOfType(int type);
 // row of the figure's colour drawn in the map's view lies inside that square's
 // diamond, every pixel of it (a figure drawn a square low stands on the next one).
 ::testing::AssertionResult PieceFigureOnItsSquare();
+// Whether the player's piece wears the band of the colour (a work type's,
+// fixtures::PieceBandArgb) where its figure's top stands over its square.
+bool PieceBandShows(std::uint32_t argb);
+// Whether the work-skill pop-up shows, in the frame on the screen, the skill's
+// picture and the player's portrait (each in its colour where it stands).
+::testing::AssertionResult SkillPopupShown(const C_Common_WorkSkill_UI_1& popup, int skill);
 // Where a person of the room map stands on the screen (the middle of its look);
 // (-1, -1) when the room map has no such person.
 POINT PersonOnScreen(int person);
@@ -187,6 +201,8 @@ class WorldRun : public ::testing::Test {
     DWORD clockStepMs = 0;
     // Called each frame before the player's step.
     std::function<void()> eachFrame;
+    // At a fork the player keeps to the ring (the first standing rule).
+    bool keepToTheRing = true;
   };
   // Each frame of the started program seeds the draws as the options say, moves
   // the clock, and runs the player's step; a failure when the program has no
