@@ -31,7 +31,6 @@
 #include "engine/RunLog.h"
 #include "fixtures/FairStoryWorld.h"
 #include "fixtures/MainBoardWorld.h"
-#include "fixtures/SquaresWorld.h"
 #include "support/ScreenReader.h"
 #include "support/ScreenShot.h"
 #include "fixtures/TestWorld.h"
@@ -40,7 +39,6 @@
 #include "map/FloatSprite.h"
 #include "map/MapGeometry.h"
 #include "map/MapItem.h"
-#include "map/DirChooseDlg.h"
 #include "services/WorkSkillEffect.h"
 #include "fixtures/BattleArt.h"
 #include "fixtures/CharacterArt.h"
@@ -90,30 +88,9 @@ int PieceSquare() {
   return -1;
 }
 
-int RingWayAtFork() {
-  const auto* chooser = Top<CDXDirChooseDlg>();
-  const CFloatSprite* piece = g_FSGroup.GetCount() > 0 ? g_FSGroup.GetAt(0) : nullptr;
-  if (!chooser || !g_pMap || !piece || !piece->m_qtCurGrid) return -1;
-  const auto& nodes = g_pMap->m_apNode;
-  const auto onTheRing = [&nodes](const QUARTERTREE* node) {
-    const auto at = std::find_if(nodes.begin(), nodes.end(), [node](const auto& n) { return n.get() == node; });
-    return node && at - nodes.begin() < fixtures::kTestWorldRingSquares;
-  };
-  for (int dir = 0; dir < 4; ++dir)
-    if ((chooser->GetMask() & (1 << dir)) && chooser->GetButton(dir) && onTheRing(piece->m_qtCurGrid->apLink[dir]))
-      return dir;
-  return -1;
-}
-
-void KeepToTheRing(ScriptedPlayer& p) {
-  p.Whenever([&p] { return RingWayAtFork() >= 0 && p.TopAge() >= 2; },
-             [&p] { p.Click(WindowMiddle(*Top<CDXDirChooseDlg>()->GetButton(RingWayAtFork()))); });
-}
-
 int CountToSquareOfType(int type) {
   const int from = PieceSquare();
-  // Round the ring: the bypass is no square of it.
-  const int n = g_pMap ? std::min(g_pMap->GetNodeCount(), fixtures::kTestWorldRingSquares) : 0;
+  const int n = g_pMap ? g_pMap->GetNodeCount() : 0;
   if (from < 0 || n == 0) return 0;
   const auto typeAt = [n, type](int node) {
     CGrid* square = g_pMap->GetGridOfNode(((node % n) + n) % n);
@@ -513,7 +490,6 @@ void WorldRun::RunUntilClosed() {
 
 ::testing::AssertionResult WorldRun::StartPlaying(ScriptedPlayer& player, PlayOptions options) {
   m_pPlayer = &player;
-  if (options.keepToTheRing) KeepToTheRing(player);
   return EachFrame([this, &player, o = std::move(options)] {
     if (!g_pMainProc) {
       if (o.startSeed) plat::srand(o.startSeed);

@@ -53,13 +53,6 @@ POINT DieButtonMiddle();
 unsigned ThrowSeed(int count);
 // The index of the board's node that the player's piece stands on; -1 when none.
 int PieceSquare();
-// The way along the ring (not into the bypass) that the fork chooser on top
-// offers at the piece's square; -1 when no chooser is on top or none of its ways
-// is the ring's.
-int RingWayAtFork();
-// A standing rule: at a fork the player keeps to the ring (WorldRun::StartPlaying
-// sets it unless told not to), so that a walk counts its squares round the ring.
-void KeepToTheRing(ScriptedPlayer& p);
 // A count that walks the piece from where it stands round the ring to a square of
 // the type: one that does so either way round if there is one (a new piece may set
 // off either way), else one that does so one way; 0 when none is within a throw.
@@ -201,8 +194,6 @@ class WorldRun : public ::testing::Test {
     DWORD clockStepMs = 0;
     // Called each frame before the player's step.
     std::function<void()> eachFrame;
-    // At a fork the player keeps to the ring (the first standing rule).
-    bool keepToTheRing = true;
   };
   // Each frame of the started program seeds the draws as the options say, moves
   // the clock, and runs the player's step; a failure when the program has no
