@@ -14,8 +14,6 @@
 #include "fixtures/MainBoardWorld.h"
 #include "fixtures/SquaresWorld.h"
 #include "fixtures/TestWorld.h"
-#include "map/DirChooseDlg.h"
-#include "support/WorldRun.h"
 #include "platform/KeyCodes.h"
 #include "platform/Sync.h"
 #include "support/TextTyping.h"
@@ -30,7 +28,6 @@ class TestWorldBoard : public boardtest::SuiteTestWorld {
   void SetUp() override {
     SuiteTestWorld::SetUp();
     m_pDriver->SetBeforeFrame([this](int) {
-      if (KeepToTheRing()) return;
       if (m_bReturnDown) {
         m_pDevices->ReleaseKey(DIK_RETURN);
         m_bReturnDown = false;
@@ -43,26 +40,12 @@ class TestWorldBoard : public boardtest::SuiteTestWorld {
 
   // How many squares of the ring the piece stands from the start.
   static int SquaresFromStart() {
-    const int index = support::PieceSquare();
-    if (index < 0 || index >= fixtures::kTestWorldRingSquares) return -1;
-    return std::min(index, fixtures::kTestWorldRingSquares - index);
-  }
-
-  // At a fork the player keeps to the ring: the chooser's way along it pressed in
-  // one frame and released in the next. True while it answers.
-  bool KeepToTheRing() {
-    if (m_bForkPressed) {
-      m_pDevices->Release();
-      m_bForkPressed = false;
-      return true;
-    }
-    const int way = support::RingWayAtFork();
-    if (way < 0) return false;
-    const POINT at = support::WindowMiddle(*support::Top<CDXDirChooseDlg>()->GetButton(way));
-    m_pDevices->Move(at.x, at.y);
-    m_pDevices->Press();
-    m_bForkPressed = true;
-    return true;
+    const auto& nodes = g_pMap->m_apNode;
+    const auto at = std::find_if(nodes.begin(), nodes.end(),
+                                 [](const auto& n) { return n.get() == g_FSGroup.GetAt(0)->m_qtCurGrid; });
+    if (at == nodes.end()) return -1;
+    const int index = static_cast<int>(at - nodes.begin());
+    return std::min(index, static_cast<int>(nodes.size()) - index);
   }
 
   // Runs frames until the piece stands still; false when it did not in time.
@@ -72,7 +55,6 @@ class TestWorldBoard : public boardtest::SuiteTestWorld {
   }
 
   bool m_bReturnDown = false;
-  bool m_bForkPressed = false;
 };
 
 TEST_F(TestWorldBoard, ANewGameBuildsTheBoardFromTheWorldAndPlaysTurnOne) {
@@ -86,7 +68,7 @@ TEST_F(TestWorldBoard, ANewGameBuildsTheBoardFromTheWorldAndPlaysTurnOne) {
   EXPECT_EQ(ShownMessages()[0].text, "Welcome!");
   // The first pass's map, its events and its music.
   ASSERT_NE(g_pMap, nullptr);
-  EXPECT_EQ(g_pMap->GetNodeCount(), fixtures::kTestWorldBoardSquares);
+  EXPECT_EQ(g_pMap->GetNodeCount(), fixtures::kTestWorldRingSquares);
   EXPECT_EQ(g_FSGroup.GetAt(0)->m_qtCurGrid, g_pMap->GetStartNode());
   ASSERT_EQ(g_PassEventPool.GetEventCount(), 1);
   EXPECT_EQ(g_PassEventPool.m_aEvent[0][0]->m_strName, "Pass1 event");
@@ -172,9 +154,8 @@ TEST_F(TestWorldBoard, AfterTheShopWalksDoorThePieceStandsOnItsSquare) {
   ASSERT_TRUE(PieceStands());
   // The shop walk runs inside the turn: the player clicks its door once it is up
   // and the piece stands in it. Boxes are closed with Return as before.
-  int idleFrames = 0, doorPhase = 0, otherFrames = 0;
+  int idleFrames = 0, doorPhase = 0;
   m_pDriver->SetBeforeFrame([&](int) {
-    if (KeepToTheRing()) return;
     if (m_bReturnDown) {
       m_pDevices->ReleaseKey(DIK_RETURN);
       m_bReturnDown = false;
@@ -186,12 +167,6 @@ TEST_F(TestWorldBoard, AfterTheShopWalksDoorThePieceStandsOnItsSquare) {
       return;
     }
     auto* shop = dynamic_cast<CShopGrid*>(GetTopDialog());
-    // What else the stop brings (a spirit's pictures and money roll) is clicked
-    // away, now and then.
-    if (!shop && GetTopDialog() != m_pBoard && ++otherFrames % 8 == 0) {
-      m_pDevices->Click(5, 5);
-      return;
-    }
     const bool idle = shop && shop->m_bMapActive && !g_bPieceBusy && g_FSGroup.GetAt(0)->m_nMoveMode == MOVE_STAND;
     if (doorPhase == 0 && (!idle || ++idleFrames < 4)) return;
     if (doorPhase == 0) m_pDevices->Move(Centre(fixtures::kShopAreas[0]).x, Centre(fixtures::kShopAreas[0]).y);
