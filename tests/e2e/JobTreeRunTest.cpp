@@ -3,8 +3,10 @@
 // from one job square of the ring to the next, and at each the player opens the
 // page of a job the tree offers that he has not held yet (scrolling the tree to its
 // icon) and takes it; back on the board the piece shows on its square in the new
-// job's looks, and no file of the job (its looks, its animation) was missing. The
-// walk ends when the tree offers no job he has not held.
+// job's looks (its own band, not the last job's), and no file of the job (its
+// looks, its animation) was missing. Every work-skill pop-up on the way shows its
+// picture and the portrait from its first frames. The walk ends when the tree
+// offers no job he has not held.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -13,6 +15,8 @@
 
 #include "app/FirstUI.h"
 #include "app/MainProc.h"
+#include "data/ZR5Data.h"
+#include "fixtures/TestWorld.h"
 #include "data/MainNpcData.h"
 #include "screens/character/jobs/OtherListDlg.h"
 #include "screens/character/jobs/WorkDetail.h"
@@ -101,17 +105,43 @@ class JobTreeRun : public support::WorldRun {
     m_Player.Click(support::RectMiddle(icon));
   }
 
-  // Back on the board in the job taken: the piece in its looks on its square.
+  // Back on the board in the job taken: the piece in its looks on its square,
+  // wearing the band of the job's work type (and no longer that of the job before).
   void LookAtThePiece() {
     const int job = g_MainNpc.GetIndex();
     EXPECT_EQ(job, m_nChosen);
     EXPECT_TRUE(support::PieceFigureOnItsSquare()) << "in the looks of job " << job;
+    const int type = g_ZR5Data.m_apWork.at(static_cast<std::size_t>(job))->m_nValue1;
+    EXPECT_TRUE(support::PieceBandShows(fixtures::PieceBandArgb(type))) << "the band of job " << job;
+    if (m_nLastType >= 0 && m_nLastType != type)
+      EXPECT_FALSE(support::PieceBandShows(fixtures::PieceBandArgb(m_nLastType))) << "the job before " << job;
+    m_nLastType = type;
     EXPECT_EQ(support::FileFailures(RunLog()), std::vector<std::string>{}) << "after taking job " << job;
     m_Taken.insert(job);
     m_nChosen = -1;
   }
 
+  // A work-skill pop-up shows its skill's picture and the player's portrait from
+  // its first frames on, while it still slides up: a player never waits on an
+  // empty board for a pop-up he cannot see. Called before each frame.
+  void LookAtASkillPopup() {
+    auto* popup = Top<C_Common_WorkSkill_UI_1>();
+    if (popup != m_pPopup) {
+      m_pPopup = popup;
+      m_nPopupFrames = 0;
+      return;
+    }
+    if (!popup || ++m_nPopupFrames != kPopupFramesToShow) return;
+    ++m_nPopupsSeen;
+    const int skill = WorkSkillEffectCalls().back().skill;
+    EXPECT_TRUE(support::SkillPopupShown(*popup, skill)) << "pop-up " << m_nPopupsSeen << ", of skill " << skill;
+  }
+
+  static constexpr int kPopupFramesToShow = 2;
   ScriptedPlayer m_Player;
+  const C_Common_WorkSkill_UI_1* m_pPopup = nullptr;
+  int m_nPopupFrames = 0, m_nPopupsSeen = 0;
+  int m_nLastType = -1;
   int m_nWay = 0;  // 1 the way of the ring's order, -1 the other, 0 not known yet
   int m_nChosen = -1;
   std::set<int> m_Taken;
@@ -127,7 +157,10 @@ TEST_F(JobTreeRun, EveryJobTheTreeOffersShowsThePieceOnTheBoard) {
   o.seedOnTheBoardOnly = true;
   o.fasterWhile = [] { return g_pMainProc != nullptr; };
   o.clockStepMs = kBoardFrameMs;
-  o.eachFrame = [this] { ++m_nFrame; };
+  o.eachFrame = [this] {
+    ++m_nFrame;
+    LookAtASkillPopup();
+  };
   ASSERT_TRUE(StartPlaying(m_Player, std::move(o)));
   ScriptedPlayer& p = m_Player;
   p.SetPatience(kJobRunPatience, true);
@@ -175,6 +208,8 @@ TEST_F(JobTreeRun, EveryJobTheTreeOffersShowsThePieceOnTheBoard) {
   // The tree offers a new player the first jobs, and the jobs after them once he
   // has held theirs: more than it offers at first.
   EXPECT_GE(m_Taken.size(), 10u);
+  // The jobs' skills pop up on the way (the walk one offers, the bonuses).
+  EXPECT_GE(m_nPopupsSeen, 1);
   for (int job : m_Taken) EXPECT_GE(job, 3) << "a school stage is no job to take";
 }
 

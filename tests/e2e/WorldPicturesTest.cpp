@@ -16,7 +16,9 @@
 
 #include "engine/FlicData.h"
 #include "engine/RunFrames.h"
+#include "data/ZR5Data.h"
 #include "fixtures/DigitFaces.h"
+#include "fixtures/GameTables.h"
 #include "fixtures/SquaresWorld.h"
 #include "platform/Bmp.h"
 #include "platform/Files.h"
@@ -281,6 +283,30 @@ TEST_F(WorldPictures, EachWayOfTheForkChooserPointsTheWayItGoes) {
       EXPECT_LT(drawn, width * height / 2) << "frame " << f << " is an arrow, not a block";
       EXPECT_GT((sumX / drawn - width / 2.0) * way.dx, 1.0) << "frame " << f << " points its way across";
       EXPECT_GT((sumY / drawn - height / 2.0) * way.dy, 0.5) << "frame " << f << " points its way up or down";
+    }
+  }
+}
+
+// Each work's piece on the board is its work type's: the looks of the work types
+// differ, each from every other, standing, walking and jumping, so that
+// a job taken shows on the board.
+TEST_F(WorldPictures, EachWorkTypesPieceLooksItsOwn) {
+  CZR5Data tables;
+  fixtures::FillTables(tables);
+  std::set<int> types;
+  for (std::size_t type = 0; type < tables.m_apWorkType.size(); ++type) types.insert(static_cast<int>(type));
+  ASSERT_GE(types.size(), 40u);
+  for (std::size_t look = 0; look < 3; ++look) {
+    std::map<std::vector<std::uint8_t>, int> seen;
+    for (int type : types) {
+      const std::unique_ptr<CWorkTypeInfor> names = fixtures::MakeWorkType(type);
+      const std::string* const kinds[3] = {&names->m_astrDT[0], &names->m_astrYD[0], &names->m_astrTY[0]};
+      std::string rel = *kinds[look];
+      std::replace(rel.begin(), rel.end(), '\\', '/');
+      std::vector<std::uint8_t> bytes;
+      ASSERT_TRUE(plat::ReadWholeFile(FindFolded(s_pWorld->Path(), rel).string(), bytes)) << rel;
+      const auto [other, isNew] = seen.emplace(bytes, type);
+      EXPECT_TRUE(isNew) << "work type " << type << " looks as type " << other->second << " does: " << rel;
     }
   }
 }

@@ -39,6 +39,9 @@
 #include "map/FloatSprite.h"
 #include "map/MapGeometry.h"
 #include "map/MapItem.h"
+#include "services/WorkSkillEffect.h"
+#include "fixtures/BattleArt.h"
+#include "fixtures/CharacterArt.h"
 #include "app/GridScreens.h"
 #include "map/RoomMap.h"
 #include "map/ZRMap.h"
@@ -102,22 +105,68 @@ int CountToSquareOfType(int type) {
   return oneWay;
 }
 
-::testing::AssertionResult PieceFigureOnItsSquare() {
+namespace {
+
+// Whether a pixel of the back buffer shows a colour of a frame file: its colours
+// reach the screen through a conversion of their own, so a step of rounding in
+// each channel is the same colour.
+bool ShowsArgb(const plat::Surface& screen, std::uint16_t c, std::uint32_t argb) {
+  const std::uint16_t ink = screen.Format().FromColor(RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF));
+  const auto step = [](int a, int b) { return a - b <= 1 && b - a <= 1; };
+  return step(c >> 11, ink >> 11) && step((c >> 5) & 63, (ink >> 5) & 63) && step(c & 31, ink & 31);
+}
+
+// The centre on the screen of the square the player's piece stands on; false when
+// there is none.
+bool PieceSquareCentre(POINT& centre) {
   const CFloatSprite* piece = g_FSGroup.GetCount() > 0 ? g_FSGroup.GetAt(0) : nullptr;
-  if (!g_pMap || !g_lpDD || !piece || !piece->m_qtCurGrid || !piece->m_qtCurGrid->pGrid)
-    return ::testing::AssertionFailure() << "no piece on a square of a board";
+  if (!g_pMap || !g_lpDD || !piece || !piece->m_qtCurGrid || !piece->m_qtCurGrid->pGrid) return false;
   const ZRGrid& square = *piece->m_qtCurGrid->pGrid;
-  POINT centre{};
   g_pMap->MapToScreen(&centre, POINT{square.m_nX, square.m_nY});
+  return true;
+}
+
+}  // namespace
+
+bool PieceBandShows(std::uint32_t argb) {
+  POINT centre{};
+  if (!PieceSquareCentre(centre)) return false;
   const plat::Surface& screen = *g_lpDD->GetBackBuffer();
-  const std::uint16_t ink = screen.Format().FromColor(
-      RGB((fixtures::kPieceArgb >> 16) & 0xFF, (fixtures::kPieceArgb >> 8) & 0xFF, fixtures::kPieceArgb & 0xFF));
-  // The frame file's colours reach the screen through a conversion of their own:
-  // a step of rounding in each channel is the same colour.
-  const auto near = [ink](std::uint16_t c) {
-    const auto step = [](int a, int b) { return a - b <= 1 && b - a <= 1; };
-    return step(c >> 11, ink >> 11) && step((c >> 5) & 63, (ink >> 5) & 63) && step(c & 31, ink & 31);
+  // Round the band's place over the square, some rows either way.
+  const RECT around{centre.x - fixtures::kPieceWidth, centre.y - fixtures::kPieceHeight - 16,
+                    centre.x + fixtures::kPieceWidth, centre.y - fixtures::kPieceHeight + fixtures::kPieceBandHeight + 16};
+  RECT seen{};
+  if (!IntersectRect(&seen, &around, &g_MapViewRect)) return false;
+  int shown = 0;
+  for (int y = seen.top; y < seen.bottom; ++y)
+    for (int x = seen.left; x < seen.right; ++x) shown += ShowsArgb(screen, screen.Row(y)[x], argb) ? 1 : 0;
+  return shown >= fixtures::kPieceWidth * fixtures::kPieceBandHeight / 2;
+}
+
+::testing::AssertionResult SkillPopupShown(const C_Common_WorkSkill_UI_1& popup, int skill) {
+  if (!g_lpDD || popup.Children().empty()) return ::testing::AssertionFailure() << "no pop-up to look at";
+  const plat::Surface& screen = *g_lpDD->GetBackBuffer();
+  const auto shows = [&screen](const C_BaseWnd& part, COLORREF colour) {
+    const POINT middle = RectMiddle(ShownRect(part));
+    return middle.x >= 0 && middle.y >= 0 && middle.x < screen.Width() && middle.y < screen.Height() &&
+           ShowsArgb(screen, screen.Row(middle.y)[middle.x],
+                     0xFF000000u | GetRValue(colour) << 16 | GetGValue(colour) << 8 | GetBValue(colour));
   };
+  // The skill's picture comes first; the portrait last.
+  if (!shows(*popup.Children().front(), fixtures::SkillColour(skill)))
+    return ::testing::AssertionFailure() << "the picture of skill " << skill << " does not show";
+  // The world's portraits of the work types are the battle's (written over the board's).
+  if (!shows(*popup.Children().back(), fixtures::kBattlePortraitColour))
+    return ::testing::AssertionFailure() << "the portrait does not show";
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult PieceFigureOnItsSquare() {
+  POINT centre{};
+  if (!PieceSquareCentre(centre)) return ::testing::AssertionFailure() << "no piece on a square of a board";
+  const ZRGrid& square = *g_FSGroup.GetAt(0)->m_qtCurGrid->pGrid;
+  const plat::Surface& screen = *g_lpDD->GetBackBuffer();
+  const auto near = [&screen](std::uint16_t c) { return ShowsArgb(screen, c, fixtures::kPieceArgb); };
   int lowest = -1;
   std::vector<int> feet;
   for (int y = g_MapViewRect.top; y < g_MapViewRect.bottom; ++y)

@@ -18,6 +18,7 @@
 #include "support/TempDir.h"
 
 class CTestDlg;
+class C_Common_WorkSkill_UI_1;
 
 namespace support {
 
@@ -60,6 +61,12 @@ int CountToSquareOfType(int type);
 // row of the figure's colour drawn in the map's view lies inside that square's
 // diamond, every pixel of it (a figure drawn a square low stands on the next one).
 ::testing::AssertionResult PieceFigureOnItsSquare();
+// Whether the player's piece wears the band of the colour (a work type's,
+// fixtures::PieceBandArgb) where its figure's top stands over its square.
+bool PieceBandShows(std::uint32_t argb);
+// Whether the work-skill pop-up shows, in the frame on the screen, the skill's
+// picture and the player's portrait (each in its colour where it stands).
+::testing::AssertionResult SkillPopupShown(const C_Common_WorkSkill_UI_1& popup, int skill);
 // Where a person of the room map stands on the screen (the middle of its look);
 // (-1, -1) when the room map has no such person.
 POINT PersonOnScreen(int person);
