@@ -327,10 +327,12 @@ void C_EndDlg::PlaySequence() {
   EndDialog(0);
 }
 
-std::vector<C_EndDlg::ListSection> C_EndDlg::ReadJobList() {
+std::vector<C_EndDlg::ListSection> C_EndDlg::ReadJobList(bool* readable) {
   std::vector<ListSection> list;
   CIniFile ini;
-  if (!ini.Load(EndFile(kFolder, "list_info.txt").c_str())) return list;
+  const bool loaded = ini.Load(EndFile(kFolder, "list_info.txt").c_str());
+  if (readable) *readable = loaded;
+  if (!loaded) return list;
   for (int n = 0; n < kMaxListSections; ++n) {
     char section[32];
     std::snprintf(section, sizeof section, "[list%d]", n);
@@ -347,23 +349,28 @@ std::vector<C_EndDlg::ListSection> C_EndDlg::ReadJobList() {
 
 void C_EndDlg::LoadJobEntries() {
   m_aJob.clear();
-  const std::vector<ListSection> list = ReadJobList();
+  bool readable = false;
+  const std::vector<ListSection> list = ReadJobList(&readable);
+  if (!readable) return;
   const auto& works = g_ZR5Data.m_apWork;
   const auto& types = g_ZR5Data.m_apWorkType;
   const auto& player = g_MainNpc.m_apWorkData;
-  const std::size_t end = std::min({player.size(), works.size(), types.size(), list.size()});
+  const std::size_t end = std::min({player.size(), works.size(), types.size()});
+  const ListSection none;
   for (std::size_t i = kFirstJob; i <= static_cast<std::size_t>(kLastJob) && i < end; ++i) {
     const CMainNpcData::CWorkData& job = *player[i];
     if (!job.m_bEnabled || job.m_byLevel == 0) continue;
     const int grade = std::min<int>(job.m_byLevel, 3);
+    // A job past the list's last section is still in the roll, without icon or text.
+    const ListSection& section = i < list.size() ? list[i] : none;
     auto e = std::make_unique<EndJobEntry>();
-    if (!list[i].icon.empty()) e->icon.Load(EndFile(kFolder, list[i].icon).c_str(), FALSE);
+    if (!section.icon.empty()) e->icon.Load(EndFile(kFolder, section.icon).c_str(), FALSE);
     MakeLabel(e->name, types[i]->m_strName, kJobNameStyle);
     const std::string picture = works[i]->m_strExtra2.empty() ? std::string() : MakeDataName("", works[i]->m_strExtra2);
     e->levels = grade;
     for (int k = 0; k < grade; ++k)
       if (!picture.empty()) e->level[k].Create(picture.c_str(), 0, 0, FALSE);
-    MakeLabel(e->text, list[i].level[grade - 1], kJobTextStyle);
+    MakeLabel(e->text, section.level[grade - 1], kJobTextStyle);
     m_aJob.push_back(std::move(e));
   }
 }
@@ -407,17 +414,11 @@ void C_EndDlg::AddCardEntry(const CCardCalcData& card, int group) {
 
 void C_EndDlg::LoadCardEntries() {
   for (auto& group : m_aCard) group.clear();
-  for (const CCardCalcData& card : g_MainNpc.m_aCard) {
-    const int group = CardGroup(card.GetKind());
-    if (card.GetKind() == kCollectionCardKind) {
-      // The ending shows a collection card as it would be with its bonus; the
-      // player's own card is not changed.
-      CCardCalcData shown(card);
-      shown.AddExp(kCollectionBonusExp);
-      AddCardEntry(shown, kCollectionGroup);
-    } else {
-      AddCardEntry(card, group);
-    }
+  for (CCardCalcData& card : g_MainNpc.m_aCard) {
+    // Reaching the ending gives each of the player's collection cards its bonus,
+    // which the autosave after the ending keeps.
+    if (card.GetKind() == kCollectionCardKind) card.AddExp(kCollectionBonusExp);
+    AddCardEntry(card, CardGroup(card.GetKind()));
   }
 }
 

@@ -107,8 +107,9 @@ class C_EndDlg : public CDXDialog {
     std::string level[3];
   };
   // The sections of "list_info.txt", from [list0] until the first without an icon
-  // file, at most kMaxListSections; none when the file cannot be read.
-  static std::vector<ListSection> ReadJobList();
+  // file, at most kMaxListSections; none when the file cannot be read, and then
+  // *readable (when given) is false.
+  static std::vector<ListSection> ReadJobList(bool* readable = nullptr);
 
   int m_bFirstUpdate = 1;
   C_DXBitmap m_bmpPage;

@@ -106,9 +106,6 @@ void CMainProc::CreateDice() {
     die.SetPlayFlags(IMAGELIST_REPORT);
     die.Stop();
     die.Play();
-    // A count's die shows from its throw until the walk: a loaded game's last count
-    // leaves the idle die on show until the next throw.
-    die.Show(FALSE);
     C_DXTGA& step = m_tgaStepNumber[k - 1];
     std::snprintf(name, sizeof name, "Data\\Main\\number\\num00%d.tgl", k);
     step.Load(name, FALSE);

@@ -217,6 +217,8 @@ class CMainProc : public CBoard {
   void PlacePassSpirits();
   // The music of g_CurPass and the player's fight music; the music starts.
   void StartPassMusic();
+  // The pass's music (m_strMusic) plays again, fading in.
+  void PlayPassMusic();
 
   // Squares and fights (MainProcSquares.cpp).
   // The screens of the job square and the work square.

@@ -83,8 +83,10 @@ void CMainProc::PlacePassSpirits() {
 void CMainProc::StartPassMusic() {
   m_strMusic = MusicPath(g_CurPass.m_strSoundFile);
   g_MainNpc.m_strMusic = MusicPath(g_CurPass.m_strFightMusic);
-  g_BGWavePlayer.Play(m_strMusic.c_str(), TRUE, nullptr, C_DXBGWavePlayer::FLAG_FADEIN);
+  PlayPassMusic();
 }
+
+void CMainProc::PlayPassMusic() { g_BGWavePlayer.Play(m_strMusic.c_str(), TRUE, nullptr, C_DXBGWavePlayer::FLAG_FADEIN); }
 
 BOOL CMainProc::ChangeAct(const std::string& name) {
   g_MainNpc.m_nPassType = FindPassNumber(name);

@@ -422,7 +422,8 @@ int CMainProc::Fight(int index) {
       g_byLastFightResult = 2;
       break;
   }
-  StartPassMusic();
+  // The pass's own music: g_CurPass holds the first pass's record after a move.
+  PlayPassMusic();
   UpdateStatus();
   return result;
 }
@@ -551,7 +552,7 @@ void CMainProc::ChooseCareer() {
       CTestDlg exam;
       exam.Create(0, this, 0, 0);
       const int passed = exam.DoModal();
-      g_BGWavePlayer.Play(m_strMusic.c_str(), TRUE, nullptr, C_DXBGWavePlayer::FLAG_FADEIN);
+      PlayPassMusic();
       if (passed) {
         TakeWork(2);
         if (g_MainNpc.m_aWorkSkillData.size() > 4) {
@@ -622,7 +623,7 @@ void CMainProc::CheckPartyDate() {
   if (!((work == 0 && turn == 9) || (work == 1 && turn == 21) || (work == 2 && turn == 33))) return;
   CFNGameMainDialog hall;
   RunUnderEffect(*this, hall, CreateAt(hall, this, 80, 60), {.show = EffectRun::kAfterEffectOut});
-  g_BGWavePlayer.Play(m_strMusic.c_str(), TRUE, nullptr, C_DXBGWavePlayer::FLAG_FADEIN);
+  PlayPassMusic();
 }
 
 void CMainProc::ShowActInfo() {

@@ -253,7 +253,7 @@ void CMainProc::OnStopSquare(WPARAM w, CGrid* square) {
   ClearTalk();
   CheckPartyDate();
   Show(TRUE);
-  g_BGWavePlayer.Play(m_strMusic.c_str(), TRUE, nullptr, C_DXBGWavePlayer::FLAG_FADEIN);
+  PlayPassMusic();
   SettleExploreTasks();
   SettleWorkEvents();
   CheckGameEnd();
@@ -303,7 +303,7 @@ void CMainProc::OnForcedEnd() {
   FireRandomEvents();
   ClearTalk();
   CheckGameEnd();
-  g_BGWavePlayer.Play(m_strMusic.c_str(), TRUE, nullptr, C_DXBGWavePlayer::FLAG_FADEIN);
+  PlayPassMusic();
   SettleEventContents();
   SettleWorkEvents();
   AfterTurn();

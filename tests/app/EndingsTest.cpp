@@ -95,8 +95,16 @@ class Endings : public BoardWorld {
 TEST_F(Endings, OverRunsTheEndingRollThenSavesAndShowsTheTitle) {
   Board();
   GiveJobsAndCards();
-  const int collectionExp = g_MainNpc.m_aCard[1].GetExp();
-  ASSERT_EQ(g_MainNpc.m_aCard[1].GetKind(), 3);
+  // The player's two collection cards, not yet complete, gain their bonus and keep it.
+  std::vector<CCardCalcData> rewarded;
+  for (std::size_t i : {1u, 3u}) {
+    CCardCalcData& card = g_MainNpc.m_aCard[i];
+    ASSERT_EQ(card.GetKind(), 3);
+    card.SetCard(card.GetCardIndex(), 0);
+    rewarded.push_back(card);
+    rewarded.back().AddExp(1000);
+    ASSERT_NE(rewarded.back().GetExp(), g_MainNpc.m_aCard[i].GetExp());
+  }
   ASSERT_FALSE(plat::FileExists(m_Dir.Host("save/AutoSave.sav")));
 
   int pumpsInFirstPause = 0;
@@ -173,8 +181,18 @@ TEST_F(Endings, OverRunsTheEndingRollThenSavesAndShowsTheTitle) {
   EXPECT_TRUE(EndingsAlike(overlay, Colour(fixtures::kGrowColour))) << "the overlay over the roll";
   EXPECT_EQ(through, Colour(fixtures::EndPageColour(5, true))) << "the background through the roll's black";
   EXPECT_EQ(lastBottom, 1) << "the roll ends as its last row leaves the screen";
-  EXPECT_EQ(g_MainNpc.m_aCard[1].GetExp(), collectionExp) << "the player's collection card is not changed";
-  EXPECT_TRUE(plat::FileExists(m_Dir.Host("save/AutoSave.sav")));
+  EXPECT_EQ(g_MainNpc.m_aCard[1].GetExp(), rewarded[0].GetExp());
+  EXPECT_EQ(g_MainNpc.m_aCard[1].GetLevel(), rewarded[0].GetLevel());
+  EXPECT_EQ(g_MainNpc.m_aCard[3].GetExp(), rewarded[1].GetExp());
+  ASSERT_TRUE(plat::FileExists(m_Dir.Host("save/AutoSave.sav")));
+  {
+    // The autosave written after the ending holds the bonus.
+    g_MainNpc.m_aCard.clear();
+    ASSERT_TRUE(g_docGame.LoadGame(-1));
+    ASSERT_EQ(g_MainNpc.m_aCard.size(), 5u);
+    EXPECT_EQ(g_MainNpc.m_aCard[1].GetExp(), rewarded[0].GetExp());
+    EXPECT_EQ(g_MainNpc.m_aCard[3].GetExp(), rewarded[1].GetExp());
+  }
 
   // The close request held during the pause reaches the window now that the
   // ending is over; taken away here so that the title can come.
@@ -193,7 +211,8 @@ TEST_F(Endings, OverRunsTheEndingRollThenSavesAndShowsTheTitle) {
 }
 
 // The job list: [list0] to [list30] at most, ".tga" read as ".tgl"; the roll's job
-// entries are the enabled jobs 3 to 30 with a grade, three level pictures and the
+// entries are the enabled jobs 3 to 30 with a grade (one past the list's sections
+// without icon or text), three level pictures and the
 // third text above grade 3; the roll's parts are as high as their entries ask, and
 // none without entries.
 TEST_F(Endings, TheJobListAndTheRollsPartsFollowThePlayer) {
@@ -213,13 +232,19 @@ TEST_F(Endings, TheJobListAndTheRollsPartsFollowThePlayer) {
               "\r\nlevel1=a\r\nlevel2=b\r\nlevel3=c\r\n";
     fixtures::WriteHostFile(m_Dir.Host("uidata/pvd/_end/list_info.txt"), fixtures::Bytes(list.begin(), list.end()));
     for (auto& w : g_MainNpc.m_apWorkData) w->m_byLevel = 0;
-    g_MainNpc.m_apWorkData[4]->m_bEnabled = 1;
-    g_MainNpc.m_apWorkData[4]->m_byLevel = 1;
+    for (int work : {4, 7}) {
+      g_MainNpc.m_apWorkData[static_cast<std::size_t>(work)]->m_bEnabled = 1;
+      g_MainNpc.m_apWorkData[static_cast<std::size_t>(work)]->m_byLevel = 1;
+    }
     C_EndDlg refused;
     refused.LoadJobEntries();
-    ASSERT_EQ(refused.m_aJob.size(), 1u);
+    ASSERT_EQ(refused.m_aJob.size(), 2u) << "job 7, past the list's last section, is still in the roll";
     EXPECT_FALSE(refused.m_aJob[0]->icon.m_bCreated);
     EXPECT_NE(m_Dir.Log().find("Refused the file name ..\\..\\x.tgl"), std::string::npos);
+    EXPECT_FALSE(refused.m_aJob[1]->icon.m_bCreated);
+    EXPECT_EQ(refused.m_aJob[1]->name.GetText(), g_ZR5Data.m_apWorkType[7]->m_strName);
+    EXPECT_EQ(refused.m_aJob[1]->text.GetText(), "");
+    EXPECT_EQ(refused.m_aJob[1]->levels, 1);
   }
   fixtures::WriteEndingArt(m_Dir.Path(), 40);
 

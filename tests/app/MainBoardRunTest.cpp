@@ -25,6 +25,9 @@ TEST_F(MainBoardRun, ANewGamePlaysTurnsOnTheFirstPass) {
   EXPECT_EQ(board.m_pHpBar, board.GetControl(CMainProc::IDC_HPBAR));
   EXPECT_EQ(Text(board.m_pTxtName), "Hero");
   EXPECT_EQ(Text(board.m_pTxtLevel), "LV:1");
+  // The count dice are made shown: the die of a stored count shows over the
+  // spinning die until the walk of the next throw hides it.
+  for (int k = 1; k <= 8; ++k) EXPECT_TRUE(board.m_tgaDice[k].IsVisible()) << k;
 
   // Going to the first pass loaded its map and its events.
   ASSERT_NE(g_pMap, nullptr);
@@ -74,6 +77,7 @@ TEST_F(MainBoardRun, ANewGamePlaysTurnsOnTheFirstPass) {
   EXPECT_EQ(board.m_nDiceState, 0);
   EXPECT_EQ(g_MainNpc.m_nBout, 1);
   EXPECT_TRUE(g_bPieceBusy);
+  EXPECT_FALSE(board.m_tgaDice[expected].IsVisible()) << "the walk hides the count's die";
   EXPECT_FALSE(board.m_bThrowing);
   EXPECT_EQ(Text(board.m_pTxtPassTurn), "    Pass1    Turn 1");
 

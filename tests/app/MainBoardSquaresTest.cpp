@@ -339,6 +339,43 @@ TEST_F(MainBoardFights, SquareScreensRunWhenEnteredAndAreTheCurrentScreenMeanwhi
   m_pDriver->SetBeforeFrame(nullptr);
 }
 
+// A monster square on the second pass: the fight there, and every fight after it,
+// keeps the second pass's music and fight music, though the end of the move left
+// the first pass's record in g_CurPass.
+class MainBoardMonsterRing : public BoardWorld {
+ protected:
+  void WriteWorld() override {
+    std::map<DWORD, DWORD> types;
+    for (DWORD id = 2; id <= 16; ++id) types[id] = 1;
+    LinkMainBoardWorld(types);
+    fixtures::SetMainBoardTexts();
+  }
+};
+
+TEST_F(MainBoardMonsterRing, AFightOnTheSecondPassKeepsItsMusic) {
+  CMainProc& board = NewGame();
+  g_strPendingPass = "Pass2";
+  CheckGameEnd();
+  Frames(3);
+  ASSERT_EQ(g_MainNpc.m_strCurPassName, "Pass2");
+  for (int i = 0; i < 100 && g_bPieceBusy; ++i) Frames(1);
+  g_BackgroundLoader.WaitForWindow(board.m_pdlgFight);
+  ClearLogs();
+  const std::string music = board.m_strMusic, fightMusic = g_MainNpc.m_strMusic;
+  ASSERT_NE(music.find("pass2.mp3"), std::string::npos) << music;
+  ASSERT_NE(fightMusic.find("fight2.mp3"), std::string::npos) << fightMusic;
+
+  PlayTurn();
+  ASSERT_EQ(g_MainNpc.m_nCurGridType, 1);
+  ASSERT_EQ(m_pBattles->Battles(), 1);
+  EXPECT_EQ(board.m_strMusic, music);
+  EXPECT_EQ(g_MainNpc.m_strMusic, fightMusic);
+  // The bag's fight, after the move.
+  board.Fight(-1);
+  EXPECT_EQ(board.m_strMusic, music);
+  EXPECT_EQ(g_MainNpc.m_strMusic, fightMusic);
+}
+
 // A turn played on a ring whose squares are all of one kind stops on one of them
 // and reaches that kind's screen; passed squares of kinds that report passing
 // run their own steps.

@@ -303,9 +303,9 @@ TEST_F(FirstRun, FromTheTitleThroughATurnASaveAndItsLoad) {
 }
 
 // A game saved after a throw and loaded by the program started again shows the
-// idle die on the board until the next throw, not the face of the count the save
-// holds: the count's die shows only from its throw to the walk.
-TEST_F(FirstRun, AGameLoadedAtTheStartShowsTheIdleDie) {
+// die of the count the save holds over the idle die: the board made in this run
+// has every count's die shown, until the walk of a throw hides it.
+TEST_F(FirstRun, AGameLoadedAtTheStartShowsTheDieOfItsCount) {
   RemoveSlot0();
   ASSERT_TRUE(m_app.InitInstance());
   plat::srand(kSeed);
@@ -338,7 +338,8 @@ TEST_F(FirstRun, AGameLoadedAtTheStartShowsTheIdleDie) {
   again.Then("the loaded board", [&again] { return BoardWaits() && again.TopAge() >= 2; }, [thrown] {
     EXPECT_EQ(g_MainNpc.m_nBout, 1);
     EXPECT_EQ(g_MainNpc.m_nThrowSteps, thrown) << "the save holds the count thrown";
-    EXPECT_TRUE(IdleDieShown()) << "the die of the count " << thrown << " shows after the load";
+    EXPECT_TRUE(MainProc()->m_tgaDice[thrown].IsVisible());
+    EXPECT_FALSE(IdleDieShown()) << "the die of the count " << thrown << " is over the idle die";
     EXPECT_TRUE(support::PieceFigureOnItsSquare());
     g_bAppQuit = 1;
   });
