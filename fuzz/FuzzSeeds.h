@@ -58,10 +58,10 @@ inline void QuietMessageBoxes() {
   (void)quiet;
 }
 
-// A scratch folder of this process's own (tag: "list"), made with its subfolders and
-// made the current folder; it goes, with what it holds, when the process ends. Called
-// once, from a target's first input.
-inline void EnterScratchFolder(const std::string& tag, const std::vector<std::string>& subfolders = {}) {
+// A scratch folder of this process's own (tag: "list"), made with its subfolders; it
+// goes, with what it holds, when the process ends, so that a run leaves nothing in
+// the temporary folder. Called once for a tag, from a target's first input.
+inline std::filesystem::path MakeScratchFolder(const std::string& tag, const std::vector<std::string>& subfolders = {}) {
   static std::vector<std::filesystem::path> made;
   if (made.empty())
     std::atexit([] {
@@ -73,5 +73,10 @@ inline void EnterScratchFolder(const std::string& tag, const std::vector<std::st
   made.push_back(dir);
   for (const std::string& sub : subfolders) std::filesystem::create_directories(dir / sub);
   std::filesystem::create_directories(dir);
-  std::filesystem::current_path(dir);
+  return dir;
+}
+
+// The same, made the current folder.
+inline void EnterScratchFolder(const std::string& tag, const std::vector<std::string>& subfolders = {}) {
+  std::filesystem::current_path(MakeScratchFolder(tag, subfolders));
 }

@@ -2,10 +2,8 @@
 // texts and scene tables of the tests, every kind is fired (tests run on the records
 // the file made; the commands are recorded, not run), and the pool's state is stored and read back.
 #include <cstdint>
-#include <filesystem>
 #include <new>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "FuzzSeeds.h"
@@ -26,9 +24,7 @@ namespace {
 void EnsureWorld() {
   static const bool ready = [] {
     // Fired events write the event log into the current folder.
-    const auto dir = std::filesystem::temp_directory_path() / ("zr5fuzz_events_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    std::filesystem::current_path(dir);
+    EnterScratchFolder("events");
     plat::SetMessageBoxHandler([](const std::string&, const std::string&, UINT) { return IDOK; });
     plat::SetACP(936);
     fixtures::SetEventKeywordTexts();

@@ -33,11 +33,7 @@ std::vector<std::uint8_t> Seed(SHORT type, bool loggedIn, const std::vector<std:
 }
 
 const std::string& FolderForRuns() {
-  static const std::string folder = [] {
-    const std::string f = FuzzTempFile("gameserver");
-    std::filesystem::create_directories(f);
-    return f;
-  }();
+  static const std::string folder = MakeScratchFolder("gameserver").string();
   return folder;
 }
 
