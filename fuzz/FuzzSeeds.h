@@ -26,6 +26,24 @@ inline std::vector<std::uint8_t> FuzzBytes(const std::string& s) {
   return std::vector<std::uint8_t>(s.begin(), s.end());
 }
 
+// The bytes with the little-endian 32-bit count at `at` one more: a seed whose count
+// stands one past what the bytes after it hold.
+inline std::vector<std::uint8_t> CountOneMore(std::vector<std::uint8_t> bytes, std::size_t at) {
+  for (std::size_t i = at; i < at + 4 && i < bytes.size(); ++i)
+    if (++bytes[i] != 0) break;
+  return bytes;
+}
+
+// The bytes with the little-endian 16-bit size field at `at`, which holds 32767, one
+// more: a signed field past its most.
+inline std::vector<std::uint8_t> SizeFieldPast(std::vector<std::uint8_t> bytes, std::size_t at) {
+  if (at + 1 < bytes.size()) {
+    bytes[at] = 0x00;
+    bytes[at + 1] = 0x80;
+  }
+  return bytes;
+}
+
 // A file in the temporary folder for this process's runs of a target (tag: "zip").
 inline std::string FuzzTempFile(const std::string& tag) {
   return (std::filesystem::temp_directory_path() / ("zr5fuzz." + tag + "." + std::to_string(::getpid()))).string();
@@ -58,10 +76,10 @@ inline void QuietMessageBoxes() {
   (void)quiet;
 }
 
-// A scratch folder of this process's own (tag: "list"), made with its subfolders and
-// made the current folder; it goes, with what it holds, when the process ends. Called
-// once, from a target's first input.
-inline void EnterScratchFolder(const std::string& tag, const std::vector<std::string>& subfolders = {}) {
+// A scratch folder of this process's own (tag: "list"), made with its subfolders; it
+// goes, with what it holds, when the process ends, so that a run leaves nothing in
+// the temporary folder. Called once for a tag, from a target's first input.
+inline std::filesystem::path MakeScratchFolder(const std::string& tag, const std::vector<std::string>& subfolders = {}) {
   static std::vector<std::filesystem::path> made;
   if (made.empty())
     std::atexit([] {
@@ -73,5 +91,10 @@ inline void EnterScratchFolder(const std::string& tag, const std::vector<std::st
   made.push_back(dir);
   for (const std::string& sub : subfolders) std::filesystem::create_directories(dir / sub);
   std::filesystem::create_directories(dir);
-  std::filesystem::current_path(dir);
+  return dir;
+}
+
+// The same, made the current folder.
+inline void EnterScratchFolder(const std::string& tag, const std::vector<std::string>& subfolders = {}) {
+  std::filesystem::current_path(MakeScratchFolder(tag, subfolders));
 }

@@ -26,6 +26,14 @@ std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
       BmpDirect(7, 3, 32, colours, true),
       BmpDirect(7, 3, 32, colours, false, true),
   };
+  // A palette of the most colours, its last used, and one of a colour more; a short
+  // palette with indexes past its end.
+  std::vector<COLORREF> full;
+  for (int i = 0; i < 257; ++i) full.push_back(RGB(i, 255 - i, i / 2));
+  seeds.push_back(BmpIndexed(4, 1, 8, std::vector<COLORREF>(full.begin(), full.end() - 1), {0, 255, 254, 1}));
+  seeds.push_back(BmpIndexed(4, 1, 8, full, {0, 255, 254, 1}));
+  seeds.push_back(BmpIndexed(4, 1, 8, pal, {3, 4, 255, 0}));
+  seeds.push_back(BmpIndexed(4, 1, 4, std::vector<COLORREF>(full.begin(), full.begin() + 16), {15, 0, 15, 1}));
   // Packed DIBs start with a 40-byte header instead of "BM": the target tells them apart.
   seeds.push_back(PackedDib(BmpIndexed(7, 3, 8, pal, idx, false, kBmpRle8)));
   seeds.push_back(PackedDib(BmpDirect(7, 3, 16, colours, false, true)));

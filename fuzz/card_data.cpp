@@ -52,5 +52,9 @@ std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
     ar.Close();
     seeds.push_back(out.Bytes());
   }
+  // The last card and then one past the table (index, then experience).
+  const std::vector<std::uint8_t> last = seeds.back();
+  seeds.push_back(last);
+  seeds.back().insert(seeds.back().end(), {kCards, 0, 1, 0, 0, 0});
   return seeds;
 }

@@ -6,7 +6,10 @@
 #include "community/SetColorDlg.h"
 
 std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
-  return {WriteColorSet(kDefaultChatColors), WriteColorSet({1, 2, 3, 4, 5}), {9, 0, 0, 0, 1}};
+  constexpr int kLast = kChatColorCount - 1;
+  // The last colour of the table in every setting, then one past it in the last.
+  return {WriteColorSet(kDefaultChatColors), WriteColorSet({1, 2, 3, 4, 5}), {9, 0, 0, 0, 1},
+          WriteColorSet({kLast, kLast, kLast, kLast, kLast}), WriteColorSet({kLast, kLast, kLast, kLast, kLast + 1})};
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

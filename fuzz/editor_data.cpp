@@ -71,6 +71,21 @@ std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
       seeds.push_back(std::move(bytes));
     }
   }
+  // The tables at the positions the loader fixes up, and one record short of them: the
+  // last 16 cards, persons up to 56 and work types up to 35.
+  for (const int less : {0, 1}) {
+    fixtures::GameTableSizes edge = sizes;
+    edge.cards = 16 - less;
+    edge.npcs = 57 - less;
+    edge.workTypes = 36 - less;
+    CZR5Data edgeData;
+    fixtures::FillTables(edgeData, edge);
+    for (const auto f : {CZR5Data::FILE_CARD, CZR5Data::FILE_NPC, CZR5Data::FILE_WORK}) {
+      auto bytes = fixtures::DatFileBytes(edgeData, f);
+      bytes.insert(bytes.begin(), static_cast<std::uint8_t>(f));
+      seeds.push_back(std::move(bytes));
+    }
+  }
   // The version text alone, ending at the file's end, and one byte short of its length.
   CDatOutStream version;
   WriteDatString(version, data.m_strVersion);

@@ -2,10 +2,8 @@
 // texts and scene tables of the tests, every kind is fired (tests run on the records
 // the file made; the commands are recorded, not run), and the pool's state is stored and read back.
 #include <cstdint>
-#include <filesystem>
 #include <new>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "FuzzSeeds.h"
@@ -26,9 +24,7 @@ namespace {
 void EnsureWorld() {
   static const bool ready = [] {
     // Fired events write the event log into the current folder.
-    const auto dir = std::filesystem::temp_directory_path() / ("zr5fuzz_events_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    std::filesystem::current_path(dir);
+    EnterScratchFolder("events");
     plat::SetMessageBoxHandler([](const std::string&, const std::string&, UINT) { return IDOK; });
     plat::SetACP(936);
     fixtures::SetEventKeywordTexts();
@@ -75,5 +71,18 @@ std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
   std::vector<CTrigEvent> story;
   for (const fixtures::TrgFile& file : fixtures::StoryFiles())
     for (const CTrigEvent& event : file.events) story.push_back(event);
-  return {fixtures::TrgBytes(story), fixtures::TrgBytes({story[0]})};
+  // Each table at its last entry and each number at its bound and one past it: the
+  // last and the first absent work of a profession set, the last square, item and
+  // card, and the most of a gift's count and level.
+  const auto grids = fixtures::StoryGridNames();
+  const std::string item = fixtures::MakeUnit(fixtures::GameTableSizes{}.units - 1)->m_strName;
+  const std::string card = fixtures::MakeCard(fixtures::GameTableSizes{}.cards - 1)->m_astrName[0];
+  CTrigPartEvent limits = fixtures::MakeTrgPart(0, -1, "Limits", 2);
+  limits.AddTest(fixtures::MakeTrgFunction("ProfessionIs", {}, "", {"0", "63", "64"}));
+  limits.AddTest(fixtures::KeywordFunction(278, {}, "", {}, grids.back()));
+  limits.AddAction(fixtures::WithValues(fixtures::KeywordFunction(593, {}, item, {"255", card, "255", "2", "99"}), -1, 0));
+  limits.AddAction(fixtures::WithValues(fixtures::KeywordFunction(593, {}, item, {"256", card, "256", "3", "100"}), -1, 1));
+  limits.AddAction(fixtures::KeywordFunction(289, {}, "", {}, grids.back()));
+  return {fixtures::TrgBytes(story), fixtures::TrgBytes({story[0]}),
+          fixtures::TrgBytes({fixtures::MakeTrgEvent({limits})})};
 }

@@ -106,5 +106,19 @@ std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
     command(s, 0, FIGHTCOMMAND_TYPE_BattleMode, battle == 4 ? 32 : 11);
     seeds.push_back(std::move(s));
   }
+  // The hand's last slot and the first past it (and before it), by both sides: against
+  // the last opponent at the highest level (119 picks both), and online.
+  for (std::uint8_t battle : {119, 0x80 | 119}) {
+    std::vector<std::uint8_t> s = {battle};
+    command(s, 0, FIGHTCOMMAND_TYPE_EndWait, 0);
+    command(s, 1, FIGHTCOMMAND_TYPE_EndWait, 0);
+    s.push_back(0x3F);
+    for (int side : {0, 1})
+      for (int slot : {CFightSide::HAND - 1, CFightSide::HAND, -1}) {
+        command(s, side, FIGHTCOMMAND_TYPE_SelectCard, slot);
+        command(s, side, FIGHTCOMMAND_TYPE_PlayCard, FIGHT_PLAY_ATTACK);
+      }
+    seeds.push_back(std::move(s));
+  }
   return seeds;
 }

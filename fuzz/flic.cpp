@@ -28,7 +28,16 @@ std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
   every.frames = {{{FlicLiteral(5, 2, p), FlicColour256({RGB(1, 2, 3)}, 3)}},
                   {{FlicDeltaFli(5, 2, p, q), FlicBlack(), FlicColour64({RGB(4, 8, 12)})}},
                   {{FlicByteRun(5, 2, q), FlicDeltaFlc(5, 2, q, p)}}};
-  return {Flc(a), Fli(a), WriteFlic(every).bytes};
+  // Colour chunks at the palette's end: its last entry, one past it, and the whole
+  // palette (its count written as 0).
+  const std::vector<COLORREF> all(256, RGB(9, 8, 7));
+  FlicFile colours;
+  colours.width = 5;
+  colours.height = 2;
+  colours.frames = {{{FlicLiteral(5, 2, p), FlicColour256({RGB(1, 2, 3)}, 255), FlicColour64({RGB(4, 8, 12)}, 255)}},
+                    {{FlicColour256({RGB(1, 2, 3), RGB(3, 2, 1)}, 255), FlicColour64({RGB(4, 8, 12), RGB(0, 0, 4)}, 255)}},
+                    {{FlicColour256(all), FlicColour64(all)}}};
+  return {Flc(a), Fli(a), WriteFlic(every).bytes, WriteFlic(colours).bytes};
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -33,11 +33,7 @@ std::vector<std::uint8_t> Seed(SHORT type, bool loggedIn, const std::vector<std:
 }
 
 const std::string& FolderForRuns() {
-  static const std::string folder = [] {
-    const std::string f = FuzzTempFile("gameserver");
-    std::filesystem::create_directories(f);
-    return f;
-  }();
+  static const std::string folder = MakeScratchFolder("gameserver").string();
   return folder;
 }
 
@@ -58,9 +54,16 @@ std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
   std::vector<std::uint8_t> lists(16, 0);
   lists[0] = 1;
   for (std::uint8_t k : {1, 2, 3, 4}) lists.push_back(k);
+  // Counts at their bound, the message ending with the last entry, and one past it.
+  std::vector<std::uint8_t> cardsAtBound = {3, 0};
+  for (std::uint8_t card : {1, 2, 3}) cardsAtBound.insert(cardsAtBound.end(), {card, 0, 1, 0, 99, 0});
+  std::vector<std::uint8_t> cardsPast = cardsAtBound, friendsPast = friends;
+  ++cardsPast[0];
+  ++friendsPast[0];
   return {Seed(0x20A, true, friends), Seed(0x20E, true, user), Seed(0x301, true, chat),
           Seed(0x801, false, cards), Seed(0xB0B, false, lists), Seed(0x601, false, std::vector<std::uint8_t>(144, 0x21)),
-          Seed(0xA01, false, std::vector<std::uint8_t>(328, 1))};
+          Seed(0xA01, false, std::vector<std::uint8_t>(328, 1)), Seed(0x801, false, cardsAtBound),
+          Seed(0x801, false, cardsPast), Seed(0x20A, true, friendsPast)};
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -20,6 +20,11 @@ std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
       bytes(WriteGif(4, 4, pal, {SolidGifFrame(0, 0, 4, 4, 0, 0), clear, SolidGifFrame(0, 0, 2, 2, 1, 50, 3)})),
       bytes(WriteGif(3, 9, pal, {tall, SolidGifFrame(0, 0, 3, 9, 0, 5)}, "87a")),
   };
+  // The last colour of a two-colour table and the first past it; the transparent
+  // colour the last.
+  GifFrameSpec last = SolidGifFrame(0, 0, 2, 2, 1, 10, 1);
+  last.transparent = 1;
+  seeds.push_back(bytes(WriteGif(2, 2, {pal[0], pal[1]}, {last, SolidGifFrame(0, 0, 2, 2, 2, 10)})));
   const Bytes bmp = BmpDirect(3, 2, 24, std::vector<COLORREF>(6, RGB(0, 255, 0)));
   seeds.push_back(bmp);
   return seeds;

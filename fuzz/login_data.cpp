@@ -9,7 +9,14 @@
 std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
   return {fixtures::LoginDatBytes({.names = {"alpha", "beta"}, .noAutoLogin = 0}),
           fixtures::LoginDatBytes({.names = {}, .showOnlineOnly = 1}),
-          fixtures::LoginDatBytes({.names = {"x"}, .count = 3})};
+          fixtures::LoginDatBytes({.names = {"x"}, .count = 3}),
+          // As many names as the list keeps and one more.
+          fixtures::LoginDatBytes({.names = std::vector<std::string>(LOGIN_DATA::kMostAccounts, "n")}),
+          fixtures::LoginDatBytes({.names = std::vector<std::string>(LOGIN_DATA::kMostAccounts + 1, "n")}),
+          // A name count of exactly the bytes left (empty names, nothing after them),
+          // and one more.
+          {4, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0},
+          {5, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}};
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -191,6 +191,22 @@ std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
   add(1, fixtures::ChipFileBytes(fixtures::DefaultBoard().chips));
   add(1, fixtures::ChipFileBytes(board.chips));
   add(2, fixtures::RoomChipFileBytes(board.chips));
+  // The last chip of every table and the first id past it: in the cells' terrains, the
+  // items' sprites, the squares' kinds and a terrain's base.
+  fixtures::BoardFiles limits = fixtures::DefaultBoard();
+  const fixtures::ChipFileSpec& chips = limits.chips;
+  const DWORD lastTerrain = chips.terrains.back().id, lastSprite = chips.sprites.back().id;
+  const DWORD lastKind = chips.gridKinds.back().id;
+  for (std::size_t i = 0; i < limits.map.cells.size(); ++i)
+    limits.map.cells[i] = MAPFILE_CELL{static_cast<LONG>(lastTerrain + i % 2), 0x100, 0};
+  limits.map.backItems.push_back({11, lastSprite + 1, {70, 70}, {40, 20}, {1, 2}});
+  limits.map.items.push_back({21, lastSprite, {150, 90}, {140, 70}, {3, 4}, true, 2, 3, 5});
+  limits.map.squares[1].chipId = lastKind;
+  limits.map.squares[2].chipId = lastKind + 1;
+  add(0, fixtures::MapFileBytes(limits.map));
+  limits.chips.terrains.front().baseId = lastTerrain;
+  limits.chips.terrains.back().baseId = lastTerrain + 1;
+  add(1, fixtures::ChipFileBytes(limits.chips));
   // A room with a tree, a door and a person on a small grid, and two named areas.
   fixtures::RoomMapSpec room;
   room.chipFile = "room.chp";
@@ -206,6 +222,11 @@ std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
     room.version = version;
     add(3, fixtures::RoomMapFileBytes(room));
   }
+  // Its last sprite and the first past the room chip file's.
+  room.items.push_back({4, lastSprite, {80, 80}, {40, 20}});
+  room.items.push_back({5, lastSprite + 1, {90, 90}, {40, 20}});
+  room.spriteFlags = {1, 0, 1, 0};
+  add(3, fixtures::RoomMapFileBytes(room));
   // A walk map with a person and three areas, one with a walk point.
   fixtures::WalkMapSpec walk;
   walk.cols = 4;

@@ -131,5 +131,41 @@ std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
     tight.crc = tight.padding = crcAndPadding;
     seeds.push_back(fixtures::WriteMp3InfoFrame(tight, 3, 576, 1000));
   }
+  // Every field at the last entry of the table it indexes or at its bound (the last
+  // bit rate and sampling rate, Huffman tables 31, 24 and 15, the count1 table 1, the
+  // last scale-factor compression, 288 big values), then one past: 289 big values,
+  // and the header's reserved bit rate and sampling rate.
+  for (const bool stereo : {false, true}) {
+    Mp3FrameLayout edge;
+    edge.bitRateIndex = 14;
+    edge.sampleFreqIndex = 2;
+    edge.mode = stereo ? 1 : 3;
+    edge.modeExt = stereo ? 3 : 0;
+    for (auto& granule : edge.granule)
+      for (fixtures::Mp3GranuleLayout& g : granule) {
+        g.part23Length = 4095;
+        g.bigValues = 288;
+        g.globalGain = 255;
+        g.sfCompress = 15;
+        g.tableSelect[0] = 31;
+        g.tableSelect[1] = 24;
+        g.tableSelect[2] = 15;
+        g.count1Table = 1;
+      }
+    edge.mainData.assign(static_cast<std::size_t>(fixtures::Mp3MainDataLength(edge)), 0xA5);
+    Mp3FrameLayout past = edge;
+    for (auto& granule : past.granule)
+      for (fixtures::Mp3GranuleLayout& g : granule) g.bigValues = 289;
+    seeds.push_back(stream({edge, edge, past, edge}));
+  }
+  // The header's third byte holds the bit rate (high four bits) and the sampling rate
+  // (the next two): a frame with each at its reserved value.
+  for (const std::uint8_t reserved : {0xF0, 0x0C}) {
+    std::vector<std::uint8_t> frame = fixtures::WriteMp3Frame(loud);
+    frame[2] |= reserved;
+    std::vector<std::uint8_t> s = stream({loud});
+    s.insert(s.end(), frame.begin(), frame.end());
+    seeds.push_back(stream({loud}, s));
+  }
   return seeds;
 }

@@ -9,7 +9,16 @@
 
 std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
   const std::vector<std::vector<std::string>> captions = {{"a", "b", "c", "d", "e"}, {"f", "g\"\"h", "i", "j", "k"}};
-  return {fixtures::CaptionBytes(captions, fixtures::CaptionEncoding::Ansi),
+  // As many captions as the picker gives and one more.
+  std::vector<std::vector<std::string>> ten, eleven;
+  for (int i = 0; i < 11; ++i) {
+    const std::string n = std::to_string(i);
+    (i < 10 ? ten : eleven).push_back({n, "b" + n, "c", "d", "e"});
+  }
+  eleven.insert(eleven.begin(), ten.begin(), ten.end());
+  return {fixtures::CaptionBytes(ten, fixtures::CaptionEncoding::Ansi),
+          fixtures::CaptionBytes(eleven, fixtures::CaptionEncoding::Utf16Le),
+          fixtures::CaptionBytes(captions, fixtures::CaptionEncoding::Ansi),
           fixtures::CaptionBytes(captions, fixtures::CaptionEncoding::Utf16Le),
           fixtures::CaptionBytes(captions, fixtures::CaptionEncoding::Utf16Be, false)};
 }

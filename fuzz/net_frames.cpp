@@ -13,7 +13,11 @@ std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
   using nettest::Inner;
   return {Concat({{1}, Frame(1, 0x1234, {}), Frame(0, 0, Inner(3, 5)), Frame(0, 0, Inner(0x60, 200))}),
           Concat({{0}, Frame(2, 7, {}), Frame(0, 0, Inner(0x61, 1))}),
-          Concat({{9}, Frame(0, 0, Inner(0x62, 40)), {6, 0, 0, 0, 0, 0}})};
+          Concat({{9}, Frame(0, 0, Inner(0x62, 40)), {6, 0, 0, 0, 0, 0}}),
+          // The longest frame (its length 32767), and one whose length is one more (read
+          // as negative).
+          Concat({{5}, Frame(0, 0, Inner(0x62, 32767 - 7 - 4)), Frame(0, 0, Inner(3, 5))}),
+          Concat({{5}, SizeFieldPast(Frame(0, 0, Inner(0x62, 32767 - 7 - 4)), 0), Frame(0, 0, Inner(3, 5))})};
 }
 
 namespace {

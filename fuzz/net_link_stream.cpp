@@ -13,7 +13,11 @@ std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
   // The first byte chooses the pieces.
   return {Concat({{3}, Message(0x604, 0, 10), Message(0x600), Message(0x605, 0, 300)}),
           Concat({{0}, Message(0x601, 0, 60)}),
-          Concat({{255}, Message(0x60B), Message(0x60C, 0, 2)})};
+          Concat({{255}, Message(0x60B), Message(0x60C, 0, 2)}),
+          // The longest message (its size field 32767), and one whose size field is one
+          // more (read as negative).
+          Concat({{7}, Message(0x604, 0, 32767 - 8), Message(0x600)}),
+          Concat({{7}, SizeFieldPast(Message(0x604, 0, 32767 - 8, 0x21), 2), Message(0x600)})};
 }
 
 namespace {

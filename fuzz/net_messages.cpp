@@ -131,6 +131,17 @@ std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
     seeds.push_back(Seed(TextToEnd(line.Write(), QEMMSG_CHAT_SessionText::kTextAt, 8, past)));
     seeds.push_back(Seed(TextToEnd(room.Write(), QEMMSG_ROOM_Text::kTextAt, 16, past)));
   }
+  // A page of friends at its most entries and one past it, and one whose first index
+  // is its total.
+  for (int n : {QEMMSG_LOGIN_OnlineFriendPage::kMostEntries, QEMMSG_LOGIN_OnlineFriendPage::kMostEntries + 1}) {
+    QEMMSG_LOGIN_OnlineFriendPage full;
+    full.total = n;
+    full.friends.resize(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) full.friends[static_cast<std::size_t>(i)].userId = static_cast<DWORD>(i + 1);
+    seeds.push_back(Seed(full.Write()));
+  }
+  page.first = page.total;
+  seeds.push_back(Seed(page.Write()));
   return seeds;
 }
 

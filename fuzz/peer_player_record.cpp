@@ -3,6 +3,7 @@
 // within the game's limits, with every card in the table; the second check holds
 // the record's cards against a player's own.
 #include <cstring>
+#include <functional>
 
 #include "FuzzSeeds.h"
 #include "community/PeerDataCheck.h"
@@ -37,8 +38,42 @@ std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
   r.m_aCard[1].m_nIndex = 7;
   r.m_aCard[1].m_dwExp = 0x00020011;
   r.m_aSkill[0] = {1, 1, 0, 2};
-  const auto bytes = r.Write();
-  return {std::vector<std::uint8_t>(bytes.begin(), bytes.end())};
+  std::vector<std::vector<std::uint8_t>> seeds;
+  const auto add = [&](const NetFightData& d) {
+    const auto bytes = d.Write();
+    seeds.emplace_back(bytes.begin(), bytes.end());
+  };
+  add(r);
+  // Every field at its bound (the last work and card, the last slot), then each one past
+  // it (the skill table is empty: a skill present is one past it).
+  NetFightData most;
+  most.m_nWork = 3;
+  most.m_nWorkLevel = 5;
+  most.m_nMaxHP = most.m_nCurHP = 9999;
+  most.m_nReputation = most.m_nIntelligence = most.m_nStamina = most.m_nCharm = 9999;
+  most.m_nMoney = kPeerMostMoney;
+  std::memset(most.m_szName, 'n', NetFightData::NAME_BYTES - 1);
+  for (NetFightData::Skill& skill : most.m_aSkill) skill = {0, 0, 1, 5};
+  for (BYTE& slot : most.m_abySlot) slot = 29;
+  for (NetFightData::Card& card : most.m_aCard) card.m_nIndex = 11;
+  add(most);
+  const std::vector<std::function<void(NetFightData&)>> past = {
+      [](NetFightData& d) { d.m_nWork = 4; },
+      [](NetFightData& d) { d.m_nWorkLevel = 6; },
+      [](NetFightData& d) { d.m_nMaxHP = 10000; },
+      [](NetFightData& d) { d.m_nCurHP = 10000; },
+      [](NetFightData& d) { d.m_nCharm = 10000; },
+      [](NetFightData& d) { d.m_nMoney = kPeerMostMoney + 1; },
+      [](NetFightData& d) { d.m_aSkill[NetFightData::SKILLS - 1].m_byPresent = 1; },
+      [](NetFightData& d) { d.m_abySlot[NetFightData::SLOTS - 1] = 30; },
+      [](NetFightData& d) { d.m_aCard[NetFightData::CARDS - 1].m_nIndex = 12; },
+  };
+  for (const auto& change : past) {
+    NetFightData d = most;
+    change(d);
+    add(d);
+  }
+  return seeds;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -30,6 +30,20 @@ std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
   auto c = fixtures::MakeMany<CQuesCData>(2, fixtures::MakeQuesC);
   std::vector<std::vector<std::uint8_t>> seeds = {fixtures::QuesABytes(a), fixtures::QuesBBytes(b),
                                                   fixtures::QuesCBytes(c)};
-  for (std::size_t i = 0; i < seeds.size(); ++i) seeds[i].insert(seeds[i].begin(), static_cast<std::uint8_t>(i));
+  // Counts at their bound: records of the least size, as many as the bytes hold, and
+  // a count of one more.
+  auto leastA = fixtures::MakeMany<CQuesAData>(3, [](int) { return std::make_unique<CQuesAData>(); });
+  auto leastB = fixtures::MakeMany<CQuesBData>(3, [](int) { return std::make_unique<CQuesBData>(); });
+  auto leastC = fixtures::MakeMany<CQuesCData>(3, [](int) { return std::make_unique<CQuesCData>(); });
+  const std::vector<std::uint8_t> least[] = {fixtures::QuesABytes(leastA), fixtures::QuesBBytes(leastB),
+                                             fixtures::QuesCBytes(leastC)};
+  for (std::size_t i = 0; i < std::size(least); ++i) {
+    seeds.push_back(CountOneMore(least[i], 0));
+    seeds.push_back(least[i]);
+  }
+  for (std::size_t i = 0; i < seeds.size(); ++i) {
+    const std::size_t bank = i < std::size(least) ? i : (i - std::size(least)) / 2;
+    seeds[i].insert(seeds[i].begin(), static_cast<std::uint8_t>(bank));
+  }
   return seeds;
 }

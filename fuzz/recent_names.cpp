@@ -25,5 +25,8 @@ std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
       for (const std::string& n : names) ar << n;
     });
   };
-  return {list({"Ann", "Bob"}), list({}), list({std::string(300, 'x')})};
+  // A count of exactly the bytes left (empty names), and one more.
+  std::vector<std::uint8_t> empty = list({"", "", ""}), past = empty;
+  ++past[0];
+  return {list({"Ann", "Bob"}), list({}), list({std::string(300, 'x')}), empty, past};
 }

@@ -48,5 +48,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
   fixtures::RunMapSpec small = fixtures::RunMap(3, 2);
   small.objects = {{1, 2, 3, 4}, {5, 6, 7, 8}};
-  return {fixtures::RunMapBytes(fixtures::DefaultRunLevel().map), fixtures::RunMapBytes(small)};
+  // A map of one cell, which the points asked end at (63, 63) and pass (64, 0); the
+  // object count at the objects the file holds and one past them.
+  fixtures::RunMapSpec one = fixtures::RunMap(1, 1);
+  one.objects = {{1, 63, 63, 0}, {5, 64, 0, 0}};
+  fixtures::RunMapSpec past = one;
+  past.objectCount = 3;
+  return {fixtures::RunMapBytes(fixtures::DefaultRunLevel().map), fixtures::RunMapBytes(small),
+          fixtures::RunMapBytes(one), fixtures::RunMapBytes(past)};
 }

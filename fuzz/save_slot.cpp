@@ -2,6 +2,7 @@
 // either succeeds or leaves the game exactly as it was (checked by storing the
 // player record before and after) and says so in one box. The lists' reading of the
 // slot agrees with the load: a slot loads exactly when it is not listed as damaged.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -78,6 +79,31 @@ std::vector<std::uint8_t> SlotBytes() {
   return bytes;
 }
 
+// The first tool's count, found in the stored slot to place the tool bag.
+constexpr int kToolMark = 7654321;
+
+// A slot whose tool bag holds one entry more than a bag can: its count and its first
+// entry found by their bytes, and the first entry written twice.
+std::vector<std::uint8_t> OneEntryMore(std::vector<std::uint8_t> slot) {
+  auto le = [](int v) {
+    const auto u = static_cast<std::uint32_t>(v);
+    return std::vector<std::uint8_t>{static_cast<std::uint8_t>(u), static_cast<std::uint8_t>(u >> 8),
+                                     static_cast<std::uint8_t>(u >> 16), static_cast<std::uint8_t>(u >> 24)};
+  };
+  std::vector<std::uint8_t> head = le(CUnitBag::MAX_ENTRIES);
+  for (int v : {kToolMark, static_cast<int>(g_ZR5Data.m_apUint.size()) - 1}) {
+    const auto b = le(v);
+    head.insert(head.end(), b.begin(), b.end());
+  }
+  const auto at = std::search(slot.begin(), slot.end(), head.begin(), head.end());
+  if (at == slot.end()) std::abort();  // the seed must stand where it is meant to
+  const auto entry = std::vector<std::uint8_t>(at + 4, at + 12);
+  const auto count = le(CUnitBag::MAX_ENTRIES + 1);
+  std::copy(count.begin(), count.end(), at);
+  slot.insert(at + 4, entry.begin(), entry.end());
+  return slot;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -107,6 +133,23 @@ std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
   g_MainNpc.m_aPeople = {3, 4};
   g_MainNpc.m_astrJournal.push_back("a line");
   seeds.push_back(SlotBytes());
+  // Every count at its bound: full bags, the last card and work of the tables, the last
+  // kind of spirit.
+  const int lastUnit = static_cast<int>(g_ZR5Data.m_apUint.size()) - 1;
+  for (CUnitBag& bag : g_MainNpc.m_aBag) {
+    bag.m_nCount = CUnitBag::MAX_ENTRIES;
+    for (int i = 0; i < CUnitBag::MAX_ENTRIES; ++i)
+      bag.m_aEntry[i] = CUnitEntry{std::min(i, lastUnit), CUnitEntry::MAX_COUNT - i, i};
+  }
+  g_MainNpc.m_aBag[CRoleCalcData::BAG_TOOL].m_aEntry[0] = CUnitEntry{lastUnit, kToolMark, 0};
+  const int lastWork = static_cast<int>(g_ZR5Data.m_apWork.size()) - 1;
+  g_MainNpc.SetWorkEnabled(lastWork, 1);
+  g_MainNpc.ChangeWork(lastWork);
+  g_MainNpc.AddCard(static_cast<int>(g_ZR5Data.m_apCardInfor.size()) - 1, 500, FALSE);
+  g_MainNpc.AddSpirit(CMainNpcData::SPIRIT_TYPES - 1, nullptr);
+  seeds.push_back(SlotBytes());
+  // The tool bag (the last) one entry past its bound.
+  seeds.push_back(OneEntryMore(seeds.back()));
   g_MainNpc.Reset(0);
   ShownMessages().clear();
   return seeds;

@@ -243,5 +243,12 @@ std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
   seeds.push_back(Seed(6, "[Bmp0]\r\n" + key("BackgoundBmp", Chars('b', 300)) +
                               key("Intruction", Chars('i', 256)) + "[Bmp1]\r\n" +
                               key("BackgoundBmp", Chars('b', 255)) + key("Intruction", Chars('i', 255))));
+  // The counts at their bounds and one past them: the last hearsay kind and the first
+  // past the table, and as many switch names as there are switches and one more.
+  seeds.push_back(Seed(5, "[Hearsay" + std::to_string(HEARSAY_KINDS - 1) + "]\r\n" + key("Kind", "last") + "[Hearsay" +
+                              std::to_string(HEARSAY_KINDS) + "]\r\n" + key("Kind", "past")));
+  std::string switches;
+  for (int n = 0; n <= SWITCH_COUNT; ++n) switches += std::to_string(n) + " s\r\n";
+  seeds.push_back(Seed(4, switches));
   return seeds;
 }

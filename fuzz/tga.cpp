@@ -42,7 +42,10 @@ std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
           Short(Tga(two), 1),
           Short(Tga(two, {.rle = true}), 1),
           Short(repeats, 1),
-          Short(repeats, 5)};
+          Short(repeats, 5),
+          // A side at its most and one past it (run-length, so the files stay small).
+          Tga(ArgbPicture::Filled(0x7FFF, 1, 0xFF102030u), {.rle = true}),
+          Tga(ArgbPicture::Filled(0x8000, 1, 0xFF102030u), {.rle = true})};
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -8,18 +8,40 @@
 #include "data/TableRecords.h"
 #include "data/ZR5Data.h"
 
+namespace {
+
+// The card table's size: card i is of kind i % 5, so the last (7) is tradeable.
+constexpr SHORT kTradeCards = 8;
+
+}  // namespace
+
 std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
   QEMGAMEMSG_TRADE_Goods goods;
   goods.amount = 300;
   goods.goods[0] = TRADE_GOOD{2, 7};
   goods.goods[3] = TRADE_GOOD{5, 0};
-  const auto bytes = goods.Write();
-  return {std::vector<std::uint8_t>(bytes.begin(), bytes.end())};
+  std::vector<std::vector<std::uint8_t>> seeds;
+  const auto add = [&] {
+    const auto bytes = goods.Write();
+    seeds.emplace_back(bytes.begin(), bytes.end());
+  };
+  add();
+  // The most money and the last card of the table (tradeable) in every place, then
+  // each one past its bound.
+  goods.amount = kPeerMostMoney;
+  for (TRADE_GOOD& g : goods.goods) g = TRADE_GOOD{kTradeCards - 1, 0xFFFF};
+  add();
+  goods.goods.back().card = kTradeCards;
+  add();
+  goods.goods.back().card = kTradeCards - 1;
+  goods.amount = kPeerMostMoney + 1;
+  add();
+  return seeds;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool filled = [] {
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < kTradeCards; ++i) {
       auto card = std::make_unique<CCardInfor>();
       card->m_nKind = i % 5;
       g_ZR5Data.m_apCardInfor.push_back(std::move(card));

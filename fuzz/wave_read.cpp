@@ -52,6 +52,16 @@ std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
   const int block = 64, monoFits = (block - 4) * 2 + 1, stereoFits = block - 7;
   for (const auto& [channels, samplesPerBlock] : {std::pair{1, monoFits + 1}, std::pair{2, stereoFits + 8}})
     seeds.push_back(WavFile(WavFmtIma(channels, 8000, block, samplesPerBlock), Bytes(3 * block, 0x35)));
+  // Blocks whose step index is the step table's last (88), then one past it, with
+  // every step the largest, in mono and stereo.
+  for (const int channels : {1, 2}) {
+    Bytes blocks;
+    for (const std::uint8_t index : {88, 89}) {
+      for (int c = 0; c < channels; ++c) blocks.insert(blocks.end(), {0xFF, 0x7F, index, 0});
+      blocks.resize(blocks.size() + static_cast<std::size_t>(block - 4 * channels), 0x77);
+    }
+    seeds.push_back(WavFile(WavFmtIma(channels, 8000, block, channels == 1 ? monoFits : stereoFits), blocks));
+  }
   Mp3NoiseLayout noise;
   noise.frames = 3;
   seeds.push_back(WriteMp3NoiseStream(noise));

@@ -50,7 +50,14 @@ std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
   tool.archiveComment = "written by another tool";
   tool.entries[1].localExtra = std::string("UT\x05\x00\x03\x01\x02\x03\x04", 9);
   tool.entries[2].comment = "entry comment";
-  return {fixtures::WriteZip(game).bytes, fixtures::WriteZip(tool).bytes};
+  // The end record one past its bounds: one entry more than the directory holds, and
+  // a comment one byte longer than the file.
+  const fixtures::ZipImage whole = fixtures::WriteZip(tool);
+  std::vector<std::uint8_t> entries = whole.bytes, comment = whole.bytes;
+  ++entries[whole.eocdAt + 8];
+  ++entries[whole.eocdAt + 10];
+  ++comment[whole.eocdAt + 20];
+  return {fixtures::WriteZip(game).bytes, whole.bytes, entries, comment};
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
