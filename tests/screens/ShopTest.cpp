@@ -354,15 +354,17 @@ TEST_F(Shop, EachToolStandsOnABlankBox) {
   // Beside the tools' pictures (from y 269) and below their labels (to y 246), at
   // the right of each box: the frame picture is 74 by 98, so the box 67 by 91.
   const int boxLeft[CShopDialog::kSlots] = {56, 138, 221, 304, 387, 469};
+  UINT slideIn = 0;
+  for (int steps = 0; steps < 200 && !shop.HasArrived(); ++steps) shop.OnTimer(&slideIn);
+  ASSERT_TRUE(shop.HasArrived());
   std::vector<bool> black;
-  RunModal(shop, std::vector<screentest::Action>(8, screentest::Wait()), {}, [&](std::size_t done) {
-    if (done != 8) return;
-    ASSERT_TRUE(shop.HasArrived());
+  RunModal(shop, {screentest::Wait()}, {}, [&](std::size_t) {
     for (int x : boxLeft) {
       bool all = true;
       for (int y = 250; y < 260; ++y) all = all && driver.BackBuffer().Row(y)[x + 62] == 0;
       black.push_back(all && driver.BackBuffer().Row(250)[x + 67] != 0);
     }
+    shop.EndDialog(0);
   });
   EXPECT_EQ(black, (std::vector<bool>{true, false, true, true, true, true}));
 }
