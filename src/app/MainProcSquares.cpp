@@ -622,7 +622,7 @@ void CMainProc::CheckPartyDate() {
   const int work = g_MainNpc.GetIndex(), turn = g_MainNpc.m_nBout;
   if (!((work == 0 && turn == 9) || (work == 1 && turn == 21) || (work == 2 && turn == 33))) return;
   CFNGameMainDialog hall;
-  RunUnderEffect(*this, hall, CreateAt(hall, this, 80, 60), {.show = EffectRun::kAfterEffectOut});
+  RunUnderEffect(*this, hall, CreateAt(hall, this, 80, 60), {.hideFirst = true, .show = EffectRun::kAfterEffectOut});
   PlayPassMusic();
 }
 

@@ -59,9 +59,11 @@ class BoardPartyDate : public boardtest::BoardWorld {
   std::filesystem::path m_OldCurrent;
 };
 
-// Pass 0, work 0, a seeded die bringing turn 9: the board captures itself and runs
-// the opening change, hides, opens the hall at (80, 60) reporting to it, runs the
-// closing change when the hall ends and shows itself again.
+// Pass 0, work 0, a seeded die bringing turn 9: the board hides, captures itself and
+// runs the opening change, opens the hall at (80, 60) reporting to it, runs the
+// closing change when the hall ends and shows itself again. The opening change ends
+// by showing the board, which the board does not undo: it stays shown, covered, under
+// the hall.
 TEST_F(BoardPartyDate, TurnNineOpensTheHallBetweenTheSceneChangesWithItsMusic) {
   CMainProc& board = NewGame();
   for (int i = 0; i < 100 && g_bPieceBusy; ++i) Frames(1);
@@ -107,7 +109,7 @@ TEST_F(BoardPartyDate, TurnNineOpensTheHallBetweenTheSceneChangesWithItsMusic) {
   EXPECT_EQ(origin.y, 60);
   EXPECT_EQ(notify, &board);
   EXPECT_EQ(sceneWidth, fixtures::kPartySceneWidth) << "the hall found the party world";
-  EXPECT_FALSE(boardShownUnderHall) << "the board hides while the hall is up";
+  EXPECT_TRUE(boardShownUnderHall) << "the board stays shown under the hall";
   EXPECT_EQ(hallMusic, static_cast<DWORD>(fixtures::kPartyMusicRate)) << "the hall's music";
   EXPECT_TRUE(board.IsVisible());
   // The hall's music fades out and the board's comes back.

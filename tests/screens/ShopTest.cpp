@@ -369,6 +369,34 @@ TEST_F(Shop, ASaleCardsTipOpensUnderTheMouse) {
   EXPECT_TRUE(tipShown) << "closed before the mouse came, open while it rests on the card";
 }
 
+// Each offered tool stands on a blank box the size of the selection frame less 7
+// pixels, at the sold-out picture's place; a slot sold out shows that picture there
+// instead. The box shows black beside the tool, over the tab's background.
+TEST_F(Shop, EachToolStandsOnABlankBox) {
+  CShopDialog shop;
+  ASSERT_TRUE(shop.Create(0, nullptr, 0, 0));
+  shop.Command(CShopDialog::ID_TAB_TOOLS);
+  ASSERT_EQ(UsedTools(shop), CShopDialog::kSlots);
+  shop.OnBuyTool(1);
+  ASSERT_FALSE(shop.m_aBuyToolData[1].m_bUsed);
+  // Beside the tools' pictures (from y 269) and below their labels (to y 246), at
+  // the right of each box: the frame picture is 74 by 98, so the box 67 by 91.
+  const int boxLeft[CShopDialog::kSlots] = {56, 138, 221, 304, 387, 469};
+  UINT slideIn = 0;
+  for (int steps = 0; steps < 200 && !shop.HasArrived(); ++steps) shop.OnTimer(&slideIn);
+  ASSERT_TRUE(shop.HasArrived());
+  std::vector<bool> black;
+  RunModal(shop, {screentest::Wait()}, {}, [&](std::size_t) {
+    for (int x : boxLeft) {
+      bool all = true;
+      for (int y = 250; y < 260; ++y) all = all && driver.BackBuffer().Row(y)[x + 62] == 0;
+      black.push_back(all && driver.BackBuffer().Row(250)[x + 67] != 0);
+    }
+    shop.EndDialog(0);
+  });
+  EXPECT_EQ(black, (std::vector<bool>{true, false, true, true, true, true}));
+}
+
 // A seed whose first draw of the generator is `draw` modulo 100.
 unsigned ShopSeedForDraw(int draw) {
   for (unsigned seed = 1;; ++seed)

@@ -347,8 +347,8 @@ TEST_F(Sprit, TheArrowsScrollThroughTheMouse) {
   EXPECT_EQ(bottoms, (std::vector<int>{bottom, bottom - 20, bottom - 40, bottom - 20}));
 }
 
-// A whole visit: the first press takes the greeting away; hovering colours an
-// answer and sounds; a press on its text shows the reply and plays the click, the
+// A whole visit: the option buttons' sounds; the first press takes the greeting
+// away; hovering colours an answer and sounds; a press on its text shows the reply and plays the click, the
 // release arms, the next release plays intelligence, charm, reputation, stamina and
 // money in that order, a raise winning over a lower, and applies each as it shows.
 // Money goes down by 200 with the down animation, to 0 at the least. The board's
@@ -372,6 +372,17 @@ TEST_F(Sprit, AWholeVisitThroughTheMouse) {
   ASSERT_EQ(s.Create(0, &screen, 0, 0), 1);
   EXPECT_EQ(s.GetGreetingText().GetText(), "greeting 131");
   EXPECT_FALSE(s.GetOptionButton(0).IsVisible());
+  // The option buttons have the screen's two sounds the other way about: hovering
+  // one sounds "suanming01", pressing it "suanming02" (the fixture's two differ in
+  // length).
+  ASSERT_NE(s.GetHoverSound().GetBufferSize(), s.GetClickSound().GetBufferSize());
+  for (int i = 0; i < 2; ++i) {
+    const C_DXButton& option = s.GetOptionButton(i);
+    ASSERT_NE(option.GetSelfHoverSound(), nullptr);
+    ASSERT_NE(option.GetSelfClickSound(), nullptr);
+    EXPECT_EQ(option.GetSelfHoverSound()->GetBufferSize(), s.GetClickSound().GetBufferSize());
+    EXPECT_EQ(option.GetSelfClickSound()->GetBufferSize(), s.GetHoverSound().GetBufferSize());
+  }
   const POINT answer = Centre(s.GetAnswerRect(0));
   const std::vector<Step> steps = {
       {Step::RIGHT, {500, 300}},   // no way out,

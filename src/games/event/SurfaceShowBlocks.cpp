@@ -368,9 +368,10 @@ void SpecBlockStep::RiseAndWobble() {
     d = P1 - CSpecShow::Scale(t - A, P1, B - A);
     u = P1;
   } else {
-    // The destination shoots up and pushes the source out once it reaches it.
+    // The source drops back into place and the destination shoots up pushing it
+    // out; on a picture narrower than H + P1 the source stops rising at W - P1.
     d = CSpecShow::Scale(t - B, H, C - B);
-    u = std::max(d, P1);
+    u = W - P1 >= 0 ? std::min(d, W - P1) : P1;
   }
   d = std::clamp(d, 0, H);
   u = std::clamp(u, 0, H);

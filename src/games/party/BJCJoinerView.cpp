@@ -168,11 +168,10 @@ void BJCJoinerView::PlayAnim(C_DXTGA* anim, int mode) {
 
 void BJCJoinerView::ShowAttack() {
   if (m_pCurrent) m_pCurrent->Show(FALSE);
-  C_DXTGA& attack = m_aAnim[ANIM_ATTACK];
-  attack.Show(TRUE);
-  attack.Stop();
-  attack.Play();
-  m_pCurrent = &attack;
+  // The window only shows here: a striker's sequence plays it at the strike place,
+  // a hammer thrower's stands on the frame it holds while the hammer flies.
+  m_aAnim[ANIM_ATTACK].Show(TRUE);
+  m_pCurrent = &m_aAnim[ANIM_ATTACK];
   m_AttackSeq.Start();
 }
 

@@ -205,6 +205,8 @@ BOOL CShopDialog::Create(int id, C_BaseWnd* notify, int x, int y) {
     const POINT box = ToolBoxAt(i);
     m_bmpSoldOut[i].Create(ShopPath("wuhuo-kapian.bmp").c_str(), box.x, box.y, FALSE);
     m_bmpSoldOut[i].SetColorKey(10, 10, TRUE);
+    if (m_bmpFrame.m_bCreated)
+      m_aBuyToolData[i].frame.CreateEmpty(m_bmpFrame.m_nWidth - 7, m_bmpFrame.m_nHeight - 7, box.x, box.y, 0);
     ShopLabel(m_aBuyToolData[i].label, 37 + 83 * i, 216);
     ShopLabel(m_aBuyCardSlot[i].label, 37 + 83 * i, 216);
     ShopLabel(m_aSaleCardSlot[i].label, 63 + 83 * i, 226);
@@ -846,6 +848,7 @@ void CShopDialog::SetPosition(int x, int y) {
   place(m_bmpMystery, CardAt(kMysterySlot).x, CardAt(kMysterySlot).y);
   for (int i = 0; i < kSlots; ++i) {
     place(m_bmpSoldOut[i], ToolBoxAt(i).x, ToolBoxAt(i).y);
+    place(m_aBuyToolData[i].frame, ToolBoxAt(i).x, ToolBoxAt(i).y);
     place(m_aBuyToolData[i].pic, ToolAt(i).x, ToolAt(i).y);
     if (m_aBuyToolData[i].flic.m_bCreated) place(m_aBuyToolData[i].flic, ToolAt(i).x, ToolAt(i).y);
     place(m_aBuyToolData[i].label, 37 + 83 * i, 216);
@@ -963,6 +966,7 @@ int CShopDialog::Draw() {
     if (m_nTab == TAB_TOOLS) {
       stBuyTool& t = m_aBuyToolData[i];
       if (t.m_bUsed) {
+        t.frame.Draw();
         const bool animated = t.flic.m_bCreated && (i == m_nSelected || t.m_bHover);
         if (animated) t.flic.Draw(); else t.pic.Draw();
         t.label.Draw();

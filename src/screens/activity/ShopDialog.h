@@ -45,6 +45,8 @@ class CShopDialog : public CDXDialog {
     int m_bHover = 0;
     C_DXFlic flic;
     C_DXBitmap pic;
+    // The blank box the tool stands on, inside the selection frame.
+    C_DXBitmap frame;
     C_DXStaticText label;
     int m_nIndex = -1;
     std::string strAnimation;

@@ -148,7 +148,9 @@ void C_Sprit_UI::LayOut() {
     const CQuesBDataAnsw* answer = q.m_aAnswer[static_cast<std::size_t>(i)].get();
     row.button.CreateButton(i, this, kTextArea.left, y, kSpritOption, FALSE);
     row.button.SetColorKey(TRUE, 0, 0);
-    row.button.SetSelfSound(kSpritClickSound, kSpritHoverSound);
+    // The option buttons have the screen's pair the other way about: hovering one
+    // sounds like a press on an answer's text, pressing it like hovering that text.
+    row.button.SetSelfSound(/*click*/ kSpritHoverSound, /*hover*/ kSpritClickSound);
     row.button.SetArea(&kTextArea);
     row.button.Show(FALSE);
     const SIZE size = SpritText(row.text, this, answer ? answer->m_strText1 : std::string(), kSpritAnswerX, y + i / 3,

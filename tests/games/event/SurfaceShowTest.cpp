@@ -420,6 +420,40 @@ TEST_F(SpecShowTest, Kind4AtThreeTwentiethsShowsASixthOfTheDestinationAndNoGap) 
   EXPECT_GT(CountPixel(*s.At(400), kGapColour), 0);
 }
 
+// Kind 7 on a 2000 ms show: P1 = H / 3, stage 2 ends at 700 ms and stage 3 at
+// 900 ms. Through stage 3 the source drops back and rides on the rising
+// destination, its rows from d on at the top and the destination's top d rows
+// under it, with no gap; on a picture narrower than H + P1 the source stops rising
+// at W - P1 while the destination goes on. Stage 2 keeps the source lifted by P1
+// over a gap of the colour.
+TEST_F(SpecShowTest, Kind7PushesTheSourceUpWithNoGapInItsThirdStage) {
+  struct Case {
+    int w, t;
+    int d, u;  // destination rows shown at the bottom; source rows cut from the top
+  };
+  const Case cases[] = {
+      {120, 690, 2, 30},  // stage 2: d falls back to 0, the source stays P1 up
+      {120, 710, 4, 4},   {120, 800, 45, 45}, {120, 890, 85, 85},
+      {40, 705, 2, 2},    {40, 800, 45, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + " wide at " + std::to_string(c.t));
+    const int H = 90;
+    PatternShow s(c.w, H);
+    ASSERT_TRUE(s.Start(7, 2000));
+    const plat::Surface* p = s.At(c.t);
+    ASSERT_NE(p, nullptr);
+    for (int y = 0; y < H; ++y) {
+      for (int x = 0; x < c.w; ++x) {
+        const std::uint16_t want = y < H - c.u   ? PatternPixel(x, y + c.u, kSourcePattern)
+                                   : y >= H - c.d ? PatternPixel(x, y - (H - c.d), kDestinationPattern)
+                                                  : kGapColour;
+        ASSERT_EQ(p->Row(y)[x], want) << x << "," << y;
+      }
+    }
+  }
+}
+
 TEST_F(SpecShowTest, Kind8PlayedBackwardDrawsItsGridWithTheDivisor19) {
   auto src = fixtures::SolidSurface(800, 100, 1), dst = fixtures::SolidSurface(800, 100, 2);
   int distinguished = 0;

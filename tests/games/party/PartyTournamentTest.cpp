@@ -518,7 +518,9 @@ TEST_F(Tournament, ViewMirrorsTheLeftAndLeavesAnUnknownCharacterEmpty) {
 }
 
 // Characters 2 and 4 (ids 1 and 3) throw the hammer across, a flight and a drop:
-// the throw shows as their attack starts. Characters 1 and 3 strike in person.
+// the throw shows as their attack starts, and their attack pose stands still on
+// the frame it holds while the hammer flies. Characters 1 and 3 strike in person:
+// their attack plays from its first frame once they stand at the strike place.
 TEST_F(Tournament, CharactersTwoAndFourThrowTheHammer) {
   CBaoJianChuiGame game;
   game.Init();
@@ -526,11 +528,29 @@ TEST_F(Tournament, CharactersTwoAndFourThrowTheHammer) {
     SCOPED_TRACE(id);
     BJCJoinerView view;
     view.Create(0, &screen, 0, 0);
-    view.SetJoiner(game.GetJoiner(id), id % 2 == 0);
+    const bool left = id % 2 == 0;
+    view.SetJoiner(game.GetJoiner(id), left);
     const bool throws = id == 1 || id == 3;
     EXPECT_EQ(view.GetAttackSequence().GetCount(), throws ? 2 : 3);
+    C_DXTGA& attack = view.GetAnim(BJCJoinerView::ANIM_ATTACK);
+    ASSERT_GT(attack.GetFrameCount(), 1);
     view.ShowAttack();
     EXPECT_EQ(view.GetHammerThrow().IsVisible() != FALSE, throws);
+    EXPECT_EQ(view.GetCurrent(), &attack);
+    for (int ms = 0; ms < 350; ms += 50) {
+      int step = 50;
+      view.Update(&step);
+    }
+    if (throws) {
+      EXPECT_TRUE(attack.IsVisible());
+      EXPECT_EQ(attack.GetPlayState(), IMAGELIST_STOPPED);
+      EXPECT_EQ(attack.GetCurrentFrame(), 0);
+    } else {
+      EXPECT_TRUE(attack.IsVisible());
+      EXPECT_EQ(attack.GetPlayState(), IMAGELIST_PLAYING);
+      EXPECT_EQ(attack.GetX(), left ? 312 : 155);
+      EXPECT_LT(attack.GetCurrentFrame(), attack.GetFrameCount() - 1);
+    }
   }
 }
 
