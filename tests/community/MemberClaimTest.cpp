@@ -170,6 +170,16 @@ class MemberClaimRun : public ::testing::Test, public ScriptedPanelRig, public R
            then();
          });
   }
+  // bob's request is the one answered: his link, kept busy past the silence limit,
+  // carries the refusal.
+  void BobIsAnsweredOverHisKeptLink() {
+    TheNextAnswerDialog([this] {
+      EXPECT_FALSE(m_pBob->LinkClosedByGame()) << "bob's link was closed for its silence";
+      EXPECT_TRUE(Panel().GetNetManager()->GetTCPServer().IsLinkBusy(Top<CInviteReturnDlg>()->GetLink()));
+      Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_CANCEL);
+    });
+    When("bob refused over his link", Net([this] { return m_pBob->LinkCountOf(QEM_TRADE_REFUSE) == 1; }));
+  }
   void LeaveTheRoom() {
     When("the room", [] { return Room() != nullptr; }, [] { Room()->EndDialog(0); });
     When("the board", [this] { return g_DialogList.GetTop() == m_pBoard.get(); });
@@ -198,12 +208,7 @@ TEST_F(MemberClaimRun, TheMembersAnswerFirstIsAnsweredAndClaimsAfterItCloseWhenS
       [&newcomer] { return LinkCountOf(newcomer->Received(0), QEM_FIGHT_RECORD) == 1; });
   SilenceLimitPasses();
   When("every claim's link closed", Net([this] { return ClosedClaims() == m_Claims.size(); }));
-  TheNextAnswerDialog([this] {
-    EXPECT_FALSE(m_pBob->LinkClosedByGame()) << "bob's link was closed for its silence";
-    EXPECT_TRUE(Panel().GetNetManager()->GetTCPServer().IsLinkBusy(Top<CInviteReturnDlg>()->GetLink()));
-    Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_CANCEL);
-  });
-  When("bob refused over his link", Net([this] { return m_pBob->LinkCountOf(QEM_TRADE_REFUSE) == 1; }));
+  BobIsAnsweredOverHisKeptLink();
   LeaveTheRoom();
   RunScript();
   for (const auto& claim : m_Claims) EXPECT_EQ(LinkCountOf(claim->Received(0), QEM_TRADE_REFUSE), 0u);
@@ -259,12 +264,7 @@ TEST_F(MemberClaimRun, WhenTheClaimantGoesTheMembersOwnRequestTakesTheClaimUp) {
   });
   When("the link server looked at its links since",
        Net([this, &passes] { return Panel().GetNetManager()->GetTCPServer().Passes() >= passes + 2; }));
-  TheNextAnswerDialog([this] {
-    EXPECT_FALSE(m_pBob->LinkClosedByGame()) << "bob's link was closed for its silence";
-    EXPECT_TRUE(Panel().GetNetManager()->GetTCPServer().IsLinkBusy(Top<CInviteReturnDlg>()->GetLink()));
-    Press(Top<CInviteReturnDlg>(), CInviteReturnDlg::IDC_CANCEL);
-  });
-  When("bob refused over his link", Net([this] { return m_pBob->LinkCountOf(QEM_TRADE_REFUSE) == 1; }));
+  BobIsAnsweredOverHisKeptLink();
   LeaveTheRoom();
   RunScript();
 }
