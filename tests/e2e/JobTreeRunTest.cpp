@@ -39,7 +39,6 @@ struct JobRoute {
   int from, count;
 };
 constexpr JobRoute kJobRoute[] = {{0, 8}, {8, 8}, {16, 6}, {22, 4}, {2, 6}};
-constexpr int kRingSquares = 24;
 // The job tree's scroll buttons (up, down): their middles.
 constexpr POINT kTreeScrollUp{533 + 7, 90 + 7};
 constexpr POINT kTreeScrollDown{533 + 7, 524 + 7};
@@ -63,17 +62,10 @@ class JobTreeRun : public support::WorldRun {
  protected:
   JobTreeRun() { RunUntilClosed(); }
 
-  // The squares from the start the way the piece goes (its way known from where
-  // the first throw took it).
-  int Ahead() const {
-    const int place = support::PieceSquare();
-    return m_nWay > 0 ? place : (kRingSquares - place) % kRingSquares;
-  }
-
   // The throw along the route from where the piece stands; a spirit caught on the
   // way may have left the choice of the count to the player.
   void ThrowOn() {
-    const int from = m_nWay == 0 ? 0 : Ahead();
+    const int from = m_nWay == 0 ? 0 : support::SquaresAhead(m_nWay);
     for (const JobRoute& step : kJobRoute) {
       if (step.from != from) continue;
       if (!MainProc()->m_bDieControl) return Throw(step.count);
@@ -151,12 +143,7 @@ class JobTreeRun : public support::WorldRun {
 
 TEST_F(JobTreeRun, EveryJobTheTreeOffersShowsThePieceOnTheBoard) {
   ASSERT_TRUE(m_app.InitInstance());
-  PlayOptions o;
-  o.startSeed = 1;
-  o.seedWhileRolling = true;
-  o.seedOnTheBoardOnly = true;
-  o.fasterWhile = [] { return g_pMainProc != nullptr; };
-  o.clockStepMs = kBoardFrameMs;
+  PlayOptions o = BoardWalkOptions(kBoardFrameMs);
   o.eachFrame = [this] {
     ++m_nFrame;
     LookAtASkillPopup();

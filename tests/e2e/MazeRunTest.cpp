@@ -250,12 +250,15 @@ class MazeRun : public support::WorldRun {
 
   // Starts the run with the player's pump hook and the standing rules. Before the
   // board each frame seeds the generator; a throw's seed holds until the walk
-  // starts, so that the die shows the count asked for.
+  // starts, so that the die shows the count asked for, and while the piece walks,
+  // so that the game room's draws do not follow the fork the walk passes (the
+  // chooser answered draws nothing where the plain ring drew a way).
   void Start(std::function<bool(C_BaseWnd*)> underTest) {
     ASSERT_TRUE(m_app.InitInstance());
     PlayOptions o;
     o.startSeed = kMazeRunStartSeed;
     o.seedWhileRolling = true;
+    o.seedWhileWalking = true;
     o.seedOnTheBoardOnly = true;
     ASSERT_TRUE(StartPlaying(m_Player, std::move(o)));
     ScriptedPlayer& p = m_Player;

@@ -39,6 +39,8 @@
 #include "map/FloatSprite.h"
 #include "map/MapGeometry.h"
 #include "map/MapItem.h"
+#include "map/DirChooseDlg.h"
+#include "fixtures/MissingArtA.h"
 #include "services/WorkSkillEffect.h"
 #include "fixtures/BattleArt.h"
 #include "fixtures/CharacterArt.h"
@@ -86,6 +88,33 @@ int PieceSquare() {
   for (std::size_t i = 0; i < nodes.size(); ++i)
     if (nodes[i].get() == g_FSGroup.GetAt(0)->m_qtCurGrid) return static_cast<int>(i);
   return -1;
+}
+
+int SquaresAhead(int way) {
+  const int place = PieceSquare();
+  const int n = g_pMap ? g_pMap->GetNodeCount() : 0;
+  return way > 0 || n == 0 ? place : (n - place) % n;
+}
+
+int RingWayAtFork() {
+  const auto* chooser = Top<CDXDirChooseDlg>();
+  const int from = PieceSquare();
+  if (!chooser || from < 0) return -1;
+  const auto& nodes = g_pMap->m_apNode;
+  const int n = static_cast<int>(nodes.size());
+  for (int dir = 0; dir < 4; ++dir) {
+    const QUARTERTREE* to = g_FSGroup.GetAt(0)->m_qtCurGrid->apLink[dir];
+    if (!(chooser->GetMask() & (1 << dir)) || !chooser->GetButton(dir) || !to) continue;
+    const auto at = std::find_if(nodes.begin(), nodes.end(), [to](const auto& node) { return node.get() == to; });
+    const int step = (static_cast<int>(at - nodes.begin()) - from + n) % n;
+    if (at != nodes.end() && (step == 1 || step == n - 1)) return dir;
+  }
+  return -1;
+}
+
+void KeepToTheRing(ScriptedPlayer& p) {
+  p.Whenever([&p] { return RingWayAtFork() >= 0 && p.TopAge() >= 2; },
+             [&p] { p.Click(WindowMiddle(*Top<CDXDirChooseDlg>()->GetButton(RingWayAtFork()))); });
 }
 
 int CountToSquareOfType(int type) {
@@ -158,6 +187,35 @@ bool PieceBandShows(std::uint32_t argb) {
   // The world's portraits of the work types are the battle's (written over the board's).
   if (!shows(*popup.Children().back(), fixtures::kBattlePortraitColour))
     return ::testing::AssertionFailure() << "the portrait does not show";
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult ForkWaysShown(const CDXDirChooseDlg& chooser) {
+  if (!g_lpDD) return ::testing::AssertionFailure() << "no screen";
+  const plat::Surface& screen = *g_lpDD->GetBackBuffer();
+  const auto argb = [](COLORREF c) {
+    return 0xFF000000u | static_cast<std::uint32_t>(GetRValue(c)) << 16 | GetGValue(c) << 8 | GetBValue(c);
+  };
+  for (int dir = 0; dir < 4; ++dir) {
+    const POINT at = CDXDirChooseDlg::WayPosition(chooser.GetAnchor(), dir);
+    RECT seen{};
+    const RECT way{at.x, at.y, at.x + kForkArrowSize.cx, at.y + kForkArrowSize.cy};
+    int shown = 0;
+    if (IntersectRect(&seen, &way, &g_MapViewRect))
+      for (int y = seen.top; y < seen.bottom; ++y)
+        for (int x = seen.left; x < seen.right; ++x) {
+          const std::uint16_t c = screen.Row(y)[x];
+          shown += ShowsArgb(screen, c, argb(fixtures::ForkArrowColour(dir, false))) ||
+                           ShowsArgb(screen, c, argb(fixtures::ForkArrowColour(dir, true)))
+                       ? 1
+                       : 0;
+        }
+    const bool offered = (chooser.GetMask() & (1 << dir)) != 0;
+    // An arrow is a shaft and a head: some tens of pixels.
+    if (offered != (shown >= 30))
+      return ::testing::AssertionFailure() << "way " << dir << (offered ? " offered" : " not offered") << ", "
+                                           << shown << " pixels of its arrow show";
+  }
   return ::testing::AssertionSuccess();
 }
 
@@ -488,8 +546,19 @@ void WorldRun::RunUntilClosed() {
   return ::testing::AssertionSuccess();
 }
 
+WorldRun::PlayOptions WorldRun::BoardWalkOptions(DWORD frameMs) {
+  PlayOptions o;
+  o.startSeed = 1;
+  o.seedWhileRolling = true;
+  o.seedOnTheBoardOnly = true;
+  o.fasterWhile = [] { return g_pMainProc != nullptr; };
+  o.clockStepMs = frameMs;
+  return o;
+}
+
 ::testing::AssertionResult WorldRun::StartPlaying(ScriptedPlayer& player, PlayOptions options) {
   m_pPlayer = &player;
+  if (options.keepToTheRing) KeepToTheRing(player);
   return EachFrame([this, &player, o = std::move(options)] {
     if (!g_pMainProc) {
       if (o.startSeed) plat::srand(o.startSeed);

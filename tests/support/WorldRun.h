@@ -17,6 +17,7 @@
 #include "support/ScriptedPlayer.h"
 #include "support/TempDir.h"
 
+class CDXDirChooseDlg;
 class CTestDlg;
 class C_Common_WorkSkill_UI_1;
 
@@ -53,6 +54,21 @@ POINT DieButtonMiddle();
 unsigned ThrowSeed(int count);
 // The index of the board's node that the player's piece stands on; -1 when none.
 int PieceSquare();
+// The squares from the start to the piece's, counted round the ring the way given
+// (1 the way of the ring's order, -1 the other).
+int SquaresAhead(int way);
+// The way along the ring (to the square next to the piece's in the ring's order,
+// not across the short cut) that the fork chooser on top offers; -1 when no
+// chooser is on top or it offers no such way.
+int RingWayAtFork();
+// A standing rule: at a fork the player keeps to the ring (WorldRun::StartPlaying
+// sets it unless told not to), so that a walk counts its squares round the ring.
+void KeepToTheRing(ScriptedPlayer& p);
+// The size of a way's arrow around the fork chooser's square.
+constexpr SIZE kForkArrowSize{45, 25};
+// Whether the fork chooser's arrows show on the screen where it places them: each
+// way it offers in that way's colour, and no other way.
+::testing::AssertionResult ForkWaysShown(const CDXDirChooseDlg& chooser);
 // A count that walks the piece from where it stands round the ring to a square of
 // the type: one that does so either way round if there is one (a new piece may set
 // off either way), else one that does so one way; 0 when none is within a throw.
@@ -194,7 +210,13 @@ class WorldRun : public ::testing::Test {
     DWORD clockStepMs = 0;
     // Called each frame before the player's step.
     std::function<void()> eachFrame;
+    // At a fork the player keeps to the ring (the first standing rule).
+    bool keepToTheRing = true;
   };
+  // The options of a walk round the board: the new game's draws seeded (startSeed
+  // 1), a throw's seed kept while the die rolls, on the board only, and each frame
+  // moving the clock frameMs further once the board is made.
+  static PlayOptions BoardWalkOptions(DWORD frameMs);
   // Each frame of the started program seeds the draws as the options say, moves
   // the clock, and runs the player's step; a failure when the program has no
   // headless screen.
