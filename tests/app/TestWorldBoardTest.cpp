@@ -11,12 +11,16 @@
 #include "data/Switch.h"
 #include "app/GridScreens.h"
 #include "event/TalkDialog.h"
+#include "fixtures/CharacterArt.h"
+#include "map/Chip.h"
+#include "services/WorkSkillEffect.h"
 #include "fixtures/MainBoardWorld.h"
 #include "fixtures/SquaresWorld.h"
 #include "fixtures/TestWorld.h"
 #include "platform/KeyCodes.h"
 #include "platform/Sync.h"
 #include "support/TextTyping.h"
+#include "support/WorldRun.h"
 #include "ui/DXMessageBox.h"
 
 namespace {
@@ -192,6 +196,74 @@ TEST_F(TestWorldBoard, AfterTheShopWalksDoorThePieceStandsOnItsSquare) {
   const auto drawn = at();
   piece.UpdateLook(g_pMap);  // where the board puts a piece standing there
   EXPECT_EQ(drawn, at()) << "the piece drawn on its square";
+}
+
+
+// Passing the work square raises a smith's work, and the bonuses it brings each
+// come in a pop-up inside the piece's walk: on the screen (the frames presented,
+// not only drawn) each pop-up shows its skill's picture and the portrait from its
+// first drawn frame on, as long as it waits for the click.
+TEST_F(TestWorldBoard, TheBonusPopUpsOfAWorkRaisedInPassingShowOnTheScreen) {
+  NewGame();
+  ASSERT_TRUE(PieceStands());
+  constexpr int kSmith = 4;
+  for (auto& w : g_MainNpc.m_apWorkData) w->m_bEnabled = 1;
+  g_MainNpc.ChangeWork(kSmith);
+  g_MainNpc.SetCurrentWorkLevel(1);
+  for (int& need : g_ZR5Data.m_apWork[kSmith]->m_anRequire[1]) need = 0;
+  // The bonuses of the raise: the attribute skills 0, 2 and 4.
+  for (int skill : {0, 2, 4}) SkillCurrent(*g_MainNpc.m_aWorkSkillData[static_cast<std::size_t>(skill)]) = 1;
+  ASSERT_TRUE(g_MainNpc.CanUpgradeWork());
+  int workSquare = 0;
+  for (const fixtures::TestWorldSquare& square : fixtures::TestWorldSquares())
+    if (square.kind == GRIDTYPE_WORK) workSquare = square.count;
+  ASSERT_GT(workSquare, 0);
+
+  std::vector<int> skillsShown;
+  std::string unseen;  // the first frame on the screen without the pop-up
+  int framesLookedAt = 0, age = 0, otherAge = 0;
+  std::size_t calls = 0;
+  const C_BaseWnd* other = nullptr;
+  m_pDriver->SetBeforeFrame([&](int) {
+    C_BaseWnd* top = GetTopDialog();
+    auto* popup = dynamic_cast<C_Common_WorkSkill_UI_1*>(top);
+    if (!popup) {
+      // What else the square brings (the level-up, the certificate, the pay, the
+      // job list the walk stops on) is ended after a few frames.
+      otherAge = top == other ? otherAge + 1 : 0;
+      other = top;
+      auto* dialog = dynamic_cast<C_DXDialog*>(top);
+      if (top != m_pBoard && dialog && otherAge == 3) dialog->EndDialog(-1);
+      return;
+    }
+    if (WorkSkillEffectCalls().size() != calls) {
+      calls = WorkSkillEffectCalls().size();
+      age = 0;
+      skillsShown.push_back(WorkSkillEffectCalls().back().skill);
+    }
+    // Before the pop-up's first frame the screen shows what stood there.
+    if (age++ == 0) return;
+    ++framesLookedAt;
+    const ::testing::AssertionResult seen = support::SkillPopupShown(*popup, skillsShown.back());
+    if (!seen && unseen.empty()) unseen = std::string(seen.message()) + " in frame " + std::to_string(age - 1);
+  });
+  // The piece two squares past the work square, facing back over it; a throw of two.
+  CFloatSprite& piece = *g_FSGroup.GetAt(0);
+  QUARTERTREE* from = g_pMap->m_apNode[static_cast<std::size_t>(workSquare + 1)].get();
+  QUARTERTREE* work = g_pMap->m_apNode[static_cast<std::size_t>(workSquare)].get();
+  piece.SetCurrentGrid(from, g_pMap);
+  for (int d = 0; d < 4; ++d)
+    if (from->apLink[d] == work) piece.m_nDir = d;
+  piece.UpdateLook(g_pMap);
+  Frames(2);
+  plat::srand(support::ThrowSeed(2));
+  ClickDie();
+  EXPECT_TRUE(FinishTurn(0));
+  m_pDriver->SetBeforeFrame(nullptr);
+  EXPECT_EQ(SquaresFromStart(), workSquare - 1) << "the walk passed the work square";
+  EXPECT_EQ(skillsShown, (std::vector<int>{0, 2, 4}));
+  EXPECT_EQ(unseen, "");
+  EXPECT_GT(framesLookedAt, 3 * 40) << "each pop-up looked at as it slides and waits";
 }
 
 }  // namespace

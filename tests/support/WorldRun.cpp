@@ -174,7 +174,11 @@ bool PieceBandShows(std::uint32_t argb) {
 
 ::testing::AssertionResult SkillPopupShown(const C_Common_WorkSkill_UI_1& popup, int skill) {
   if (!g_lpDD || popup.Children().empty()) return ::testing::AssertionFailure() << "no pop-up to look at";
-  const plat::Surface& screen = *g_lpDD->GetBackBuffer();
+  // What the player sees: the frame last presented, not what was drawn for it.
+  const plat::Presenter* presenter = g_lpDD->GetPresenter();
+  const std::unique_ptr<plat::Surface> shown = presenter ? presenter->Capture() : nullptr;
+  if (!shown) return ::testing::AssertionFailure() << "no screen to look at";
+  const plat::Surface& screen = *shown;
   const auto shows = [&screen](const C_BaseWnd& part, COLORREF colour) {
     const POINT middle = RectMiddle(ShownRect(part));
     return middle.x >= 0 && middle.y >= 0 && middle.x < screen.Width() && middle.y < screen.Height() &&
