@@ -4,10 +4,10 @@
 #include "engine/DXListBox.h"
 
 BOOL CDropListScrollBar::MoveTo(int x, int y, BOOL bInvalidate) {
-  C_DXScrollBar::MoveTo(x, y, bInvalidate);
+  const BOOL moved = C_DXScrollBar::MoveTo(x, y, bInvalidate);
   if (m_UpOffset) GetPrevButton()->MoveTo(x + m_UpOffset->x, y + m_UpOffset->y, TRUE);
   if (m_DownOffset) GetNextButton()->MoveTo(x + m_DownOffset->x, y + m_DownOffset->y, TRUE);
-  return 1;
+  return moved;
 }
 
 void CDropListScrollBar::PinArrows(std::optional<POINT> up, std::optional<POINT> down) {
