@@ -1,10 +1,13 @@
 // The end screens of the diving, kiss and sword games: their result animations and
-// change rows from the games' folders, and the finish right after the rows.
+// change rows from the games' folders in the program folder, and the finish right
+// after the rows.
 #include <gtest/gtest.h>
 
 #include "TimedGameWorld.h"
 #include "data/PlayerCommand.h"
+#include "engine/IniFile.h"
 #include "games/timed/ThemedGameEnd.h"
+#include "platform/Files.h"
 
 namespace {
 
@@ -25,16 +28,18 @@ struct Themed {
   std::string attributeRow;
 };
 
+// The pictures are asked for by their paths in the program folder.
 std::vector<Themed> ThemedScreens() {
-  const std::string risk = kRiskFolder, kiss = kKissFolder, sword = kSwordFolder;
-  const std::string seaOver = "Data\\event\\SGame\\g2\\game over.flk";
+  const std::string root = plat::ProgramDir() + "\\";
+  const std::string risk = root + kRiskFolder, kiss = root + kKissFolder, sword = root + kSwordFolder;
+  const std::string seaOver = root + "Data\\event\\SGame\\g2\\game over.flk";
   return {
       {"diving", [] { return std::make_unique<CRiskGameEnd>(); }, risk,
        {"", seaOver, seaOver, seaOver, seaOver, ""}, "ming wang.bmp"},
       {"kiss", [] { return std::make_unique<CKissGameEnd>(); }, kiss,
        {"", kiss + "win.flk", kiss + "win.flk", kiss + "win.flk", kiss + "lose.flk", ""}, "ti li.bmp"},
       {"sword", [] { return std::make_unique<CSwordGameEnd>(); }, sword,
-       {"", std::string(kTimedCommon) + "GAMEOVER.FLC", std::string(kTimedCommon) + "GAMEOVER.FLC",
+       {"", root + kTimedCommon + "GAMEOVER.FLC", root + kTimedCommon + "GAMEOVER.FLC",
         sword + "win1.flk", sword + "lose1.flk", ""},
        "zhi li.bmp"},
   };
@@ -48,6 +53,15 @@ class ThemedEnd : public TimedWorld {
     WriteKissGameArt(s_pArt->Path());
     WriteSwordGameArt(s_pArt->Path());
   }
+  ThemedEnd() {
+    plat::SetProgramDir(s_pArt->Path());
+    GetModulePath();
+  }
+  ~ThemedEnd() override {
+    plat::SetProgramDir(m_strProgramDir);
+    GetModulePath();
+  }
+  std::string m_strProgramDir = plat::ProgramDir();
   HiddenGame m_Game;
 };
 
