@@ -5,9 +5,7 @@
 
 #include "TimedGameWorld.h"
 #include "data/PlayerCommand.h"
-#include "engine/IniFile.h"
 #include "games/timed/ThemedGameEnd.h"
-#include "platform/Files.h"
 
 namespace {
 
@@ -30,16 +28,17 @@ struct Themed {
 
 // The pictures are asked for by their paths in the program folder.
 std::vector<Themed> ThemedScreens() {
-  const std::string root = plat::ProgramDir() + "\\";
-  const std::string risk = root + kRiskFolder, kiss = root + kKissFolder, sword = root + kSwordFolder;
-  const std::string seaOver = root + "Data\\event\\SGame\\g2\\game over.flk";
+  const std::string risk = InProgramFolder(kRiskFolder), kiss = InProgramFolder(kKissFolder),
+                    sword = InProgramFolder(kSwordFolder);
+  const std::string seaOver = InProgramFolder("Data\\event\\SGame\\g2\\game over.flk");
+  const std::string common = InProgramFolder(kTimedCommon);
   return {
       {"diving", [] { return std::make_unique<CRiskGameEnd>(); }, risk,
        {"", seaOver, seaOver, seaOver, seaOver, ""}, "ming wang.bmp"},
       {"kiss", [] { return std::make_unique<CKissGameEnd>(); }, kiss,
        {"", kiss + "win.flk", kiss + "win.flk", kiss + "win.flk", kiss + "lose.flk", ""}, "ti li.bmp"},
       {"sword", [] { return std::make_unique<CSwordGameEnd>(); }, sword,
-       {"", root + kTimedCommon + "GAMEOVER.FLC", root + kTimedCommon + "GAMEOVER.FLC",
+       {"", common + "GAMEOVER.FLC", common + "GAMEOVER.FLC",
         sword + "win1.flk", sword + "lose1.flk", ""},
        "zhi li.bmp"},
   };
@@ -53,15 +52,6 @@ class ThemedEnd : public TimedWorld {
     WriteKissGameArt(s_pArt->Path());
     WriteSwordGameArt(s_pArt->Path());
   }
-  ThemedEnd() {
-    plat::SetProgramDir(s_pArt->Path());
-    GetModulePath();
-  }
-  ~ThemedEnd() override {
-    plat::SetProgramDir(m_strProgramDir);
-    GetModulePath();
-  }
-  std::string m_strProgramDir = plat::ProgramDir();
   HiddenGame m_Game;
 };
 
