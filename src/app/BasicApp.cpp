@@ -143,9 +143,7 @@ BOOL CBasicApp::IsSwitch(const std::string& arg, char letter) {
 }
 
 BOOL CBasicApp::IsSwitch(const std::vector<std::string>& args, char letter) {
-  for (const std::string& arg : args)
-    if (IsSwitch(arg, letter)) return TRUE;
-  return FALSE;
+  return !args.empty() && IsSwitch(args.front(), letter);
 }
 
 // The game folder comes first here: one copy runs per game folder, so the
@@ -177,13 +175,9 @@ BOOL CBasicApp::EnterFolderAndInstance() {
   return TRUE;
 }
 
-// The switches combine in any order; of "-w" and "-f" the later one counts.
+// Full screen unless the first argument asks for a window.
 void CBasicApp::ReadCommandLine() {
-  g_bFullScreen = 1;
-  for (const std::string& arg : m_Options.args) {
-    if (IsSwitch(arg, 'w')) g_bFullScreen = 0;
-    if (IsSwitch(arg, 'f')) g_bFullScreen = 1;
-  }
+  g_bFullScreen = IsSwitch(m_Options.args, 'w') ? 0 : 1;
 }
 
 void CBasicApp::ProbeCheatFile() {

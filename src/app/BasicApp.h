@@ -44,9 +44,10 @@ class CBasicApp {
   // closes, a quit request comes or the headless frames are run.
   int RunMessageLoop();
 
-  // The command line's switches, without regard to case and in any order and
-  // combination ("/w" or "-w" a window, "/f" or "-f" full screen, "/d" or "-d" the
-  // test battle): whether any of the game's arguments is switch `letter`.
+  // The command line's switches, without regard to case ("/w" or "-w" a window,
+  // "/f" or "-f" full screen, "/d" or "-d" the test battle): whether the first of
+  // the game's arguments is switch `letter`. Only the first one counts, so a window
+  // and the test battle cannot be asked for together.
   static BOOL IsSwitch(const std::vector<std::string>& args, char letter);
   static BOOL IsSwitch(const std::string& arg, char letter);
 

@@ -533,14 +533,15 @@ int C_Begin_UI::Draw() {
   return 0;
 }
 
-// Programs start by an argument vector, never through a shell: the project's own
-// registration program from the program folder; one it lacks is only logged.
+// Programs start by an argument vector, never through a shell. The registration
+// program is the project's own, as the login dialog starts it; any other is the
+// file of that name in the current (game) folder, whatever it holds. The menu
+// goes on whether it started or not; the run log says when it did not.
 void C_Begin_UI::StartProgram(const char* program) {
-  if (std::string(program) == "Joinwell.exe") {
-    plat::Spawn({plat::ProgramDir() + "/joinwell"});
-    return;
-  }
-  WriteRunLogLine(std::string("C_Begin_UI::StartProgram()::") + program + " is not available");
+  const bool started = std::string(program) == "Joinwell.exe"
+                           ? plat::Spawn(RegistrationCommand())
+                           : plat::Spawn({plat::ResolvePath(std::string(".\\") + program)});
+  if (!started) WriteRunLogLine(std::string("C_Begin_UI::StartProgram()::") + program + " could not be started");
 }
 
 void C_Begin_UI::RunGallery() {

@@ -128,8 +128,10 @@ void FreeEventData() {
   g_pRoomMap = nullptr;
   delete g_pWalkMap;
   g_pWalkMap = nullptr;
-  // The pools own the commands and the test records of their events.
+  // The pools own the test records of their events; the commands are the global
+  // list's, freed after every event that refers to them.
   g_AllEventPool.Clear();
   g_PassEventPool.Clear();
+  g_aPlayerCommand.clear();
   g_aPeopleBmp.clear();
 }

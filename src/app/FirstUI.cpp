@@ -93,6 +93,7 @@ BOOL C_First_UI::Create(int id, C_BaseWnd* notify, int x, int y) {
   AddControl(&m_Actor);
   CreateNewGamePanel();
   CreateLoadPanel();
+  InitLoadSlots();
   m_nSelMovie = 0;
   CreateMoviePanel();
   CreateExitPanel();
@@ -223,7 +224,6 @@ void C_First_UI::OnCollectionButton() {
 }
 
 void C_First_UI::OnLoadButton() {
-  ListLoadSlots();
   FadePanel(m_nPanel, 0);
   FadePanel(PANEL_LOAD, 1);
   ShowLoadPanel(TRUE);

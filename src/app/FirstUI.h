@@ -108,10 +108,9 @@ class C_First_UI : public CDXDialog {
   void OpenWebPage();
 
   // ---- Load panel (FirstUILoad.cpp)
-  // Reads the nine slots the first time the load panel opens, with the game tables
-  // loaded: what a slot may hold depends on them, and the list shows as damaged
-  // every slot that a load would refuse.
-  void ListLoadSlots();
+  // Reads the nine slots once, when the title is made. What a slot may hold depends
+  // on the game tables, so they are loaded first when there is a slot to read: a
+  // slot that a load would refuse is listed as empty.
   void InitLoadSlots();
   void LayoutLoadSlots();
   void PlaceSlotHighlight();
@@ -158,7 +157,6 @@ class C_First_UI : public CDXDialog {
   CSaveHeader m_aSaveHeader[kSlots];
   CSimpleScrollBar m_LoadScroll;  // never set up: the grid always shows the nine slots
   int m_nSelSlot = -1;
-  bool m_bSlotsListed = false;
   CSlotRow m_aSlotRow[kSlots];
   // Collection panel.
   C_DXTGA m_MovieFrame;

@@ -1,5 +1,5 @@
-// The title screen's load panel: the nine save slots read once, when the panel
-// first opens, their selection and hover colours, and loading the chosen slot into the
+// The title screen's load panel: the nine save slots read once, when the title is
+// made, their selection and hover colours, and loading the chosen slot into the
 // main board.
 #include "app/FirstUI.h"
 
@@ -16,6 +16,7 @@
 #include "engine/DialogList.h"
 #include "map/FSGroup.h"
 #include "map/FloatSprite.h"
+#include "platform/Files.h"
 
 namespace {
 
@@ -65,21 +66,19 @@ void C_First_UI::CreateSlotTexts(CSlotRow& row) {
   }
 }
 
-void C_First_UI::ListLoadSlots() {
-  if (m_bSlotsListed) return;
-  m_bSlotsListed = true;
-  InitGameData();
-  InitLoadSlots();
-}
-
 void C_First_UI::InitLoadSlots() {
   m_nSelSlot = -1;
+  for (int n = 0; n < kSlots; ++n)
+    if (plat::FileExists(CGameDoc::GetSlotPath(n))) {
+      InitGameData();
+      break;
+    }
   for (int n = 0; n < kSlots; ++n) {
     m_aSaveHeader[n] = CSaveHeader();
     g_docGame.ReadSaveHeader(n, &m_aSaveHeader[n]);
     CSlotRow& row = m_aSlotRow[n];
-    // A damaged slot is listed too, as damaged: it can be chosen, and its load is refused.
-    row.m_bUsed = m_aSaveHeader[n].m_nVersion != 0 || m_aSaveHeader[n].m_bDamaged;
+    // A missing or damaged slot reads as version 0: no texts, clicks ignored.
+    row.m_bUsed = m_aSaveHeader[n].m_nVersion != 0;
     if (row.m_bUsed) CreateSlotTexts(row);
   }
   LayoutLoadSlots();
@@ -103,7 +102,7 @@ void C_First_UI::LayoutLoadSlots() {
     row.m_JobTitle.MoveTo(298 + x, 245 + y, TRUE);
     row.m_PassName.SetText(h.m_strPassName.c_str());
     row.m_PassName.MoveTo(246 + x, 245 + y, TRUE);
-    row.m_Date.SetText(h.m_bDamaged ? kDamagedSlotLabel : FormatSlotDate(h).c_str());
+    row.m_Date.SetText(FormatSlotDate(h).c_str());
     row.m_Date.MoveTo(247 + x, 263 + y, TRUE);
     row.m_rcHit = RECT{247 + x, 245 + y, 361 + x, 279 + y};
     for (C_DXStaticText* t : texts) {

@@ -23,7 +23,6 @@ struct TextBox {
   int x, y, width, height, fontHeight;
 };
 // The five texts of a slot, relative to the first slot.
-constexpr int TEXT_TIME = 4;
 constexpr TextBox kTextBox[CSlotDialog::SlotItem::TEXTS] = {
     {196, 245, 74, 16, 13},   // name
     {271, 245, 58, 16, 13},   // work
@@ -85,12 +84,10 @@ void CSlotDialog::RefreshSlots() {
     h = CSaveHeader();
     g_docGame.ReadSaveHeader(i, &h);
     SlotItem& item = m_aSlot[i];
-    // A damaged slot has a file: it is listed as damaged, a save into it asks first,
-    // and a load of it is refused by the load with its box.
-    item.m_bHasSave = h.m_nVersion != 0 || h.m_bDamaged;
-    if (h.m_bDamaged) {
-      for (int t = 0; t < SlotItem::TEXTS; ++t) item.m_aText[t].SetText(t == TEXT_TIME ? kDamagedSlotLabel : "");
-    } else if (item.m_bHasSave) {
+    // A slot that cannot be read (missing or damaged) has version 0: an empty frame
+    // that cannot be chosen for loading and is saved into without a question.
+    item.m_bHasSave = h.m_nVersion != 0;
+    if (item.m_bHasSave) {
       const std::string texts[SlotItem::TEXTS] = {h.m_strName, h.m_strTitle, h.m_strPassName,
                                                   FormatResText(LoadResString(63), {h.m_nWeek}), FormatSaveTime(h)};
       for (int t = 0; t < SlotItem::TEXTS; ++t) item.m_aText[t].SetText(texts[t].c_str());

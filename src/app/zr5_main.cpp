@@ -3,9 +3,9 @@
 // frames (--frames N, 60 by default) and leaves. The game folder is named with
 // --game DIR (or ZR5_GAME_DIR), else it is the current folder; a second start on
 // the same folder brings the running game's window to the front and ends. The
-// game's own switches are "-w" (a window), "-f" (full screen, the default; of the
-// two the later counts) and "-d" (the developer's test battle), also written with
-// "/" and in any case, in any order and combination. An option it does not know, or a bad value, prints the usage line and
+// game's own switches are "-w" (a window), "-f" (full screen, the default) and "-d"
+// (the developer's test battle), also written with "/" and in any case; only the
+// first of them counts, the others are ignored. An option it does not know, or a bad value, prints the usage line and
 // ends the program with status 2. --online (or ZR5_ONLINE=1) turns the online
 // community on after start-up; it is off by default.
 #include <climits>

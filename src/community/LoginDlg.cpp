@@ -29,8 +29,6 @@ constexpr UINT kLoginDoneString = 681;
 
 CLoginDlg::~CLoginDlg() = default;
 
-std::string CLoginDlg::RegistrationProgram() { return plat::ExecutableDir() + "/joinwell"; }
-
 int CLoginDlg::Init(CChatInterface* panel, int, int) {
   m_pPanel = panel;
   SetNotifyWnd(panel);
@@ -151,12 +149,7 @@ void CLoginDlg::Cancel() {
   EndDialog(IDC_CANCEL);
 }
 
-void CLoginDlg::Register() {
-  // The registration program lies beside this program; it is told the game folder.
-  std::string folder = g_strExeDir;
-  if (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
-  plat::Spawn({RegistrationProgram(), "--game", folder});
-}
+void CLoginDlg::Register() { plat::Spawn(RegistrationCommand()); }
 
 void CLoginDlg::OnCommand(WPARAM* pW, LPARAM*) {
   switch (LOWORD(*pW)) {

@@ -63,9 +63,6 @@ class CLoginDlg : public C_DXDialog {
   const std::string& GetName() const { return m_strName; }
   int GetFocusField() const { return m_nFocus; }
 
-  // Where the registration program is: "joinwell" beside this program.
-  static std::string RegistrationProgram();
-
   // The forgotten-password recovery (button 1007): its three steps run one after
   // the other while each ends with its next button.
   void RunRecovery();

@@ -213,7 +213,7 @@ const CPartCompiler::ActionRule CPartCompiler::kActionRules[] = {
 template <class T>
 T* CPartCompiler::AddCommand(std::unique_ptr<T> command) {
   T* raw = command.get();
-  m_Pool.m_aPlayerCommand.push_back(std::move(command));
+  g_aPlayerCommand.push_back(std::move(command));
   m_Event.m_aAction.emplace_back(RunPlayerCommand, reinterpret_cast<LPARAM>(static_cast<GAMEMSG_PLAYERCOMMAND*>(raw)));
   return raw;
 }

@@ -90,7 +90,6 @@ void CEventPool::Clear() {
   ClearLists();
   m_PhoneBook.m_apPhoneData.clear();
   m_apTestSwitch.clear();
-  m_aPlayerCommand.clear();
   m_aTestAttribute.clear();
   m_aTestVariable.clear();
   m_aProfessionSet.clear();

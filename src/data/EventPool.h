@@ -94,8 +94,8 @@ class CEventPool {
   void AddPhoneData(const std::vector<CTrigEvent>& events, int girl);
   CPhoneData* FindPhoneData(int girl) const;
 
-  // Deletes the events, their commands and records, the phone entries and the
-  // switch-test lists.
+  // Deletes the events, their test records, the phone entries and the switch-test
+  // lists. The events' commands stay in g_aPlayerCommand.
   void Clear();
   // Deletes the events of the seven lists.
   void ClearLists();
@@ -107,8 +107,7 @@ class CEventPool {
   CPhoneBook m_PhoneBook;
   std::vector<std::unique_ptr<CTestSwitch>> m_apTestSwitch;
 
-  // What the compiled events refer to.
-  std::vector<std::unique_ptr<GAMEMSG_PLAYERCOMMAND>> m_aPlayerCommand;
+  // What the compiled events' tests refer to (their commands are in g_aPlayerCommand).
   std::vector<std::unique_ptr<CTestAttribute>> m_aTestAttribute;
   std::vector<std::unique_ptr<CTestVariable>> m_aTestVariable;
   std::vector<std::unique_ptr<ProfessionSet>> m_aProfessionSet;

@@ -1,10 +1,11 @@
 // The commands of story events: one record per action of an event, carrying the
 // action's arguments ready to run (indices looked up, numbers parsed). The compiler
-// builds them and the event pool that compiled them owns them; the command runner
-// carries them out by their type code. The talk and parameter-change records are
+// builds them into the one global list that owns them for the program's run; the
+// command runner carries them out by their type code. The talk and parameter-change records are
 // also built by other screens, which then own them.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -215,3 +216,9 @@ class CPlay_Bmp : public GAMEMSG_PLAYERCOMMAND {
 // cannot be made. Defined by the story's command runner (event/CommandRunner.cpp),
 // which shows what the commands ask for.
 int RunPlayerCommand(LPARAM command);
+
+// Every command the event compiler has built. Events only refer to their commands:
+// deleting an event or clearing a pool leaves them here, so a command stays valid
+// for as long as anything could run it, and each pass's load compiles its commands
+// next to the earlier passes'. They are deleted only with the event data at exit.
+extern std::vector<std::unique_ptr<GAMEMSG_PLAYERCOMMAND>> g_aPlayerCommand;

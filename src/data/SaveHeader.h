@@ -27,13 +27,10 @@ class CSaveHeader {
   int m_nHour = 0;
   int m_nMinute = 0;
   // Not stored: set when the slot's file is there but does not read as the game
-  // writes it. The version is 0 and the texts are empty then; the lists show the
-  // slot as damaged, and a load of it is refused with one box.
+  // writes it. The version is 0 and the texts are empty then, so the lists show an
+  // empty slot; a load of it is refused with one box.
   bool m_bDamaged = false;
 };
-
-// What the save lists show of a damaged slot in place of its name, place and time.
-inline constexpr const char* kDamagedSlotLabel = "Damaged save";
 
 // A card ever owned and the highest experience seen for it.
 struct CCardSaveInfor {

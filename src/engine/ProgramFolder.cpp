@@ -38,6 +38,12 @@ bool EnterProgramFolder(const std::string& dir) {
   return true;
 }
 
+std::vector<std::string> RegistrationCommand() {
+  std::string folder = g_strExeDir;
+  if (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
+  return {plat::ExecutableDir() + "/joinwell", "--game", folder};
+}
+
 std::string InstanceName(const std::string& programDir) {
   std::uint64_t hash = 0xcbf29ce484222325ull;  // FNV-1a
   for (unsigned char c : programDir) hash = (hash ^ c) * 0x100000001b3ull;

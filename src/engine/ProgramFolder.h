@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // The program folder with a trailing backslash, and "Server.dat" in it.
 extern std::string g_strExeDir;
@@ -32,3 +33,7 @@ bool EnterProgramFolder(const std::string& dir);
 // copy runs per game folder ("zr5-" and a hash of the folder), so that copies of
 // the game in other folders, such as the test worlds, stay apart.
 std::string InstanceName(const std::string& programDir);
+
+// The account-registration program as the game starts it: the project's own
+// "joinwell" beside this program (not in the game folder), told the game folder.
+std::vector<std::string> RegistrationCommand();

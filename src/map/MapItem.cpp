@@ -1,5 +1,9 @@
 #include "map/MapItem.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
 #include "engine/InputSeam.h"
 #include "ui/FloatTip.h"
 #include "map/MapCursor.h"
@@ -32,14 +36,18 @@ constexpr int kHoverDelayMs = 500;
 
 // The mouse-over shared by map items and map areas: the tip names the thing after
 // the mouse has stayed on it, the hand is the cursor while it does.
+//
+// Every frame over the thing, the first one too, counts the time since the thing
+// was last tested. The maps test their things every frame until one is under the
+// mouse, so that is mostly one frame's time; a thing never tested yet (last tick
+// 0), or one left untested while an earlier one held the mouse, counts all the time
+// since, and its tip shows at once.
 void Hover(BOOL hit, int id, const char* name, BYTE& hover, int& time, DWORD& lastTick) {
   const DWORD now = GetTickCount();
   if (hit) {
-    // The first frame over the thing starts the count.
-    if (hover)
-      time += static_cast<int>(now - lastTick);
-    else
-      hover = 1;
+    // Held below the int's limit: a long stay must not wrap round to a short one.
+    time = static_cast<int>(std::min<std::int64_t>(std::int64_t{time} + (now - lastTick), INT_MAX));
+    hover = 1;
     if (time >= kHoverDelayMs && g_nTipSquareId != id) {
       const POINT mouse = g_pInputSeam ? g_pInputSeam->GetCursorPos() : POINT{0, 0};
       PlaceTipAtMouse(mouse.x, mouse.y, HandCursorHeight());

@@ -169,25 +169,31 @@ TEST_F(BasicAppTest, StartUpBringsEverythingUpAndShutDownTakesItDownWithItsThrea
   EXPECT_EQ(ThreadCountOnceEnded(threadsBefore), threadsBefore) << "every thread of the run has ended";
 }
 
-// The switches count in any case, order and combination; of "-w" and "-f" the later.
-TEST_F(BasicAppTest, TheSwitchesCombineInAnyOrder) {
+// The switches count in any case; only the first argument is looked at, so a
+// switch after it is ignored.
+TEST_F(BasicAppTest, OnlyTheFirstSwitchCounts) {
   struct Case {
     std::vector<std::string> args;
     BOOL window, battle;
   };
   const Case cases[] = {
       {{}, FALSE, FALSE},           {{"/w"}, TRUE, FALSE},        {{"-W"}, TRUE, FALSE},
-      {{"-f", "-w"}, TRUE, FALSE},  {{"/D"}, FALSE, TRUE},        {{"-w", "-d"}, TRUE, TRUE},
-      {{"-d", "-w"}, TRUE, TRUE},   {{"-x"}, FALSE, FALSE},       {{"--w"}, FALSE, FALSE},
+      {{"-f", "-w"}, FALSE, FALSE}, {{"/D"}, FALSE, TRUE},        {{"-w", "-d"}, TRUE, FALSE},
+      {{"-d", "-w"}, FALSE, TRUE},  {{"-x"}, FALSE, FALSE},       {{"--w"}, FALSE, FALSE},
+      {{"-x", "-w"}, FALSE, FALSE},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CBasicApp::IsSwitch(c.args, 'w'), c.window) << (c.args.empty() ? "" : c.args[0]);
     EXPECT_EQ(CBasicApp::IsSwitch(c.args, 'd'), c.battle) << (c.args.empty() ? "" : c.args[0]);
   }
-  Options({"-f", "/W"});
-  ASSERT_TRUE(app.InitInstance());
-  EXPECT_EQ(g_bFullScreen, 0);
-  app.ExitInstance();
+  for (const auto& [args, fullScreen] : {std::pair<std::vector<std::string>, int>{{"-f", "/W"}, 1},
+                                         std::pair<std::vector<std::string>, int>{{"/W", "-f"}, 0}}) {
+    Options(args);
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_EQ(g_bFullScreen, fullScreen) << args[0];
+    app.ExitInstance();
+    ResetEngineState();
+  }
 }
 
 // The cheat marker is probed, never made; a read-only one does not count.
@@ -223,16 +229,16 @@ TEST_F(BasicAppTest, WithoutTheLibraryTheStartStopsAndTheShutDownFreesWhatExists
   EXPECT_EQ(g_pPackage, nullptr);
 }
 
-// "-d": a strong player against an opponent of fixed level who carries a card; with
-// "-w" before it, in a window.
+// "-d": a strong player against an opponent of fixed level who carries a card; a
+// "-w" after it is ignored, the battle runs full screen.
 TEST_F(BasicAppTest, TheTestBattleSwitchRunsABattleInsteadOfTheTitle) {
   fixtures::GameTableSizes sizes;
   fixtures::WriteGameTableFiles(m_dir.Path(), sizes);
   fixtures::WriteSceneFiles(m_dir.Path(), fixtures::DefaultSceneFiles());
   g_bGameDataLoaded = 0;
-  Options({"-w", "-d"});
+  Options({"-d", "-w"});
   ASSERT_TRUE(app.InitInstance());
-  EXPECT_EQ(g_bFullScreen, 0);
+  EXPECT_EQ(g_bFullScreen, 1);
   auto* battle = dynamic_cast<CDXFightDialog2*>(g_DialogList.GetBottom());
   ASSERT_NE(battle, nullptr);
   EXPECT_EQ(battle->GetID(), 1);

@@ -58,11 +58,9 @@ TEST_F(SlotDialogs, TheSlotsShowTheirHeadersWithTheTimeFormatOfTheMinute) {
   };
   EXPECT_EQ(texts(0), (std::vector<std::string>{"Ann", "Baker", "Harbour", "Turn 18", "2004-2-3 14:05"}));
   EXPECT_EQ(texts(4), (std::vector<std::string>{"Bob", "Smith", "Hill", "Turn 7", "2004-2-3 14:15"}));
-  EXPECT_EQ(texts(2), (std::vector<std::string>{"", "", "", "", "Damaged save"})) << "a damaged slot says so";
   for (int i = 0; i < CSlotDialog::kSlots; ++i) {
-    EXPECT_EQ(dlg.m_aSlot[i].m_bHasSave, i == 0 || i == 2 || i == 4) << i;
-    EXPECT_EQ(dlg.m_aSlot[i].m_aText[2].IsVisible(), i == 0 || i == 2 || i == 4)
-        << "the load dialog hides empty slots " << i;
+    EXPECT_EQ(dlg.m_aSlot[i].m_bHasSave, i == 0 || i == 4) << "a damaged slot is an empty one " << i;
+    EXPECT_EQ(dlg.m_aSlot[i].m_aText[2].IsVisible(), i == 0 || i == 4) << "the load dialog hides empty slots " << i;
   }
   // Slot 4's frame stands at column 1, row 1 of the grid.
   EXPECT_EQ(dlg.m_aSlot[4].m_Frame.GetX(), 195 + 141);
@@ -73,6 +71,7 @@ TEST_F(SlotDialogs, TheSlotsShowTheirHeadersWithTheTimeFormatOfTheMinute) {
 TEST_F(SlotDialogs, TheLoadDialogChoosesOnlySlotsWithASave) {
   WriteSlot(1, "Ann", "Baker", "Harbour", 18, 14, 5);
   WriteSlot(5, "Bob", "Smith", "Hill", 7, 14, 15);
+  plat::WriteFileAtomic(CGameDoc::GetSlotPath(2), std::vector<std::uint8_t>{1, 0});  // damaged
   CLoadDialog dlg;
   // OK with nothing chosen, a click on an empty slot: the dialog stays open.
   EXPECT_EQ(Run(dlg, {ClickAt(kOK), ClickAt(SlotCentre(0)), ClickAt(kOK)}), -7);
@@ -93,7 +92,10 @@ TEST_F(SlotDialogs, TheLoadDialogChoosesOnlySlotsWithASave) {
   EXPECT_EQ(colour, CSlotDialog::kTextColour) << "back to normal when chosen";
   EXPECT_EQ(Run(dlg, {DoubleAt(SlotCentre(1))}), 1);
   EXPECT_EQ(dlg.m_nSelected, 1);
-  EXPECT_EQ(Run(dlg, {DoubleAt(SlotCentre(2))}), -7) << "an empty slot cannot be chosen";
+  EXPECT_EQ(Run(dlg, {DoubleAt(SlotCentre(2)), ClickAt(SlotCentre(2)), ClickAt(kOK)}), -7)
+      << "a damaged slot cannot be chosen";
+  EXPECT_EQ(dlg.m_nSelected, -1);
+  EXPECT_EQ(Run(dlg, {DoubleAt(SlotCentre(4))}), -7) << "an empty slot cannot be chosen";
   // The ways out without a choice.
   EXPECT_EQ(Run(dlg, {ClickAt(kBack)}), 101);
   EXPECT_EQ(Run(dlg, {KeyPress(1)}), 0);
@@ -103,14 +105,18 @@ TEST_F(SlotDialogs, TheLoadDialogChoosesOnlySlotsWithASave) {
 
 TEST_F(SlotDialogs, SavingIntoAUsedSlotAsksFirstAndCancelKeepsTheOldSave) {
   WriteSlot(3, "Ann", "Baker", "Harbour", 18, 14, 5);
+  plat::WriteFileAtomic(CGameDoc::GetSlotPath(6), std::vector<std::uint8_t>{1, 0});  // damaged
   CSaveDialog dlg;
-  // An empty slot is saved into without a question.
-  EXPECT_EQ(Run(dlg, {ClickAt(SlotCentre(0)), ClickAt(kOK)}), 100);
-  EXPECT_EQ(Shown(), std::vector<std::string>{"Saved"});
+  // An empty slot and a damaged one are saved into without a question.
   CSaveHeader h;
-  ASSERT_EQ(g_docGame.ReadSaveHeader(0, &h), 1);
-  EXPECT_EQ(h.m_strName, "Traveller");
-  EXPECT_EQ(h.m_nHour, 7);
+  for (int slot : {0, 6}) {
+    ShownMessages().clear();
+    EXPECT_EQ(Run(dlg, {ClickAt(SlotCentre(slot)), ClickAt(kOK)}), 100) << slot;
+    EXPECT_EQ(Shown(), std::vector<std::string>{"Saved"}) << slot;
+    ASSERT_EQ(g_docGame.ReadSaveHeader(slot, &h), 1);
+    EXPECT_EQ(h.m_strName, "Traveller");
+    EXPECT_EQ(h.m_nHour, 7);
+  }
   // A used slot asks; Cancel keeps the save and the dialog.
   ShownMessages().clear();
   EXPECT_EQ(Run(dlg, {ClickAt(SlotCentre(3)), ClickAt(kOK)}, {7}), -7);

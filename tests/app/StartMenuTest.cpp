@@ -347,22 +347,31 @@ TEST_F(StartMenu, TheRecentNamesAreKeptMostRecentFirst) {
   EXPECT_TRUE(again.m_aRecentName.empty());
 }
 
-// The account program starts from the program folder by an argument vector; the
-// password program, which the project lacks, is only logged.
-TEST_F(StartMenu, TheAccountButtonsStartOnlyTheRegistrationProgram) {
+// The account buttons start their programs by an argument vector: the project's
+// own registration program beside this one, told the game folder, and the
+// password program of the game folder (found without regard to case). One that
+// does not start is logged, and the menu goes on; the site button starts nothing.
+TEST_F(StartMenu, TheAccountButtonsStartTheirPrograms) {
+  folder.Write("frevane.EXE", "");
   std::vector<std::vector<std::string>> started;
   plat::SetLauncher([&](const std::vector<std::string>& argv) {
     started.push_back(argv);
-    return true;
+    return argv.front().find("joinwell") != std::string::npos;
   });
+  const std::string exeDir = g_strExeDir;
+  g_strExeDir = folder.Path().string() + "\\";  // the game folder as the start enters it
   C_Begin_UI& menu = MakeMenu();
   for (int id : {66, 65, 35}) {
     WPARAM w = static_cast<WPARAM>(id);
     LPARAM l = 0;
     menu.OnCommand(&w, &l);
   }
-  EXPECT_EQ(started, (std::vector<std::vector<std::string>>{{plat::ProgramDir() + "/joinwell"}}));
-  EXPECT_NE(folder.Read("RunLog.txt").find("Frevane.exe is not available"), std::string::npos);
+  const std::vector<std::string> registration{plat::ExecutableDir() + "/joinwell", "--game", folder.Path().string()};
+  g_strExeDir = exeDir;
+  EXPECT_EQ(started, (std::vector<std::vector<std::string>>{registration, {"./frevane.EXE"}}));
+  const std::string log = folder.Read("RunLog.txt");
+  EXPECT_NE(log.find("Frevane.exe could not be started"), std::string::npos);
+  EXPECT_EQ(log.find("Joinwell.exe could not be started"), std::string::npos);
 }
 
 }  // namespace

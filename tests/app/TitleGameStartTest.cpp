@@ -41,15 +41,24 @@ TEST_F(TitleStart, TheLoadPanelShowsUsedSlotsInTheirCells) {
   WriteSlot(0, "Ann", "Baker", "Harbour", 18, 14, 5);
   WriteSlot(4, "Bob", "Smith", "Hill", 7, 9, 30);
   C_First_UI& t = Make();
-  // The slots are read when the panel first opens.
-  for (const CSlotRow& row : t.m_aSlotRow) EXPECT_FALSE(row.m_bUsed);
-  OpenLoadPanel(t);
+  // The slots are read once, when the title is made: a save written later does not show.
+  WriteSlot(7, "Cy", "Smith", "Hill", 7, 9, 30);
   for (int n = 0; n < 9; ++n) {
     EXPECT_EQ(t.m_aSlotRow[n].m_bUsed, n == 0 || n == 4) << n;
     EXPECT_EQ(t.m_aSlotRow[n].m_Date.m_bCreated != 0, n == 0 || n == 4) << "texts of used slots only " << n;
   }
   const CSlotRow& a = t.m_aSlotRow[0];
   const CSlotRow& b = t.m_aSlotRow[4];
+  // The used slots' texts follow the load panel's buttons in the control list.
+  int back = 0;
+  while (back < t.GetControlCount() && t.GetAddedControl(back) != &t.m_LoadBack) ++back;
+  const std::vector<const C_BaseWnd*> after{&a.m_JobTitle, &a.m_PassName, &a.m_Date,
+                                            &b.m_JobTitle, &b.m_PassName, &b.m_Date, &t.m_MovieFrame};
+  ASSERT_LT(back + static_cast<int>(after.size()), t.GetControlCount());
+  for (std::size_t i = 0; i < after.size(); ++i)
+    EXPECT_EQ(t.GetAddedControl(back + 1 + static_cast<int>(i)), after[i]) << i;
+  OpenLoadPanel(t);
+  EXPECT_FALSE(t.m_aSlotRow[7].m_bUsed);
   EXPECT_EQ(a.m_JobTitle.GetText(), "Baker");
   EXPECT_EQ(a.m_PassName.GetText(), "Harbour");
   EXPECT_EQ(a.m_Date.GetText(), "2004/2/3\n14:05") << "text 587 below ten minutes";
@@ -136,11 +145,12 @@ TEST_F(TitleStart, ADoubleClickLoadsTheSlotIntoTheBoard) {
   EXPECT_FALSE(driver.Window().m_bLoading);
 }
 
-// A slot that cannot be loaded is listed as damaged, and refused with one box at
-// once, over the title, with the game as it was: random bytes, and a slot that
-// reads but that this world's tables refuse (a work more than its empty works
-// table). A slot the tables take is listed whole.
-TEST_F(TitleStart, ASlotThatCannotBeLoadedIsRefusedWithOneBoxAndTheTitleStays) {
+// A slot that cannot be loaded is listed as empty and ignores clicks: random
+// bytes, and a slot that reads but that this world's tables refuse (a work more
+// than its empty works table). A slot the tables take is listed whole; when it is
+// damaged after the title was made, its load is refused with one box at once, over
+// the title, with the game as it was.
+TEST_F(TitleStart, ASlotThatCannotBeLoadedIsListedEmptyOrRefusedWithOneBox) {
   std::vector<std::uint8_t> random(400);
   plat::srand(94);
   for (auto& b : random) b = static_cast<std::uint8_t>(plat::rand());
@@ -155,19 +165,17 @@ TEST_F(TitleStart, ASlotThatCannotBeLoadedIsRefusedWithOneBoxAndTheTitleStays) {
   ASSERT_TRUE(g_docGame.SaveGame(3));
   C_First_UI& t = Make();
   OpenLoadPanel(t);
-  for (int slot : {1, 2}) {
-    const CSlotRow& damaged = t.m_aSlotRow[slot];
-    EXPECT_TRUE(damaged.m_bUsed);
-    EXPECT_EQ(damaged.m_JobTitle.GetText() + damaged.m_PassName.GetText(), "");
-    EXPECT_EQ(damaged.m_Date.GetText(), "Damaged save");
-  }
   EXPECT_EQ(t.m_aSlotRow[3].m_PassName.GetText(), "Harbour");
-  for (int slot : {1, 2}) {
+  ASSERT_TRUE(plat::WriteFileAtomic(CGameDoc::GetSlotPath(3), random));
+  for (int slot : {1, 2, 3}) {
     SCOPED_TRACE(slot);
+    EXPECT_EQ(t.m_aSlotRow[slot].m_bUsed, slot == 3);
+    EXPECT_EQ(t.m_aSlotRow[slot].m_Date.m_bCreated != 0, slot == 3) << "no texts for an unreadable slot";
     ShownMessages().clear();
     DoubleClick(SlotPoint(slot).x, SlotPoint(slot).y);
-    EXPECT_EQ(Shown(), std::vector<std::string>{"The game could not be saved or loaded.\nSee RunLog.txt about " +
-                                                CGameDoc::GetSlotPath(slot)});
+    const std::vector<std::string> refused{"The game could not be saved or loaded.\nSee RunLog.txt about " +
+                                           CGameDoc::GetSlotPath(slot)};
+    EXPECT_EQ(Shown(), slot == 3 ? refused : std::vector<std::string>{});
     EXPECT_EQ(g_pMainProc, nullptr) << "refused before anything was loaded";
     Frames(2);
     EXPECT_TRUE(TitleListed());

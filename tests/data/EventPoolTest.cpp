@@ -1,8 +1,10 @@
 // Event pools: a script folder's files are taken in name order, a group's head comes
 // from the first file that has the group, loading replaces what the pool held (and
-// frees it), and the start-up fails on a folder without event files.
+// frees it, but for the commands, which stay in the global list), and the start-up
+// fails on a folder without event files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "support/EventTestSupport.h"
@@ -33,19 +35,38 @@ TEST_F(EventPools, FilesAreTakenInNameOrderAndTheFirstSuppliesAGroupsHead) {
   EXPECT_TRUE(m_Dir.LogLines().empty());
 }
 
-TEST_F(EventPools, LoadingReplacesThePoolAndFreesWhatItHeld) {
+TEST_F(EventPools, LoadingReplacesThePoolAndFreesWhatItHeldButTheCommands) {
   fixtures::WriteTrgFiles(m_Dir.Path(), fixtures::StoryFiles());
   WriteFile("001", "one.trg", {MakeOnePartEvent("pass one")});
+  const std::size_t before = g_aPlayerCommand.size();
   ASSERT_TRUE(g_PassEventPool.LoadEventFromOneDir("ALL"));
-  const std::size_t commands = g_PassEventPool.m_aPlayerCommand.size();
+  const std::size_t commands = g_aPlayerCommand.size() - before;
+  ASSERT_GT(commands, 0u);
   ASSERT_EQ(g_PassEventPool.m_apTestSwitch.size(), 1u);
-  // Each load makes the commands of its own events only: nothing grows from pass to pass.
+  // The commands the first load's events ran, as the events refer to them.
+  std::vector<std::pair<LPARAM, int>> first;
+  for (const auto& list : g_PassEventPool.m_aEvent)
+    for (const auto& event : list)
+      for (const COneParameterFunc& action : event->m_aAction)
+        if (action.m_pFunc == RunPlayerCommand)
+          first.emplace_back(action.m_nParam,
+                             reinterpret_cast<const GAMEMSG_PLAYERCOMMAND*>(action.m_nParam)->m_nType);
+  ASSERT_FALSE(first.empty());
+  // Each load compiles its commands next to those of the loads before; freeing the
+  // events leaves every command whole.
   ASSERT_TRUE(g_PassEventPool.LoadEventFromOneDir("ALL"));
-  EXPECT_EQ(g_PassEventPool.m_aPlayerCommand.size(), commands);
+  EXPECT_EQ(g_aPlayerCommand.size(), before + 2 * commands);
   ASSERT_TRUE(g_PassEventPool.LoadEventFromOneDir("001"));
   EXPECT_EQ(eventtest::Entries(g_PassEventPool), (Texts{"0: pass one"}));
   EXPECT_TRUE(g_PassEventPool.m_apTestSwitch.empty());
-  EXPECT_EQ(g_PassEventPool.m_aPlayerCommand.size(), 1u);
+  EXPECT_EQ(g_aPlayerCommand.size(), before + 2 * commands + 1);
+  for (const auto& command : first) {
+    const auto held = std::find_if(g_aPlayerCommand.begin(), g_aPlayerCommand.end(), [&command](const auto& c) {
+      return reinterpret_cast<LPARAM>(c.get()) == command.first;
+    });
+    ASSERT_NE(held, g_aPlayerCommand.end());
+    EXPECT_EQ((*held)->m_nType, command.second);
+  }
   EXPECT_TRUE(g_PassEventPool.m_aTestAttribute.empty());
   EXPECT_TRUE(g_PassEventPool.m_aEventRates.empty());
 }

@@ -424,15 +424,15 @@ TEST_F(DamagedWorldHalved, EveryOtherFileCutInHalfEndsInAMessageOrTheGameGoingOn
 TEST_F(DamagedWorldEmptied, TheOtherFilesEmptiedEndInAMessageOrTheGameGoingOn) { Sweep(kEmptied, 1); }
 
 // A save slot of random bytes in the test world's save folder: the title's load
-// page lists it as damaged (no name, place or date of the bytes), and a player who
-// chooses it and presses the load button reads one box and is back on the title.
+// page lists it as an empty slot (nothing of the bytes shows), and a player who
+// clicks it and presses the load button stays on the title with nothing loaded.
 class DamagedSaveSlot : public support::WorldRun {
  protected:
   DamagedSaveSlot() { RunUntilClosed(); }
   support::ScriptedPlayer m_Player;
 };
 
-TEST_F(DamagedSaveSlot, IsListedAsDamagedAndItsLoadIsRefusedWithOneBox) {
+TEST_F(DamagedSaveSlot, IsListedAsEmptyAndCannotBeLoaded) {
   std::string random(500, '\0');
   unsigned state = 94;
   for (char& c : random) c = static_cast<char>((state = state * 214013u + 2531011u) >> 16);
@@ -450,32 +450,31 @@ TEST_F(DamagedSaveSlot, IsListedAsDamagedAndItsLoadIsRefusedWithOneBox) {
   p.Then("the title", [&] { return title() && p.TopAge() >= 2; },
          [&] { p.Click(support::WindowMiddle(title()->m_aMenuButton[1])); });
   int settle = 0;
-  std::string listed;
-  bool drawn = false;
+  bool used = true, drawn = false;
+  // Slot 4's cell: column 1, row 1 of the grid.
+  const RECT cell{247 + 109, 245 + 53, 361 + 109, 279 + 53};
   p.Then("the load page",
          [&] { return title() && title()->IsLoadPanelShown() && title()->m_LoadButton.IsVisible() && ++settle > 30; },
          [&] {
-           const CSlotRow& row = title()->m_aSlotRow[4];
-           if (row.m_bUsed && row.m_Date.IsVisible())
-             listed = row.m_Date.GetText() + "|" + row.m_PassName.GetText() + "|" + row.m_JobTitle.GetText();
-           // The label's letters in the slots' colour where the slot's date would be.
+           used = title()->m_aSlotRow[4].m_bUsed;
+           // No letters in the slots' colour in the cell.
            const plat::Surface& screen = *g_lpDD->GetBackBuffer();
-           const RECT r = support::ShownRect(row.m_Date);
-           for (int y = std::max<int>(r.top, 0); y < std::min<int>(r.bottom, screen.Height()); ++y)
-             for (int x = std::max<int>(r.left, 0); x < std::min<int>(r.right, screen.Width()); ++x)
+           for (int y = cell.top; y < cell.bottom; ++y)
+             for (int x = cell.left; x < cell.right; ++x)
                drawn = drawn || screen.Row(y)[x] == screen.Format().FromColor(C_First_UI::kSlotColour);
-           p.Click(support::RectMiddle(row.m_rcHit));
+           p.Click(support::RectMiddle(cell));
            p.Click(support::WindowMiddle(title()->m_LoadButton));
          });
   int after = 0;
-  p.Then("the title after the box", [&] { return !boxes.empty() && title() && title()->IsVisible() && ++after > 20; });
+  p.Then("the title after the clicks", [&] { return title() && title()->IsVisible() && ++after > 20; });
   m_app.RunMessageLoop();
   EXPECT_TRUE(p.Finished()) << "after: " << p.LastStep();
-  EXPECT_EQ(listed, "Damaged save||");
-  EXPECT_TRUE(drawn) << "the damaged slot's label shows";
-  EXPECT_EQ(boxes,
-            std::vector<std::string>{"The game could not be saved or loaded.\nSee RunLog.txt about .\\save\\sav4.sav"});
-  EXPECT_EQ(ShownMessages().size(), 1u);
+  EXPECT_FALSE(used);
+  EXPECT_FALSE(drawn) << "nothing of the damaged slot shows";
+  ASSERT_NE(title(), nullptr);
+  EXPECT_EQ(title()->m_nSelSlot, -1);
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_TRUE(ShownMessages().empty());
   EXPECT_TRUE(plat::MessageBoxLog().empty());
   EXPECT_EQ(g_DialogList.GetCount(), 1);
   EXPECT_EQ(g_pMainProc, nullptr) << "nothing of the slot was loaded";

@@ -605,7 +605,7 @@ TEST_F(CommandRunner, SetUpGivesEveryVariableOneAndCleanUpFreesTheEventData) {
   EXPECT_TRUE(std::all_of(std::begin(g_fVariable), std::end(g_fVariable), [](float f) { return f == 1.0f; }));
 
   g_AllEventPool.m_aEvent[0].push_back(std::make_unique<CGameEvent>());
-  g_PassEventPool.m_aPlayerCommand.push_back(std::make_unique<CGoTo_Pass>());
+  g_aPlayerCommand.push_back(std::make_unique<CGoTo_Pass>());
   g_aPeopleBmp.emplace_back();
   LoadEventBackground("");
   g_pRoomMap = new C_Map;
@@ -614,7 +614,7 @@ TEST_F(CommandRunner, SetUpGivesEveryVariableOneAndCleanUpFreesTheEventData) {
   EXPECT_EQ(g_pRoomMap, nullptr);
   EXPECT_EQ(g_pWalkMap, nullptr);
   EXPECT_FALSE(g_AllEventPool.HasEvents());
-  EXPECT_TRUE(g_PassEventPool.m_aPlayerCommand.empty());
+  EXPECT_TRUE(g_aPlayerCommand.empty());
   EXPECT_TRUE(g_aPeopleBmp.empty());
 }
 

@@ -200,13 +200,15 @@ TEST_F(EventCompiler, ADeepChainOfBranchesCompilesAndFrees) {
   CEventPool pool;
   auto event = std::make_unique<CGameEvent>();
   int error = 0;
+  const std::size_t before = g_aPlayerCommand.size();
   EXPECT_EQ(pool.CompileTrigEvent(event.get(), chain.m_pRoot, &error), 0);
   EXPECT_EQ(error, 0);
   int depth = 0;
   for (const CGameEvent* e = event.get(); e; e = e->m_apBranch[0].get()) ++depth;
   EXPECT_EQ(depth, kDepth);
-  EXPECT_EQ(pool.m_aPlayerCommand.size(), static_cast<std::size_t>(2 * kDepth - 1));
+  EXPECT_EQ(g_aPlayerCommand.size() - before, static_cast<std::size_t>(2 * kDepth - 1));
   event.reset();
+  g_aPlayerCommand.resize(before);  // the chain's commands, with nothing left that refers to them
 }
 
 }  // namespace

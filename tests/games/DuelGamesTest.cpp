@@ -46,15 +46,8 @@ class DuelWorld : public TimedWorld {
     fixtures::WriteDuelGameAssets(s_pArt->Path());
   }
   DuelWorld() {
-    // The water-ball game finds its sign pictures under the program's folder.
-    plat::SetProgramDir(s_pArt->Path());
-    GetModulePath();
     m_nStamina = *g_MainNpc.GetParam(PARAM_STAMINA);
     m_nCharm = *g_MainNpc.GetParam(PARAM_CHARM);
-  }
-  ~DuelWorld() override {
-    plat::SetProgramDir(m_strProgramDir);
-    GetModulePath();
   }
 
   template <class Game>
@@ -132,7 +125,6 @@ class DuelWorld : public TimedWorld {
   int Stamina() const { return *g_MainNpc.GetParam(PARAM_STAMINA) - m_nStamina; }
   int Charm() const { return *g_MainNpc.GetParam(PARAM_CHARM) - m_nCharm; }
 
-  std::string m_strProgramDir = plat::ProgramDir();
   int m_nFrameMs = 10;
   int m_nResult = -1;
   int m_nEndScreens = 0;

@@ -122,7 +122,7 @@ TEST_F(KissGame, TheRoundsDecideTheRewards) {
     ASSERT_TRUE(PlayKiss(std::move(steps)));
     EXPECT_EQ(m_bCompleted, c.escapeAfter >= 0);
     ASSERT_EQ(m_aEnds.size(), 1u);
-    EXPECT_EQ(m_aEnds[0].animation, KissFile(c.animation));
+    EXPECT_EQ(m_aEnds[0].animation, InProgramFolder(KissFile(c.animation)));
     EXPECT_EQ(m_aEnds[0].changes, KissRewards(c.badges, c.stamina));
     EXPECT_EQ(g_MainNpc.m_nExtraParam, c.badges);
     EXPECT_EQ(g_MainNpc.m_nStamina, 100 + c.stamina);

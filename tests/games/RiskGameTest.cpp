@@ -161,7 +161,7 @@ TEST_F(RiskGame, CatchHitSinkAndTheRewards) {
   }));
   EXPECT_TRUE(m_bCompleted);
   ASSERT_EQ(m_aEnds.size(), 1u);
-  EXPECT_EQ(m_aEnds[0].animation, "Data\\event\\SGame\\g2\\game over.flk");
+  EXPECT_EQ(m_aEnds[0].animation, InProgramFolder("Data\\event\\SGame\\g2\\game over.flk"));
   EXPECT_EQ(m_aEnds[0].changes, (std::vector<std::pair<int, int>>{{CEndGame::CHANGE_BADGES, 1}, {PARAM_REPUTATION, 40}}));
   EXPECT_EQ(g_MainNpc.m_nReputation, 140);
   EXPECT_EQ(g_MainNpc.m_nExtraParam, 1);

@@ -139,7 +139,7 @@ TEST_F(SwordGame, AWholePlayAnsweredRight) {
   EXPECT_EQ(lengths, (std::vector<int>{4, 6, 8}));
   EXPECT_EQ(m_nModalCode, 3);
   ASSERT_EQ(m_aEnds.size(), 1u);
-  EXPECT_EQ(m_aEnds[0].animation, SwordFile("win1.flk"));
+  EXPECT_EQ(m_aEnds[0].animation, InProgramFolder(SwordFile("win1.flk")));
   EXPECT_EQ(m_aEnds[0].changes, SwordRewards(4, 40));
   EXPECT_EQ(g_MainNpc.m_nIntelligence, 140);
   EXPECT_EQ(g_MainNpc.m_nExtraParam, 4);
@@ -175,7 +175,7 @@ TEST_F(SwordGame, TheRoundsWonDecideTheRewards) {
     ASSERT_TRUE(PlaySword(std::move(steps)));
     EXPECT_EQ(m_nModalCode, c.code);
     ASSERT_EQ(m_aEnds.size(), 1u);
-    EXPECT_EQ(m_aEnds[0].animation, SwordFile("lose1.flk"));
+    EXPECT_EQ(m_aEnds[0].animation, InProgramFolder(SwordFile("lose1.flk")));
     EXPECT_EQ(m_aEnds[0].changes, SwordRewards(c.badges, c.intelligence));
     EXPECT_EQ(g_MainNpc.m_nIntelligence, 100 + c.intelligence);
     EXPECT_EQ(g_MainNpc.m_nExtraParam, c.badges);

@@ -1,5 +1,6 @@
 // The end screens of the diving, kiss and sword games: their result animations and
-// change rows from the games' folders, and the finish right after the rows.
+// change rows from the games' folders in the program folder, and the finish right
+// after the rows.
 #include <gtest/gtest.h>
 
 #include "TimedGameWorld.h"
@@ -25,16 +26,19 @@ struct Themed {
   std::string attributeRow;
 };
 
+// The pictures are asked for by their paths in the program folder.
 std::vector<Themed> ThemedScreens() {
-  const std::string risk = kRiskFolder, kiss = kKissFolder, sword = kSwordFolder;
-  const std::string seaOver = "Data\\event\\SGame\\g2\\game over.flk";
+  const std::string risk = InProgramFolder(kRiskFolder), kiss = InProgramFolder(kKissFolder),
+                    sword = InProgramFolder(kSwordFolder);
+  const std::string seaOver = InProgramFolder("Data\\event\\SGame\\g2\\game over.flk");
+  const std::string common = InProgramFolder(kTimedCommon);
   return {
       {"diving", [] { return std::make_unique<CRiskGameEnd>(); }, risk,
        {"", seaOver, seaOver, seaOver, seaOver, ""}, "ming wang.bmp"},
       {"kiss", [] { return std::make_unique<CKissGameEnd>(); }, kiss,
        {"", kiss + "win.flk", kiss + "win.flk", kiss + "win.flk", kiss + "lose.flk", ""}, "ti li.bmp"},
       {"sword", [] { return std::make_unique<CSwordGameEnd>(); }, sword,
-       {"", std::string(kTimedCommon) + "GAMEOVER.FLC", std::string(kTimedCommon) + "GAMEOVER.FLC",
+       {"", common + "GAMEOVER.FLC", common + "GAMEOVER.FLC",
         sword + "win1.flk", sword + "lose1.flk", ""},
        "zhi li.bmp"},
   };

@@ -19,7 +19,9 @@
 #include "fixtures/TimedGameArt.h"
 #include "games/timed/SGame1.h"
 #include "games/timed/SGameBase.h"
+#include "engine/IniFile.h"
 #include "platform/Clock.h"
+#include "platform/Files.h"
 #include "platform/Rand.h"
 #include "screens/activity/WorkEventSettlement.h"
 #include "screens/common/PlayPropertyAnimation.h"
@@ -42,6 +44,9 @@ inline std::vector<std::string> SoundsOn(C_DXSoundBuffer* channel) {
   return files;
 }
 
+// A game path as the program folder's path (MakePathInDir's form).
+inline std::string InProgramFolder(const std::string& gamePath) { return plat::ProgramDir() + "\\" + gamePath; }
+
 class TimedWorld : public widgettest::WidgetWorld {
  protected:
   static void SetUpTestSuite() {
@@ -54,7 +59,10 @@ class TimedWorld : public widgettest::WidgetWorld {
   }
 
   TimedWorld() {
+    // The art folder is the game folder: the current folder and the program folder.
     std::filesystem::current_path(s_pArt->Path());
+    plat::SetProgramDir(s_pArt->Path());
+    GetModulePath();
     C_DXSoundBuffer** channels[] = {&g_pGameSound1, &g_pGameSound2, &g_pGameSound3, &g_pGameSound4};
     for (int i = 0; i < 4; ++i) *channels[i] = &m_Channels[i];
     GameSoundsPlayed().clear();
@@ -73,6 +81,8 @@ class TimedWorld : public widgettest::WidgetWorld {
     g_bmpScoreMinus.Release();
     GameSoundsPlayed().clear();
     std::filesystem::current_path(folder.Path());
+    plat::SetProgramDir(m_strProgramDir);
+    GetModulePath();
   }
 
   // A file of the current art folder moved aside for the life of the object.
@@ -118,6 +128,7 @@ class TimedWorld : public widgettest::WidgetWorld {
 
   static inline testutil::TempDir* s_pArt = nullptr;
   C_DXSoundBuffer m_Channels[4];
+  std::string m_strProgramDir = plat::ProgramDir();
   std::function<void(C_BaseWnd* top, int age)> m_Script;
   int m_nWorkMs = 0;
   C_BaseWnd* m_pLastTop = nullptr;

@@ -136,13 +136,16 @@ TEST_F(Hover, AnItemIsNamedAfterHalfASecondUnderTheMouse) {
   CZRMap map;
 
   const POINT on{110, 60}, off{10, 10};
+  item.HoverTest(off, &map);  // tested every frame, as the maps do
+  plat::AdvanceVirtualClock(100);
   item.HoverTest(on, &map);
   EXPECT_EQ(item.m_bHover, 1);
+  EXPECT_EQ(item.m_nHoverTime, 100) << "the first frame over it counts";
   EXPECT_EQ(g_bHandCursor, 1) << "the hand at once";
   plat::AdvanceVirtualClock(300);
   item.HoverTest(on, &map);
   EXPECT_EQ(g_nTipSquareId, -1);
-  plat::AdvanceVirtualClock(200);
+  plat::AdvanceVirtualClock(100);
   item.HoverTest(on, &map);
   EXPECT_EQ(g_nTipSquareId, 77);
   EXPECT_EQ(g_FloatTip.GetText(), "Old oak");
@@ -157,11 +160,41 @@ TEST_F(Hover, AnItemIsNamedAfterHalfASecondUnderTheMouse) {
   EXPECT_EQ(item.m_nHoverTime, 0);
   EXPECT_EQ(g_bHandCursor, 0);
   // Back on it, the half second starts again.
-  plat::AdvanceVirtualClock(1000);
+  plat::AdvanceVirtualClock(100);
   item.HoverTest(on, &map);
   plat::AdvanceVirtualClock(100);
   item.HoverTest(on, &map);
   EXPECT_EQ(g_nTipSquareId, -1);
+}
+
+// The first frame over a thing counts all the time since it was last tested: a
+// thing never tested (last tick 0) or left untested for a while is named at once.
+TEST_F(Hover, TheFirstFrameOverAThingCountsTheTimeSinceItsLastTest) {
+  struct Case {
+    const char* what;
+    int testedMsAgo;  // -1: never tested
+    bool namedAtOnce;
+  };
+  const Case cases[] = {{"never tested", -1, true}, {"tested 600 ms ago", 600, true}, {"tested 40 ms ago", 40, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_nTipSquareId = -1;
+    ZRMapHitPosition area;
+    std::snprintf(area.m_szName, sizeof area.m_szName, "Stairs");
+    area.m_nNumber = 9;
+    area.m_rc = RECT{0, 0, 50, 50};
+    if (c.testedMsAgo >= 0) {
+      area.HoverTest(POINT{100, 100});
+      plat::AdvanceVirtualClock(static_cast<DWORD>(c.testedMsAgo));
+    }
+    area.HoverTest(POINT{10, 10});
+    EXPECT_EQ(g_nTipSquareId, c.namedAtOnce ? 9 : -1);
+    if (c.namedAtOnce) continue;
+    plat::AdvanceVirtualClock(460);  // 40 + 460: half a second over it
+    area.HoverTest(POINT{10, 10});
+    EXPECT_EQ(g_nTipSquareId, 9);
+    area.HoverTest(POINT{100, 100});
+  }
 }
 
 TEST_F(Hover, AnAreaIsNamedLikeAnItemAndTheHandCursorIsLoadedOnce) {
@@ -173,6 +206,7 @@ TEST_F(Hover, AnAreaIsNamedLikeAnItemAndTheHandCursorIsLoadedOnce) {
   area.m_rc = RECT{200, 200, 260, 240};
   // Near the top of the screen the tip goes below the hand.
   m_Input.cursor = POINT{230, 20};
+  area.HoverTest(POINT{0, 0});  // tested every frame, as the maps do
   area.HoverTest(POINT{210, 210});
   EXPECT_EQ(g_bmpMapCursor.GetFrameHeight(), 20);
   plat::AdvanceVirtualClock(500);

@@ -1,35 +1,42 @@
 #include "games/timed/ThemedGameEnd.h"
 
 #include "engine/DirtyRect.h"
+#include "engine/IniFile.h"
 
 namespace {
 
 constexpr int kThemedResultRaise = 20;
 
-constexpr const char* kRiskGameOver = "Data\\event\\SGame\\g2\\game over.flk";
+constexpr const char* kRiskFolder = "Data\\event\\SGame\\game_risk";
+constexpr ThemedEndFile kRiskGameOver{"Data\\event\\SGame\\g2", "game over.flk"};
 const ThemedEndArt kRiskEndArt = {
-    {nullptr, kRiskGameOver, kRiskGameOver, kRiskGameOver, kRiskGameOver},
-    "Data\\event\\SGame\\game_risk\\",
+    {{}, kRiskGameOver, kRiskGameOver, kRiskGameOver, kRiskGameOver},
+    kRiskFolder,
     "ming wang.bmp",
     "Data\\event\\SGame\\g2\\shu zi.bmp",
 };
 
-constexpr const char* kKissWin = "Data\\event\\SGame\\game_kiss\\win.flk";
+constexpr const char* kKissFolder = "Data\\event\\SGame\\game_kiss";
+constexpr ThemedEndFile kKissWin{kKissFolder, "win.flk"};
 const ThemedEndArt kKissEndArt = {
-    {nullptr, kKissWin, kKissWin, kKissWin, "Data\\event\\SGame\\game_kiss\\lose.flk"},
-    "Data\\event\\SGame\\game_kiss\\",
+    {{}, kKissWin, kKissWin, kKissWin, {kKissFolder, "lose.flk"}},
+    kKissFolder,
     "ti li.bmp",
     "Data\\event\\SGame\\game_kiss\\shu zi.bmp",
 };
 
-constexpr const char* kSwordGameOver = "Data\\event\\SGame\\g\\GAMEOVER.FLC";
+constexpr const char* kSwordFolder = "Data\\event\\SGame\\game_sword";
+constexpr ThemedEndFile kSwordGameOver{"Data\\event\\SGame\\g", "GAMEOVER.FLC"};
 const ThemedEndArt kSwordEndArt = {
-    {nullptr, kSwordGameOver, kSwordGameOver, "Data\\event\\SGame\\game_sword\\win1.flk",
-     "Data\\event\\SGame\\game_sword\\lose1.flk"},
-    "Data\\event\\SGame\\game_sword\\",
+    {{}, kSwordGameOver, kSwordGameOver, {kSwordFolder, "win1.flk"}, {kSwordFolder, "lose1.flk"}},
+    kSwordFolder,
     "zhi li.bmp",
     "Data\\event\\SGame\\game_sword\\shu zi.bmp",
 };
+
+// The file in its folder in the program folder (an empty name: the folder itself,
+// with its closing backslash).
+std::string InProgramFolder(const char* folder, const char* file) { return MakePathInDir(folder, "%s", file); }
 
 }  // namespace
 
@@ -40,13 +47,15 @@ CSwordGameEnd::CSwordGameEnd() : CThemedGameEnd(kSwordEndArt) {}
 void CThemedGameEnd::NextStep() {
   switch (m_nStep) {
     case 0:
-      if (m_nResult >= 0 && m_nResult <= 4 && m_Art.resultAnimation[m_nResult])
-        ShowResultAnimation(m_Art.resultAnimation[m_nResult], kThemedResultRaise);
+      if (m_nResult >= 0 && m_nResult <= 4 && m_Art.resultAnimation[m_nResult].file) {
+        const ThemedEndFile& animation = m_Art.resultAnimation[m_nResult];
+        ShowResultAnimation(InProgramFolder(animation.folder, animation.file), kThemedResultRaise);
+      }
       m_nStep = 1;
       break;
     case 1:
       m_nStep = 2;
-      ShowPictureRows(m_Art.folder, m_Art.attributeRow, m_Art.strip);
+      ShowPictureRows(InProgramFolder(m_Art.folder, ""), m_Art.attributeRow, m_Art.strip);
       break;
     case 2:
       Finish(1);

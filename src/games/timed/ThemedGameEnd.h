@@ -6,12 +6,19 @@
 
 #include "games/timed/EndGame.h"
 
+// A file in a folder of the game; both are joined to the program folder when loaded,
+// so the name asked of the packages and the disk is the program folder's path.
+struct ThemedEndFile {
+  const char* folder = nullptr;
+  const char* file = nullptr;  // none: nothing is shown
+};
+
 // The pictures of one themed screen.
 struct ThemedEndArt {
-  const char* resultAnimation[5];  // by result kind 0 to 4, a full game path or none
-  const char* folder;              // of the row pictures, with its closing backslash
-  const char* attributeRow;        // the row picture of the types 0 to 4
-  const char* strip;               // the digit strip of the amounts
+  ThemedEndFile resultAnimation[5];  // by result kind 0 to 4
+  const char* folder;                // of the row pictures, in the program folder
+  const char* attributeRow;          // the row picture of the types 0 to 4
+  const char* strip;                 // the digit strip of the amounts, a game path
 };
 
 class CThemedGameEnd : public CEndGame {
