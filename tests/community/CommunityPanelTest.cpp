@@ -635,6 +635,38 @@ TEST_F(CommunityPanel, AStrangersMessageGetsARowOfItsOwnThatTheLogoutFrees) {
   EXPECT_TRUE(Panel().GetUnread().empty());
 }
 
+// The message window's header keeps its three boxes whatever their texts: a sender's
+// name wider than its box is cut at the box's edge and the date stays in its own.
+TEST_F(CommunityPanel, TheMessageWindowsHeaderCaptionsKeepTheirBoxes) {
+  LogIn();
+  nettest::PlayerPeerDouble stranger(77, "WWWWWWWWWW");
+  stranger.SendChat(s_pServer->AddressOf(1), 1, "hello there");
+  const auto window = [] { return dynamic_cast<CSendMsgDlg*>(g_DialogList.GetTop()); };
+  When("the message window", Net([window] { return window() != nullptr; }));
+  When("drawn", Drawn(), [window] {
+    CSendMsgDlg& dlg = *window();
+    const int X = dlg.Background().GetX(), Y = dlg.Background().GetY();
+    ASSERT_GT(dlg.NameText().CalcTextSize("WWWWWWWWWW", 0, 0).cx, 60) << "the name is wider than its box";
+    const struct {
+      const char* what;
+      C_DXStaticText& label;
+      int x, width;
+    } boxes[] = {{"title", dlg.Title(), 16, 36}, {"name", dlg.NameText(), 52, 60}, {"date", dlg.DateText(), 126, 155}};
+    for (const auto& box : boxes) {
+      SCOPED_TRACE(box.what);
+      const RECT place{X + box.x, Y + 10, X + box.x + box.width, Y + 22};
+      EXPECT_TRUE(EqualRect(box.label.GetRect(), &place));
+    }
+    const auto date = support::FindText(RECT{X, Y + 6, X + 400, Y + 26}, "2026/05/09 14:07:00", {12, 400, RGB(206, 245, 255)});
+    ASSERT_TRUE(date);
+    EXPECT_GE(date->left, X + 126) << "drawn in its own box";
+    EXPECT_LE(date->right, X + 126 + 155);
+    dlg.EndDialog(CSendMsgDlg::IDC_CLOSE);
+  });
+  When("closed", [this] { return g_DialogList.GetTop() == m_pBoard.get(); });
+  RunScript();
+}
+
 // ---------------------------------------------------------------------------
 // The friend list
 
