@@ -721,6 +721,8 @@ void CChatInterface::OnTimer(UINT* pTimerID) {
     case TIMER_BLINK:
       if (m_apUnread.empty()) {
         m_BlinkTimer.Stop();
+        // A logout empties the unread rows but leaves the timer running: the face it
+        // restores is the grey one then, as the logout showed it, never the online one.
         ShowOwnFace(!m_bLoggedOut);
         m_Face.Show(TRUE);
         m_bBlinkPhase = 0;
