@@ -857,6 +857,24 @@ TEST_F(CommunityPanel, TheBarsTipGoesWhenADialogOpensOverTheBoard) {
   EXPECT_EQ(drawn, (std::vector<bool>{true, false, false}));
 }
 
+// A logout while the face blinks for a message: the blink timer's next turn puts
+// back the grey face the logout showed, not the online one.
+TEST_F(CommunityPanel, TheFaceStaysGreyWhenALogoutEndsItsBlinking) {
+  LogIn();
+  CFriendListBox& list = Panel().GetFriendList();
+  AddFriend(Panel(), 14, true);
+  const std::vector<BYTE> chat = ChatFrom(14, "hi");
+  list.OnChatMessage(chat.data() + 8, chat.size() - 8, list.Row(list.FindRow(14))->GetAddress());
+  ASSERT_EQ(Panel().GetUnread().size(), 1u) << "the face blinks";
+  Panel().Logout();
+  const std::string grey = Panel().GetFacePicture().GetFileName();
+  EXPECT_NE(grey.find("-h.bmp"), std::string::npos) << grey;
+  UINT timer = CChatInterface::TIMER_BLINK;
+  Panel().OnTimer(&timer);
+  EXPECT_EQ(std::string(Panel().GetFacePicture().GetFileName()), grey);
+  EXPECT_TRUE(Panel().GetFacePicture().IsVisible());
+}
+
 // With offline friends hidden, a friend who goes offline leaves the list at once
 // and comes back as the last online row, whichever message says so; without
 // hiding, online rows lead in their order and offline ones follow in theirs.
