@@ -857,6 +857,31 @@ TEST_F(CommunityPanel, TheBarsTipGoesWhenADialogOpensOverTheBoard) {
   EXPECT_EQ(drawn, (std::vector<bool>{true, false, false}));
 }
 
+// Every window sees every double click: one on the board leaves the next release on
+// the face a click (its timer runs), one on the face makes that release its end.
+TEST_F(CommunityPanel, OnlyADoubleClickOnTheSmallBarTakesTheNextReleaseOnTheFace) {
+  LogIn();
+  const C_DXBitmap& face = Panel().GetFacePicture();
+  POINT onFace{face.GetX() + face.m_nWidth / 2, face.GetY() + face.m_nHeight / 2};
+  const struct {
+    const char* where;
+    POINT at;
+    bool clickTimed;
+  } cases[] = {{"on the board", POINT{400, 300}, true}, {"on the face", onFace, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    Panel().m_ClickTimer.Stop();
+    UINT flags = 0;
+    POINT at = c.at;
+    Panel().OnLButtonDblClk(&flags, &at);
+    Panel().OnLButtonUp(&flags, &onFace);
+    EXPECT_EQ(!Panel().m_ClickTimer.IsStopped(), c.clickTimed);
+  }
+  UINT flags = 0;
+  Panel().OnLButtonUp(&flags, &onFace);
+  EXPECT_FALSE(Panel().m_ClickTimer.IsStopped()) << "the release after is a click again";
+}
+
 // A logout while the face blinks for a message: the blink timer's next turn puts
 // back the grey face the logout showed, not the online one.
 TEST_F(CommunityPanel, TheFaceStaysGreyWhenALogoutEndsItsBlinking) {
