@@ -185,6 +185,8 @@ void CChatInterface::OnOpenedLinkMsg(NET_LINKPACKET* pRecord) {
     m_pChatRoom->OnOpenedLinkMessage(pMsg, len);
     return;
   }
+  // The friend list opens no link of its own (its exchanges go through the server):
+  // what comes over a link a room left open belongs to none of its trades or battles.
   switch (NetMsgType(pMsg)) {
     case QEM_FIGHT_RECORDREQUEST: AnswerRecordRequest(kNoNetLink); break;
     case QEM_FIGHT_REFUSE: OnFightRefuseLink(); break;

@@ -678,6 +678,9 @@ void CChatInterface::OnLButtonUp(UINT*, POINT* pPoint) {
   }
 }
 
+// Every window sees every mouse event wherever the pointer is: a double click counts
+// only on the small bar, or one anywhere on the board would make the player's next
+// click on the face do nothing.
 void CChatInterface::OnLButtonDblClk(UINT*, POINT* pPoint) {
   const RECT bar = MiniBarRect(), face = FaceRect();
   if (!m_MiniBar.IsVisible() || (!PtInRect(&bar, *pPoint) && !PtInRect(&face, *pPoint))) return;
@@ -721,6 +724,8 @@ void CChatInterface::OnTimer(UINT* pTimerID) {
     case TIMER_BLINK:
       if (m_apUnread.empty()) {
         m_BlinkTimer.Stop();
+        // A logout empties the unread rows but leaves the timer running: the face it
+        // restores is the grey one then, as the logout showed it, never the online one.
         ShowOwnFace(!m_bLoggedOut);
         m_Face.Show(TRUE);
         m_bBlinkPhase = 0;

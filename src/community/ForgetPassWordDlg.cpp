@@ -104,6 +104,7 @@ int CForgetPassWordDlg1::Init(CLoginDlg* login, int, int) {
   auto* list = new C_DXListBox;
   list->Create(IDC_NAMELIST, &m_NameBox, "netd\\chat\\forgotpw\\listmid.tgl", a + 115, b + 60, 3, 0, 0, nullptr);
   list->SetSize(100, 42);
+  list->SetFont("Arial", 400, 12, 0);
   list->SetItemColor(kForgetTextColour, -1);
   m_NameBox.SetDropControls(drop, list);
   AttachDropListBar(*list, {IDC_NAMESCROLL, POINT{a + 196, b + 60}, SIZE{18, 42},

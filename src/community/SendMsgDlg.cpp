@@ -1,6 +1,5 @@
 #include "community/SendMsgDlg.h"
 
-#include <algorithm>
 
 #include "services/GameMessageBox.h"
 #include "data/LanguageText.h"
@@ -23,11 +22,11 @@ constexpr UINT kSendMsgFailedString = 150;
 constexpr UINT kSendMsgEmptyString = 152;
 
 // The header's captions: the title, the friend's name and the date, each on one
-// line 12 pixels high at its place in the row.
+// line 12 pixels high in its fixed box of the row; a longer text is cut at the box's edge.
 struct SendMsgHeaderPlace {
   int x, width;
 };
-constexpr int kSendMsgHeaderY = 10, kSendMsgHeaderHeight = 12, kSendMsgHeaderGap = 4;
+constexpr int kSendMsgHeaderY = 10, kSendMsgHeaderHeight = 12;
 constexpr SendMsgHeaderPlace kSendMsgTitlePlace{16, 36}, kSendMsgNamePlace{52, 60}, kSendMsgDatePlace{126, 155};
 
 void SetupSendMsgLabel(C_DXStaticText& label, C_BaseWnd* owner, const SendMsgHeaderPlace& place, int x, int y,
@@ -209,7 +208,6 @@ int CSendMsgDlg::Init(CFriendListItem* row, int, int, int bKept) {
   bar->GetNextButton()->MoveTo(X + 261, Y + 266, FALSE);
   m_List.SetScrollBar(bar);
   m_Name.SetText(row ? row->GetName().c_str() : "");
-  LayOutHeader();
   m_List.Show(FALSE);
 
   if (row) {
@@ -250,7 +248,6 @@ void CSendMsgDlg::SetMode(const std::vector<BYTE>& copy, int mode) {
     m_Title.SetText(LoadResString(kSendMsgWriteTitle).c_str());
     m_Date.SetText("");
     m_btnSend.SetImage("netd\\chat\\sendmsg\\hxx.tgl", TRUE);
-    LayOutHeader();
     return;
   }
   m_Name.SetText(chat.senderName.c_str());
@@ -259,25 +256,6 @@ void CSendMsgDlg::SetMode(const std::vector<BYTE>& copy, int mode) {
   m_Title.SetText(LoadResString(kSendMsgReadTitle).c_str());
   m_Date.SetText(chat.dateTime.c_str());
   m_btnSend.SetImage(mode == MODE_MORE ? "netd\\chat\\sendmsg\\xiayitiao.tgl" : "netd\\chat\\sendmsg\\hxx.tgl", TRUE);
-  LayOutHeader();
-}
-
-void CSendMsgDlg::LayOutHeader() {
-  // A caption wider than its place (a longer translation of the title, a long name)
-  // takes the room it needs, and the captions after it move along the row.
-  const int x = m_Back.GetX(), y = m_Back.GetY() + kSendMsgHeaderY;
-  int next = x;
-  for (const auto& [label, place] : {std::pair{&m_Title, kSendMsgTitlePlace}, std::pair{&m_Name, kSendMsgNamePlace},
-                                     std::pair{&m_Date, kSendMsgDatePlace}}) {
-    const std::string& text = label->GetText();
-    const int need = text.empty() ? 0 : static_cast<int>(label->CalcTextSize(text.c_str(), 0, 0).cx);
-    const int left = std::max(x + place.x, next);
-    const int width = std::max(place.width, need);
-    label->Invalidate();  // where it stood, at its old size
-    label->SetSize(width, kSendMsgHeaderHeight);
-    label->MoveTo(left, y, TRUE);
-    next = left + (need > place.width ? need + kSendMsgHeaderGap : place.width);
-  }
 }
 
 void CSendMsgDlg::OnActivate() {

@@ -83,14 +83,12 @@ class CSendMsgDlg : public C_DXDialog {
   C_DXTextEditer& Editor() { return m_Edit; }
   C_DXTGA& Background() { return m_Back; }
   C_DXStaticText& Title() { return m_Title; }
+  C_DXStaticText& NameText() { return m_Name; }
   C_DXStaticText& DateText() { return m_Date; }
   C_DXButton& SendButton() { return m_btnSend; }
   CChatHistoryListBox& List() { return m_List; }
 
  private:
-  // The header's captions in their row, each as wide as its text needs.
-  void LayOutHeader();
-
   CFriendListItem* m_pRow = nullptr;
   int m_bKept = 1;
   int m_nFriendIndex = -1;

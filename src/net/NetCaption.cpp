@@ -31,9 +31,9 @@ int LoadCaptionBytes(const std::vector<std::uint8_t>& bytes) {
   const bool big = bytes[0] == 0xFE && bytes[1] == 0xFF;
   std::string text;
   if (little || big) {
-    const std::size_t size = bytes.size() - 2;
-    if (size == 0 || size % 2 != 0) return 0;
-    std::u16string wide(size / 2, u'\0');
+    // Whole characters only: a last odd byte is left out.
+    std::u16string wide((bytes.size() - 2) / 2, u'\0');
+    if (wide.empty()) return 0;
     for (std::size_t i = 0; i < wide.size(); ++i) {
       const std::uint8_t a = bytes[2 + 2 * i], b = bytes[3 + 2 * i];
       wide[i] = static_cast<char16_t>(little ? (a | b << 8) : (b | a << 8));

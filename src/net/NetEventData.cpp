@@ -329,7 +329,11 @@ CNetEvent* CNetEventData::PickEvent() {
   CNetEvent* best = nullptr;
   if (!m_apEvent.empty()) {
     for (int at : m_anCandidate) {
-      if (static_cast<std::size_t>(at) >= m_apEvent.size()) break;
+      // An index entry past the events that loaded ends the picking with none.
+      if (static_cast<std::size_t>(at) >= m_apEvent.size()) {
+        best = nullptr;
+        break;
+      }
       CNetEvent& e = *m_apEvent[static_cast<std::size_t>(at)];
       const bool ok = MatchAttributes(e) && CheckItems(e) && CheckCards(e) && MatchTrigger(e) &&
                       (GetStateValue(e.m_nStateKey) == 1 || e.m_nAlways == 1);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -104,6 +105,7 @@ struct DropListCase {
   DropSpot barSize;
   DropSpot up, down; // from the corner
   bool paged;        // a player opens it and it holds more rows than it shows
+  bool arial12 = false; // the dialog gives its rows "Arial" 400 12
 };
 
 const std::vector<DropListCase> &DropListCases() {
@@ -147,7 +149,7 @@ const std::vector<DropListCase> &DropListCases() {
          C_DXCommoBox *box = &dlg->GetNameBox();
          return BuiltDialog{std::move(dlg), box, kRecoveryCorner, {}};
        },
-       {18, 42}, {196, 61}, {196, 80}, true},
+       {18, 42}, {196, 61}, {196, 80}, true, true},
       // The chat room at the screen's corner. Its bars stand at their lists' right
       // edges (the world's lists are 90 wide); the room list's arrows at the bar's
       // top and foot, the other two down arrows where the room puts them, after
@@ -159,7 +161,7 @@ const std::vector<DropListCase> &DropListCases() {
          C_DXCommoBox *box = &dlg->Rooms();
          return BuiltDialog{std::move(dlg), box, {0, 0}, {}};
        },
-       {12, 45}, {671 + 90 - 12, 24}, {671 + 90 - 12, 24 + 45 - 12}, false},
+       {12, 45}, {671 + 90 - 12, 24}, {671 + 90 - 12, 24 + 45 - 12}, false, true},
       {"chat room's actions",
        [](CChatInterface &) {
          auto dlg = std::make_unique<CChatRoom>();
@@ -167,7 +169,7 @@ const std::vector<DropListCase> &DropListCases() {
          C_DXCommoBox *box = &dlg->Actions();
          return BuiltDialog{std::move(dlg), box, {0, 0}, {}};
        },
-       {12, 45}, {115 + 90 - 12, 497}, {190, 532}, true},
+       {12, 45}, {115 + 90 - 12, 497}, {190, 532}, true, true},
       {"chat room's targets, members come in",
        [](CChatInterface &) {
          auto dlg = std::make_unique<CChatRoom>();
@@ -177,7 +179,7 @@ const std::vector<DropListCase> &DropListCases() {
          C_DXCommoBox *box = &dlg->Targets();
          return BuiltDialog{std::move(dlg), box, {0, 0}, {}};
        },
-       {12, 45}, {38 + 90 - 12, 575 - 45}, {113, 563}, true},
+       {12, 45}, {38 + 90 - 12, 575 - 45}, {113, 563}, true, true},
   };
   return cases;
 }
@@ -196,6 +198,13 @@ TEST_F(CommunityDropLists, EachBarIsSizedItsArrowsStandWhereTheDialogPutsThemAnd
     EXPECT_EQ(list.GetRow(0)->GetSize().cx, list.GetSize().cx - c.barSize.first) << "the rows leave the bar its width";
     EXPECT_EQ(DropAt(*bar.GetPrevButton()), from(c.up.first, c.up.second)) << "the up arrow";
     EXPECT_EQ(DropAt(*bar.GetNextButton()), from(c.down.first, c.down.second)) << "the down arrow";
+    if (c.arial12)
+      for (int n = 0; n < list.GetRowCount(); ++n) {
+        const LOGFONT &font = list.GetRow(n)->GetTextInfo().GetFont().GetLogFont();
+        EXPECT_EQ(std::string(font.lfFaceName), "Arial") << "row " << n;
+        EXPECT_EQ(font.lfWeight, 400) << "row " << n;
+        EXPECT_EQ(std::abs(font.lfHeight), 12) << "row " << n;
+      }
     for (const DropPlace &p : built.more) {
       C_BaseWnd &w = p.part();
       EXPECT_EQ(DropAt(w), from(p.x, p.y)) << p.what;

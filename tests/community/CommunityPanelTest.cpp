@@ -635,6 +635,38 @@ TEST_F(CommunityPanel, AStrangersMessageGetsARowOfItsOwnThatTheLogoutFrees) {
   EXPECT_TRUE(Panel().GetUnread().empty());
 }
 
+// The message window's header keeps its three boxes whatever their texts: a sender's
+// name wider than its box is cut at the box's edge and the date stays in its own.
+TEST_F(CommunityPanel, TheMessageWindowsHeaderCaptionsKeepTheirBoxes) {
+  LogIn();
+  nettest::PlayerPeerDouble stranger(77, "WWWWWWWWWW");
+  stranger.SendChat(s_pServer->AddressOf(1), 1, "hello there");
+  const auto window = [] { return dynamic_cast<CSendMsgDlg*>(g_DialogList.GetTop()); };
+  When("the message window", Net([window] { return window() != nullptr; }));
+  When("drawn", Drawn(), [window] {
+    CSendMsgDlg& dlg = *window();
+    const int X = dlg.Background().GetX(), Y = dlg.Background().GetY();
+    ASSERT_GT(dlg.NameText().CalcTextSize("WWWWWWWWWW", 0, 0).cx, 60) << "the name is wider than its box";
+    const struct {
+      const char* what;
+      C_DXStaticText& label;
+      int x, width;
+    } boxes[] = {{"title", dlg.Title(), 16, 36}, {"name", dlg.NameText(), 52, 60}, {"date", dlg.DateText(), 126, 155}};
+    for (const auto& box : boxes) {
+      SCOPED_TRACE(box.what);
+      const RECT place{X + box.x, Y + 10, X + box.x + box.width, Y + 22};
+      EXPECT_TRUE(EqualRect(box.label.GetRect(), &place));
+    }
+    const auto date = support::FindText(RECT{X, Y + 6, X + 400, Y + 26}, "2026/05/09 14:07:00", {12, 400, RGB(206, 245, 255)});
+    ASSERT_TRUE(date);
+    EXPECT_GE(date->left, X + 126) << "drawn in its own box";
+    EXPECT_LE(date->right, X + 126 + 155);
+    dlg.EndDialog(CSendMsgDlg::IDC_CLOSE);
+  });
+  When("closed", [this] { return g_DialogList.GetTop() == m_pBoard.get(); });
+  RunScript();
+}
+
 // ---------------------------------------------------------------------------
 // The friend list
 
@@ -823,6 +855,49 @@ TEST_F(CommunityPanel, TheBarsTipGoesWhenADialogOpensOverTheBoard) {
   When("drawn whole after", Drawn(), [&] { drawn.push_back(tipDrawn()); });
   RunScript();
   EXPECT_EQ(drawn, (std::vector<bool>{true, false, false}));
+}
+
+// Every window sees every double click: one on the board leaves the next release on
+// the face a click (its timer runs), one on the face makes that release its end.
+TEST_F(CommunityPanel, OnlyADoubleClickOnTheSmallBarTakesTheNextReleaseOnTheFace) {
+  LogIn();
+  const C_DXBitmap& face = Panel().GetFacePicture();
+  POINT onFace{face.GetX() + face.m_nWidth / 2, face.GetY() + face.m_nHeight / 2};
+  const struct {
+    const char* where;
+    POINT at;
+    bool clickTimed;
+  } cases[] = {{"on the board", POINT{400, 300}, true}, {"on the face", onFace, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    Panel().m_ClickTimer.Stop();
+    UINT flags = 0;
+    POINT at = c.at;
+    Panel().OnLButtonDblClk(&flags, &at);
+    Panel().OnLButtonUp(&flags, &onFace);
+    EXPECT_EQ(!Panel().m_ClickTimer.IsStopped(), c.clickTimed);
+  }
+  UINT flags = 0;
+  Panel().OnLButtonUp(&flags, &onFace);
+  EXPECT_FALSE(Panel().m_ClickTimer.IsStopped()) << "the release after is a click again";
+}
+
+// A logout while the face blinks for a message: the blink timer's next turn puts
+// back the grey face the logout showed, not the online one.
+TEST_F(CommunityPanel, TheFaceStaysGreyWhenALogoutEndsItsBlinking) {
+  LogIn();
+  CFriendListBox& list = Panel().GetFriendList();
+  AddFriend(Panel(), 14, true);
+  const std::vector<BYTE> chat = ChatFrom(14, "hi");
+  list.OnChatMessage(chat.data() + 8, chat.size() - 8, list.Row(list.FindRow(14))->GetAddress());
+  ASSERT_EQ(Panel().GetUnread().size(), 1u) << "the face blinks";
+  Panel().Logout();
+  const std::string grey = Panel().GetFacePicture().GetFileName();
+  EXPECT_NE(grey.find("-h.bmp"), std::string::npos) << grey;
+  UINT timer = CChatInterface::TIMER_BLINK;
+  Panel().OnTimer(&timer);
+  EXPECT_EQ(std::string(Panel().GetFacePicture().GetFileName()), grey);
+  EXPECT_TRUE(Panel().GetFacePicture().IsVisible());
 }
 
 // With offline friends hidden, a friend who goes offline leaves the list at once

@@ -112,6 +112,23 @@ TEST_F(NetEventDataTest, ValueTestAndPriority) {
   EXPECT_EQ(preloaded.SelectEvent(&m_player, 0, 0, -1, 0, 0)->m_strName, "best");
 }
 
+// Preloaded events where one file failed to load: an index entry past the loaded
+// ones ends the picking with no event, though an earlier one qualified.
+TEST_F(NetEventDataTest, APositionPastThePreloadedEventsPicksNone) {
+  const std::vector<NETEVENT_STATE> any = {Cond(-1, 0)};
+  fixtures::WriteNetEvents(s_dir->Path(), {CNetEventIndex{1, "loaded.ned", any, {}}, CNetEventIndex{2, "missing.ned", any, {}}},
+                           {{"loaded.ned", OpenEvent()}});
+  CNetEventData data;
+  EXPECT_FALSE(data.LoadAll(TRUE)) << "one file failed";
+  EXPECT_EQ(data.SelectEvent(&m_player, 0, 0, -1, 0, 0), nullptr);
+
+  CNetEventData::s_bIndexRead = FALSE;
+  fixtures::WriteNetEvents(s_dir->Path(), {CNetEventIndex{1, "loaded.ned", any, {}}}, {});
+  CNetEventData whole;
+  ASSERT_TRUE(whole.LoadAll(TRUE));
+  ASSERT_NE(whole.SelectEvent(&m_player, 0, 0, -1, 0, 0), nullptr) << "the loaded event qualifies alone";
+}
+
 // Running an event: choice 1 applies the entries keyed with the event's own id and
 // the second of the others; the results change attributes, money, experience and
 // items; a card result of -3 with one candidate removes three copies in one call,
@@ -188,7 +205,7 @@ TEST_F(NetEventDataTest, DamagedFilesFailAndLongStringsStayAligned) {
 
 // Captions: five quoted fields each; the last is lost without a closing line end;
 // a Unicode file of either byte order reads as the ANSI one; pairs of quotes stay in
-// the text; empty or odd-length Unicode text gives 0.
+// the text; empty Unicode text gives 0, and a last odd byte is left out.
 TEST_F(NetEventDataTest, CaptionFiles) {
   const std::vector<std::vector<std::string>> three = {
       {"a", "b", "c", "d", "e"}, {"f", "g", "h", "i", "j"}, {"甲", "k\"\"l", "m", "n", "o"}};
@@ -217,8 +234,13 @@ TEST_F(NetEventDataTest, CaptionFiles) {
   EXPECT_TRUE(g_aCaption.empty());
 
   for (const fixtures::Bytes& bad : {fixtures::Bytes{0xFF, 0xFE}, fixtures::Bytes{0xFE, 0xFF, 0x41},
-                                     fixtures::Bytes{0xFF, 0xFE, 0x41, 0x00, 0x42}, fixtures::Bytes{}, fixtures::Bytes{'x'}})
+                                     fixtures::Bytes{}, fixtures::Bytes{'x'}})
     EXPECT_EQ(LoadCaptionBytes(bad), 0) << bad.size();
+  for (const fixtures::Bytes& odd : {fixtures::Bytes{0xFF, 0xFE, 0x41, 0x00, 0x42}, fixtures::Bytes{0xFE, 0xFF, 0x00, 0x41, 0x42}}) {
+    g_strCaptionText.clear();
+    EXPECT_EQ(LoadCaptionBytes(odd), 1) << int(odd[0]);
+    EXPECT_EQ(g_strCaptionText, "A") << int(odd[0]);
+  }
 }
 
 // The picker: the file is read from the current folder when the table is empty;
