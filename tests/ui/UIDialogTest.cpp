@@ -7,6 +7,9 @@
 #include <functional>
 #include <memory>
 #include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
 #include <unistd.h>
 
 #include "engine/BaseInput.h"
@@ -16,6 +19,7 @@
 #include "engine/PixelFormat.h"
 #include "engine/RunLog.h"
 #include "fixtures/ZipWriter.h"
+#include "platform/Archive.h"
 #include "platform/System.h"
 #include "support/HeadlessDriver.h"
 #include "support/InputDriver.h"
