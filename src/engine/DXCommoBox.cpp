@@ -181,17 +181,20 @@ void C_DXCommoBox::OnSelect(int index) {
   SendNotify(&msg, &w, &l);
 }
 
-// The drop button opens and closes the list.
+// The drop button opens and closes the list. Closing it puts back the choice, which
+// a row the pointer highlighted meanwhile is not (a change reports the choice again).
 void C_DXCommoBox::OnCommand(WPARAM* pW, LPARAM* pL) {
   if (m_pButton == nullptr || LOWORD(*pW) != LOWORD(m_pButton->GetID())) {
     C_BaseWnd::OnCommand(pW, pL);
     return;
   }
   if (m_pList == nullptr) return;
+  const C_WndWatch watch(this);
   if (m_pList->IsVisible())
-    CloseList();
+    PutBackAndClose();
   else
     OpenList();
+  if (watch.Gone()) return;
   RECT bounds;
   m_pList->GetBounds(&bounds);
   AddDirtyRect(&bounds);

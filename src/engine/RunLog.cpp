@@ -7,7 +7,6 @@
 
 #include "platform/Archive.h"
 #include "platform/Clock.h"
-#include "platform/Files.h"
 #include "platform/System.h"
 
 C_RunLogFile g_RunLogFile;
@@ -22,13 +21,11 @@ C_RunLogFile::C_RunLogFile() : m_szPath{}, m_bOpen(0), m_bBusy(0) {}
 C_RunLogFile::~C_RunLogFile() {
   std::lock_guard<plat::CriticalSection> hold(m_Lock);
   m_bOpen = 0;
-  m_pFile.reset();
 }
 
 BOOL C_RunLogFile::Open(const char* path, BOOL bTruncate) {
   std::lock_guard<plat::CriticalSection> hold(m_Lock);
   m_bOpen = 0;
-  m_pFile.reset();  // the log opened before is closed
   const std::size_t length = path ? std::strlen(path) : 0;
   if (length == 0 || length >= sizeof(m_szPath)) return FALSE;
   std::memcpy(m_szPath, path, length + 1);
@@ -36,57 +33,38 @@ BOOL C_RunLogFile::Open(const char* path, BOOL bTruncate) {
   UINT flags = CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive;
   if (!bTruncate) flags |= CFile::modeNoTruncate;
   try {
-    {
-      CFile file;  // made (or emptied) first, as a whole
-      if (!file.Open(m_szPath, flags)) return FALSE;
-      file.Close();
-    }
+    CFile file;  // made (or emptied) and closed again: each line opens it anew
+    if (!file.Open(m_szPath, flags)) return FALSE;
+    file.Close();
   } catch (const CException&) {
     return FALSE;
   }
   m_bOpen = 1;
-  KeepFileAtPath();
   return TRUE;
 }
 
-// The open log, when it is still the file the path names: a file removed or replaced
-// meanwhile is let go, and the file at the path now (if any) is opened, as each line
-// would find it.
-bool C_RunLogFile::KeepFileAtPath() {
-  plat::FileStamp now;
-  if (!plat::StampFile(m_szPath, now)) {
-    m_pFile.reset();
-    return false;
-  }
-  if (m_pFile && now.device == m_Stamp.device && now.inode == m_Stamp.inode) return true;
-  m_pFile.reset();
-  try {
-    auto kept = std::make_unique<CFile>();
-    if (!kept->Open(m_szPath, CFile::modeReadWrite | CFile::shareExclusive)) return false;
-    m_pFile = std::move(kept);
-  } catch (const CException&) {
-    return false;
-  }
-  m_Stamp = now;
-  return true;
-}
-
+// Each line opens the file as it is now, writes at its end and closes it: between
+// lines the file is free for other programs, and a removed log loses the line.
 BOOL C_RunLogFile::Write(const char* text, BOOL bNewLine) {
   if (!m_bOpen) return FALSE;
   std::lock_guard<plat::CriticalSection> hold(m_Lock);
-  if (!m_bOpen || !KeepFileAtPath()) return FALSE;  // the line is lost
+  if (!m_bOpen) return FALSE;
   m_bBusy = 1;
+  BOOL opened = FALSE;
   try {
-    // At the end as it is now, should anything else have written to the file.
-    m_pFile->SeekToEnd();
-    if (text) m_pFile->Write(text, static_cast<UINT>(std::strlen(text)));
-    if (bNewLine) m_pFile->Write("\r\n", 2);
-    m_pFile->Flush();
+    CFile file;
+    opened = file.Open(m_szPath, CFile::modeReadWrite | CFile::shareExclusive);
+    if (opened) {
+      file.SeekToEnd();
+      if (text) file.Write(text, static_cast<UINT>(std::strlen(text)));
+      if (bNewLine) file.Write("\r\n", 2);
+      file.Close();
+    }
   } catch (const CException&) {
     // The line is lost (a full disk, say); the next one is tried again.
   }
   m_bBusy = 0;
-  return TRUE;
+  return opened;
 }
 
 BOOL C_RunLogFile::IsOpen() const { return m_bOpen; }

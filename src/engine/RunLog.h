@@ -1,15 +1,12 @@
 // The developer run log beside the program ("RunLog.txt") and the DirectX error
-// reports. The file stays open from Open to the next Open or the object's end (a
-// line only checks that the path still names it), and every write reaches the file
-// before it returns, so the log is complete up to the last line after a crash and
-// other programs can read it meanwhile; writers from any thread are serialised.
+// reports. Every line opens the file, writes at its end and closes it again, so the
+// log is complete up to the last line after a crash and is never held open between
+// lines (other programs can read it meanwhile); writers from any thread are serialised.
 #pragma once
 
 #include <atomic>
-#include <memory>
 #include <string>
 
-#include "platform/Files.h"
 #include "platform/Sync.h"
 #include "platform/WinTypes.h"
 
@@ -23,9 +20,6 @@ class C_RunLogFile {
 
  private:
   char m_szPath[260];
-  bool KeepFileAtPath();
-  std::unique_ptr<class CFile> m_pFile;  // the open log, under the lock
-  plat::FileStamp m_Stamp;               // which file it is
   std::atomic<int> m_bOpen;  // read before the lock is taken
   plat::CriticalSection m_Lock;
   int m_bBusy;

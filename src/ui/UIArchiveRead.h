@@ -1,6 +1,7 @@
 // Small helpers of the layout file's record readers: fields read and dropped,
 // counts checked against the bytes left, the version tests and the reader's
-// messages. Only the layout readers include it.
+// messages. Only the layout readers include it (and the layout dialog, for the
+// library's message box).
 #pragma once
 
 #include <cstdint>

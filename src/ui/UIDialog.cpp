@@ -4,6 +4,7 @@
 
 #include "engine/RunLog.h"
 #include "platform/System.h"
+#include "ui/UIArchiveRead.h"
 
 CUIDialog::CUIDialog() = default;
 
@@ -19,7 +20,7 @@ BOOL CUIDialog::CreateFromBitmap(int id, C_BaseWnd* notify, const std::string& p
   if (!picture.empty()) {
     const std::string path = m_strPicFolder + picture;
     if (!m_LayoutBg.Create(path.c_str(), 0, 0, FALSE)) {
-      MessageBoxA(nullptr, ("load " + path + " failed").c_str(), "", MB_OK);
+      uis::ShowLibraryMessage("load " + path + " failed");
       return 0;
     }
   }

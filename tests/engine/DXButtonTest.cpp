@@ -292,6 +292,22 @@ TEST_F(Button, AHotKeyPressesForTwoHundredAndClicksAtFourHundred) {
   EXPECT_EQ(b.RemoveHotKey(DIK_SPACE), 1);
 }
 
+// The pointer resting on one button holds the mouse, not the keys: another button's
+// hot key still presses and clicks it, and the hovered one stays hovered.
+TEST_F(Button, AHotKeyPressesItsButtonWhileAnotherIsHovered) {
+  C_DXButton hovered, keyed;
+  RestOnOneOfTwo(hovered, keyed, true);
+  keyed.AddHotKey(DIK_SPACE);
+  devices.PressKey(DIK_SPACE);
+  Settle(50);
+  EXPECT_EQ(keyed.GetState(), C_DXButton::STATE_PRESSED);
+  devices.ReleaseKey(DIK_SPACE);
+  Frames(10, 50);
+  EXPECT_EQ(Commands(), (std::vector<Note>{{WM_COMMAND, 2, 0}}));
+  EXPECT_EQ(hovered.GetState(), C_DXButton::STATE_HOVER);
+  EXPECT_EQ(C_DXButton::m_pHotButton, &hovered);
+}
+
 // Held on the button with a repeat of (500, 100): a click at the press, the next
 // 500 ms after the repeat is armed (the first frame after the press), then one every
 // 100 ms; none at the release.

@@ -309,14 +309,15 @@ TEST_F(ComboBox, TheOpenListLiesAboveLaterControlsAndAKeyMoveChooses) {
   EXPECT_EQ(Choices(), (std::vector<Note>{{MSG_COMBO_SELECT, 3u << 16 | 20, 13}}));
   EXPECT_EQ(under.clicks, 0) << "no click of the open list reaches the controls under it";
 
-  // Reopened after a hover and a close by the drop button, the list opens on the
-  // choice and reports nothing.
+  // Reopened after a hover and a close by the drop button (which put the choice
+  // back), the list opens on the choice and reports nothing.
   Drop(box);
   const POINT row0 = Row(box, 0);
   MoveTo(row0.x, row0.y);
   EXPECT_EQ(box.GetList()->GetCurSel(), 0);
   Drop(box);
   EXPECT_FALSE(box.IsDropped());
+  EXPECT_EQ(Choices(), (std::vector<Note>{{MSG_COMBO_SELECT, 3u << 16 | 20, 13}}));
   Drop(box);
   EXPECT_TRUE(box.IsDropped()) << "opening chooses nothing, so nothing closes it";
   EXPECT_EQ(box.GetList()->GetCurSel(), 3);
@@ -384,25 +385,30 @@ TEST_F(ComboBox, AHiddenOrDeletedBoxTakesItsOpenListWithIt) {
   EXPECT_EQ(Pixel(200, 150), coverPixel) << "a deleted box leaves no list behind";
 }
 
-// A press anywhere outside the box sets its list's selection back to the box's
-// choice, whether the list is open or not: a row the pointer highlighted before the
-// drop button closed the list is not the choice, and the press puts the choice back
-// and reports it again. A press on the box, or where its closed list would lie,
-// leaves the list as it is.
-TEST_F(ComboBox, APressOutsideTheClosedBoxPutsItsChoiceBack) {
+// The drop button closes the list with the choice as it was: a row the pointer
+// highlighted meanwhile is put back into the list and the choice is reported again,
+// so the list's data is the choice's; a press that follows, wherever it falls, finds
+// nothing more to put back. Before any choice there is nothing to put back.
+TEST_F(ComboBox, TheDropButtonClosesTheListWithTheChoiceAsItWas) {
   C_DXCommoBox box;
   Make(box, 100, 100);
+  Drop(box);
+  MoveTo(Row(box, 1).x, Row(box, 1).y);
+  Drop(box);
+  ASSERT_FALSE(box.IsDropped());
+  EXPECT_EQ(box.GetList()->GetCurSel(), 1) << "no choice to put back";
+  EXPECT_TRUE(Choices().empty());
+
   ASSERT_TRUE(box.SetCurSel(3));
   Choices();
   struct Case {
     const char* what;
     POINT at;
-    bool putBack;
   };
   const Case cases[] = {
-      {"a press elsewhere on the screen", {600, 500}, true},
-      {"a press where the closed list would lie", Row(box, 2), false},
-      {"a press on the box's field", {120, 110}, false},
+      {"a press elsewhere on the screen", {600, 500}},
+      {"a press where the closed list would lie", Row(box, 2)},
+      {"a press on the box's field", {120, 110}},
   };
   int hovered = 0;  // a row of its own each time: the lists follow the pointer onto another row only
   for (const Case& c : cases) {
@@ -410,16 +416,16 @@ TEST_F(ComboBox, APressOutsideTheClosedBoxPutsItsChoiceBack) {
     Drop(box);
     const POINT row = Row(box, hovered);
     MoveTo(row.x, row.y);
-    Drop(box);  // closed by its button with the hovered row highlighted
-    ASSERT_FALSE(box.IsDropped());
     ASSERT_EQ(box.GetList()->GetCurSel(), hovered);
-    ASSERT_TRUE(Choices().empty());
+    Drop(box);
+    EXPECT_FALSE(box.IsDropped());
+    EXPECT_EQ(box.GetList()->GetCurSel(), 3);
+    EXPECT_EQ(box.GetCurSelData(), 13u);
+    EXPECT_EQ(Choices(), (std::vector<Note>{{MSG_COMBO_SELECT, 3u << 16 | 20, 13}}));
     Click(c.at.x, c.at.y);
     EXPECT_FALSE(box.IsDropped());
-    EXPECT_EQ(box.GetList()->GetCurSel(), c.putBack ? 3 : hovered);
-    const std::vector<Note> reported = c.putBack ? std::vector<Note>{{MSG_COMBO_SELECT, 3u << 16 | 20, 13}}
-                                                 : std::vector<Note>{};
-    EXPECT_EQ(Choices(), reported);
+    EXPECT_EQ(box.GetList()->GetCurSel(), 3);
+    EXPECT_TRUE(Choices().empty());
     EXPECT_EQ(box.GetCurSel(), 3);
     EXPECT_EQ(box.GetEdit().GetText(), "c3");
     ++hovered;

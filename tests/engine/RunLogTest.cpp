@@ -64,6 +64,22 @@ TEST_F(RunLog, ALineWhoseFileIsGoneIsLost) {
   EXPECT_TRUE(log.IsOpen());
 }
 
+// Between lines the process holds no handle on the log: each line opens and closes it.
+TEST_F(RunLog, TheFileIsNotHeldOpenBetweenLines) {
+  C_RunLogFile log;
+  ASSERT_TRUE(log.Open(PathOf("RunLog.txt").c_str(), TRUE));
+  ASSERT_TRUE(log.Write("one", TRUE));
+  const std::filesystem::path file = std::filesystem::canonical(m_dir / "RunLog.txt");
+  std::vector<std::string> holders;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    const std::filesystem::path target = std::filesystem::read_symlink(fd.path(), ec);
+    if (!ec && target == file) holders.push_back(fd.path().string());
+  }
+  EXPECT_TRUE(holders.empty()) << holders.front();
+  EXPECT_EQ(Contents("RunLog.txt"), "one\r\n");
+}
+
 TEST_F(RunLog, ThreadsWriteWholeLines) {
   C_RunLogFile log;
   ASSERT_TRUE(log.Open(PathOf("RunLog.txt").c_str(), TRUE));

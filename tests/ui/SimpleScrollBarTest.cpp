@@ -137,6 +137,35 @@ TEST_F(SimpleScrollBarTest, TrackDragWheelAndButtonsMoveTheThumb) {
   g_DialogList.m_List.clear();
 }
 
+// A track press that is let go without a step (over the thumb's own stop, or off the
+// track) is over: a later press away from the bar that is let go on the track is
+// not taken for it.
+TEST_F(SimpleScrollBarTest, AReleaseWithoutAStepEndsTheTrackPress) {
+  const struct {
+    const char* what;
+    POINT letGo;
+  } cases[] = {{"over the thumb's own stop", {108, 110}}, {"off the track", {300, 300}}};
+  CSimpleScrollBar bar;
+  Make(bar);
+  screen.AddChild(&bar, FALSE);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    bar.SetPos(1);
+    Frame();
+    owner.Take(MSG_SIMPLESCROLL);
+    Press(108, 240);  // on the track, far below the thumb
+    MoveTo(c.letGo.x, c.letGo.y);
+    Release(c.letGo.x, c.letGo.y);
+    Press(300, 300);
+    MoveTo(108, 240);
+    Release(108, 240);
+    Frame();
+    EXPECT_TRUE(owner.Take(MSG_SIMPLESCROLL).empty());
+    EXPECT_EQ(Pos(bar), 1);
+  }
+  g_DialogList.m_List.clear();
+}
+
 // The bar shows the fraction of its picture from the chosen edge, in place.
 TEST_F(SimpleScrollBarTest, TheProgressBarDrawsItsFraction) {
   Plain("bar.bmp", 101, 101, RGB(255, 255, 255));

@@ -7,6 +7,9 @@
 #include <functional>
 #include <memory>
 #include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
 #include <unistd.h>
 
 #include "engine/BaseInput.h"
@@ -16,6 +19,7 @@
 #include "engine/PixelFormat.h"
 #include "engine/RunLog.h"
 #include "fixtures/ZipWriter.h"
+#include "platform/Archive.h"
 #include "platform/System.h"
 #include "support/HeadlessDriver.h"
 #include "support/InputDriver.h"
@@ -159,9 +163,15 @@ TEST_F(DialogTest, MovesCarryBuiltWidgetsAndBackgrounds) {
   EXPECT_EQ(dlg.GetPictureFolder(), "");
   dlg.SetPictureFolder("pics");
   EXPECT_EQ(dlg.GetPictureFolder(), "pics\\");
+  std::vector<std::pair<std::string, std::string>> shown;  // text and caption
+  plat::SetMessageBoxHandler([&](const std::string& text, const std::string& caption, UINT) {
+    shown.emplace_back(text, caption);
+    return IDOK;
+  });
   EXPECT_FALSE(dlg.CreateFromBitmap(2, nullptr, "none.bmp", 10, 10));
-  ASSERT_EQ(plat::MessageBoxLog().size(), 1u);
-  EXPECT_EQ(plat::MessageBoxLog()[0], "load pics\\none.bmp failed");
+  plat::SetMessageBoxHandler(nullptr);
+  EXPECT_EQ(shown, (std::vector<std::pair<std::string, std::string>>{{"load pics\\none.bmp failed", AfxGetAppName()}}))
+      << "the program's name as caption";
 
   dlg.SetSize(64, 48);
   ASSERT_TRUE(dlg.CreateFromBitmap(2, nullptr, "bg.bmp", 10, 20));
