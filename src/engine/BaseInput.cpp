@@ -484,7 +484,14 @@ BOOL CKeyboardMessage::IsKeyDown(int key) {
 
 BOOL CKeyboardMessage::Update() {
   if (g_pInput) g_pInput->Poll();
-  if (FocusIsEditor() || !g_pInput || !g_pInput->IsKeyboardInUse()) return m_nState != 0;
+  if (!g_pInput || !g_pInput->IsKeyboardInUse()) return m_nState != 0;
+  if (FocusIsEditor()) {
+    // The window's key messages carry the keys while an editor has the focus: the
+    // key event read before it took the focus (a key that gave it the focus) was
+    // the windows' in the frame after its poll, and is not theirs again.
+    m_nState = 0;
+    return FALSE;
+  }
   int key = 0, sequence = 0;
   m_nState = g_pInput->ReadKeyEvent(&key, &sequence);
   m_nKey = static_cast<UINT>(key);

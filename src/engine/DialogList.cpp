@@ -1,5 +1,7 @@
 #include "engine/DialogList.h"
 
+#include <algorithm>
+
 #include "engine/DXDialog.h"
 #include "engine/DXListBox.h"
 #include "engine/DirectDraw.h"
@@ -133,7 +135,12 @@ C_BaseWnd* C_DialogList::Pop() {
   return top;
 }
 
+void C_DialogList::PushOverlay(C_BaseWnd* wnd) {
+  if (wnd) m_Overlays.push_back(wnd);
+}
+
 void C_DialogList::Remove(C_BaseWnd* wnd) {
+  m_Overlays.remove(wnd);
   m_List.remove(wnd);
   m_nModal = (int)m_List.size() - 1;
 }
@@ -144,6 +151,7 @@ C_BaseWnd* C_DialogList::GetBottom() const { return m_List.empty() ? nullptr : m
 void C_DialogList::Clear() {
   if (!m_List.empty()) delete m_List.front();
   m_List.clear();
+  m_Overlays.clear();
 }
 
 void C_DialogList::RunIdle() {
@@ -159,8 +167,10 @@ void C_DialogList::RunScreens(int elapsedMs, bool bWithText) {
   int elapsed = elapsedMs;
   AddOwedRedraws();  // what the loader's worker and the loading screen changed since the last frame
   // Walk over a copy: an update may push or pop screens.
-  const std::list<C_BaseWnd*> screens = m_List;
+  const std::list<C_BaseWnd*> screens = m_List, overlays = m_Overlays;
   for (C_BaseWnd* w : screens) w->Update(&elapsed);
+  for (C_BaseWnd* w : overlays)
+    if (std::find(m_Overlays.begin(), m_Overlays.end(), w) != m_Overlays.end()) w->Update(&elapsed);
   if (C_BaseWnd* top = GetTop()) {
     const PointerScope pointer(BoxUnderPointer(top));
     top->ProcessMouse();
@@ -171,6 +181,7 @@ void C_DialogList::RunScreens(int elapsedMs, bool bWithText) {
     // pixels that stood there before.
     if (g_lpDD) g_lpDD->FillBackBuf(&g_rcDirty, 0);
     for (C_BaseWnd* w : std::list<C_BaseWnd*>(m_List)) DrawScreen(w);
+    for (C_BaseWnd* w : std::list<C_BaseWnd*>(m_Overlays)) w->Draw();
   }
   if (bWithText) m_Text.Draw();
   if (g_pInputSeam) {

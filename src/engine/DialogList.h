@@ -22,8 +22,13 @@ class C_DialogList {
 
   int Push(C_BaseWnd* wnd, BOOL bReplace);
   C_BaseWnd* Pop();
-  // Takes a window off the stack wherever it stands; the others keep their order.
+  // Takes a window off the stack (or off the overlays) wherever it stands; the
+  // others keep their order.
   void Remove(C_BaseWnd* wnd);
+  // A window shown in front of every screen that takes no input (a box kept on
+  // top without being activated): updated and drawn after the stack, in the order
+  // added; the screens beneath keep the keys and the mouse.
+  void PushOverlay(C_BaseWnd* wnd);
   C_BaseWnd* GetTop() const;
   C_BaseWnd* GetBottom() const;
   int GetCount() const { return (int)m_List.size(); }
@@ -42,6 +47,7 @@ class C_DialogList {
   // pacing reads and clears it too.
   std::atomic<int> m_bResetFrameTime{0};
   std::list<C_BaseWnd*> m_List;
+  std::list<C_BaseWnd*> m_Overlays;
   // A hidden text the application sets up at start; only RunFrame draws it.
   C_DXStaticText m_Text;
   int m_nModal = 0;

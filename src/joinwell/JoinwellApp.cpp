@@ -12,7 +12,6 @@
 #include "engine/DirectDraw.h"
 #include "engine/DirtyRect.h"
 #include "engine/FramePace.h"
-#include "engine/RunLog.h"
 #include "joinwell/JoinwellDlg.h"
 #include "joinwell/JoinwellTemplates.h"
 #include "joinwell/JoinwellText.h"
@@ -60,12 +59,14 @@ int CJoinwellApp::Run() {
     m_Instance.AskFirstToRaise();
     return 0;
   }
-  // The program's lines go into the run log beside the game, behind the game's own.
-  g_RunLogFile.Open("RunLog.txt", FALSE);
+  // Until the basic-data page stands there is no window a second start could bring
+  // forward: it then ends without anything coming to the front.
+  m_Instance.SetRaisable(false);
+  // The program keeps no log: no run log is opened, so the lines that the shared
+  // pieces (the transport, the pictures) would write go nowhere.
   const bool opened = OpenWindow();
   if (opened) RunWizard();
   CloseWindow();
-  g_RunLogFile.Open("", FALSE);  // closes it
   m_Instance.Release();
   // The game's window comes back to the front, whether the wizard ran or not.
   plat::SingleInstance::AskRunningToRaise(::InstanceName(plat::ProgramDir()));
@@ -79,10 +80,9 @@ bool CJoinwellApp::OpenWindow() {
   g_lpDD = new CDirectDraw();
   if (!g_lpDD->CreatePrimary(reinterpret_cast<HWND>(this), kJwWindowW, kJwWindowH, 16, FALSE, TRUE) ||
       g_lpDD->GetPresenter() == nullptr) {
-    // The reason is the display library's own, in the message and the run log.
+    // The reason is the display library's own.
     const plat::Presenter* screen = g_lpDD->GetPresenter();
     const std::string why = screen && !screen->OpenFailure().empty() ? ": " + screen->OpenFailure() : "";
-    WriteRunLogLine("The window could not be opened" + why);
     std::fprintf(stderr, "joinwell: the window could not be opened%s (ZR5_HEADLESS=1 runs without one)\n",
                  why.c_str());
     return false;
@@ -103,6 +103,7 @@ bool CJoinwellApp::OpenWindow() {
 void CJoinwellApp::CloseWindow() {
   g_DialogList.SetIdleProc(nullptr);
   g_DialogList.m_List.clear();
+  g_DialogList.m_Overlays.clear();
   m_pBackdrop.reset();
   g_pRunningJoinwell = nullptr;
   // Messages the transport posted after the page went: their records are freed.
@@ -123,7 +124,9 @@ void CJoinwellApp::RunWizard() {
   CJoinwellDlg page;
   if (!page.Create()) return;
   m_pMainPage = &page;
+  m_Instance.SetRaisable(true);  // the page's window is the one a second start brings forward
   page.DoModal();
+  m_Instance.SetRaisable(false);
   m_pMainPage = nullptr;
 }
 

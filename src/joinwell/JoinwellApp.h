@@ -4,7 +4,7 @@
 // of its own, over a plain backdrop; its loop hands the window's events, the typed
 // characters, the due timers and the posted messages (the window's key messages,
 // the transport's MSG_NET to the basic-data page) to their receivers, then runs one
-// frame of the dialogs. Its run-log lines are appended to the game's "RunLog.txt".
+// frame of the dialogs. It keeps no log.
 #pragma once
 
 #include <bitset>

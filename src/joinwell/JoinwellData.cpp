@@ -66,32 +66,16 @@ int CheckAccountInput(const JOINWELL_ACCOUNT& a) {
   return 0;
 }
 
-namespace {
-
-// A text longer than its field: the string to show and the limit for the run log.
-JOINWELL_REFUSAL AccountTooLong(UINT message, const char* what, std::size_t field) {
-  return {message, std::string("Joinwell: the ") + what + " is longer than " + std::to_string(field - 1) +
-                       " bytes and is refused"};
-}
-
-}  // namespace
-
-JOINWELL_REFUSAL AccountRefusal(int rule, const JOINWELL_ACCOUNT& a) {
+UINT AccountRefusal(int rule, const JOINWELL_ACCOUNT& a) {
   switch (rule) {
-    case 1: return {IDS_JW_NAME_BAD, {}};
-    case 2:
-      // No string of the program says "too long" of the password: its format string
-      // is the nearest.
-      if (a.strPassword.size() >= kJwPasswordField) return AccountTooLong(IDS_JW_PASSWORD_BAD, "password", kJwPasswordField);
-      return {IDS_JW_PASSWORD_BAD, {}};
-    case 3: return {IDS_JW_CONFIRM_DIFFERS, {}};
-    case 4:
-      if (a.strQuestion.size() >= kJwQuestionField) return AccountTooLong(IDS_JW_QUESTION_LONG, "recovery question", kJwQuestionField);
-      return {IDS_JW_QUESTION_EMPTY, {}};
-    case 5:
-      if (a.strAnswer.size() >= kJwAnswerField) return AccountTooLong(IDS_JW_ANSWER_LONG, "recovery answer", kJwAnswerField);
-      return {IDS_JW_ANSWER_SHORT, {}};
-    default: return {};
+    case 1: return IDS_JW_NAME_BAD;
+    // No string of the program says "too long" of the password: its format string
+    // is the nearest.
+    case 2: return IDS_JW_PASSWORD_BAD;
+    case 3: return IDS_JW_CONFIRM_DIFFERS;
+    case 4: return a.strQuestion.size() >= kJwQuestionField ? IDS_JW_QUESTION_LONG : IDS_JW_QUESTION_EMPTY;
+    case 5: return a.strAnswer.size() >= kJwAnswerField ? IDS_JW_ANSWER_LONG : IDS_JW_ANSWER_SHORT;
+    default: return 0;
   }
 }
 

@@ -52,13 +52,8 @@ struct JOINWELL_PERSONAL {
 int CheckAccountInput(const JOINWELL_ACCOUNT& account);
 
 // What a failing rule tells the user: the string to show (0 for 0 or any other
-// number), by the rule's real cause, and for a text longer than its field a run-log
-// line that names the limit (empty otherwise).
-struct JOINWELL_REFUSAL {
-  UINT message = 0;
-  std::string logLine;
-};
-JOINWELL_REFUSAL AccountRefusal(int rule, const JOINWELL_ACCOUNT& account);
+// number), by the rule's real cause.
+UINT AccountRefusal(int rule, const JOINWELL_ACCOUNT& account);
 
 // The checks of the personal-data page that follow the number fields' own:
 // 0 when the values pass, else the string to show.

@@ -10,12 +10,12 @@
 #include "engine/DXTextEditer.h"
 #include "engine/DialogList.h"
 #include "engine/DirtyRect.h"
-#include "engine/RunLog.h"
 #include "engine/WndWatch.h"
 #include "joinwell/JoinwellMessageBox.h"
 #include "joinwell/JoinwellTemplates.h"
 #include "joinwell/JoinwellText.h"
 #include "net/NetPacket.h"
+#include "platform/Input.h"
 #include "platform/KeyCodes.h"
 #include "platform/Profile.h"
 
@@ -26,7 +26,22 @@ constexpr int kJwScreenW = 800, kJwScreenH = 600;
 constexpr int kJwCellW = 7, kJwCellH = 13, kJwTextHeight = 12;
 constexpr WORD kJwDefaultPort = 9797;
 constexpr int kJwHostChars = 260;
-constexpr UINT kJwAboutKey = DIK_F1;  // the about box
+// The window of the program has no window menu to carry the about entry (the
+// title bar is the desktop's, and the display library offers no menu of its
+// own): F1 opens the about box in its place.
+constexpr UINT kJwAboutKey = DIK_F1;
+// The keyboard's record of a key that took the focus from an edit field reaches
+// the page after two of its updates (of the frame the key came in, and the next).
+constexpr int kJwEchoFrames = 3;
+
+bool FocusIsField() { return g_pFocusWnd && g_pFocusWnd->GetType() == WNDTYPE_TEXTEDITER; }
+
+// Whether either key is held down now. Asked of the keyboard itself: the engine's
+// key state does not follow the keys while an edit field has the focus.
+bool EitherHeld(int scanCode, int other) {
+  plat::InputBackend* keys = plat::GetInputBackend();
+  return keys && (keys->IsVkDown(plat::ScanCodeToVk(scanCode)) || keys->IsVkDown(plat::ScanCodeToVk(other)));
+}
 
 // The five fields of the basic-data page in tab order.
 constexpr int kJwAccountFields[] = {IDC_JW_NAME, IDC_JW_PASSWORD, IDC_JW_CONFIRM, IDC_JW_QUESTION, IDC_JW_ANSWER};
@@ -47,6 +62,23 @@ void CJoinwellEdit::SetFocus(BOOL bFocus) {
   if (bFocus && !had && IsFocus()) SetCaret(static_cast<int>(m_strText.size()));
 }
 
+void CJoinwellEdit::TakeFocus() {
+  const int readOnly = m_bReadOnly;
+  m_bReadOnly = 0;
+  SetFocus(TRUE);
+  m_bReadOnly = readOnly;
+}
+
+void CJoinwellEdit::OnKeyDown(UINT* pKey, UINT* pRepeat, UINT* pFlags) {
+  // A read-only field only moves its caret; every other key is its page's.
+  static constexpr UINT kMoves[] = {DIK_HOME, DIK_END, DIK_LEFT, DIK_RIGHT, DIK_UP, DIK_DOWN};
+  if (m_bReadOnly && IsFocus() && pKey && std::find(std::begin(kMoves), std::end(kMoves), *pKey) == std::end(kMoves)) {
+    if (C_BaseWnd* page = GetNotifyWnd()) page->OnKeyDown(pKey, pRepeat, pFlags);
+    return;
+  }
+  C_DXTextEditer::OnKeyDown(pKey, pRepeat, pFlags);
+}
+
 void CJoinwellEdit::OnLButtonDown(UINT* pFlags, POINT* pPoint) {
   C_DXTextEditer::OnLButtonDown(pFlags, pPoint);
   if (pPoint && IsFocus() && PtInRect(&m_rcWnd, *pPoint)) SetCaret(CaretAt(*pPoint));
@@ -59,6 +91,13 @@ void CJoinwellComboBox::OnCommand(WPARAM* pW, LPARAM* pL) {
   const bool dropButton = GetButton() && LOWORD(*pW) == LOWORD(GetButton()->GetID());
   if (dropButton && GetCount() == 0) return;
   C_DXCommoBox::OnCommand(pW, pL);
+}
+
+void CJoinwellComboBox::OnSelect(int index) {
+  const bool fromList = GetList() && GetList()->IsFocus();
+  const C_WndWatch watch(this);
+  C_DXCommoBox::OnSelect(index);
+  if (fromList && !watch.Gone()) SetFocus(TRUE);
 }
 
 void CJoinwellComboBox::TakeKey(UINT key) {
@@ -90,11 +129,12 @@ BOOL CJoinwellDialog::CreatePage(UINT templateId) {
   plat::DialogTemplate t;
   if (!JoinwellTemplate(templateId, t)) return FALSE;
   if (templateId != IDD_JW_UPLOAD) return CreateCentred(std::move(t));
-  // The upload box stands centred at the window's foot, below the page: one window
-  // holds the pages, and the box's place on the screen lay over the page's fields.
+  // The upload box stands at its own place on the program's window, which is the
+  // screen the pages stand on (over the page), moved the least that keeps it whole.
   SetFontCell(kJwCellW, kJwCellH, kJwTextHeight);
-  t.x = static_cast<short>((kJwScreenW - ToPixelsX(t.cx)) / 2 * 4 / kJwCellW);
-  t.y = static_cast<short>((kJwScreenH - ToPixelsY(t.cy)) * 8 / kJwCellH);
+  const int right = (kJwScreenW - ToPixelsX(t.cx)) * 4 / kJwCellW, bottom = (kJwScreenH - ToPixelsY(t.cy)) * 8 / kJwCellH;
+  t.x = static_cast<short>(std::clamp<int>(t.x, 0, std::max(right, 0)));
+  t.y = static_cast<short>(std::clamp<int>(t.y, 0, std::max(bottom, 0)));
   return CreateFromTemplate(t);
 }
 
@@ -121,11 +161,70 @@ void CJoinwellDialog::OnKeyDown(UINT* pKey, UINT* pRepeat, UINT* pFlags) {
     box->TakeKey(*pKey);
     return;
   }
+  if (m_nEchoFrames > 0 && *pKey == m_nEchoKey && !FocusIsField()) return;
   if (*pKey == DIK_TAB) {
-    FocusNextField(g_KeyboardMessage.IsKeyDown(DIK_LSHIFT) || g_KeyboardMessage.IsKeyDown(DIK_RSHIFT));
+    FocusNextControl(EitherHeld(DIK_LSHIFT, DIK_RSHIFT), *pKey);
     return;
   }
+  for (int id : m_aTabOrder) {
+    C_BaseWnd* item = GetItem(id);
+    if (item == nullptr || item != g_pFocusWnd) continue;
+    if (auto* button = dynamic_cast<C_DXButton*>(item)) {
+      if (*pKey == DIK_RETURN || *pKey == DIK_NUMPADENTER || *pKey == DIK_SPACE) {
+        if (button->GetState() != C_DXButton::STATE_DISABLED) OnItemCommand(id);
+        return;
+      }
+    }
+    break;
+  }
   CResDialog::OnKeyDown(pKey, pRepeat, pFlags);
+}
+
+void CJoinwellDialog::SetTabOrder(std::vector<int> ids) { m_aTabOrder = std::move(ids); }
+
+bool CJoinwellDialog::TakesFocus(int id) const {
+  C_BaseWnd* item = GetItem(id);
+  if (item == nullptr || !item->m_bVisible) return false;
+  const auto* button = dynamic_cast<const C_DXButton*>(item);
+  return button == nullptr || button->GetState() != C_DXButton::STATE_DISABLED;
+}
+
+void CJoinwellDialog::FocusNextControl(bool bBackwards, UINT key) {
+  if (m_aTabOrder.empty()) {
+    FocusNextField(bBackwards);
+    return;
+  }
+  const int count = static_cast<int>(m_aTabOrder.size());
+  int at = -1;
+  for (int i = 0; i < count; ++i)
+    if (GetItem(m_aTabOrder[i]) == g_pFocusWnd) at = i;
+  const int step = bBackwards ? -1 : 1;
+  int i = at >= 0 ? at : (bBackwards ? 0 : count - 1);
+  for (int tries = 0; tries < count; ++tries) {
+    i = (i + step + count) % count;
+    if (!TakesFocus(m_aTabOrder[i])) continue;
+    C_BaseWnd* next = GetItem(m_aTabOrder[i]);
+    if (next == g_pFocusWnd) return;
+    const bool fromField = FocusIsField();
+    if (g_pFocusWnd) g_pFocusWnd->SetFocus(FALSE);
+    if (auto* field = dynamic_cast<CJoinwellEdit*>(next))
+      field->TakeFocus();
+    else
+      next->SetFocus(TRUE);
+    if (fromField && !FocusIsField()) {
+      m_nEchoKey = key;
+      m_nEchoFrames = kJwEchoFrames;
+    }
+    return;
+  }
+}
+
+void CJoinwellDialog::Update(int* pElapsedMs) {
+  CResDialog::Update(pElapsedMs);
+  if (m_nEchoFrames > 0) --m_nEchoFrames;
+  // A list closed without a choice leaves the focus with its box, as one chosen from.
+  for (CJoinwellComboBox* box : m_apComboBoxes)
+    if (!box->IsDropped() && box->GetList() && box->GetList()->IsFocus()) box->SetFocus(TRUE);
 }
 
 void CJoinwellDialog::FocusNextField(bool bBackwards) {
@@ -190,6 +289,8 @@ void CJoinwellDlg::Forget(C_BaseWnd* wnd) {
 
 BOOL CJoinwellDlg::Create() {
   if (!CreatePage(IDD_JW_BASIC)) return FALSE;
+  SetTabOrder({IDC_JW_NAME, IDC_JW_PASSWORD, IDC_JW_CONFIRM, IDC_JW_QUESTION, IDC_JW_ANSWER, IDC_JW_NEXT, IDCANCEL,
+               IDC_JW_BACK});
   OnInitDialog();
   return TRUE;
 }
@@ -219,13 +320,11 @@ void CJoinwellDlg::OnKeyDown(UINT* pKey, UINT* pRepeat, UINT* pFlags) {
     return;
   }
   if (*pKey == DIK_RETURN || *pKey == DIK_NUMPADENTER) {
-    // Enter in a field moves on to the next control.
-    for (std::size_t i = 0; i < std::size(kJwAccountFields); ++i) {
-      C_DXTextEditer* edit = GetEdit(kJwAccountFields[i]);
+    // Enter in a field moves on to the next control in tab order.
+    for (int id : kJwAccountFields) {
+      C_DXTextEditer* edit = GetEdit(id);
       if (edit == nullptr || g_pFocusWnd != edit) continue;
-      edit->SetFocus(FALSE);
-      if (i + 1 < std::size(kJwAccountFields))
-        if (C_DXTextEditer* next = GetEdit(kJwAccountFields[i + 1])) next->SetFocus(TRUE);
+      FocusNextControl(false, *pKey);
       return;
     }
   }
@@ -257,10 +356,9 @@ int CJoinwellDlg::CheckInput() {
 }
 
 void CJoinwellDlg::ShowInputError(int rule) {
-  const JOINWELL_REFUSAL refusal = AccountRefusal(rule, m_Account);
-  if (refusal.message == 0) return;
-  if (!refusal.logLine.empty()) WriteRunLogLine(refusal.logLine);
-  JoinwellMessage(JoinwellString(refusal.message));
+  const UINT message = AccountRefusal(rule, m_Account);
+  if (message == 0) return;
+  JoinwellMessage(JoinwellString(message));
   if (C_DXTextEditer* edit = GetEdit(FieldOfRule(rule))) edit->SetFocus(TRUE);
 }
 
@@ -307,7 +405,8 @@ void CJoinwellDlg::ShowUploadDlg() {
     delete box;
     return;
   }
-  g_DialogList.Push(box, FALSE);
+  // On top of every page, without taking the keys or the mouse from the page.
+  g_DialogList.PushOverlay(box);
   box->Show(TRUE);
   m_pUploadDlg = box;
   AddDirtyRect(nullptr);

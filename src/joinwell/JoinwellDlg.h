@@ -27,6 +27,10 @@ class CPersonalDataDlg;
 class CJoinwellEdit : public C_DXTextEditer {
  public:
   void SetFocus(BOOL bFocus) override;
+  // The focus from the page's tab order, which a read-only field takes as well
+  // (the engine's editor refuses it); such a field then only moves its caret.
+  void TakeFocus();
+  void OnKeyDown(UINT* pKey, UINT* pRepeat, UINT* pFlags) override;
   void OnLButtonDown(UINT* pFlags, POINT* pPoint) override;
 };
 
@@ -37,6 +41,8 @@ class CJoinwellEdit : public C_DXTextEditer {
 class CJoinwellComboBox : public C_DXCommoBox {
  public:
   void OnCommand(WPARAM* pW, LPARAM* pL) override;
+  // An entry chosen on the open list: the focus comes back to the box.
+  void OnSelect(int index) override;
   // A key of the page while the list is open: the arrows, Home, End and the page
   // keys move the highlight, Enter chooses the highlighted entry and Escape closes
   // the list with the choice as it was. Every key stays with the list.
@@ -54,10 +60,16 @@ class CJoinwellDialog : public CResDialog {
  public:
   // While a drop-down list of the page is open, every key is the list's (Enter
   // does not press the default button, nor Escape end the dialog). Otherwise Tab
-  // and Shift+Tab move the focus between the fields; the rest as the base.
+  // and Shift+Tab move the focus round the page's tab order (or between its fields
+  // when it has none); a button with the focus is pressed by Enter and Space (a
+  // disabled one by neither); the rest as the base.
   void OnKeyDown(UINT* pKey, UINT* pRepeat, UINT* pFlags) override;
-  // Builds the template; a template without a place of its own is centred on the
-  // program's window.
+  // Counts down the frames in which the record of a key that left a field is
+  // passed over, and gives the focus back to a list's box when its list closed
+  // without a choice.
+  void Update(int* pElapsedMs) override;
+  // Builds the template: the upload box at its own place, kept whole on the
+  // program's window; every other one centred on it.
   BOOL CreatePage(UINT templateId);
   // Builds a template of the program's font centred on the program's window.
   BOOL CreateCentred(plat::DialogTemplate t);
@@ -74,13 +86,27 @@ class CJoinwellDialog : public CResDialog {
   C_DXTextEditer* CreateEditItem() override { return new CJoinwellEdit(); }
   C_DXCommoBox* CreateComboItem() override;
   C_DXListBox* CreateDropListItem() override { return new CJoinwellDropList(); }
-  // From the focused field to the next one (the previous one) that takes the
-  // focus, round the end; with none focused, to the first (the last).
-  void FocusNextField(bool bBackwards);
+  // The ids of the page's controls in its tab order (edit fields, buttons and
+  // drop-down lists); disabled buttons and hidden controls are passed over.
+  void SetTabOrder(std::vector<int> ids);
+  // From the control with the focus to the next one (the previous one) that takes
+  // the focus, round the end; with none of them focused, to the first (the last).
+  // `key` is the key that moves it.
+  void FocusNextControl(bool bBackwards, UINT key);
 
  private:
+  bool TakesFocus(int id) const;
+  void FocusNextField(bool bBackwards);
+
   // The page's drop-down lists (its children, which it owns).
   std::vector<CJoinwellComboBox*> m_apComboBoxes;
+  std::vector<int> m_aTabOrder;
+  // A key that took the focus from an edit field to a button or list reached the
+  // page by the field's key message; the keyboard's own record of that press comes
+  // once the field has lost the focus, within the next frames, and is passed over
+  // (by every window of the page that hands it on).
+  UINT m_nEchoKey = 0;
+  int m_nEchoFrames = 0;
 };
 
 class CJoinwellDlg : public CJoinwellDialog {

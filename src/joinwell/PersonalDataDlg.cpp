@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "engine/DataPath.h"
+#include "engine/DXBitmap.h"
 #include "engine/DXCommoBox.h"
 #include "engine/DXTextEditer.h"
 #include "engine/DirtyRect.h"
@@ -10,11 +11,15 @@
 #include "joinwell/JoinwellMessageBox.h"
 #include "joinwell/JoinwellTemplates.h"
 #include "joinwell/JoinwellText.h"
+#include "platform/Surface.h"
 
 namespace {
 
 constexpr COLORREF kFaceKeyColour = RGB(0, 255, 0);
-constexpr COLORREF kArrowColour = RGB(128, 128, 128), kArrowPressedColour = RGB(64, 64, 64);
+// The system's colours of a scroll arrow: its face, the two lighter and the two
+// darker lines of its raised frame, and the glyph.
+constexpr COLORREF kArrowFace = RGB(212, 208, 200), kArrowLight = RGB(212, 208, 200), kArrowHighlight = RGB(255, 255, 255),
+                   kArrowShadow = RGB(128, 128, 128), kArrowDarkShadow = RGB(64, 64, 64), kArrowGlyph = RGB(0, 0, 0);
 constexpr int kArrowSide = 10;
 constexpr const char* kFaceFolder = "joinwell\\face";
 // The number fields' own prompts, as the class library gives them.
@@ -36,6 +41,40 @@ bool ParseWhole(const std::string& text, bool bSigned, long long low, long long 
   return true;
 }
 
+// A scroll arrow of the system, kArrowSide pixels square: a raised frame round a
+// small triangle pointing up or down; pressed, a flat frame of the shadow's colour
+// with the triangle a pixel further right and down.
+void PaintScrollArrow(C_DXBitmap& look, bool up, bool pressed) {
+  plat::Surface* s = look.GetSurface();
+  if (s == nullptr) return;
+  const auto fill = [s](int x, int y, int w, int h, COLORREF c) {
+    const RECT rc{x, y, x + w, y + h};
+    plat::Fill(*s, &rc, s->Format().FromColor(c));
+  };
+  constexpr int n = kArrowSide;
+  fill(0, 0, n, n, kArrowFace);
+  if (pressed) {
+    for (const RECT& r : {RECT{0, 0, n, 1}, RECT{0, n - 1, n, 1}, RECT{0, 0, 1, n}, RECT{n - 1, 0, 1, n}})
+      fill(r.left, r.top, r.right, r.bottom, kArrowShadow);
+  } else {
+    fill(0, 0, n - 1, 1, kArrowLight);
+    fill(0, 0, 1, n - 1, kArrowLight);
+    fill(1, 1, n - 3, 1, kArrowHighlight);
+    fill(1, 1, 1, n - 3, kArrowHighlight);
+    fill(1, n - 2, n - 2, 1, kArrowShadow);
+    fill(n - 2, 1, 1, n - 2, kArrowShadow);
+    fill(0, n - 1, n, 1, kArrowDarkShadow);
+    fill(n - 1, 0, 1, n, kArrowDarkShadow);
+  }
+  // Three rows of 1, 3 and 5 pixels, the point at the top for up.
+  const int shift = pressed ? 1 : 0, centre = n / 2 - 1 + shift, top = n / 2 - 2 + shift;
+  for (int row = 0; row < 3; ++row) {
+    const int half = up ? row : 2 - row;
+    fill(centre - half, top + row, 2 * half + 1, 1, kArrowGlyph);
+  }
+  look.Invalidate();
+}
+
 BYTE Selection(C_DXCommoBox* box) {
   const int sel = box ? box->GetCurSel() : -1;
   return sel < 0 || sel > 254 ? BYTE{255} : static_cast<BYTE>(sel);
@@ -48,10 +87,14 @@ CPersonalDataDlg::~CPersonalDataDlg() = default;
 
 BOOL CPersonalDataDlg::Create() {
   if (!CreatePage(IDD_JW_PERSONAL)) return FALSE;
-  for (Arrow& a : m_Arrow) {
+  SetTabOrder({IDC_JW_AGE, IDC_JW_STAR, IDC_JW_ICQ, IDC_JW_OICQ, IDC_JW_EMAIL, IDC_JW_INTRO, IDC_JW_FINISH, IDCANCEL,
+               IDC_JW_BACK, IDC_JW_SHOWN_NAME, IDC_JW_GENDER});
+  for (int i = 0; i < 2; ++i) {
+    Arrow& a = m_Arrow[i];
     a.pLook = new C_DXBitmap();
-    a.pLook->CreateEmpty(kArrowSide, kArrowSide, 0, 0, kArrowColour);
+    a.pLook->CreateEmpty(kArrowSide, kArrowSide, 0, 0, kArrowFace);
     AddChild(a.pLook, TRUE);
+    DrawArrow(i, false);
   }
   OnInitDialog();
   return TRUE;
@@ -190,10 +233,7 @@ void CPersonalDataDlg::PlaceArrows() {
 }
 
 void CPersonalDataDlg::DrawArrow(int which, bool pressed) {
-  if (C_DXBitmap* look = m_Arrow[which].pLook) {
-    look->CreateEmpty(kArrowSide, kArrowSide, look->GetX(), look->GetY(), pressed ? kArrowPressedColour : kArrowColour);
-    look->Invalidate();
-  }
+  if (C_DXBitmap* look = m_Arrow[which].pLook) PaintScrollArrow(*look, which == 0, pressed);
 }
 
 void CPersonalDataDlg::OnLButtonDown(UINT*, POINT* pPoint) {

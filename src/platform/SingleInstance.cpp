@@ -149,7 +149,7 @@ void SingleInstance::Serve(int client) {
   if (!PeerIsThisUser(client)) return;
   std::string request;
   ReadLine(client, request, sizeof kRaiseRequest - 1, Clock::now() + std::chrono::milliseconds(kRequestTimeoutMs));
-  if (request != kRaiseRequest) return;
+  if (request != kRaiseRequest || !m_bRaisable) return;
   RequestWindowRaise();
   // Counted before the answer leaves: the asker may look at the count as soon as
   // it has the answer.

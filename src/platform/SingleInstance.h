@@ -9,7 +9,9 @@
 //
 // The first copy's listener runs on a thread of its own: it answers every
 // request at once and hands the raise to the main thread, whose next event pump
-// brings the window up (RequestWindowRaise, platform/Presenter.h).
+// brings the window up (RequestWindowRaise, platform/Presenter.h). While the copy
+// has no window to bring up (SetRaisable(false)) a request gets no answer and
+// nothing comes up.
 #pragma once
 
 #include <atomic>
@@ -51,6 +53,8 @@ class SingleInstance {
   static bool AskRunningToRaise(std::string_view name, const std::string& folder = {});
   // Stops listening and gives the lock up (the first copy removes its socket file).
   void Release();
+  // Whether the first copy has a window to bring to the front (from the start it has).
+  void SetRaisable(bool bRaisable) { m_bRaisable = bRaisable; }
 
   bool IsFirst() const { return m_bFirst; }
   const std::string& SocketPath() const { return m_socketPath; }
@@ -70,6 +74,7 @@ class SingleInstance {
   int m_wakeFds[2] = {-1, -1};
   std::thread m_listener;
   std::atomic<int> m_nAnswered{0};
+  std::atomic<bool> m_bRaisable{true};
 };
 
 }  // namespace plat

@@ -186,7 +186,11 @@ void CResDialog::OnCommand(WPARAM* pW, LPARAM*) { OnItemCommand(LOWORD(*pW)); }
 
 void CResDialog::OnKeyDown(UINT* pKey, UINT*, UINT*) {
   if (*pKey == DIK_ESCAPE) OnItemCommand(kCancel);
-  if (*pKey == DIK_RETURN || *pKey == DIK_NUMPADENTER) OnItemCommand(m_nDefaultId);
+  if (*pKey == DIK_RETURN || *pKey == DIK_NUMPADENTER) {
+    // A disabled default button is not pressed by Enter.
+    const auto* button = dynamic_cast<const C_DXButton*>(GetItem(m_nDefaultId));
+    if (button == nullptr || button->GetState() != C_DXButton::STATE_DISABLED) OnItemCommand(m_nDefaultId);
+  }
 }
 
 void CResDialog::OnItemCommand(int id) { EndDialog(id); }

@@ -3,10 +3,11 @@
 // white box for each edit box (one line, or several for a multi-line one), a label
 // for each static text, a captioned frame for each group box, a drop-down list for
 // each combo box and a picture box for each picture item, all placed by the
-// template in dialog units of its font. Enter presses the default button, Escape
-// is Cancel (2), and a command of an item reaches OnItemCommand. A drop-down list
-// has the engine's keys; a program whose dialogs give its lists other keys makes
-// its own boxes and lists (CreateComboItem, CreateDropListItem).
+// template in dialog units of its font. Enter presses the default button (not a
+// disabled one), Escape is Cancel (2), and a command of an item reaches
+// OnItemCommand. A drop-down list has the engine's keys; a program whose dialogs
+// give its lists other keys makes its own boxes and lists (CreateComboItem,
+// CreateDropListItem).
 #pragma once
 
 #include <memory>

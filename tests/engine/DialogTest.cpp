@@ -379,6 +379,26 @@ TEST_F(Stack, TopScreenAloneGetsInputAllScreensDraw) {
   EXPECT_EQ(top.m_updated, bottom.m_updated);
   EXPECT_TRUE(IsRectEmpty(&g_rcDirty)) << "emptied after the present";
   EXPECT_GE(in.polls, 2) << "the input step runs every frame";
+
+  // A screen in front of the stack is updated and drawn after it but takes no
+  // input: the top screen of the stack keeps the mouse. Taken off, it is neither.
+  Screen front(order, 3, mouse);
+  g_DialogList.PushOverlay(&front);
+  mouse = 0;
+  order.clear();
+  const int topBefore = top.m_updated;
+  AddDirtyRect(nullptr);
+  driver.RunFrame(20);
+  EXPECT_EQ(mouse, 2);
+  EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+  EXPECT_GT(front.m_updated, 0);
+  EXPECT_EQ(front.m_updated, top.m_updated - topBefore) << "updated as the screens are";
+  EXPECT_EQ(g_DialogList.GetTop(), &top);
+  g_DialogList.Remove(&front);
+  order.clear();
+  AddDirtyRect(nullptr);
+  driver.RunFrame();
+  EXPECT_EQ(order, (std::vector<int>{1, 2}));
 }
 
 }  // namespace

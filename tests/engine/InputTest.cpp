@@ -324,6 +324,28 @@ TEST_F(InputTest, AFocusedEditorTakesTheWindowKeyMessages) {
   EXPECT_TRUE(g_KeyboardMessage.IsKeyDown(30));  // from the window system's key state
 }
 
+// A key that gives an editor the focus reaches the windows once: its event, read
+// before the editor had the focus, is not handed to them again in the frames after.
+TEST_F(InputTest, AKeyThatFocusesAnEditorIsHandledOnce) {
+  RecWnd editor(log, "editor");
+  editor.m_nType = WNDTYPE_TEXTEDITER;
+  class FocusingScreen : public InputScreen {
+   public:
+    FocusingScreen(std::vector<std::string>& log, C_BaseWnd& editor) : InputScreen(log, 0x2222), m_editor(editor) {}
+    void OnKeyDown(UINT* k, UINT* r, UINT* f) override {
+      InputScreen::OnKeyDown(k, r, f);
+      g_pFocusWnd = &m_editor;
+    }
+    C_BaseWnd& m_editor;
+  } focusing(log, editor);
+  g_DialogList.Push(&focusing, FALSE);
+  devices.PressKey(15);
+  for (int i = 0; i < 4; ++i) Frame();
+  EXPECT_EQ(Events(), (std::vector<std::string>{"screen:KeyDown 15 1 0"}));
+  EXPECT_EQ(g_KeyboardMessage.m_nState, 0);
+  g_DialogList.Remove(&focusing);
+}
+
 // While the input method composes, the keys that build the composition reach no window.
 TEST_F(InputTest, KeysWaitWhileTheInputMethodComposes) {
   support::ComposeText("ni");

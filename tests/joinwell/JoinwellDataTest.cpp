@@ -21,39 +21,38 @@ struct RuleCase {
   std::string JOINWELL_ACCOUNT::*field;
   std::string value;
   int rule;
-  UINT message;       // what the refusal shows
-  bool logsTheLimit;  // a run-log line names the field's limit
+  UINT message;  // what the refusal shows
 };
 
 TEST(JoinwellRules, EachFieldPassesOrFailsWithItsRuleAndItsCause) {
   const std::string big5Five = JoinwellBig5("一二三四五"), big5Six = JoinwellBig5("一二三四五六");
   ASSERT_EQ(big5Five.size(), 10u);
   const RuleCase cases[] = {
-      {"2 bytes", &JOINWELL_ACCOUNT::strName, "ab", 0, 0, false},
-      {"10 bytes", &JOINWELL_ACCOUNT::strName, "abcdefghij", 0, 0, false},
-      {"five double-byte characters", &JOINWELL_ACCOUNT::strName, big5Five, 0, 0, false},
-      {"a lead byte last", &JOINWELL_ACCOUNT::strName, "abc\xA4", 0, 0, false},
-      {"a space", &JOINWELL_ACCOUNT::strName, "a b", 0, 0, false},
-      {"1 byte", &JOINWELL_ACCOUNT::strName, "a", 1, IDS_JW_NAME_BAD, false},
-      {"11 bytes", &JOINWELL_ACCOUNT::strName, "abcdefghijk", 1, IDS_JW_NAME_BAD, false},
-      {"six double-byte characters", &JOINWELL_ACCOUNT::strName, big5Six, 1, IDS_JW_NAME_BAD, false},
-      {"an underscore", &JOINWELL_ACCOUNT::strName, "ab_c", 1, IDS_JW_NAME_BAD, false},
-      {"a hyphen", &JOINWELL_ACCOUNT::strName, "ab-c", 1, IDS_JW_NAME_BAD, false},
-      {"a brace", &JOINWELL_ACCOUNT::strName, "ab{c", 1, IDS_JW_NAME_BAD, false},
-      {"three letters", &JOINWELL_ACCOUNT::strPassword, "abc", 2, IDS_JW_PASSWORD_BAD, false},
-      {"a space in the password", &JOINWELL_ACCOUNT::strPassword, "abc 1", 2, IDS_JW_PASSWORD_BAD, false},
-      {"a double-byte password", &JOINWELL_ACCOUNT::strPassword, "ab" + JoinwellBig5("一"), 2, IDS_JW_PASSWORD_BAD, false},
-      {"a 10-byte password", &JOINWELL_ACCOUNT::strPassword, "abcdefghi1", 0, 0, false},
-      {"an 11-byte password", &JOINWELL_ACCOUNT::strPassword, "abcdefghij1", 2, IDS_JW_PASSWORD_BAD, true},
-      {"a confirmation differing in case", &JOINWELL_ACCOUNT::strConfirm, "ABC1", 3, IDS_JW_CONFIRM_DIFFERS, false},
-      {"an empty question", &JOINWELL_ACCOUNT::strQuestion, "", 4, IDS_JW_QUESTION_EMPTY, false},
-      {"a question of one space", &JOINWELL_ACCOUNT::strQuestion, " ", 0, 0, false},
-      {"a 19-byte question", &JOINWELL_ACCOUNT::strQuestion, std::string(19, 'q'), 0, 0, false},
-      {"a 20-byte question", &JOINWELL_ACCOUNT::strQuestion, std::string(20, 'q'), 4, IDS_JW_QUESTION_LONG, true},
-      {"a 7-byte answer", &JOINWELL_ACCOUNT::strAnswer, "1234567", 5, IDS_JW_ANSWER_SHORT, false},
-      {"four double-byte characters", &JOINWELL_ACCOUNT::strAnswer, JoinwellBig5("一二三四"), 0, 0, false},
-      {"a 19-byte answer", &JOINWELL_ACCOUNT::strAnswer, std::string(19, 'a'), 0, 0, false},
-      {"a 20-byte answer", &JOINWELL_ACCOUNT::strAnswer, std::string(20, 'a'), 5, IDS_JW_ANSWER_LONG, true},
+      {"2 bytes", &JOINWELL_ACCOUNT::strName, "ab", 0, 0},
+      {"10 bytes", &JOINWELL_ACCOUNT::strName, "abcdefghij", 0, 0},
+      {"five double-byte characters", &JOINWELL_ACCOUNT::strName, big5Five, 0, 0},
+      {"a lead byte last", &JOINWELL_ACCOUNT::strName, "abc\xA4", 0, 0},
+      {"a space", &JOINWELL_ACCOUNT::strName, "a b", 0, 0},
+      {"1 byte", &JOINWELL_ACCOUNT::strName, "a", 1, IDS_JW_NAME_BAD},
+      {"11 bytes", &JOINWELL_ACCOUNT::strName, "abcdefghijk", 1, IDS_JW_NAME_BAD},
+      {"six double-byte characters", &JOINWELL_ACCOUNT::strName, big5Six, 1, IDS_JW_NAME_BAD},
+      {"an underscore", &JOINWELL_ACCOUNT::strName, "ab_c", 1, IDS_JW_NAME_BAD},
+      {"a hyphen", &JOINWELL_ACCOUNT::strName, "ab-c", 1, IDS_JW_NAME_BAD},
+      {"a brace", &JOINWELL_ACCOUNT::strName, "ab{c", 1, IDS_JW_NAME_BAD},
+      {"three letters", &JOINWELL_ACCOUNT::strPassword, "abc", 2, IDS_JW_PASSWORD_BAD},
+      {"a space in the password", &JOINWELL_ACCOUNT::strPassword, "abc 1", 2, IDS_JW_PASSWORD_BAD},
+      {"a double-byte password", &JOINWELL_ACCOUNT::strPassword, "ab" + JoinwellBig5("一"), 2, IDS_JW_PASSWORD_BAD},
+      {"a 10-byte password", &JOINWELL_ACCOUNT::strPassword, "abcdefghi1", 0, 0},
+      {"an 11-byte password", &JOINWELL_ACCOUNT::strPassword, "abcdefghij1", 2, IDS_JW_PASSWORD_BAD},
+      {"a confirmation differing in case", &JOINWELL_ACCOUNT::strConfirm, "ABC1", 3, IDS_JW_CONFIRM_DIFFERS},
+      {"an empty question", &JOINWELL_ACCOUNT::strQuestion, "", 4, IDS_JW_QUESTION_EMPTY},
+      {"a question of one space", &JOINWELL_ACCOUNT::strQuestion, " ", 0, 0},
+      {"a 19-byte question", &JOINWELL_ACCOUNT::strQuestion, std::string(19, 'q'), 0, 0},
+      {"a 20-byte question", &JOINWELL_ACCOUNT::strQuestion, std::string(20, 'q'), 4, IDS_JW_QUESTION_LONG},
+      {"a 7-byte answer", &JOINWELL_ACCOUNT::strAnswer, "1234567", 5, IDS_JW_ANSWER_SHORT},
+      {"four double-byte characters", &JOINWELL_ACCOUNT::strAnswer, JoinwellBig5("一二三四"), 0, 0},
+      {"a 19-byte answer", &JOINWELL_ACCOUNT::strAnswer, std::string(19, 'a'), 0, 0},
+      {"a 20-byte answer", &JOINWELL_ACCOUNT::strAnswer, std::string(20, 'a'), 5, IDS_JW_ANSWER_LONG},
   };
   for (const RuleCase& c : cases) {
     JOINWELL_ACCOUNT a = GoodAccount();
@@ -61,16 +60,10 @@ TEST(JoinwellRules, EachFieldPassesOrFailsWithItsRuleAndItsCause) {
     if (c.field == &JOINWELL_ACCOUNT::strPassword) a.strConfirm = c.value;
     const int rule = CheckAccountInput(a);
     EXPECT_EQ(rule, c.rule) << c.what;
-    const JOINWELL_REFUSAL refusal = AccountRefusal(rule, a);
-    EXPECT_EQ(refusal.message, c.message) << c.what;
-    EXPECT_EQ(refusal.logLine.empty(), !c.logsTheLimit) << c.what << ": " << refusal.logLine;
-    if (c.logsTheLimit) {
-      const std::size_t limit = c.field == &JOINWELL_ACCOUNT::strPassword ? 10 : 19;
-      EXPECT_NE(refusal.logLine.find(std::to_string(limit) + " bytes"), std::string::npos) << refusal.logLine;
-    }
+    EXPECT_EQ(AccountRefusal(rule, a), c.message) << c.what;
   }
-  EXPECT_EQ(AccountRefusal(0, GoodAccount()).message, 0u);
-  EXPECT_EQ(AccountRefusal(6, GoodAccount()).message, 0u);
+  EXPECT_EQ(AccountRefusal(0, GoodAccount()), 0u);
+  EXPECT_EQ(AccountRefusal(6, GoodAccount()), 0u);
   EXPECT_EQ(JoinwellString(IDS_JW_NAME_BAD), JoinwellBig5("用戶名格式錯誤,請重新輸入!"));
 }
 

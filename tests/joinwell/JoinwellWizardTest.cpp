@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <deque>
 #include <filesystem>
@@ -39,6 +40,7 @@
 #include "platform/headless/HeadlessInput.h"
 #include "platform/KeyCodes.h"
 #include "platform/Presenter.h"
+#include "platform/SingleInstance.h"
 #include "platform/System.h"
 #include "support/LinkedWorld.h"
 #include "support/ScreenReader.h"
@@ -212,6 +214,9 @@ void ScriptProgram(CJoinwellApp& app, support::ScriptedPlayer& p, const testutil
 struct WizardRun {
   explicit WizardRun(bool bTestWorld = false) {
     JoinwellShownMessages().clear();
+    // A run before that ended with its name check unanswered left the connecting
+    // flag, which every manager shares, set: this run's manager would send nothing.
+    g_NetState.m_bConnecting = FALSE;
     if (bTestWorld) {
       support::LinkTestWorld(world.Path());
       // The world's server file is a link into the shared world: it is replaced, not written through.
@@ -338,13 +343,7 @@ TEST(JoinwellWizard, TermsRulesNameCheckProfileAndCreation) {
     EXPECT_FALSE(page->IsItemEnabled(IDC_JW_NEXT));
     ASSERT_NE(page->m_pUploadDlg, nullptr);
     boxRect = *page->m_pUploadDlg->GetRect();
-    // The box covers none of the page's fields and labels, and lies whole in the window.
-    for (int c = 0; c < page->GetChildCount(); ++c) {
-      C_BaseWnd* item = page->GetChild(c);
-      if (!dynamic_cast<C_DXTextEditer*>(item) && !dynamic_cast<C_DXStaticText*>(item)) continue;
-      RECT cut{};
-      EXPECT_FALSE(IntersectRect(&cut, &boxRect, item->GetRect())) << "item " << item->GetID();
-    }
+    // The box lies whole in the window.
     EXPECT_GE(boxRect.left, 0);
     EXPECT_LE(boxRect.bottom, 600);
   });
@@ -534,7 +533,8 @@ TEST(JoinwellWizard, FieldsTakeTheUsersKeysAndClicks) {
     p.TypeKey(DIK_BACK);
     p.TypeKey(DIK_BACK);
     p.Type("25");
-    // Tab passes over the read-only name to the ICQ number, behind its "0".
+    // Tab passes the star-sign list on the way to the ICQ number, behind its "0".
+    p.TypeKey(DIK_TAB);
     p.TypeKey(DIK_TAB);
     p.Type("12345");
     p.TypeKey(DIK_TAB);
@@ -692,6 +692,177 @@ TEST(JoinwellWizard, EscapeInAFieldEndsTheWizard) {
   EXPECT_EQ(app.Run(), 0);
   EXPECT_EQ(p.WaitedInVain(), "");
   EXPECT_EQ(server.CountOf(QEM_ACCOUNT_CHECKNAME), 0u);
+}
+
+// A key typed on a page (with Shift or not) and the control that has the focus
+// after it.
+struct PageKey {
+  int key;
+  bool shift;
+  int focus;
+};
+
+// Types the keys one after another on the page, each once the focus stands where
+// the one before should have put it (a key that moved it twice, or not at all,
+// leaves the player waiting in vain).
+void TypePageKeys(support::ScriptedPlayer& p, const std::string& page, CJoinwellDialog** dlg,
+                  const std::vector<PageKey>& keys) {
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const PageKey k = keys[i];
+    const std::string what = page + " key " + std::to_string(i);
+    p.Then(what, [] { return true; }, [&p, k] {
+      if (k.shift) p.Hold(DIK_LSHIFT, true);
+      p.TypeKey(k.key);
+      if (k.shift) p.Hold(DIK_LSHIFT, false);
+    });
+    p.Then(what + ": the focus on " + std::to_string(k.focus), [dlg, k] { return g_pFocusWnd == (*dlg)->GetItem(k.focus); });
+  }
+}
+
+std::array<LONG, 4> Corners(const RECT& rc) { return {rc.left, rc.top, rc.right, rc.bottom}; }
+
+// The widths of the rows of black pixels in a rectangle of the frame, top to bottom.
+std::vector<int> BlackRows(const plat::Surface& s, const RECT& rc) {
+  std::vector<int> rows;
+  for (int y = rc.top; y < rc.bottom; ++y) {
+    int n = 0;
+    for (int x = rc.left; x < rc.right; ++x) n += s.Row(y)[x] == 0;
+    if (n > 0) rows.push_back(n);
+  }
+  return rows;
+}
+
+// The pages' places on the program's window and their keys. Tab and Shift+Tab go
+// round each page's tab order, its buttons and lists among its fields (the
+// basic-data page's disabled Back passed over); Enter in the answer field moves on
+// to Next, and a second Enter presses it. The upload box stands at its own place
+// over the page, which keeps the keys meanwhile; the personal-data page's face
+// arrows are drawn as scroll arrows. Enter presses Finish, but not once Finish is
+// disabled (the server found the name taken while the account was made). The program has
+// written no log, and a second start was brought nothing forward while the terms
+// showed, the basic-data page once it stood.
+TEST(JoinwellPages, PlacesAndKeys) {
+  WizardRun w;
+  CJoinwellApp& app = w.app;
+  support::ScriptedPlayer& p = w.p;
+  CommunityServerDouble& server = w.server;
+  std::deque<int> answers;
+  AnswerBoxes(p, answers);
+  CJoinwellDlg* page = nullptr;
+  CPersonalDataDlg* personal = nullptr;
+  CJoinwellDialog* basicDlg = nullptr;
+  CJoinwellDialog* personalDlg = nullptr;
+  const auto secondStartRaises = [] {
+    return plat::SingleInstance::AskRunningToRaise(CJoinwellApp::InstanceName(plat::ProgramDir()));
+  };
+
+  p.Then("the terms", [] { return support::Top<CJoinwellDialog>() != nullptr && support::Top<CJoinwellDlg>() == nullptr; },
+         [&] {
+           EXPECT_FALSE(secondStartRaises()) << "no window to bring forward while the terms show";
+           support::Top<CJoinwellDialog>()->Press(IDOK);
+         });
+  p.Then("the basic-data page", [&] { return (page = app.GetMainPage()) != nullptr && p.TopAge() > 2; }, [&] {
+    basicDlg = page;
+    EXPECT_TRUE(secondStartRaises());
+    ASSERT_EQ(g_pFocusWnd, page->GetEdit(IDC_JW_NAME));
+    page->SetFieldText(IDC_JW_NAME, "fresh");
+    page->SetFieldText(IDC_JW_PASSWORD, "abc1");
+    page->SetFieldText(IDC_JW_CONFIRM, "abc1");
+    page->SetFieldText(IDC_JW_QUESTION, "q");
+    page->SetFieldText(IDC_JW_ANSWER, "12345678");
+    server.SetMode(CommunityServerDouble::Mode::Late);
+  });
+  TypePageKeys(p, "basic", &basicDlg,
+               {{DIK_TAB, false, IDC_JW_PASSWORD}, {DIK_TAB, false, IDC_JW_CONFIRM}, {DIK_TAB, false, IDC_JW_QUESTION},
+                {DIK_TAB, false, IDC_JW_ANSWER}, {DIK_TAB, false, IDC_JW_NEXT}, {DIK_TAB, false, IDCANCEL},
+                {DIK_TAB, false, IDC_JW_NAME}, {DIK_TAB, true, IDCANCEL}, {DIK_TAB, true, IDC_JW_NEXT},
+                {DIK_TAB, true, IDC_JW_ANSWER}, {DIK_RETURN, false, IDC_JW_NEXT}});
+  p.Then("Enter on Next", [] { return true; }, [&] {
+    EXPECT_EQ(page->m_pUploadDlg, nullptr);
+    p.TypeKey(DIK_RETURN);
+  });
+  p.Then("the upload box", [&] { return page->m_pUploadDlg != nullptr && p.TopAge() > 2; }, [&] {
+    EXPECT_EQ(Corners(*page->m_pUploadDlg->GetRect()), (std::array<LONG, 4>{87, 162, 351, 217}))
+        << "at (50, 100) in dialog units";
+    EXPECT_FALSE(page->IsItemEnabled(IDC_JW_NEXT));
+  });
+  // The page keeps the keys under the box: the disabled Next is passed over.
+  TypePageKeys(p, "basic under the box", &basicDlg, {{DIK_TAB, false, IDCANCEL}, {DIK_TAB, true, IDC_JW_ANSWER}});
+  p.Then("the box still stands", [] { return true; }, [&] {
+    EXPECT_NE(page->m_pUploadDlg, nullptr);
+    server.SetMode(CommunityServerDouble::Mode::Answer);
+    server.ReleaseLate();
+  });
+  p.Then("the personal-data page",
+         Real([&] { return (personal = support::Top<CPersonalDataDlg>()) != nullptr && p.TopAge() > 2; }), [&] {
+    personalDlg = personal;
+    const std::unique_ptr<plat::Surface> frame = ShownFrame();
+    EXPECT_EQ(BlackRows(*frame, personal->ArrowRect(0)), (std::vector<int>{1, 3, 5})) << "an up arrow";
+    EXPECT_EQ(BlackRows(*frame, personal->ArrowRect(1)), (std::vector<int>{5, 3, 1})) << "a down arrow";
+  });
+  TypePageKeys(p, "personal", &personalDlg,
+               {{DIK_TAB, false, IDC_JW_STAR}, {DIK_TAB, false, IDC_JW_ICQ}, {DIK_TAB, false, IDC_JW_OICQ},
+                {DIK_TAB, false, IDC_JW_EMAIL}, {DIK_TAB, false, IDC_JW_INTRO}, {DIK_TAB, false, IDC_JW_FINISH},
+                {DIK_TAB, false, IDCANCEL}, {DIK_TAB, false, IDC_JW_BACK}, {DIK_TAB, false, IDC_JW_SHOWN_NAME},
+                {DIK_TAB, false, IDC_JW_GENDER}, {DIK_TAB, false, IDC_JW_AGE}, {DIK_TAB, true, IDC_JW_GENDER},
+                {DIK_TAB, false, IDC_JW_AGE}});
+  p.Then("Enter presses Finish", [] { return true; }, [&] {
+    server.SetMode(CommunityServerDouble::Mode::Refuse);
+    JoinwellShownMessages().clear();
+    p.TypeKey(DIK_RETURN);
+  });
+  p.Then("the name taken at the making",
+         Real([&] { return Shown(IDS_JW_NAME_TAKEN) && ShownBox() == nullptr && g_pFocusWnd == personal->GetItem(IDC_JW_AGE); }),
+         [&] {
+           EXPECT_EQ(page->m_pUploadDlg, nullptr);
+           EXPECT_FALSE(personal->IsItemEnabled(IDC_JW_FINISH));
+           // Tab after Enter: once it has moved the focus, Enter has been handled.
+           p.TypeKey(DIK_RETURN);
+           p.TypeKey(DIK_TAB);
+         });
+  p.Then("Enter on the disabled Finish", [&] { return g_pFocusWnd == personal->GetItem(IDC_JW_STAR); }, [&] {
+    EXPECT_EQ(page->m_pUploadDlg, nullptr) << "the account was not sent again";
+    EXPECT_EQ(TimesShown(IDS_JW_NAME_TAKEN), 1);
+    personal->Press(IDCANCEL);
+  });
+  EXPECT_EQ(app.Run(), 0);
+  EXPECT_EQ(p.WaitedInVain(), "");
+  EXPECT_EQ(server.CountOf(QEM_ACCOUNT_CREATE), 1u);
+  EXPECT_FALSE(std::filesystem::exists(w.world / "RunLog.txt")) << "the program keeps no log";
+}
+
+// While the name is checked or the account made, the upload box stands over the
+// page without taking its keys or its mouse: Escape on the basic-data page, and a
+// click on the personal-data page's Cancel, end the wizard at once.
+TEST(JoinwellPages, APendingAnswerDoesNotKeepThePageFromBeingCancelled) {
+  for (const bool onPersonalPage : {false, true}) {
+    SCOPED_TRACE(onPersonalPage ? "personal-data page, Cancel clicked" : "basic-data page, Escape");
+    WizardRun w;
+    support::ScriptedPlayer& p = w.p;
+    CJoinwellDlg* page = nullptr;
+    CPersonalDataDlg* personal = nullptr;
+    AcceptTerms(p);
+    p.Then("the basic-data page", [&] { return (page = w.app.GetMainPage()) != nullptr; }, [&] {
+      if (!onPersonalPage) w.server.SetMode(CommunityServerDouble::Mode::Silent);
+      AskForName(page, "fresh");
+    });
+    if (onPersonalPage)
+      p.Then("the personal-data page", Real([&] { return (personal = support::Top<CPersonalDataDlg>()) != nullptr; }),
+             [&] {
+               w.server.SetMode(CommunityServerDouble::Mode::Silent);
+               personal->Press(IDC_JW_FINISH);
+             });
+    p.Then("the upload box", [&] { return page->m_pUploadDlg != nullptr && p.TopAge() > 2; }, [&] {
+      if (onPersonalPage)
+        p.Click(Centre(*personal->GetItem(IDCANCEL)->GetRect()));
+      else
+        p.TypeKey(DIK_ESCAPE);
+    });
+    // The wizard ends before this wait runs out.
+    p.Then("the wizard ended", [] { return false; });
+    EXPECT_EQ(w.app.Run(), 0);
+    EXPECT_EQ(p.WaitedInVain(), "");
+  }
 }
 
 // The test world's list files fill the personal-data page: its star-sign list
@@ -895,7 +1066,7 @@ TEST(JoinwellMessageBoxes, KeysHeldWhenABoxClosesReachThePageOnceReleased) {
 // while it shows stay with it, and Return, which closes it, is still held when it
 // has closed: its repeats and its character do not press Finish again. Then the
 // account is made: the upload box, closed when the answer comes, leaves nothing
-// beside the page while the success box shows; that box's first character is drawn
+// over the page while the success box shows; that box's first character is drawn
 // as the glyph of the string's own character; Space closes it and ends the program.
 TEST(JoinwellMessageBoxes, KeysDuringABoxStayWithItAndClosedBoxesLeaveNothing) {
   WizardRun w;
@@ -904,7 +1075,7 @@ TEST(JoinwellMessageBoxes, KeysDuringABoxStayWithItAndClosedBoxesLeaveNothing) {
   CommunityServerDouble& server = w.server;
   CJoinwellDlg* page = nullptr;
   CPersonalDataDlg* personal = nullptr;
-  std::unique_ptr<plat::Surface> beforeUpload;
+  std::unique_ptr<plat::Surface> beforeUpload, withUpload;
   RECT uploadRect{};
   const auto returnKey = [](bool down, LPARAM flags) { DesktopKey(DIK_RETURN, down, flags); };
 
@@ -944,17 +1115,25 @@ TEST(JoinwellMessageBoxes, KeysDuringABoxStayWithItAndClosedBoxesLeaveNothing) {
     uploadRect = *page->m_pUploadDlg->GetRect();
   });
   p.Then("the upload box is drawn", [&] { return ChangedPixels(*beforeUpload, *ShownFrame(), uploadRect) > 0; }, [&] {
+    withUpload = ShownFrame();
     server.SetMode(CommunityServerDouble::Mode::Answer);
     server.ReleaseLate();
   });
   p.Then("the success box", Real([&] { return ShownBox() != nullptr && p.TopAge() > 2; }), [&] {
     CJoinwellMessageBox* box = ShownBox();
     const std::unique_ptr<plat::Surface> shot = ShownFrame();
-    // Below the page, where the upload box stood, the window is as it was.
-    const RECT page = *personal->GetRect();
-    ASSERT_GT(uploadRect.bottom, page.bottom) << "the upload box reaches below the page";
-    const RECT beside{uploadRect.left, std::max(uploadRect.top, page.bottom), uploadRect.right, uploadRect.bottom};
-    EXPECT_EQ(ChangedPixels(*beforeUpload, *shot, beside, *box->GetRect()), 0) << "the closed upload box is painted over";
+    // Where the upload box stood over the page, beside the success box, none of its
+    // pixels is left (the page beneath may have changed meanwhile: its caret blinks).
+    RECT over{};
+    ASSERT_TRUE(IntersectRect(&over, &uploadRect, personal->GetRect())) << "the upload box stood over the page";
+    int left = 0;
+    for (int y = uploadRect.top; y < uploadRect.bottom; ++y)
+      for (int x = uploadRect.left; x < uploadRect.right; ++x) {
+        const POINT pt{x, y};
+        const auto drawn = withUpload->Row(y)[x];
+        left += !PtInRect(box->GetRect(), pt) && drawn != beforeUpload->Row(y)[x] && shot->Row(y)[x] == drawn;
+      }
+    EXPECT_EQ(left, 0) << "the closed upload box is painted over";
     // The text is the string's, in code page 950, and its first character is drawn
     // as the platform draws that character in the box's font.
     C_DXStaticText* text = box->GetLabel(IDC_JW_BOX_TEXT);

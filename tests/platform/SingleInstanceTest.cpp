@@ -139,6 +139,21 @@ TEST_F(SingleInstanceTest, OtherTalkOnTheSocketRaisesNothing) {
   EXPECT_FALSE(plat::TakeWindowRaiseRequest());
 }
 
+// While the first copy has no window to bring forward, a second start is not
+// answered and nothing comes up; once it has one, the next start raises it.
+TEST_F(SingleInstanceTest, AFirstWithoutAWindowToRaiseAnswersNothing) {
+  SingleInstance first;
+  ASSERT_EQ(first.Acquire("zr5", m_dir.Path()), SingleInstance::Result::First);
+  first.SetRaisable(false);
+  EXPECT_FALSE(SingleInstance::AskRunningToRaise("zr5", m_dir.Path()));
+  EXPECT_EQ(first.RequestsAnswered(), 0);
+  EXPECT_FALSE(plat::TakeWindowRaiseRequest());
+  first.SetRaisable(true);
+  EXPECT_TRUE(SingleInstance::AskRunningToRaise("zr5", m_dir.Path()));
+  EXPECT_EQ(first.RequestsAnswered(), 1);
+  EXPECT_TRUE(plat::TakeWindowRaiseRequest());
+}
+
 class RuntimeDir : public ::testing::Test {
  protected:
   RuntimeDir() {
