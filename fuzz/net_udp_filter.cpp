@@ -36,9 +36,9 @@ std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
           // once more just past it.
           Concat({{1, 0, 20}, Message(0x501, 6, 12), {1, 180, 20}, Message(0x501, 6, 12), {1, 1, 20},
                   Message(0x501, 6, 12)}),
-          // Datagrams of a header alone, one byte short of it, and one whose size field
-          // says a byte more or less than it holds.
-          Concat({{1, 0, 8}, Message(0x501, 8), {1, 0, 7}, Shorter(Message(0x501, 9)), {2, 0, 10},
+          // Datagrams of a header alone and of one byte short of it (its size field
+          // saying so), and one whose size field says a byte more or less than it holds.
+          Concat({{1, 0, 8}, Message(0x501, 8), {1, 0, 7}, SizeSays(Shorter(Message(0x501, 9)), 7), {2, 0, 10},
                   SizeSays(Message(0x501, 10, 2), 11), {2, 0, 10}, SizeSays(Message(0x501, 11, 2), 9)})};
 }
 

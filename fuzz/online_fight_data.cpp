@@ -92,9 +92,10 @@ std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
     }
     seeds.push_back(std::move(s));
   }
-  // The last card of the hand and one past it (and one before the first), a side one
-  // past the two; a message whose size says one byte more than it holds, and one
-  // whose command says one byte more than the message carries.
+  // The last card of the hand and one past it (and -1, which the record carries as
+  // 255), a side one
+  // past the two; a message whose size says one byte more than it holds, one whose
+  // command says one byte more than the message carries, and one that says both.
   std::vector<std::uint8_t> s = {3};
   message(s, 0, FIGHTCOMMAND_TYPE_EndWait, 0);
   message(s, 1, FIGHTCOMMAND_TYPE_EndWait, 0);
@@ -106,6 +107,9 @@ std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
   put(s, false, longer);
   std::vector<std::uint8_t> record = GuestDataMessage(1, FIGHTCOMMAND_TYPE_PlayCard, FIGHT_PLAY_ATTACK);
   record[8] = static_cast<std::uint8_t>(record.size() - 8 + 1);
+  put(s, false, record);
+  // Both: the message and its command one byte longer than what came.
+  ++record[2];
   put(s, false, record);
   seeds.push_back(std::move(s));
   return seeds;
