@@ -93,9 +93,9 @@ std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
     seeds.push_back(std::move(s));
   }
   // The last card of the hand and one past it (and -1, which the record carries as
-  // 255), a side one
-  // past the two; a message whose size says one byte more than it holds, one whose
-  // command says one byte more than the message carries, and one that says both.
+  // 255), a side one past the two; a message whose size says one byte more than it
+  // holds, one whose command says one byte more than the message carries, and one
+  // that says both.
   std::vector<std::uint8_t> s = {3};
   message(s, 0, FIGHTCOMMAND_TYPE_EndWait, 0);
   message(s, 1, FIGHTCOMMAND_TYPE_EndWait, 0);
