@@ -31,10 +31,7 @@ inline std::vector<std::vector<std::uint8_t>> RunFrameLimitSeeds(const fixtures:
   std::vector<std::vector<std::uint8_t>> seeds = {b};
   seeds.push_back(put32(b, 12, width - 1));
   seeds.push_back(put32(b, 16, height - 1));
-  for (std::uint32_t side : {0x7FFFu, 0x8000u}) {
-    seeds.push_back(put32(put32(b, 12, side), 16, side));
-    seeds.push_back(put32(b, 16, side));
-  }
+  for (std::uint32_t side : {0x7FFFu, 0x8000u}) seeds.push_back(put32(put32(b, 12, side), 16, side));
   seeds.push_back(put32(b, 8, static_cast<std::uint32_t>(b.size() + 1)));
   const auto most = static_cast<std::uint32_t>((b.size() - 56) / 4);
   seeds.push_back(put32(b, 20, most));

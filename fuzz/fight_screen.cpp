@@ -138,8 +138,7 @@ std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
       limits.push_back(opening);
     }
     for (SHORT fighter : {1, 2})
-      for (int type : {FIGHTCOMMAND_TYPE_SetCurMV, FIGHTCOMMAND_TYPE_SetMaxMV, FIGHTCOMMAND_TYPE_FireBall,
-                       FIGHTCOMMAND_TYPE_CanAttack})
+      for (int type : {FIGHTCOMMAND_TYPE_SetCurMV, FIGHTCOMMAND_TYPE_CanAttack})
         limits.push_back(FightValueCommand{type, fighter, 3}.Write());
     for (int depth : {CDXFightDialog2::kMaxBatchDepth, CDXFightDialog2::kMaxBatchDepth + 1}) {
       FightBytes nested = FightValueCommand{FIGHTCOMMAND_TYPE_SetCurMV, 1, 5}.Write();

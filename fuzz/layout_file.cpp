@@ -111,8 +111,9 @@ std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
     d.Add(radio);
     return d;
   };
+  // The record-shaped twin reads the same controls: it gets the seed past the limits.
   for (std::uint8_t twin : {0, 1})
-    for (int past = 0; past < 3; ++past) {
+    for (int past = twin; past < 3 - twin; ++past) {
       auto bytes = LayoutBytes(File{.dialogs = {limits(past == 1, past == 2), Dialog{.id = 3}}});
       bytes.insert(bytes.begin(), twin);
       seeds.push_back(std::move(bytes));
