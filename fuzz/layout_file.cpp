@@ -99,7 +99,7 @@ std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
     const int bar = d.Add(At(ScrollBar{}, 0, 0, 16, 100));
     const int list = d.Add(At(ListBox{.scrollBar = bar + over, .items = {"a"}}, 20, 0, 80, 100));
     const int button = d.Add(At(Button{.caption = "b"}, 0, 120, 40, 20));
-    const int combo = d.Add(At(ComboBox{.dropList = list, .dropButton = button + over * 2}, 50, 120, 80, 20));
+    const int combo = d.Add(At(ComboBox{.dropList = list, .dropButton = button + over}, 50, 120, 80, 20));
     d.Add(At(ListCtrl{.widths = {10, 20}, .scrollBar = bar, .cells = {Cell{.control = combo + over}}}, 0, 150, 90, 40));
     Control radio = At(RadioGroup{.captions = {"x"}}, 0, 200, 40, 40);
     radio.typeAhead = UICTRL_TYPE_COUNT - (typePast ? 0 : 1);
