@@ -3,9 +3,11 @@
 // field set to the message's length, as the transport guarantees.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "platform/WinTypes.h"
 
@@ -20,4 +22,17 @@ inline void FillFuzzNetMessage(BYTE* msg, SHORT type, const std::uint8_t* data, 
   std::memcpy(msg + 2, data + 1, size - 1);
   msg[2] = static_cast<BYTE>(len);
   msg[3] = static_cast<BYTE>(len >> 8);
+}
+
+// The message with its text running to its last byte, unterminated (zeros in the
+// text's place made letters), and its length field (at lengthAt, when the text has
+// one) saying `past` bytes more than there are.
+inline std::vector<BYTE> TextToEnd(std::vector<BYTE> msg, std::size_t textAt, std::size_t lengthAt = 0, int past = 0) {
+  std::replace(msg.begin() + static_cast<std::ptrdiff_t>(textAt), msg.end(), BYTE{0}, BYTE{'x'});
+  if (lengthAt != 0) {
+    const std::size_t length = msg.size() - textAt + static_cast<std::size_t>(past);
+    msg[lengthAt] = static_cast<BYTE>(length);
+    msg[lengthAt + 1] = static_cast<BYTE>(length >> 8);
+  }
+  return msg;
 }

@@ -34,6 +34,19 @@ inline std::vector<std::uint8_t> CountOneMore(std::vector<std::uint8_t> bytes, s
   return bytes;
 }
 
+// Two seeds from the bytes: the little-endian 32-bit count at `at` set to the most
+// entries of `least` bytes each that the bytes after it can hold, and one more.
+inline std::vector<std::vector<std::uint8_t>> CountAtMost(const std::vector<std::uint8_t>& bytes, std::size_t at,
+                                                          std::size_t least) {
+  const auto most = static_cast<std::uint32_t>((bytes.size() - at - 4) / least);
+  std::vector<std::vector<std::uint8_t>> seeds;
+  for (std::uint32_t n : {most, most + 1}) {
+    seeds.push_back(bytes);
+    for (std::size_t i = 0; i < 4; ++i) seeds.back()[at + i] = static_cast<std::uint8_t>(n >> (8 * i));
+  }
+  return seeds;
+}
+
 // The bytes with the little-endian 16-bit size field at `at`, which holds 32767, one
 // more: a signed field past its most.
 inline std::vector<std::uint8_t> SizeFieldPast(std::vector<std::uint8_t> bytes, std::size_t at) {

@@ -86,7 +86,55 @@ std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
   // A UTF-16 string and a count in the 32-bit form.
   const std::vector<std::uint8_t> wide = {kString, 0xFF, 0xFE, 0xFF, 0x02, 'h', 0, 0x2D, 0x4E,
                                           kCount, 0xFF, 0xFF, 0x01, 0x00, 0x00, 0x00, 'x'};
-  return {file.Detach(), wide};
+  std::vector<std::vector<std::uint8_t>> seeds = {file.Detach(), wide};
+  // Every length and count at its bound (what is left) and one past it: the byte, word
+  // and double-word forms of a string and of a count, and a wide string.
+  const auto limit = [&](std::vector<std::uint8_t> head, std::size_t held) {
+    for (std::size_t more : {std::size_t{0}, std::size_t{1}}) {
+      std::vector<std::uint8_t> s = head;
+      s.resize(s.size() + held - more, kRaw);
+      seeds.push_back(std::move(s));
+    }
+  };
+  limit({kString, 0xFE}, 0xFE);
+  limit({kString, 0xFF, 0x2C, 0x01}, 300);
+  limit({kString, 0xFF, 0xFF, 0xFF, 0x2C, 0x01, 0x00, 0x00}, 300);
+  limit({kString, 0xFF, 0xFE, 0xFF, 0x20}, 0x40);
+  limit({kCount, 0x2C, 0x01}, 300);
+  limit({kCount, 0xFF, 0xFF, 0x2C, 0x01, 0x00, 0x00}, 300);
+  // A class name as long as the reader takes, and one longer.
+  for (WORD length : {WORD{63}, WORD{64}}) {
+    std::vector<std::uint8_t> s = {kNode, 0xFF, 0xFF, 0x02, 0x00, static_cast<std::uint8_t>(length), 0x00};
+    s.resize(s.size() + length, 'N');
+    seeds.push_back(std::move(s));
+  }
+  // A node (class 1, object 2) whose link is a second node of the same class (object
+  // 3), then the last class and object read and the first past them, in the short and
+  // the long tag forms.
+  const auto nodes = [](std::initializer_list<DWORD> tags, bool big) {
+    CMemFile out;
+    CArchive ar(&out, CArchive::store);
+    CFuzzNode a;
+    ar << BYTE(kNode);
+    ar.WriteObject(&a);
+    ar << BYTE(kNode) << WORD(0x8001) << 5 << std::string("b");
+    ar << WORD(0);
+    for (DWORD tag : tags) {
+      ar << BYTE(kObject);
+      if (big)
+        ar << WORD(0x7FFF) << DWORD(tag & 0x8000 ? (tag & 0x7FFF) | 0x80000000u : tag);
+      else
+        ar << WORD(tag);
+    }
+    ar.Close();
+    return out.Detach();
+  };
+  for (bool big : {false, true}) {
+    seeds.push_back(nodes({0x0003, 0x0000}, big));
+    seeds.push_back(nodes({0x0004}, big));
+    seeds.push_back(nodes({0x8004}, big));
+  }
+  return seeds;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

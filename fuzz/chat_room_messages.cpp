@@ -59,14 +59,24 @@ std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
   goods.amount = 10;
   QEMMSG_HeaderOnly closed;
   closed.type = QEM_NET_LINKCLOSED;
-  return {RoomSeed(0, enter.Write()),
-          RoomSeed(3, text.Write()),
-          RoomSeed(4, invite.Write()),
-          RoomSeed(7, sw.Write()),
-          RoomSeed(RoomLinkSeedAt(QEM_TRADE_REQUEST, false), asked.Write()),
-          RoomSeed(RoomLinkSeedAt(QEM_FIGHT_REQUEST, false), fight.Write()),
-          RoomSeed(RoomLinkSeedAt(QEM_TRADE_GOODS, true), goods.Write()),
-          RoomSeed(RoomLinkSeedAt(QEM_NET_LINKCLOSED, true), closed.Write())};
+  std::vector<std::vector<std::uint8_t>> seeds = {RoomSeed(0, enter.Write()),
+                                                  RoomSeed(3, text.Write()),
+                                                  RoomSeed(4, invite.Write()),
+                                                  RoomSeed(7, sw.Write()),
+                                                  RoomSeed(RoomLinkSeedAt(QEM_TRADE_REQUEST, false), asked.Write()),
+                                                  RoomSeed(RoomLinkSeedAt(QEM_FIGHT_REQUEST, false), fight.Write()),
+                                                  RoomSeed(RoomLinkSeedAt(QEM_TRADE_GOODS, true), goods.Write()),
+                                                  RoomSeed(RoomLinkSeedAt(QEM_NET_LINKCLOSED, true), closed.Write())};
+  // The last room and one past it, entered and switched to; a line whose text runs to
+  // the message's end, its length saying so or one byte more.
+  for (LONG room : {LONG{CChatRoom::kRooms - 1}, LONG{CChatRoom::kRooms}}) {
+    enter.room = room;
+    sw.room = room;
+    seeds.push_back(RoomSeed(0, enter.Write()));
+    seeds.push_back(RoomSeed(7, sw.Write()));
+  }
+  for (int past : {0, 1}) seeds.push_back(RoomSeed(3, TextToEnd(text.Write(), QEMMSG_ROOM_Text::kTextAt, 16, past)));
+  return seeds;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

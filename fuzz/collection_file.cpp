@@ -65,5 +65,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
   CGameDoc empty, full;
   FillCollection(full);
-  return {Stored(empty), Stored(full)};
+  const std::vector<std::uint8_t> bytes = Stored(full);
+  std::vector<std::vector<std::uint8_t>> seeds = {Stored(empty), bytes};
+  // The counts of the full collection (where each stands, and the fewest bytes an
+  // entry takes) at the most the bytes after them can hold, and one more: the cards,
+  // the first list of texts and the icons (the other lists are read as these are).
+  const auto texts = [](const std::vector<std::string>& t) {
+    std::size_t n = 4;
+    for (const std::string& s : t) n += 1 + s.size();
+    return n;
+  };
+  struct Count {
+    std::size_t at, least, held;
+  };
+  std::size_t at = 0;
+  std::vector<Count> counts = {{at, 8, full.m_aCardSaveInfor.size()}};
+  at += 4 + 8 * full.m_aCardSaveInfor.size();
+  counts.push_back({at, 1, full.m_astrBackground.size()});
+  for (const auto* t : {&full.m_astrBackground, &full.m_astrBackgroundInfo, &full.m_astrEventScene}) at += texts(*t);
+  at += 4 + 4 * full.m_anMetPeople.size();
+  counts.push_back({at, 3, full.m_aNpcIcon.size()});
+  for (const auto& [where, least, held] : counts) {
+    if (bytes[where] != held) std::abort();  // the seed must stand where it is meant to
+    for (auto& seed : CountAtMost(bytes, where, least)) seeds.push_back(std::move(seed));
+  }
+  return seeds;
 }

@@ -15,6 +15,8 @@
 #include "FuzzNetMessage.h"
 #include "FuzzSeeds.h"
 #include "community/ChatInterface.h"
+#include "community/SendMsgDlg.h"
+#include "community/TradeDlg.h"
 #include "engine/DXDialog.h"
 #include "net/NetManager.h"
 #include "net/NetSettings.h"
@@ -87,9 +89,43 @@ std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
   QEMMSG_HeaderOnly recordRequest, closed;
   recordRequest.type = QEM_FIGHT_RECORDREQUEST;
   closed.type = QEM_NET_LINKCLOSED;
-  return {PumpSeed(0, login.Write()),          PumpSeed(0, page.Write()),  PumpSeed(0, online.Write()),
-          PumpSeed(0, chat.Write()),           PumpSeed(1, fight.Write()), PumpSeed(0, profile.Write()),
-          PumpSeed(2, recordRequest.Write()), PumpSeed(2, closed.Write())};
+  std::vector<std::vector<std::uint8_t>> seeds = {
+      PumpSeed(0, login.Write()),          PumpSeed(0, page.Write()),  PumpSeed(0, online.Write()),
+      PumpSeed(0, chat.Write()),           PumpSeed(1, fight.Write()), PumpSeed(0, profile.Write()),
+      PumpSeed(2, recordRequest.Write()), PumpSeed(2, closed.Write())};
+  // Texts at the limits the peers' editors keep to: the most bytes and one more, a
+  // double-byte character across that limit, the most lines of a private message and
+  // one more; texts running to the message's end, their length saying so or one
+  // byte more.
+  const auto texts = [](std::size_t most) {
+    return std::vector<std::string>{std::string(most, 'W'), std::string(most + 1, 'W'),
+                                    std::string(most - 1, 'W') + "\xC4\xE3"};
+  };
+  for (const std::string& text : texts(CSendMsgDlg::kMostBytes)) {
+    chat.text = text;
+    seeds.push_back(PumpSeed(0, chat.Write()));
+  }
+  for (std::size_t lines : {std::size_t{CSendMsgDlg::kMostLines}, std::size_t{CSendMsgDlg::kMostLines} + 1}) {
+    chat.text.clear();
+    for (std::size_t i = 0; i < lines; ++i) chat.text += i ? "\nl" : "l";
+    seeds.push_back(PumpSeed(0, chat.Write()));
+  }
+  QEMMSG_CHAT_SessionText line;
+  for (const std::string& text : texts(CTradeDlg::kChatBytes)) {
+    line.text = text;
+    seeds.push_back(PumpSeed(1, line.Write()));
+  }
+  for (int past : {0, 1}) {
+    seeds.push_back(PumpSeed(0, TextToEnd(chat.Write(), QEMCHATMSG::kTextAt, 58, past)));
+    seeds.push_back(PumpSeed(1, TextToEnd(line.Write(), QEMMSG_CHAT_SessionText::kTextAt, 8, past)));
+  }
+  // A page of friends at its most entries and one past it.
+  for (int n : {QEMMSG_LOGIN_OnlineFriendPage::kMostEntries, QEMMSG_LOGIN_OnlineFriendPage::kMostEntries + 1}) {
+    page.total = n;
+    page.friends.resize(static_cast<std::size_t>(n));
+    seeds.push_back(PumpSeed(0, page.Write()));
+  }
+  return seeds;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -2,6 +2,7 @@
 // the file. Every event read is copied and written back, so that a damaged tree is
 // walked whole.
 #include <cstdint>
+#include <cstdlib>
 #include <new>
 #include <vector>
 
@@ -48,9 +49,26 @@ std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
   root.AddAction(fixtures::MakeTrgFunction("act", {}, "", {"x"}, "y"));
   const CTrigEvent event = fixtures::MakeTrgEvent(
       {root, fixtures::MakeTrgPart(1, 0, "yes"), fixtures::MakeTrgPart(2, 0, "no"), fixtures::MakeTrgPart(3, 1)});
-  std::vector<std::uint8_t> trg = fixtures::TrgBytes({event, fixtures::MakeTrgEvent({root})});
-  std::vector<std::uint8_t> people = fixtures::PeopleBytes(fixtures::DefaultSceneFiles().people);
-  trg.insert(trg.begin(), 0);
-  people.insert(people.begin(), 1);
-  return {trg, people};
+  const std::vector<std::uint8_t> trg = fixtures::TrgBytes({event, fixtures::MakeTrgEvent({root})});
+  const std::vector<std::uint8_t> people = fixtures::PeopleBytes(fixtures::DefaultSceneFiles().people);
+  // Every count at the most entries the bytes after it can hold, and one more: the
+  // events, the first event's parts, and a person's expressions (the person's
+  // parameters, texts and number empty, so that the count stands at byte 16).
+  std::vector<std::vector<std::uint8_t>> seeds;
+  const auto add = [&](std::uint8_t reader, std::vector<std::vector<std::uint8_t>> files) {
+    for (auto& file : files) {
+      file.insert(file.begin(), reader);
+      seeds.push_back(std::move(file));
+    }
+  };
+  CPeople face;
+  face.m_aExpression = {CExpression{"smile", "a.bmp"}, CExpression{"", ""}};
+  const std::vector<std::uint8_t> faces = fixtures::PeopleBytes({face});
+  if (faces.at(16) != 2) std::abort();  // the seed must stand where it is meant to
+  add(0, {trg});
+  add(1, {people});
+  add(0, CountAtMost(trg, 0, 4));
+  add(0, CountAtMost(trg, 4, kMinTrgPartBytes));
+  add(1, CountAtMost(faces, 16, 2));
+  return seeds;
 }

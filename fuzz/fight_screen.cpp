@@ -126,6 +126,26 @@ std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
     std::vector<FightBytes> kept(all.begin(), all.begin() + std::min<std::size_t>(all.size(), kSeedRecords));
     if (all.size() > kSeedRecords) kept.push_back(all.back());
     seeds.push_back(script(kept));
+    if (online == 0) continue;
+    // After the opening: the opening record again for the second fighter and for a
+    // third (one past the two), value records of the last fighter and one past, and
+    // records nested in batches as deep as the screen follows and one deeper.
+    std::vector<FightBytes> limits(all.begin(), all.begin() + std::min<std::size_t>(all.size(), 2));
+    if (limits.empty()) continue;
+    for (BYTE fighter : {1, 2}) {
+      FightBytes opening = limits.front();
+      if (opening.size() > 9) opening[8] = fighter;
+      limits.push_back(opening);
+    }
+    for (SHORT fighter : {1, 2})
+      for (int type : {FIGHTCOMMAND_TYPE_SetCurMV, FIGHTCOMMAND_TYPE_CanAttack})
+        limits.push_back(FightValueCommand{type, fighter, 3}.Write());
+    for (int depth : {CDXFightDialog2::kMaxBatchDepth, CDXFightDialog2::kMaxBatchDepth + 1}) {
+      FightBytes nested = FightValueCommand{FIGHTCOMMAND_TYPE_SetCurMV, 1, 5}.Write();
+      for (int d = 0; d < depth; ++d) nested = WriteFightBatch({nested});
+      limits.push_back(nested);
+    }
+    seeds.push_back(script(limits));
   }
   return seeds;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzRunFrames.h"
 #include "FuzzSeeds.h"
 #include "engine/DXFlic.h"
 #include "fixtures/FrameFileWriter.h"
@@ -14,8 +15,15 @@ std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
   const std::uint16_t k = 0xF81F;
   const std::vector<std::uint16_t> a = {k, 1, 2, 3, k, 0xFFFF, 0x8410, k, 0x1234, 0x4321, 0xF800, 0x07E0};
   const std::vector<std::uint16_t> b(12, 0x07E0);
-  return {Flk(FlkFromPictures(4, 3, {a, b}, k, 70)), Flk(FlkFromPictures(4, 3, {}, k)),
-          Flk(FlkFromPictures(4, 3, {std::vector<std::uint16_t>(12, k)}, k))};
+  std::vector<std::vector<std::uint8_t>> seeds = {Flk(FlkFromPictures(4, 3, {a, b}, k, 70)),
+                                                  Flk(FlkFromPictures(4, 3, {}, k)),
+                                                  Flk(FlkFromPictures(4, 3, {std::vector<std::uint16_t>(12, k)}, k))};
+  FlkFile row;
+  row.width = 5;
+  row.height = 3;
+  row.frames = {{{{0, 2, std::vector<std::uint16_t>(5, 0x07E0)}}}, {}};
+  for (auto& seed : RunFrameLimitSeeds(WriteFlk(row))) seeds.push_back(std::move(seed));
+  return seeds;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -14,7 +14,21 @@ std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
   const std::vector<COLORREF> pal = {RGB(255, 0, 0), RGB(0, 0, 255), RGB(0, 255, 0)};
   Bytes zeroSize = BmpDirect(3, 2, 24, std::vector<COLORREF>(6, RGB(0, 255, 0)));
   PutU32(zeroSize, 14 + 20, 0);
-  return {BmpIndexed(5, 3, 8, pal, std::vector<std::uint8_t>(15, 1)),
+  // Pixels naming the last colour of a table and one past it; a full table of 256
+  // colours and one that says 257; the pixels' offset at the file's end and one past;
+  // a pixel size one byte short of the rows.
+  const Bytes pastTable = BmpIndexed(4, 2, 4, pal, {0, 1, 2, 3, 2, 1, 0, 3});
+  std::vector<COLORREF> full(256);
+  for (std::size_t i = 0; i < full.size(); ++i) full[i] = RGB(i, 255 - i, i / 2);
+  const Bytes fullTable = BmpIndexed(2, 2, 8, full, {0, 255, 255, 0});
+  Bytes tooMany = fullTable;
+  PutU32(tooMany, 14 + 32, 257);
+  Bytes atEnd = pastTable, pastEnd = pastTable, shortRows = BmpIndexed(9, 2, 4, pal, std::vector<std::uint8_t>(18, 2));
+  PutU32(atEnd, 10, static_cast<std::uint32_t>(atEnd.size()));
+  PutU32(pastEnd, 10, static_cast<std::uint32_t>(pastEnd.size() + 1));
+  PutU32(shortRows, 14 + 20, 2 * 8 - 1);
+  return {pastTable, fullTable, tooMany, atEnd, pastEnd, shortRows,
+          BmpIndexed(5, 3, 8, pal, std::vector<std::uint8_t>(15, 1)),
           BmpIndexed(9, 2, 4, pal, std::vector<std::uint8_t>(18, 2)),
           BmpIndexed(17, 2, 1, pal, std::vector<std::uint8_t>(34, 1)),
           BmpDirect(3, 3, 16, std::vector<COLORREF>(9, RGB(8, 16, 24))),

@@ -48,8 +48,22 @@ std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
       {{"Tool0", {{"filename", "a.bmp"}, {"name", "Lamp"}, {"price", " 120"}}},
        {"Tool1", {{"item", "1"}, {"item", "-2"}, {"key", "x,\"y\"\"z\",w"}}},
        {" A ", {{"key", "value"}}}});
-  return {FuzzBytes(tools), FuzzBytes("[A]\nkey=\n[B]key=5 item=3\r\nitem"), FuzzBytes("[[[]]=item="),
-          FuzzBytes("[Tool0]\nname=Lamp")};
+  std::vector<std::vector<std::uint8_t>> seeds = {FuzzBytes(tools), FuzzBytes("[A]\nkey=\n[B]key=5 item=3\r\nitem"),
+                                                  FuzzBytes("[[[]]=item="), FuzzBytes("[Tool0]\nname=Lamp")};
+  // Values and section names one short of the caller's buffer, filling it and one
+  // past it; numbers at the ends of an int and one past them; a value, a key's "="
+  // and a section's "[" as the text's last byte.
+  std::string limits;
+  for (int n : {kLen - 1, kLen, kLen + 1}) {
+    limits += "[" + std::string(static_cast<std::size_t>(n), 's') + "]\r\n";
+    limits += "[A]\nkey=" + std::string(static_cast<std::size_t>(n), 'v') + "\nitem=" +
+              std::string(static_cast<std::size_t>(n), '7') + "\r\n";
+  }
+  limits += "[Tool1]\nitem=2147483647\nitem=2147483648\nitem=-2147483648\nitem=-2147483649\nname=";
+  seeds.push_back(FuzzBytes(limits));
+  seeds.push_back(FuzzBytes("[Tool0]\nname=" + std::string(kLen, 'n')));
+  seeds.push_back(FuzzBytes("[A]\nkey=1\n["));
+  return seeds;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

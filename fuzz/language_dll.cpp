@@ -69,12 +69,22 @@ std::vector<std::uint8_t> Unpadded(fixtures::LanguageImage image, bool onePast) 
   return image.bytes;
 }
 
+// Strings at the limits of their blocks: the last of block 0 and the first of block
+// 1, the last id there is, and a block of its own (strings 32 to 47) whose second
+// string says one character more than the block holds.
+fixtures::LanguageDll StringLimits() {
+  fixtures::LanguageDll dll;
+  dll.String(15, "last").String(16, "next").String(0xFFFF, "top");
+  dll.Resource(WORD{6}, WORD{3}, {2, 0, 'a', 0, 'b', 0, 3, 0, 'c', 0, 'd', 0});
+  return dll;
+}
+
 void LookUp(const plat::ResourceLibrary& lib) {
   std::span<const std::uint8_t> data;
   for (const Held& r : HeldResources())
     if (lib.Load(lib.Find(r.type, r.name, r.language), data)) Touch(data);
   std::u16string text;
-  for (UINT id : {0u, 1u, 15u, 16u, 17u, 40u, 1000u, 70000u}) lib.LoadString(id, text);
+  for (UINT id : {0u, 1u, 15u, 16u, 17u, 32u, 33u, 47u, 40u, 1000u, 0xFFFFu, 0x10000u, 70000u}) lib.LoadString(id, text);
   if (lib.LoadData(plat::RT_RCDATA, 1002, data)) Touch(data);
   if (lib.LoadData(plat::ResId::Parse("NAMED"), plat::ResId::Parse("item"), data)) Touch(data);
   plat::IconImage icon;
@@ -92,7 +102,8 @@ std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
           Unpadded(SeedLibrary(false).Build(), false), Unpadded(SeedLibrary(false).Build(), true),
           Unpadded(SeedLibrary(true).Build(true), false),
           fixtures::DialogTemplateBytes(fixtures::TextPromptDialog()), fixtures::DialogTemplateBytes(extended),
-          fixtures::IconImageBytes({.size = 5, .bitCount = 1})};
+          fixtures::IconImageBytes({.size = 5, .bitCount = 1}), StringLimits().Build().bytes,
+          Unpadded(StringLimits().Build(), false), Unpadded(StringLimits().Build(), true)};
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

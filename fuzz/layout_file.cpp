@@ -89,5 +89,34 @@ std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
     bytes.insert(bytes.begin(), static_cast<std::uint8_t>(seeds.size() % 2));
     seeds.push_back(std::move(bytes));
   }
+  // References at the last control read before the referring one and one past it
+  // (the referring control's own place), in the dialog and in a page; the last
+  // control type and one past it (a seed of its own: it ends the reading); the group's first page at its last page and one
+  // past it.
+  const auto limits = [](bool past, bool typePast) {
+    const int over = past ? 1 : 0;
+    Dialog d{.id = 2};
+    const int bar = d.Add(At(ScrollBar{}, 0, 0, 16, 100));
+    const int list = d.Add(At(ListBox{.scrollBar = bar + over, .items = {"a"}}, 20, 0, 80, 100));
+    const int button = d.Add(At(Button{.caption = "b"}, 0, 120, 40, 20));
+    const int combo = d.Add(At(ComboBox{.dropList = list, .dropButton = button + over}, 50, 120, 80, 20));
+    d.Add(At(ListCtrl{.widths = {10, 20}, .scrollBar = bar, .cells = {Cell{.control = combo + over}}}, 0, 150, 90, 40));
+    Control radio = At(RadioGroup{.captions = {"x"}}, 0, 200, 40, 40);
+    radio.typeAhead = UICTRL_TYPE_COUNT - (typePast ? 0 : 1);
+    radio.typeField = radio.typeAhead;
+    Page page;
+    const int first = page.Add(At(ScrollBar{}, 0, 0, 16, 50));
+    page.Add(At(ListBox{.scrollBar = first + over}, 20, 0, 50, 50));
+    d.groups = {Group{.pages = {page, Page{}}, .firstPage = 1 + over}};
+    d.Add(radio);
+    return d;
+  };
+  // The record-shaped twin reads the same controls: it gets the seed past the limits.
+  for (std::uint8_t twin : {0, 1})
+    for (int past = twin; past < 3 - twin; ++past) {
+      auto bytes = LayoutBytes(File{.dialogs = {limits(past == 1, past == 2), Dialog{.id = 3}}});
+      bytes.insert(bytes.begin(), twin);
+      seeds.push_back(std::move(bytes));
+    }
   return seeds;
 }

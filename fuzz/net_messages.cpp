@@ -80,19 +80,6 @@ std::vector<std::uint8_t> Seed(const std::vector<BYTE>& msg) {
   return seed;
 }
 
-// The message with its text running to its last byte, unterminated (zeros in the
-// text's place made letters), and its length field (at lengthAt, when the text has
-// one) saying `past` bytes more than there are.
-std::vector<BYTE> TextToEnd(std::vector<BYTE> msg, std::size_t textAt, std::size_t lengthAt = 0, int past = 0) {
-  std::replace(msg.begin() + static_cast<std::ptrdiff_t>(textAt), msg.end(), BYTE{0}, BYTE{'x'});
-  if (lengthAt != 0) {
-    const std::size_t length = msg.size() - textAt + static_cast<std::size_t>(past);
-    msg[lengthAt] = static_cast<BYTE>(length);
-    msg[lengthAt + 1] = static_cast<BYTE>(length >> 8);
-  }
-  return msg;
-}
-
 }  // namespace
 
 std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {

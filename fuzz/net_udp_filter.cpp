@@ -9,6 +9,21 @@
 #include "net/UDPPeer.h"
 #include "support/net/NetDoubles.h"
 
+namespace {
+
+std::vector<BYTE> Shorter(std::vector<BYTE> m) {
+  m.pop_back();
+  return m;
+}
+
+std::vector<BYTE> SizeSays(std::vector<BYTE> m, int size) {
+  m[2] = static_cast<BYTE>(size);
+  m[3] = static_cast<BYTE>(size >> 8);
+  return m;
+}
+
+}  // namespace
+
 std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
   using nettest::Concat;
   using nettest::Message;
@@ -16,7 +31,15 @@ std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
   ack[6] = 'S';
   return {Concat({{1, 0, 20}, Message(0x501, 5, 12), {1, 0, 20}, Message(0x501, 5, 12), {2, 200, 8}, ack}),
           Concat({{0, 0, 8}, Message(0x20D, 1), {3, 0, 8}, Message(0x405)}),
-          Concat({{1, 255, 9}, Message(0x502, 7), {0}})};
+          Concat({{1, 255, 9}, Message(0x502, 7), {0}}),
+          // A player's message again at the end of the window that remembers it and
+          // once more just past it.
+          Concat({{1, 0, 20}, Message(0x501, 6, 12), {1, 180, 20}, Message(0x501, 6, 12), {1, 1, 20},
+                  Message(0x501, 6, 12)}),
+          // Datagrams of a header alone and of one byte short of it (its size field
+          // saying so), and one whose size field says a byte more or less than it holds.
+          Concat({{1, 0, 8}, Message(0x501, 8), {1, 0, 7}, SizeSays(Shorter(Message(0x501, 9)), 7), {2, 0, 10},
+                  SizeSays(Message(0x501, 10, 2), 11), {2, 0, 10}, SizeSays(Message(0x501, 11, 2), 9)})};
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

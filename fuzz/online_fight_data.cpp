@@ -69,11 +69,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 }
 
 std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
-  const auto message = [](std::vector<std::uint8_t>& s, int side, int type, int value) {
-    const std::vector<std::uint8_t> m = GuestDataMessage(side, type, value);
-    s.push_back(static_cast<std::uint8_t>(0x40 | (side == 0 ? 1 : 0)));
+  const auto put = [](std::vector<std::uint8_t>& s, bool own, const std::vector<std::uint8_t>& m) {
+    s.push_back(static_cast<std::uint8_t>(0x40 | (own ? 1 : 0)));
     s.push_back(static_cast<std::uint8_t>(m.size()));
     s.insert(s.end(), m.begin(), m.end());
+  };
+  const auto message = [&](std::vector<std::uint8_t>& s, int side, int type, int value) {
+    put(s, side == 0, GuestDataMessage(side, type, value));
   };
   std::vector<std::vector<std::uint8_t>> seeds;
   for (std::uint8_t battle : {0, 7}) {
@@ -90,5 +92,25 @@ std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
     }
     seeds.push_back(std::move(s));
   }
+  // The last card of the hand and one past it (and -1, which the record carries as
+  // 255), a side one past the two; a message whose size says one byte more than it
+  // holds, one whose command says one byte more than the message carries, and one
+  // that says both.
+  std::vector<std::uint8_t> s = {3};
+  message(s, 0, FIGHTCOMMAND_TYPE_EndWait, 0);
+  message(s, 1, FIGHTCOMMAND_TYPE_EndWait, 0);
+  s.push_back(0x3F);
+  for (int card : {CFightSide::HAND - 1, CFightSide::HAND, -1}) message(s, 1, FIGHTCOMMAND_TYPE_SelectCard, card);
+  message(s, 2, FIGHTCOMMAND_TYPE_PlayCard, FIGHT_PLAY_ATTACK);
+  std::vector<std::uint8_t> longer = GuestDataMessage(1, FIGHTCOMMAND_TYPE_PlayCard, FIGHT_PLAY_ATTACK);
+  ++longer[2];
+  put(s, false, longer);
+  std::vector<std::uint8_t> record = GuestDataMessage(1, FIGHTCOMMAND_TYPE_PlayCard, FIGHT_PLAY_ATTACK);
+  record[8] = static_cast<std::uint8_t>(record.size() - 8 + 1);
+  put(s, false, record);
+  // Both: the message and its command one byte longer than what came.
+  ++record[2];
+  put(s, false, record);
+  seeds.push_back(std::move(s));
   return seeds;
 }

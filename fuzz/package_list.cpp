@@ -63,6 +63,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 }
 
 std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
-  return {FuzzBytes("package count = 2\r\ndata\\ui.zip\r\ndata\\snd.zip\r\n"),
-          FuzzBytes("package count = 1\r\ndata\\ui.zip\r\n\x1A ignored"), FuzzBytes("data\\snd.zip")};
+  std::vector<std::vector<std::uint8_t>> seeds = {
+      FuzzBytes("package count = 2\r\ndata\\ui.zip\r\ndata\\snd.zip\r\n"),
+      FuzzBytes("package count = 1\r\ndata\\ui.zip\r\n\x1A ignored"), FuzzBytes("data\\snd.zip"),
+      // A carriage return as the last byte.
+      FuzzBytes("data\\ui.zip\r")};
+  // Lines (their end included) of the most a piece takes (79 bytes) and of one more,
+  // after a package that opens; and the longest without its line end.
+  for (std::size_t line : {79, 80}) {
+    const std::string name = "data\\" + std::string(line - 10, 'p') + ".zip";
+    seeds.push_back(FuzzBytes("data\\ui.zip\r\n" + name + "\r\n"));
+    if (line == 79) seeds.push_back(FuzzBytes("data\\snd.zip\n" + name));
+  }
+  return seeds;
 }

@@ -9,7 +9,12 @@
 std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
   return {FuzzBytes("[Server]\r\nName=host\r\nIP=\"10.0.0.7\"\r\nPort=9797\r\n\r\n[FIGHT]\r\nAutoAttack=0\r\n"
                     "ShowResultInfo=1\r\n[Fight]\r\nAutoSelectCard=0\r\n"),
-          FuzzBytes("; comment\n[ S ]junk\nK = ' v '\n[S\nK=2\n=\n[]\n[SHOPITEM]\nNotifyCardExp=-12x\n")};
+          FuzzBytes("; comment\n[ S ]junk\nK = ' v '\n[S\nK=2\n=\n[]\n[SHOPITEM]\nNotifyCardExp=-12x\n"),
+          // Each line at its ends: a value of one quote and of two, a carriage return
+          // as the last byte, a section head that never closes or is a bracket alone,
+          // a key or value that ends the text.
+          FuzzBytes("[S]\nK=\"\n[Server]\nName=''\nPort=\r"), FuzzBytes("["), FuzzBytes("[S]\r\nK="),
+          FuzzBytes("[FIGHT]\nName=\"x\"\n[Server"), FuzzBytes("[S]\nK")};
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

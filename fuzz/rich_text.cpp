@@ -44,6 +44,12 @@ std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
                 "\\pard\\cf1\\b Hello\\b0  %M1,\\par\\cf2\\fs32 big \\'c4\\'e3\\plain\\tab end\\u8364?.}"),
       FuzzBytes("{\\rtf1{\\*\\generator x;}{\\info{\\title t}}\\uc2\\u-3913 ab\\line \\{\\}\\\\ tail}after"),
       FuzzBytes("plain rtf text %M1 with\r\ntwo lines\xD6"),
+      // Every number at its bound and one past: the last colour of the table and the
+      // first past it, the largest size, the most stand-in characters, the ends of a
+      // 16-bit character; then a hex escape cut a digit short at the end.
+      FuzzBytes("{\\rtf1{\\colortbl ;\\red1\\green2\\blue3;\\red255\\green256\\blue-1;}\\cf2 a\\cf3 b\\cf0 c"
+                "\\fs144 d\\fs145 e\\uc8\\u65535 12345678f\\uc9\\u65536 123456789g\\u-32768 h\\u-32769 i}\\'4"),
+      FuzzBytes("{\\rtf1 a\\'"), FuzzBytes("{\\rtf1 \\"), FuzzBytes("{\\rtf1{\\colortbl\\red9;}\\cf1 x\\cf2"),
   };
 }
 

@@ -43,22 +43,43 @@ CChatInterface& PanelWithRoom() {
   return *panel;
 }
 
-std::vector<std::uint8_t> LineSeed(const std::string& text, BYTE flag) {
+std::vector<BYTE> LineMessage(const std::string& text, BYTE flag) {
   QEMMSG_ROOM_Text line;
   line.senderKey = kMemberKey;
   line.flag = flag;
   line.text = text;
-  const std::vector<BYTE> msg = line.Write();
+  return line.Write();
+}
+
+std::vector<std::uint8_t> Seed(const std::vector<BYTE>& msg) {
   std::vector<std::uint8_t> seed{1};
   seed.insert(seed.end(), msg.begin() + 2, msg.end());
   return seed;
 }
 
+std::vector<std::uint8_t> LineSeed(const std::string& text, BYTE flag) { return Seed(LineMessage(text, flag)); }
+
 }  // namespace
 
 std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
-  return {LineSeed("hello", 0), LineSeed("one\ntwo\r\n\tthree\x01\x7F", 0),
-          LineSeed(std::string(300, 'W'), 1), LineSeed("\xC4\xE3\xBA\xC3\xC4", 0)};
+  std::vector<std::vector<std::uint8_t>> seeds = {LineSeed("hello", 0), LineSeed("one\ntwo\r\n\tthree\x01\x7F", 0),
+                                                  LineSeed(std::string(300, 'W'), 1),
+                                                  LineSeed("\xC4\xE3\xBA\xC3\xC4", 0)};
+  // Texts of the most bytes the room's editor makes and one more, and with a
+  // double-byte character across that limit; a text running to the message's end,
+  // its length saying so or one byte more; a message that ends where its text
+  // starts and one a byte shorter.
+  constexpr std::size_t most = CChatRoom::kEditorBytes;
+  for (const std::string& text : {std::string(most, 'W'), std::string(most + 1, 'W'),
+                                  std::string(most - 1, 'W') + "\xC4\xE3"})
+    seeds.push_back(LineSeed(text, 0));
+  for (int past : {0, 1}) seeds.push_back(Seed(TextToEnd(LineMessage("end", 0), QEMMSG_ROOM_Text::kTextAt, 16, past)));
+  for (std::size_t size : {QEMMSG_ROOM_Text::kTextAt, QEMMSG_ROOM_Text::kTextAt - 1}) {
+    std::vector<BYTE> cut = LineMessage("", 0);
+    cut.resize(size);
+    seeds.push_back(Seed(cut));
+  }
+  return seeds;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

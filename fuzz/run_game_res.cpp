@@ -1,6 +1,7 @@
 // The run game's element resource "map.res": the first byte picks the embedded or
 // the named form, the rest is the file. What loads is looked up and written back.
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
@@ -76,6 +77,23 @@ std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
     std::vector<std::uint8_t> bytes = fixtures::RunResBytes(res, named != 0);
     bytes.insert(bytes.begin(), named);
     seeds.push_back(std::move(bytes));
+  }
+  // One tile, named "t", in a level named "level": the tile count (byte 10) at the
+  // most tiles the bytes after it can hold and one more, in both forms; and the
+  // embedded tile's picture size (byte 24) at all the bytes after it and one more.
+  fixtures::RunResSpec one;
+  one.elements = {fixtures::RunElementSpec{.kind = fixtures::RunElementKind::Tile, .id = 1, .name = "t",
+                                           .picture = {'B', 'M', 1, 2, 3, 4}}};
+  for (std::uint8_t named : {0, 1}) {
+    const std::vector<std::uint8_t> bytes = fixtures::RunResBytes(one, named != 0);
+    if (bytes.at(10) != 1 || (!named && bytes.at(24) != 6)) std::abort();  // the seeds must stand where meant
+    std::vector<std::vector<std::uint8_t>> limits = CountAtMost(bytes, 10, (named ? 9 : 13) + 5 * 4);
+    if (!named)
+      for (auto& seed : CountAtMost(bytes, 24, 1)) limits.push_back(std::move(seed));
+    for (auto& seed : limits) {
+      seed.insert(seed.begin(), named);
+      seeds.push_back(std::move(seed));
+    }
   }
   return seeds;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzRunFrames.h"
 #include "FuzzSeeds.h"
 #include "engine/DXTGA.h"
 #include "fixtures/FrameFileWriter.h"
@@ -21,7 +22,14 @@ std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
   manual.width = 8;
   manual.height = 2;
   manual.frames = {{{{1, 1, {0xF800, 0x07E0}, {255, 9}, {}}, {0, 0, {0x001F}, {128}, {}}}}, {}};
-  return {Tgl(TglFromPictures({a, b})), Tgl(TglFromPictures({a}, 200)), Tgl(empty), Tgl(manual)};
+  std::vector<std::vector<std::uint8_t>> seeds = {Tgl(TglFromPictures({a, b})), Tgl(TglFromPictures({a}, 200)),
+                                                  Tgl(empty), Tgl(manual)};
+  TglFile row;
+  row.width = 5;
+  row.height = 3;
+  row.frames = {{{{0, 2, std::vector<std::uint16_t>(5, 0x07E0), std::vector<std::uint8_t>(5, 255), {}}}}, {}};
+  for (auto& seed : RunFrameLimitSeeds(WriteTgl(row))) seeds.push_back(std::move(seed));
+  return seeds;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
