@@ -713,6 +713,15 @@ TEST_F(SpecShowPixels, OnA555DisplayTheFadesFailOrKeepTheSource) {
     EXPECT_NE(s.At(500, &status), nullptr) << kind;
     EXPECT_EQ(status, 1);
   }
+  // Kind 26 coming back fills only its margins (f = 2 rows top and bottom, insets
+  // of m = 1 column beside the lower half); the middle keeps the last picture.
+  ASSERT_TRUE(s.Start(26, 1000));
+  s.At(0);
+  const plat::Surface* p = s.At(750);
+  const std::uint16_t colour = p->Row(0)[10];
+  EXPECT_NE(colour, s.S(10, 0));
+  for (const auto& [x, y] : std::vector<std::pair<int, int>>{{10, 1}, {10, 8}, {0, 6}, {19, 7}}) EXPECT_EQ(p->Row(y)[x], colour) << x << "," << y;
+  for (const auto& [x, y] : std::vector<std::pair<int, int>>{{10, 2}, {0, 4}, {10, 7}, {1, 6}, {18, 7}}) EXPECT_EQ(p->Row(y)[x], s.S(x, y)) << x << "," << y;
 }
 
 // ---------------------------------------------------------------------------
