@@ -424,7 +424,8 @@ CNetEvent* CGameServerClient::GetEvent(LONG id) { return g_pNetEventData ? g_pNe
 // The local card shop
 
 void CGameServerClient::FillShop() {
-  plat::CrtRand rnd(plat::GetTickCount());  // the game's own sequence stays as it is
+  plat::srand(plat::GetTickCount());
+  const auto rnd = [] { return plat::rand(); };
   const auto& items = g_ZR5Data.m_apUint;
   const bool anyItem = std::any_of(items.begin(), items.end(),
                                    [](const auto& u) { return !IsItemBarred(*u) && u->m_nPrice > 0; });

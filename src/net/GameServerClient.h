@@ -49,7 +49,7 @@ class CGameServerClient {
   void Reset();
   // One answer of the server (or the socket client's local end message).
   void Dispatch(const BYTE* pMsg);
-  // Fills the card shop locally with a generator of its own seeded from the clock.
+  // Fills the card shop locally, reseeding the game's generator with the tick count.
   void FillShop();
 
   // Requests (each false, sending nothing, when its check fails).

@@ -14,6 +14,7 @@
 #include "net/GameServerClient.h"
 #include "net/NetEventData.h"
 #include "net/NetObjects.h"
+#include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/Rand.h"
 #include "platform/System.h"
@@ -358,14 +359,36 @@ TEST_F(GameServerClientTest, ShopPurchasesAndSales) {
   EXPECT_FALSE(m_client.UseItem(5));
 }
 
-// The local shop draws with a generator of its own: the game's sequence goes on as
-// if it had not run; every slot holds an item the shop may sell.
-TEST_F(GameServerClientTest, FillShopLeavesTheGamesSequenceAlone) {
-  plat::srand(77);
-  const int expected = plat::rand();
+// The local shop reseeds the game's generator with the tick count and draws from
+// it: whatever came before, the same tick gives the same shop and leaves the
+// sequence at the same place; every slot holds an item the shop may sell.
+TEST_F(GameServerClientTest, FillShopReseedsTheGamesSequenceWithTheTickCount) {
+  const bool wasVirtual = plat::IsVirtualClock();
+  const DWORD ticks = plat::GetTickCount();
+  plat::UseVirtualClock(4321);
   plat::srand(77);
   m_client.FillShop();
-  EXPECT_EQ(plat::rand(), expected);
+  const int after = plat::rand();
+  const auto firstItem = m_client.m_anShopItem[0];
+  const auto firstCard = m_client.m_aShopCard[0].m_nCardIndex;
+  plat::srand(5);
+  m_client.FillShop();
+  EXPECT_EQ(plat::rand(), after);
+  EXPECT_EQ(m_client.m_anShopItem[0], firstItem);
+  EXPECT_EQ(m_client.m_aShopCard[0].m_nCardIndex, firstCard);
+  // The first slot takes the first drawn item the shop may sell.
+  plat::srand(4321);
+  const auto& items = g_ZR5Data.m_apUint;
+  int drawn = -1;
+  for (int k = 0; k < 10000 && drawn < 0; ++k) {
+    const int n = plat::rand() % static_cast<int>(items.size());
+    if (!IsItemBarred(*items[static_cast<std::size_t>(n)]) && items[static_cast<std::size_t>(n)]->m_nPrice > 0) drawn = n;
+  }
+  EXPECT_EQ(firstItem, drawn);
+  if (wasVirtual)
+    plat::UseVirtualClock(ticks);
+  else
+    plat::UseRealClock();
   for (int i = 0; i < CGameServerClient::kShopSlots; ++i) {
     const CUnitInfor* item = GameServerItem(m_client.m_anShopItem[i]);
     ASSERT_NE(item, nullptr);

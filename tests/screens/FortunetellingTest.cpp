@@ -11,6 +11,7 @@
 
 #include "support/ScreenWorld.h"
 #include "support/DataTestSupport.h"
+#include "engine/DirtyRect.h"
 #include "engine/IniFile.h"
 #include "data/MainNpcData.h"
 #include "fixtures/AssetSet.h"
@@ -330,6 +331,31 @@ TEST_F(OlderFortune, TheDigitPicturesOfAnAmount) {
     EXPECT_FALSE(dlg.IsAnimating(FortuneDlg::ATTR_INTELLIGENCE));
     EXPECT_EQ(ShownDigits(dlg), std::vector<std::string>{});
   }
+}
+
+// Which digit pictures are drawn goes by the flight's stage, not by each picture's
+// own flag: a gain of 5 loads only the units, yet a tens picture standing at its
+// place (as one left by an earlier attribute would, had it not flown off) shows
+// with them while the animation plays and while the units fly.
+TEST_F(OlderFortune, TheDigitPicturesDrawnGoByTheFlightsStage) {
+  OneQuestion({{"A", "R", FortuneValues({{kFortuneIntelligenceRaise, 5}})}});
+  FortuneDlg dlg;
+  ASSERT_EQ(dlg.Create(0, &screen, 0, 0), 1);
+  AnswerAndApply(dlg, 0);
+  C_DXBitmap& tens = dlg.GetDigitPicture(FortuneDlg::DIGIT_TENS);
+  ASSERT_TRUE(tens.Create("uidata\\pvd\\predict_ui\\A7.bmp", 555, 215, FALSE));
+  tens.SetColorKey(0, 0, TRUE);
+  const auto tensSeen = [&] {
+    AddDirtyRect(nullptr);
+    dlg.Draw();
+    return DigitsOnScreen(POINT{555, 215})[FortuneDlg::DIGIT_TENS];
+  };
+  ASSERT_EQ(dlg.GetAttributeAnimation().GetPlayState(), IMAGELIST_PLAYING);
+  EXPECT_EQ(tensSeen(), "A7.bmp") << "while the animation plays";
+  for (int i = 0; i < 200 && dlg.GetAttributeAnimation().GetPlayState() == IMAGELIST_PLAYING; ++i) Tick(dlg, 1);
+  Tick(dlg, 8);  // the tens picture starts to fly at step 9
+  ASSERT_EQ(dlg.GetStep(), 8);
+  EXPECT_EQ(tensSeen(), "A7.bmp") << "while the units fly";
 }
 
 // The digits split: hundreds capped at 9.

@@ -42,17 +42,14 @@ WORD MixWithChannel(WORD p, int channel, int value) {
 // left side of the outer ring, arm 1 on the top, arm 2 on the right, arm 3 on the
 // bottom; on every inner ring each arm takes the side after the one it took
 // before, so it turns counter-clockwise just before it would enter another arm's
-// cells. An odd grid ends with its centre cell as the last cell of every arm; an
-// even grid ends with the four cells of its middle, one to an arm.
+// cells. The rings give every arm d * d / 4 cells; then every arm ends on cell
+// d * d / 2, the centre of an odd grid. An even grid has no centre cell: there
+// that last step flashes the first cell of the left column's lower half again.
 std::vector<int> MixSpiral(int d, int* armLength) {
   std::vector<std::vector<int>> arms(4);
   const int armStart[4] = {0, 3, 2, 1};  // the side each arm takes on the outer ring
-  for (int k = 0; 2 * k < d; ++k) {
+  for (int k = 0; 2 * k + 1 < d; ++k) {
     const int side = d - 2 * k - 1, first = k, last = d - 1 - k;
-    if (side == 0) {
-      for (auto& arm : arms) arm.push_back(first * d + first);
-      break;
-    }
     for (int a = 0; a < 4; ++a) {
       for (int i = 0; i < side; ++i) {
         int row = 0, col = 0;
@@ -66,6 +63,7 @@ std::vector<int> MixSpiral(int d, int* armLength) {
       }
     }
   }
+  for (auto& arm : arms) arm.push_back(d * d / 2);
   *armLength = static_cast<int>(arms[0].size());
   std::vector<int> cells;
   for (const auto& arm : arms) cells.insert(cells.end(), arm.begin(), arm.end());

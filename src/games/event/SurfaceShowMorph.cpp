@@ -273,7 +273,17 @@ void SpecMorphStep::Flap() {
   const bool tilting = t < first;
   const int f = tilting ? CSpecShow::Scale(t, h, first) : CSpecShow::Scale(T - t, h, second);
   const int m = tilting ? CSpecShow::Scale(t, most, first) : CSpecShow::Scale(T - t, most, second);
-  s.FillWork(s.m_rcFin);
+  if (tilting) {
+    s.FillWork(s.m_rcFin);
+  } else {
+    // Coming back only the margins take the colour (the top and bottom bands and
+    // the lower half's side insets); without RGB 565 pixel work the rest keeps
+    // the last picture.
+    s.FillWork(MakeRect(0, 0, W, f));
+    s.FillWork(MakeRect(0, H - f, W, H));
+    s.FillWork(MakeRect(0, h, m, H - f));
+    s.FillWork(MakeRect(W - m, h, W, H - f));
+  }
   if (!b565) return;
   const bool bDst = !tilting;
   // The upper half squeezed into rows f to h, the lower half into rows h to H - f.

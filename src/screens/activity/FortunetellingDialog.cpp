@@ -263,13 +263,16 @@ int CFortunetellingDialog::Draw() {
     m_btnDown.Draw();
   }
   if (!m_bRunning || m_nCurrent < 0) return 0;
-  // A digit picture shows from the start of its attribute's animation until it has
-  // flown off: units up to step 19, tens up to 26, hundreds up to 35.
+  // The digit pictures go by the flight's stage: all three while the animation
+  // plays and while the units fly (steps 1 to 19), the tens and hundreds while the
+  // tens fly (9 to 26), the hundreds while they fly (17 to 35). A picture the amount
+  // did not load is empty or has flown off with an earlier attribute.
   const bool playing = AnimationPlaying();
   const int n = m_nStep;
-  const bool shown[3] = {m_abDigit[DIGIT_HUNDREDS] && (playing || n < kLastStep),
-                         m_abDigit[DIGIT_TENS] && (playing || n < 27),
-                         m_abDigit[DIGIT_UNITS] && (playing || n < 20)};
+  const bool all = playing || (m_abDigit[DIGIT_UNITS] && n < 20);
+  const bool upper = all || (m_abDigit[DIGIT_TENS] && n > 8 && n < 27);
+  const bool hundreds = upper || (m_abDigit[DIGIT_HUNDREDS] && n > 16 && n < kLastStep);
+  const bool shown[3] = {hundreds, upper, all};
   for (int d = 0; d < 3; ++d)
     if (shown[d]) m_bmpDigit[d].Draw();
   if (playing) m_flicAttribute.Draw();

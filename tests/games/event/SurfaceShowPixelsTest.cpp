@@ -240,16 +240,18 @@ TEST_F(SpecShowPixels, Kind17LetsTheBrightestDestinationPixelsThroughFirst) {
 }
 
 TEST_F(SpecShowPixels, Kind18OnTwelvePixelsUsesASixBySixGridWhoseArmsCoverEveryCellOnceAndEndOnTheCentre) {
+  // Every arm has one cell a step and ends on cell d * d / 2: the centre of an odd
+  // grid; on an even grid a cell the rings have already covered once.
   struct Case {
-    int w, d;
-    std::set<int> centre;
+    int w, d, end, endSeen;
   };
-  for (const Case& c : {Case{12, 6, {14, 15, 20, 21}}, Case{100, 7, {24}}}) {
+  for (const Case& c : {Case{12, 6, 18, 5}, Case{100, 7, 24, 4}}) {
     Show s = Patterns(c.w, c.w);
     ASSERT_TRUE(s.Start(18, 2000));
     const int d = s.Param(0), arm = s.Param(3);
     ASSERT_EQ(d, c.d);
     EXPECT_EQ(s.Param(1), d * d / 4 + 1);
+    EXPECT_EQ(arm, s.Param(1));
     const std::vector<int>& cells = s.show.m_aTable;
     ASSERT_EQ(cells.size(), static_cast<std::size_t>(4 * arm));
     std::map<int, int> seen;
@@ -259,8 +261,8 @@ TEST_F(SpecShowPixels, Kind18OnTwelvePixelsUsesASixBySixGridWhoseArmsCoverEveryC
       ends.insert(cells[static_cast<std::size_t>(a * arm + arm - 1)]);
     }
     EXPECT_EQ(seen.size(), static_cast<std::size_t>(d * d));
-    for (const auto& [cell, n] : seen) EXPECT_EQ(n, c.centre.size() == 1 && c.centre.count(cell) ? 4 : 1) << cell;
-    EXPECT_EQ(ends, c.centre);
+    for (const auto& [cell, n] : seen) EXPECT_EQ(n, cell == c.end ? c.endSeen : 1) << cell;
+    EXPECT_EQ(ends, std::set<int>{c.end});
     // Counter-clockwise from the corners: down the left, left along the top, up
     // the right, right along the bottom.
     EXPECT_EQ(cells[1], d);
@@ -279,6 +281,12 @@ TEST_F(SpecShowPixels, Kind18OnTwelvePixelsUsesASixBySixGridWhoseArmsCoverEveryC
   p = s.At(flash + 1);
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 2; ++x) EXPECT_EQ(p->Row(y)[x], s.D(x, y));
+  // The last step (9 of 10, from 9 * 1700 / 10) flashes cell 18 (row 3, column 0)
+  // white again, though its ring step put the destination there long before.
+  p = s.At(1530 + flash / 2);
+  for (int y = 6; y < 8; ++y)
+    for (int x = 0; x < 2; ++x) EXPECT_EQ(p->Row(y)[x], 0xFFFF) << x << "," << y;
+  EXPECT_EQ(p->Row(6)[2], s.D(2, 6));
 }
 
 // ---------------------------------------------------------------------------
@@ -705,6 +713,15 @@ TEST_F(SpecShowPixels, OnA555DisplayTheFadesFailOrKeepTheSource) {
     EXPECT_NE(s.At(500, &status), nullptr) << kind;
     EXPECT_EQ(status, 1);
   }
+  // Kind 26 coming back fills only its margins (f = 2 rows top and bottom, insets
+  // of m = 1 column beside the lower half); the middle keeps the last picture.
+  ASSERT_TRUE(s.Start(26, 1000));
+  s.At(0);
+  const plat::Surface* p = s.At(750);
+  const std::uint16_t colour = p->Row(0)[10];
+  EXPECT_NE(colour, s.S(10, 0));
+  for (const auto& [x, y] : std::vector<std::pair<int, int>>{{10, 1}, {10, 8}, {0, 6}, {19, 7}}) EXPECT_EQ(p->Row(y)[x], colour) << x << "," << y;
+  for (const auto& [x, y] : std::vector<std::pair<int, int>>{{10, 2}, {0, 4}, {10, 7}, {1, 6}, {18, 7}}) EXPECT_EQ(p->Row(y)[x], s.S(x, y)) << x << "," << y;
 }
 
 // ---------------------------------------------------------------------------
