@@ -7,29 +7,29 @@ namespace {
 
 constexpr int kThemedResultRaise = 20;
 
-constexpr const char* kRiskFolder = "Data\\event\\SGame\\game_risk";
+constexpr const char* kRiskEndFolder = "Data\\event\\SGame\\game_risk";
 constexpr ThemedEndFile kRiskGameOver{"Data\\event\\SGame\\g2", "game over.flk"};
 const ThemedEndArt kRiskEndArt = {
     {{}, kRiskGameOver, kRiskGameOver, kRiskGameOver, kRiskGameOver},
-    kRiskFolder,
+    kRiskEndFolder,
     "ming wang.bmp",
     "Data\\event\\SGame\\g2\\shu zi.bmp",
 };
 
-constexpr const char* kKissFolder = "Data\\event\\SGame\\game_kiss";
-constexpr ThemedEndFile kKissWin{kKissFolder, "win.flk"};
+constexpr const char* kKissEndFolder = "Data\\event\\SGame\\game_kiss";
+constexpr ThemedEndFile kKissWin{kKissEndFolder, "win.flk"};
 const ThemedEndArt kKissEndArt = {
-    {{}, kKissWin, kKissWin, kKissWin, {kKissFolder, "lose.flk"}},
-    kKissFolder,
+    {{}, kKissWin, kKissWin, kKissWin, {kKissEndFolder, "lose.flk"}},
+    kKissEndFolder,
     "ti li.bmp",
     "Data\\event\\SGame\\game_kiss\\shu zi.bmp",
 };
 
-constexpr const char* kSwordFolder = "Data\\event\\SGame\\game_sword";
+constexpr const char* kSwordEndFolder = "Data\\event\\SGame\\game_sword";
 constexpr ThemedEndFile kSwordGameOver{"Data\\event\\SGame\\g", "GAMEOVER.FLC"};
 const ThemedEndArt kSwordEndArt = {
-    {{}, kSwordGameOver, kSwordGameOver, {kSwordFolder, "win1.flk"}, {kSwordFolder, "lose1.flk"}},
-    kSwordFolder,
+    {{}, kSwordGameOver, kSwordGameOver, {kSwordEndFolder, "win1.flk"}, {kSwordEndFolder, "lose1.flk"}},
+    kSwordEndFolder,
     "zhi li.bmp",
     "Data\\event\\SGame\\game_sword\\shu zi.bmp",
 };
