@@ -55,13 +55,13 @@ std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
   // and a section's "[" as the text's last byte.
   std::string limits;
   for (int n : {kLen - 1, kLen, kLen + 1}) {
-    limits += "[" + std::string(static_cast<std::size_t>(n), 's') + "]\r\n";
-    limits += "[A]\nkey=" + std::string(static_cast<std::size_t>(n), 'v') + "\nitem=" +
-              std::string(static_cast<std::size_t>(n), '7') + "\r\n";
+    const auto count = static_cast<std::size_t>(n);
+    limits.append("[").append(count, 's').append("]\r\n");
+    limits.append("[A]\nkey=").append(count, 'v').append("\nitem=").append(count, '7').append("\r\n");
   }
   limits += "[Tool1]\nitem=2147483647\nitem=2147483648\nitem=-2147483648\nitem=-2147483649\nname=";
   seeds.push_back(FuzzBytes(limits));
-  seeds.push_back(FuzzBytes("[Tool0]\nname=" + std::string(kLen, 'n')));
+  seeds.push_back(FuzzBytes(std::string("[Tool0]\nname=").append(kLen, 'n')));
   seeds.push_back(FuzzBytes("[A]\nkey=1\n["));
   return seeds;
 }

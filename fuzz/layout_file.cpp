@@ -101,7 +101,9 @@ std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
     const int button = d.Add(At(Button{.caption = "b"}, 0, 120, 40, 20));
     const int combo = d.Add(At(ComboBox{.dropList = list, .dropButton = button + over}, 50, 120, 80, 20));
     d.Add(At(ListCtrl{.widths = {10, 20}, .scrollBar = bar, .cells = {Cell{.control = combo + over}}}, 0, 150, 90, 40));
-    Control radio = At(RadioGroup{.captions = {"x"}}, 0, 200, 40, 40);
+    RadioGroup group;
+    group.captions = {"x"};
+    Control radio = At(group, 0, 200, 40, 40);
     radio.typeAhead = UICTRL_TYPE_COUNT - (typePast ? 0 : 1);
     radio.typeField = radio.typeAhead;
     Page page;

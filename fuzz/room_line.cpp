@@ -5,6 +5,7 @@
 // transport guarantees); its first byte, odd, names the member in the room as the
 // sender, so that most lines reach the room's list. Nothing may read past the
 // message, and the list keeps its bound of lines.
+#include <algorithm>
 #include <cstring>
 
 #include "FuzzNetMessage.h"
@@ -52,8 +53,10 @@ std::vector<BYTE> LineMessage(const std::string& text, BYTE flag) {
 }
 
 std::vector<std::uint8_t> Seed(const std::vector<BYTE>& msg) {
-  std::vector<std::uint8_t> seed{1};
-  seed.insert(seed.end(), msg.begin() + 2, msg.end());
+  // The kind byte, then the message without its two-byte length.
+  std::vector<std::uint8_t> seed(msg.size() > 2 ? msg.size() - 1 : 1, 0);
+  seed[0] = 1;
+  if (msg.size() > 2) std::copy(msg.begin() + 2, msg.end(), seed.begin() + 1);
   return seed;
 }
 

@@ -43,8 +43,8 @@ std::vector<std::vector<std::uint8_t>> ZR5FuzzSeeds() {
       // The editor at its limits: 15 bytes (its most), a double-byte character that
       // fills them and one that would pass them by a byte, a byte past them; two
       // lines (its most) and a third.
-      FuzzBytes(std::string("\x78\x40", 2) + std::string(13, 'a') + "\xD6\xD0\x08" "a\xD6\xD0" "b"),
-      FuzzBytes(std::string("\x78\x40", 2) + std::string(15, 'a') + "b\xD6\xD0"),
+      FuzzBytes(std::string("\x78\x40", 2).append(13, 'a').append("\xD6\xD0\x08" "a\xD6\xD0" "b")),
+      FuzzBytes(std::string("\x78\x40", 2).append(15, 'a').append("b\xD6\xD0")),
       FuzzBytes(std::string("\x84\x40", 2) + "a\rb\rc\x08\xD6\xD0"),
       // Boxes of no width and of one.
       FuzzBytes(std::string("\x00\x00", 2) + "ab\xD6\xD0 c"), FuzzBytes(std::string("\x06\x01", 2) + "ab\xD6\xD0 c\nd"),
