@@ -135,7 +135,7 @@ TEST_F(MainBoardRun, ANewGamePlaysTurnsOnTheFirstPass) {
 // their boxes and alignments); the job tip shows only over the job area, its right
 // edge at the pointer, and the "go" animation only over the die button.
 TEST_F(MainBoardRun, EachPieceOfTheStatusBarStandsWhereTheBoardPutsIt) {
-  CMainProc& board = NewGame();
+  CMainProc& board = MakeBoard();  // no game: the bar's places are the board's own
   // This world's works name no portrait nor level mark: the player's work is given
   // pictures the world has.
   g_MainNpc.m_astrWorkText[0] = "data\\Main\\xie-q.bmp";
