@@ -1,6 +1,6 @@
 // The bag screen, the flight chooser and the letter over the main board of the test
 // world (written once for the suite): the bag opened by its hot key with the mouse
-// and keys of a player, the flight chooser's choices, chances and view, and the
+// and keys of a player and where its pieces stand, the flight chooser's choices, chances and view, and the
 // letter's tabs, texts, opening and closing.
 #include "BoardTestSupport.h"
 
@@ -328,6 +328,107 @@ TEST_F(ActivityBoard, TheBagOnTheBoard) {
   EXPECT_EQ(Items().m_aEntry[0].m_nExtra, 7);
   EXPECT_EQ(g_DialogList.GetTop(), &board);
   EXPECT_FALSE(board.m_bDieControl) << "closed without a tool: the board did nothing";
+}
+
+// Once the bag rests, every piece stands where its layout puts it (the cells'
+// rectangles and the scroll bar's arrows fixed, the rest with the panel); the
+// pointer over a used cell hovers it and its tip stands right above it.
+TEST_F(ActivityBoard, EachPieceOfTheBagStandsWhereItsLayoutPutsIt) {
+  Board();
+  const int first = fixtures::kFirstRestoringItem;
+  CUnitBag& items = Items();
+  items.m_nCount = 4;
+  for (int i = 0; i < 4; ++i) items.m_aEntry[i] = {first + i, 1, 0};
+  CUnitBag& tools = Tools();
+  tools.m_nCount = 3;
+  for (int k = 0; k < 3; ++k) tools.m_aEntry[k] = {k, 1, 0};
+  constexpr int kUsed = 7;
+  const auto cellRect = [](int c) {
+    const int col = c % 3, row = c / 3;
+    return RECT{142 + 151 * col, 229 + 91 * row, 200 + 151 * col, 280 + 91 * row};
+  };
+
+  CIncreaseBlood* bag = nullptr;
+  struct Hovered {
+    int cell;
+    POINT tip, text;
+  };
+  std::vector<Hovered> hovered;
+  Steps steps;
+  steps.Add([&](int) { return bag->IsArrived() != 0; });
+  steps.Add([&](int age) { return age == 2; });  // a frame draws the cells' pictures
+  steps.Add(Do([&] {
+    const int x = bag->GetPanelX();
+    ASSERT_EQ(x, CIncreaseBlood::kRestX);
+    struct Place {
+      std::string what;
+      C_BaseWnd* piece;
+      RECT at;  // right and bottom 0: only the corner is fixed
+    };
+    const auto corner = [](int px, int py) { return RECT{px, py, 0, 0}; };
+    const auto box = [](int px, int py, int w, int h) { return RECT{px, py, px + w, py + h}; };
+    std::vector<Place> places = {
+        {"close", &bag->m_btnClose, corner(x + 684, 171)},
+        {"use", &bag->m_btnUse, corner(x + 564, 370)},
+        {"large view", &bag->m_bmpLargeFrame, corner(x + 609, 243)},
+        {"up arrow", &bag->m_ScrollBar.GetUpButton(), corner(539 + x - 2, 209)},
+        {"down arrow", &bag->m_ScrollBar.GetDownButton(), corner(539 + x - 2, 474)},
+        {"empty cell (the last)", &bag->m_tgaEmpty, corner(142 + 151 * 2 - 3, 229 + 91 * 2 - 1)},
+    };
+    for (int c = 0; c < CIncreaseBlood::kCells; ++c) {
+      const int col = c % 3, row = c / 3;
+      const std::string n = " " + std::to_string(c);
+      CIncreaseBlood::Cell& cell = bag->m_aCell[c];
+      const RECT r = cellRect(c);
+      EXPECT_EQ(std::vector<long>({cell.rect.left, cell.rect.top, cell.rect.right, cell.rect.bottom}),
+                std::vector<long>({r.left, r.top, r.right, r.bottom}))
+          << "cell" << n;
+      places.push_back({"name" + n, &cell.name, box(x + 69 + 151 * col, 229 + 91 * row, 55, 16)});
+      places.push_back({"count" + n, &cell.count, box(x + 160 + 151 * col, 265 + 91 * row, 55, 16)});
+      places.push_back({"effect" + n, &cell.effect, box(x + 68 + 151 * col, 263 + 91 * row, 50, 15)});
+      if (c < kUsed) {
+        CIncreaseBlood::Entry& e = c < 4 ? bag->m_aItem[static_cast<std::size_t>(c)]
+                                         : bag->m_aTool[static_cast<std::size_t>(c - 4)];
+        places.push_back({"picture" + n, e.cell.Wnd(), corner(x + 138 + 151 * col, 229 + 91 * row)});
+      }
+    }
+    for (const Place& p : places) {
+      ASSERT_NE(p.piece, nullptr) << p.what;
+      EXPECT_EQ(std::make_pair(p.piece->GetX(), p.piece->GetY()), std::make_pair(p.at.left, p.at.top)) << p.what;
+      if (p.at.right == 0) continue;
+      const SIZE size = p.piece->GetSize();
+      EXPECT_EQ(std::make_pair(size.cx, size.cy), std::make_pair(p.at.right - p.at.left, p.at.bottom - p.at.top))
+          << p.what;
+    }
+  }));
+  for (int c = 0; c <= kUsed; ++c) {  // the last one empty
+    const RECT r = cellRect(c);
+    steps.Add([&, r](int age) {
+      if (age == 0) m_pDevices->Move((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      if (age < 3) return false;
+      hovered.push_back({bag->GetHovered(),
+                         {bag->m_bmpTip.GetX(), bag->m_bmpTip.GetY() + bag->m_bmpTip.m_nHeight},
+                         {bag->m_txtTip.GetX() - bag->m_bmpTip.GetX(), bag->m_txtTip.GetY() - bag->m_bmpTip.GetY()}});
+      return true;
+    });
+  }
+  steps.Add(KeyStep(kKeyEscape));
+  steps.Add([](int) { return false; });
+  m_Steps = [&] {
+    bag = dynamic_cast<CIncreaseBlood*>(g_DialogList.GetTop());
+    if (bag) steps.Run();
+  };
+  Key(kKeyB);
+  m_Steps = nullptr;
+  ASSERT_EQ(hovered.size(), static_cast<std::size_t>(kUsed + 1));
+  for (int c = 0; c < kUsed; ++c) {
+    const Hovered& h = hovered[static_cast<std::size_t>(c)];
+    const RECT r = cellRect(c);
+    EXPECT_EQ(h.cell, c);
+    EXPECT_EQ(std::make_pair(h.tip.x, h.tip.y), std::make_pair(r.left, r.top)) << "the tip's bottom left " << c;
+    EXPECT_EQ(std::make_pair(h.text.x, h.text.y), std::make_pair(5, 5)) << "the tip's text " << c;
+  }
+  EXPECT_EQ(hovered.back().cell, -1) << "an empty cell is not hovered";
 }
 
 // One click on an item and one on the use button apply the item, however the
