@@ -1,7 +1,7 @@
 // The bag screen, the flight chooser and the letter over the main board of the test
 // world (written once for the suite): the bag opened by its hot key with the mouse
-// and keys of a player and where its pieces stand, the flight chooser's choices, chances and view, and the
-// letter's tabs, texts, opening and closing.
+// and keys of a player and where its pieces stand, the flight chooser's choices,
+// chances and view, and the letter's tabs, texts, opening and closing.
 #include "BoardTestSupport.h"
 
 
