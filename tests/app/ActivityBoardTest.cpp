@@ -16,6 +16,7 @@
 #include "screens/activity/ShowLetter.h"
 #include "ui/DXMessageBox.h"
 #include "support/RectEquality.h"
+#include "support/ScreenPlaces.h"
 
 // Rectangles compare in the checks.
 
@@ -360,13 +361,9 @@ TEST_F(ActivityBoard, EachPieceOfTheBagStandsWhereItsLayoutPutsIt) {
   steps.Add(Do([&] {
     const int x = bag->GetPanelX();
     ASSERT_EQ(x, CIncreaseBlood::kRestX);
-    struct Place {
-      std::string what;
-      C_BaseWnd* piece;
-      RECT at;  // right and bottom 0: only the corner is fixed
-    };
-    const auto corner = [](int px, int py) { return RECT{px, py, 0, 0}; };
-    const auto box = [](int px, int py, int w, int h) { return RECT{px, py, px + w, py + h}; };
+    using screentest::Place;
+    const auto corner = screentest::Corner;
+    const auto box = screentest::Box;
     std::vector<Place> places = {
         {"close", &bag->m_btnClose, corner(x + 684, 171)},
         {"use", &bag->m_btnUse, corner(x + 564, 370)},
@@ -380,9 +377,7 @@ TEST_F(ActivityBoard, EachPieceOfTheBagStandsWhereItsLayoutPutsIt) {
       const std::string n = " " + std::to_string(c);
       CIncreaseBlood::Cell& cell = bag->m_aCell[c];
       const RECT r = cellRect(c);
-      EXPECT_EQ(std::vector<long>({cell.rect.left, cell.rect.top, cell.rect.right, cell.rect.bottom}),
-                std::vector<long>({r.left, r.top, r.right, r.bottom}))
-          << "cell" << n;
+      EXPECT_EQ(cell.rect, r) << "cell" << n;
       places.push_back({"name" + n, &cell.name, box(x + 69 + 151 * col, 229 + 91 * row, 55, 16)});
       places.push_back({"count" + n, &cell.count, box(x + 160 + 151 * col, 265 + 91 * row, 55, 16)});
       places.push_back({"effect" + n, &cell.effect, box(x + 68 + 151 * col, 263 + 91 * row, 50, 15)});
@@ -392,14 +387,7 @@ TEST_F(ActivityBoard, EachPieceOfTheBagStandsWhereItsLayoutPutsIt) {
         places.push_back({"picture" + n, e.cell.Wnd(), corner(x + 138 + 151 * col, 229 + 91 * row)});
       }
     }
-    for (const Place& p : places) {
-      ASSERT_NE(p.piece, nullptr) << p.what;
-      EXPECT_EQ(std::make_pair(p.piece->GetX(), p.piece->GetY()), std::make_pair(p.at.left, p.at.top)) << p.what;
-      if (p.at.right == 0) continue;
-      const SIZE size = p.piece->GetSize();
-      EXPECT_EQ(std::make_pair(size.cx, size.cy), std::make_pair(p.at.right - p.at.left, p.at.bottom - p.at.top))
-          << p.what;
-    }
+    screentest::ExpectPlaces(places);
   }));
   for (int c = 0; c <= kUsed; ++c) {  // the last one empty
     const RECT r = cellRect(c);

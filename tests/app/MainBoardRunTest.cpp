@@ -7,6 +7,7 @@
 
 #include "data/SaveHeader.h"
 #include "data/Switch.h"
+#include "support/ScreenPlaces.h"
 
 namespace {
 
@@ -144,18 +145,15 @@ TEST_F(MainBoardRun, EachPieceOfTheStatusBarStandsWhereTheBoardPutsIt) {
   C_BaseWnd* die = board.GetControl(CMainProc::IDC_DIE);
   ASSERT_NE(die, nullptr);
   ASSERT_NE(board.m_pHpBar, nullptr);
-  const POINT dieAt{die->GetX(), die->GetY()}, barAt{board.m_pHpBar->GetX(), board.m_pHpBar->GetY()};
-  struct Place {
-    std::string what;
-    C_BaseWnd* piece;
-    POINT at;
-  };
+  using screentest::Corner;
+  using screentest::Place;
+  const RECT dieAt = Corner(die->GetX(), die->GetY()), barAt = Corner(board.m_pHpBar->GetX(), board.m_pHpBar->GetY());
   std::vector<Place> places = {
-      {"portrait", &board.m_bmpHead, {22, 23}},
-      {"count frame", &board.m_bmpCountFrame, {377, 523}},
-      {"count backdrop", &board.m_bmpCountBack, {377, 523}},
-      {"letter", &board.m_flicLetter, {696, 393}},
-      {"go", &board.m_tgaGo, {620, 472}},
+      {"portrait", &board.m_bmpHead, Corner(22, 23)},
+      {"count frame", &board.m_bmpCountFrame, Corner(377, 523)},
+      {"count backdrop", &board.m_bmpCountBack, Corner(377, 523)},
+      {"letter", &board.m_flicLetter, Corner(696, 393)},
+      {"go", &board.m_tgaGo, Corner(620, 472)},
       {"die button picture 1", &board.m_abmpDieButton[0], dieAt},
       {"die button picture 2", &board.m_abmpDieButton[1], dieAt},
       {"warning mark 1", &board.m_abmpHpMark[0], barAt},
@@ -163,20 +161,15 @@ TEST_F(MainBoardRun, EachPieceOfTheStatusBarStandsWhereTheBoardPutsIt) {
       {"warning bar", &board.m_bmpHpLowBar, barAt},
   };
   for (int i = 0; i < 3; ++i) {
-    places.push_back({"level mark " + std::to_string(i), &board.m_abmpLevelMark[i], {178 + 37 * i, 15}});
-    places.push_back({"task icon " + std::to_string(i), &board.m_tgaTask[i], {721, 408}});
+    places.push_back({"level mark " + std::to_string(i), &board.m_abmpLevelMark[i], Corner(178 + 37 * i, 15)});
+    places.push_back({"task icon " + std::to_string(i), &board.m_tgaTask[i], Corner(721, 408)});
   }
   for (int k = 0; k < 8; ++k) {
-    places.push_back({"count button " + std::to_string(k), &board.m_btnCount[k], {381 + 30 * k, 526}});
-    places.push_back({"step number " + std::to_string(k), &board.m_tgaStepNumber[k], {671, 472}});
+    places.push_back({"count button " + std::to_string(k), &board.m_btnCount[k], Corner(381 + 30 * k, 526), 111 + k});
+    places.push_back({"step number " + std::to_string(k), &board.m_tgaStepNumber[k], Corner(671, 472)});
   }
-  for (const Place& p : places)
-    EXPECT_EQ(std::make_pair(p.piece->GetX(), p.piece->GetY()), std::make_pair(p.at.x, p.at.y)) << p.what;
-  for (int k = 0; k < 8; ++k) EXPECT_EQ(board.m_btnCount[k].GetID(), 111 + k);
-  EXPECT_EQ(std::vector<long>({board.m_rcLetter.left, board.m_rcLetter.top, board.m_rcLetter.right,
-                               board.m_rcLetter.bottom}),
-            std::vector<long>({732, 418, 782, 468}))
-      << "the letter's press area";
+  screentest::ExpectPlaces(places);
+  EXPECT_EQ(board.m_rcLetter, (RECT{732, 418, 782, 468})) << "the letter's press area";
 
   struct Number {
     const char* what;
@@ -196,11 +189,7 @@ TEST_F(MainBoardRun, EachPieceOfTheStatusBarStandsWhereTheBoardPutsIt) {
       {"most hit points", board.m_numMaxHp, {744, 59, 744 + 40, 59 + 18}, CBitmapNumber::ALIGN_VCENTER},
   };
   for (const Number& n : numbers) {
-    const SIZE size = n.number.GetSize();
-    EXPECT_EQ(std::vector<long>({n.number.GetX(), n.number.GetY(), n.number.GetX() + size.cx,
-                                 n.number.GetY() + size.cy}),
-              std::vector<long>({n.box.left, n.box.top, n.box.right, n.box.bottom}))
-        << n.what;
+    screentest::ExpectPlaces({{n.what, &n.number, n.box}});
     EXPECT_EQ(n.number.GetAlign(), n.align) << n.what;
   }
 

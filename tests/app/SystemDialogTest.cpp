@@ -5,6 +5,7 @@
 
 #include "app/SystemDialog.h"
 #include "support/ScreenWorld.h"
+#include "support/ScreenPlaces.h"
 #include "data/MainNpcData.h"
 #include "engine/DXBGWavePlayer.h"
 #include "platform/Registry.h"
@@ -199,22 +200,9 @@ TEST_F(SystemDialog, ItRunsTheSaveLoadHotKeyAndHelpScreens) {
 // puts it; the menu's buttons light under the pointer and each slot frame is its own click area, the gaps between
 // frames none.
 TEST_F(SystemDialog, EachPieceOfTheMenuAndItsSlotDialogsStandsWhereItsDialogPutsIt) {
-  struct Place {
-    const char* what;
-    C_BaseWnd* piece;
-    RECT at;  // right and bottom 0: only the corner is fixed (by the picture's size)
-  };
-  const auto check = [](const std::vector<Place>& places) {
-    for (const Place& p : places) {
-      EXPECT_EQ(std::make_pair(p.piece->GetX(), p.piece->GetY()), std::make_pair(p.at.left, p.at.top)) << p.what;
-      if (p.at.right == 0) continue;
-      const SIZE size = p.piece->GetSize();
-      EXPECT_EQ(std::make_pair(size.cx, size.cy), std::make_pair(p.at.right - p.at.left, p.at.bottom - p.at.top))
-          << p.what;
-    }
-  };
-  const auto corner = [](int x, int y) { return RECT{x, y, 0, 0}; };
-
+  using screentest::Box;
+  using screentest::Corner;
+  using screentest::Place;
   CSystemDialog menu;
   ASSERT_EQ(menu.Create(0, &screen, 0, 0), 1);
   struct Button {
@@ -228,24 +216,23 @@ TEST_F(SystemDialog, EachPieceOfTheMenuAndItsSlotDialogsStandsWhereItsDialogPuts
       {"sound louder", 38, 598, 466}, {"sound softer", 39, 457, 466},
   };
   std::vector<Place> menuPlaces = {
-      {"dialog", &menu, corner(171, 181)},
-      {"panel", &menu.m_Panel, RECT{178, 189, 178 + 448, 189 + 296}},
-      {"music label", &menu.m_MusicLabel, corner(187, 459)},
-      {"sound label", &menu.m_SoundLabel, corner(403, 459)},
+      {"dialog", &menu, Corner(171, 181)},
+      {"panel", &menu.m_Panel, Box(178, 189, 448, 296)},
+      {"music label", &menu.m_MusicLabel, Corner(187, 459)},
+      {"sound label", &menu.m_SoundLabel, Corner(403, 459)},
   };
   for (int i = 0; i < CSystemDialog::kLamps; ++i) {
-    menuPlaces.push_back({"music lamp", &menu.m_aMusicLamp[i], corner(259 + 18 * i, 468)});
-    menuPlaces.push_back({"sound lamp", &menu.m_aSoundLamp[i], corner(475 + 18 * i, 468)});
+    menuPlaces.push_back({"music lamp", &menu.m_aMusicLamp[i], Corner(259 + 18 * i, 468)});
+    menuPlaces.push_back({"sound lamp", &menu.m_aSoundLamp[i], Corner(475 + 18 * i, 468)});
   }
   ASSERT_EQ(std::size(buttons), std::size(menu.m_aButton));
   for (std::size_t i = 0; i < std::size(buttons); ++i) {
     const Button& b = buttons[i];
-    EXPECT_EQ(menu.m_aButton[i].GetID(), b.id) << b.what;
-    menuPlaces.push_back({b.what, &menu.m_aButton[i], corner(b.x, b.y)});
+    menuPlaces.push_back({b.what, &menu.m_aButton[i], Corner(b.x, b.y), b.id});
   }
   {
     SCOPED_TRACE("system menu");
-    check(menuPlaces);
+    screentest::ExpectPlaces(menuPlaces);
   }
 
   // The pointer over each button in turn (four frames each): that button, and no
@@ -277,11 +264,11 @@ TEST_F(SystemDialog, EachPieceOfTheMenuAndItsSlotDialogsStandsWhereItsDialogPuts
     SCOPED_TRACE(slots == &menu.m_Save ? "save dialog" : "load dialog");
     ASSERT_EQ(slots->Create(0, &menu, 10, 10), 1);
     std::vector<Place> places = {
-        {"dialog", slots, corner(171, 181)},
-        {"panel", &slots->m_Panel, RECT{178, 189, 178 + 448, 189 + 296}},
-        {"title", &slots->m_Title, corner(337, 204)},
-        {"OK", &slots->m_OK, corner(332, 439)},
-        {"back", &slots->m_Back, corner(441, 439)},
+        {"dialog", slots, Corner(171, 181)},
+        {"panel", &slots->m_Panel, Box(178, 189, 448, 296)},
+        {"title", &slots->m_Title, Corner(337, 204)},
+        {"OK", &slots->m_OK, Corner(332, 439)},
+        {"back", &slots->m_Back, Corner(441, 439)},
     };
     struct Text {
       const char* what;
@@ -296,11 +283,11 @@ TEST_F(SystemDialog, EachPieceOfTheMenuAndItsSlotDialogsStandsWhereItsDialogPuts
     for (int i = 0; i < CSlotDialog::kSlots; ++i) {
       const int c = i % 3 * 141, e = i / 3 * 68;
       const auto shifted = [&](RECT r) {
-        return r.right == 0 ? corner(r.left + c, r.top + e) : RECT{r.left + c, r.top + e, r.right + c, r.bottom + e};
+        return r.right == 0 ? Corner(r.left + c, r.top + e) : RECT{r.left + c, r.top + e, r.right + c, r.bottom + e};
       };
       CSlotDialog::SlotItem& item = slots->m_aSlot[i];
-      places.push_back({"frame", &item.m_Frame, shifted(corner(195, 241))});
-      places.push_back({"selected frame", &item.m_SelectedFrame, shifted(corner(195, 241))});
+      places.push_back({"frame", &item.m_Frame, shifted(Corner(195, 241))});
+      places.push_back({"selected frame", &item.m_SelectedFrame, shifted(Corner(195, 241))});
       for (int t = 0; t < CSlotDialog::SlotItem::TEXTS; ++t) {
         places.push_back({texts[t].what, &item.m_aText[t], shifted(texts[t].box)});
         EXPECT_EQ(item.m_aText[t].GetTextInfo().GetFontHeight(), texts[t].fontHeight) << texts[t].what << " " << i;
@@ -308,10 +295,7 @@ TEST_F(SystemDialog, EachPieceOfTheMenuAndItsSlotDialogsStandsWhereItsDialogPuts
       // The click area is the frame, 136 by 52; the gaps right of it and below it
       // belong to no slot.
       const RECT area = shifted(RECT{195, 241, 331, 293});
-      EXPECT_EQ(std::vector<long>({slots->m_arcSlot[i].left, slots->m_arcSlot[i].top, slots->m_arcSlot[i].right,
-                                   slots->m_arcSlot[i].bottom}),
-                std::vector<long>({area.left, area.top, area.right, area.bottom}))
-          << "slot " << i;
+      EXPECT_EQ(slots->m_arcSlot[i], area) << "slot " << i;
       if (slots == &menu.m_Save) {
         EXPECT_EQ(slots->SlotAt(POINT{area.left, area.top}), i);
         EXPECT_EQ(slots->SlotAt(POINT{area.right - 1, area.bottom - 1}), i);
@@ -319,7 +303,7 @@ TEST_F(SystemDialog, EachPieceOfTheMenuAndItsSlotDialogsStandsWhereItsDialogPuts
         EXPECT_EQ(slots->SlotAt(POINT{area.left, area.bottom}), -1) << "below slot " << i;
       }
     }
-    check(places);
+    screentest::ExpectPlaces(places);
   }
 }
 

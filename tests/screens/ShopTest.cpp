@@ -16,6 +16,7 @@
 #include "platform/Rand.h"
 #include "screens/activity/ShopDialog.h"
 #include "support/ResourceTexts.h"
+#include "support/ScreenPlaces.h"
 
 namespace {
 
@@ -410,14 +411,9 @@ TEST_F(Shop, EachPieceStandsWhereTheRestingShopPutsIt) {
   ASSERT_TRUE(shop.HasArrived());
   ASSERT_EQ(shop.GetPanelX(), CShopDialog::kRestX);
 
-  struct Place {
-    std::string what;
-    C_BaseWnd* piece;
-    RECT at;  // right and bottom 0: only the corner is fixed (by the picture's size)
-    int id = -1;  // a button's command, or -1
-  };
-  const auto corner = [](int x, int y) { return RECT{x, y, 0, 0}; };
-  const auto box = [](int x, int y, int w, int h) { return RECT{x, y, x + w, y + h}; };
+  using screentest::Place;
+  const auto corner = screentest::Corner;
+  const auto box = screentest::Box;
   std::vector<Place> places = {
       {"tool tab background", &shop.m_bmpBack[0], corner(-1, 138)},
       {"card tab background", &shop.m_bmpBack[1], corner(-1, 138)},
@@ -456,19 +452,9 @@ TEST_F(Shop, EachPieceStandsWhereTheRestingShopPutsIt) {
     places.push_back({"tool label" + n, &shop.m_aBuyToolData[i].label, box(37 + 83 * i, 216, 100, 30)});
     places.push_back({"card label" + n, &shop.m_aBuyCardSlot[i].label, box(37 + 83 * i, 216, 100, 30)});
     places.push_back({"sale label" + n, &shop.m_aSaleCardSlot[i].label, box(63 + 83 * i, 226, 100, 30)});
-    const RECT r = CShopDialog::SlotRect(i);
-    EXPECT_EQ(std::vector<long>({r.left, r.top, r.right, r.bottom}),
-              std::vector<long>({56 + 83 * i, 246, 121 + 83 * i, 336}))
-        << "slot rectangle" << n;
+    EXPECT_EQ(CShopDialog::SlotRect(i), (RECT{56 + 83 * i, 246, 121 + 83 * i, 336})) << "slot rectangle" << n;
   }
-  for (const Place& p : places) {
-    EXPECT_EQ(std::make_pair(p.piece->GetX(), p.piece->GetY()), std::make_pair(p.at.left, p.at.top)) << p.what;
-    if (p.id >= 0) EXPECT_EQ(p.piece->GetID(), p.id) << p.what;
-    if (p.at.right == 0) continue;
-    const SIZE size = p.piece->GetSize();
-    EXPECT_EQ(std::make_pair(size.cx, size.cy), std::make_pair(p.at.right - p.at.left, p.at.bottom - p.at.top))
-        << p.what;
-  }
+  screentest::ExpectPlaces(places);
   EXPECT_EQ(shop.m_numBuy.GetAlign(), 5);
   EXPECT_EQ(shop.m_numSale.GetAlign(), 5);
   EXPECT_EQ(shop.m_txtDescription.GetTextInfo().GetFontHeight(), 15);

@@ -11,6 +11,7 @@
 #include "platform/Rand.h"
 #include "screens/activity/TrainUI.h"
 #include "services/WorkSkillEffect.h"
+#include "support/ScreenPlaces.h"
 
 namespace {
 
@@ -123,24 +124,10 @@ TEST_F(Training, ThePaymentSliderAndEditor) {
 // layout puts it; the attribute buttons and the return button light under the
 // pointer.
 TEST_F(Training, EachPieceStandsWhereItsScreenPutsIt) {
-  struct Place {
-    std::string what;
-    C_BaseWnd* piece;
-    RECT at;      // right and bottom 0: only the corner is fixed (by the picture's size)
-    int id = -1;  // a button's command, or -1
-  };
-  const auto corner = [](int x, int y) { return RECT{x, y, 0, 0}; };
-  const auto box = [](int x, int y, int w, int h) { return RECT{x, y, x + w, y + h}; };
-  const auto check = [](const std::vector<Place>& places) {
-    for (const Place& p : places) {
-      EXPECT_EQ(std::make_pair(p.piece->GetX(), p.piece->GetY()), std::make_pair(p.at.left, p.at.top)) << p.what;
-      if (p.id >= 0) EXPECT_EQ(p.piece->GetID(), p.id) << p.what;
-      if (p.at.right == 0) continue;
-      const SIZE size = p.piece->GetSize();
-      EXPECT_EQ(std::make_pair(size.cx, size.cy), std::make_pair(p.at.right - p.at.left, p.at.bottom - p.at.top))
-          << p.what;
-    }
-  };
+  using screentest::Place;
+  const auto corner = screentest::Corner;
+  const auto box = screentest::Box;
+  const auto check = screentest::ExpectPlaces;
 
   C_Train_UI train;
   ASSERT_TRUE(train.Create(0, &screen, 0, 0));
