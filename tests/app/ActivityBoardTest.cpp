@@ -629,6 +629,62 @@ TEST_F(ActivityBoard, TheFlightViewKeepsFivePixelsFromTheEdges) {
   EXPECT_EQ(fly.m_rcView, view);
 }
 
+// Every piece of the chooser stands where its layout puts it; under the pointer
+// the arrows and cancel light, and fly, disabled until a square is chosen, does not.
+TEST_F(ActivityBoard, EachPieceOfTheFlightChooserStandsWhereItsLayoutPutsIt) {
+  Board();
+  CJumpDialog fly;
+  fly.Create(0, m_pBoard, 0, 0);
+  using screentest::Corner;
+  struct Button {
+    const char* what;
+    C_DXButton& button;
+    POINT at;
+    int id;
+    bool lights;
+  };
+  const Button buttons[] = {
+      {"fly", fly.m_btnFly, {671, 387}, 30, false},       {"cancel", fly.m_btnCancel, {671, 432}, 31, true},
+      {"left", fly.m_btnLeft, {674, 108}, 32, true},      {"right", fly.m_btnRight, {736, 108}, 33, true},
+      {"up", fly.m_btnUp, {702, 80}, 34, true},           {"down", fly.m_btnDown, {702, 143}, 35, true},
+  };
+  std::vector<screentest::Place> places = {
+      {"dialog", &fly, Corner(0, 0)},
+      {"chance", &fly.m_txtChance, Corner(690, 42)},
+      {"square name", &fly.m_txtName, screentest::Box(700, 288, 70, 30)},
+  };
+  for (const Button& b : buttons) places.push_back({b.what, &b.button, Corner(b.at.x, b.at.y), b.id});
+  screentest::ExpectPlaces(places);
+  EXPECT_EQ(fly.m_rcDisplay, (RECT{32, 70, 652, 569})) << "the map view";
+
+  std::vector<std::string> lit;
+  Steps steps;
+  for (const Button& b : buttons) {
+    const POINT middle{b.at.x + b.button.m_nWidth / 2, b.at.y + b.button.m_nHeight / 2};
+    steps.Add([&, middle](int age) {
+      if (age == 0) m_pDevices->Move(middle.x, middle.y);
+      if (age < 3) return false;
+      std::string under;
+      for (const Button& other : buttons)
+        if (other.button.IsHover()) under += other.what;
+      lit.push_back(under);
+      return true;
+    });
+  }
+  steps.Add(KeyStep(kKeyEscape));
+  int frames = 0;
+  m_Steps = [&] {
+    if (g_DialogList.GetTop() != &fly) return;
+    steps.Run();
+    if (++frames == kFrameLimit) fly.EndDialog(kNotEnded);
+  };
+  EXPECT_EQ(fly.DoModal(), 0);
+  m_Steps = nullptr;
+  ASSERT_EQ(lit.size(), std::size(buttons));
+  for (std::size_t i = 0; i < std::size(buttons); ++i)
+    EXPECT_EQ(lit[i], buttons[i].lights ? buttons[i].what : "") << "under the pointer: " << buttons[i].what;
+}
+
 // The end of the program during the run: the picture is freed and the normal
 // cursor is back when the chooser goes.
 TEST_F(ActivityBoard, TheEndOfTheProgramFreesTheFlightsPictureAndCursor) {
