@@ -805,6 +805,30 @@ TEST_F(ActivityBoard, TheLetterTabsAndTexts) {
   Clear();
 }
 
+// Every piece of the letter stands where its layout puts it (the tabs are clicked
+// at these places by the tests of the tabs and of opening and closing).
+TEST_F(ActivityBoard, EachPieceOfTheLetterStandsWhereItsLayoutPutsIt) {
+  LetterBoard();
+  Clear();
+  Work(8, 5);
+  CShowLetter letter;
+  letter.Create(0, m_pBoard, 0, 0);
+  using screentest::Corner;
+  screentest::ExpectPlaces({
+      {"letter", &letter.m_bmpLetter, Corner(260, 160)},
+      {"letter-text tab", &letter.m_btnLetter, Corner(421, 357), 32},
+      {"task tab", &letter.m_btnTask, Corner(421, 378), 30},
+      {"work tab", &letter.m_btnWork, Corner(421, 399), 31},
+      {"stop picture", &letter.m_bmpStop, Corner(700, 395)},
+      {"opening", &letter.m_flicOpen, Corner(700, 395)},
+      {"closing", &letter.m_flicClose, Corner(700, 395)},
+      {"text", &letter.m_txtText, screentest::Box(280, 220, 200, 200)},
+  });
+  EXPECT_EQ(letter.m_rcClose, (RECT{476, 172, 493, 189}));
+  EXPECT_EQ(letter.m_txtText.GetTextInfo().GetFontHeight(), 15);
+  Clear();
+}
+
 // One pass from left to right: a replacement that holds its pattern is not searched
 // again (a search until none is left would never end).
 TEST_F(ActivityBoard, TheLettersReplacementsRunOnce) {
