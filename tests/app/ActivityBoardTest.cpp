@@ -808,7 +808,7 @@ TEST_F(ActivityBoard, TheLetterTabsAndTexts) {
 // Every piece of the letter stands where its layout puts it (the tabs are clicked
 // at these places by the tests of the tabs and of opening and closing).
 TEST_F(ActivityBoard, EachPieceOfTheLetterStandsWhereItsLayoutPutsIt) {
-  LetterBoard();
+  MakeBoard();  // no game: the letter's places are its own
   Clear();
   Work(8, 5);
   CShowLetter letter;
