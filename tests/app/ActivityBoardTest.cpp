@@ -1,7 +1,7 @@
 // The bag screen, the flight chooser and the letter over the main board of the test
 // world (written once for the suite): the bag opened by its hot key with the mouse
-// and keys of a player, the flight chooser's choices, chances and view, and the
-// letter's tabs, texts, opening and closing.
+// and keys of a player and where its pieces stand, the flight chooser's choices,
+// chances and view, and the letter's tabs, texts, opening and closing.
 #include "BoardTestSupport.h"
 
 
@@ -16,6 +16,7 @@
 #include "screens/activity/ShowLetter.h"
 #include "ui/DXMessageBox.h"
 #include "support/RectEquality.h"
+#include "support/ScreenPlaces.h"
 
 // Rectangles compare in the checks.
 
@@ -330,6 +331,94 @@ TEST_F(ActivityBoard, TheBagOnTheBoard) {
   EXPECT_FALSE(board.m_bDieControl) << "closed without a tool: the board did nothing";
 }
 
+// Once the bag rests, every piece stands where its layout puts it (the cells'
+// rectangles and the scroll bar's arrows fixed, the rest with the panel); the
+// pointer over a used cell hovers it and its tip stands right above it.
+TEST_F(ActivityBoard, EachPieceOfTheBagStandsWhereItsLayoutPutsIt) {
+  Board();
+  const int first = fixtures::kFirstRestoringItem;
+  CUnitBag& items = Items();
+  items.m_nCount = 4;
+  for (int i = 0; i < 4; ++i) items.m_aEntry[i] = {first + i, 1, 0};
+  CUnitBag& tools = Tools();
+  tools.m_nCount = 3;
+  for (int k = 0; k < 3; ++k) tools.m_aEntry[k] = {k, 1, 0};
+  constexpr int kUsed = 7;
+  const auto cellRect = [](int c) {
+    const int col = c % 3, row = c / 3;
+    return RECT{142 + 151 * col, 229 + 91 * row, 200 + 151 * col, 280 + 91 * row};
+  };
+
+  CIncreaseBlood* bag = nullptr;
+  struct Hovered {
+    int cell;
+    POINT tip, text;
+  };
+  std::vector<Hovered> hovered;
+  Steps steps;
+  steps.Add([&](int) { return bag->IsArrived() != 0; });
+  steps.Add([&](int age) { return age == 2; });  // a frame draws the cells' pictures
+  steps.Add(Do([&] {
+    const int x = bag->GetPanelX();
+    ASSERT_EQ(x, CIncreaseBlood::kRestX);
+    using screentest::Place;
+    const auto corner = screentest::Corner;
+    const auto box = screentest::Box;
+    std::vector<Place> places = {
+        {"close", &bag->m_btnClose, corner(x + 684, 171)},
+        {"use", &bag->m_btnUse, corner(x + 564, 370)},
+        {"large view", &bag->m_bmpLargeFrame, corner(x + 609, 243)},
+        {"up arrow", &bag->m_ScrollBar.GetUpButton(), corner(539 + x - 2, 209)},
+        {"down arrow", &bag->m_ScrollBar.GetDownButton(), corner(539 + x - 2, 474)},
+        {"empty cell (the last)", &bag->m_tgaEmpty, corner(142 + 151 * 2 - 3, 229 + 91 * 2 - 1)},
+    };
+    for (int c = 0; c < CIncreaseBlood::kCells; ++c) {
+      const int col = c % 3, row = c / 3;
+      const std::string n = " " + std::to_string(c);
+      CIncreaseBlood::Cell& cell = bag->m_aCell[c];
+      const RECT r = cellRect(c);
+      EXPECT_EQ(cell.rect, r) << "cell" << n;
+      places.push_back({"name" + n, &cell.name, box(x + 69 + 151 * col, 229 + 91 * row, 55, 16)});
+      places.push_back({"count" + n, &cell.count, box(x + 160 + 151 * col, 265 + 91 * row, 55, 16)});
+      places.push_back({"effect" + n, &cell.effect, box(x + 68 + 151 * col, 263 + 91 * row, 50, 15)});
+      if (c < kUsed) {
+        CIncreaseBlood::Entry& e = c < 4 ? bag->m_aItem[static_cast<std::size_t>(c)]
+                                         : bag->m_aTool[static_cast<std::size_t>(c - 4)];
+        places.push_back({"picture" + n, e.cell.Wnd(), corner(x + 138 + 151 * col, 229 + 91 * row)});
+      }
+    }
+    screentest::ExpectPlaces(places);
+  }));
+  for (int c = 0; c <= kUsed; ++c) {  // the last one empty
+    const RECT r = cellRect(c);
+    steps.Add([&, r](int age) {
+      if (age == 0) m_pDevices->Move((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      if (age < 3) return false;
+      hovered.push_back({bag->GetHovered(),
+                         {bag->m_bmpTip.GetX(), bag->m_bmpTip.GetY() + bag->m_bmpTip.m_nHeight},
+                         {bag->m_txtTip.GetX() - bag->m_bmpTip.GetX(), bag->m_txtTip.GetY() - bag->m_bmpTip.GetY()}});
+      return true;
+    });
+  }
+  steps.Add(KeyStep(kKeyEscape));
+  steps.Add([](int) { return false; });
+  m_Steps = [&] {
+    bag = dynamic_cast<CIncreaseBlood*>(g_DialogList.GetTop());
+    if (bag) steps.Run();
+  };
+  Key(kKeyB);
+  m_Steps = nullptr;
+  ASSERT_EQ(hovered.size(), static_cast<std::size_t>(kUsed + 1));
+  for (int c = 0; c < kUsed; ++c) {
+    const Hovered& h = hovered[static_cast<std::size_t>(c)];
+    const RECT r = cellRect(c);
+    EXPECT_EQ(h.cell, c);
+    EXPECT_EQ(std::make_pair(h.tip.x, h.tip.y), std::make_pair(r.left, r.top)) << "the tip's bottom left " << c;
+    EXPECT_EQ(std::make_pair(h.text.x, h.text.y), std::make_pair(5, 5)) << "the tip's text " << c;
+  }
+  EXPECT_EQ(hovered.back().cell, -1) << "an empty cell is not hovered";
+}
+
 // One click on an item and one on the use button apply the item, however the
 // clicks come: taps that bring the pointer with them one right after the other
 // while it rested on the close button before, or a burst of both clicks that the
@@ -540,6 +629,62 @@ TEST_F(ActivityBoard, TheFlightViewKeepsFivePixelsFromTheEdges) {
   EXPECT_EQ(fly.m_rcView, view);
 }
 
+// Every piece of the chooser stands where its layout puts it; under the pointer
+// the arrows and cancel light, and fly, disabled until a square is chosen, does not.
+TEST_F(ActivityBoard, EachPieceOfTheFlightChooserStandsWhereItsLayoutPutsIt) {
+  Board();
+  CJumpDialog fly;
+  fly.Create(0, m_pBoard, 0, 0);
+  using screentest::Corner;
+  struct Button {
+    const char* what;
+    C_DXButton& button;
+    POINT at;
+    int id;
+    bool lights;
+  };
+  const Button buttons[] = {
+      {"fly", fly.m_btnFly, {671, 387}, 30, false},       {"cancel", fly.m_btnCancel, {671, 432}, 31, true},
+      {"left", fly.m_btnLeft, {674, 108}, 32, true},      {"right", fly.m_btnRight, {736, 108}, 33, true},
+      {"up", fly.m_btnUp, {702, 80}, 34, true},           {"down", fly.m_btnDown, {702, 143}, 35, true},
+  };
+  std::vector<screentest::Place> places = {
+      {"dialog", &fly, Corner(0, 0)},
+      {"chance", &fly.m_txtChance, Corner(690, 42)},
+      {"square name", &fly.m_txtName, screentest::Box(700, 288, 70, 30)},
+  };
+  for (const Button& b : buttons) places.push_back({b.what, &b.button, Corner(b.at.x, b.at.y), b.id});
+  screentest::ExpectPlaces(places);
+  EXPECT_EQ(fly.m_rcDisplay, (RECT{32, 70, 652, 569})) << "the map view";
+
+  std::vector<std::string> lit;
+  Steps steps;
+  for (const Button& b : buttons) {
+    const POINT middle{b.at.x + b.button.m_nWidth / 2, b.at.y + b.button.m_nHeight / 2};
+    steps.Add([&, middle](int age) {
+      if (age == 0) m_pDevices->Move(middle.x, middle.y);
+      if (age < 3) return false;
+      std::string under;
+      for (const Button& other : buttons)
+        if (other.button.IsHover()) under += other.what;
+      lit.push_back(under);
+      return true;
+    });
+  }
+  steps.Add(KeyStep(kKeyEscape));
+  int frames = 0;
+  m_Steps = [&] {
+    if (g_DialogList.GetTop() != &fly) return;
+    steps.Run();
+    if (++frames == kFrameLimit) fly.EndDialog(kNotEnded);
+  };
+  EXPECT_EQ(fly.DoModal(), 0);
+  m_Steps = nullptr;
+  ASSERT_EQ(lit.size(), std::size(buttons));
+  for (std::size_t i = 0; i < std::size(buttons); ++i)
+    EXPECT_EQ(lit[i], buttons[i].lights ? buttons[i].what : "") << "under the pointer: " << buttons[i].what;
+}
+
 // The end of the program during the run: the picture is freed and the normal
 // cursor is back when the chooser goes.
 TEST_F(ActivityBoard, TheEndOfTheProgramFreesTheFlightsPictureAndCursor) {
@@ -657,6 +802,30 @@ TEST_F(ActivityBoard, TheLetterTabsAndTexts) {
       EXPECT_EQ(buttons[b]->GetCheck() != 0, 30 + b == c.tab) << c.what << " " << b;
     }
   }
+  Clear();
+}
+
+// Every piece of the letter stands where its layout puts it (the tabs are clicked
+// at these places by the tests of the tabs and of opening and closing).
+TEST_F(ActivityBoard, EachPieceOfTheLetterStandsWhereItsLayoutPutsIt) {
+  MakeBoard();  // no game: the letter's places are its own
+  Clear();
+  Work(8, 5);
+  CShowLetter letter;
+  letter.Create(0, m_pBoard, 0, 0);
+  using screentest::Corner;
+  screentest::ExpectPlaces({
+      {"letter", &letter.m_bmpLetter, Corner(260, 160)},
+      {"letter-text tab", &letter.m_btnLetter, Corner(421, 357), 32},
+      {"task tab", &letter.m_btnTask, Corner(421, 378), 30},
+      {"work tab", &letter.m_btnWork, Corner(421, 399), 31},
+      {"stop picture", &letter.m_bmpStop, Corner(700, 395)},
+      {"opening", &letter.m_flicOpen, Corner(700, 395)},
+      {"closing", &letter.m_flicClose, Corner(700, 395)},
+      {"text", &letter.m_txtText, screentest::Box(280, 220, 200, 200)},
+  });
+  EXPECT_EQ(letter.m_rcClose, (RECT{476, 172, 493, 189}));
+  EXPECT_EQ(letter.m_txtText.GetTextInfo().GetFontHeight(), 15);
   Clear();
 }
 

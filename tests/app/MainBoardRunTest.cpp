@@ -7,6 +7,7 @@
 
 #include "data/SaveHeader.h"
 #include "data/Switch.h"
+#include "support/ScreenPlaces.h"
 
 namespace {
 
@@ -129,6 +130,92 @@ TEST_F(MainBoardRun, ANewGamePlaysTurnsOnTheFirstPass) {
   Frames(2);
   EXPECT_FALSE(board.m_bHpLow);
   EXPECT_EQ(Pixel(bar.left + 30, bar.top + 5), Colour(fixtures::kBoardHpColour));
+}
+
+// Every piece of the status bar stands where the board puts it (the numbers with
+// their boxes and alignments); the job tip shows only over the job area, its right
+// edge at the pointer, and the "go" animation only over the die button.
+TEST_F(MainBoardRun, EachPieceOfTheStatusBarStandsWhereTheBoardPutsIt) {
+  CMainProc& board = MakeBoard();  // no game: the bar's places are the board's own
+  // This world's works name no portrait nor level mark: the player's work is given
+  // pictures the world has.
+  g_MainNpc.m_astrWorkText[0] = "data\\Main\\xie-q.bmp";
+  g_MainNpc.m_astrWorkText[1] = "data\\Main\\xie-p.bmp";
+  board.UpdateStatus();
+  C_BaseWnd* die = board.GetControl(CMainProc::IDC_DIE);
+  ASSERT_NE(die, nullptr);
+  ASSERT_NE(board.m_pHpBar, nullptr);
+  using screentest::Corner;
+  using screentest::Place;
+  const RECT dieAt = Corner(die->GetX(), die->GetY()), barAt = Corner(board.m_pHpBar->GetX(), board.m_pHpBar->GetY());
+  std::vector<Place> places = {
+      {"portrait", &board.m_bmpHead, Corner(22, 23)},
+      {"count frame", &board.m_bmpCountFrame, Corner(377, 523)},
+      {"count backdrop", &board.m_bmpCountBack, Corner(377, 523)},
+      {"letter", &board.m_flicLetter, Corner(696, 393)},
+      {"go", &board.m_tgaGo, Corner(620, 472)},
+      {"die button picture 1", &board.m_abmpDieButton[0], dieAt},
+      {"die button picture 2", &board.m_abmpDieButton[1], dieAt},
+      {"warning mark 1", &board.m_abmpHpMark[0], barAt},
+      {"warning mark 2", &board.m_abmpHpMark[1], barAt},
+      {"warning bar", &board.m_bmpHpLowBar, barAt},
+  };
+  for (int i = 0; i < 3; ++i) {
+    places.push_back({"level mark " + std::to_string(i), &board.m_abmpLevelMark[i], Corner(178 + 37 * i, 15)});
+    places.push_back({"task icon " + std::to_string(i), &board.m_tgaTask[i], Corner(721, 408)});
+  }
+  for (int k = 0; k < 8; ++k) {
+    places.push_back({"count button " + std::to_string(k), &board.m_btnCount[k], Corner(381 + 30 * k, 526), 111 + k});
+    places.push_back({"step number " + std::to_string(k), &board.m_tgaStepNumber[k], Corner(671, 472)});
+  }
+  screentest::ExpectPlaces(places);
+  EXPECT_EQ(board.m_rcLetter, (RECT{732, 418, 782, 468})) << "the letter's press area";
+
+  struct Number {
+    const char* what;
+    CBitmapNumber& number;
+    RECT box;
+    int align;
+  };
+  const int centred = CBitmapNumber::ALIGN_HCENTER | CBitmapNumber::ALIGN_VCENTER;
+  const Number numbers[] = {
+      {"reputation", board.m_numReputation, {327, 20, 327 + 45, 40}, centred},
+      {"stamina", board.m_numStamina, {407, 20, 407 + 45, 40}, centred},
+      {"intelligence", board.m_numIntelligence, {487, 20, 487 + 45, 40}, centred},
+      {"charm", board.m_numCharm, {567, 20, 567 + 45, 40}, centred},
+      {"money", board.m_numMoney, {647, 20, 647 + 54, 40}, centred},
+      {"hit points", board.m_numHp, {697, 59, 697 + 40, 59 + 18},
+       CBitmapNumber::ALIGN_RIGHT | CBitmapNumber::ALIGN_VCENTER},
+      {"most hit points", board.m_numMaxHp, {744, 59, 744 + 40, 59 + 18}, CBitmapNumber::ALIGN_VCENTER},
+  };
+  for (const Number& n : numbers) {
+    screentest::ExpectPlaces({{n.what, &n.number, n.box}});
+    EXPECT_EQ(n.number.GetAlign(), n.align) << n.what;
+  }
+
+  // The pointer in turn over the corners of the job area and just outside them,
+  // over the die button and away from it.
+  struct Hover {
+    const char* what;
+    POINT at;
+    bool tip, go;
+  };
+  const POINT dieMiddle{die->GetX() + die->m_nWidth / 2, die->GetY() + die->m_nHeight / 2};
+  const Hover hovers[] = {
+      {"job area, top left", {165, 5}, true, false},
+      {"job area, bottom right", {281, 46}, true, false},
+      {"right of the job area", {282, 20}, false, false},
+      {"below the job area", {200, 47}, false, false},
+      {"die button", dieMiddle, false, true},
+      {"away from the die button", {400, 300}, false, false},
+  };
+  for (const Hover& h : hovers) {
+    m_pDevices->Move(h.at.x, h.at.y);
+    Frames(2);
+    EXPECT_EQ(board.m_tipJob.IsVisible() != 0, h.tip) << h.what;
+    if (h.tip) EXPECT_EQ(board.m_tipJob.GetX() + board.m_tipJob.GetTextSize().cx, h.at.x) << h.what;
+    EXPECT_EQ(board.m_tgaGo.IsVisible() != 0, h.go) << h.what;
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "app/SystemDialog.h"
 #include "support/ScreenWorld.h"
+#include "support/ScreenPlaces.h"
 #include "data/MainNpcData.h"
 #include "engine/DXBGWavePlayer.h"
 #include "platform/Registry.h"
@@ -191,6 +192,118 @@ TEST_F(SystemDialog, ItRunsTheSaveLoadHotKeyAndHelpScreens) {
                        [&](std::size_t) { tops.push_back(top()); }),
               -7);
     EXPECT_EQ(tops, (std::vector<std::string>{"hotkey", "system", "help", "system"}));
+  }
+}
+
+
+// Every piece of the menu and of the slot dialogs it runs stands where its dialog
+// puts it; the menu's buttons light under the pointer and each slot frame is its own click area, the gaps between
+// frames none.
+TEST_F(SystemDialog, EachPieceOfTheMenuAndItsSlotDialogsStandsWhereItsDialogPutsIt) {
+  using screentest::Box;
+  using screentest::Corner;
+  using screentest::Place;
+  CSystemDialog menu;
+  ASSERT_EQ(menu.Create(0, &screen, 0, 0), 1);
+  struct Button {
+    const char* what;
+    int id, x, y;
+  };
+  const Button buttons[] = {
+      {"save", 31, 338, 256},         {"new game", 32, 338, 217},     {"load", 33, 338, 296},
+      {"hot keys", 34, 338, 336},     {"help", 40, 338, 376},         {"exit", 30, 338, 417},
+      {"back", 35, 587, 206},         {"music louder", 36, 382, 466}, {"music softer", 37, 241, 466},
+      {"sound louder", 38, 598, 466}, {"sound softer", 39, 457, 466},
+  };
+  std::vector<Place> menuPlaces = {
+      {"dialog", &menu, Corner(171, 181)},
+      {"panel", &menu.m_Panel, Box(178, 189, 448, 296)},
+      {"music label", &menu.m_MusicLabel, Corner(187, 459)},
+      {"sound label", &menu.m_SoundLabel, Corner(403, 459)},
+  };
+  for (int i = 0; i < CSystemDialog::kLamps; ++i) {
+    menuPlaces.push_back({"music lamp", &menu.m_aMusicLamp[i], Corner(259 + 18 * i, 468)});
+    menuPlaces.push_back({"sound lamp", &menu.m_aSoundLamp[i], Corner(475 + 18 * i, 468)});
+  }
+  ASSERT_EQ(std::size(buttons), std::size(menu.m_aButton));
+  for (std::size_t i = 0; i < std::size(buttons); ++i) {
+    const Button& b = buttons[i];
+    menuPlaces.push_back({b.what, &menu.m_aButton[i], Corner(b.x, b.y), b.id});
+  }
+  {
+    SCOPED_TRACE("system menu");
+    screentest::ExpectPlaces(menuPlaces);
+  }
+
+  // The pointer over each button in turn (four frames each): that button, and no
+  // other, lights.
+  std::vector<std::vector<int>> lit;
+  m_Script = [&](C_BaseWnd* top, int age) {
+    if (top != &menu) return;
+    const std::size_t k = static_cast<std::size_t>(age / 4);
+    if (k >= std::size(buttons)) {
+      menu.EndDialog(0);
+      return;
+    }
+    const C_BaseWnd& b = menu.m_aButton[k];
+    if (age % 4 == 0) devices.Move(b.GetX() + b.m_nWidth / 2, b.GetY() + b.m_nHeight / 2);
+    if (age % 4 == 3) {
+      lit.emplace_back();
+      for (int i = 0; i < CSystemDialog::kButtons; ++i)
+        if (menu.m_aButton[i].IsHover()) lit.back().push_back(i);
+    }
+  };
+  menu.DoModal();
+  m_Script = nullptr;
+  ASSERT_EQ(lit.size(), std::size(buttons));
+  for (std::size_t i = 0; i < lit.size(); ++i)
+    EXPECT_EQ(lit[i], std::vector<int>{static_cast<int>(i)}) << "under the pointer: " << buttons[i].what;
+
+  // The two slot dialogs share their grid; only their titles differ in picture.
+  for (CSlotDialog* slots : {static_cast<CSlotDialog*>(&menu.m_Save), static_cast<CSlotDialog*>(&menu.m_Load)}) {
+    SCOPED_TRACE(slots == &menu.m_Save ? "save dialog" : "load dialog");
+    ASSERT_EQ(slots->Create(0, &menu, 10, 10), 1);
+    std::vector<Place> places = {
+        {"dialog", slots, Corner(171, 181)},
+        {"panel", &slots->m_Panel, Box(178, 189, 448, 296)},
+        {"title", &slots->m_Title, Corner(337, 204)},
+        {"OK", &slots->m_OK, Corner(332, 439)},
+        {"back", &slots->m_Back, Corner(441, 439)},
+    };
+    struct Text {
+      const char* what;
+      RECT box;
+      int fontHeight;
+    };
+    const Text texts[] = {
+        {"name", {196, 245, 196 + 74, 245 + 16}, 13},  {"work", {271, 245, 271 + 58, 245 + 16}, 13},
+        {"place", {195, 261, 195 + 54, 261 + 14}, 12}, {"turn", {251, 261, 251 + 78, 261 + 14}, 12},
+        {"time", {197, 277, 197 + 132, 277 + 15}, 12},
+    };
+    for (int i = 0; i < CSlotDialog::kSlots; ++i) {
+      const int c = i % 3 * 141, e = i / 3 * 68;
+      const auto shifted = [&](RECT r) {
+        return r.right == 0 ? Corner(r.left + c, r.top + e) : RECT{r.left + c, r.top + e, r.right + c, r.bottom + e};
+      };
+      CSlotDialog::SlotItem& item = slots->m_aSlot[i];
+      places.push_back({"frame", &item.m_Frame, shifted(Corner(195, 241))});
+      places.push_back({"selected frame", &item.m_SelectedFrame, shifted(Corner(195, 241))});
+      for (int t = 0; t < CSlotDialog::SlotItem::TEXTS; ++t) {
+        places.push_back({texts[t].what, &item.m_aText[t], shifted(texts[t].box)});
+        EXPECT_EQ(item.m_aText[t].GetTextInfo().GetFontHeight(), texts[t].fontHeight) << texts[t].what << " " << i;
+      }
+      // The click area is the frame, 136 by 52; the gaps right of it and below it
+      // belong to no slot.
+      const RECT area = shifted(RECT{195, 241, 331, 293});
+      EXPECT_EQ(slots->m_arcSlot[i], area) << "slot " << i;
+      if (slots == &menu.m_Save) {
+        EXPECT_EQ(slots->SlotAt(POINT{area.left, area.top}), i);
+        EXPECT_EQ(slots->SlotAt(POINT{area.right - 1, area.bottom - 1}), i);
+        EXPECT_EQ(slots->SlotAt(POINT{area.right, area.top}), -1) << "right of slot " << i;
+        EXPECT_EQ(slots->SlotAt(POINT{area.left, area.bottom}), -1) << "below slot " << i;
+      }
+    }
+    screentest::ExpectPlaces(places);
   }
 }
 

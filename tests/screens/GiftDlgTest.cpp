@@ -5,6 +5,7 @@
 #include "HeroineTestUtil.h"
 #include "services/BackgroundLoader.h"
 #include "screens/activity/GiftDlg.h"
+#include "support/ScreenPlaces.h"
 
 // Bag entries compare by item and count, and print so.
 static bool operator==(const CUnitEntry& a, const CUnitEntry& b) { return a.m_nId == b.m_nId && a.m_nCount == b.m_nCount; }
@@ -80,6 +81,38 @@ TEST_F(GiftScreen, SevenItemsScrollUpToTheLastFiveAndBack) {
   EXPECT_EQ(firsts, (std::vector<int>{0, 0, 1, 1, 2, 2, 2, 1, 1, 0, 0, 0}));
   EXPECT_EQ(giftButtonState, C_DXButton::STATE_DISABLED) << "gift mode";
   EXPECT_EQ(Bag().size(), 7u) << "nothing given";
+}
+
+// Every piece of the gift screen stands where its layout puts it; the slots'
+// rectangles are where the hover test above points.
+TEST_F(GiftScreen, EachPieceStandsWhereItsLayoutPutsIt) {
+  FillBag({1, 2, 3, 4, 5, 6});
+  CGiftDlg dlg;
+  ASSERT_EQ(dlg.Create(0, &screen, 0, 0), 1);
+  using screentest::Box;
+  using screentest::Corner;
+  std::vector<screentest::Place> places = {
+      {"strip frame", &dlg.m_StripFrame, Corner(183, 224)},
+      // The count label is stamped into the strip frame: only its size is fixed.
+      {"count label", &dlg.m_CountLabel, Box(dlg.m_CountLabel.GetX(), dlg.m_CountLabel.GetY(), 51, 11)},
+      {"previous", &dlg.GetButton(CGiftDlg::ID_PREV), Corner(186, 279), CGiftDlg::ID_PREV},
+      {"next", &dlg.GetButton(CGiftDlg::ID_NEXT), Corner(597, 279), CGiftDlg::ID_NEXT},
+      {"gift", &dlg.GetButton(CGiftDlg::ID_GIFT), Corner(679, 497), CGiftDlg::ID_GIFT},
+      {"chat", &dlg.GetButton(CGiftDlg::ID_CHAT), Corner(682, 524), CGiftDlg::ID_CHAT},
+      {"back", &dlg.GetButton(CGiftDlg::ID_BACK), Corner(682, 551), CGiftDlg::ID_BACK},
+      {"dialogue", &dlg.m_Dialogue, Box(144, 499, 440, 70)},
+      {"speech frame", &dlg.m_SpeechFrame, Corner(19, 443)},
+      {"button frame", &dlg.m_ButtonFrame, Corner(648, 472)},
+  };
+  for (int k = 0; k < CGiftDlg::kSlots; ++k) {
+    const std::string n = " " + std::to_string(k);
+    EXPECT_EQ(dlg.m_rcSlot[k], (RECT{205 + 82 * k, 265, 271 + 82 * k, 333})) << "slot" << n;
+    places.push_back({"item" + n, &dlg.GetItem(k).pic, Corner(205 + 82 * k, 265)});
+    places.push_back({"count" + n, &dlg.GetItem(k).count, Box(205 + 83 * k, 260, 30, 12)});
+  }
+  screentest::ExpectPlaces(places);
+  EXPECT_EQ(dlg.m_Dialogue.GetTextInfo().GetFontHeight(), 12);
+  EXPECT_EQ(dlg.GetItem(0).count.GetTextInfo().GetFontHeight(), 12);
 }
 
 // After one scroll the third slot holds item 3: hovering it shows its own tip and

@@ -1,6 +1,7 @@
 // The shop: the price factor, the mystery card's price, draws from tables that
 // cannot give one, selling at half value, the card away on an adventure, paging,
-// a bought card in the sell lists and a full bag.
+// a bought card in the sell lists, a full bag, and where the resting shop puts
+// each piece.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "platform/Rand.h"
 #include "screens/activity/ShopDialog.h"
 #include "support/ResourceTexts.h"
+#include "support/ScreenPlaces.h"
 
 namespace {
 
@@ -395,6 +397,101 @@ TEST_F(Shop, EachToolStandsOnABlankBox) {
     shop.EndDialog(0);
   });
   EXPECT_EQ(black, (std::vector<bool>{true, false, true, true, true, true}));
+}
+
+// Once the shop rests, every piece of its three tabs stands where the layout puts
+// it, the selection frame beside the selected goods; on the tool tab the pointer
+// over a slot's rectangle hovers that slot's tool and no other.
+TEST_F(Shop, EachPieceStandsWhereTheRestingShopPutsIt) {
+  GiveCards(6);
+  CShopDialog shop;
+  ASSERT_TRUE(shop.Create(0, nullptr, 0, 0));
+  UINT slideIn = 0;
+  for (int steps = 0; steps < 200 && !shop.HasArrived(); ++steps) shop.OnTimer(&slideIn);
+  ASSERT_TRUE(shop.HasArrived());
+  ASSERT_EQ(shop.GetPanelX(), CShopDialog::kRestX);
+
+  using screentest::Place;
+  const auto corner = screentest::Corner;
+  const auto box = screentest::Box;
+  std::vector<Place> places = {
+      {"tool tab background", &shop.m_bmpBack[0], corner(-1, 138)},
+      {"card tab background", &shop.m_bmpBack[1], corner(-1, 138)},
+      {"sell tab background", &shop.m_bmpBack[2], corner(-1, 138)},
+      {"exit", &shop.m_btnExit, corner(683, 171), CShopDialog::ID_EXIT},
+      {"tools tab", &shop.m_btnTabTools, corner(564, 273), CShopDialog::ID_TAB_TOOLS},
+      {"cards tab", &shop.m_btnTabCards, corner(564, 224), CShopDialog::ID_TAB_CARDS},
+      {"sell tab", &shop.m_btnTabSell, corner(564, 322), CShopDialog::ID_TAB_SELL},
+      {"buy", &shop.m_btnBuy, corner(478, 351), CShopDialog::ID_BUY},
+      {"sell", &shop.m_btnSell, corner(478, 351), CShopDialog::ID_SELL},
+      {"steal", &shop.m_btnSteal, corner(400, 351), CShopDialog::ID_STEAL},
+      {"by attack", &shop.m_btnSort[0], corner(285, 192), CShopDialog::ID_SORT_ATTACK},
+      {"by defence", &shop.m_btnSort[1], corner(353, 192), CShopDialog::ID_SORT_DEFENCE},
+      {"by level", &shop.m_btnSort[2], corner(420, 192), CShopDialog::ID_SORT_LEVEL},
+      {"kind 0", &shop.m_btnCategory[0], corner(174, 357), CShopDialog::ID_CAT_KIND0},
+      {"kind 1", &shop.m_btnCategory[1], corner(244, 357), CShopDialog::ID_CAT_KIND1},
+      {"kind 3", &shop.m_btnCategory[2], corner(385, 357), CShopDialog::ID_CAT_KIND3},
+      {"kind 2", &shop.m_btnCategory[3], corner(315, 357), CShopDialog::ID_CAT_KIND2},
+      {"page left", &shop.m_btnPageLeft, corner(485, 190), CShopDialog::ID_PAGE_LEFT},
+      {"page right", &shop.m_btnPageRight, corner(525, 190), CShopDialog::ID_PAGE_RIGHT},
+      {"buy price", &shop.m_numBuy, box(136, 197, 75, 13)},
+      {"sale price", &shop.m_numSale, box(136, 197, 75, 13)},
+      {"description", &shop.m_txtDescription, box(173, 414, 366, 72)},
+      {"assistant", &shop.m_flicAssistant, corner(56, 384)},
+      {"assistant's still picture", &shop.m_bmpAssistant, corner(56, 384)},
+      {"mystery card", &shop.m_bmpMystery, corner(469, 246)},
+  };
+  for (int i = 0; i < CShopDialog::kSlots; ++i) {
+    const std::string n = " " + std::to_string(i);
+    const int x = i == 0 ? 56 : i == 5 ? 469 : 55 + 83 * i;  // the boxes and the cards
+    places.push_back({"tool" + n, &shop.m_aBuyToolData[i].pic, corner(i == 0 ? 60 : 59 + 83 * i, 269)});
+    places.push_back({"tool box" + n, &shop.m_aBuyToolData[i].frame, corner(x, 245)});
+    places.push_back({"sold out" + n, &shop.m_bmpSoldOut[i], corner(x, 245)});
+    places.push_back({"card for sale" + n, &shop.m_aBuyCardSlot[i].pic, corner(x, 246)});
+    places.push_back({"card to sell" + n, &shop.m_aSaleCardSlot[i].pic, corner(x, 246)});
+    places.push_back({"tool label" + n, &shop.m_aBuyToolData[i].label, box(37 + 83 * i, 216, 100, 30)});
+    places.push_back({"card label" + n, &shop.m_aBuyCardSlot[i].label, box(37 + 83 * i, 216, 100, 30)});
+    places.push_back({"sale label" + n, &shop.m_aSaleCardSlot[i].label, box(63 + 83 * i, 226, 100, 30)});
+    EXPECT_EQ(CShopDialog::SlotRect(i), (RECT{56 + 83 * i, 246, 121 + 83 * i, 336})) << "slot rectangle" << n;
+  }
+  screentest::ExpectPlaces(places);
+  EXPECT_EQ(shop.m_numBuy.GetAlign(), 5);
+  EXPECT_EQ(shop.m_numSale.GetAlign(), 5);
+  EXPECT_EQ(shop.m_txtDescription.GetTextInfo().GetFontHeight(), 15);
+  EXPECT_EQ(shop.m_aSaleCardSlot[0].label.GetTextInfo().GetFontHeight(), 12);
+
+  // The selection frame: 4 up and left of the first card, 8 left of and 28 above
+  // the first tool.
+  EXPECT_EQ(shop.GetSelected(), 0);
+  EXPECT_EQ(std::make_pair(shop.m_bmpFrame.GetX(), shop.m_bmpFrame.GetY()), std::make_pair(56 - 4, 246 - 4));
+  shop.Command(CShopDialog::ID_TAB_TOOLS);
+  ASSERT_EQ(UsedTools(shop), CShopDialog::kSlots);
+  EXPECT_EQ(std::make_pair(shop.m_bmpFrame.GetX(), shop.m_bmpFrame.GetY()), std::make_pair(60 - 8, 269 - 28));
+
+  // The pointer over each slot's rectangle in turn (four frames each), then
+  // between two slots.
+  std::vector<std::vector<int>> hovered;
+  m_Script = [&](C_BaseWnd* top, int age) {
+    if (top != &shop) return;
+    const int k = age / 4;
+    if (k > CShopDialog::kSlots) {
+      shop.EndDialog(0);
+      return;
+    }
+    const RECT r = CShopDialog::SlotRect(k < CShopDialog::kSlots ? k : 0);
+    if (age % 4 == 0)
+      devices.Move(k < CShopDialog::kSlots ? (r.left + r.right) / 2 : r.right + 5, (r.top + r.bottom) / 2);
+    if (age % 4 == 3) {
+      hovered.emplace_back();
+      for (int i = 0; i < CShopDialog::kSlots; ++i)
+        if (shop.m_aBuyToolData[i].m_bHover) hovered.back().push_back(i);
+    }
+  };
+  shop.DoModal();
+  m_Script = nullptr;
+  ASSERT_EQ(hovered.size(), static_cast<std::size_t>(CShopDialog::kSlots + 1));
+  for (int i = 0; i < CShopDialog::kSlots; ++i) EXPECT_EQ(hovered[static_cast<std::size_t>(i)], std::vector<int>{i});
+  EXPECT_TRUE(hovered.back().empty()) << "between two slots";
 }
 
 // A seed whose first draw of the generator is `draw` modulo 100.

@@ -1,10 +1,11 @@
 // The scene switch: who qualifies, the fallback allowance, the quadrants' edges,
-// and picking a heroine by her quadrant.
+// picking a heroine by her quadrant, and where the screen's pieces stand.
 #include <gtest/gtest.h>
 
 #include "HeroineTestUtil.h"
 #include "screens/activity/Heroines.h"
 #include "screens/activity/SwitchScene.h"
+#include "support/ScreenPlaces.h"
 
 namespace {
 
@@ -81,6 +82,65 @@ TEST_F(SwitchScene, QuadrantsHoldTheirLeftAndTopEdges) {
       {{719, 539}, 3}, {{720, 100}, -1}, {{100, 540}, -1}, {{79, 100}, -1}, {{100, 59}, -1},
   };
   for (const Case& c : cases) EXPECT_EQ(CSwitchScene::QuadrantAt(c.pt), c.quadrant) << c.pt.x << "," << c.pt.y;
+}
+
+// Every piece stands where the layout puts it; with every heroine available the
+// pointer over a quadrant hovers it alone and brings the frame to its corner.
+TEST_F(SwitchScene, EachPieceStandsWhereItsLayoutPutsIt) {
+  for (int person : kQuadrantPerson) SetAffection(person, 200);
+  CSwitchScene scene;
+  ASSERT_EQ(scene.Create(0, &screen, 0, 0), 1);
+  ASSERT_EQ(Available(scene), (std::vector<int>{1, 1, 1, 1}));
+  using screentest::Corner;
+  struct Quadrant {
+    RECT area;
+    POINT portrait;
+  };
+  const Quadrant quadrants[CSwitchScene::kQuadrants] = {
+      {{80, 60, 400, 300}, {224, 103}},
+      {{400, 60, 720, 300}, {260, 143}},
+      {{80, 300, 400, 540}, {266, 402}},
+      {{400, 300, 720, 540}, {344, 395}},
+  };
+  std::vector<screentest::Place> places = {{"picture", &scene.m_Panel, Corner(80, 60)}};
+  for (int q = 0; q < CSwitchScene::kQuadrants; ++q) {
+    const Quadrant& d = quadrants[q];
+    const std::string n = " " + std::to_string(q);
+    EXPECT_EQ(scene.m_rcArea[q], d.area) << "area" << n;
+    places.push_back({"black" + n, &scene.m_aBlack[q], screentest::Box(d.area.left, d.area.top, 320, 240)});
+    places.push_back({"portrait" + n, &scene.m_aPortrait[q][0], Corner(d.portrait.x, d.portrait.y)});
+    places.push_back({"second portrait" + n, &scene.m_aPortrait[q][1], Corner(d.portrait.x, d.portrait.y)});
+  }
+  screentest::ExpectPlaces(places);
+
+  std::vector<std::vector<int>> hovered;
+  std::vector<POINT> frame;
+  m_Script = [&](C_BaseWnd* top, int age) {
+    if (top != &scene) return;
+    const int q = age / 4;
+    if (q >= CSwitchScene::kQuadrants) {
+      scene.EndDialog(0);
+      return;
+    }
+    const RECT& a = quadrants[q].area;
+    if (age % 4 == 0) devices.Move((a.left + a.right) / 2, (a.top + a.bottom) / 2);
+    if (age % 4 == 3) {
+      hovered.emplace_back();
+      for (int i = 0; i < CSwitchScene::kQuadrants; ++i)
+        if (scene.IsHovered(i)) hovered.back().push_back(i);
+      frame.push_back(scene.IsFrameShown() ? POINT{scene.GetFrame().GetX(), scene.GetFrame().GetY()} : POINT{-1, -1});
+    }
+  };
+  scene.DoModal();
+  m_Script = nullptr;
+  ASSERT_EQ(hovered.size(), static_cast<std::size_t>(CSwitchScene::kQuadrants));
+  for (int q = 0; q < CSwitchScene::kQuadrants; ++q) {
+    const std::size_t i = static_cast<std::size_t>(q);
+    EXPECT_EQ(hovered[i], std::vector<int>{q});
+    EXPECT_EQ(std::make_pair(frame[i].x, frame[i].y),
+              std::make_pair(quadrants[q].area.left, quadrants[q].area.top))
+        << "the frame over quadrant " << q;
+  }
 }
 
 // Hovering an unavailable heroine shows her second portrait and leaves the frame;

@@ -1,7 +1,8 @@
 // Training: the draws of a payment, the payment's slider and editor (a factor of 0
 // below 130 money), a whole training through the mouse, the gain a work skill
 // multiplies while the digits show the plain gain, the right button, and the
-// attribute animations withdrawn from the loader.
+// attribute animations withdrawn from the loader; where the screen and its
+// payment dialog put each piece.
 #include <gtest/gtest.h>
 
 #include "HeroineTestUtil.h"
@@ -10,6 +11,7 @@
 #include "platform/Rand.h"
 #include "screens/activity/TrainUI.h"
 #include "services/WorkSkillEffect.h"
+#include "support/ScreenPlaces.h"
 
 namespace {
 
@@ -116,6 +118,105 @@ TEST_F(Training, ThePaymentSliderAndEditor) {
     EXPECT_EQ(pay.GetBarWidth(), c.bar);
     EXPECT_EQ(pay.GetKnobX(), c.bar == 130 ? CSpendMoneyToTrain::kBarRight : CSpendMoneyToTrain::kBarX + c.bar);
   }
+}
+
+// Every piece of the training screen and of its payment dialog stands where its
+// layout puts it; the attribute buttons and the return button light under the
+// pointer.
+TEST_F(Training, EachPieceStandsWhereItsScreenPutsIt) {
+  using screentest::Place;
+  const auto corner = screentest::Corner;
+  const auto box = screentest::Box;
+  const auto check = screentest::ExpectPlaces;
+
+  C_Train_UI train;
+  ASSERT_TRUE(train.Create(0, &screen, 0, 0));
+  using S = C_Train_UI;
+  const std::vector<Place> places = {
+      {"empty animation frame", &train.m_bmpEmpty, corner(249, 156)},
+      {"frame", &train.m_bmpFrame, corner(228, 129)},
+      {"bottom plate", &train.m_tgaPlate, corner(32, 77)},
+      {"talk box", &train.m_tgaTalk, corner(20, 462)},
+      {"portrait", &train.m_bmpPortrait, corner(42, 487)},
+      {"status text", &train.m_txtStatus, box(135, 484, 621, 87)},
+      {"small text", &train.m_txtSmall, box(40, 563, 76, 18)},
+      {"reputation button", &train.m_btnAttr[0], corner(599, 164), 0},
+      {"stamina button", &train.m_btnAttr[2], corner(599, 213), 2},
+      {"intelligence button", &train.m_btnAttr[1], corner(599, 262), 1},
+      {"charm button", &train.m_btnAttr[3], corner(599, 311), 3},
+      {"return", &train.m_btnReturn, corner(658, 100), 1000},
+      {"reputation", &train.m_numAttr[0], box(303, 25, 68, 15)},
+      {"stamina", &train.m_numAttr[2], box(390, 25, 68, 15)},
+      {"intelligence", &train.m_numAttr[1], box(473, 25, 68, 15)},
+      {"charm", &train.m_numAttr[3], box(559, 25, 68, 15)},
+      {"money", &train.m_numMoney, box(626, 25, 68, 15)},
+      {"hit points", &train.m_numHp, box(737, 25, 32, 15)},
+      {"time reel", &train.m_flicReel[S::STAGE_TIME], corner(48, 68)},
+      {"gold reel", &train.m_flicReel[S::STAGE_GOLD], corner(48, 68)},
+      {"difficulty reel", &train.m_flicReel[S::STAGE_DIFFICULTY], corner(113, 68)},
+      {"luck reel", &train.m_flicReel[S::STAGE_LUCK], corner(113, 68)},
+      {"time label", &train.m_tgaLabel[S::STAGE_TIME], corner(46, 330)},
+      {"gold label", &train.m_tgaLabel[S::STAGE_GOLD], corner(46, 330)},
+      {"difficulty label", &train.m_tgaLabel[S::STAGE_DIFFICULTY], corner(139, 330)},
+      {"luck label", &train.m_tgaLabel[S::STAGE_LUCK], corner(139, 330)},
+      {"groove", &train.m_bmpGroove, corner(84, 132)},
+  };
+  {
+    SCOPED_TRACE("training");
+    check(places);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(train.m_numAttr[i].GetAlign(), 4) << i;
+    EXPECT_EQ(train.m_numMoney.GetAlign(), 5);
+    EXPECT_EQ(train.m_numHp.GetAlign(), 5);
+    EXPECT_EQ(train.m_txtSmall.GetTextInfo().GetFontHeight(), 12);
+    EXPECT_EQ(train.m_tgaLabel[S::STAGE_TIME].IsVisible() && train.m_tgaLabel[S::STAGE_DIFFICULTY].IsVisible() &&
+                  !train.m_tgaLabel[S::STAGE_GOLD].IsVisible() && !train.m_tgaLabel[S::STAGE_LUCK].IsVisible(),
+              true)
+        << "time and difficulty are the labels shown at first";
+  }
+
+  // The pointer over each button in turn (four frames each), then away.
+  C_DXButton* const buttons[] = {&train.m_btnAttr[0], &train.m_btnAttr[1], &train.m_btnAttr[2],
+                                 &train.m_btnAttr[3], &train.m_btnReturn};
+  std::vector<std::vector<int>> lit;
+  m_Script = [&](C_BaseWnd* top, int age) {
+    if (top != &train) return;
+    const std::size_t k = static_cast<std::size_t>(age / 4);
+    if (k > std::size(buttons)) {
+      train.EndDialog(0);
+      return;
+    }
+    if (age % 4 == 0) {
+      if (k < std::size(buttons))
+        devices.Move(buttons[k]->GetX() + buttons[k]->m_nWidth / 2, buttons[k]->GetY() + buttons[k]->m_nHeight / 2);
+      else
+        devices.Move(400, 300);
+    }
+    if (age % 4 == 3) {
+      lit.emplace_back();
+      for (std::size_t i = 0; i < std::size(buttons); ++i)
+        if (buttons[i]->IsHover()) lit.back().push_back(static_cast<int>(i));
+    }
+  };
+  train.DoModal();
+  m_Script = nullptr;
+  ASSERT_EQ(lit.size(), std::size(buttons) + 1);
+  for (std::size_t i = 0; i < std::size(buttons); ++i) EXPECT_EQ(lit[i], std::vector<int>{static_cast<int>(i)}) << i;
+  EXPECT_TRUE(lit.back().empty()) << "away from the buttons";
+
+  CSpendMoneyToTrain pay;
+  ASSERT_TRUE(pay.Create(0, &screen, 0, 0));
+  SCOPED_TRACE("payment");
+  check({
+      {"overlay", &pay.m_bmpOverlay, box(0, 0, 800, 600)},
+      {"frame", &pay.m_bmpFrame, corner(218, 192)},
+      {"start", &pay.m_btnStart, corner(285, 308), 30},
+      {"back", &pay.m_btnBack, corner(405, 308), 31},
+      {"amount editor", &pay.m_Editor, box(441, 251, 45, 12)},
+      {"slider bar", &pay.m_bmpBar, corner(292, 250)},
+      {"slider knob", &pay.m_bmpKnob, corner(292, 250)},
+      {"rate text", &pay.m_txtRate, box(306, 281, 45, 12)},
+  });
+  EXPECT_EQ(pay.m_txtRate.GetTextInfo().GetFontHeight(), 12);
 }
 
 // A whole training through the mouse: an attribute button, a drag to 2000, the

@@ -75,6 +75,9 @@ class CGiftDlg : public CDXDialog {
   int m_nFirst = 0;
   int m_nHovered = -1;
   int m_bGiftMode = 0;
+
+ public:
+  // The slots and the screen's widgets, where its layout puts them.
   RECT m_rcSlot[kSlots]{};
   C_DXBitmap m_StripFrame;
   C_DXBitmap m_StripClean;  // the frame as loaded, never drawn

@@ -125,6 +125,10 @@ class CIncreaseBlood : public CDXDialog {
   int m_nLastPage = 0;
   int m_nSelected = -1;
   int m_nHovered = -1;
+
+ public:
+  // The cells, the list's pictures and the screen's widgets, where its layout puts
+  // them.
   Cell m_aCell[kCells];
   std::vector<Entry> m_aItem;
   std::vector<Entry> m_aTool;

@@ -157,6 +157,8 @@ class CShopDialog : public CDXDialog {
   int m_bCardsChanged = 0;
   std::string m_strDescription;
 
+ public:
+  // The screen's widgets, where the layout puts them once the shop rests.
   C_DXBitmap m_bmpBack[3];
   C_DXButton m_btnExit, m_btnTabTools, m_btnTabCards, m_btnTabSell, m_btnBuy, m_btnSell, m_btnSteal;
   C_DXButton m_btnSort[3];

@@ -40,13 +40,16 @@ class CSwitchScene : public CDXDialog {
 
  private:
   POINT m_ptOrigin{80, 60};
-  RECT m_rcArea[kQuadrants]{};
-  C_DXBitmap m_aBlack[kQuadrants];
   int m_abAvailable[kQuadrants] = {};
   int m_abHover[kQuadrants] = {};
+  int m_bFrameShown = 0;
+
+ public:
+  // The quadrants and the screen's pictures, where its layout puts them.
+  RECT m_rcArea[kQuadrants]{};
+  C_DXBitmap m_aBlack[kQuadrants];
   C_DXBitmap m_Panel;
   C_DXBitmap m_Frame;
-  int m_bFrameShown = 0;
   C_DXBitmap m_aPortrait[kQuadrants][2];  // available, not available
 };
 

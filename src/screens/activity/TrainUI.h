@@ -69,6 +69,9 @@ class CSpendMoneyToTrain : public CDXDialog {
   int m_nFactor = 0;
   int m_nBarWidth = 0;
   bool m_bDragging = false;
+
+ public:
+  // The dialog's widgets, where its layout puts them.
   C_DXBitmap m_bmpOverlay, m_bmpFrame, m_bmpBar, m_bmpKnob;
   C_DXButton m_btnStart, m_btnBack;
   C_DXTextEditer m_Editor;
@@ -149,6 +152,8 @@ class C_Train_UI : public CDXDialog {
   int m_nGain = 0;
   std::vector<int> m_anGainDigits;
 
+ public:
+  // The screen's widgets, where its layout puts them.
   CAniBitmapNumber m_numHp, m_numAttr[4], m_numMoney;
   C_DXButton m_btnAttr[4];
   C_DXButton m_btnReturn;
