@@ -488,14 +488,30 @@ BOOL CKeyboardMessage::Update() {
   if (FocusIsEditor()) {
     // The window's key messages carry the keys while an editor has the focus: the
     // key event read before it took the focus (a key that gave it the focus) was
-    // the windows' in the frame after its poll, and is not theirs again.
+    // the windows' in the frame after its poll, and is not theirs again. The poll
+    // took the records of the presses the editor was given as no events.
     m_nState = 0;
+    m_nOwedPresses = 0;
     return FALSE;
   }
   int key = 0, sequence = 0;
   m_nState = g_pInput->ReadKeyEvent(&key, &sequence);
   m_nKey = static_cast<UINT>(key);
   m_nRepeat = static_cast<UINT>(sequence);
+  if (m_nState == 1 && m_nOwedPresses > 0) {
+    // The device reports presses in the order the messages came: the next press is
+    // the first one owed, or that record was lost and none of them will come.
+    const bool owed = m_anOwedPress[0] == m_nKey;
+    if (owed) {
+      std::copy(m_anOwedPress + 1, m_anOwedPress + m_nOwedPresses, m_anOwedPress);
+      --m_nOwedPresses;
+      m_nState = 0;
+    } else {
+      m_nOwedPresses = 0;
+    }
+  } else if (m_nState == 0) {
+    m_nOwedPresses = 0;  // the poll brought no key: their records were dropped
+  }
   return m_nState != 0;
 }
 
@@ -511,6 +527,10 @@ BOOL CKeyboardMessage::OnKeyMessage(UINT vk, UINT repeat, UINT flags, BOOL bDown
   m_nKey = static_cast<UINT>(scanCode);
   m_nRepeat = repeat;
   m_nState = bDown ? 1 : 2;
+  if (editor && keyboardInUse && bDown) {
+    if (m_nOwedPresses == kOwedMost) m_nOwedPresses = 0;  // none of them came
+    m_anOwedPress[m_nOwedPresses++] = m_nKey;
+  }
   auto deliver = [&](C_BaseWnd* wnd) {
     UINT f = flags;
     if (bDown)

@@ -182,6 +182,15 @@ class CKeyboardMessage {
   UINT m_nKey = 0;
   UINT m_nRepeat = 0;
   int m_nState = 0;  // 0 none, 1 press, 2 release
+
+ private:
+  // Presses a text editor took by the window's key messages while the keyboard
+  // device is in use, in order. The device's own records of them come at a later
+  // poll; when the key moved the focus out of the editor by then, the record would
+  // be a second press for the window that has the focus now, and is passed over.
+  static constexpr int kOwedMost = 16;
+  UINT m_anOwedPress[kOwedMost] = {};
+  int m_nOwedPresses = 0;
 };
 
 extern C_BaseInput* g_pInput;

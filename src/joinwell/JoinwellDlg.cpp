@@ -30,11 +30,6 @@ constexpr int kJwHostChars = 260;
 // title bar is the desktop's, and the display library offers no menu of its
 // own): F1 opens the about box in its place.
 constexpr UINT kJwAboutKey = DIK_F1;
-// The keyboard's record of a key that took the focus from an edit field reaches
-// the page after two of its updates (of the frame the key came in, and the next).
-constexpr int kJwEchoFrames = 3;
-
-bool FocusIsField() { return g_pFocusWnd && g_pFocusWnd->GetType() == WNDTYPE_TEXTEDITER; }
 
 // Whether either key is held down now. Asked of the keyboard itself: the engine's
 // key state does not follow the keys while an edit field has the focus.
@@ -161,9 +156,8 @@ void CJoinwellDialog::OnKeyDown(UINT* pKey, UINT* pRepeat, UINT* pFlags) {
     box->TakeKey(*pKey);
     return;
   }
-  if (m_nEchoFrames > 0 && *pKey == m_nEchoKey && !FocusIsField()) return;
   if (*pKey == DIK_TAB) {
-    FocusNextControl(EitherHeld(DIK_LSHIFT, DIK_RSHIFT), *pKey);
+    FocusNextControl(EitherHeld(DIK_LSHIFT, DIK_RSHIFT));
     return;
   }
   for (int id : m_aTabOrder) {
@@ -189,7 +183,7 @@ bool CJoinwellDialog::TakesFocus(int id) const {
   return button == nullptr || button->GetState() != C_DXButton::STATE_DISABLED;
 }
 
-void CJoinwellDialog::FocusNextControl(bool bBackwards, UINT key) {
+void CJoinwellDialog::FocusNextControl(bool bBackwards) {
   if (m_aTabOrder.empty()) {
     FocusNextField(bBackwards);
     return;
@@ -205,23 +199,17 @@ void CJoinwellDialog::FocusNextControl(bool bBackwards, UINT key) {
     if (!TakesFocus(m_aTabOrder[i])) continue;
     C_BaseWnd* next = GetItem(m_aTabOrder[i]);
     if (next == g_pFocusWnd) return;
-    const bool fromField = FocusIsField();
     if (g_pFocusWnd) g_pFocusWnd->SetFocus(FALSE);
     if (auto* field = dynamic_cast<CJoinwellEdit*>(next))
       field->TakeFocus();
     else
       next->SetFocus(TRUE);
-    if (fromField && !FocusIsField()) {
-      m_nEchoKey = key;
-      m_nEchoFrames = kJwEchoFrames;
-    }
     return;
   }
 }
 
 void CJoinwellDialog::Update(int* pElapsedMs) {
   CResDialog::Update(pElapsedMs);
-  if (m_nEchoFrames > 0) --m_nEchoFrames;
   // A list closed without a choice leaves the focus with its box, as one chosen from.
   for (CJoinwellComboBox* box : m_apComboBoxes)
     if (!box->IsDropped() && box->GetList() && box->GetList()->IsFocus()) box->SetFocus(TRUE);
@@ -324,7 +312,7 @@ void CJoinwellDlg::OnKeyDown(UINT* pKey, UINT* pRepeat, UINT* pFlags) {
     for (int id : kJwAccountFields) {
       C_DXTextEditer* edit = GetEdit(id);
       if (edit == nullptr || g_pFocusWnd != edit) continue;
-      FocusNextControl(false, *pKey);
+      FocusNextControl(false);
       return;
     }
   }

@@ -64,9 +64,7 @@ class CJoinwellDialog : public CResDialog {
   // when it has none); a button with the focus is pressed by Enter and Space (a
   // disabled one by neither); the rest as the base.
   void OnKeyDown(UINT* pKey, UINT* pRepeat, UINT* pFlags) override;
-  // Counts down the frames in which the record of a key that left a field is
-  // passed over, and gives the focus back to a list's box when its list closed
-  // without a choice.
+  // Gives the focus back to a list's box when its list closed without a choice.
   void Update(int* pElapsedMs) override;
   // Builds the template: the upload box at its own place, kept whole on the
   // program's window; every other one centred on it.
@@ -91,8 +89,7 @@ class CJoinwellDialog : public CResDialog {
   void SetTabOrder(std::vector<int> ids);
   // From the control with the focus to the next one (the previous one) that takes
   // the focus, round the end; with none of them focused, to the first (the last).
-  // `key` is the key that moves it.
-  void FocusNextControl(bool bBackwards, UINT key);
+  void FocusNextControl(bool bBackwards);
 
  private:
   bool TakesFocus(int id) const;
@@ -101,12 +98,6 @@ class CJoinwellDialog : public CResDialog {
   // The page's drop-down lists (its children, which it owns).
   std::vector<CJoinwellComboBox*> m_apComboBoxes;
   std::vector<int> m_aTabOrder;
-  // A key that took the focus from an edit field to a button or list reached the
-  // page by the field's key message; the keyboard's own record of that press comes
-  // once the field has lost the focus, within the next frames, and is passed over
-  // (by every window of the page that hands it on).
-  UINT m_nEchoKey = 0;
-  int m_nEchoFrames = 0;
 };
 
 class CJoinwellDlg : public CJoinwellDialog {
